@@ -1,0 +1,50 @@
+# The two commands of the README: `make run` and `make test`. Both install what is missing first.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+BUILD := build
+ASAN := build/asan
+
+.PHONY: all setup ui build build-asan run test test-cpp test-ui test-e2e bench fuzz clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+ui: setup
+	@cd ui && npx vite build --logLevel warn
+
+$(BUILD)/build.ninja:
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOD_UI_DIST=$(CURDIR)/ui/dist >/dev/null
+
+$(ASAN)/build.ninja:
+	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOD_SANITIZE=ON -DOD_UI_DIST=$(CURDIR)/ui/dist >/dev/null
+
+build: ui $(BUILD)/build.ninja
+	@cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: ui $(ASAN)/build.ninja
+	@cmake --build $(ASAN) -j $(JOBS)
+
+run: build
+	@$(BUILD)/orvalde
+
+# Every runner writes its counts to build/results; the summary sums them.
+test: build build-asan
+	@rm -rf build/results && mkdir -p build/results
+	@status=0; \
+	scripts/test-cpp.sh || status=1; \
+	(cd ui && npx vitest run --reporter=default --reporter=junit --outputFile.junit=../build/results/vitest.xml) || status=1; \
+	(cd ui && OD_BINARY=$(CURDIR)/$(BUILD)/orvalde npx vitest run -c vitest.e2e.config.ts --reporter=default --reporter=junit --outputFile.junit=../build/results/e2e.xml) || status=1; \
+	node scripts/test-summary.mjs build/results || status=1; \
+	exit $$status
+
+bench: build
+	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+
+fuzz: setup
+	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOD_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DOD_UI_DIST=$(CURDIR)/ui/dist >/dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+
+clean:
+	rm -rf build ui/dist

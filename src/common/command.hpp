@@ -1,0 +1,121 @@
+// What a command handler receives and returns. The dispatcher (src/shell) checks every argument against the
+// command's row before the handler runs, so the typed getters below never see a missing or mistyped key.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/events.hpp"
+#include "common/json.hpp"
+#include "common/result.hpp"
+#include "common/state.hpp"
+
+namespace od {
+
+using Bytes = std::vector<std::uint8_t>;
+
+enum class ArgType { String, OptString, StringList, Bool, Integer, Object };
+
+struct ArgSpec {
+  std::string key;
+  ArgType type;
+};
+
+// Either a JSON object of arguments or raw bytes, plus the request headers (lower-case names).
+struct RequestBody {
+  bool is_bytes = false;
+  Json json = Json::object();
+  Bytes bytes;
+  std::map<std::string, std::string> headers;
+};
+
+class Args {
+ public:
+  explicit Args(const RequestBody& body) : body_(body) {}
+
+  const std::string& str(const std::string& key) const { return body_.json.at(key).get_ref<const std::string&>(); }
+  std::optional<std::string> opt_str(const std::string& key) const {
+    auto it = body_.json.find(key);
+    if (it == body_.json.end() || it->is_null()) return std::nullopt;
+    return it->get<std::string>();
+  }
+  std::vector<std::string> strings(const std::string& key) const {
+    return body_.json.at(key).get<std::vector<std::string>>();
+  }
+  bool boolean(const std::string& key) const { return body_.json.at(key).get<bool>(); }
+  std::int64_t integer(const std::string& key) const { return body_.json.at(key).get<std::int64_t>(); }
+  const Json& object(const std::string& key) const { return body_.json.at(key); }
+
+  bool is_bytes() const { return body_.is_bytes; }
+  const Bytes& bytes() const { return body_.bytes; }
+  std::optional<std::string> header(const std::string& lower_name) const {
+    auto it = body_.headers.find(lower_name);
+    if (it == body_.headers.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  const RequestBody& body_;
+};
+
+class Answer {
+ public:
+  enum class Kind { Json, Bytes, Error };
+
+  static Answer json(Json v) { return Answer(Kind::Json, std::move(v), {}, {}); }
+  static Answer null() { return json(nullptr); }
+  static Answer bytes(Bytes b) { return Answer(Kind::Bytes, nullptr, std::move(b), {}); }
+  static Answer error(std::string text) { return Answer(Kind::Error, nullptr, {}, std::move(text)); }
+
+  // A Result<T> whose value converts to JSON (to_json, or a Json itself).
+  template <class T>
+  static Answer from(Result<T> r) {
+    if (!r) return error(r.error());
+    return json(Json(std::move(r).value()));
+  }
+  static Answer from(Result<void> r) { return r ? null() : error(r.error()); }
+
+  Kind kind() const { return kind_; }
+  bool is_error() const { return kind_ == Kind::Error; }
+  const Json& json_value() const { return json_; }
+  const Bytes& bytes_value() const { return bytes_; }
+  const std::string& error_text() const { return error_; }
+  // The body a transport sends: JSON text, or the error as a JSON string.
+  std::string text() const { return kind_ == Kind::Error ? Json(error_).dump() : json_.dump(); }
+
+ private:
+  Answer(Kind k, Json j, Bytes b, std::string e)
+      : kind_(k), json_(std::move(j)), bytes_(std::move(b)), error_(std::move(e)) {}
+  Kind kind_;
+  Json json_;
+  Bytes bytes_;
+  std::string error_;
+};
+
+// The folders the application keeps its state in; resolved once at start-up.
+struct AppFolders {
+  std::string data;   // statuses.json, ecb-rates.json
+  std::string local;  // caches (the preview cache lives below it)
+};
+
+// Context handed to every handler: the calling window, the shared state and the event path.
+struct CommandContext {
+  std::string window;
+  StateRegistry* state = nullptr;
+  EventSink* events = nullptr;
+  const AppFolders* folders = nullptr;
+
+  template <class T>
+  std::shared_ptr<T> get() const {
+    return state ? state->get<T>() : nullptr;
+  }
+  void emit(std::string_view event, const Json& payload) const {
+    if (events) events->emit(event, payload);
+  }
+};
+
+}  // namespace od

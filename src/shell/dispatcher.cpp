@@ -1,0 +1,119 @@
+#include "shell/dispatcher.hpp"
+
+#include <atomic>
+#include <exception>
+#include <memory>
+
+namespace od::shell {
+namespace {
+
+std::string describe(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::string: return "string " + v.dump();
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
+    case Json::value_t::number_float: return "floating point `" + v.dump() + "`";
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+// Empty when the value fits, else the decoder's message.
+std::string type_problem(ArgType type, const Json& v) {
+  switch (type) {
+    case ArgType::String:
+      return v.is_string() ? "" : "invalid type: " + describe(v) + ", expected a string";
+    case ArgType::OptString:
+      return v.is_string() || v.is_null() ? "" : "invalid type: " + describe(v) + ", expected a string or null";
+    case ArgType::Bool:
+      return v.is_boolean() ? "" : "invalid type: " + describe(v) + ", expected a boolean";
+    case ArgType::Integer:
+      // A number written with a fraction (also 90.0) is not an integer: the page never sends one.
+      return v.is_number_integer() ? "" : "invalid type: " + describe(v) + ", expected an integer";
+    case ArgType::Object:
+      return v.is_object() ? "" : "invalid type: " + describe(v) + ", expected a map";
+    case ArgType::StringList:
+      if (!v.is_array()) return "invalid type: " + describe(v) + ", expected a sequence";
+      for (const auto& item : v)
+        if (!item.is_string()) return "invalid type: " + describe(item) + ", expected a string";
+      return "";
+  }
+  return "invalid type";
+}
+
+std::string invalid_args(const std::string& key, const std::string& command, const std::string& detail) {
+  return "invalid args `" + key + "` for command `" + command + "`: " + detail;
+}
+
+}  // namespace
+
+std::string not_found_text(const std::string& command) { return "Command " + command + " not found"; }
+
+std::optional<std::string> decode_error(const CommandRow& row, const RequestBody& body) {
+  for (const auto& spec : row.args) {
+    if (body.is_bytes)
+      return invalid_args(spec.key, row.name,
+                          "command " + row.name + " expected a value for key " + spec.key +
+                              " but the IPC call used a bytes payload");
+    auto it = body.json.is_object() ? body.json.find(spec.key) : body.json.end();
+    if (it == body.json.end() || (it->is_null() && spec.type != ArgType::OptString)) {
+      if (spec.type == ArgType::OptString) continue;
+      if (it == body.json.end())
+        return invalid_args(spec.key, row.name, "command " + row.name + " missing required key " + spec.key);
+    }
+    if (auto problem = type_problem(spec.type, *it); !problem.empty())
+      return invalid_args(spec.key, row.name, problem);
+  }
+  return std::nullopt;
+}
+
+Dispatcher::Dispatcher(std::vector<CommandRow> rows, CommandContext base, std::size_t task_threads,
+                       std::size_t blocking_threads)
+    : rows_(std::move(rows)), base_(base), tasks_(task_threads), blocking_(blocking_threads) {}
+
+bool Dispatcher::invoke_handler(Request request, Responder respond) {
+  const CommandRow* row = nullptr;
+  for (const auto& r : rows_)
+    if (r.name == request.command) {
+      row = &r;
+      break;
+    }
+  if (!row) return false;
+
+  // Exactly one answer, whatever happens inside the command.
+  auto once = std::make_shared<std::atomic<bool>>(false);
+  Responder answer = [once, respond = std::move(respond)](Answer a) {
+    if (!once->exchange(true)) respond(std::move(a));
+  };
+  auto run = [row, base = base_, answer](Request req) {
+    CommandContext ctx = base;
+    ctx.window = req.window;
+    try {
+      if (auto err = decode_error(*row, req.body)) return answer(Answer::error(*err));
+      answer(row->run(ctx, Args(req.body)));
+    } catch (const std::exception& e) {
+      answer(Answer::error(std::string("Interne fout: ") + e.what()));
+    } catch (...) {
+      answer(Answer::error("Interne fout"));
+    }
+  };
+
+  switch (row->kind) {
+    case Kind::Inline:
+    case Kind::Sync:
+      run(std::move(request));
+      break;
+    case Kind::Task:
+      tasks_.post([run, req = std::move(request)]() mutable { run(std::move(req)); });
+      break;
+    case Kind::Blocking:
+      blocking_.post([run, req = std::move(request)]() mutable { run(std::move(req)); });
+      break;
+  }
+  return true;
+}
+
+}  // namespace od::shell

@@ -1,0 +1,116 @@
+#include <pthread.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "shell/app.hpp"
+#include "webview/assets.hpp"
+#include "webview/desktop.hpp"
+#include "webview/loopback.hpp"
+
+namespace od::shell {
+namespace {
+
+constexpr std::uint16_t kDefaultPort = 47813;
+
+[[noreturn]] void fatal(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  // Fast exit: static destructors must not race background threads.
+  _exit(101);
+}
+
+AppContext build_config() {
+  // The configuration is built on its own thread with an 8 MiB stack.
+  struct Slot {
+    AppContext config;
+    bool ok = false;
+  } slot;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 8u * 1024 * 1024);
+  pthread_t thread;
+  auto body = [](void* p) -> void* {
+    auto* s = static_cast<Slot*>(p);
+    try {
+      s->config = app_context();
+      s->ok = true;
+    } catch (...) {
+    }
+    return nullptr;
+  };
+  if (pthread_create(&thread, &attr, body, &slot) != 0) fatal("unable to create thread with 8MiB stack");
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+  if (!slot.ok) {
+    std::fprintf(stderr, "De ingebouwde configuratie kon niet worden opgebouwd\n");
+    _exit(101);
+  }
+  return slot.config;
+}
+
+struct Options {
+  bool serve = false;
+  std::uint16_t port = kDefaultPort;
+  bool port_fixed = true;
+};
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--serve") {
+      o.serve = true;
+    } else if (a.starts_with("--serve=")) {
+      o.serve = true;
+      unsigned v = 0;
+      auto s = a.substr(8);
+      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (ec != std::errc() || p != s.data() + s.size() || v > 65535) fatal("Ongeldige poort: " + s);
+      o.port = static_cast<std::uint16_t>(v);
+      o.port_fixed = false;
+    }
+  }
+  return o;
+}
+
+}  // namespace
+
+[[noreturn]] void run(int argc, char** argv) {
+  Options options = parse(argc, argv);
+  App app(build_config());
+  static webview::AssetStore assets(webview::embedded_assets());
+
+  auto ipc = [&app](std::string command, std::string window, RequestBody body, std::function<void(Answer)> done) {
+    app.ipc(std::move(command), std::move(window), std::move(body), std::move(done));
+  };
+  std::unique_ptr<webview::Host> host;
+  const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  if (!options.serve && display) host = webview::make_desktop_host(assets, ipc, app.config().identifier);
+  if (!host) {
+    webview::LoopbackHost::Options lo;
+    lo.port = options.port;
+    lo.port_fixed = options.port_fixed;
+    lo.assets = &assets;
+    lo.ipc = ipc;
+    host = std::make_unique<webview::LoopbackHost>(std::move(lo));
+  }
+  app.attach(*host);
+
+  int code = host->run([&] {
+    const auto& w = app.config().main_window;
+    webview::WindowSpec spec{w.label, w.page, w.title, w.width, w.height, w.min_width, w.min_height, std::nullopt};
+    if (auto r = host->open_window(spec); !r) fatal("Orvalde kon niet starten: " + r.error());
+    if (auto r = setup_app(app); !r) fatal("Failed to setup app: error encountered during setup hook: " + r.error());
+  });
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(code);
+}
+
+}  // namespace od::shell

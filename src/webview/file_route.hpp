@@ -1,0 +1,49 @@
+// The file route: one URL per absolute path; regular files only, with single byte ranges.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace od::webview {
+
+struct ByteRange {
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;  // inclusive
+  bool operator==(const ByteRange&) const = default;
+};
+
+struct RangeAnswer {
+  enum Kind { Whole, Partial, Unsatisfiable } kind = Whole;
+  ByteRange range;
+};
+
+// "bytes=a-b", "bytes=a-" or "bytes=-n" against a file of `size` bytes. A header that is not one bytes
+// range is ignored (Whole); a range that starts past the end is Unsatisfiable (416).
+RangeAnswer parse_range(std::string_view header, std::uint64_t size);
+
+// An open file slice to send: the transport streams `length` bytes from `offset`.
+struct FileSlice {
+  int fd = -1;
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+  ~FileSlice();
+};
+
+struct RouteResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;  // Content-Type among them
+  std::string body;
+  std::shared_ptr<FileSlice> file;  // when set, sent instead of body
+
+  void set(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
+  std::string header(std::string_view name) const;
+};
+
+// GET of `path` (already percent-decoded, absolute) with an optional Range header.
+RouteResponse serve_file(const std::string& path, const std::optional<std::string>& range);
+
+}  // namespace od::webview

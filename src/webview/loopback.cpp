@@ -1,0 +1,258 @@
+#include "webview/loopback.hpp"
+
+#include <glib.h>
+#include <sys/random.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace od::webview {
+
+std::string random_token() {
+  unsigned char bytes[32];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  }
+  return out;
+}
+
+namespace {
+
+void run_posted(gpointer data) {
+  auto* fn = static_cast<std::function<void()>*>(data);
+  (*fn)();
+}
+
+std::string cookie_value(const std::string& header, const std::string& name) {
+  std::size_t pos = 0;
+  while (pos < header.size()) {
+    auto end = header.find(';', pos);
+    if (end == std::string::npos) end = header.size();
+    std::string part = header.substr(pos, end - pos);
+    auto b = part.find_first_not_of(' ');
+    if (b != std::string::npos) part = part.substr(b);
+    if (part.starts_with(name + "=")) return part.substr(name.size() + 1);
+    pos = end + 1;
+  }
+  return {};
+}
+
+RouteResponse forbidden() {
+  RouteResponse r;
+  r.status = 403;
+  r.set("Content-Type", "text/plain; charset=utf-8");
+  r.body = "Geen toegang";
+  return r;
+}
+
+}  // namespace
+
+LoopbackHost::LoopbackHost(Options options)
+    : options_(std::move(options)),
+      router_(*options_.assets,
+              [this](std::string command, std::string window, RequestBody body, std::function<void(Answer)> done) {
+                // Commands are dispatched on the main thread, like the desktop transport does.
+                post([ipc = options_.ipc, command = std::move(command), window = std::move(window),
+                      body = std::move(body), done = std::move(done)]() mutable {
+                  ipc(std::move(command), std::move(window), std::move(body), std::move(done));
+                });
+              },
+              "loopback", options_.path_style),
+      loop_(g_main_loop_new(nullptr, FALSE)) {}
+
+LoopbackHost::~LoopbackHost() { g_main_loop_unref(loop_); }
+
+void LoopbackHost::post(std::function<void()> fn) {
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT,
+                             [](gpointer data) -> gboolean {
+                               run_posted(data);
+                               return G_SOURCE_REMOVE;
+                             },
+                             new std::function<void()>(std::move(fn)),
+                             [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+std::string LoopbackHost::launch_address(const std::string& label) {
+  std::string token = random_token();
+  launches_[token] = label;
+  return "http://127.0.0.1:" + std::to_string(server_.port()) + "/__launch/" + token;
+}
+
+Result<void> LoopbackHost::open_window(const WindowSpec& spec) {
+  std::lock_guard lock(mutex_);
+  if (windows_.count(spec.label)) return fail("Er is al een venster met het label " + spec.label);
+  Window w{random_token(), spec.url, spec.title};
+  sessions_[w.session] = spec.label;
+  windows_[spec.label] = w;
+  // The main window's address is printed by run(); later windows are announced on standard error.
+  if (server_.port() != 0 && spec.label != "main")
+    std::fprintf(stderr, "Orvalde: %s %s\n", spec.label.c_str(), launch_address(spec.label).c_str());
+  return ok();
+}
+
+std::vector<WindowState> LoopbackHost::windows() {
+  std::lock_guard lock(mutex_);
+  std::vector<WindowState> out;
+  for (const auto& [label, w] : windows_) out.push_back({label, false, std::nullopt, std::nullopt});
+  return out;
+}
+
+bool LoopbackHost::has_window(const std::string& label) {
+  std::lock_guard lock(mutex_);
+  return windows_.count(label) != 0;
+}
+
+bool LoopbackHost::set_title(const std::string& label, const std::string& title) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return false;
+  it->second.title = title;
+  return true;
+}
+
+void LoopbackHost::emit(std::string_view event, const Json& payload) {
+  std::string data = Json{{"event", event}, {"payload", payload}}.dump();
+  std::lock_guard lock(mutex_);
+  for (const auto& s : subscribers_) {
+    {
+      std::lock_guard sl(s->mutex);
+      if (s->events.size() < 10000) s->events.push_back(data);
+    }
+    s->wake.notify_one();
+  }
+}
+
+bool LoopbackHost::origin_ok(const std::string& origin) const {
+  const std::string port = std::to_string(server_.port());
+  return origin == "http://127.0.0.1:" + port || origin == "http://localhost:" + port;
+}
+
+LoopbackHost::Verdict LoopbackHost::check(const HttpRequest& req, std::string& label) const {
+  const std::string port = std::to_string(server_.port());
+  auto host = req.headers.find("host");
+  if (host == req.headers.end() || (host->second != "127.0.0.1:" + port && host->second != "localhost:" + port))
+    return Verdict::Forbidden;
+  auto cookie = req.headers.find("cookie");
+  if (cookie == req.headers.end()) return Verdict::Forbidden;
+  std::string session = cookie_value(cookie->second, "od_session");
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(session);
+  if (session.empty() || it == sessions_.end()) return Verdict::Forbidden;
+  if (req.method != "GET" && req.method != "HEAD") {
+    auto origin = req.headers.find("origin");
+    if (origin == req.headers.end() || !origin_ok(origin->second)) return Verdict::Forbidden;
+  }
+  // Fetch metadata, where the browser sends it, must not say another site.
+  auto site = req.headers.find("sec-fetch-site");
+  if (site != req.headers.end() && site->second == "cross-site") return Verdict::Forbidden;
+  label = it->second;
+  return Verdict::Allowed;
+}
+
+HttpReply LoopbackHost::handle(const HttpRequest& req) {
+  HttpReply reply;
+  if (req.path.starts_with("/__launch/")) {
+    const std::string port = std::to_string(server_.port());
+    auto host = req.headers.find("host");
+    if (req.method != "GET" || host == req.headers.end() ||
+        (host->second != "127.0.0.1:" + port && host->second != "localhost:" + port)) {
+      reply.response = forbidden();
+      return reply;
+    }
+    std::lock_guard lock(mutex_);
+    auto it = launches_.find(req.path.substr(10));
+    if (it == launches_.end()) {
+      reply.response = forbidden();
+      return reply;
+    }
+    const Window& w = windows_[it->second];
+    launches_.erase(it);
+    reply.response.status = 303;
+    reply.response.set("Set-Cookie", "od_session=" + w.session + "; HttpOnly; SameSite=Strict; Path=/");
+    reply.response.set("Location", "/" + w.url);
+    reply.response.set("Cache-Control", "no-store");
+    return reply;
+  }
+
+  std::string label;
+  if (check(req, label) != Verdict::Allowed) {
+    reply.response = forbidden();
+    return reply;
+  }
+
+  if (req.path == "/events") {
+    auto sub = std::make_shared<Subscriber>();
+    {
+      std::lock_guard lock(mutex_);
+      subscribers_.insert(sub);
+    }
+    reply.response.set("Content-Type", "text/event-stream");
+    reply.response.set("Cache-Control", "no-store");
+    reply.stream = [this, sub](const std::function<bool(const std::string&)>& write) {
+      bool alive = write(": verbonden\n\n");
+      while (alive) {
+        std::unique_lock sl(sub->mutex);
+        sub->wake.wait_for(sl, std::chrono::seconds(15), [&] { return !sub->events.empty(); });
+        std::deque<std::string> batch;
+        batch.swap(sub->events);
+        sl.unlock();
+        if (batch.empty()) alive = write(": ping\n\n");
+        for (const auto& e : batch)
+          if (alive) alive = write("data: " + e + "\n\n");
+      }
+      std::lock_guard lock(mutex_);
+      subscribers_.erase(sub);
+    };
+    return reply;
+  }
+
+  RouteRequest rr{req.method, req.path, req.headers, req.body, label};
+  std::mutex m;
+  std::condition_variable cv;
+  std::optional<RouteResponse> result;
+  router_.handle(rr, [&](RouteResponse r) {
+    std::lock_guard lock(m);
+    result = std::move(r);
+    cv.notify_one();
+  });
+  std::unique_lock lock(m);
+  cv.wait(lock, [&] { return result.has_value(); });
+  reply.response = std::move(*result);
+  return reply;
+}
+
+int LoopbackHost::run(std::function<void()> ready) {
+  std::string error;
+  if (!server_.bind(options_.port, error)) {
+    if (!options_.port_fixed || !server_.bind(0, error)) {
+      std::fprintf(stderr, "Orvalde: kan niet luisteren op 127.0.0.1: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  ready();
+  std::string address;
+  {
+    std::lock_guard lock(mutex_);
+    address = launch_address("main");
+  }
+  server_.start([this](const HttpRequest& req) { return handle(req); });
+  std::printf("Orvalde: %s\n", address.c_str());
+  std::fflush(stdout);
+  g_main_loop_run(loop_);
+  return exit_code_;
+}
+
+void LoopbackHost::quit(int code) {
+  exit_code_ = code;
+  g_main_loop_quit(loop_);
+}
+
+}  // namespace od::webview

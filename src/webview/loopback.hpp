@@ -1,0 +1,78 @@
+// The loopback transport: the same pages served over HTTP on 127.0.0.1 for scripts, tests and machines
+// without a display. Every request carries the per-launch session cookie (set by a one-time launch
+// address); the Host header must name our address; state-changing requests must come from our Origin.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "webview/host.hpp"
+#include "webview/http_server.hpp"
+#include "webview/router.hpp"
+
+typedef struct _GMainLoop GMainLoop;
+
+namespace od::webview {
+
+// 32 random bytes as hex.
+std::string random_token();
+
+class LoopbackHost final : public Host {
+ public:
+  struct Options {
+    std::uint16_t port = 0;
+    bool port_fixed = false;  // the default port: fall back to a free one when taken
+    const AssetStore* assets = nullptr;
+    IpcCall ipc;
+    std::string path_style = "posix";
+  };
+  explicit LoopbackHost(Options options);
+  ~LoopbackHost() override;
+
+  void post(std::function<void()> fn) override;
+  Result<void> open_window(const WindowSpec& spec) override;
+  std::vector<WindowState> windows() override;
+  bool has_window(const std::string& label) override;
+  bool set_title(const std::string& label, const std::string& title) override;
+  int run(std::function<void()> ready) override;
+  void quit(int code) override;
+  std::string transport() const override { return "loopback"; }
+  void emit(std::string_view event, const Json& payload) override;
+
+  // The decision for one request before routing; public for tests.
+  enum class Verdict { Allowed, Forbidden };
+  Verdict check(const HttpRequest& req, std::string& label) const;
+
+ private:
+  struct Subscriber {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::string> events;
+  };
+  struct Window {
+    std::string session;
+    std::string url;
+    std::string title;
+  };
+  HttpReply handle(const HttpRequest& req);
+  std::string launch_address(const std::string& label);
+  bool origin_ok(const std::string& origin) const;
+
+  Options options_;
+  Router router_;
+  HttpServer server_;
+  GMainLoop* loop_ = nullptr;
+  int exit_code_ = 0;
+  mutable std::mutex mutex_;
+  std::map<std::string, Window> windows_;          // by label
+  std::map<std::string, std::string> sessions_;    // session token -> label
+  std::map<std::string, std::string> launches_;    // one-time launch token -> label
+  std::set<std::shared_ptr<Subscriber>> subscribers_;
+};
+
+}  // namespace od::webview

@@ -1,0 +1,109 @@
+#include "webview/router.hpp"
+
+#include "common/json.hpp"
+
+namespace od::webview {
+
+const char* const kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self'; worker-src 'self' blob:; "
+    "frame-src 'self' blob:; object-src 'none'; base-uri 'none'; form-action 'none'";
+
+Router::Router(const AssetStore& assets, IpcCall ipc, std::string transport, std::string path_style)
+    : assets_(assets), ipc_(std::move(ipc)), transport_(std::move(transport)), path_style_(std::move(path_style)) {}
+
+RouteResponse Router::answer_response(const Answer& a) {
+  RouteResponse r;
+  r.set("Cache-Control", "no-store");
+  switch (a.kind()) {
+    case Answer::Kind::Json:
+      r.set("Content-Type", "application/json");
+      r.body = a.text();
+      break;
+    case Answer::Kind::Bytes:
+      r.set("Content-Type", "application/octet-stream");
+      r.body.assign(a.bytes_value().begin(), a.bytes_value().end());
+      break;
+    case Answer::Kind::Error:
+      r.status = 422;
+      r.set("Content-Type", "application/json");
+      r.body = a.text();
+      break;
+  }
+  return r;
+}
+
+RouteResponse Router::asset(const RouteRequest& req) const {
+  RouteResponse r;
+  auto found = assets_.lookup(req.path);
+  if (!found) {
+    r.status = 404;
+    r.set("Content-Type", "text/plain; charset=utf-8");
+    r.body = "Niet gevonden";
+    return r;
+  }
+  r.set("Content-Type", found->mime);
+  if (found->mime == "text/html") {
+    // The page learns its window and transport from a meta tag, so no inline script is needed.
+    Json info = {{"label", req.window}, {"transport", transport_}, {"pathStyle", path_style_}};
+    std::string content;
+    for (char c : info.dump()) {
+      if (c == '"') content += "&quot;";
+      else if (c == '&') content += "&amp;";
+      else if (c == '<') content += "&lt;";
+      else content += c;
+    }
+    std::string html = *found->bytes;
+    std::string meta = "<meta name=\"orvalde-shell\" content=\"" + content + "\">";
+    auto head = html.find("<head>");
+    if (head != std::string::npos) html.insert(head + 6, meta);
+    else html.insert(0, meta);
+    r.body = std::move(html);
+    r.set("Content-Security-Policy", kContentSecurityPolicy);
+    r.set("Cache-Control", "no-store");
+  } else {
+    r.body = *found->bytes;
+    if (req.path.starts_with("/assets/")) r.set("Cache-Control", "max-age=31536000, immutable");
+  }
+  r.set("X-Content-Type-Options", "nosniff");
+  return r;
+}
+
+void Router::handle(const RouteRequest& req, std::function<void(RouteResponse)> done) const {
+  if (req.path.starts_with("/ipc/")) {
+    if (req.method != "POST") {
+      RouteResponse r;
+      r.status = 405;
+      return done(std::move(r));
+    }
+    std::string command = percent_decode(req.path.substr(5));
+    RequestBody body;
+    for (const auto& [k, v] : req.headers)
+      if (k.starts_with("x-")) body.headers[k] = v;
+    auto ct = req.headers.find("content-type");
+    if (ct != req.headers.end() && ct->second.starts_with("application/octet-stream")) {
+      body.is_bytes = true;
+      body.bytes.assign(req.body.begin(), req.body.end());
+    } else if (!req.body.empty()) {
+      body.json = Json::parse(req.body, nullptr, false);
+      if (body.json.is_discarded())
+        return done(answer_response(Answer::error("Ongeldige JSON in het verzoek")));
+    }
+    ipc_(std::move(command), req.window, std::move(body),
+         [done](Answer a) { done(answer_response(a)); });
+    return;
+  }
+  if (req.method != "GET" && req.method != "HEAD") {
+    RouteResponse r;
+    r.status = 405;
+    return done(std::move(r));
+  }
+  if (req.path.starts_with("/file/")) {
+    auto range = req.headers.find("range");
+    return done(serve_file(percent_decode(req.path.substr(6)),
+                           range == req.headers.end() ? std::nullopt : std::optional<std::string>(range->second)));
+  }
+  done(asset(req));
+}
+
+}  // namespace od::webview

@@ -1,0 +1,2 @@
+pkg_check_modules(OD_SODIUM_T REQUIRED IMPORTED_TARGET libsodium)
+target_link_libraries(shell_tests PRIVATE PkgConfig::OD_SODIUM_T)

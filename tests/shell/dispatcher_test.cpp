@@ -1,0 +1,155 @@
+#include "shell/dispatcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace od::shell {
+namespace {
+
+// A table with the argument shapes the program's commands use; the handler counts the work started.
+struct Fixture {
+  std::atomic<int> started{0};
+  std::vector<CommandRow> rows() {
+    auto h = [this](const CommandContext&, const Args&) {
+      ++started;
+      return Answer::null();
+    };
+    return {
+        {"open_path", Kind::Inline, {{"path", ArgType::String}}, h},
+        {"ocr_file_readings", Kind::Blocking,
+         {{"path", ArgType::String}, {"language", ArgType::OptString}, {"rotation", ArgType::Integer}}, h},
+        {"copy_into", Kind::Blocking,
+         {{"paths", ArgType::StringList}, {"destination", ArgType::String}, {"moving", ArgType::Bool}}, h},
+        {"set_status", Kind::Task, {{"paths", ArgType::StringList}, {"status", ArgType::OptString}}, h},
+        {"new_window", Kind::Task, {{"location", ArgType::OptString}}, h},
+        {"extract_archive", Kind::Blocking, {{"path", ArgType::String}, {"options", ArgType::Object}}, h},
+        {"write_new_file", Kind::Inline, {}, h, true},
+    };
+  }
+};
+
+RequestBody json_body(const char* text) {
+  RequestBody b;
+  b.json = Json::parse(text);
+  return b;
+}
+
+// Runs one request to its single answer.
+Answer call(Dispatcher& d, const std::string& name, RequestBody body, bool* found = nullptr) {
+  std::mutex m;
+  std::condition_variable cv;
+  std::optional<Answer> answer;
+  bool taken = d.invoke_handler({name, "main", std::move(body)}, [&](Answer a) {
+    std::lock_guard lock(m);
+    answer = std::move(a);
+    cv.notify_one();
+  });
+  if (found) *found = taken;
+  if (!taken) return Answer::error(not_found_text(name));
+  std::unique_lock lock(m);
+  cv.wait(lock, [&] { return answer.has_value(); });
+  return *answer;
+}
+
+TEST(Dispatcher, AnswersTheExactTexts) {
+  Fixture f;
+  Dispatcher d(f.rows(), {});
+  RequestBody bytes;
+  bytes.is_bytes = true;
+  bytes.bytes = {'{', '}'};
+  struct Case {
+    const char* command;
+    RequestBody body;
+    const char* expected;  // nullptr: success
+  };
+  const Case cases[] = {
+      {"list_dirs", json_body("{}"), "Command list_dirs not found"},
+      {"Open_path", json_body("{}"), "Command Open_path not found"},
+      {"open_path", json_body("{}"),
+       "invalid args `path` for command `open_path`: command open_path missing required key path"},
+      {"open_path", bytes,
+       "invalid args `path` for command `open_path`: command open_path expected a value for key path but the IPC "
+       "call used a bytes payload"},
+      {"open_path", json_body(R"({"path":null})"),
+       "invalid args `path` for command `open_path`: invalid type: null, expected a string"},
+      {"ocr_file_readings", json_body(R"({"path":"a","language":null,"rotation":90.5})"),
+       "invalid args `rotation` for command `ocr_file_readings`: invalid type: floating point `90.5`, expected an "
+       "integer"},
+      {"ocr_file_readings", json_body(R"({"path":"a","language":null,"rotation":90.0})"),
+       "invalid args `rotation` for command `ocr_file_readings`: invalid type: floating point `90.0`, expected an "
+       "integer"},
+      {"ocr_file_readings", json_body(R"({"path":"a","language":null,"rotation":"90"})"),
+       "invalid args `rotation` for command `ocr_file_readings`: invalid type: string \"90\", expected an integer"},
+      {"copy_into", json_body(R"({"destination":5})"),
+       "invalid args `paths` for command `copy_into`: command copy_into missing required key paths"},
+      {"copy_into", json_body(R"({"paths":["a",1],"destination":"d","moving":false})"),
+       "invalid args `paths` for command `copy_into`: invalid type: integer `1`, expected a string"},
+      {"copy_into", json_body(R"({"paths":["a"],"destination":"d","moving":"ja"})"),
+       "invalid args `moving` for command `copy_into`: invalid type: string \"ja\", expected a boolean"},
+      {"extract_archive", json_body(R"({"path":"a","options":[]})"),
+       "invalid args `options` for command `extract_archive`: invalid type: sequence, expected a map"},
+      {"set_status", json_body(R"({"paths":["a"]})"), nullptr},
+      {"new_window", json_body(R"({"location":null})"), nullptr},
+      {"new_window", json_body("{}"), nullptr},
+      {"ocr_file_readings", json_body(R"({"path":"a","rotation":90,"extra":true})"), nullptr},
+      {"write_new_file", bytes, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const int before = f.started;
+    Answer a = call(d, c.command, c.body);
+    if (c.expected) {
+      ASSERT_TRUE(a.is_error());
+      EXPECT_EQ(a.error_text(), c.expected);
+      EXPECT_EQ(f.started, before) << "work started despite a bad argument";
+    } else {
+      EXPECT_FALSE(a.is_error()) << a.error_text();
+      EXPECT_EQ(f.started, before + 1);
+    }
+  }
+}
+
+TEST(Dispatcher, EveryConcurrentRequestIsAnsweredExactlyOnce) {
+  Fixture f;
+  Dispatcher d(f.rows(), {});
+  std::atomic<int> answers{0}, twice{0};
+  constexpr int n = 100;
+  std::vector<std::shared_ptr<std::atomic<int>>> seen;
+  for (int i = 0; i < n; ++i) seen.push_back(std::make_shared<std::atomic<int>>(0));
+  for (int i = 0; i < n; ++i)
+    d.invoke_handler({"ocr_file_readings", "main", json_body(R"({"path":"a","rotation":1.5})")},
+                     [&, s = seen[i]](Answer) {
+                       if (++*s > 1) ++twice;
+                       ++answers;
+                     });
+  for (int i = 0; i < 500 && answers < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(answers, n);
+  EXPECT_EQ(twice, 0);
+  EXPECT_EQ(f.started, 0);
+}
+
+TEST(Dispatcher, AThrowingCommandStillAnswersOnce) {
+  std::vector<CommandRow> rows = {
+      {"boom", Kind::Task, {}, [](const CommandContext&, const Args&) -> Answer { throw std::runtime_error("x"); }}};
+  Dispatcher d(rows, {});
+  Answer a = call(d, "boom", json_body("{}"));
+  ASSERT_TRUE(a.is_error());
+  EXPECT_EQ(a.error_text(), "Interne fout: x");
+}
+
+TEST(Answer, KeepsKeyOrder) {
+  Json listing;
+  listing["path"] = "/x";
+  listing["entries"] = Json::array();
+  EXPECT_EQ(Answer::json(listing).text(), R"({"path":"/x","entries":[]})");
+  EXPECT_EQ(Answer::error("Map niet gevonden: /x").text(), R"("Map niet gevonden: /x")");
+  EXPECT_EQ(Answer::null().text(), "null");
+}
+
+}  // namespace
+}  // namespace od::shell

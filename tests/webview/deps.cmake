@@ -1,0 +1,2 @@
+pkg_check_modules(OD_BROTLIENC_T REQUIRED IMPORTED_TARGET libbrotlienc)
+target_link_libraries(webview_tests PRIVATE PkgConfig::OD_BROTLIENC_T)

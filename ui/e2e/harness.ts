@@ -1,0 +1,102 @@
+// Starts the real program in loopback mode with a temporary home folder, and Debian's Chromium.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { request } from 'node:http';
+import { chromium, type Browser, type Page } from 'playwright-core';
+
+export interface Running {
+  proc: ChildProcess;
+  home: string;
+  launch: string;
+  origin: string;
+  port: number;
+  stop: () => Promise<void>;
+}
+
+export async function startProgram(): Promise<Running> {
+  const binary = process.env.OD_BINARY ?? join(__dirname, '..', '..', 'build', 'orvalde');
+  const home = mkdtempSync(join(tmpdir(), 'od-e2e-'));
+  const env: NodeJS.ProcessEnv = { PATH: process.env.PATH, HOME: home, LANG: 'C.UTF-8' };
+  const proc = spawn(binary, ['--serve=0'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let stderr = '';
+  proc.stderr!.on('data', (d: Buffer) => (stderr += d.toString()));
+  const launch = await new Promise<string>((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error(`no launch address; stderr: ${stderr}`)), 20_000);
+    proc.stdout!.on('data', (d: Buffer) => {
+      out += d.toString();
+      const m = /^Orvalde: (\S+)$/m.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
+    });
+    proc.on('exit', (code) => reject(new Error(`exited ${code}; stderr: ${stderr}`)));
+  });
+  const url = new URL(launch);
+  return {
+    proc,
+    home,
+    launch,
+    origin: url.origin,
+    port: Number(url.port),
+    stop: async () => {
+      proc.kill('SIGTERM');
+      await new Promise((r) => setTimeout(r, 100));
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function startBrowser(): Promise<Browser> {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+}
+
+export async function openApp(browser: Browser, program: Running): Promise<Page> {
+  const page = await browser.newPage();
+  await page.goto(program.launch);
+  return page;
+}
+
+export interface RawResponse {
+  status: number;
+  headers: Record<string, string | string[] | undefined>;
+  body: Buffer;
+}
+
+/** A plain HTTP request with full control over Host, Origin and Cookie. */
+export function rawRequest(
+  port: number,
+  path: string,
+  options: { method?: string; headers?: Record<string, string>; body?: string | Buffer } = {},
+): Promise<RawResponse> {
+  return new Promise((resolve, reject) => {
+    const headers = { ...options.headers };
+    if (options.body !== undefined) headers['Content-Length'] = String(Buffer.byteLength(options.body));
+    const req = request(
+      { host: '127.0.0.1', port, path, method: options.method ?? 'GET', headers },
+      (res) => {
+        const chunks: Buffer[] = [];
+        res.on('data', (c: Buffer) => chunks.push(c));
+        res.on('end', () => resolve({ status: res.statusCode ?? 0, headers: res.headers, body: Buffer.concat(chunks) }));
+      },
+    );
+    req.on('error', reject);
+    if (options.body) req.write(options.body);
+    req.end();
+  });
+}

@@ -1,0 +1,48 @@
+// Calls a back-end command. Arguments go as a JSON object; raw bytes go as the body with their
+// parameters in request headers. A failure rejects with the back end's (Dutch) error text.
+
+export type InvokeArgs = Record<string, unknown> | ArrayBuffer | Uint8Array;
+
+export interface InvokeOptions {
+  headers?: Record<string, string>;
+}
+
+type Fetch = typeof fetch;
+let fetchImpl: Fetch = (...args) => fetch(...args);
+
+/** Tests replace the transport. */
+export function setFetchForTests(f: Fetch): void {
+  fetchImpl = f;
+}
+
+function isBytes(a: InvokeArgs | undefined): a is ArrayBuffer | Uint8Array {
+  return a instanceof ArrayBuffer || a instanceof Uint8Array;
+}
+
+export async function invoke<T = unknown>(command: string, args?: InvokeArgs, options?: InvokeOptions): Promise<T> {
+  const headers: Record<string, string> = { ...(options?.headers ?? {}) };
+  let body: BodyInit;
+  if (isBytes(args)) {
+    headers['content-type'] = 'application/octet-stream';
+    body = args instanceof Uint8Array ? new Uint8Array(args) : args;
+  } else {
+    headers['content-type'] = 'application/json';
+    body = JSON.stringify(args ?? {});
+  }
+  let response: Response;
+  try {
+    response = await fetchImpl(`/ipc/${encodeURIComponent(command)}`, { method: 'POST', headers, body });
+  } catch (e) {
+    throw `Geen verbinding met Orvalde (${e instanceof Error ? e.message : String(e)})`;
+  }
+  const type = response.headers.get('content-type') ?? '';
+  if (response.ok) {
+    if (type.startsWith('application/octet-stream')) return (await response.arrayBuffer()) as T;
+    return (await response.json()) as T;
+  }
+  if (type.startsWith('application/json')) {
+    const text: unknown = await response.json().catch(() => null);
+    if (typeof text === 'string') throw text;
+  }
+  throw `Opdracht ${command} mislukt (${response.status})`;
+}
