@@ -1,0 +1,192 @@
+// The currency of a document from currency marks, ISO codes and country hints.
+
+import { findAmountMatches } from "./amounts";
+import { type CurrencyCode, type CurrencyConfidence, currencyCodes } from "./record";
+
+export interface CurrencyReading {
+  currency: CurrencyCode;
+  confidence: CurrencyConfidence;
+}
+
+interface Ambiguous {
+  candidates: CurrencyCode[];
+  fallback: CurrencyCode;
+}
+
+const DOLLAR: Ambiguous = { candidates: ["CAD", "AUD", "NZD", "HKD", "SGD", "MXN", "USD"], fallback: "USD" };
+const KRONE: Ambiguous = { candidates: ["NOK", "DKK", "ISK", "SEK"], fallback: "SEK" };
+const YEN: Ambiguous = { candidates: ["CNY", "JPY"], fallback: "JPY" };
+// A capital E right before an amount is an OCR reading of a pound or euro sign.
+const POUND_OR_EURO: Ambiguous = { candidates: ["GBP", "EUR"], fallback: "EUR" };
+
+const MARKS: readonly { re: RegExp; currency: CurrencyCode | Ambiguous }[] = [
+  { re: /US\$/g, currency: "USD" },
+  { re: /CA\$|C\$/g, currency: "CAD" },
+  { re: /AU\$|A\$/g, currency: "AUD" },
+  { re: /NZ\$/g, currency: "NZD" },
+  { re: /HK\$/g, currency: "HKD" },
+  { re: /S\$/g, currency: "SGD" },
+  { re: /R\$/g, currency: "BRL" },
+  { re: /Mex\$/g, currency: "MXN" },
+  { re: /€/g, currency: "EUR" },
+  { re: /£/g, currency: "GBP" },
+  { re: /₺/g, currency: "TRY" },
+  { re: /₹/g, currency: "INR" },
+  { re: /₩/g, currency: "KRW" },
+  { re: /₪/g, currency: "ILS" },
+  { re: /฿/g, currency: "THB" },
+  { re: /₱/g, currency: "PHP" },
+  { re: /zł/gi, currency: "PLN" },
+  { re: /Kč/g, currency: "CZK" },
+  { re: /\bFt\b/g, currency: "HUF" },
+  { re: /\blei\b/gi, currency: "RON" },
+  { re: /\bRp\.?(?=\s?\d)/g, currency: "IDR" },
+  { re: /\bRM(?=\s?\d)/g, currency: "MYR" },
+  { re: /\bFr\.(?=\s?\d)/g, currency: "CHF" },
+  { re: /元|RMB/g, currency: "CNY" },
+  { re: /[¥￥円]/g, currency: YEN },
+  { re: /\$/g, currency: DOLLAR },
+  { re: /\bkr\.?(?=\s|\d|$)/gi, currency: KRONE },
+  { re: /(?<![A-Za-z])E(?=-?\d)/g, currency: POUND_OR_EURO },
+];
+
+const ISO_RE = new RegExp(`\\b(?:${currencyCodes.join("|")})\\b`, "g");
+
+// JS "\b" only knows ASCII letters; "Malmö", "Ísland" and "DIČ" need a Unicode-aware boundary.
+const W = "(?:(?<![\\p{L}\\p{N}_])(?=[\\p{L}\\p{N}_])|(?<=[\\p{L}\\p{N}_])(?![\\p{L}\\p{N}_]))";
+const hint = (source: string, caseSensitive = false): RegExp =>
+  new RegExp(source.replaceAll("\\b", W), caseSensitive ? "u" : "iu");
+
+const HINTS: readonly { currency: CurrencyCode; re: RegExp }[] = [
+  {
+    currency: "GBP",
+    re: hint(
+      "\\bGB\\s?\\d{9}\\b|\\bUnited Kingdom\\b|\\bEngland\\b|\\bScotland\\b|\\bLondon\\b|\\bManchester\\b|\\bBirmingham\\b|\\bEdinburgh\\b|\\bGlasgow\\b",
+    ),
+  },
+  {
+    currency: "CHF",
+    re: hint(
+      "\\bCHE-?\\d{3}\\.?\\d{3}\\.?\\d{3}\\b|\\bSchweiz\\b|\\bSuisse\\b|\\bSvizzera\\b|\\bSwitzerland\\b|\\bZ[üu]rich\\b|\\bGen[eè]ve\\b|\\bBasel\\b|\\bLausanne\\b",
+    ),
+  },
+  {
+    currency: "SEK",
+    re: hint(
+      "\\bSE\\d{12}\\b|\\bOrg\\.?\\s?nr\\b|\\bmoms\\b|\\bSverige\\b|\\bSweden\\b|\\bStockholm\\b|\\bG[öo]teborg\\b|\\bMalm[öo]\\b|\\bUppsala\\b",
+    ),
+  },
+  { currency: "NOK", re: hint("\\bNO\\d{9}\\s?MVA\\b|\\bMVA\\b|\\bNorge\\b|\\bNorway\\b|\\bOslo\\b|\\bBergen\\b|\\bTrondheim\\b") },
+  {
+    currency: "DKK",
+    re: hint(
+      "\\bDK\\d{8}\\b|\\bCVR\\b|\\bDanmark\\b|\\bDenmark\\b|\\bK[øo]benhavn\\b|\\bCopenhagen\\b|\\bAarhus\\b|\\bOdense\\b",
+    ),
+  },
+  { currency: "ISK", re: hint("\\bÍsland\\b|\\bIceland\\b|\\bReykjav[ií]k\\b") },
+  {
+    currency: "USD",
+    re: hint(
+      "\\bUSA\\b|\\bUnited States\\b|\\b(?:AL|AZ|CA|CO|CT|FL|GA|IL|MA|MD|MI|MN|NC|NJ|NY|OH|OR|PA|TX|VA|WA)\\s\\d{5}(?:-\\d{4})?\\b|\\bLLC\\b",
+      true,
+    ),
+  },
+  { currency: "CAD", re: hint("\\bCanada\\b|\\bToronto\\b|\\bVancouver\\b|\\bMontr[ée]al\\b|\\bGST\\/HST\\b") },
+  { currency: "AUD", re: hint("\\bAustralia\\b|\\bSydney\\b|\\bMelbourne\\b|\\bBrisbane\\b") },
+  { currency: "PLN", re: hint("\\bNIP\\b|\\bPolska\\b|\\bPoland\\b|\\bWarszawa\\b|\\bKrak[óo]w\\b") },
+  { currency: "CZK", re: hint("\\bDI[ČC]\\b|\\bPraha\\b|\\bČesk|\\bCzech\\b|\\bBrno\\b") },
+  { currency: "HUF", re: hint("\\bMagyarorsz[áa]g\\b|\\bHungary\\b|\\bBudapest\\b") },
+  { currency: "RON", re: hint("\\bRom[âa]nia\\b|\\bBucure[șs]ti\\b|\\bBucharest\\b") },
+  { currency: "TRY", re: hint("\\bT[üu]rkiye\\b|\\bTurkey\\b|\\bIstanbul\\b|\\bAnkara\\b") },
+  { currency: "JPY", re: hint("\\bJapan\\b|\\bTokyo\\b|東京|日本") },
+  { currency: "CNY", re: hint("\\bChina\\b|\\bShanghai\\b|\\bBeijing\\b|\\bShenzhen\\b|中国") },
+];
+
+const WEIGHT_RE = /totaal|total|te betalen|amount due|balance due|summa|summe|gesamt|montant|à payer|att betala|å betale|i alt/i;
+
+interface Mark {
+  start: number;
+  end: number;
+  currency: CurrencyCode;
+}
+
+/** Whether the ascending list holds a value from `low` to `high`. */
+function inRange(sorted: readonly number[], low: number, high: number): boolean {
+  let lo = 0;
+  let hi = sorted.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (sorted[mid] < low) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < sorted.length && sorted[lo] <= high;
+}
+
+export function detectCurrency(text: string): CurrencyReading {
+  const present = new Set<string>(text.match(ISO_RE) ?? []);
+  const hints = new Map<CurrencyCode, number>();
+  for (const h of HINTS) if (h.re.test(text)) hints.set(h.currency, (hints.get(h.currency) ?? 0) + 1);
+  const scores = new Map<CurrencyCode, number>(hints);
+  const add = (c: CurrencyCode, x: number): void => {
+    scores.set(c, (scores.get(c) ?? 0) + x);
+  };
+
+  const resolve = (a: Ambiguous): CurrencyCode => {
+    const coded = a.candidates.find((c) => present.has(c));
+    if (coded) return coded;
+    let best: CurrencyCode | undefined;
+    let bestCount = 0;
+    for (const c of a.candidates) {
+      const n = hints.get(c) ?? 0;
+      if (n > bestCount) {
+        best = c;
+        bestCount = n;
+      }
+    }
+    return best ?? a.fallback;
+  };
+
+  let nearAmount = false;
+  for (const line of text.split("\n")) {
+    const amounts = findAmountMatches(line);
+    const starts = amounts.map((a) => a.start);
+    const ends = amounts.map((a) => a.end);
+    const weight = WEIGHT_RE.test(line) ? 4 : 1.5;
+    const marks: Mark[] = [];
+    const covered = new Uint8Array(line.length);
+    for (const row of MARKS) {
+      row.re.lastIndex = 0;
+      for (let m = row.re.exec(line); m; m = row.re.exec(line)) {
+        const start = m.index;
+        const end = start + m[0].length;
+        if (covered[start]) continue;
+        covered.fill(1, start, end);
+        const currency = typeof row.currency === "string" ? row.currency : resolve(row.currency);
+        marks.push({ start, end, currency });
+      }
+    }
+    ISO_RE.lastIndex = 0;
+    for (let m = ISO_RE.exec(line); m; m = ISO_RE.exec(line)) {
+      marks.push({ start: m.index, end: m.index + m[0].length, currency: m[0] as CurrencyCode });
+    }
+    for (const mark of marks) {
+      const near =
+        inRange(starts, mark.end, mark.end + 3) || inRange(ends, mark.start - 3, mark.start);
+      if (near) {
+        add(mark.currency, weight);
+        nearAmount = true;
+      } else add(mark.currency, amounts.length > 0 ? 0.5 : 0.25);
+    }
+  }
+
+  let best: CurrencyCode | undefined;
+  let bestScore = 0;
+  for (const code of currencyCodes) {
+    const s = scores.get(code) ?? 0;
+    if (s > bestScore) {
+      best = code;
+      bestScore = s;
+    }
+  }
+  return best ? { currency: best, confidence: nearAmount ? "hoog" : "middel" } : { currency: "EUR", confidence: "laag" };
+}

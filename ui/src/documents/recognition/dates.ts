@@ -1,0 +1,154 @@
+// The issue date of a document: every date of every line, each given the kind
+// of the label before it (issue, other, plain "datum"), the issue date first.
+
+type LabelKind = "issue" | "other" | "date";
+type DateKind = LabelKind | "none";
+
+interface Span {
+  start: number;
+  end: number;
+}
+
+interface FoundDate extends Span {
+  iso: string;
+}
+
+interface Label extends Span {
+  kind: LabelKind;
+}
+
+const YEAR_FIRST_RE = /(?<![\d.,/-])(\d{4})([-/.])(\d{1,2})\2(\d{1,2})(?!\d)/g;
+const NUMERIC_RE = /(?<![\d.,/-])(\d{1,2})\s?([-/.])\s?(\d{1,2})\s?\2\s?(\d{4}|\d{2})(?!\d|[.,]\d)/g;
+const DAY_MONTH_YEAR_RE =
+  /(?<![\p{L}\d])(\d{1,2})(?:st|nd|rd|th|er|e)?\.?[\s/-]*(?:de\s+)?(\p{L}{3,10})\.?[\s/,-]*(?:de\s+)?(\d{4}|\d{2})(?!\d)/giu;
+const MONTH_DAY_YEAR_RE = /(?<![\p{L}])(\p{L}{3,10})\.?\s+(\d{1,2})(?:st|nd|rd|th)?,?\s+(\d{4})(?!\d)/giu;
+
+const MONTH_WORDS: readonly string[] = [
+  "jan januari january januar jänner janv janvier ene enero gen gennaio",
+  "feb februari february februar fév févr fevr février fevrier febrero febbraio",
+  "mrt maart mar march mär märz maerz mars marzo",
+  "apr april avr avril abr abril aprile",
+  "mei may mai mayo mag maggio maj",
+  "jun juni june juin junio giu giugno",
+  "jul juli july juil juillet julio lug luglio",
+  "aug augustus august août aout ago agosto augusti",
+  "sep sept september septembre septiembre setiembre set settembre",
+  "okt oktober oct october octobre octubre ott ottobre",
+  "nov november novembre noviembre",
+  "dec december dez dezember déc décembre decembre dic diciembre dicembre",
+];
+
+const MONTHS = new Map<string, number>();
+MONTH_WORDS.forEach((words, i) => {
+  for (const w of words.split(" ")) MONTHS.set(w, i + 1);
+});
+
+const ISSUE_LABEL_RE =
+  /factuurdatum|datum factuur|datum van de factuur|bondatum|invoice date|date of invoice|date of issue|issue date|date issued|issued on|billing date|bill date|receipt date|transaction date|rechnungsdatum|datum der rechnung|belegdatum|ausstellungsdatum|date de (?:la )?facture|date d['’]émission|date de facturation|fecha de (?:la )?factura|fecha de emisi[oó]n|data (?:della )?fattura|data di emissione|data emissione|fakturadatum|kvittodatum/gi;
+const OTHER_LABEL_RE =
+  /(?<![\p{L}])(?:verval|uiterste|betalen v[oó][oó]r|leverdatum|levering|besteldatum|bestelling|periode|geboorte|geldig tot|due|payable by|pay by|delivery|deliver|shipp?(?:ed|ing)|order date|period|service date|valid until|expir|f[aä]llig|zahlbar|liefer|leistung|bestell|zeitraum|[ée]ch[ée]ance|livraison|commande|vencimiento|entrega|scadenza|consegna|f[öo]rfallo|leverans|best[äa]lln)/giu;
+const DATE_LABEL_RE = /(?<![\p{L}])(?:datum|date|fecha|data|dato)(?![\p{L}])/giu;
+
+function daysInMonth(year: number, month: number): number {
+  return new Date(Date.UTC(year, month, 0)).getUTCDate();
+}
+
+/** ISO date text, or nothing when the date is impossible or outside 1990 .. this year + 2. */
+export function validDate(year: number, month: number, day: number, currentYear: number): string | undefined {
+  const y = year < 100 ? year + 2000 : year;
+  if (y < 1990 || y > currentYear + 2) return undefined;
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(y, month)) return undefined;
+  return `${String(y).padStart(4, "0")}-${String(month).padStart(2, "0")}-${String(day).padStart(2, "0")}`;
+}
+
+function datesOfLine(line: string, usOrder: boolean, currentYear: number): FoundDate[] {
+  const kept: FoundDate[] = [];
+  const covered = new Uint8Array(line.length);
+  const scan = (re: RegExp, read: (m: RegExpExecArray) => string | undefined): void => {
+    re.lastIndex = 0;
+    for (let m = re.exec(line); m; m = re.exec(line)) {
+      const span = { start: m.index, end: m.index + m[0].length };
+      const iso = read(m);
+      if (iso === undefined) {
+        // "5 van 12 maart 2025": a failed reading may hide a date that starts inside it.
+        re.lastIndex = m.index + 1;
+        continue;
+      }
+      if (covered.subarray(span.start, span.end).includes(1)) continue;
+      covered.fill(1, span.start, span.end);
+      kept.push({ ...span, iso });
+    }
+  };
+  scan(YEAR_FIRST_RE, (m) => validDate(Number(m[1]), Number(m[3]), Number(m[4]), currentYear));
+  scan(NUMERIC_RE, (m) => {
+    const a = Number(m[1]);
+    const b = Number(m[3]);
+    const y = Number(m[4]);
+    const monthFirst = usOrder && m[2] === "/";
+    const first = monthFirst ? validDate(y, a, b, currentYear) : validDate(y, b, a, currentYear);
+    return first ?? (monthFirst ? validDate(y, b, a, currentYear) : validDate(y, a, b, currentYear));
+  });
+  scan(DAY_MONTH_YEAR_RE, (m) => {
+    const month = MONTHS.get(m[2].toLowerCase());
+    return month === undefined ? undefined : validDate(Number(m[3]), month, Number(m[1]), currentYear);
+  });
+  scan(MONTH_DAY_YEAR_RE, (m) => {
+    const month = MONTHS.get(m[1].toLowerCase());
+    return month === undefined ? undefined : validDate(Number(m[3]), month, Number(m[2]), currentYear);
+  });
+  return kept.sort((a, b) => a.start - b.start);
+}
+
+function labelsOfLine(line: string): Label[] {
+  const kept: Label[] = [];
+  const blocked = new Uint8Array(line.length + 2);
+  const rows: [RegExp, LabelKind][] = [
+    [ISSUE_LABEL_RE, "issue"],
+    [OTHER_LABEL_RE, "other"],
+    [DATE_LABEL_RE, "date"],
+  ];
+  for (const [re, kind] of rows) {
+    for (const m of line.matchAll(re)) {
+      const start = m.index;
+      // A label that starts inside a kept one, or right after it, belongs to it.
+      if (blocked[start]) continue;
+      const end = start + m[0].length;
+      blocked.fill(1, start, end + 2);
+      kept.push({ start, end, kind });
+    }
+  }
+  return kept.sort((a, b) => a.start - b.start);
+}
+
+export function findDocumentDate(
+  lines: readonly string[],
+  usOrder: boolean,
+  today: Date,
+): { date?: string; all: string[] } {
+  const currentYear = today.getFullYear();
+  const dated: { iso: string; kind: DateKind }[] = [];
+  let pending: LabelKind[] = [];
+  for (const line of lines) {
+    const dates = datesOfLine(line, usOrder, currentYear);
+    const labels = labelsOfLine(line);
+    if (dates.length === 0) {
+      if (labels.length > 0) pending = labels.map((l) => l.kind);
+      else if (line.trim() !== "") pending = [];
+      continue;
+    }
+    let labelIndex = 0;
+    dates.forEach((d, i) => {
+      while (labelIndex < labels.length && labels[labelIndex].start < d.start) labelIndex++;
+      let kind: DateKind = "none";
+      if (labelIndex > 0) kind = labels[labelIndex - 1].kind;
+      else if (pending.length === dates.length) kind = pending[i];
+      else if (pending.length === 1) kind = pending[0];
+      dated.push({ iso: d.iso, kind });
+    });
+    pending = [];
+  }
+  const firstOf = (kind: DateKind): string | undefined => dated.find((d) => d.kind === kind)?.iso;
+  const date = firstOf("issue") ?? firstOf("date") ?? firstOf("none") ?? dated[0]?.iso;
+  const all = [...new Set(dated.map((d) => d.iso))];
+  return date === undefined ? { all } : { date, all };
+}
