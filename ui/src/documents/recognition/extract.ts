@@ -40,9 +40,10 @@ export function chooseIban(lines: readonly string[]): { iban?: string; all: stri
   return best === undefined ? { all } : { iban: best, all };
 }
 
+// "rechnungs?": the usual German "Rechnungsnummer" reads like "Rechnung Nr.".
 const NUMBER_SHAPE = "([A-Z0-9][A-Z0-9\\-/.]*\\d[A-Z0-9\\-/.]*)";
 const LABELLED_NUMBER_RE = new RegExp(
-  "(?:(?:credit\\s*)?factuur\\s*(?:nummer|nr\\.?|no\\.?)|factuurnr\\.?|credit\\s*(?:nota|note)\\s*(?:nummer|nr\\.?|no\\.?|#)|invoice\\s*(?:number|no\\.?|nr\\.?|#)|(?:rechnung|gutschrift)\\s*(?:nr\\.?|nummer)|fakturanummer)\\s*[:#]?\\s*" +
+  "(?:(?:credit\\s*)?factuur\\s*(?:nummer|nr\\.?|no\\.?)|factuurnr\\.?|credit\\s*(?:nota|note)\\s*(?:nummer|nr\\.?|no\\.?|#)|invoice\\s*(?:number|no\\.?|nr\\.?|#)|(?:rechnungs?|gutschrift)\\s*(?:nr\\.?|nummer)|fakturanummer)\\s*[:#]?\\s*" +
     NUMBER_SHAPE,
   "i",
 );
