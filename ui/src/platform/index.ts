@@ -1,6 +1,6 @@
 export { invoke } from './invoke';
 export type { InvokeArgs, InvokeOptions } from './invoke';
 export { listen } from './events';
-export { fileUrl } from './files';
+export { fetchFile, fileUrl } from './files';
 export { runningInShell, windowLabel, pathStyle, shellInfo } from './shell';
 export type { PathStyle, ShellInfo } from './shell';

@@ -15,6 +15,11 @@ export function setFetchForTests(f: Fetch): void {
   fetchImpl = f;
 }
 
+/** The transport's fetch, shared with file reads so tests replace both at once. */
+export function hostFetch(input: string, init?: RequestInit): Promise<Response> {
+  return fetchImpl(input, init);
+}
+
 function isBytes(a: InvokeArgs | undefined): a is ArrayBuffer | Uint8Array {
   return a instanceof ArrayBuffer || a instanceof Uint8Array;
 }

@@ -1,0 +1,102 @@
+import { driveTypeLabel, extensionOf, kindOfExtension } from './kinds';
+import { isStatus, type FileStatus } from './statuses';
+import { localDateTime } from './format';
+import { baseName } from './location';
+
+export type FileKind = 'folder' | 'drive' | 'pdf' | 'image' | 'spreadsheet' | 'bank' | 'report' | 'text' | 'other';
+
+/** One file, folder or drive as the interface sees it; replaced whole when it changes. */
+export interface FileEntry {
+  id: string;
+  name: string;
+  extension: string;
+  kind: FileKind;
+  size: number;
+  modifiedAt: string;
+  status: FileStatus | null;
+  location: string;
+  path?: string;
+  target?: string;
+  typeName?: string;
+  searchHint?: string;
+  docType?: string;
+  extracted?: unknown;
+}
+
+export interface FolderListing {
+  location: string;
+  entries: FileEntry[];
+}
+
+/** The back end's records (list_dir, list_drives). */
+export interface DirEntry {
+  name: string;
+  path: string;
+  isDir: boolean;
+  size: number;
+  modifiedMs: number | null;
+  status: string | null;
+}
+
+export interface DirListing {
+  path: string;
+  entries: DirEntry[];
+}
+
+export interface DriveInfo {
+  path: string;
+  label: string;
+  kind: string;
+}
+
+export function toFileEntry(dir: DirEntry, location: string): FileEntry {
+  const extension = dir.isDir ? '' : extensionOf(dir.name);
+  const entry: FileEntry = {
+    id: dir.path,
+    name: dir.name,
+    extension,
+    kind: dir.isDir ? 'folder' : kindOfExtension(extension),
+    size: dir.size,
+    modifiedAt: typeof dir.modifiedMs === 'number' && dir.modifiedMs !== 0 ? localDateTime(dir.modifiedMs) : '',
+    status: isStatus(dir.status) ? dir.status : null,
+    location,
+    path: dir.path,
+  };
+  if (dir.isDir) entry.target = dir.path;
+  return entry;
+}
+
+export function driveToFileEntry(drive: DriveInfo): FileEntry {
+  const entry: FileEntry = {
+    id: drive.path,
+    name: drive.label,
+    extension: '',
+    kind: 'drive',
+    size: 0,
+    modifiedAt: '',
+    status: null,
+    location: 'pc:',
+    path: drive.path,
+    target: drive.path,
+  };
+  const typeName = driveTypeLabel(drive.kind);
+  if (typeName) entry.typeName = typeName;
+  return entry;
+}
+
+/** A file the interface has just written or a conversion has just made. */
+export function newFileEntry(path: string, location: string, size = 0): FileEntry {
+  const name = baseName(path);
+  const extension = extensionOf(name);
+  return {
+    id: path,
+    name,
+    extension,
+    kind: kindOfExtension(extension),
+    size,
+    modifiedAt: localDateTime(Date.now()),
+    status: null,
+    location,
+    path,
+  };
+}

@@ -1,0 +1,47 @@
+import { describe, expect, test } from 'vitest';
+import { dutchCollator, foldText, formatAmount, formatCount, formatDate, formatDateTime, formatMoney, formatSize, localDateTime } from './format';
+
+describe('nl-NL formats', () => {
+  test.each([
+    [0, '0 B'],
+    [500, '500 B'],
+    [1023, '1023 B'],
+    [1024, '1 KB'],
+    [1536, '1,5 KB'],
+    [10240, '10 KB'],
+    [10291, '10 KB'],
+    [1048576, '1 MB'],
+    [5 * 1024 ** 3, '5 GB'],
+    [2048 * 1024 ** 3, '2.048 GB'],
+  ])('formatSize(%d) = %s', (bytes, text) => {
+    expect(formatSize(bytes)).toBe(text);
+  });
+
+  test.each([
+    ['2026-03-16T09:05:00', '16-03-2026', '16-03-2026 09:05'],
+    ['2026-03-16', '16-03-2026', '16-03-2026 00:00'],
+    ['x', '', ''],
+    ['', '', ''],
+  ])('dates of %s', (text, date, dateTime) => {
+    expect(formatDate(text)).toBe(date);
+    expect(formatDateTime(text)).toBe(dateTime);
+  });
+
+  test('local date-time of a timestamp (Europe/Amsterdam, summer time)', () => {
+    expect(localDateTime(Date.UTC(2026, 6, 1, 7, 3, 9))).toBe('2026-07-01T09:03:09');
+  });
+
+  test('money, amounts and counts', () => {
+    expect(formatMoney(1234.5)).toBe('€\u00a01.234,50');
+    expect(formatMoney(-7.5)).toBe('€\u00a0-7,50');
+    expect(formatMoney(10, 'USD')).toBe('US$\u00a010,00');
+    expect(formatAmount(1234.5)).toBe('1.234,50');
+    expect(formatCount(12345)).toBe('12.345');
+  });
+
+  test('folding and the Dutch collator', () => {
+    expect(foldText('Café Ëlan')).toBe('cafe elan');
+    expect(['Map 10', 'map 2', 'Map 1'].sort(dutchCollator.compare)).toEqual(['Map 1', 'map 2', 'Map 10']);
+    expect(dutchCollator.compare('école', 'Ecole')).toBe(0);
+  });
+});
