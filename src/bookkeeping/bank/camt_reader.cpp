@@ -1,0 +1,278 @@
+#include "bookkeeping/bank/camt_reader.hpp"
+
+#include <charconv>
+#include <cstring>
+
+#include "bookkeeping/bank/text_rules.hpp"
+
+namespace od::bookkeeping::bank {
+
+std::string_view local_name(const pugi::xml_node& node) {
+  std::string_view name = node.name();
+  if (const auto colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+  return name;
+}
+
+pugi::xml_node child_element(const pugi::xml_node& element, std::string_view name) {
+  for (auto child = element.first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_element && local_name(child) == name) return child;
+  return {};
+}
+
+namespace {
+
+std::optional<std::string> element_text(const pugi::xml_node& element) {
+  const auto first = element.first_child();
+  if (!first || (first.type() != pugi::node_pcdata && first.type() != pugi::node_cdata)) return std::nullopt;
+  const auto text = trim_space(first.value());
+  if (text.empty()) return std::nullopt;
+  return std::string(text);
+}
+
+pugi::xml_node follow(pugi::xml_node element, std::initializer_list<std::string_view> path) {
+  for (auto name : path) {
+    if (!element) return {};
+    element = child_element(element, name);
+  }
+  return element;
+}
+
+std::optional<std::uint32_t> unsigned_two(std::string_view t) {
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  std::uint32_t v = 0;
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc{} || p != t.data() + t.size() || t.empty()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::optional<std::string> child_text(pugi::xml_node element, std::initializer_list<std::string_view> path) {
+  element = follow(element, path);
+  if (!element) return std::nullopt;
+  return element_text(element);
+}
+
+namespace {
+
+using Path = std::initializer_list<std::string_view>;
+
+std::optional<std::string> child_text_or(const pugi::xml_node& element, Path first, Path second) {
+  auto v = child_text(element, first);
+  return v ? v : child_text(element, second);
+}
+
+}  // namespace
+
+std::optional<std::string> amount_currency(const pugi::xml_node& element) {
+  const auto attr = element.attribute("Ccy");
+  if (!attr) return std::nullopt;
+  return std::string(attr.value());
+}
+
+std::optional<std::pair<Amount, std::string>> read_camt_amount(const pugi::xml_node& element) {
+  const auto amt = child_element(element, "Amt");
+  if (!amt) return std::nullopt;
+  const auto text = element_text(amt);
+  if (!text) return std::nullopt;
+  const auto amount = parse_decimal_amount(*text, '.');
+  const auto currency = amount_currency(amt);
+  if (!amount || !currency) return std::nullopt;
+  return std::pair{*amount, *currency};
+}
+
+std::optional<BankDate> read_camt_date(const pugi::xml_node& element, std::string_view name) {
+  const auto holder = child_element(element, name);
+  if (!holder) return std::nullopt;
+  auto text = child_text(holder, {"Dt"});
+  if (!text) text = child_text(holder, {"DtTm"});
+  if (!text || text->size() < 10 || (*text)[4] != '-' || (*text)[7] != '-') return std::nullopt;
+  const std::string_view t = *text;
+  std::string_view year_text = t.substr(0, 4);
+  bool negative = false;
+  if (year_text.front() == '+' || year_text.front() == '-') {
+    negative = year_text.front() == '-';
+    year_text.remove_prefix(1);
+  }
+  std::int32_t year = 0;
+  auto [p, ec] = std::from_chars(year_text.data(), year_text.data() + year_text.size(), year);
+  if (ec != std::errc{} || p != year_text.data() + year_text.size() || year_text.empty() || !is_ascii_digits(year_text))
+    return std::nullopt;
+  const auto month = unsigned_two(t.substr(5, 2));
+  const auto day = unsigned_two(t.substr(8, 2));
+  if (!month || !day) return std::nullopt;
+  return valid_date(negative ? -year : year, *month, *day);
+}
+
+TransactionDetails read_camt_tx_details(const pugi::xml_node& tx, bool credit, bool reversal) {
+  TransactionDetails d;
+  const bool creditor_side = credit == reversal;
+  const std::string_view side = creditor_side ? "Cdtr" : "Dbtr";
+  const std::string_view side_account = creditor_side ? "CdtrAcct" : "DbtrAcct";
+  const std::string_view side_agent = creditor_side ? "CdtrAgt" : "DbtrAgt";
+
+  for (auto rmt = child_element(tx, "RmtInf"); rmt && !d.creditor_reference; rmt = {}) {
+    for (auto strd = rmt.first_child(); strd; strd = strd.next_sibling()) {
+      if (strd.type() != pugi::node_element || local_name(strd) != "Strd") continue;
+      if (auto ref = child_text(strd, {"CdtrRefInf", "Ref"})) {
+        d.creditor_reference = CreditorReference{*ref, child_text(strd, {"CdtrRefInf", "Tp", "Issr"})};
+        break;
+      }
+    }
+  }
+  d.end_to_end_id = child_text(tx, {"Refs", "EndToEndId"});
+  if (d.end_to_end_id == "NOTPROVIDED") d.end_to_end_id.reset();
+  d.instruction_id = child_text(tx, {"Refs", "InstrId"});
+  d.payment_info_id = child_text(tx, {"Refs", "PmtInfId"});
+  d.mandate_id = child_text(tx, {"Refs", "MndtId"});
+
+  auto creditor = follow(tx, {"RltdPties", "Cdtr"});
+  if (creditor) {
+    if (auto pty = child_element(creditor, "Pty")) creditor = pty;
+    d.creditor_id = child_text_or(creditor, Path{"Id", "PrvtId", "Othr", "Id"},
+                               Path{"Id", "OrgId", "Othr", "Id"});
+  }
+
+  if (auto a = read_camt_amount(follow(tx, {"AmtDtls", "TxAmt"})))
+    d.amount = a->first;
+  else if (auto own = read_camt_amount(tx))
+    d.amount = own->first;
+
+  const auto parties = child_element(tx, "RltdPties");
+  auto& cp = d.counterparty;
+  cp.iban = child_text(parties, {side_account, "Id", "IBAN"});
+  cp.account_other = child_text(parties, {side_account, "Id", "Othr", "Id"});
+  const auto agents = child_element(tx, "RltdAgts");
+  cp.bic = child_text_or(agents, Path{side_agent, "FinInstnId", "BIC"},
+                      Path{side_agent, "FinInstnId", "BICFI"});
+  cp.name = child_text_or(parties, Path{side, "Nm"},
+                       Path{side, "Pty", "Nm"});
+  cp.town = child_text_or(parties, Path{side, "PstlAdr", "TwnNm"},
+                       Path{side, "Pty", "PstlAdr", "TwnNm"});
+  d.ultimate_debtor = child_text_or(parties, Path{"UltmtDbtr", "Nm"},
+                                 Path{"UltmtDbtr", "Pty", "Nm"});
+  d.ultimate_creditor = child_text_or(parties, Path{"UltmtCdtr", "Nm"},
+                                   Path{"UltmtCdtr", "Pty", "Nm"});
+
+  for (auto rmt = tx.first_child(); rmt; rmt = rmt.next_sibling()) {
+    if (rmt.type() != pugi::node_element || local_name(rmt) != "RmtInf") continue;
+    for (auto u = rmt.first_child(); u; u = u.next_sibling())
+      if (u.type() == pugi::node_element && local_name(u) == "Ustrd")
+        if (auto line = element_text(u)) d.remittance_lines.push_back(*line);
+  }
+  d.purpose = child_text(tx, {"Purp", "Cd"});
+  d.return_reason = child_text(tx, {"RtrInf", "Rsn", "Cd"});
+  return d;
+}
+
+std::optional<BankEntry> read_camt_entry(const pugi::xml_node& ntry, ConversionTally& tally) {
+  const auto amount = read_camt_amount(ntry);
+  if (!amount) return std::nullopt;
+  BankEntry e;
+  e.amount = amount->first;
+  e.currency = amount->second;
+  e.credit = child_text(ntry, {"CdtDbtInd"}) == "CRDT";
+  e.reversal = child_text(ntry, {"RvslInd"}) == "true";
+  auto status = child_text(ntry, {"Sts", "Cd"});
+  if (!status) status = child_text(ntry, {"Sts"});
+  e.pending = status != "BOOK";
+  e.booking_date = read_camt_date(ntry, "BookgDt");
+  auto value_date = read_camt_date(ntry, "ValDt");
+  if (!value_date) value_date = e.booking_date;
+  if (!value_date) {
+    ++tally.entries_without_date;
+    return std::nullopt;
+  }
+  e.value_date = *value_date;
+
+  const auto domain = follow(ntry, {"BkTxCd", "Domn"});
+  auto dom = child_text(domain, {"Cd"});
+  auto fam = child_text(domain, {"Fmly", "Cd"});
+  auto sub = child_text(domain, {"Fmly", "SubFmlyCd"});
+  if (domain && dom && fam && sub) e.bank_transaction_code = BankTransactionCode{*dom, *fam, *sub};
+  const auto prtry = follow(ntry, {"BkTxCd", "Prtry"});
+  if (auto code = child_text(prtry, {"Cd"})) e.proprietary_code = ProprietaryCode{*code, child_text(prtry, {"Issr"})};
+
+  std::optional<std::string> first_bank_ref;
+  std::optional<std::string> first_info;
+  for (auto dtls = ntry.first_child(); dtls; dtls = dtls.next_sibling()) {
+    if (dtls.type() != pugi::node_element || local_name(dtls) != "NtryDtls") continue;
+    for (auto tx = dtls.first_child(); tx; tx = tx.next_sibling()) {
+      if (tx.type() != pugi::node_element || local_name(tx) != "TxDtls") continue;
+      e.details.push_back(read_camt_tx_details(tx, e.credit, e.reversal));
+      if (!first_bank_ref) first_bank_ref = child_text(tx, {"Refs", "AcctSvcrRef"});
+      if (!first_info) first_info = child_text(tx, {"AddtlTxInf"});
+    }
+  }
+  e.bank_reference = child_text(ntry, {"AcctSvcrRef"});
+  if (!e.bank_reference) e.bank_reference = first_bank_ref;
+  e.additional_info = child_text(ntry, {"AddtlNtryInf"});
+  if (!e.additional_info) e.additional_info = first_info;
+  return e;
+}
+
+BankStatement read_camt_statement(const pugi::xml_node& stmt, ConversionTally& tally) {
+  BankStatement s;
+  const auto acct = child_element(stmt, "Acct");
+  auto currency = child_text(acct, {"Ccy"});
+  if (!currency) {
+    for (auto bal = stmt.first_child(); bal && !currency; bal = bal.next_sibling())
+      if (bal.type() == pugi::node_element && local_name(bal) == "Bal")
+        currency = amount_currency(child_element(bal, "Amt"));
+  }
+  const std::string statement_currency = currency.value_or("EUR");
+  s.account.currency = statement_currency;
+
+  std::optional<StatementBalance> opbd;
+  std::optional<StatementBalance> prcd;
+  for (auto bal = stmt.first_child(); bal; bal = bal.next_sibling()) {
+    if (bal.type() != pugi::node_element) continue;
+    const auto name = local_name(bal);
+    if (name == "Ntry") {
+      if (auto e = read_camt_entry(bal, tally)) s.entries.push_back(std::move(*e));
+      continue;
+    }
+    if (name != "Bal") continue;
+    auto code = child_text(bal, {"Tp", "CdOrPrtry", "Cd"});
+    if (!code) code = child_text(bal, {"Tp", "CdOrPrtry", "Prtry"});
+    if (!code) continue;
+    const auto amt = child_element(bal, "Amt");
+    const auto text = amt ? element_text(amt) : std::nullopt;
+    const auto amount = text ? parse_decimal_amount(*text, '.') : std::nullopt;
+    if (!amount) continue;
+    StatementBalance b;
+    b.currency = amount_currency(amt).value_or(statement_currency);
+    b.amount = *amount;
+    if (const auto ind = child_element(bal, "CdtDbtInd"); ind && element_text(ind) == "DBIT") b.amount = -b.amount;
+    const auto date = read_camt_date(bal, "Dt");
+    if (!date) continue;
+    b.date = *date;
+    if (*code == "OPBD")
+      opbd = b;
+    else if (*code == "PRCD")
+      prcd = b;
+    else if (*code == "CLBD")
+      s.closing = b;
+    else if (*code == "CLAV")
+      s.closing_available = b;
+    else if (*code == "FWAV")
+      s.forward_available.push_back(b);
+  }
+  s.opening = opbd ? opbd : prcd;
+  s.reference = child_text(stmt, {"Id"}).value_or("");
+  if (acct) {
+    auto id = child_text(acct, {"Id", "IBAN"});
+    if (!id) id = child_text(acct, {"Id", "Othr", "Id"});
+    s.account.id = id.value_or("");
+    s.account.servicer_bic = child_text(acct, {"Svcr", "FinInstnId", "BIC"});
+    if (!s.account.servicer_bic) s.account.servicer_bic = child_text(acct, {"Svcr", "FinInstnId", "BICFI"});
+    s.account.owner = child_text(acct, {"Ownr", "Nm"});
+    if (!s.account.owner) s.account.owner = child_text(acct, {"Ownr", "Pty", "Nm"});
+  }
+  s.statement_number = child_text(stmt, {"ElctrncSeqNb"});
+  if (!s.statement_number) s.statement_number = child_text(stmt, {"LglSeqNb"});
+  s.additional_info = child_text(stmt, {"AddtlStmtInf"});
+  return s;
+}
+
+}  // namespace od::bookkeeping::bank

@@ -1,0 +1,26 @@
+// CAMT.053 reader: Stmt elements to statements, by local element names only, so every
+// camt.053 version reads alike. It never fails; what it cannot use stays absent.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <pugixml.hpp>
+
+#include "bookkeeping/bank/model.hpp"
+
+namespace od::bookkeeping::bank {
+
+std::string_view local_name(const pugi::xml_node& node);
+pugi::xml_node child_element(const pugi::xml_node& element, std::string_view name);
+std::optional<std::string> child_text(pugi::xml_node element, std::initializer_list<std::string_view> path);
+std::optional<std::string> amount_currency(const pugi::xml_node& element);
+std::optional<std::pair<Amount, std::string>> read_camt_amount(const pugi::xml_node& element);
+std::optional<BankDate> read_camt_date(const pugi::xml_node& element, std::string_view name);
+
+BankStatement read_camt_statement(const pugi::xml_node& stmt, ConversionTally& tally);
+std::optional<BankEntry> read_camt_entry(const pugi::xml_node& ntry, ConversionTally& tally);
+TransactionDetails read_camt_tx_details(const pugi::xml_node& tx, bool credit, bool reversal);
+
+}  // namespace od::bookkeeping::bank

@@ -1,0 +1,507 @@
+#include "bookkeeping/bank/camt_writer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <unordered_map>
+
+#include "bookkeeping/bank/text_rules.hpp"
+
+namespace od::bookkeeping::bank {
+
+namespace {
+
+constexpr std::array<std::string_view, 57> swift_codes = {
+    "BNK", "BOE", "BRF", "CAR", "CAS", "CHG", "CHK", "CLR", "CMI", "CMN", "CMP", "CMS", "CMT", "CMZ", "COL",
+    "COM", "CPN", "DCR", "DDT", "DIS", "DIV", "EQA", "EXT", "FEX", "INT", "LBX", "LDP", "MAR", "MAT", "MGT",
+    "MSC", "NWI", "ODC", "OPT", "PCH", "POP", "PRN", "REC", "RED", "RIG", "RTI", "SAL", "SEC", "SLE", "STO",
+    "STP", "SUB", "SWP", "TAX", "TCK", "TCM", "TRA", "TRF", "TRN", "UWC", "VDA", "WAR"};
+
+bool is_swift_code(std::string_view code) {
+  return std::find(swift_codes.begin(), swift_codes.end(), code) != swift_codes.end();
+}
+
+std::string iso_date(const BankDate& d) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", d.year, d.month, d.day);
+  return buf;
+}
+
+bool is_control(char32_t cp) { return cp < 32 || (cp >= 127 && cp <= 159); }
+
+std::string controls_to_space(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t cp = next_code_point(text, pos);
+    append_utf8(out, is_control(cp) ? U' ' : cp);
+  }
+  return out;
+}
+
+std::string ascii_upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::optional<BankTransactionCode> derived_code(const BankEntry& e, bool money_in) {
+  std::optional<std::string_view> swift;
+  if (e.type_code && !e.type_code->empty()) {
+    const std::string_view rest = std::string_view(*e.type_code).substr(1);
+    if (is_swift_code(rest)) swift = rest;
+  }
+  const std::string words = e.details.size() == 1 ? ascii_upper(e.details.front().transaction_type.value_or("")) : "";
+  auto has = [&](std::string_view w) { return words.find(w) != std::string::npos; };
+  const bool sepa = has("SEPA") || has("IDEAL");
+  const BankTransactionCode transfer{"PMNT", money_in ? "RCDT" : "ICDT", sepa ? "ESCT" : "OTHR"};
+  const BankTransactionCode debit{"PMNT", money_in ? "IDDT" : "RDDT",
+                                  has("BEDRIJVEN") || has("B2B") ? "BBDD" : (sepa ? "ESDD" : "OTHR")};
+  const std::string account_family = money_in ? "MCOP" : "MDOP";
+  if (swift) {
+    if (*swift == "TRF") return transfer;
+    if (*swift == "DDT") return debit;
+    if (*swift == "CHG") return BankTransactionCode{"ACMT", account_family, "CHRG"};
+    if (*swift == "INT") return BankTransactionCode{"ACMT", account_family, "INTR"};
+    return std::nullopt;
+  }
+  if (has("OVERBOEKING") || has("IDEAL")) return transfer;
+  if (has("INCASSO")) return debit;
+  return std::nullopt;
+}
+
+void text_if(XmlWriter& w, std::string_view name, const std::optional<std::string>& value, std::size_t limit) {
+  if (!value) return;
+  if (auto v = truncate_chars(*value, limit)) w.text(name, *v);
+}
+
+void write_ultimate(XmlWriter& w, std::string_view element, const std::optional<std::string>& name) {
+  if (!name) return;
+  w.open(element);
+  text_if(w, "Nm", name, 140);
+  w.close(element);
+}
+
+void write_balance(XmlWriter& w, std::string_view code, const StatementBalance& b) {
+  w.open("Bal");
+  w.open("Tp");
+  w.open("CdOrPrtry");
+  w.text("Cd", code);
+  w.close("CdOrPrtry");
+  w.close("Tp");
+  w.amount("Amt", b.amount, b.currency);
+  w.text("CdtDbtInd", b.amount >= 0 ? "CRDT" : "DBIT");
+  w.open("Dt");
+  w.text("Dt", iso_date(b.date));
+  w.close("Dt");
+  w.close("Bal");
+}
+
+void write_details(XmlWriter& w, const BankEntry& e, const TransactionDetails& d, bool single, bool money_in,
+                   std::string_view currency) {
+  w.open("TxDtls");
+  if (d.payment_info_id || d.instruction_id || d.end_to_end_id || d.mandate_id) {
+    w.open("Refs");
+    text_if(w, "PmtInfId", d.payment_info_id, 35);
+    text_if(w, "InstrId", d.instruction_id, 35);
+    text_if(w, "EndToEndId", d.end_to_end_id, 35);
+    text_if(w, "MndtId", d.mandate_id, 35);
+    w.close("Refs");
+  }
+  if (single || d.amount) {
+    w.open("AmtDtls");
+    w.open("TxAmt");
+    w.amount("Amt", d.amount.value_or(e.amount), currency);
+    w.close("TxAmt");
+    w.close("AmtDtls");
+  }
+  const auto& cp = d.counterparty;
+  if (cp.any() || d.creditor_id || d.ultimate_debtor || d.ultimate_creditor) {
+    const auto& account = cp.iban ? cp.iban : cp.account_other;
+    auto write_account = [&](std::string_view element) {
+      if (!account) return;
+      w.open(element);
+      write_account_id(w, *account);
+      w.close(element);
+    };
+    w.open("RltdPties");
+    if (!money_in) {
+      write_ultimate(w, "UltmtDbtr", d.ultimate_debtor);
+      write_party(w, "Cdtr", cp.name, cp.town, d.creditor_id);
+      write_account("CdtrAcct");
+      write_ultimate(w, "UltmtCdtr", d.ultimate_creditor);
+    } else {
+      write_party(w, "Dbtr", cp.name, cp.town, std::nullopt);
+      write_account("DbtrAcct");
+      write_ultimate(w, "UltmtDbtr", d.ultimate_debtor);
+      write_party(w, "Cdtr", std::nullopt, std::nullopt, d.creditor_id);
+      write_ultimate(w, "UltmtCdtr", d.ultimate_creditor);
+    }
+    w.close("RltdPties");
+  }
+  if (cp.bic && is_bic_shaped(*cp.bic)) {
+    const std::string_view agent = money_in ? "DbtrAgt" : "CdtrAgt";
+    w.open("RltdAgts");
+    w.open(agent);
+    w.open("FinInstnId");
+    w.text("BIC", *cp.bic);
+    w.close("FinInstnId");
+    w.close(agent);
+    w.close("RltdAgts");
+  }
+  if (d.purpose)
+    if (auto p = truncate_chars(*d.purpose, 4)) {
+      w.open("Purp");
+      w.text("Cd", *p);
+      w.close("Purp");
+    }
+  const auto chunks = remittance_chunks(d.remittance_lines);
+  if (!chunks.empty() || d.creditor_reference) {
+    w.open("RmtInf");
+    for (const auto& c : chunks) w.text("Ustrd", c);
+    if (d.creditor_reference) {
+      const auto& ref = *d.creditor_reference;
+      w.open("Strd");
+      w.open("CdtrRefInf");
+      w.open("Tp");
+      w.open("CdOrPrtry");
+      w.text("Cd", "SCOR");
+      w.close("CdOrPrtry");
+      auto issuer = ref.issuer ? truncate_chars(*ref.issuer, 35) : std::nullopt;
+      if (!issuer && ref.reference.starts_with("RF")) issuer = "ISO";
+      if (issuer) w.text("Issr", *issuer);
+      w.close("Tp");
+      text_if(w, "Ref", ref.reference, 35);
+      w.close("CdtrRefInf");
+      w.close("Strd");
+    }
+    w.close("RmtInf");
+  }
+  if (d.return_reason)
+    if (auto r = truncate_chars(*d.return_reason, 4)) {
+      w.open("RtrInf");
+      w.open("Rsn");
+      w.text("Cd", *r);
+      w.close("Rsn");
+      w.close("RtrInf");
+    }
+  if (single) text_if(w, "AddtlTxInf", e.supplementary_details, 500);
+  w.close("TxDtls");
+}
+
+}  // namespace
+
+void XmlWriter::indent() { out_.append(static_cast<std::size_t>(depth_) * 2, ' '); }
+
+void XmlWriter::open(std::string_view name) {
+  indent();
+  out_ += '<';
+  out_ += name;
+  out_ += ">\n";
+  ++depth_;
+}
+
+void XmlWriter::text(std::string_view name, std::string_view value) {
+  indent();
+  out_ += '<';
+  out_ += name;
+  out_ += '>';
+  out_ += xml_escape(value);
+  out_ += "</";
+  out_ += name;
+  out_ += ">\n";
+}
+
+void XmlWriter::close(std::string_view name) {
+  --depth_;
+  indent();
+  out_ += "</";
+  out_ += name;
+  out_ += ">\n";
+}
+
+void XmlWriter::amount(std::string_view name, Amount value, std::string_view currency) {
+  indent();
+  out_ += '<';
+  out_ += name;
+  out_ += " Ccy=\"";
+  out_ += xml_escape(currency);
+  out_ += "\">";
+  out_ += format_amount(magnitude(value), currency_decimals(currency), '.');
+  out_ += "</";
+  out_ += name;
+  out_ += ">\n";
+}
+
+std::string xml_escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b >= 0x80) {
+      const char32_t cp = next_code_point(text, pos);
+      // U+FFFE and U+FFFF are not allowed in XML 1.0; they would make the document unreadable.
+      append_utf8(out, cp == 0xFFFE || cp == 0xFFFF ? U' ' : cp);
+      continue;
+    }
+    ++pos;
+    switch (b) {
+      case '"': out += "&quot;"; break;
+      case '&': out += "&amp;"; break;
+      case '\'': out += "&apos;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\t': case '\n': case '\r': out.push_back(static_cast<char>(b)); break;
+      default: out.push_back(b < 32 ? ' ' : static_cast<char>(b));
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> truncate_chars(std::string_view text, std::size_t n) {
+  const std::string clean = controls_to_space(text);
+  const std::string_view trimmed = trim_space(clean);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trim_space(trimmed.substr(0, code_point_offset(trimmed, n))));
+}
+
+std::vector<std::string> remittance_chunks(const std::vector<std::string>& lines) {
+  std::vector<std::string> chunks;
+  for (const auto& raw : lines) {
+    const std::string_view line = trim_space(raw);
+    if (line.empty()) continue;
+    const std::string clean = controls_to_space(line);
+    std::string_view rest = clean;
+    while (!rest.empty()) {
+      const auto len = code_point_offset(rest, 140);
+      const std::string_view piece = rest.substr(0, len);
+      if (!trim_space(piece).empty()) chunks.emplace_back(piece);
+      rest.remove_prefix(len);
+    }
+  }
+  return chunks;
+}
+
+void write_party(XmlWriter& w, std::string_view element, const std::optional<std::string>& name,
+                 const std::optional<std::string>& town, const std::optional<std::string>& id) {
+  const auto nm = name ? truncate_chars(*name, 140) : std::nullopt;
+  const auto twn = town ? truncate_chars(*town, 35) : std::nullopt;
+  const auto ident = id ? truncate_chars(*id, 35) : std::nullopt;
+  if (!nm && !twn && !ident) return;
+  w.open(element);
+  if (nm) w.text("Nm", *nm);
+  if (twn) {
+    w.open("PstlAdr");
+    w.text("TwnNm", *twn);
+    w.close("PstlAdr");
+  }
+  if (ident) {
+    w.open("Id");
+    w.open("PrvtId");
+    w.open("Othr");
+    w.text("Id", *ident);
+    w.open("SchmeNm");
+    w.text("Prtry", "SEPA");
+    w.close("SchmeNm");
+    w.close("Othr");
+    w.close("PrvtId");
+    w.close("Id");
+  }
+  w.close(element);
+}
+
+void write_account_id(XmlWriter& w, std::string_view id) {
+  w.open("Id");
+  if (is_iban_shaped(id)) {
+    w.text("IBAN", id);
+  } else {
+    w.open("Othr");
+    w.text("Id", truncate_chars(id, 34).value_or(""));
+    w.close("Othr");
+  }
+  w.close("Id");
+}
+
+void write_camt_entry(XmlWriter& w, const BankEntry& e, std::string_view currency) {
+  const bool money_in = e.credit != e.reversal;
+  w.open("Ntry");
+  w.amount("Amt", e.amount, currency);
+  w.text("CdtDbtInd", e.credit ? "CRDT" : "DBIT");
+  if (e.reversal) w.text("RvslInd", "true");
+  w.text("Sts", e.pending ? "PDNG" : "BOOK");
+  w.open("BookgDt");
+  w.text("Dt", iso_date(e.booking_date ? *e.booking_date : e.value_date));
+  w.close("BookgDt");
+  w.open("ValDt");
+  w.text("Dt", iso_date(e.value_date));
+  w.close("ValDt");
+  text_if(w, "AcctSvcrRef", e.bank_reference, 35);
+
+  w.open("BkTxCd");
+  const auto domain = e.bank_transaction_code ? e.bank_transaction_code : derived_code(e, money_in);
+  if (domain) {
+    w.open("Domn");
+    w.text("Cd", domain->domain);
+    w.open("Fmly");
+    w.text("Cd", domain->family);
+    w.text("SubFmlyCd", domain->subfamily);
+    w.close("Fmly");
+    w.close("Domn");
+  }
+  if (e.type_code) {
+    w.open("Prtry");
+    text_if(w, "Cd", e.type_code, 35);
+    const std::string_view code = *e.type_code;
+    if (!code.empty() && (code[0] == 'F' || code[0] == 'N') && is_swift_code(code.substr(1))) w.text("Issr", "SWIFT");
+    w.close("Prtry");
+  } else if (e.proprietary_code) {
+    w.open("Prtry");
+    text_if(w, "Cd", e.proprietary_code->code, 35);
+    text_if(w, "Issr", e.proprietary_code->issuer, 35);
+    w.close("Prtry");
+  }
+  w.close("BkTxCd");
+
+  std::vector<TransactionDetails> details = e.details;
+  if (details.size() == 1 && e.customer_reference) {
+    auto& d = details.front();
+    if (!d.end_to_end_id)
+      d.end_to_end_id = e.customer_reference;
+    else if (*d.end_to_end_id != *e.customer_reference)
+      d.instruction_id = e.customer_reference;
+  } else if (details.empty()) {
+    if (e.customer_reference) {
+      details.emplace_back().end_to_end_id = e.customer_reference;
+    } else if (e.supplementary_details) {
+      details.emplace_back();
+    }
+  }
+  if (!details.empty()) {
+    const bool single = details.size() == 1;
+    w.open("NtryDtls");
+    if (!single) {
+      w.open("Btch");
+      for (const auto& d : details)
+        if (d.payment_info_id) {
+          text_if(w, "PmtInfId", d.payment_info_id, 35);
+          break;
+        }
+      w.text("NbOfTxs", std::to_string(details.size()));
+      w.close("Btch");
+    }
+    for (const auto& d : details) write_details(w, e, d, single, money_in, currency);
+    w.close("NtryDtls");
+  }
+  text_if(w, "AddtlNtryInf", e.additional_info, 500);
+  w.close("Ntry");
+}
+
+Result<std::string> write_camt053(const std::vector<BankStatement>& statements, std::string_view creation_time,
+                                  std::string_view message_stamp, ConversionTally& tally) {
+  XmlWriter w;
+  auto& out = w.out();
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\">\n";
+  w.open("BkToCstmrStmt");
+  w.open("GrpHdr");
+  text_if(w, "MsgId", "OD" + std::string(message_stamp), 35);
+  w.text("CreDtTm", creation_time);
+  w.close("GrpHdr");
+
+  const auto too_large = [](const BankStatement& s) {
+    return fail("De bedragen in afschrift " + s.reference + " zijn samen te groot om te verwerken");
+  };
+  std::unordered_map<std::string_view, std::size_t> reference_count;
+  for (const auto& s : statements) ++reference_count[s.reference];
+  for (const auto& s : statements) {
+    if (s.account.id.empty()) return fail("Afschrift " + s.reference + " heeft geen rekeningnummer");
+    if (!s.opening || !s.closing) return fail("Afschrift " + s.reference + " mist een begin- of eindsaldo");
+    const std::string currency = statement_currency(s);
+    const auto net = booked_net_movement(s);
+    if (!net) return too_large(s);
+    const auto expected = checked_add(s.opening->amount, *net);
+    if (!expected || *expected != s.closing->amount) tally.mismatching_statements.push_back(s.reference);
+
+    w.open("Stmt");
+    const auto same = reference_count[s.reference];
+    std::string id = s.reference;
+    if (same >= 2 && s.statement_number && !s.statement_number->empty()) id += "-" + *s.statement_number;
+    w.text("Id", truncate_chars(id, 35).value_or(iso_date(s.closing->date)));
+
+    if (s.statement_number) {
+      std::string digits;
+      for (char c : std::string_view(*s.statement_number).substr(0, s.statement_number->find('/')))
+        if (c >= '0' && c <= '9') digits.push_back(c);
+      std::uint64_t number = 0;
+      auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+      if (!digits.empty() && ec == std::errc{}) w.text("ElctrncSeqNb", std::to_string(number));
+    }
+    w.text("CreDtTm", creation_time);
+
+    w.open("Acct");
+    write_account_id(w, s.account.id);
+    w.text("Ccy", currency);
+    if (s.account.owner)
+      if (auto owner = truncate_chars(*s.account.owner, 140)) {
+        w.open("Ownr");
+        w.text("Nm", *owner);
+        w.close("Ownr");
+      }
+    if (s.account.servicer_bic && is_bic_shaped(*s.account.servicer_bic)) {
+      w.open("Svcr");
+      w.open("FinInstnId");
+      w.text("BIC", *s.account.servicer_bic);
+      w.close("FinInstnId");
+      w.close("Svcr");
+    }
+    w.close("Acct");
+
+    write_balance(w, s.opening->intermediate ? "ITBD" : "OPBD", *s.opening);
+    write_balance(w, s.closing->intermediate ? "ITBD" : "CLBD", *s.closing);
+    if (s.closing_available) write_balance(w, "CLAV", *s.closing_available);
+    for (const auto& b : s.forward_available) write_balance(w, "FWAV", b);
+
+    std::uint64_t credit_count = 0, debit_count = 0;
+    Amount credit_sum = 0, debit_sum = 0;
+    for (const auto& e : s.entries) {
+      if (e.pending) continue;
+      auto& sum = e.credit ? credit_sum : debit_sum;
+      ++(e.credit ? credit_count : debit_count);
+      const auto next = checked_add(sum, e.amount);
+      if (!next) return too_large(s);
+      sum = *next;
+    }
+    const auto total = checked_add(credit_sum, debit_sum);
+    const auto net_sum = checked_sub(credit_sum, debit_sum);
+    if (!total || !net_sum) return too_large(s);
+    const unsigned decimals = currency_decimals(currency);
+    w.open("TxsSummry");
+    w.open("TtlNtries");
+    w.text("NbOfNtries", std::to_string(credit_count + debit_count));
+    w.text("Sum", format_amount(magnitude(*total), decimals, '.'));
+    w.text("TtlNetNtryAmt", format_amount(magnitude(*net_sum), decimals, '.'));
+    w.text("CdtDbtInd", *net_sum >= 0 ? "CRDT" : "DBIT");
+    w.close("TtlNtries");
+    w.open("TtlCdtNtries");
+    w.text("NbOfNtries", std::to_string(credit_count));
+    w.text("Sum", format_amount(magnitude(credit_sum), decimals, '.'));
+    w.close("TtlCdtNtries");
+    w.open("TtlDbtNtries");
+    w.text("NbOfNtries", std::to_string(debit_count));
+    w.text("Sum", format_amount(magnitude(debit_sum), decimals, '.'));
+    w.close("TtlDbtNtries");
+    w.close("TxsSummry");
+
+    for (const auto& e : s.entries)
+      if (!e.pending) write_camt_entry(w, e, currency);
+    text_if(w, "AddtlStmtInf", s.additional_info, 500);
+    w.close("Stmt");
+  }
+  w.close("BkToCstmrStmt");
+  out += "</Document>\n";
+  return std::move(out);
+}
+
+}  // namespace od::bookkeeping::bank

@@ -1,0 +1,250 @@
+#include "bookkeeping/bank/conversion.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+#include <pugixml.hpp>
+
+#include "bookkeeping/bank/camt_reader.hpp"
+#include "bookkeeping/bank/camt_writer.hpp"
+#include "bookkeeping/bank/conversion_files.hpp"
+#include "bookkeeping/bank/mt940_reader.hpp"
+#include "bookkeeping/bank/mt940_writer.hpp"
+#include "bookkeeping/bank/text_rules.hpp"
+
+namespace od::bookkeeping::bank {
+
+namespace {
+
+constexpr char32_t windows_1252_high[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool is_valid_utf8(std::string_view s) {
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    // Runs of ASCII are the common case: check 8 bytes at a time.
+    while (pos + 8 <= s.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + pos, 8);
+      if (word & 0x8080808080808080ull) break;
+      pos += 8;
+    }
+    if (pos >= s.size()) break;
+    if (static_cast<unsigned char>(s[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const std::size_t start = pos;
+    if (next_code_point(s, pos) == 0xFFFD) {
+      // A real U+FFFD is three bytes EF BF BD; anything else that decodes to it was invalid.
+      if (pos - start != 3 || s.substr(start, 3) != "\xEF\xBF\xBD") return false;
+    }
+  }
+  return true;
+}
+
+std::string lossy_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t pos = 0; pos < s.size();) append_utf8(out, next_code_point(s, pos));
+  return out;
+}
+
+std::string utf16le(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  const std::size_t units = s.size() / 2;
+  auto unit = [&](std::size_t i) {
+    return static_cast<char16_t>(static_cast<unsigned char>(s[2 * i]) | (static_cast<unsigned char>(s[2 * i + 1]) << 8));
+  };
+  for (std::size_t i = 0; i < units; ++i) {
+    const char16_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+      append_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+      ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      append_utf8(out, 0xFFFD);
+    } else {
+      append_utf8(out, u);
+    }
+  }
+  return out;
+}
+
+std::string windows_1252(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + s.size() / 8);
+  for (unsigned char b : s) append_utf8(out, b >= 0x80 && b < 0xA0 ? windows_1252_high[b - 0x80] : b);
+  return out;
+}
+
+std::string count_phrase(std::uint64_t n, const char* one, const char* many) {
+  return n == 1 ? std::string(one) : std::to_string(n) + " " + many;
+}
+
+// Iterative walk: a deeply nested document must not exhaust the stack.
+bool has_descendant(const pugi::xml_node& root, std::string_view a, std::string_view b) {
+  pugi::xml_node node = root.first_child();
+  while (node && node != root) {
+    if (node.type() == pugi::node_element) {
+      const auto name = local_name(node);
+      if (name == a || name == b) return true;
+    }
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node != root && !node.next_sibling()) node = node.parent();
+    if (node == root) break;
+    node = node.next_sibling();
+  }
+  return false;
+}
+
+Result<std::vector<BankStatement>> read_camt053(std::string& text, ConversionTally& tally, pugi::xml_document& doc) {
+  const auto parsed = doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype,
+                                              pugi::encoding_utf8);
+  if (!parsed)
+    return fail(std::string("Ongeldige XML: ") + parsed.description() + " (positie " + std::to_string(parsed.offset) +
+                ")");
+  for (auto node = doc.first_child(); node; node = node.next_sibling())
+    if (node.type() == pugi::node_doctype)
+      return fail("Ongeldige XML: een documenttypedeclaratie (DOCTYPE) is niet toegestaan");
+  const auto root = doc.document_element();
+  const auto statement = child_element(root, "BkToCstmrStmt");
+  if (!statement) {
+    const auto name = local_name(root);
+    if (name == "BkToCstmrDbtCdtNtfctn" || name == "BkToCstmrAcctRpt" ||
+        has_descendant(root, "BkToCstmrDbtCdtNtfctn", "BkToCstmrAcctRpt"))
+      return fail("Dit is een CAMT.052- of CAMT.054-bestand, geen CAMT.053-afschrift");
+    return fail("Geen CAMT.053-afschrift gevonden (BkToCstmrStmt ontbreekt)");
+  }
+  std::vector<BankStatement> statements;
+  for (auto child = statement.first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_element && local_name(child) == "Stmt")
+      statements.push_back(read_camt_statement(child, tally));
+  if (statements.empty()) return fail("Het CAMT.053-bestand bevat geen afschriften");
+  return statements;
+}
+
+}  // namespace
+
+std::string decode_statement_text(std::string_view bytes) {
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return lossy_utf8(bytes.substr(3));
+  if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") return utf16le(bytes.substr(2));
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  return windows_1252(bytes);
+}
+
+std::optional<BankFormat> detect_bank_format(std::string_view text) {
+  if (text.find("BkToCstmrStmt") != std::string_view::npos) return BankFormat::camt053;
+  bool has20 = false, has25 = false, has60 = false;
+  while (!text.empty() && !(has20 && has25 && has60)) {
+    const auto lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+    while (line.starts_with("{4:")) line.remove_prefix(3);
+    has20 = has20 || line.starts_with(":20:");
+    has25 = has25 || line.starts_with(":25:");
+    has60 = has60 || line.starts_with(":60F:") || line.starts_with(":60M:");
+  }
+  if (has20 && has25 && has60) return BankFormat::mt940;
+  return std::nullopt;
+}
+
+ConversionStamps conversion_stamps(std::chrono::system_clock::time_point now) {
+  long long seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  if (now.time_since_epoch().count() < 0) seconds = 0;
+  const long long days = seconds / 86400;
+  const long long rest = seconds % 86400;
+  // Proleptic Gregorian date from days since 1970-01-01.
+  const long long z = days + 719468;
+  const long long era = z / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const long long day = doy - (153 * mp + 2) / 5 + 1;
+  const long long month = mp < 10 ? mp + 3 : mp - 9;
+  const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  const long long hour = rest / 3600, minute = rest / 60 % 60, second = rest % 60;
+  char created[64];
+  char stamp[64];
+  std::snprintf(created, sizeof created, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", year, month, day, hour, minute,
+                second);
+  std::snprintf(stamp, sizeof stamp, "%04lld%02lld%02lld%02lld%02lld%02lld", year, month, day, hour, minute, second);
+  return {created, stamp};
+}
+
+std::vector<std::string> conversion_warnings(const ConversionTally& t) {
+  std::vector<std::string> w;
+  if (t.pending_left_out > 0)
+    w.push_back(count_phrase(t.pending_left_out, "1 nog niet geboekte post", "nog niet geboekte posten") +
+                " niet overgenomen: MT940 bevat alleen geboekte posten");
+  if (t.batch_entries > 0)
+    w.push_back(count_phrase(t.batch_entries, "1 verzamelboeking", "verzamelboekingen") +
+                " als één regel overgenomen, met de posten in de omschrijving");
+  if (t.shortened_descriptions > 0)
+    w.push_back("Bij " + count_phrase(t.shortened_descriptions, "1 boeking", "boekingen") +
+                " is de omschrijving ingekort tot de 6 regels van 65 tekens die MT940 toestaat");
+  if (t.dropped_bank_references > 0)
+    w.push_back(count_phrase(t.dropped_bank_references, "1 bankreferentie", "bankreferenties") +
+                " langer dan de 16 tekens van MT940 weggelaten");
+  if (t.entries_without_date > 0)
+    w.push_back(count_phrase(t.entries_without_date, "1 boeking", "boekingen") + " zonder datum overgeslagen");
+  if (t.balance_computed)
+    w.push_back("Een ontbrekend begin- of eindsaldo is berekend uit het andere saldo en de boekingen");
+  if (!t.mismatching_statements.empty()) {
+    std::string refs;
+    for (const auto& r : t.mismatching_statements) {
+      if (!refs.empty()) refs += ", ";
+      refs += r;
+    }
+    w.push_back("Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in afschrift " + refs +
+                "; overgenomen zoals de bank het gaf");
+  }
+  return w;
+}
+
+Result<ConvertedStatement> convert_bank_statement(std::string_view bytes, bool to_camt, std::string_view creation_time,
+                                                  std::string_view message_stamp) {
+  std::string text = decode_statement_text(bytes);
+  const auto format = detect_bank_format(text);
+  if (!format) return fail("Dit is geen MT940- of CAMT.053-bankafschrift");
+  if (*format == BankFormat::camt053 && to_camt) return fail("Dit bestand is al een CAMT.053-afschrift");
+  if (*format == BankFormat::mt940 && !to_camt) return fail("Dit bestand is al een MT940-afschrift");
+
+  ConversionTally tally;
+  ConvertedStatement result;
+  if (to_camt) {
+    auto statements = parse_mt940(text);
+    if (!statements) return fail(statements.error());
+    auto xml = write_camt053(*statements, creation_time, message_stamp, tally);
+    if (!xml) return fail(xml.error());
+    result.text = std::move(*xml);
+  } else {
+    pugi::xml_document doc;
+    auto statements = read_camt053(text, tally, doc);
+    if (!statements) return fail(statements.error());
+    auto mt940 = write_mt940(*statements, tally);
+    if (!mt940) return fail(mt940.error());
+    result.text = std::move(*mt940);
+  }
+  result.warnings = conversion_warnings(tally);
+  return result;
+}
+
+Result<ConvertedFile> convert_bank_file(const std::string& path, bool to_camt) {
+  auto bytes = read_input_file(path);
+  if (!bytes) return fail(bytes.error());
+  const auto stamps = conversion_stamps(std::chrono::system_clock::now());
+  auto converted = convert_bank_statement(*bytes, to_camt, stamps.creation_time, stamps.message_stamp);
+  if (!converted) return fail(converted.error());
+  auto created = write_beside_source(path, to_camt ? "xml" : "sta", converted->text);
+  if (!created) return fail(created.error());
+  return ConvertedFile{std::move(*created), std::move(converted->warnings)};
+}
+
+}  // namespace od::bookkeeping::bank

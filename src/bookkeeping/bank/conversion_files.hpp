@@ -1,0 +1,23 @@
+// Reading a conversion's source whole and writing its result beside it under a free name.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/result.hpp"
+
+namespace od::bookkeeping::bank {
+
+// Larger sources are refused: a multi-gigabyte file picked by mistake must not exhaust memory.
+inline constexpr std::size_t max_input_bytes = 512u * 1024u * 1024u;
+
+Result<std::string> read_input_file(const std::string& path);
+
+// The source path with its extension replaced by `extension` (a leading dot does not start one).
+std::string replace_extension(std::string_view source, std::string_view extension);
+
+// Creates the file exclusively under the first free name ("x.xml", "x (2).xml", ...) and writes the bytes;
+// a failed write removes the partial file. Returns the created path.
+Result<std::string> write_beside_source(const std::string& source, std::string_view extension, std::string_view bytes);
+
+}  // namespace od::bookkeeping::bank

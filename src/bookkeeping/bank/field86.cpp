@@ -1,0 +1,416 @@
+#include "bookkeeping/bank/field86.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "bookkeeping/bank/text_rules.hpp"
+
+namespace od::bookkeeping::bank {
+
+namespace {
+
+// Search order matters: CDTRREFTP before CDTRREF.
+constexpr std::array<std::string_view, 26> codes = {
+    "TRTP", "IBAN", "BIC",  "NAME", "REMI", "EREF", "MARF", "CSID", "CNTP",      "ORDP",    "BENM", "PURP", "RTRN",
+    "ULTC", "ULTD", "SVCL", "PREF", "ADDR", "ISDT", "CDTRREFTP", "CDTRREF", "CHGS", "EXCH", "OCMT", "TRCD", "ID"};
+
+constexpr std::array<std::string_view, 11> labels = {"IBAN:",      "BIC:",      "NAAM:",           "NAME:",
+                                                     "OMSCHRIJVING:", "KENMERK:", "MACHTIGING:",   "INCASSANT:",
+                                                     "BETALINGSKENM.:", "BETALINGSKENMERK:", "ID BEGUNSTIGDE:"};
+
+constexpr std::size_t max_lines = 6;
+constexpr std::size_t line_width = 65;
+
+std::string join_lines(std::string_view text) {
+  std::string joined;
+  joined.reserve(text.size());
+  while (!text.empty()) {
+    auto lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    joined.append(line);
+    if (lf == std::string_view::npos) break;
+    text.remove_prefix(lf + 1);
+  }
+  return std::string(trim_space(joined));
+}
+
+std::string_view strip_trailing_slashes(std::string_view v) {
+  while (!v.empty() && v.back() == '/') v.remove_suffix(1);
+  return v;
+}
+
+std::string_view trim_slashes(std::string_view v) {
+  while (!v.empty() && v.front() == '/') v.remove_prefix(1);
+  return strip_trailing_slashes(v);
+}
+
+std::string replace_slash(std::string_view v) {
+  std::string out(v);
+  std::replace(out.begin(), out.end(), '/', ' ');
+  return out;
+}
+
+std::vector<std::string_view> split_slash(std::string_view v) {
+  std::vector<std::string_view> parts;
+  while (true) {
+    auto slash = v.find('/');
+    parts.push_back(v.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    v.remove_prefix(slash + 1);
+  }
+  return parts;
+}
+
+std::string ascii_upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// Label form: ASCII upper-casing keeps every byte position, so positions found in the copy cut the original.
+std::optional<std::string_view> label_value(std::string_view text, std::string_view upper, std::string_view label) {
+  const auto at = upper.find(label);
+  if (at == std::string_view::npos) return std::nullopt;
+  const auto start = at + label.size();
+  auto end = upper.size();
+  for (auto other : labels) end = std::min(end, upper.find(other, start));
+  return text.substr(start, end - start);
+}
+
+void read_slash_form(TransactionDetails& d, const std::array<std::optional<std::string_view>, codes.size()>& v) {
+  auto get = [&](std::string_view code) {
+    for (std::size_t i = 0; i < codes.size(); ++i)
+      if (codes[i] == code) return v[i];
+    return std::optional<std::string_view>{};
+  };
+  if (auto x = get("TRTP")) d.transaction_type = clean_reference(*x);
+  if (auto x = get("EREF")) d.end_to_end_id = clean_reference(*x);
+  if (auto x = get("PREF")) d.payment_info_id = clean_reference(*x);
+  if (auto x = get("MARF")) d.mandate_id = clean_reference(*x);
+  if (auto x = get("CSID")) d.creditor_id = clean_reference(*x);
+  if (auto x = get("PURP")) d.purpose = last_slash_part(*x);
+  if (auto x = get("RTRN")) d.return_reason = last_slash_part(*x);
+  if (auto x = get("ULTD")) d.ultimate_debtor = clean_reference(x->substr(0, x->find('/')));
+  if (auto x = get("ULTC")) d.ultimate_creditor = clean_reference(x->substr(0, x->find('/')));
+  auto& cp = d.counterparty;
+  if (auto x = get("CNTP")) {
+    const auto parts = split_slash(*x);
+    if (is_iban_shaped(parts[0]))
+      cp.iban = std::string(parts[0]);
+    else
+      cp.account_other = clean_reference(parts[0]);
+    if (parts.size() >= 2 && is_bic_shaped(parts[1])) cp.bic = std::string(parts[1]);
+    if (parts.size() == 3) {
+      cp.name = clean_reference(parts[2]);
+    } else if (parts.size() >= 4) {
+      std::string name;
+      for (std::size_t i = 2; i + 1 < parts.size(); ++i) {
+        if (i > 2) name.push_back('/');
+        name.append(parts[i]);
+      }
+      cp.name = clean_reference(name);
+      cp.town = clean_reference(parts.back());
+    }
+  }
+  if (auto x = get("IBAN")) {
+    if (is_iban_shaped(*x))
+      cp.iban = std::string(*x);
+    else
+      cp.account_other = clean_reference(*x);
+  }
+  if (auto x = get("BIC"); x && is_bic_shaped(*x)) cp.bic = std::string(*x);
+  if (auto x = get("NAME")) cp.name = clean_reference(*x);
+  if (auto x = get("REMI")) {
+    std::string_view remi = *x;
+    if (remi.starts_with("STRD/")) {
+      std::string_view rest = remi.substr(5);
+      std::optional<std::string> issuer;
+      std::optional<std::string> reference;
+      if (auto slash = rest.find('/'); slash != std::string_view::npos) {
+        issuer = clean_reference(rest.substr(0, slash));
+        reference = clean_reference(trim_slashes(rest.substr(slash + 1)));
+      } else {
+        reference = clean_reference(trim_slashes(rest));
+      }
+      if (reference) d.creditor_reference = CreditorReference{*reference, issuer};
+    } else {
+      if (remi.starts_with("USTD//"))
+        remi.remove_prefix(6);
+      else if (remi.starts_with("USTD/"))
+        remi.remove_prefix(5);
+      if (auto line = clean_reference(remi)) d.remittance_lines.push_back(*line);
+    }
+  }
+  if (!d.creditor_reference) {
+    if (auto x = get("CDTRREF")) {
+      if (auto ref = clean_reference(*x)) {
+        std::optional<std::string> issuer;
+        if (auto tp = get("CDTRREFTP")) {
+          if (auto at = tp->find("ISSR/"); at != std::string_view::npos) issuer = last_slash_part(tp->substr(at + 5));
+        }
+        d.creditor_reference = CreditorReference{*ref, issuer};
+      }
+    }
+  }
+}
+
+void read_label_form(TransactionDetails& d, std::string_view text) {
+  const std::string upper = ascii_upper(text);
+  auto value = [&](std::string_view label) -> std::optional<std::string> {
+    auto v = label_value(text, upper, label);
+    return v ? clean_reference(*v) : std::nullopt;
+  };
+  auto& cp = d.counterparty;
+  if (auto x = value("IBAN:")) {
+    std::string iban;
+    for (char c : *x)
+      if (c != ' ') iban.push_back(c);
+    cp.iban = iban;
+  }
+  if (auto x = value("BIC:"); x && is_bic_shaped(*x)) cp.bic = x;
+  cp.name = value("NAAM:");
+  if (!cp.name) cp.name = value("NAME:");
+  d.mandate_id = value("MACHTIGING:");
+  d.creditor_id = value("INCASSANT:");
+  d.end_to_end_id = value("KENMERK:");
+  auto ref = value("BETALINGSKENMERK:");
+  if (!ref) ref = value("BETALINGSKENM.:");
+  if (ref) d.creditor_reference = CreditorReference{*ref, std::nullopt};
+  if (upper.find("OMSCHRIJVING:") != std::string::npos) {
+    if (auto line = value("OMSCHRIJVING:")) d.remittance_lines.push_back(*line);
+  } else {
+    d.remittance_lines.emplace_back(text);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> clean_reference(std::string_view text) {
+  text = trim_space(text);
+  if (text.empty()) return std::nullopt;
+  for (std::string_view word : {"EREF", "MARF", "PREF", "NONREF", "PMTINFID", "NOTPROVIDED"})
+    if (text == word) return std::nullopt;
+  return std::string(text);
+}
+
+std::optional<std::string> last_slash_part(std::string_view text) {
+  std::optional<std::string> last;
+  for (auto part : split_slash(text)) {
+    part = trim_space(part);
+    if (!part.empty()) last = std::string(part);
+  }
+  return last;
+}
+
+std::optional<std::string> parse_mt86_labels(std::string_view text, std::string_view label) {
+  const std::string upper = ascii_upper(text);
+  auto v = label_value(text, upper, label);
+  return v ? clean_reference(*v) : std::nullopt;
+}
+
+void parse_mt86_structured(BankEntry& entry, std::string_view text) {
+  const std::string joined = join_lines(text);
+  if (joined.empty()) return;
+  const std::string_view t = joined;
+
+  struct Found {
+    std::size_t code;
+    std::size_t pos;
+  };
+  std::vector<Found> found;
+  for (std::size_t i = t.find('/'); i != std::string_view::npos; i = t.find('/', i + 1)) {
+    const std::string_view rest = t.substr(i + 1);
+    for (std::size_t c = 0; c < codes.size(); ++c) {
+      if (rest.size() > codes[c].size() && rest.starts_with(codes[c]) && rest[codes[c].size()] == '/') {
+        found.push_back({c, i});
+        break;
+      }
+    }
+  }
+  std::array<std::optional<std::string_view>, codes.size()> values{};
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    const auto start = found[k].pos + codes[found[k].code].size() + 2;
+    const auto end = k + 1 < found.size() ? found[k + 1].pos : t.size();
+    if (values[found[k].code]) continue;  // the first occurrence wins
+    values[found[k].code] = trim_space(strip_trailing_slashes(t.substr(start, end - start)));
+  }
+
+  TransactionDetails d;
+  auto has = [&](std::string_view code) {
+    for (std::size_t i = 0; i < codes.size(); ++i)
+      if (codes[i] == code) return values[i].has_value();
+    return false;
+  };
+  if (has("EREF") || has("CNTP") || has("REMI") || has("TRTP") || has("IBAN") || has("NAME"))
+    read_slash_form(d, values);
+  else
+    read_label_form(d, t);
+  entry.details.push_back(std::move(d));
+
+  auto& first = entry.details.front();
+  if (!first.counterparty.iban && !first.counterparty.account_other && entry.supplementary_details &&
+      is_iban_shaped(*entry.supplementary_details))
+    first.counterparty.iban = entry.supplementary_details;
+  if (!first.creditor_reference && entry.customer_reference && entry.customer_reference->size() == 16 &&
+      is_ascii_digits(*entry.customer_reference))
+    first.creditor_reference = CreditorReference{*entry.customer_reference, std::string("CUR")};
+  entry.additional_info = joined;
+}
+
+// ---- writing ----
+
+namespace {
+
+void add_converted(std::vector<Mt86SubField>& out, std::string_view code, const std::optional<std::string>& value) {
+  if (!value) return;
+  std::string v = to_swift_charset(*value);
+  if (!v.empty()) out.push_back({std::string(code), std::move(v)});
+}
+
+void add_sepa_type(std::vector<Mt86SubField>& out, const BankEntry& entry) {
+  if (entry.bank_transaction_code && entry.bank_transaction_code->subfamily == "ESCT")
+    out.push_back({"TRTP", "SEPA OVERBOEKING"});
+}
+
+}  // namespace
+
+std::vector<Mt86SubField> compose_mt86(const BankEntry& entry, std::string_view statement_currency) {
+  std::vector<Mt86SubField> out;
+  if (entry.details.size() == 1) {
+    const auto& d = entry.details.front();
+    if (d.transaction_type)
+      add_converted(out, "TRTP", d.transaction_type);
+    else
+      add_sepa_type(out, entry);
+    add_converted(out, "EREF", d.end_to_end_id);
+    add_converted(out, "PREF", d.payment_info_id);
+    add_converted(out, "MARF", d.mandate_id);
+    add_converted(out, "CSID", d.creditor_id);
+    const auto& cp = d.counterparty;
+    if (cp.any()) {
+      std::string account;
+      for (char c : to_swift_charset(cp.iban ? *cp.iban : cp.account_other.value_or("")))
+        if (c != ' ' && c != '/') account.push_back(c);
+      // The BIC goes out only when BIC-shaped: a stored value with a line break would start a new field.
+      const std::string bic = cp.bic && is_bic_shaped(*cp.bic) ? *cp.bic : "";
+      out.push_back({"CNTP", account + "/" + bic + "/" + to_swift_charset(replace_slash(cp.name.value_or(""))) +
+                                 "/" + to_swift_charset(replace_slash(cp.town.value_or("")))});
+    }
+    if (d.creditor_reference) {
+      out.push_back({"REMI", to_swift_charset("STRD/" + d.creditor_reference->issuer.value_or("CUR") + "/" +
+                                              d.creditor_reference->reference)});
+    } else {
+      std::string text;
+      if (!d.remittance_lines.empty()) {
+        for (const auto& line : d.remittance_lines) {
+          if (!text.empty()) text.push_back(' ');
+          text += line;
+        }
+      } else {
+        text = entry.additional_info.value_or("");
+      }
+      text = to_swift_charset(text);
+      if (!text.empty()) out.push_back({"REMI", "USTD//" + text});
+    }
+    if (d.purpose) out.push_back({"PURP", "/CD/" + to_swift_charset(*d.purpose)});
+    if (d.return_reason) out.push_back({"RTRN", "/CD/" + to_swift_charset(*d.return_reason)});
+    if (d.ultimate_creditor) out.push_back({"ULTC", to_swift_charset(replace_slash(*d.ultimate_creditor)) + "/"});
+    if (d.ultimate_debtor) out.push_back({"ULTD", to_swift_charset(replace_slash(*d.ultimate_debtor)) + "/"});
+  } else if (entry.details.empty()) {
+    add_sepa_type(out, entry);
+    if (entry.additional_info) {
+      std::string text = to_swift_charset(*entry.additional_info);
+      if (!text.empty()) out.push_back({"REMI", "USTD//" + text});
+    }
+  } else {
+    add_sepa_type(out, entry);
+    for (const auto& d : entry.details) {
+      if (d.payment_info_id) {
+        add_converted(out, "PREF", d.payment_info_id);
+        break;
+      }
+    }
+    const unsigned decimals = currency_decimals(statement_currency);
+    std::string list;
+    for (std::size_t i = 0; i < entry.details.size(); ++i) {
+      const auto& d = entry.details[i];
+      if (i > 0) list += ", ";
+      if (d.counterparty.name)
+        list += *d.counterparty.name;
+      else if (!d.remittance_lines.empty())
+        list += d.remittance_lines.front();
+      if (d.amount) list += " " + format_amount(magnitude(*d.amount), decimals, ',');
+    }
+    out.push_back({"REMI", "USTD//" + to_swift_charset("VERZAMELBOEKING " + std::to_string(entry.details.size()) +
+                                                       " POSTEN: " + list)});
+  }
+  return out;
+}
+
+std::string mt86_text(const std::vector<Mt86SubField>& fields) {
+  std::string text;
+  for (const auto& f : fields) {
+    text.push_back('/');
+    text += f.code;
+    text.push_back('/');
+    text += f.value;
+    text.push_back('/');
+  }
+  return text;
+}
+
+std::vector<std::string> cut_mt86_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  auto forbidden = [](char c) { return c == ':' || c == '-'; };
+  std::string rest(text);
+  std::size_t pos = 0;
+  while (pos < rest.size()) {
+    std::size_t len = std::min(line_width, rest.size() - pos);
+    if (pos + len < rest.size()) {
+      while (len > 1 && forbidden(rest[pos + len])) --len;
+      // No break point avoids it: the next line would start with ":" or "-", which ends or
+      // forges a field in MT940, so that one character becomes ".".
+      if (forbidden(rest[pos + len])) {
+        len = line_width;
+        rest[pos + len] = '.';
+      }
+    }
+    lines.push_back(rest.substr(pos, len));
+    pos += len;
+  }
+  return lines;
+}
+
+Mt86Lines shorten_mt86(std::vector<Mt86SubField> fields) {
+  Mt86Lines result;
+  result.lines = cut_mt86_lines(mt86_text(fields));
+  if (result.lines.size() <= max_lines) return result;
+  result.shortened = true;
+
+  auto remi = std::find_if(fields.begin(), fields.end(), [](const auto& f) { return f.code == "REMI"; });
+  if (remi != fields.end() && remi->value.starts_with("USTD//") && remi->value.size() > 6) {
+    // Any text longer than 6 full lines cannot fit; jump there before trimming one character at a time.
+    const std::size_t others = mt86_text(fields).size() - remi->value.size();
+    const std::size_t fits = max_lines * line_width;
+    if (others < fits && remi->value.size() > fits - others)
+      remi->value.resize(std::max<std::size_t>(6, fits - others));
+    else if (others >= fits)
+      remi->value.resize(6);
+    result.lines = cut_mt86_lines(mt86_text(fields));
+    while (result.lines.size() > max_lines && remi->value.size() > 6) {
+      remi->value.pop_back();
+      result.lines = cut_mt86_lines(mt86_text(fields));
+    }
+  }
+  for (std::string_view code : {"ULTD", "ULTC", "PURP", "TRTP", "PREF", "CSID", "REMI"}) {
+    if (result.lines.size() <= max_lines) break;
+    std::erase_if(fields, [&](const auto& f) { return f.code == code; });
+    result.lines = cut_mt86_lines(mt86_text(fields));
+  }
+  if (result.lines.size() > max_lines) result.lines.resize(max_lines);
+  return result;
+}
+
+}  // namespace od::bookkeeping::bank

@@ -1,0 +1,142 @@
+// The neutral bank statement model that both MT940 and CAMT.053 are read into and written from.
+#pragma once
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace od::bookkeeping::bank {
+
+// Money in units of 1/100,000 of the currency unit: no cent is ever lost to floating point.
+using Amount = std::int64_t;
+inline constexpr Amount amount_scale = 100000;
+
+struct BankDate {
+  std::int32_t year = 1970;
+  std::uint32_t month = 1;
+  std::uint32_t day = 1;
+  auto operator<=>(const BankDate&) const = default;
+};
+
+struct StatementBalance {
+  std::string currency;
+  Amount amount = 0;  // negative for a debit balance
+  BankDate date;
+  bool intermediate = false;
+  bool operator==(const StatementBalance&) const = default;
+};
+
+struct BankAccount {
+  std::string id;
+  std::optional<std::string> servicer_bic;
+  std::optional<std::string> currency;
+  std::optional<std::string> owner;
+  bool operator==(const BankAccount&) const = default;
+};
+
+struct BankTransactionCode {
+  std::string domain;
+  std::string family;
+  std::string subfamily;
+  bool operator==(const BankTransactionCode&) const = default;
+};
+
+struct ProprietaryCode {
+  std::string code;
+  std::optional<std::string> issuer;
+  bool operator==(const ProprietaryCode&) const = default;
+};
+
+struct Counterparty {
+  std::optional<std::string> name;
+  std::optional<std::string> iban;
+  std::optional<std::string> account_other;
+  std::optional<std::string> bic;
+  std::optional<std::string> town;
+  bool any() const { return name || iban || account_other || bic || town; }
+  bool operator==(const Counterparty&) const = default;
+};
+
+struct CreditorReference {
+  std::string reference;
+  std::optional<std::string> issuer;
+  bool operator==(const CreditorReference&) const = default;
+};
+
+struct TransactionDetails {
+  std::optional<Amount> amount;  // magnitude
+  std::vector<std::string> remittance_lines;
+  std::optional<std::string> end_to_end_id;
+  std::optional<std::string> instruction_id;
+  std::optional<std::string> payment_info_id;
+  std::optional<std::string> mandate_id;
+  std::optional<std::string> creditor_id;
+  Counterparty counterparty;
+  std::optional<std::string> ultimate_debtor;
+  std::optional<std::string> ultimate_creditor;
+  std::optional<CreditorReference> creditor_reference;
+  std::optional<std::string> purpose;
+  std::optional<std::string> return_reason;
+  std::optional<std::string> transaction_type;
+  bool operator==(const TransactionDetails&) const = default;
+};
+
+struct BankEntry {
+  std::string currency;
+  std::vector<TransactionDetails> details;
+  std::optional<std::string> bank_reference;
+  std::optional<std::string> customer_reference;
+  std::optional<std::string> type_code;
+  std::optional<BankTransactionCode> bank_transaction_code;
+  std::optional<ProprietaryCode> proprietary_code;
+  std::optional<std::string> supplementary_details;
+  std::optional<std::string> additional_info;
+  std::optional<BankDate> booking_date;
+  Amount amount = 0;  // magnitude; the direction is `credit`
+  BankDate value_date;
+  bool credit = false;
+  bool reversal = false;
+  bool pending = false;
+  bool operator==(const BankEntry&) const = default;
+};
+
+struct BankStatement {
+  std::string reference;
+  BankAccount account;
+  std::vector<StatementBalance> forward_available;
+  std::vector<BankEntry> entries;
+  std::optional<std::string> related_reference;
+  std::optional<std::string> statement_number;
+  std::optional<StatementBalance> opening;
+  std::optional<StatementBalance> closing;
+  std::optional<StatementBalance> closing_available;
+  std::optional<std::string> additional_info;
+  bool operator==(const BankStatement&) const = default;
+};
+
+// What a conversion left out or changed; the driver turns it into warnings.
+struct ConversionTally {
+  std::vector<std::string> mismatching_statements;
+  std::uint64_t pending_left_out = 0;
+  std::uint64_t batch_entries = 0;
+  std::uint64_t shortened_descriptions = 0;
+  std::uint64_t dropped_bank_references = 0;
+  std::uint64_t entries_without_date = 0;
+  bool balance_computed = false;
+};
+
+// Decimal text (no sign, no grouping, at most 5 decimals and 13 significant integer digits) to an amount.
+std::optional<Amount> parse_decimal_amount(std::string_view text, char separator);
+
+std::optional<BankDate> valid_date(std::int32_t year, std::uint32_t month, std::uint32_t day);
+
+// Net movement of the booked entries (+credit, -debit); none when the sum does not fit in 64 bits.
+std::optional<Amount> booked_net_movement(const BankStatement& statement);
+
+// Checked arithmetic for sums of amounts: a crafted file must not wrap a total.
+std::optional<Amount> checked_add(Amount a, Amount b);
+std::optional<Amount> checked_sub(Amount a, Amount b);
+
+}  // namespace od::bookkeeping::bank

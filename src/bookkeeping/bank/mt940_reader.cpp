@@ -1,0 +1,267 @@
+#include "bookkeeping/bank/mt940_reader.hpp"
+
+#include <string>
+
+#include "bookkeeping/bank/field86.hpp"
+#include "bookkeeping/bank/text_rules.hpp"
+
+namespace od::bookkeeping::bank {
+
+namespace {
+
+struct Field {
+  std::string tag;
+  std::string value;
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// ":NN:" or ":NNA:"; returns the tag length (2 or 3) or 0.
+std::size_t tag_length(std::string_view line) {
+  if (line.size() < 4 || line[0] != ':' || !is_digit(line[1]) || !is_digit(line[2])) return 0;
+  if (line[3] == ':') return 2;
+  if (line.size() >= 5 && line[3] >= 'A' && line[3] <= 'Z' && line[4] == ':') return 3;
+  return 0;
+}
+
+std::vector<Field> split_fields(std::string_view text) {
+  std::vector<Field> fields;
+  bool open = false;
+  while (!text.empty()) {
+    const auto lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+    bool skip = false;
+    while (line.size() > 2 && (line.starts_with("{1:") || line.starts_with("{2:") || line.starts_with("{4:"))) {
+      const auto block = line.find("{4:");
+      open = false;
+      if (block == std::string_view::npos || block + 3 == line.size()) {
+        skip = true;
+        break;
+      }
+      line.remove_prefix(block + 3);
+    }
+    if (skip) continue;
+
+    const std::string_view trimmed = trim_space(line);
+    if (trimmed.starts_with("-")) {
+      std::string_view rest = trimmed;
+      while (rest.starts_with('-')) rest.remove_prefix(1);
+      while (rest.starts_with('}')) rest.remove_prefix(1);
+      if (trim_space(rest).empty() || trimmed.starts_with("-}")) {
+        open = false;
+        continue;
+      }
+    }
+
+    if (const auto n = tag_length(line)) {
+      fields.push_back({std::string(line.substr(1, n)), std::string(line.substr(n + 2))});
+      open = true;
+      continue;
+    }
+    if (open && !trimmed.empty()) {
+      auto& value = fields.back().value;
+      value.push_back('\n');
+      value.append(line);
+    }
+  }
+  return fields;
+}
+
+std::string_view first_line(std::string_view value) { return value.substr(0, value.find('\n')); }
+
+BankAccount read_account(std::string_view value) {
+  BankAccount account;
+  const auto lf = value.find('\n');
+  std::string_view text = trim_space(value.substr(0, lf));
+  if (lf != std::string_view::npos) {
+    const auto second = trim_space(first_line(value.substr(lf + 1)));
+    if (is_bic_shaped(second)) account.servicer_bic = std::string(second);
+  }
+  if (const auto slash = text.find('/'); slash != std::string_view::npos && is_bic_shaped(text.substr(0, slash))) {
+    account.servicer_bic = std::string(text.substr(0, slash));
+    text.remove_prefix(slash + 1);
+  }
+  std::string id = remove_space(text);
+  const auto n = id.size();
+  auto cap = [](char c) { return c >= 'A' && c <= 'Z'; };
+  if (n > 3 && cap(id[n - 1]) && cap(id[n - 2]) && cap(id[n - 3]) && n >= 4 && is_digit(id[n - 4])) {
+    account.currency = id.substr(n - 3);
+    id.resize(n - 3);
+  }
+  account.id = std::move(id);
+  return account;
+}
+
+std::optional<BankEntry> read_entry(std::string_view value, const BankStatement& statement) {
+  BankEntry entry;
+  const auto lf = value.find('\n');
+  std::string_view line = trim_space(value.substr(0, lf));
+  if (lf != std::string_view::npos) {
+    std::string supplementary;
+    std::string_view rest = value.substr(lf + 1);
+    while (true) {
+      const auto next = rest.find('\n');
+      const auto piece = trim_space(rest.substr(0, next));
+      if (!piece.empty()) {
+        if (!supplementary.empty()) supplementary.push_back(' ');
+        supplementary.append(piece);
+      }
+      if (next == std::string_view::npos) break;
+      rest.remove_prefix(next + 1);
+    }
+    if (!supplementary.empty()) entry.supplementary_details = std::move(supplementary);
+  }
+
+  if (line.size() < 6) return std::nullopt;
+  const auto value_date = parse_yymmdd(line.substr(0, 6));
+  if (!value_date) return std::nullopt;
+  entry.value_date = *value_date;
+  std::size_t pos = 6;
+  if (line.size() >= 10 && is_ascii_digits(line.substr(6, 4))) {
+    const std::uint32_t month = static_cast<std::uint32_t>((line[6] - '0') * 10 + (line[7] - '0'));
+    const std::uint32_t day = static_cast<std::uint32_t>((line[8] - '0') * 10 + (line[9] - '0'));
+    std::int32_t year = value_date->year;
+    if (value_date->month == 12 && month == 1) ++year;
+    if (value_date->month == 1 && month == 12) --year;
+    entry.booking_date = valid_date(year, month, day);
+    pos = 10;
+  }
+  std::string_view rest = line.substr(pos);
+  if (rest.starts_with("RC")) {
+    entry.credit = false, entry.reversal = true, rest.remove_prefix(2);
+  } else if (rest.starts_with("RD")) {
+    entry.credit = true, entry.reversal = true, rest.remove_prefix(2);
+  } else if (rest.starts_with('C')) {
+    entry.credit = true, rest.remove_prefix(1);
+  } else if (rest.starts_with('D')) {
+    entry.credit = false, rest.remove_prefix(1);
+  } else {
+    return std::nullopt;
+  }
+  if (!rest.empty() && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) rest.remove_prefix(1);
+  std::size_t run = 0;
+  while (run < rest.size() && (is_digit(rest[run]) || rest[run] == ',')) ++run;
+  const auto amount = run == 0 ? std::nullopt : parse_decimal_amount(rest.substr(0, run), ',');
+  if (!amount) return std::nullopt;
+  entry.amount = *amount;
+  rest.remove_prefix(run);
+  if (!rest.empty() && (rest[0] == 'S' || rest[0] == 'F' || rest[0] == 'N') && count_code_points(rest.substr(0, 16)) >= 4) {
+    const auto four = code_point_offset(rest, 4);
+    entry.type_code = std::string(rest.substr(0, four));
+    rest.remove_prefix(four);
+  }
+  if (const auto refs = rest.find("//"); refs != std::string_view::npos) {
+    entry.customer_reference = clean_reference(rest.substr(0, refs));
+    entry.bank_reference = clean_reference(rest.substr(refs + 2));
+  } else {
+    entry.customer_reference = clean_reference(rest);
+  }
+  entry.currency = statement_currency(statement);
+  return entry;
+}
+
+std::string join_without_separator(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (char c : value)
+    if (c != '\n') out.push_back(c);
+  return out;
+}
+
+}  // namespace
+
+std::optional<BankDate> parse_yymmdd(std::string_view text) {
+  if (text.size() != 6 || !is_ascii_digits(text)) return std::nullopt;
+  auto two = [&](std::size_t i) { return static_cast<std::uint32_t>((text[i] - '0') * 10 + (text[i + 1] - '0')); };
+  const auto yy = static_cast<std::int32_t>(two(0));
+  return valid_date(yy < 80 ? 2000 + yy : 1900 + yy, two(2), two(4));
+}
+
+std::optional<StatementBalance> parse_mt940_balance(std::string_view text, bool intermediate) {
+  text = trim_space(text);
+  if (text.size() < 7) return std::nullopt;
+  const char mark = text[0];
+  if (mark != 'C' && mark != 'D') return std::nullopt;
+  const auto date = parse_yymmdd(text.substr(1, 6));
+  if (!date) return std::nullopt;
+  const std::string_view after_date = text.substr(7);
+  // Position 8-10 are three characters, which need not be ASCII.
+  if (count_code_points(after_date.substr(0, 12)) < 3) return std::nullopt;
+  const auto currency_end = code_point_offset(after_date, 3);
+  const auto amount = parse_decimal_amount(after_date.substr(currency_end), ',');
+  if (!amount) return std::nullopt;
+  return StatementBalance{std::string(after_date.substr(0, currency_end)), mark == 'D' ? -*amount : *amount, *date,
+                          intermediate};
+}
+
+Result<std::vector<BankStatement>> parse_mt940(std::string_view text) {
+  std::vector<BankStatement> statements;
+  bool after_entry = false;
+  for (auto& field : split_fields(text)) {
+    const std::string& tag = field.tag;
+    if (tag == "20") {
+      statements.emplace_back();
+      statements.back().reference = std::string(trim_space(field.value));
+      after_entry = false;
+      continue;
+    }
+    if (statements.empty()) continue;
+    auto& s = statements.back();
+    const bool previous_was_entry = after_entry;
+    after_entry = false;
+    if (tag == "21") {
+      s.related_reference = clean_reference(field.value);
+    } else if (tag == "25" || tag == "25P") {
+      s.account = read_account(field.value);
+    } else if (tag == "28" || tag == "28C") {
+      s.statement_number = clean_reference(field.value);
+    } else if (tag == "60F" || tag == "60M") {
+      s.opening = parse_mt940_balance(field.value, tag == "60M");
+      if (!s.opening) return fail("Ongeldig beginsaldo: :" + tag + ":" + field.value);
+    } else if (tag == "62F" || tag == "62M") {
+      s.closing = parse_mt940_balance(field.value, tag == "62M");
+      if (!s.closing) return fail("Ongeldig eindsaldo: :" + tag + ":" + field.value);
+    } else if (tag == "64") {
+      s.closing_available = parse_mt940_balance(field.value, false);
+    } else if (tag == "65") {
+      if (auto b = parse_mt940_balance(field.value, false)) s.forward_available.push_back(*b);
+    } else if (tag == "61") {
+      auto entry = read_entry(field.value, s);
+      if (!entry) return fail("Ongeldige boekingsregel: :61:" + field.value);
+      s.entries.push_back(std::move(*entry));
+      after_entry = true;
+    } else if (tag == "86") {
+      if (previous_was_entry)
+        parse_mt86_structured(s.entries.back(), field.value);
+      else
+        s.additional_info = clean_reference(join_without_separator(field.value));
+    }
+  }
+
+  std::erase_if(statements, [](const BankStatement& s) { return s.entries.empty() && s.account.id.empty(); });
+  if (statements.empty()) return fail("Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)");
+  for (const auto& s : statements)
+    if (!s.opening || !s.closing) return fail("Afschrift " + s.reference + " mist een begin- of eindsaldo (:60F: / :62F:)");
+
+  std::vector<BankStatement> merged;
+  for (auto& s : statements) {
+    if (!merged.empty()) {
+      auto& prev = merged.back();
+      if (prev.closing->intermediate && s.opening->intermediate && prev.account.id == s.account.id) {
+        for (auto& e : s.entries) prev.entries.push_back(std::move(e));
+        for (auto& b : s.forward_available) prev.forward_available.push_back(std::move(b));
+        prev.closing = s.closing;
+        if (s.closing_available) prev.closing_available = s.closing_available;
+        if (s.additional_info) prev.additional_info = s.additional_info;
+        continue;
+      }
+    }
+    merged.push_back(std::move(s));
+  }
+  return merged;
+}
+
+}  // namespace od::bookkeeping::bank

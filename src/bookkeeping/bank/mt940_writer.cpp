@@ -1,0 +1,222 @@
+#include "bookkeeping/bank/mt940_writer.hpp"
+
+#include <cstdio>
+#include <optional>
+
+#include "bookkeeping/bank/field86.hpp"
+#include "bookkeeping/bank/text_rules.hpp"
+
+namespace od::bookkeeping::bank {
+
+namespace {
+
+constexpr std::string_view crlf = "\r\n";
+
+void append_two(std::string& out, unsigned v) {
+  out.push_back(static_cast<char>('0' + v / 10 % 10));
+  out.push_back(static_cast<char>('0' + v % 10));
+}
+
+void append_yymmdd(std::string& out, const BankDate& d) {
+  const int yy = ((d.year % 100) + 100) % 100;
+  append_two(out, static_cast<unsigned>(yy));
+  append_two(out, d.month);
+  append_two(out, d.day);
+}
+
+std::string mt940_amount(std::uint64_t value, std::string_view currency) {
+  std::string text = format_amount(value, currency_decimals(currency), ',');
+  if (text.find(',') == std::string::npos) text.push_back(',');
+  return text;
+}
+
+// A currency goes into a balance line as it is, so anything but three capitals could break the line.
+bool valid_currency(std::string_view c) {
+  return c.size() == 3 && c[0] >= 'A' && c[0] <= 'Z' && c[1] >= 'A' && c[1] <= 'Z' && c[2] >= 'A' && c[2] <= 'Z';
+}
+
+const BankDate& entry_date(const BankEntry& e) { return e.booking_date ? *e.booking_date : e.value_date; }
+
+std::string type_code(const BankEntry& e) {
+  if (e.type_code) return *e.type_code;
+  if (e.proprietary_code) {
+    const auto& code = e.proprietary_code->code;
+    auto cap_or_digit = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+    if (code.size() == 4 && (code[0] == 'F' || code[0] == 'N' || code[0] == 'S') && cap_or_digit(code[1]) &&
+        cap_or_digit(code[2]) && cap_or_digit(code[3]))
+      return code;
+  }
+  if (!e.bank_transaction_code) return "NMSC";
+  const auto& sub = e.bank_transaction_code->subfamily;
+  const auto& fam = e.bank_transaction_code->family;
+  if (sub.size() == 4) {
+    for (auto c : {"RRTN", "RPCR", "UPDD", "PRDD", "ARET", "AREV"})
+      if (sub == c) return "NRTI";
+    for (auto c : {"CHRG", "COMM", "FEES"})
+      if (sub == c) return "NCHG";
+    if (sub == "INTR") return "NINT";
+  }
+  if (fam.size() == 4) {
+    for (auto c : {"RCDT", "ICDT", "RRCT", "IRCT"})
+      if (fam == c) return "NTRF";
+    if (fam == "RDDT" || fam == "IDDT") return "NDDT";
+    if (fam == "RCHQ" || fam == "ICHQ") return "NCHK";
+    if (fam == "FORX") return "NFEX";
+  }
+  return "NMSC";
+}
+
+void add_cut_info(std::vector<std::string>& lines, const std::string& text) {
+  auto cut = cut_mt86_lines(text);
+  for (std::size_t i = 0; i < cut.size() && i < 6; ++i) lines.push_back(i == 0 ? ":86:" + cut[i] : cut[i]);
+}
+
+}  // namespace
+
+std::string mt940_balance_line(std::string_view tag, const StatementBalance& b) {
+  std::string line = ":";
+  line += tag;
+  line += ':';
+  line += b.amount < 0 ? 'D' : 'C';
+  append_yymmdd(line, b.date);
+  line += b.currency;
+  line += mt940_amount(magnitude(b.amount), b.currency);
+  return line;
+}
+
+Result<std::string> write_mt940(const std::vector<BankStatement>& statements, ConversionTally& tally) {
+  std::vector<std::string> lines;
+  for (const auto& s : statements) {
+    const std::string currency = statement_currency(s);
+    std::vector<const BankEntry*> booked;
+    for (const auto& e : s.entries) {
+      if (e.pending)
+        ++tally.pending_left_out;
+      else
+        booked.push_back(&e);
+    }
+    const auto net = booked_net_movement(s);
+    if (!net) return fail("De bedragen in afschrift " + s.reference + " zijn samen te groot om te verwerken");
+
+    if (!s.opening && !s.closing)
+      return fail("Afschrift " + s.reference + " heeft geen begin- en eindsaldo; dat is verplicht in MT940");
+    StatementBalance opening;
+    StatementBalance closing;
+    if (s.opening && s.closing) {
+      opening = *s.opening;
+      closing = *s.closing;
+    } else if (s.closing) {
+      closing = *s.closing;
+      const auto amount = checked_sub(closing.amount, *net);
+      if (!amount)
+        return fail("De bedragen in afschrift " + s.reference + " zijn samen te groot om te verwerken");
+      opening = StatementBalance{closing.currency, *amount, closing.date, closing.intermediate};
+      const BankEntry* earliest = nullptr;
+      for (const auto* e : booked)
+        if (!earliest || entry_date(*e) < entry_date(*earliest)) earliest = e;
+      if (earliest) opening.date = entry_date(*earliest);
+      tally.balance_computed = true;
+    } else {
+      opening = *s.opening;
+      const auto amount = checked_add(opening.amount, *net);
+      if (!amount) return fail("De bedragen in afschrift " + s.reference + " zijn samen te groot om te verwerken");
+      closing = StatementBalance{opening.currency, *amount, opening.date, opening.intermediate};
+      const BankEntry* latest = nullptr;
+      for (const auto* e : booked)
+        if (!latest || entry_date(*e) > entry_date(*latest)) latest = e;
+      if (latest) closing.date = entry_date(*latest);
+      tally.balance_computed = true;
+    }
+    const auto expected = checked_add(opening.amount, *net);
+    if (!expected || *expected != closing.amount) tally.mismatching_statements.push_back(s.reference);
+
+    for (const auto* b : {&opening, &closing})
+      if (!valid_currency(b->currency))
+        return fail("Afschrift " + s.reference + " heeft een ongeldige valutacode; MT940 vraagt drie hoofdletters");
+    for (const auto& b : s.forward_available)
+      if (!valid_currency(b.currency))
+        return fail("Afschrift " + s.reference + " heeft een ongeldige valutacode; MT940 vraagt drie hoofdletters");
+    if (s.closing_available && !valid_currency(s.closing_available->currency))
+      return fail("Afschrift " + s.reference + " heeft een ongeldige valutacode; MT940 vraagt drie hoofdletters");
+
+    if (auto ref = swift_reference(s.reference)) {
+      lines.push_back(":20:" + *ref);
+    } else {
+      std::string line = ":20:STMT";
+      append_yymmdd(line, closing.date);
+      lines.push_back(std::move(line));
+    }
+    if (s.related_reference)
+      if (auto ref = swift_reference(*s.related_reference)) lines.push_back(":21:" + *ref);
+    std::string account;
+    for (char c : to_swift_charset(s.account.id))
+      if (c != ' ') account.push_back(c);
+    if (account.empty()) return fail("Afschrift " + s.reference + " heeft geen rekeningnummer");
+    lines.push_back(":25:" + account.substr(0, 35));
+    std::string number;
+    for (const auto& part : statement_number_part(s.statement_number.value_or(""))) {
+      if (!number.empty()) number.push_back('/');
+      number += part;
+    }
+    lines.push_back(":28C:" + (number.empty() ? std::string("1") : number));
+    lines.push_back(mt940_balance_line(opening.intermediate ? "60M" : "60F", opening));
+
+    const unsigned decimals = currency_decimals(currency);
+    for (const auto* e : booked) {
+      std::string line = ":61:";
+      append_yymmdd(line, e->value_date);
+      if (e->booking_date) {
+        append_two(line, e->booking_date->month);
+        append_two(line, e->booking_date->day);
+      }
+      line += e->credit ? (e->reversal ? "RD" : "C") : (e->reversal ? "RC" : "D");
+      std::string amount = format_amount(magnitude(e->amount), decimals, ',');
+      if (amount.find(',') == std::string::npos) amount.push_back(',');
+      line += amount;
+      line += type_code(*e);
+      std::optional<std::string> customer = e->customer_reference;
+      if (!customer && e->details.size() == 1) customer = e->details.front().end_to_end_id;
+      const auto customer_ref = customer ? swift_reference(*customer) : std::nullopt;
+      line += customer_ref ? *customer_ref : "NONREF";
+      if (e->bank_reference) {
+        if (auto ref = swift_reference(*e->bank_reference))
+          line += "//" + *ref;
+        else
+          ++tally.dropped_bank_references;
+      }
+      lines.push_back(std::move(line));
+      if (e->supplementary_details) {
+        std::string supplementary = to_swift_charset(*e->supplementary_details);
+        std::size_t skip = 0;
+        while (skip < supplementary.size() && (supplementary[skip] == ':' || supplementary[skip] == '-')) ++skip;
+        supplementary.erase(0, skip);
+        if (!supplementary.empty()) lines.push_back(supplementary.substr(0, 34));
+      }
+      auto info = shorten_mt86(compose_mt86(*e, currency));
+      if (e->details.size() > 1) ++tally.batch_entries;
+      if (info.shortened) ++tally.shortened_descriptions;
+      for (std::size_t i = 0; i < info.lines.size(); ++i)
+        lines.push_back(i == 0 ? ":86:" + info.lines[i] : std::move(info.lines[i]));
+    }
+
+    lines.push_back(mt940_balance_line(closing.intermediate ? "62M" : "62F", closing));
+    if (s.closing_available) lines.push_back(mt940_balance_line("64", *s.closing_available));
+    for (const auto& b : s.forward_available) lines.push_back(mt940_balance_line("65", b));
+    if (s.additional_info) {
+      const std::string info = to_swift_charset(*s.additional_info);
+      if (!info.empty()) add_cut_info(lines, info);
+    }
+    lines.push_back("-");
+  }
+  std::string out;
+  std::size_t size = 0;
+  for (const auto& l : lines) size += l.size() + 2;
+  out.reserve(size);
+  for (const auto& l : lines) {
+    out += l;
+    out += crlf;
+  }
+  return out;
+}
+
+}  // namespace od::bookkeeping::bank

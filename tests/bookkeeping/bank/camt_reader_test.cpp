@@ -1,0 +1,160 @@
+#include "bookkeeping/bank/camt_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace od::bookkeeping::bank {
+namespace {
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(OD_SOURCE_DIR) + "/tests/bookkeeping/bank/data/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+BankStatement read_stmt(const std::string& xml, ConversionTally& tally) {
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_string(xml.c_str()));
+  pugi::xml_node stmt = doc.document_element();
+  for (auto name : {"BkToCstmrStmt", "Stmt"}) stmt = child_element(stmt, name);
+  EXPECT_TRUE(stmt);
+  return read_camt_statement(stmt, tally);
+}
+
+std::string wrap(const std::string& stmt_body) {
+  return "<Document><BkToCstmrStmt><Stmt>" + stmt_body + "</Stmt></BkToCstmrStmt></Document>";
+}
+
+std::string bal(const std::string& code, const std::string& amount, const std::string& extra = "") {
+  return "<Bal><Tp><CdOrPrtry><Cd>" + code + "</Cd></CdOrPrtry></Tp><Amt" + extra + ">" + amount +
+         "</Amt><Dt><Dt>2024-01-0" + (code == "OPBD" ? "1" : "2") + "</Dt></Dt></Bal>";
+}
+
+TEST(CamtReader, VersionsReadAlike) {
+  ConversionTally t1, t2;
+  const auto v02 = read_stmt(fixture("v02.xml"), t1);
+  const auto v08 = read_stmt(fixture("v08.xml"), t2);
+  EXPECT_EQ(v02, v08);
+
+  EXPECT_EQ(v02.reference, "STMT-1");
+  EXPECT_EQ(v02.statement_number, "12");
+  EXPECT_EQ(v02.account, (BankAccount{"NL00BANK0123456789", "BANKNL2A", "EUR", "Bakkerij A & B"}));
+  EXPECT_EQ(v02.opening, (StatementBalance{"EUR", 10000000, {2024, 3, 1}, false}));  // OPBD wins over PRCD
+  EXPECT_EQ(v02.closing->amount, 8750000);
+  ASSERT_EQ(v02.forward_available.size(), 1u);
+  EXPECT_EQ(v02.forward_available[0].amount, -500000);
+  ASSERT_EQ(v02.entries.size(), 1u);
+  const auto& e = v02.entries[0];
+  EXPECT_FALSE(e.credit);
+  EXPECT_FALSE(e.pending);
+  EXPECT_EQ(e.value_date, (BankDate{2024, 3, 1}));  // the time zone does not shift the day
+  EXPECT_EQ(e.bank_reference, "BANKREF1");
+  EXPECT_EQ(e.bank_transaction_code, (BankTransactionCode{"PMNT", "ICDT", "ESCT"}));
+  EXPECT_EQ(e.proprietary_code, (ProprietaryCode{"N123", "BANK"}));
+  EXPECT_EQ(e.additional_info, "Betaling");
+  ASSERT_EQ(e.details.size(), 1u);
+  const auto& d = e.details[0];
+  EXPECT_EQ(d.amount, 1250000);
+  EXPECT_EQ(d.counterparty, (Counterparty{"J Jansen", "NL91ABNA0417164300", std::nullopt, "ABNANL2A", "Delft"}));
+  EXPECT_EQ(d.creditor_id, "NL98ZZZ");
+  EXPECT_EQ(d.ultimate_debtor, "U D");
+  EXPECT_EQ(d.purpose, "SALA");
+  EXPECT_EQ(d.remittance_lines, std::vector<std::string>{"Factuur 12"});
+  EXPECT_EQ(d.creditor_reference, (CreditorReference{"1234567890123456", "CUR"}));
+}
+
+TEST(CamtReader, Balances) {
+  struct Case {
+    std::string body;
+    std::optional<Amount> opening, closing;
+    std::string closing_currency;
+  };
+  const Case cases[] = {
+      {bal("ITBD", "1.00", " Ccy=\"EUR\""), std::nullopt, std::nullopt, ""},
+      {bal("PRCD", "1.00", " Ccy=\"EUR\"") + bal("OPBD", "2.00", " Ccy=\"EUR\""), 200000, std::nullopt, ""},
+      {bal("OPBD", "2.00", " Ccy=\"EUR\"") + bal("PRCD", "1.00", " Ccy=\"EUR\""), 200000, std::nullopt, ""},
+      {bal("CLBD", "3.00", " Ccy=\"EUR\"") + bal("CLBD", "4.00", " Ccy=\"EUR\""), std::nullopt, 400000, "EUR"},
+      {"<Acct><Ccy>USD</Ccy></Acct>" + bal("CLBD", "3.00"), std::nullopt, 300000, "USD"},
+      {bal("OPBD", "1.00") + bal("CLBD", "3.00", " Ccy=\"GBP\""), 100000, 300000, "GBP"},
+      {bal("CLBD", "3,00", " Ccy=\"EUR\""), std::nullopt, std::nullopt, ""},
+      {bal("CLBD", "-3.00", " Ccy=\"EUR\""), std::nullopt, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    ConversionTally t;
+    const auto s = read_stmt(wrap(c.body), t);
+    EXPECT_EQ(s.opening ? std::optional(s.opening->amount) : std::nullopt, c.opening) << c.body;
+    EXPECT_EQ(s.closing ? std::optional(s.closing->amount) : std::nullopt, c.closing) << c.body;
+    if (s.closing) EXPECT_EQ(s.closing->currency, c.closing_currency);
+  }
+  ConversionTally t;
+  // Without Acct/Ccy the first Bal Amt with a Ccy gives the statement currency; a Bal without one takes it.
+  const auto s = read_stmt(wrap(bal("OPBD", "1.00") + bal("CLBD", "3.00", " Ccy=\"CHF\"")), t);
+  EXPECT_EQ(s.account.currency, "CHF");
+  EXPECT_EQ(s.opening->currency, "CHF");
+}
+
+TEST(CamtReader, Entries) {
+  struct Case {
+    std::string ntry;
+    bool kept;
+    bool pending;
+    std::optional<BankDate> booking;
+    BankDate value;
+  };
+  const std::string amt = "<Amt Ccy=\"EUR\">1.00</Amt>";
+  const Case cases[] = {
+      {amt + "<Sts>PDNG</Sts><ValDt><Dt>2024-01-05</Dt></ValDt>", true, true, std::nullopt, {2024, 1, 5}},
+      {amt + "<ValDt><Dt>2024-01-05</Dt></ValDt>", true, true, std::nullopt, {2024, 1, 5}},
+      {amt + "<Sts><Cd>BOOK</Cd></Sts><BookgDt><Dt>2024-01-04</Dt></BookgDt>", true, false, BankDate{2024, 1, 4},
+       {2024, 1, 4}},
+      {amt + "<Sts>book</Sts><ValDt><Dt>2024-+1-05</Dt></ValDt>", true, true, std::nullopt, {2024, 1, 5}},
+      {"<Amt>1.00</Amt><Sts>BOOK</Sts><ValDt><Dt>2024-01-05</Dt></ValDt>", false, false, std::nullopt, {}},
+      {"<Amt Ccy=\"EUR\">12,50</Amt><Sts>BOOK</Sts><ValDt><Dt>2024-01-05</Dt></ValDt>", false, false, std::nullopt, {}},
+      {amt + "<Sts>BOOK</Sts><ValDt><Dt>2024/01/05</Dt></ValDt>", false, false, std::nullopt, {}},
+  };
+  for (const auto& c : cases) {
+    ConversionTally t;
+    const auto s = read_stmt(wrap("<Ntry>" + c.ntry + "</Ntry>"), t);
+    ASSERT_EQ(s.entries.size(), c.kept ? 1u : 0u) << c.ntry;
+    if (!c.kept) continue;
+    EXPECT_EQ(s.entries[0].pending, c.pending) << c.ntry;
+    EXPECT_EQ(s.entries[0].booking_date, c.booking) << c.ntry;
+    EXPECT_EQ(s.entries[0].value_date, c.value) << c.ntry;
+  }
+  // Only an entry without any date is counted.
+  ConversionTally t;
+  read_stmt(wrap("<Ntry>" + amt + "</Ntry><Ntry><Amt>1</Amt></Ntry><Ntry>" + amt + "<ValDt><Dt>x</Dt></ValDt></Ntry>"), t);
+  EXPECT_EQ(t.entries_without_date, 2u);
+}
+
+TEST(CamtReader, CounterpartySideAndReferences) {
+  const std::string parties =
+      "<RltdPties><Dbtr><Nm>Debiteur</Nm></Dbtr><DbtrAcct><Id><Othr><Id>ACC-1</Id></Othr></Id></DbtrAcct>"
+      "<Cdtr><Nm>Crediteur</Nm><Id><PrvtId><Othr><Id>CID</Id></Othr></PrvtId></Id></Cdtr>"
+      "<CdtrAcct><Id><IBAN>NL91ABNA0417164300</IBAN></Id></CdtrAcct></RltdPties>";
+  struct Case {
+    bool credit, reversal;
+    std::string name;
+  };
+  const Case cases[] = {{true, false, "Debiteur"}, {false, false, "Crediteur"}, {true, true, "Crediteur"},
+                        {false, true, "Debiteur"}};
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(("<TxDtls><Refs><EndToEndId>NOTPROVIDED</EndToEndId></Refs>" + parties + "</TxDtls>").c_str()));
+  for (const auto& c : cases) {
+    const auto d = read_camt_tx_details(doc.first_child(), c.credit, c.reversal);
+    EXPECT_EQ(d.counterparty.name, c.name);
+    EXPECT_EQ(d.creditor_id, "CID");
+    EXPECT_FALSE(d.end_to_end_id);
+  }
+  EXPECT_EQ(read_camt_tx_details(doc.first_child(), true, false).counterparty.account_other, "ACC-1");
+
+  pugi::xml_document lower;
+  ASSERT_TRUE(lower.load_string("<TxDtls><Refs><EndToEndId>notprovided</EndToEndId></Refs></TxDtls>"));
+  EXPECT_EQ(read_camt_tx_details(lower.first_child(), true, false).end_to_end_id, "notprovided");
+}
+
+}  // namespace
+}  // namespace od::bookkeeping::bank

@@ -1,0 +1,266 @@
+#include "bookkeeping/bank/field86.hpp"
+
+#include <gtest/gtest.h>
+
+namespace od::bookkeeping::bank {
+namespace {
+
+TransactionDetails read(std::string_view text, BankEntry entry = {}) {
+  parse_mt86_structured(entry, text);
+  EXPECT_EQ(entry.details.size(), 1u);
+  return entry.details.empty() ? TransactionDetails{} : entry.details.front();
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(Field86Reading, SlashCodedAndLabelForms) {
+  struct Case {
+    std::string text;
+    TransactionDetails expected;
+  };
+  std::vector<Case> cases;
+  {
+    TransactionDetails d;
+    d.transaction_type = "SEPA OVERBOEKING";
+    d.counterparty.iban = "NL91ABNA0417164300";
+    d.counterparty.bic = "ABNANL2A";
+    d.counterparty.name = "J JANSEN";
+    d.remittance_lines = {"Factuur 12"};
+    cases.push_back(
+        {"/TRTP/SEPA OVERBOEKING/IBAN/NL91ABNA0417164300/BIC/ABNANL2A/NAME/J JANSEN/REMI/Factuur 12/EREF/NOTPROVIDED",
+         d});
+  }
+  {
+    TransactionDetails d;
+    d.counterparty = {"J JANSEN", "NL91ABNA0417164300", std::nullopt, "ABNANL2A", "AMSTERDAM"};
+    cases.push_back({"/CNTP/NL91ABNA0417164300/ABNANL2A/J JANSEN/AMSTERDAM/", d});
+  }
+  {
+    TransactionDetails d;
+    d.counterparty.account_other = "ACC-7";
+    d.counterparty.name = "J JANSEN";
+    cases.push_back({"/CNTP/ACC-7//J JANSEN/", d});
+  }
+  {
+    TransactionDetails d;
+    d.counterparty = {"A/B", "NL91ABNA0417164300", std::nullopt, std::nullopt, "DELFT"};
+    cases.push_back({"/CNTP/NL91ABNA0417164300/XX/A/B/DELFT/", d});
+  }
+  {
+    TransactionDetails d;
+    d.creditor_reference = CreditorReference{"1234567890123456", "CUR"};
+    cases.push_back({"/REMI/STRD/CUR/1234567890123456/", d});
+  }
+  {
+    TransactionDetails d;
+    d.purpose = "SALA";
+    d.end_to_end_id = "E1";
+    cases.push_back({"/EREF/E1//PURP//CD/SALA/", d});
+  }
+  {
+    TransactionDetails d;
+    d.end_to_end_id = "E2E-1";
+    d.payment_info_id = "P1";
+    d.mandate_id = "M1";
+    d.creditor_id = "NL00ZZZ";
+    d.ultimate_debtor = "UD";
+    d.ultimate_creditor = "UC";
+    d.return_reason = "AC04";
+    d.remittance_lines = {"x y"};
+    cases.push_back({"/EREF/E2E-1//PREF/P1//MARF/M1//CSID/NL00ZZZ//ULTD/UD///ULTC/UC///RTRN//CD/AC04//REMI/USTD//x y/",
+                     d});
+  }
+  {
+    // The first occurrence of a code wins; CDTRREF is used when REMI gave no structured reference.
+    TransactionDetails d;
+    d.end_to_end_id = "FIRST";
+    d.creditor_reference = CreditorReference{"RF18539007547034", "ISO"};
+    cases.push_back({"/EREF/FIRST//EREF/SECOND//CDTRREFTP//CD/SCOR/ISSR/ISO//CDTRREF/RF18539007547034/", d});
+  }
+  {
+    TransactionDetails d;
+    d.counterparty.name = "J JANSEN";
+    d.remittance_lines = {"huur mei"};
+    d.creditor_reference = CreditorReference{"1234 5678", std::nullopt};
+    d.end_to_end_id = "1234 5678";
+    cases.push_back({"NAAM: J JANSEN OMSCHRIJVING: huur mei BETALINGSKENMERK: 1234 5678", d});
+  }
+  {
+    TransactionDetails d;
+    d.counterparty.iban = "NL91ABNA0417164300";
+    d.counterparty.name = "Foo";
+    d.mandate_id = "M-9";
+    d.creditor_id = "NL98ZZZ";
+    d.remittance_lines = {"iban: NL91 ABNA 0417 164300 naam: Foo machtiging: M-9 incassant: NL98ZZZ"};
+    cases.push_back({"iban: NL91 ABNA 0417 164300 naam: Foo machtiging: M-9 incassant: NL98ZZZ", d});
+  }
+  {
+    TransactionDetails d;
+    d.remittance_lines = {"Contante storting"};
+    cases.push_back({"Contante storting", d});
+  }
+  {
+    // Lines are joined with nothing between them, so a value may run across a line break.
+    TransactionDetails d;
+    d.end_to_end_id = "AB12";
+    d.remittance_lines = {"Factuur 2024-001"};
+    cases.push_back({"/EREF/AB\r\n12//REMI/USTD//Factuur\n 2024-001/", d});
+  }
+  for (const auto& c : cases) EXPECT_EQ(read(c.text), c.expected) << c.text;
+}
+
+TEST(Field86Reading, CompletesFromFieldSixtyOneAndKeepsTheText) {
+  BankEntry entry;
+  entry.supplementary_details = "NL91ABNA0417164300";
+  entry.customer_reference = "1234567890123456";
+  parse_mt86_structured(entry, "/REMI/USTD//betaling/\n");
+  ASSERT_EQ(entry.details.size(), 1u);
+  EXPECT_EQ(entry.details[0].counterparty.iban, "NL91ABNA0417164300");
+  EXPECT_EQ(entry.details[0].creditor_reference, (CreditorReference{"1234567890123456", "CUR"}));
+  EXPECT_EQ(entry.additional_info, "/REMI/USTD//betaling/");
+
+  BankEntry empty;
+  parse_mt86_structured(empty, " \n ");
+  EXPECT_TRUE(empty.details.empty());
+  EXPECT_FALSE(empty.additional_info);
+}
+
+TEST(Field86Labels, ValueRunsToTheNextLabel) {
+  EXPECT_EQ(parse_mt86_labels("NAAM: A B KENMERK: K1", "NAAM:"), "A B");
+  EXPECT_EQ(parse_mt86_labels("naam: x", "IBAN:"), std::nullopt);
+  EXPECT_EQ(parse_mt86_labels("OMSCHRIJVING:   ", "OMSCHRIJVING:"), std::nullopt);
+}
+
+TEST(Field86Writing, RoundTripOfOneDetails) {
+  // compose -> text -> cut -> read back gives the same fields.
+  std::vector<TransactionDetails> samples;
+  {
+    TransactionDetails d;
+    d.transaction_type = "SEPA OVERBOEKING";
+    d.counterparty = {"J JANSEN", "NL91ABNA0417164300", std::nullopt, "ABNANL2A", "AMSTERDAM"};
+    d.remittance_lines = {"Factuur 12"};
+    d.end_to_end_id = "E2E-1";
+    d.payment_info_id = "PI-9";
+    d.mandate_id = "MNDT-1";
+    d.creditor_id = "NL98ZZZ999999990000";
+    samples.push_back(d);
+  }
+  {
+    TransactionDetails d;
+    d.counterparty.account_other = "ACC-7";
+    d.counterparty.name = "J JANSEN";
+    d.creditor_reference = CreditorReference{"1234567890123456", "CUR"};
+    d.purpose = "SALA";
+    d.return_reason = "AC04";
+    d.ultimate_creditor = "Ultimate C";
+    d.ultimate_debtor = "Ultimate D";
+    samples.push_back(d);
+  }
+  {
+    TransactionDetails d;
+    d.counterparty.town = "DELFT";
+    d.remittance_lines = {std::string(100, 'x') + " : - end"};
+    samples.push_back(d);
+  }
+  for (const auto& d : samples) {
+    BankEntry entry;
+    entry.details = {d};
+    const auto lines = shorten_mt86(compose_mt86(entry, "EUR")).lines;
+    std::string value;
+    for (const auto& l : lines) value += (value.empty() ? "" : "\n") + l;
+    EXPECT_EQ(read(value), d) << value;
+  }
+}
+
+TEST(Field86Writing, ComposesTheSubFieldsInFixedOrder) {
+  BankEntry entry;
+  entry.bank_transaction_code = BankTransactionCode{"PMNT", "RCDT", "ESCT"};
+  entry.additional_info = "Losse tekst";
+  EXPECT_EQ(mt86_text(compose_mt86(entry, "EUR")), "/TRTP/SEPA OVERBOEKING//REMI/USTD//Losse tekst/");
+
+  // A BIC that is not BIC-shaped is left out: a line break in it would start a new MT940 field.
+  TransactionDetails d;
+  d.counterparty.bic = "ABNANL2A\r\n:61:240101C1,NTRF";
+  d.counterparty.name = "N/A & Zn";
+  entry.details = {d};
+  EXPECT_EQ(mt86_text(compose_mt86(entry, "EUR")), "/TRTP/SEPA OVERBOEKING//CNTP///N A + Zn///REMI/USTD//Losse tekst/");
+}
+
+TEST(Field86Writing, BatchListsEveryItem) {
+  BankEntry entry;
+  for (auto [name, amount] : {std::pair{"A", 100000}, {"B", 250000}, {"C", 300000}}) {
+    TransactionDetails d;
+    d.counterparty.name = name;
+    d.amount = amount;
+    entry.details.push_back(d);
+  }
+  entry.details[1].payment_info_id = "PI-2";
+  const auto fields = compose_mt86(entry, "EUR");
+  EXPECT_EQ(mt86_text(fields), "/PREF/PI-2//REMI/USTD//VERZAMELBOEKING 3 POSTEN: A 1,00, B 2,50, C 3,00/");
+  EXPECT_EQ(mt86_text(compose_mt86(entry, "JPY")),
+            "/PREF/PI-2//REMI/USTD//VERZAMELBOEKING 3 POSTEN: A 1, B 2,5, C 3/");
+}
+
+TEST(Field86Writing, CutAvoidsColonAndDashAtLineStart) {
+  const std::string text = std::string(65, 'a') + ":" + std::string(10, 'b');
+  const auto lines = cut_mt86_lines(text);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 64u);
+  EXPECT_EQ(lines[1], "a:" + std::string(10, 'b'));
+
+  for (const std::string& bad : {std::string(300, ':'), std::string(70, '-') + ":20:FORGED", std::string(200, '-')}) {
+    const auto cut = cut_mt86_lines(bad);
+    ASSERT_FALSE(cut.empty());
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < cut.size(); ++i) {
+      EXPECT_LE(cut[i].size(), 65u);
+      EXPECT_FALSE(cut[i].empty());
+      if (i > 0) EXPECT_TRUE(cut[i][0] != ':' && cut[i][0] != '-') << cut[i];
+      total += cut[i].size();
+    }
+    EXPECT_EQ(total, bad.size());  // nothing is lost, at most a character changes
+  }
+  EXPECT_TRUE(cut_mt86_lines("").empty());
+}
+
+TEST(Field86Writing, ShortensRemittanceFirstAndCounts) {
+  BankEntry entry;
+  TransactionDetails d;
+  d.end_to_end_id = "E2E-KEEP";
+  d.counterparty = {"NAAM", "NL91ABNA0417164300", std::nullopt, "ABNANL2A", std::nullopt};
+  std::string long_text;
+  while (long_text.size() < 500) long_text += "woord ";
+  d.remittance_lines = {long_text};
+  entry.details = {d};
+  const auto out = shorten_mt86(compose_mt86(entry, "EUR"));
+  EXPECT_TRUE(out.shortened);
+  ASSERT_EQ(out.lines.size(), 6u);
+  std::string joined;
+  for (const auto& l : out.lines) joined += l;
+  EXPECT_NE(joined.find("/EREF/E2E-KEEP/"), std::string::npos);
+  EXPECT_NE(joined.find("/CNTP/NL91ABNA0417164300/ABNANL2A/NAAM//"), std::string::npos);
+  EXPECT_NE(joined.find("/REMI/USTD//woord"), std::string::npos);
+
+  // Without REMI to trim, whole optional codes go; EREF and CNTP stay.
+  TransactionDetails many;
+  many.end_to_end_id = std::string(60, 'E');
+  many.ultimate_debtor = std::string(140, 'u');
+  many.ultimate_creditor = std::string(140, 'c');
+  many.transaction_type = std::string(100, 't');
+  many.counterparty.name = "N";
+  entry.details = {many};
+  const auto dropped = shorten_mt86(compose_mt86(entry, "EUR"));
+  EXPECT_TRUE(dropped.shortened);
+  std::string all;
+  for (const auto& l : dropped.lines) all += l;
+  EXPECT_EQ(all.find("/ULTD/"), std::string::npos);
+  EXPECT_NE(all.find("/EREF/"), std::string::npos);
+  EXPECT_NE(all.find("/CNTP/"), std::string::npos);
+
+  entry.details = {};
+  entry.additional_info = "kort";
+  EXPECT_FALSE(shorten_mt86(compose_mt86(entry, "EUR")).shortened);
+}
+
+}  // namespace
+}  // namespace od::bookkeeping::bank

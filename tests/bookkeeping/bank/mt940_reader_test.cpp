@@ -1,0 +1,191 @@
+#include "bookkeeping/bank/mt940_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace od::bookkeeping::bank {
+namespace {
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(OD_SOURCE_DIR) + "/tests/bookkeeping/bank/data/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string statement_with(const std::string& fields) {
+  return ":20:REF\r\n:25:NL00BANK0123456789\r\n:60F:C240101EUR0,\r\n" + fields + ":62F:C240131EUR0,\r\n-\r\n";
+}
+
+BankEntry one_entry(const std::string& line61) {
+  auto r = parse_mt940(statement_with(":61:" + line61 + "\r\n"));
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error());
+  if (!r.ok() || r->size() != 1 || r->front().entries.size() != 1) return {};
+  return r->front().entries.front();
+}
+
+TEST(Mt940Field61, SubFields) {
+  struct Case {
+    std::string value;
+    BankDate value_date;
+    std::optional<BankDate> booking;
+    bool credit, reversal;
+    Amount amount;
+    std::optional<std::string> type, customer, bank;
+  };
+  const Case cases[] = {
+      {"2401150115CR123,45NTRFREF001//BANKREF9", {2024, 1, 15}, BankDate{2024, 1, 15}, true, false, 12345000, "NTRF",
+       "REF001", "BANKREF9"},
+      {"240115C100NMSC", {2024, 1, 15}, std::nullopt, true, false, 10000000, "NMSC", std::nullopt, std::nullopt},
+      {"240115RD5,NTRFNONREF", {2024, 1, 15}, std::nullopt, true, true, 500000, "NTRF", std::nullopt, std::nullopt},
+      {"240115RC5,NTRFX", {2024, 1, 15}, std::nullopt, false, true, 500000, "NTRF", "X", std::nullopt},
+      {"2401011231D1,NTRF", {2024, 1, 1}, BankDate{2023, 12, 31}, false, false, 100000, "NTRF", std::nullopt,
+       std::nullopt},
+      {"2312310101C1,NTRF", {2023, 12, 31}, BankDate{2024, 1, 1}, true, false, 100000, "NTRF", std::nullopt,
+       std::nullopt},
+      {"2401010230C1,NTRF", {2024, 1, 1}, std::nullopt, true, false, 100000, "NTRF", std::nullopt, std::nullopt},
+      {"990101C1,", {1999, 1, 1}, std::nullopt, true, false, 100000, std::nullopt, std::nullopt, std::nullopt},
+      {"000101D1,", {2000, 1, 1}, std::nullopt, false, false, 100000, std::nullopt, std::nullopt, std::nullopt},
+      {"790101C0,01XREF", {2079, 1, 1}, std::nullopt, true, false, 1000, std::nullopt, "XREF", std::nullopt},
+      {"240101C1,S103ABC//", {2024, 1, 1}, std::nullopt, true, false, 100000, "S103", "ABC", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto e = one_entry(c.value);
+    EXPECT_EQ(e.value_date, c.value_date) << c.value;
+    EXPECT_EQ(e.booking_date, c.booking) << c.value;
+    EXPECT_EQ(e.credit, c.credit) << c.value;
+    EXPECT_EQ(e.reversal, c.reversal) << c.value;
+    EXPECT_EQ(e.amount, c.amount) << c.value;
+    EXPECT_EQ(e.type_code, c.type) << c.value;
+    EXPECT_EQ(e.customer_reference, c.customer) << c.value;
+    EXPECT_EQ(e.bank_reference, c.bank) << c.value;
+    EXPECT_EQ(e.currency, "EUR") << c.value;
+  }
+}
+
+TEST(Mt940Errors, QuoteTheRawField) {
+  struct Case {
+    std::string text, error;
+  };
+  const Case cases[] = {
+      {statement_with(":61:24011XC1,\r\n"), "Ongeldige boekingsregel: :61:24011XC1,"},
+      {statement_with(":61:240101X1,\r\nregel twee\r\n"), "Ongeldige boekingsregel: :61:240101X1,\nregel twee"},
+      {statement_with(":61:240101C,\r\n"), "Ongeldige boekingsregel: :61:240101C,"},
+      {":20:R\n:25:A1\n:60F:X240101EUR1,\n:62F:C240101EUR1,\n", "Ongeldig beginsaldo: :60F:X240101EUR1,"},
+      {":20:R\n:25:A1\n:60F:C240101EUR1,\n:62M:C240230EUR1,\n", "Ongeldig eindsaldo: :62M:C240230EUR1,"},
+      {":20:R\n:25:A1\n:60F:C240101EUR1,\n:61:240101C1,NTRF\n", "Afschrift R mist een begin- of eindsaldo (:60F: / :62F:)"},
+      {"{1:F01}\n:21:X\n", "Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)"},
+      {":20:LEEG\n:60F:C240101EUR1,\n:62F:C240101EUR1,\n",
+       "Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)"},
+  };
+  for (const auto& c : cases) {
+    const auto r = parse_mt940(c.text);
+    ASSERT_FALSE(r.ok()) << c.text;
+    EXPECT_EQ(r.error(), c.error);
+  }
+  // An unreadable field 64 or 65 is no error.
+  const auto ok = parse_mt940(statement_with(":64:nonsense\r\n:65:D240230EUR1,\r\n"));
+  ASSERT_TRUE(ok.ok());
+  EXPECT_FALSE(ok->front().closing_available);
+  EXPECT_TRUE(ok->front().forward_available.empty());
+}
+
+TEST(Mt940Reader, HeaderAndTrailerReadLikeBareFields) {
+  const auto wrapped = parse_mt940(fixture("wrapped.sta"));
+  const auto bare = parse_mt940(fixture("bare.sta"));
+  ASSERT_TRUE(wrapped.ok()) << wrapped.error();
+  ASSERT_TRUE(bare.ok()) << bare.error();
+  EXPECT_EQ(*wrapped, *bare);
+  ASSERT_EQ(wrapped->size(), 1u);
+  const auto& s = wrapped->front();
+  EXPECT_EQ(s.reference, "STMT-0131");
+  EXPECT_EQ(s.statement_number, "00012/001");
+  EXPECT_EQ(s.account.id, "NL00BANK0123456789");
+  EXPECT_EQ(s.account.currency, "EUR");
+  EXPECT_EQ(s.opening, (StatementBalance{"EUR", 100000000, {2024, 1, 30}, false}));
+  EXPECT_EQ(s.closing, (StatementBalance{"EUR", 98750000, {2024, 1, 31}, false}));
+  ASSERT_EQ(s.entries.size(), 1u);
+  const auto& e = s.entries.front();
+  EXPECT_EQ(e.supplementary_details, "NL91ABNA0417164300");
+  ASSERT_EQ(e.details.size(), 1u);
+  EXPECT_EQ(e.details[0].counterparty.name, "J JANSEN");
+  EXPECT_EQ(e.details[0].counterparty.town, "AMSTERDAM");
+  EXPECT_EQ(e.details[0].remittance_lines, std::vector<std::string>{"Factuur 12"});
+  // The trailer is not part of the last field.
+  EXPECT_EQ(e.additional_info, "/EREF/EREF-77//CNTP/NL91ABNA0417164300/ABNANL2A/J JANSEN/AMSTERDAM//REMI/USTD//Factuur 12/");
+}
+
+TEST(Mt940Reader, OnlyTheFirstFieldEightySixBelongsToTheEntry) {
+  const auto r = parse_mt940(statement_with(
+      ":61:240101C1,NTRF\r\n:86:/REMI/USTD//regel een\r\n twee/\r\n:86:Info\r\n van het\r\n afschrift\r\n"));
+  ASSERT_TRUE(r.ok());
+  const auto& s = r->front();
+  EXPECT_EQ(s.entries[0].additional_info, "/REMI/USTD//regel een twee/");
+  EXPECT_EQ(s.entries[0].details[0].remittance_lines, std::vector<std::string>{"regel een twee"});
+  EXPECT_EQ(s.additional_info, "Info van het afschrift");
+}
+
+TEST(Mt940Reader, BlankLinesAndUnknownTagsAreTolerated) {
+  const auto r = parse_mt940(
+      ":NS:ignored\n:20:R\n\n:25:NL00BANK0123456789\n:60F:C240101EUR1,\n:99:unknown\n:61:240101C1,NTRF\n\n:86:tekst\n"
+      "\n vervolg\n:62F:C240101EUR2,\n-");
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->front().entries[0].additional_info, "tekst vervolg");
+}
+
+TEST(Mt940Reader, ContinuationStatementsAreMerged) {
+  const std::string first = ":20:A\n:25:NL00BANK0123456789\n:28C:1/1\n:60F:C240101EUR10,\n:61:240101C5,NTRF\n:62M:C240101EUR15,\n-\n";
+  const std::string second_same = ":20:B\n:25:NL00BANK0123456789\n:28C:1/2\n:60M:C240101EUR15,\n:61:240102D1,NTRF\n:62F:C240102EUR14,\n:64:C240102EUR14,\n-\n";
+  const auto merged = parse_mt940(first + second_same);
+  ASSERT_TRUE(merged.ok());
+  ASSERT_EQ(merged->size(), 1u);
+  EXPECT_EQ(merged->front().reference, "A");
+  EXPECT_EQ(merged->front().entries.size(), 2u);
+  EXPECT_EQ(merged->front().closing->amount, 1400000);
+  EXPECT_FALSE(merged->front().closing->intermediate);
+  EXPECT_TRUE(merged->front().closing_available);
+
+  std::string other = second_same;
+  other.replace(other.find("NL00BANK0123456789"), 18, "NL00BANK0000000001");
+  const auto apart = parse_mt940(first + other);
+  ASSERT_TRUE(apart.ok());
+  EXPECT_EQ(apart->size(), 2u);
+}
+
+TEST(Mt940Field25, AccountBicAndCurrency) {
+  struct Case {
+    std::string value, id;
+    std::optional<std::string> bic, currency;
+  };
+  const Case cases[] = {
+      {"NL00BANK0123456789EUR", "NL00BANK0123456789", std::nullopt, "EUR"},
+      {"BANKNL2A/NL00BANK0123456789", "NL00BANK0123456789", "BANKNL2A", std::nullopt},
+      {"12 34 56 EUR", "123456", std::nullopt, "EUR"},
+      {"NL00BANK0123456789\r\nBANKNL2A", "NL00BANK0123456789", "BANKNL2A", std::nullopt},
+      {"ABCDEFGH/123\r\nBANKNL2A", "123", "ABCDEFGH", std::nullopt},
+      {"x/NL00", "x/NL00", std::nullopt, std::nullopt},
+      {"ACCOUNTEUR", "ACCOUNTEUR", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto r = parse_mt940(":20:R\r\n:25:" + c.value + "\r\n:60F:C240101EUR0,\r\n:62F:C240101EUR0,\r\n");
+    ASSERT_TRUE(r.ok()) << c.value;
+    EXPECT_EQ(r->front().account.id, c.id) << c.value;
+    EXPECT_EQ(r->front().account.servicer_bic, c.bic) << c.value;
+    EXPECT_EQ(r->front().account.currency, c.currency) << c.value;
+  }
+}
+
+TEST(Mt940Balance, MarkDateCurrencyAmount) {
+  EXPECT_EQ(parse_mt940_balance("C240131EUR1234,56", false), (StatementBalance{"EUR", 123456000, {2024, 1, 31}, false}));
+  EXPECT_EQ(parse_mt940_balance(" D240131USD0,00 ", true), (StatementBalance{"USD", 0, {2024, 1, 31}, true}));
+  EXPECT_EQ(parse_mt940_balance("D240131EUR5,", false)->amount, -500000);
+  EXPECT_FALSE(parse_mt940_balance("C240131EUR", false));
+  EXPECT_FALSE(parse_mt940_balance("C240231EUR1,", false));
+  EXPECT_FALSE(parse_mt940_balance("X240131EUR1,", false));
+  EXPECT_EQ(parse_mt940_balance("C240131€UR1,", false)->currency, "€UR");
+}
+
+}  // namespace
+}  // namespace od::bookkeeping::bank
