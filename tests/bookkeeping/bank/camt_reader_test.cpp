@@ -87,7 +87,9 @@ TEST(CamtReader, Balances) {
     const auto s = read_stmt(wrap(c.body), t);
     EXPECT_EQ(s.opening ? std::optional(s.opening->amount) : std::nullopt, c.opening) << c.body;
     EXPECT_EQ(s.closing ? std::optional(s.closing->amount) : std::nullopt, c.closing) << c.body;
-    if (s.closing) EXPECT_EQ(s.closing->currency, c.closing_currency);
+    if (s.closing) {
+      EXPECT_EQ(s.closing->currency, c.closing_currency);
+    }
   }
   ConversionTally t;
   // Without Acct/Ccy the first Bal Amt with a Ccy gives the statement currency; a Bal without one takes it.

@@ -215,7 +215,9 @@ TEST(Field86Writing, CutAvoidsColonAndDashAtLineStart) {
     for (std::size_t i = 0; i < cut.size(); ++i) {
       EXPECT_LE(cut[i].size(), 65u);
       EXPECT_FALSE(cut[i].empty());
-      if (i > 0) EXPECT_TRUE(cut[i][0] != ':' && cut[i][0] != '-') << cut[i];
+      if (i > 0) {
+        EXPECT_TRUE(cut[i][0] != ':' && cut[i][0] != '-') << cut[i];
+      }
       total += cut[i].size();
     }
     EXPECT_EQ(total, bad.size());  // nothing is lost, at most a character changes
