@@ -12,6 +12,8 @@
 #include "webview/assets.hpp"
 #include "webview/desktop.hpp"
 #include "webview/loopback.hpp"
+#include "webview/single_instance.hpp"
+#include "platform/app_dirs.hpp"
 
 namespace od::shell {
 namespace {
@@ -84,6 +86,22 @@ Options parse(int argc, char** argv) {
 [[noreturn]] void run(int argc, char** argv) {
   Options options = parse(argc, argv);
   App app(build_config());
+
+  // Before any window or state file: a second start hands over to the running process and ends here.
+  bool single = false;
+  if (auto dir = platform::runtime_dir(app.config().identifier)) {
+    webview::SecondLaunch self;
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd)) self.cwd = cwd;
+    for (int i = 1; i < argc; ++i) self.args.emplace_back(argv[i]);
+    auto role = webview::SingleInstance::acquire(*dir, self);
+    if (role && *role == webview::SingleInstance::Role::HandedOver) _exit(0);
+    if (!role) {
+      std::fprintf(stderr, "Orvalde: %s\n", role.error().c_str());
+      if (role.error().find("reageert niet") != std::string::npos) _exit(1);
+    }
+    single = role.ok();
+  }
   static webview::AssetStore assets(webview::embedded_assets());
 
   auto ipc = [&app](std::string command, std::string window, RequestBody body, std::function<void(Answer)> done) {
@@ -91,6 +109,8 @@ Options parse(int argc, char** argv) {
   };
   std::unique_ptr<webview::Host> host;
   const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  // Hardware compositing shows an empty window on machines without a usable GPU; our pages are plain 2D.
+  ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
   if (!options.serve && display) host = webview::make_desktop_host(assets, ipc, app.config().identifier);
   if (!host) {
     webview::LoopbackHost::Options lo;
@@ -101,6 +121,11 @@ Options parse(int argc, char** argv) {
     host = std::make_unique<webview::LoopbackHost>(std::move(lo));
   }
   app.attach(*host);
+  if (single)
+    webview::SingleInstance::serve([&app](webview::SecondLaunch) {
+      // The arguments and working folder are not used; a failure shows nothing.
+      (void)app.open_new_window(std::nullopt);
+    });
 
   int code = host->run([&] {
     const auto& w = app.config().main_window;

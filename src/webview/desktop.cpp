@@ -1,7 +1,318 @@
 #include "webview/desktop.hpp"
 
-namespace od::webview {
+#include <gio/gunixinputstream.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
 
-std::unique_ptr<Host> make_desktop_host(const AssetStore&, IpcCall, const std::string&) { return nullptr; }
+#include <map>
+#include <memory>
+
+#include "platform/app_dirs.hpp"
+#include "webview/router.hpp"
+
+namespace od::webview {
+namespace {
+
+constexpr const char* kOrigin = "orvalde://app/";
+constexpr std::uint64_t kMaxRangeInMemory = 64ull * 1024 * 1024;
+
+// Put in the top frame of our pages only, before the page's scripts: the desktop flag, and links that
+// must go to the default handler instead of navigating the window.
+constexpr const char* kBridgeScript = R"JS(
+(() => {
+  if (window.top !== window || location.protocol !== 'orvalde:') return;
+  window.__orvaldeDesktop = true;
+  document.addEventListener('click', (e) => {
+    if (e.defaultPrevented || e.button !== 0 || e.altKey || e.metaKey) return;
+    const a = e.target instanceof Element ? e.target.closest('a[href]') : null;
+    if (!a) return;
+    if (a.target !== '_blank' && !e.ctrlKey && !e.shiftKey) return;
+    let url;
+    try { url = new URL(a.href, location.href); } catch { return; }
+    if (!['http:', 'https:', 'mailto:', 'tel:'].includes(url.protocol)) return;
+    e.preventDefault();
+    fetch('/ipc/' + encodeURIComponent('plugin:opener|open_url'), {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ url: url.href }),
+    });
+  });
+})();
+)JS";
+
+class DesktopHost;
+
+struct WindowData {
+  DesktopHost* host;
+  std::string label;
+  GtkWindow* window;
+  WebKitWebView* view;
+};
+
+class DesktopHost final : public Host {
+ public:
+  DesktopHost(const AssetStore& assets, IpcCall ipc, const std::string& app_id)
+      : router_(assets, std::move(ipc), "desktop") {
+    std::string data = platform::local_dir(app_id).ok() ? *platform::local_dir(app_id) + "/webview" : "";
+    WebKitWebsiteDataManager* manager =
+        data.empty() ? webkit_website_data_manager_new_ephemeral()
+                     : webkit_website_data_manager_new("base-data-directory", (data + "/data").c_str(),
+                                                       "base-cache-directory", (data + "/cache").c_str(), nullptr);
+    context_ = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    webkit_web_context_register_uri_scheme(context_, "orvalde", &DesktopHost::on_scheme, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+    webkit_security_manager_register_uri_scheme_as_secure(security, "orvalde");
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "orvalde");
+    content_ = webkit_user_content_manager_new();
+    WebKitUserScript* script =
+        webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, script);
+    webkit_user_script_unref(script);
+    set_icon(assets);
+  }
+
+  void post(std::function<void()> fn) override {
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(fn)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
+  Result<void> open_window(const WindowSpec& spec) override {
+    if (windows_.count(spec.label)) return fail("er is al een venster " + spec.label);
+    auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    if (!window) return fail("GTK kon geen venster maken");
+    gtk_window_set_title(window, spec.title.c_str());
+    gtk_window_set_default_size(window, spec.width, spec.height);
+    GdkGeometry hints{};
+    hints.min_width = spec.min_width;
+    hints.min_height = spec.min_height;
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    if (spec.position)
+      gtk_window_move(window, static_cast<int>(spec.position->first), static_cast<int>(spec.position->second));
+    else
+      gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                              content_, nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_developer_extras(settings, std::getenv("ORVALDE_DEVTOOLS") != nullptr);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    auto* data = new WindowData{this, spec.label, window, view};
+    windows_[spec.label] = data;
+    g_signal_connect(view, "decide-policy", G_CALLBACK(&DesktopHost::on_policy), data);
+    g_signal_connect(view, "create", G_CALLBACK(&DesktopHost::on_create), data);
+    g_signal_connect(window, "destroy", G_CALLBACK(&DesktopHost::on_destroy), data);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    webkit_web_view_load_uri(view, (std::string(kOrigin) + spec.url).c_str());
+    gtk_widget_show_all(GTK_WIDGET(window));
+    return ok();
+  }
+
+  std::vector<WindowState> windows() override {
+    std::vector<WindowState> out;
+    for (const auto& [label, w] : windows_) {
+      WindowState s{label, std::nullopt, std::nullopt, std::nullopt};
+      s.focused = gtk_window_is_active(w->window) != FALSE;
+      const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w->window));
+      s.scale = scale > 0 ? scale : 1;
+      int x = 0, y = 0;
+      gtk_window_get_position(w->window, &x, &y);  // logical: report physical like the placement expects
+      s.outer_position = std::make_pair(x * *s.scale, y * *s.scale);
+      out.push_back(s);
+    }
+    return out;
+  }
+
+  bool has_window(const std::string& label) override { return windows_.count(label) != 0; }
+
+  bool set_title(const std::string& label, const std::string& title) override {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return false;
+    gtk_window_set_title(it->second->window, title.c_str());
+    return true;
+  }
+
+  void emit(std::string_view event, const Json& payload) override {
+    std::string script = "window.__orvaldeDispatch && window.__orvaldeDispatch(" + Json(event).dump() + ", " +
+                         payload.dump() + ");";
+    post([this, script] {
+      for (const auto& [label, w] : windows_)
+        webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+    });
+  }
+
+  int run(std::function<void()> ready) override {
+    ready();
+    if (windows_.empty()) return exit_code_;
+    gtk_main();
+    return exit_code_;
+  }
+
+  void quit(int code) override {
+    exit_code_ = code;
+    gtk_main_quit();
+  }
+
+  std::string transport() const override { return "desktop"; }
+
+ private:
+  void set_icon(const AssetStore& assets) {
+    if (!assets.contains("/icon.png")) return;
+    auto icon = assets.lookup("/icon.png");
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon->bytes->data()), icon->bytes->size(),
+                                nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+      if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(pixbuf);
+    }
+    g_object_unref(loader);
+  }
+
+  std::string label_of(WebKitWebView* view) const {
+    for (const auto& [label, w] : windows_)
+      if (w->view == view) return label;
+    return {};
+  }
+
+  static void on_destroy(GtkWidget*, gpointer user) {
+    auto* w = static_cast<WindowData*>(user);
+    DesktopHost* host = w->host;
+    host->windows_.erase(w->label);
+    delete w;
+    if (host->windows_.empty()) host->quit(0);
+  }
+
+  // Only our own origin is shown in a window; nothing navigates away or opens pop-ups.
+  static gboolean on_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                            gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri && g_str_has_prefix(uri, kOrigin)) {
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
+    if (uri && (g_str_has_prefix(uri, "about:") || g_str_has_prefix(uri, "blob:") || g_str_has_prefix(uri, "data:")) &&
+        !webkit_navigation_action_is_user_gesture(action)) {
+      webkit_policy_decision_use(decision);  // subframes of our own pages (previews)
+      return TRUE;
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+  static void on_scheme(WebKitURISchemeRequest* request, gpointer user) {
+    auto* host = static_cast<DesktopHost*>(user);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    std::string label = view ? host->label_of(view) : "";
+    std::string u = uri ? uri : "";
+    if (!u.starts_with(kOrigin) || label.empty()) {
+      GError* e = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "Geen toegang");
+      webkit_uri_scheme_request_finish_error(request, e);
+      g_error_free(e);
+      return;
+    }
+    RouteRequest req;
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    req.method = method ? method : "GET";
+    std::string rest = u.substr(std::string(kOrigin).size() - 1);
+    req.path = rest.substr(0, rest.find_first_of("?#"));
+    req.window = label;
+    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+      soup_message_headers_foreach(
+          headers,
+          [](const char* name, const char* value, gpointer data) {
+            std::string n(name);
+            for (auto& c : n) c = static_cast<char>(g_ascii_tolower(c));
+            (*static_cast<std::map<std::string, std::string>*>(data))[n] = value;
+          },
+          &req.headers);
+    }
+    if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+      char buf[65536];
+      gssize n;
+      while ((n = g_input_stream_read(body, buf, sizeof buf, nullptr, nullptr)) > 0)
+        req.body.append(buf, static_cast<std::size_t>(n));
+      g_object_unref(body);
+    }
+    g_object_ref(request);
+    host->router_.handle(req, [host, request](RouteResponse r) {
+      auto shared = std::make_shared<RouteResponse>(std::move(r));
+      host->post([request, shared] {
+        finish(request, *shared);
+        g_object_unref(request);
+      });
+    });
+  }
+
+  static void finish(WebKitURISchemeRequest* request, RouteResponse& r) {
+    GInputStream* stream = nullptr;
+    gint64 length = 0;
+    if (r.file && r.file->length > kMaxRangeInMemory && r.status == 206) {
+      // A huge range is answered shorter, as HTTP allows; the reader asks for the rest.
+      r.file->length = kMaxRangeInMemory;
+      for (auto& [k, v] : r.headers)
+        if (k == "Content-Range") {
+          auto slash = v.find('/');
+          v = "bytes " + std::to_string(r.file->offset) + "-" + std::to_string(r.file->offset + r.file->length - 1) +
+              v.substr(slash);
+        }
+    }
+    if (r.file && r.status == 206) {
+      std::string data(r.file->length, '\0');
+      ssize_t n = ::pread(r.file->fd, data.data(), data.size(), static_cast<off_t>(r.file->offset));
+      data.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+      length = static_cast<gint64>(data.size());
+      GBytes* bytes = g_bytes_new(data.data(), data.size());
+      stream = g_memory_input_stream_new_from_bytes(bytes);
+      g_bytes_unref(bytes);
+    } else if (r.file) {
+      int fd = ::dup(r.file->fd);
+      ::lseek(fd, 0, SEEK_SET);
+      stream = g_unix_input_stream_new(fd, TRUE);
+      length = static_cast<gint64>(r.file->length);
+    } else {
+      length = static_cast<gint64>(r.body.size());
+      GBytes* bytes = g_bytes_new(r.body.data(), r.body.size());
+      stream = g_memory_input_stream_new_from_bytes(bytes);
+      g_bytes_unref(bytes);
+    }
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(r.status), nullptr);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [k, v] : r.headers) {
+      if (k == "Content-Type") webkit_uri_scheme_response_set_content_type(response, v.c_str());
+      soup_message_headers_append(headers, k.c_str(), v.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+  }
+
+  Router router_;
+  WebKitWebContext* context_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  std::map<std::string, WindowData*> windows_;
+  int exit_code_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_desktop_host(const AssetStore& assets, IpcCall ipc, const std::string& app_id) {
+  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  return std::make_unique<DesktopHost>(assets, std::move(ipc), app_id);
+}
 
 }  // namespace od::webview

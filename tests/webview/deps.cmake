@@ -1,2 +1,11 @@
 pkg_check_modules(OD_BROTLIENC_T REQUIRED IMPORTED_TARGET libbrotlienc)
 target_link_libraries(webview_tests PRIVATE PkgConfig::OD_BROTLIENC_T)
+
+# The desktop smoke test: the real program in a real window under Xvfb.
+pkg_check_modules(OD_X11_T REQUIRED IMPORTED_TARGET x11)
+add_executable(x11_close "${CMAKE_SOURCE_DIR}/tests/webview/tools/x11_close.cpp")
+target_link_libraries(x11_close PRIVATE PkgConfig::OD_X11_T)
+set_target_properties(x11_close PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+add_test(NAME DesktopSmoke.WindowSecondStartAndExit
+         COMMAND "${CMAKE_SOURCE_DIR}/tests/webview/desktop_smoke.sh" $<TARGET_FILE:orvalde> $<TARGET_FILE:x11_close>)
+set_tests_properties(DesktopSmoke.WindowSecondStartAndExit PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The program in a real WebKitGTK window under Xvfb: the page shows, a second start hands over and the
+# first process opens "venster-1", and closing every window ends the process with code 0.
+set -euo pipefail
+binary=$1
+closer=$2
+work=$(mktemp -d)
+trap 'kill $xvfb_pid 2>/dev/null || true; kill $app_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+
+display=""
+for n in $(seq 90 140); do
+  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=":$n"; break; fi
+done
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+export HOME=$work XDG_RUNTIME_DIR=$work/run ASAN_OPTIONS=detect_leaks=0
+unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME WAYLAND_DISPLAY
+mkdir -m 700 "$work/run"
+"$binary" >"$work/out" 2>"$work/err" &
+app_pid=$!
+
+wait_windows() {  # count
+  for _ in $(seq 300); do
+    local n
+    n=$( (xdotool search --onlyvisible --name '^Orvalde$' 2>/dev/null || true) | wc -l)
+    [ "$n" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "expected $1 window(s)"; cat "$work/err"; return 1
+}
+wait_windows 1
+
+# The page is painted: the window is not one flat colour.
+main=$(xdotool search --onlyvisible --name '^Orvalde$' | head -n 1)
+painted=no
+for _ in $(seq 60); do
+  import -window "$main" "$work/shot.png" 2>/dev/null || true
+  if [ -f "$work/shot.png" ]; then
+    sd=$(convert "$work/shot.png" -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
+    if awk "BEGIN{exit !($sd > 0.02)}"; then painted=yes; break; fi
+  fi
+  sleep 0.5
+done
+[ "$painted" = yes ] || { echo "the window stayed blank"; cat "$work/err"; exit 1; }
+[ -n "${OD_SMOKE_SHOT:-}" ] && cp "$work/shot.png" "$OD_SMOKE_SHOT"
+
+# A second start hands over and exits 0; the first opens a second window.
+timeout 20 "$binary" >"$work/out2" 2>"$work/err2" || { echo "second start failed: $?"; cat "$work/err2"; exit 1; }
+wait_windows 2
+
+# Closing every window ends the process with code 0.
+"$closer" $(xdotool search --name '^Orvalde$')
+for _ in $(seq 100); do kill -0 $app_pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $app_pid 2>/dev/null; then echo "still running after the windows closed"; exit 1; fi
+set +e
+wait $app_pid
+code=$?
+set -e
+[ "$code" -eq 0 ] || { echo "exit code $code"; cat "$work/err"; exit 1; }
+echo "desktop smoke test passed"
