@@ -1,0 +1,134 @@
+#include "common/atomic_save.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/file_names.hpp"
+#include "common/paths.hpp"
+
+namespace od {
+
+namespace {
+
+std::error_code last_error() { return std::error_code(errno, std::system_category()); }
+
+std::error_code create_folders(std::string_view folder) {
+  if (folder.empty()) return {};
+  std::string path(folder);
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return std::error_code(ENOTDIR, std::system_category());
+  }
+  if (auto parent = parent_path(path, native_path_style)) {
+    if (auto ec = create_folders(*parent)) return ec;
+  }
+  if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return last_error();
+  return {};
+}
+
+std::error_code write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+void sync_folder(std::string_view folder) {
+  int fd = ::open(folder.empty() ? "." : std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);  // best effort: the rename itself already succeeded
+  ::close(fd);
+}
+
+}  // namespace
+
+std::string temporary_path_for(std::string_view target) {
+  std::string_view name = file_name(target, native_path_style);
+  if (name.empty()) return std::string(target) + ".json.tmp";
+  std::string base(target.substr(0, static_cast<size_t>(name.data() - target.data()) + name.size()));
+  StemAndExtension parts = split_stem_extension(name);
+  if (parts.extension) base.resize(base.size() - parts.extension->size());  // keeps the dot
+  else base += '.';
+  return base + "json.tmp";
+}
+
+std::error_code save_file_atomically(const std::string& target, std::string_view text) {
+  std::string_view folder = parent_path(target, native_path_style).value_or(std::string_view());
+  if (auto ec = create_folders(folder)) return ec;
+  std::string tmp = temporary_path_for(target);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return last_error();
+  std::error_code ec = write_all(fd, text);
+  if (!ec && ::fsync(fd) != 0) ec = last_error();
+  if (::close(fd) != 0 && !ec) ec = last_error();
+  if (ec) return ec;
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return last_error();
+  sync_folder(folder);
+  return {};
+}
+
+std::error_code move_aside_as_bad(const std::string& path, std::string* moved_to) {
+  std::string candidate = path + ".bad";
+  for (int n = 2;; ++n) {
+    // RENAME_NOREPLACE: an earlier .bad file is never replaced.
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+      if (moved_to) *moved_to = candidate;
+      return {};
+    }
+    if (errno != EEXIST) return last_error();
+    candidate = numbered_candidate(path + ".bad", n);
+  }
+}
+
+std::optional<Json> JsonStateFile::load() {
+  set_aside_pending_ = false;
+  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    // Missing is normal (first start); present but unopenable is damage to keep.
+    if (errno != ENOENT) set_aside_pending_ = true;
+    return std::nullopt;
+  }
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      set_aside_pending_ = true;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  // Strict parse: trailing text other than whitespace is an error, and so is invalid UTF-8.
+  Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) {
+    set_aside_pending_ = true;
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::error_code JsonStateFile::save(std::string_view text) {
+  if (set_aside_pending_) {
+    std::error_code ec = move_aside_as_bad(path_);
+    // Already gone is fine; anything else must not let the save destroy the damaged file.
+    if (ec && ec.value() != ENOENT) return ec;
+    set_aside_pending_ = false;
+  }
+  return save_file_atomically(path_, text);
+}
+
+}  // namespace od

@@ -1,0 +1,97 @@
+#include "common/file_names.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "common/io_error.hpp"
+#include "common/unicode.hpp"
+
+namespace od {
+
+namespace {
+
+bool is_reserved_device_name(const std::string& upper_stem) {
+  static const std::array<std::string_view, 4> three = {"CON", "PRN", "AUX", "NUL"};
+  for (auto r : three)
+    if (upper_stem == r) return true;
+  if (upper_stem.size() == 4 && (upper_stem.compare(0, 3, "COM") == 0 || upper_stem.compare(0, 3, "LPT") == 0))
+    return upper_stem[3] >= '1' && upper_stem[3] <= '9';
+  return false;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string sanitize_file_name(std::string_view input) {
+  if (input.empty()) return "_";
+  std::string name = lossy_utf8(input);
+  // All forbidden characters are ASCII, and UTF-8 never uses ASCII bytes inside a multi-byte character.
+  for (char& c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' || c == '\\' ||
+        c == '|')
+      c = '_';
+  }
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+  if (name.empty()) return "_";
+  std::string stem = to_upper(name.substr(0, name.find('.')));
+  if (is_reserved_device_name(stem)) return "_" + name;
+  return name;
+}
+
+StemAndExtension split_stem_extension(std::string_view name) {
+  if (name == "..") return {std::string(name), std::nullopt};
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {std::string(name), std::nullopt};
+  return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
+}
+
+std::string numbered_candidate(std::string_view path, int n, PathStyle style) {
+  StemAndExtension parts = split_stem_extension(file_name(path, style));
+  std::string name = parts.stem + " (" + std::to_string(n) + ")";
+  if (parts.extension) name += "." + *parts.extension;
+  return join_path(parent_path(path, style).value_or(std::string_view()), name, style);
+}
+
+std::string unique_target_path(std::string_view path) {
+  std::string p(path);
+  if (!exists(p)) return p;
+  for (int n = 2;; ++n) {
+    std::string candidate = numbered_candidate(path, n);
+    if (!exists(candidate)) return candidate;
+  }
+}
+
+UniqueFile& UniqueFile::operator=(UniqueFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    path_ = std::move(other.path_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+UniqueFile::~UniqueFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<UniqueFile> create_unique_file(std::string_view path, unsigned mode) {
+  std::string candidate(path);
+  for (int n = 2;; ++n) {
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd >= 0) return UniqueFile(std::move(candidate), fd);
+    int err = errno;
+    if (err != EEXIST) return fail(describe_io_error(display_path(candidate), err));
+    candidate = numbered_candidate(path, n);
+  }
+}
+
+}  // namespace od

@@ -1,0 +1,110 @@
+#include "common/unicode.hpp"
+
+#include <unicode/ucasemap.h>
+#include <unicode/ustring.h>
+
+#include <memory>
+#include <vector>
+
+namespace od {
+
+bool is_valid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - p < len) return false;
+    if (p[1] < lo || p[1] > hi) return false;
+    for (int i = 2; i < len; ++i)
+      if (p[i] < 0x80 || p[i] > 0xBF) return false;
+    p += len;
+  }
+  return true;
+}
+
+std::string lossy_utf8(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  // ICU substitutes per maximal subpart, the same rule as the web platform's decoder.
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t units = 0;
+  u_strFromUTF8WithSub(nullptr, 0, &units, bytes.data(), static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr,
+                       &err);
+  std::vector<UChar> wide(static_cast<size_t>(units) + 1);
+  err = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &units, bytes.data(),
+                       static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr, &err);
+  if (U_FAILURE(err)) return std::string();
+  std::string out(static_cast<size_t>(units) * 3 + 1, '\0');
+  int32_t written = 0;
+  err = U_ZERO_ERROR;
+  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &written, wide.data(), units, &err);
+  if (U_FAILURE(err)) return std::string();
+  out.resize(static_cast<size_t>(written));
+  return out;
+}
+
+namespace {
+
+using CaseFn = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
+
+std::string map_case(std::string_view input, CaseFn fn) {
+  std::string text = lossy_utf8(input);
+  bool ascii = true;
+  for (unsigned char c : text)
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii) {
+    // Fast path: the full mappings of ASCII letters are the plain ones.
+    const bool lower = fn == &ucasemap_utf8ToLower;
+    for (char& c : text) {
+      if (lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      if (!lower && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    return text;
+  }
+  UErrorCode err = U_ZERO_ERROR;
+  // "" is the root locale: no Turkish or Lithuanian tailoring, whatever the process locale is.
+  std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &err), &ucasemap_close);
+  if (U_FAILURE(err)) return text;
+  std::string out(text.size() * 3 + 4, '\0');
+  err = U_ZERO_ERROR;
+  int32_t n = fn(map.get(), out.data(), static_cast<int32_t>(out.size()), text.data(),
+                 static_cast<int32_t>(text.size()), &err);
+  if (err == U_BUFFER_OVERFLOW_ERROR) {
+    out.assign(static_cast<size_t>(n), '\0');
+    err = U_ZERO_ERROR;
+    n = fn(map.get(), out.data(), static_cast<int32_t>(out.size()), text.data(), static_cast<int32_t>(text.size()),
+           &err);
+  }
+  if (U_FAILURE(err)) return text;
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+}  // namespace
+
+std::string to_lower(std::string_view utf8) { return map_case(utf8, &ucasemap_utf8ToLower); }
+std::string to_upper(std::string_view utf8) { return map_case(utf8, &ucasemap_utf8ToUpper); }
+
+}  // namespace od

@@ -1,0 +1,19 @@
+// Unicode text helpers on UTF-8: full lower/upper-case mapping (ICU, locale-independent) and the lossy
+// conversion that turns bytes which are not valid UTF-8 into U+FFFD.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace od {
+
+bool is_valid_utf8(std::string_view bytes);
+
+// Each ill-formed sequence (maximal subpart) becomes U+FFFD; valid text comes back unchanged.
+std::string lossy_utf8(std::string_view bytes);
+
+// Full Unicode case mappings (one character may become several), without locale tailoring.
+// Invalid input is made lossy first.
+std::string to_lower(std::string_view utf8);
+std::string to_upper(std::string_view utf8);
+
+}  // namespace od
