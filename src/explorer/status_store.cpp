@@ -1,0 +1,134 @@
+#include "explorer/status_store.hpp"
+
+#include "common/io_error.hpp"
+#include "common/json.hpp"
+
+namespace od::explorer {
+
+std::shared_ptr<StatusStore> StatusStore::load(std::string file, PathStyle style) {
+  auto store = std::make_shared<StatusStore>(std::move(file), Map{}, style);
+  std::optional<Json> value = store->state_file_.load();
+  if (!value) return store;
+  Map entries;
+  bool usable = value->is_object();
+  if (usable) {
+    for (auto& [key, status] : value->items()) {
+      if (!status.is_string()) {
+        usable = false;
+        break;
+      }
+      entries[key] = status.get<std::string>();
+    }
+  }
+  if (!usable) {
+    store->state_file_.reject_loaded();
+    return store;
+  }
+  store->entries_ = std::move(entries);
+  return store;
+}
+
+StatusStore::StatusStore(std::string file, Map entries, PathStyle style)
+    : style_(style), state_file_(std::move(file)), entries_(std::move(entries)) {}
+
+void StatusStore::set_writer(Writer writer) {
+  std::lock_guard lock(mutex_);
+  writer_ = std::move(writer);
+}
+
+std::string StatusStore::serialise(const Map& entries) {
+  Json object = Json::object();
+  for (const auto& [key, status] : entries) object[key] = status;
+  // A key from a path that is not valid UTF-8 is written with U+FFFD instead of failing the save.
+  return object.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::optional<std::string> StatusStore::status_for_path(std::string_view path) const {
+  std::string key = path_key(path);
+  std::lock_guard lock(mutex_);
+  if (broken_) return std::nullopt;
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return std::nullopt;
+  return it->second;
+}
+
+StatusStore::Map StatusStore::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return entries_;
+}
+
+Result<void> StatusStore::save_locked() {
+  std::string text = serialise(entries_);
+  std::error_code ec = writer_ ? writer_(text) : state_file_.save(text);
+  if (ec) return fail(system_error_text(ec.value()));
+  return ok();
+}
+
+// Runs fn under the lock. A throw marks the store broken for the rest of the run, as a poisoned lock would.
+template <class Fn>
+Result<void> StatusStore::change(Fn&& fn) {
+  std::lock_guard lock(mutex_);
+  if (broken_) return fail(std::string(kPoisonedText));
+  try {
+    return fn();
+  } catch (...) {
+    broken_ = true;
+    return fail(std::string(kPoisonedText));
+  }
+}
+
+Result<void> StatusStore::set_status(const std::vector<std::string>& paths, const std::optional<std::string>& status) {
+  return change([&]() -> Result<void> {
+    for (const auto& path : paths) {
+      std::string key = path_key(path);
+      if (status) entries_[key] = *status;
+      else entries_.erase(key);
+    }
+    return save_locked();
+  });
+}
+
+Result<void> StatusStore::move_statuses(std::string_view old_path, std::string_view new_path) {
+  return change([&]() -> Result<void> {
+    const std::string old_key = path_key(old_path);
+    const std::string new_key = path_key(new_path);
+    const std::string_view base = trim_trailing_separators(old_key, style_);
+    const std::string_view new_base = trim_trailing_separators(new_key, style_);
+    std::vector<std::pair<std::string, std::string>> selected;
+    for (const auto& [key, status] : entries_)
+      if (is_same_or_inside(key, old_key, style_)) selected.emplace_back(key, status);
+    if (selected.empty()) return ok();
+    for (const auto& [key, status] : selected) entries_.erase(key);
+    // An old path with trailing separators (no caller passes one) re-keys by its base, so no key is cut short.
+    const bool plain = base.size() == old_key.size();
+    for (auto& [key, status] : selected) {
+      std::string moved = plain             ? new_key + key.substr(old_key.size())
+                          : key == old_key ? new_key
+                                           : std::string(new_base) + key.substr(base.size());
+      entries_[moved] = std::move(status);
+    }
+    return save_locked();
+  });
+}
+
+Result<void> StatusStore::forget_statuses(const std::vector<std::string>& paths) {
+  return change([&]() -> Result<void> {
+    const size_t before = entries_.size();
+    for (const auto& path : paths) {
+      std::string key = path_key(path);
+      std::erase_if(entries_, [&](const auto& entry) { return is_same_or_inside(entry.first, key, style_); });
+    }
+    if (entries_.size() == before) return ok();
+    return save_locked();
+  });
+}
+
+Result<void> set_status(StatusStore& store, const std::vector<std::string>& paths,
+                        const std::optional<std::string>& status, EventSink& events) {
+  Result<void> result = store.set_status(paths, status);
+  if (!result) return result;
+  events.emit(kStatusesChangedEvent, Json(paths));
+  return result;
+}
+
+}  // namespace od::explorer
