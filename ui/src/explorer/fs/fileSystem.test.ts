@@ -1,0 +1,214 @@
+import { describe, expect, test } from 'vitest';
+import type { FileEntry } from '../model/fileEntry';
+import { newFileEntry } from '../model/fileEntry';
+import { demoFileSystem } from '../demo/demoFileSystem';
+import type { DocumentConverters } from '../../documents/services';
+import { createFileSystem } from './fileSystem';
+import { createNativeFileSystem, type Invoke } from './nativeFileSystem';
+
+interface Call {
+  command: string;
+  args?: Record<string, unknown>;
+}
+
+/** A command layer that records calls and answers from a table (a function may throw). */
+function fakeHost(answers: Record<string, unknown | ((args?: Record<string, unknown>) => unknown)> = {}) {
+  const calls: Call[] = [];
+  const invoke: Invoke = async <T,>(command: string, args?: Record<string, unknown>) => {
+    calls.push({ command, args });
+    const a = answers[command];
+    return (typeof a === 'function' ? await (a as (x?: Record<string, unknown>) => unknown)(args) : (a ?? null)) as T;
+  };
+  return { calls, invoke };
+}
+
+function file(name: string, extra: Partial<FileEntry> = {}): FileEntry {
+  return { ...newFileEntry(`C:\\Data\\${name}`, 'C:\\Data', 10), ...extra };
+}
+const drive: FileEntry = { id: 'C:\\', name: 'C', extension: '', kind: 'drive', size: 0, modifiedAt: '', status: null, location: 'pc:', path: 'C:\\', target: 'C:\\' };
+
+function facade(host = fakeHost(), converters?: Partial<DocumentConverters>) {
+  const native = createNativeFileSystem({
+    invoke: host.invoke,
+    converters: async () => converters as DocumentConverters,
+  });
+  return createFileSystem({ inShell: true, native, demo: demoFileSystem });
+}
+
+describe('facade routing and refusals', () => {
+  test('empty lists send nothing', async () => {
+    const host = fakeHost();
+    const fs = facade(host);
+    await fs.updateStatus([], 'geboekt');
+    await fs.copyFiles([]);
+    await fs.remove([]);
+    await expect(fs.convertFiles([], 'pdf', {})).resolves.toEqual({ created: [], failed: [], warnings: [] });
+    await expect(fs.convertImagesToPdf([], {})).resolves.toEqual([]);
+    expect(host.calls).toEqual([]);
+  });
+
+  test('copy and remove leave drives and path-less entries out; status needs a path', async () => {
+    const host = fakeHost();
+    const fs = facade(host);
+    const noPath = { ...file('x.pdf'), path: undefined };
+    await fs.copyFiles([drive, file('a.pdf'), noPath], { cut: true });
+    await fs.remove([drive, file('a.pdf')]);
+    await fs.updateStatus([file('a.pdf'), noPath], null);
+    expect(host.calls).toEqual([
+      { command: 'copy_files_to_clipboard', args: { paths: ['C:\\Data\\a.pdf'], cut: true } },
+      { command: 'delete_paths', args: { paths: ['C:\\Data\\a.pdf'] } },
+      { command: 'set_status', args: { paths: ['C:\\Data\\a.pdf'], status: null } },
+    ]);
+  });
+
+  test.each([
+    ['createFolder', (fs: ReturnType<typeof facade>) => fs.createFolder('pc:'), 'Kies eerst een station of map'],
+    ['pasteFiles', (fs: ReturnType<typeof facade>) => fs.pasteFiles('pc:'), 'Open eerst een station of map om in te plakken'],
+    ['copyInto', (fs: ReturnType<typeof facade>) => fs.copyInto(['/a'], 'pc:'), 'Open eerst een station of map om bestanden naartoe te kopiëren'],
+    ['a demo location inside the shell', (fs: ReturnType<typeof facade>) => fs.listFolder('demo:inbox'), 'Map niet gevonden'],
+  ])('%s is refused before any command', async (_n, run, text) => {
+    const host = fakeHost();
+    await expect(run(facade(host))).rejects.toThrow(text);
+    expect(host.calls).toEqual([]);
+  });
+
+  test('the answered path is the listing location and every entry location', async () => {
+    const host = fakeHost({
+      list_dir: {
+        path: 'C:\\Data',
+        entries: [{ name: 'a.pdf', path: 'C:\\Data\\a.pdf', isDir: false, size: 3, modifiedMs: 0, status: 'vraag' }],
+      },
+    });
+    const listing = await facade(host).listFolder('c:\\data');
+    expect(host.calls).toEqual([{ command: 'list_dir', args: { path: 'c:\\data' } }]);
+    expect(listing.location).toBe('C:\\Data');
+    expect(listing.entries.map((e) => [e.location, e.status])).toEqual([['C:\\Data', 'vraag']]);
+  });
+
+  test('"pc:" lists the drives', async () => {
+    const host = fakeHost({ list_drives: [{ path: '/', label: 'Systeem (/)', kind: 'fixed' }] });
+    const listing = await facade(host).listFolder('pc:');
+    expect(listing).toMatchObject({ location: 'pc:', entries: [{ id: '/', kind: 'drive', typeName: 'Lokaal station', location: 'pc:' }] });
+  });
+
+  test('a command error becomes the failure message unchanged', async () => {
+    const host = fakeHost({
+      rename_path: () => {
+        throw 'Er bestaat al een bestand met de naam b.pdf';
+      },
+    });
+    await expect(facade(host).rename(file('a.pdf'), 'b.pdf')).rejects.toThrow('Er bestaat al een bestand met de naam b.pdf');
+    expect(host.calls[0]).toEqual({ command: 'rename_path', args: { path: 'C:\\Data\\a.pdf', newName: 'b.pdf' } });
+  });
+
+  test('the adapter follows the first entry; outside the shell everything goes to the demo', async () => {
+    const host = fakeHost();
+    const demoEntry = { ...file('d.pdf'), location: 'demo:inbox', path: undefined };
+    await expect(facade(host).updateStatus([demoEntry, file('a.pdf')], 'geboekt')).rejects.toThrow();
+    expect(host.calls).toEqual([]);
+    const outside = createFileSystem({ inShell: false, native: null, demo: demoFileSystem });
+    await expect(outside.listFolder('demo:')).resolves.toMatchObject({ location: 'demo:' });
+    expect((await outside.listFolder('demo:')).entries).toHaveLength(10);
+    await expect(outside.clipboardFileCount()).resolves.toBe(0);
+  });
+
+  test('other commands and their argument keys', async () => {
+    const host = fakeHost({ copy_into: { created: [], moved: true, relocated: [], count: 1, skipped: 0, cancelled: false } });
+    const fs = facade(host);
+    const a = file('a.pdf');
+    await fs.createFolder('C:\\Data');
+    await fs.pasteFiles('C:\\Data');
+    await fs.copyInto(['C:\\x.pdf'], 'C:\\Data', { move: true });
+    await fs.copyInto(['C:\\x.pdf'], 'C:\\Data');
+    await fs.open(a);
+    await fs.reveal(a);
+    await fs.openWithApps(a);
+    await fs.openWith(a, 'org.gnome.Evince.desktop');
+    await fs.openWithDialog(a);
+    await fs.clipboardFileCount();
+    await expect(fs.getPath({ ...a, path: undefined })).resolves.toBe('a.pdf');
+    expect(host.calls.map((c) => [c.command, c.args])).toEqual([
+      ['create_folder', { parent: 'C:\\Data' }],
+      ['paste_files', { destination: 'C:\\Data' }],
+      ['copy_into', { paths: ['C:\\x.pdf'], destination: 'C:\\Data', moving: true }],
+      ['copy_into', { paths: ['C:\\x.pdf'], destination: 'C:\\Data', moving: false }],
+      ['open_path', { path: 'C:\\Data\\a.pdf' }],
+      ['reveal_path', { path: 'C:\\Data\\a.pdf' }],
+      ['open_with_apps', { path: 'C:\\Data\\a.pdf' }],
+      ['open_with_app', { path: 'C:\\Data\\a.pdf', id: 'org.gnome.Evince.desktop' }],
+      ['open_with_dialog', { path: 'C:\\Data\\a.pdf' }],
+      ['clipboard_file_count', undefined],
+    ]);
+  });
+});
+
+describe('convertFiles split (target pdf)', () => {
+  const img1 = file('img1.jpg');
+  const img2 = file('img2.png');
+  const ubl = file('e-factuur.xml');
+  const docx = file('brief.docx');
+  const odt = file('memo.odt');
+  const pathless = { ...file('los.docx'), path: undefined };
+
+  function setup(imageBatch: () => Promise<FileEntry[]>, records: unknown[]) {
+    const seen: string[] = [];
+    const host = fakeHost({ convert_files: () => records });
+    const fs = facade(host, {
+      convertImagesToPdf: async (files) => {
+        seen.push(`images:${files.map((f) => f.name).join(',')}`);
+        return imageBatch();
+      },
+      convertUblToPdf: async (f) => {
+        seen.push(`ubl:${f.name}`);
+        return { created: file('e-factuur.pdf'), warnings: ['geen bijlage'] };
+      },
+    });
+    return { fs, host, seen };
+  }
+
+  test('one image batch, UBL one by one, the rest in one command', async () => {
+    const { fs, host, seen } = setup(
+      async () => [file('img1.pdf')],
+      [
+        { source: docx.path, created: 'C:\\Data\\brief.pdf', error: null, warnings: ['lettertype vervangen'] },
+        { source: odt.path, created: null, error: null, warnings: [] },
+      ],
+    );
+    const out = await fs.convertFiles([img1, img2, ubl, docx, odt, pathless], 'pdf', {});
+    expect(seen).toEqual(['images:img1.jpg,img2.png', 'ubl:e-factuur.xml']);
+    expect(host.calls).toEqual([{ command: 'convert_files', args: { paths: [docx.path, odt.path], target: 'pdf' } }]);
+    expect(out.created.map((e) => e.name)).toEqual(['img1.pdf', 'e-factuur.pdf', 'brief.pdf']);
+    expect(out.failed).toEqual([{ file: odt, error: 'Omzetten mislukt' }]);
+    // One UBL file: no prefix; two files went to the command: prefixed.
+    expect(out.warnings).toEqual(['geen bijlage', 'brief.docx: lettertype vervangen']);
+  });
+
+  test('a failing image batch fails every image, and the rest still converts', async () => {
+    const { fs, host } = setup(
+      async () => {
+        throw new Error('PDF maken mislukt');
+      },
+      [{ source: docx.path, created: 'C:\\Data\\brief.pdf', error: null, warnings: [] }],
+    );
+    const out = await fs.convertFiles([img1, img2, docx], 'pdf', {});
+    expect(out.failed).toEqual([
+      { file: img1, error: 'PDF maken mislukt' },
+      { file: img2, error: 'PDF maken mislukt' },
+    ]);
+    expect(out.created.map((e) => e.name)).toEqual(['brief.pdf']);
+    expect(host.calls).toHaveLength(1);
+  });
+
+  test('a failing convert_files call fails the operation; path-less entries alone send nothing', async () => {
+    const host = fakeHost({
+      convert_files: () => {
+        throw 'Onbekend doel';
+      },
+    });
+    const fs = facade(host, {});
+    await expect(fs.convertFiles([file('a.sta')], 'camt053', {})).rejects.toThrow('Onbekend doel');
+    host.calls.length = 0;
+    await expect(fs.convertFiles([pathless], 'pdf', {})).resolves.toEqual({ created: [], failed: [], warnings: [] });
+    expect(host.calls).toEqual([]);
+  });
+});

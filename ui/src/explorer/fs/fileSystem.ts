@@ -1,0 +1,82 @@
+// The one door to files: each call goes to the disk adapter or the demo adapter by location, and a
+// search location goes to the search runner.
+import { runningInShell } from '../../platform';
+import type { FolderListing } from '../model/fileEntry';
+import { isDemoLocation, isSearchLocation } from '../model/location';
+import { demoFileSystem } from '../demo/demoFileSystem';
+import { createNativeFileSystem } from './nativeFileSystem';
+import type { ConvertOutcome, FileSystem, FileSystemAdapter } from './types';
+
+export type SearchRunner = (location: string) => Promise<FolderListing>;
+
+let searchRunner: SearchRunner = async () => {
+  throw new Error('Zoeken is nog niet beschikbaar');
+};
+
+/** The search runner registers itself; listing a search location runs the search. */
+export function provideSearchRunner(run: SearchRunner): void {
+  searchRunner = run;
+}
+
+export interface FacadeParts {
+  inShell: boolean;
+  native: FileSystemAdapter | null;
+  demo: FileSystemAdapter;
+  search?: SearchRunner;
+}
+
+const emptyOutcome = (): ConvertOutcome => ({ created: [], failed: [], warnings: [] });
+
+export function createFileSystem(parts: FacadeParts): FileSystem {
+  const { inShell, native, demo } = parts;
+  const adapter = (location: string): FileSystemAdapter =>
+    isDemoLocation(location) || !inShell || !native ? demo : native;
+
+  return {
+    listFolder(location) {
+      if (isSearchLocation(location)) return (parts.search ?? searchRunner)(location);
+      if (isDemoLocation(location) && inShell) return Promise.reject(new Error('Map niet gevonden'));
+      return adapter(location).listFolder(location);
+    },
+    async updateStatus(entries, status) {
+      if (entries.length === 0) return;
+      return adapter(entries[0].location).updateStatus(entries, status);
+    },
+    async convertImagesToPdf(entries, options) {
+      if (entries.length === 0) return [];
+      return adapter(entries[0].location).convertImagesToPdf(entries, options);
+    },
+    async convertFiles(entries, target, options) {
+      if (entries.length === 0) return emptyOutcome();
+      return adapter(entries[0].location).convertFiles(entries, target, options);
+    },
+    getPath: (entry) => adapter(entry.location).getPath(entry),
+    open: (entry) => adapter(entry.location).open(entry),
+    reveal: (entry) => adapter(entry.location).reveal(entry),
+    async copyFiles(entries, options) {
+      if (entries.length === 0) return;
+      return adapter(entries[0].location).copyFiles(entries, options);
+    },
+    createFolder: (location) => adapter(location).createFolder(location),
+    pasteFiles: (location) => adapter(location).pasteFiles(location),
+    copyInto: (paths, destination, options) => adapter(destination).copyInto(paths, destination, options),
+    clipboardFileCount: () => (native ?? demo).clipboardFileCount(),
+    rename: (entry, newName) => adapter(entry.location).rename(entry, newName),
+    async remove(entries) {
+      if (entries.length === 0) return;
+      return adapter(entries[0].location).remove(entries);
+    },
+    openWithApps: (entry) => adapter(entry.location).openWithApps(entry),
+    openWith: (entry, appId) => adapter(entry.location).openWith(entry, appId),
+    openWithDialog: (entry) => adapter(entry.location).openWithDialog(entry),
+  };
+}
+
+const inShell = runningInShell();
+
+/** The page's facade: the disk adapter exists only inside the desktop shell. */
+export const fileSystem: FileSystem = createFileSystem({
+  inShell,
+  native: inShell ? createNativeFileSystem() : null,
+  demo: demoFileSystem,
+});

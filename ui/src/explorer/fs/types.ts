@@ -1,0 +1,48 @@
+import type { FileEntry, FolderListing } from '../model/fileEntry';
+import type { FileStatus } from '../model/statuses';
+import type { ConvertTarget, ImagesToPdfOptions } from '../../documents/services';
+
+/** The answer of copy_into and paste_files. */
+export interface TransferResult {
+  created: string[];
+  moved: boolean;
+  relocated: [string, string][];
+  count: number;
+  skipped: number;
+  cancelled: boolean;
+}
+
+export interface OpenWithApp {
+  id: string;
+  name: string;
+  isDefault: boolean;
+}
+
+export interface ConvertOutcome {
+  created: FileEntry[];
+  failed: { file: FileEntry; error: string }[];
+  warnings: string[];
+}
+
+/** What both adapters (disk and demo) offer; the facade routes every call to one of them. */
+export interface FileSystemAdapter {
+  listFolder(location: string): Promise<FolderListing>;
+  updateStatus(entries: FileEntry[], status: FileStatus | null): Promise<void>;
+  convertImagesToPdf(entries: FileEntry[], options: ImagesToPdfOptions): Promise<FileEntry[]>;
+  convertFiles(entries: FileEntry[], target: ConvertTarget, options: ImagesToPdfOptions): Promise<ConvertOutcome>;
+  getPath(entry: FileEntry): Promise<string>;
+  open(entry: FileEntry): Promise<void>;
+  reveal(entry: FileEntry): Promise<void>;
+  copyFiles(entries: FileEntry[], options?: { cut?: boolean }): Promise<void>;
+  createFolder(location: string): Promise<string>;
+  pasteFiles(location: string): Promise<TransferResult>;
+  copyInto(paths: string[], destination: string, options?: { move?: boolean }): Promise<TransferResult>;
+  clipboardFileCount(): Promise<number>;
+  rename(entry: FileEntry, newName: string): Promise<string>;
+  remove(entries: FileEntry[]): Promise<void>;
+  openWithApps(entry: FileEntry): Promise<OpenWithApp[]>;
+  openWith(entry: FileEntry, appId: string): Promise<void>;
+  openWithDialog(entry: FileEntry): Promise<void>;
+}
+
+export type FileSystem = FileSystemAdapter;
