@@ -1,0 +1,283 @@
+// One pane's explorer state and its operations, outside React so the sequencing can be tested on its own.
+import type { FileEntry } from '../model/fileEntry';
+import { errorText } from '../model/errors';
+import { isFolderLike } from '../model/kinds';
+import { parentLocation } from '../model/location';
+import type { FileStatus } from '../model/statuses';
+import type { ConvertTarget, ImagesToPdfOptions } from '../../documents/services';
+import type { ConvertOutcome, FileSystem, TransferResult } from '../fs/types';
+import { contentIndex } from './contentIndex';
+import { defaultSort, filterEntries, sortEntries, toggleSortOrder, type SortKey, type SortOrder } from './filterSort';
+import { emptyHistory, nextHistory, type LoadMode, type NavigationHistory } from './history';
+import {
+  emptySelection,
+  focusAfterRemoval,
+  focusedIndexOf,
+  only,
+  selectAt,
+  type SelectMode,
+  type SelectionState,
+} from './selection';
+
+export interface ExplorerState {
+  location: string | null;
+  allFiles: FileEntry[];
+  history: NavigationHistory;
+  loading: boolean;
+  query: string;
+  typeFilter: string | null;
+  sort: SortOrder;
+  selection: SelectionState;
+  revision: number;
+}
+
+export const initialExplorerState = (): ExplorerState => ({
+  location: null,
+  allFiles: [],
+  history: emptyHistory(),
+  loading: false,
+  query: '',
+  typeFilter: null,
+  sort: defaultSort,
+  selection: emptySelection(),
+  revision: 0,
+});
+
+export interface LoadOptions {
+  focusId?: string;
+  silent?: boolean;
+}
+
+export class ExplorerStore {
+  private state = initialExplorerState();
+  private listeners = new Set<() => void>();
+  private request = 0;
+  /** The list as shown (the view may filter with a deferred copy of the query). */
+  private shown: (() => FileEntry[]) | null = null;
+
+  constructor(
+    private fs: FileSystem,
+    public onError: (message: string) => void = () => {},
+  ) {}
+
+  get = (): ExplorerState => this.state;
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  private set(patch: Partial<ExplorerState>): void {
+    this.state = { ...this.state, ...patch };
+    for (const l of [...this.listeners]) l();
+  }
+
+  setShownList(get: (() => FileEntry[]) | null): void {
+    this.shown = get;
+  }
+
+  visibleFiles(): FileEntry[] {
+    if (this.shown) return this.shown();
+    const s = this.state;
+    return sortEntries(filterEntries(s.allFiles, s.query, s.typeFilter), s.sort, contentIndex().dataValue);
+  }
+
+  // Loading
+
+  load = async (location: string, mode: LoadMode, options: LoadOptions = {}): Promise<boolean> => {
+    const request = ++this.request;
+    this.set({ loading: true });
+    try {
+      const listing = await this.fs.listFolder(location);
+      if (request !== this.request) return false;
+      const s = this.state;
+      const patch: Partial<ExplorerState> = {
+        location: listing.location,
+        allFiles: listing.entries,
+        history: nextHistory(s.history, mode, s.location, listing.location),
+      };
+      if (mode !== 'refresh') {
+        patch.query = '';
+        patch.selection = options.focusId !== undefined ? only(options.focusId) : emptySelection();
+      }
+      this.set(patch);
+      return true;
+    } catch (e) {
+      if (request === this.request && !options.silent) this.onError(errorText(e));
+      return false;
+    } finally {
+      if (request === this.request) this.set({ loading: false });
+    }
+  };
+
+  navigate = (location: string, options: LoadOptions = {}) => this.load(location, 'push', options);
+
+  goBack = async (): Promise<boolean> => {
+    const target = this.state.history.back.at(-1);
+    return target === undefined ? false : this.load(target, 'back');
+  };
+
+  goForward = async (): Promise<boolean> => {
+    const target = this.state.history.forward[0];
+    return target === undefined ? false : this.load(target, 'forward');
+  };
+
+  goUp = async (): Promise<boolean> => {
+    const from = this.state.location;
+    const parent = from === null ? null : parentLocation(from);
+    if (from === null || parent === null) return false;
+    return this.load(parent, 'push', { focusId: from });
+  };
+
+  refresh = async (): Promise<boolean> => {
+    const at = this.state.location;
+    return at === null ? false : this.load(at, 'refresh', { silent: true });
+  };
+
+  replace = (location: string) => this.load(location, 'replace');
+
+  restore = async (location: string, history: NavigationHistory): Promise<boolean> => {
+    const ok = await this.load(location, 'replace', { silent: true });
+    if (ok) this.set({ history: { back: [...history.back], forward: [...history.forward] } });
+    return ok;
+  };
+
+  // Filter and sort
+
+  setQuery = (query: string) => this.set({ query });
+  setTypeFilter = (typeFilter: string | null) => this.set({ typeFilter });
+  setSort = (sort: SortOrder) => this.set({ sort });
+  toggleSort = (key: SortKey) => this.set({ sort: toggleSortOrder(this.state.sort, key) });
+
+  // Selection
+
+  select = (index: number, mode: SelectMode = 'replace') => {
+    const next = selectAt(this.visibleFiles(), this.state.selection, index, mode);
+    if (next !== this.state.selection) this.set({ selection: next });
+  };
+
+  moveFocus = (delta: number, mode: SelectMode = 'replace') => {
+    const visible = this.visibleFiles();
+    this.select(Math.max(0, focusedIndexOf(visible, this.state.selection) + delta), mode);
+  };
+
+  selectAll = () => {
+    this.set({ selection: { ...this.state.selection, selectedIds: new Set(this.visibleFiles().map((e) => e.id)) } });
+  };
+
+  collapseSelection = () => {
+    const s = this.state.selection;
+    this.set({ selection: { focusedId: s.focusedId, anchorId: s.focusedId, selectedIds: new Set() } });
+  };
+
+  // File actions
+
+  private bump(): void {
+    this.set({ revision: this.state.revision + 1 });
+  }
+
+  private async refreshSelecting(ids: readonly string[], clearFilters: boolean): Promise<void> {
+    if (clearFilters) this.set({ query: '', typeFilter: null });
+    await this.refresh();
+    if (ids.length > 0) this.set({ selection: { focusedId: ids[0], anchorId: ids[0], selectedIds: new Set(ids) } });
+  }
+
+  updateStatus = async (files: FileEntry[], status: FileStatus | null): Promise<number> => {
+    const targets = files.filter((f) => !isFolderLike(f));
+    if (targets.length === 0) return 0;
+    const ids = new Set(targets.map((f) => f.id));
+    // Shown at once; a failure brings back the stored statuses through a silent refresh.
+    this.set({ allFiles: this.state.allFiles.map((e) => (ids.has(e.id) ? { ...e, status } : e)) });
+    try {
+      await this.fs.updateStatus(targets, status);
+    } catch (e) {
+      this.onError(errorText(e));
+      await this.refresh();
+    }
+    this.bump();
+    return targets.length;
+  };
+
+  createFolder = async (): Promise<string | null> => {
+    const at = this.state.location;
+    if (at === null) return null;
+    const path = await this.fs.createFolder(at);
+    await this.refreshSelecting([path], true);
+    this.bump();
+    return path;
+  };
+
+  private async afterCreation(result: TransferResult): Promise<TransferResult> {
+    await this.refreshSelecting(result.created, result.created.length > 0);
+    this.bump();
+    return result;
+  }
+
+  pasteFiles = async (): Promise<TransferResult | null> => {
+    const at = this.state.location;
+    if (at === null) return null;
+    return this.afterCreation(await this.fs.pasteFiles(at));
+  };
+
+  copyInto = async (paths: string[]): Promise<TransferResult | null> => {
+    const at = this.state.location;
+    if (at === null) return null;
+    return this.afterCreation(await this.fs.copyInto(paths, at, { move: false }));
+  };
+
+  transferTo = async (paths: string[], destination: string, move: boolean): Promise<TransferResult> => {
+    const result = await this.fs.copyInto(paths, destination, { move });
+    // Moved documents keep the data already read from them.
+    for (const [from, to] of result.relocated ?? []) contentIndex().moveIndexRecord(from, to);
+    await this.refresh();
+    this.bump();
+    return result;
+  };
+
+  renameFile = async (file: FileEntry, name: string): Promise<string> => {
+    const path = await this.fs.rename(file, name);
+    if (file.path) contentIndex().moveIndexRecord(file.path, path);
+    await this.refreshSelecting([path], false);
+    this.bump();
+    return path;
+  };
+
+  renameMany = async (items: { file: FileEntry; name: string }[]): Promise<{ renamed: number; errors: string[] }> => {
+    const created: string[] = [];
+    const errors: string[] = [];
+    for (const { file, name } of items) {
+      try {
+        const path = await this.fs.rename(file, name);
+        if (file.path) contentIndex().moveIndexRecord(file.path, path);
+        created.push(path);
+      } catch (e) {
+        errors.push(`${file.name}: ${errorText(e)}`);
+      }
+    }
+    await this.refreshSelecting(created.slice(0, 1), false);
+    this.bump();
+    return { renamed: created.length, errors };
+  };
+
+  removeFiles = async (files: FileEntry[]): Promise<void> => {
+    const focus = focusAfterRemoval(this.visibleFiles(), files);
+    await this.fs.remove(files);
+    await this.refresh();
+    this.set({ selection: focus === null ? emptySelection() : only(focus) });
+    this.bump();
+  };
+
+  convertToPdf = async (files: FileEntry[], options: ImagesToPdfOptions): Promise<FileEntry[]> => {
+    const created = await this.fs.convertImagesToPdf(files, options);
+    await this.refresh();
+    this.bump();
+    return created;
+  };
+
+  convertFiles = async (files: FileEntry[], target: ConvertTarget, options: ImagesToPdfOptions): Promise<ConvertOutcome> => {
+    const outcome = await this.fs.convertFiles(files, target, options);
+    await this.refresh();
+    this.bump();
+    return outcome;
+  };
+}
