@@ -1,0 +1,234 @@
+import type { KeyboardEvent, ReactNode } from 'react';
+import {
+  ArrowLeft,
+  ArrowRight,
+  ArrowUp,
+  Columns3,
+  Command,
+  PanelRight,
+  RotateCw,
+  Search,
+  Star,
+  X,
+} from 'lucide-react';
+import type { Crumb } from '../model/location';
+import { formatCount } from '../model/format';
+import { typeFilters } from '../model/kinds';
+import { AddressField } from './AddressField';
+import { Breadcrumbs } from './Breadcrumbs';
+
+export type NavAction =
+  | 'back'
+  | 'forward'
+  | 'up'
+  | 'refresh'
+  | 'favorite'
+  | 'search'
+  | 'palette'
+  | 'dataColumns'
+  | 'togglePreview'
+  | 'filter';
+
+/** The shortcuts shown in tooltips unless the window passes its own. */
+export const defaultNavHotkeys: Record<NavAction, string> = {
+  back: 'Alt+Links',
+  forward: 'Alt+Rechts',
+  up: 'Alt+Omhoog',
+  refresh: 'F5',
+  favorite: 'Ctrl+D',
+  search: 'Ctrl+Shift+F',
+  palette: 'Ctrl+K',
+  dataColumns: 'Ctrl+Shift+G',
+  togglePreview: 'Alt+P',
+  filter: 'Ctrl+F',
+};
+
+/** "‹visible› van ‹total›" while the filter hides entries, else the total. */
+export function countText(visible: number, total: number): string {
+  if (visible !== total) return `${formatCount(visible)} van ${formatCount(total)}`;
+  return total === 1 ? '1 item' : `${formatCount(total)} items`;
+}
+
+export interface NavigationBarProps {
+  crumbs: Crumb[];
+  canGoBack: boolean;
+  canGoForward: boolean;
+  canGoUp: boolean;
+  loading: boolean;
+  onBack: () => void;
+  onForward: () => void;
+  onUp: () => void;
+  onRefresh: () => void;
+  onNavigate: (location: string) => void;
+  addressText: string;
+  editingAddress: boolean;
+  onEditAddress: (editing: boolean) => void;
+  onSubmitAddress: (text: string) => Promise<boolean>;
+  favorite: { isFavorite: boolean; onToggle: () => void } | null;
+  query: string;
+  onQueryChange: (query: string) => void;
+  onFilterKeyDown?: (e: KeyboardEvent<HTMLInputElement>) => void;
+  typeFilter: string | null;
+  onTypeFilterChange: (id: string | null) => void;
+  visibleCount: number;
+  totalCount: number;
+  previewOpen: boolean;
+  onTogglePreview: () => void;
+  dataColumns: boolean;
+  onToggleDataColumns: () => void;
+  onPalette: () => void;
+  onSearch: (() => void) | null;
+  hotkeys?: Partial<Record<NavAction, string>>;
+}
+
+function IconButton({
+  label,
+  hotkey,
+  disabled,
+  pressed,
+  onClick,
+  children,
+}: {
+  label: string;
+  hotkey?: string;
+  disabled?: boolean;
+  pressed?: boolean;
+  onClick: () => void;
+  children: ReactNode;
+}) {
+  return (
+    <button
+      type="button"
+      aria-label={label}
+      title={hotkey ? `${label} (${hotkey})` : label}
+      disabled={disabled}
+      aria-pressed={pressed}
+      onClick={onClick}
+      className={
+        'flex size-8 shrink-0 items-center justify-center rounded-md text-fg-muted hover:bg-surface-3 hover:text-fg ' +
+        'disabled:text-fg-subtle disabled:opacity-50 disabled:hover:bg-transparent ' +
+        (pressed ? 'bg-accent-soft text-accent' : '')
+      }
+    >
+      {children}
+    </button>
+  );
+}
+
+export function NavigationBar(p: NavigationBarProps) {
+  const keys = { ...defaultNavHotkeys, ...p.hotkeys };
+  const icon = 'size-4';
+  return (
+    <div className="@container flex flex-col border-b border-line bg-surface shadow-hairline">
+      <div className="flex h-12 items-center gap-1 px-2">
+        <IconButton label="Terug" hotkey={keys.back} disabled={!p.canGoBack} onClick={p.onBack}>
+          <ArrowLeft className={icon} aria-hidden />
+        </IconButton>
+        <IconButton label="Vooruit" hotkey={keys.forward} disabled={!p.canGoForward} onClick={p.onForward}>
+          <ArrowRight className={icon} aria-hidden />
+        </IconButton>
+        <IconButton label="Bovenliggende map" hotkey={keys.up} disabled={!p.canGoUp} onClick={p.onUp}>
+          <ArrowUp className={icon} aria-hidden />
+        </IconButton>
+        <IconButton label="Vernieuwen" hotkey={keys.refresh} onClick={p.onRefresh}>
+          <RotateCw className={`${icon} ${p.loading ? 'animate-spin' : ''}`} aria-hidden />
+        </IconButton>
+        {p.editingAddress ? (
+          <AddressField text={p.addressText} onSubmit={p.onSubmitAddress} onClose={() => p.onEditAddress(false)} />
+        ) : (
+          <Breadcrumbs crumbs={p.crumbs} onNavigate={p.onNavigate} onEdit={() => p.onEditAddress(true)} />
+        )}
+        {p.favorite ? (
+          <IconButton
+            label={p.favorite.isFavorite ? 'Verwijderen uit favorieten' : 'Toevoegen aan favorieten'}
+            hotkey={keys.favorite}
+            onClick={p.favorite.onToggle}
+          >
+            <Star className={`${icon} ${p.favorite.isFavorite ? 'fill-amber-400 text-amber-500' : ''}`} aria-hidden />
+          </IconButton>
+        ) : null}
+        <IconButton
+          label="Zoeken in deze map en submappen"
+          hotkey={keys.search}
+          disabled={!p.onSearch}
+          onClick={() => p.onSearch?.()}
+        >
+          <Search className={icon} aria-hidden />
+        </IconButton>
+        <button
+          type="button"
+          title={`Opdrachten (${keys.palette})`}
+          onClick={p.onPalette}
+          className="flex h-8 shrink-0 items-center gap-1.5 rounded-md px-2 text-fg-muted hover:bg-surface-3 hover:text-fg"
+        >
+          <Command className={icon} aria-hidden />
+          <span className="hidden @2xl:inline">Opdrachten</span>
+          <kbd className="hidden font-sans text-2xs text-fg-subtle @2xl:inline">{keys.palette}</kbd>
+        </button>
+        <IconButton
+          label={p.dataColumns ? 'Gegevenskolommen verbergen' : 'Gegevenskolommen tonen (relatie, factuurdatum, totaal, btw)'}
+          hotkey={keys.dataColumns}
+          pressed={p.dataColumns}
+          onClick={p.onToggleDataColumns}
+        >
+          <Columns3 className={icon} aria-hidden />
+        </IconButton>
+        <IconButton
+          label={p.previewOpen ? 'Voorbeeldvenster sluiten' : 'Voorbeeldvenster openen'}
+          hotkey={keys.togglePreview}
+          pressed={p.previewOpen}
+          onClick={p.onTogglePreview}
+        >
+          <PanelRight className={icon} aria-hidden />
+        </IconButton>
+      </div>
+      <div className="flex h-11 items-center gap-2 px-2">
+        <div className="relative flex h-8 min-w-0 flex-1 items-center">
+          <input
+            aria-label="Bestanden filteren"
+            placeholder="Filter op naam of extensie, bijv. factuur .pdf"
+            spellCheck={false}
+            value={p.query}
+            onChange={(e) => p.onQueryChange(e.target.value)}
+            onKeyDown={p.onFilterKeyDown}
+            className="h-8 w-full rounded-md border border-line bg-surface-2 pr-8 pl-2.5 text-fg placeholder:text-fg-subtle focus:border-accent focus:outline-none"
+          />
+          {p.query ? (
+            <button
+              type="button"
+              aria-label="Filter wissen"
+              title="Filter wissen"
+              onClick={() => p.onQueryChange('')}
+              className="absolute right-1 flex size-6 items-center justify-center rounded text-fg-muted hover:bg-surface-3"
+            >
+              <X className="size-3.5" aria-hidden />
+            </button>
+          ) : (
+            <kbd className="pointer-events-none absolute right-2 font-sans text-2xs text-fg-subtle">{keys.filter}</kbd>
+          )}
+        </div>
+        <div role="group" aria-label="Filter op type" className="flex shrink-0 items-center gap-0.5 rounded-md bg-surface-2 p-0.5">
+          {typeFilters.map((f) => {
+            const on = p.typeFilter === f.id;
+            return (
+              <button
+                key={f.id}
+                type="button"
+                aria-pressed={on}
+                onClick={() => p.onTypeFilterChange(on ? null : f.id)}
+                className={
+                  'h-7 rounded px-2 text-xs ' + (on ? 'bg-accent-soft font-medium text-accent' : 'text-fg-muted hover:bg-surface-3')
+                }
+              >
+                {f.label}
+              </button>
+            );
+          })}
+        </div>
+        <span aria-live="polite" className="hidden shrink-0 text-xs text-fg-muted tabular-nums @xl:inline">
+          {countText(p.visibleCount, p.totalCount)}
+        </span>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,84 @@
+import { Folder, Plus, X } from 'lucide-react';
+import type { PaneTab } from '../state/tabs';
+
+export function TabBar({
+  tabs,
+  activeId,
+  labelFor,
+  onActivate,
+  onClose,
+  onNew,
+  closeHotkey = 'Ctrl+W',
+  newHotkey = 'Ctrl+T',
+}: {
+  tabs: PaneTab[];
+  activeId: string | null;
+  labelFor: (location: string | null) => string;
+  onActivate: (id: string) => void;
+  onClose: (id: string) => void;
+  onNew: () => void;
+  closeHotkey?: string;
+  newHotkey?: string;
+}) {
+  const closable = tabs.length > 1;
+  return (
+    <div className="flex h-9 items-end gap-0.5 border-b border-line bg-surface-2 px-1.5">
+      <div role="tablist" aria-label="Tabbladen" className="flex min-w-0 items-end gap-0.5 overflow-hidden">
+        {tabs.map((t) => {
+          const active = t.id === activeId;
+          const label = labelFor(t.location);
+          return (
+            <div
+              key={t.id}
+              role="tab"
+              aria-selected={active}
+              title={t.location ?? undefined}
+              data-drop-folder={t.location ?? undefined}
+              // On press, not on release; the middle button closes.
+              onPointerDown={(e) => {
+                if (e.button === 0) onActivate(t.id);
+              }}
+              onAuxClick={(e) => {
+                if (e.button === 1) {
+                  e.preventDefault();
+                  onClose(t.id);
+                }
+              }}
+              className={
+                'group flex h-8 w-52 min-w-24 max-w-52 shrink items-center gap-1.5 rounded-t-md px-2.5 text-[13px] ' +
+                (active ? 'bg-surface font-medium text-accent shadow-hairline' : 'text-fg-muted hover:bg-surface-3')
+              }
+            >
+              <Folder className="size-3.5 shrink-0" aria-hidden />
+              <span className="min-w-0 flex-1 truncate">{label}</span>
+              {closable ? (
+                <button
+                  type="button"
+                  aria-label={`${label} sluiten`}
+                  title={active ? `Tabblad sluiten (${closeHotkey})` : 'Tabblad sluiten'}
+                  onPointerDown={(e) => e.stopPropagation()}
+                  onClick={() => onClose(t.id)}
+                  className={
+                    'flex size-5 shrink-0 items-center justify-center rounded hover:bg-surface-3 ' +
+                    (active ? '' : 'invisible group-hover:visible')
+                  }
+                >
+                  <X className="size-3" aria-hidden />
+                </button>
+              ) : null}
+            </div>
+          );
+        })}
+      </div>
+      <button
+        type="button"
+        aria-label="Nieuw tabblad"
+        title={`Nieuw tabblad (${newHotkey})`}
+        onClick={onNew}
+        className="mb-0.5 flex size-7 shrink-0 items-center justify-center rounded text-fg-muted hover:bg-surface-3"
+      >
+        <Plus className="size-4" aria-hidden />
+      </button>
+    </div>
+  );
+}

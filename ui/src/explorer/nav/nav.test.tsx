@@ -1,0 +1,130 @@
+// @vitest-environment happy-dom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import { NavigationBar, countText, type NavigationBarProps } from './NavigationBar';
+import { TabBar } from './TabBar';
+
+afterEach(() => cleanup());
+
+function props(over: Partial<NavigationBarProps> = {}): NavigationBarProps {
+  return {
+    crumbs: [
+      { label: 'Deze pc', location: 'pc:' },
+      { label: 'Data', location: '/data' },
+    ],
+    canGoBack: false,
+    canGoForward: true,
+    canGoUp: true,
+    loading: false,
+    onBack: vi.fn(),
+    onForward: vi.fn(),
+    onUp: vi.fn(),
+    onRefresh: vi.fn(),
+    onNavigate: vi.fn(),
+    addressText: '/data',
+    editingAddress: false,
+    onEditAddress: vi.fn(),
+    onSubmitAddress: vi.fn(async () => true),
+    favorite: null,
+    query: '',
+    onQueryChange: vi.fn(),
+    typeFilter: null,
+    onTypeFilterChange: vi.fn(),
+    visibleCount: 3,
+    totalCount: 3,
+    previewOpen: true,
+    onTogglePreview: vi.fn(),
+    dataColumns: false,
+    onToggleDataColumns: vi.fn(),
+    onPalette: vi.fn(),
+    onSearch: null,
+    ...over,
+  };
+}
+
+function bar(over: Partial<NavigationBarProps> = {}) {
+  const p = props(over);
+  render(<NavigationBar {...p} />);
+  return p;
+}
+
+describe('navigation bar', () => {
+  test.each([
+    [3, 3, '3 items'],
+    [1, 1, '1 item'],
+    [2, 12345, '2 van 12.345'],
+    [0, 0, '0 items'],
+  ])('count %d of %d', (visible, total, text) => {
+    expect(countText(visible, total)).toBe(text);
+  });
+
+  test('buttons follow the state; crumbs navigate; the empty bar edits the address', () => {
+    const p = bar();
+    expect((screen.getByLabelText('Terug') as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByLabelText('Vooruit').getAttribute('title')).toBe('Vooruit (Alt+Rechts)');
+    expect((screen.getByLabelText('Zoeken in deze map en submappen') as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByLabelText('Voorbeeldvenster sluiten').getAttribute('aria-pressed')).toBe('true');
+    fireEvent.click(screen.getByText('Deze pc'));
+    expect(p.onNavigate).toHaveBeenCalledWith('pc:');
+    fireEvent.click(screen.getByRole('navigation', { name: 'Pad' }));
+    expect(p.onEditAddress).toHaveBeenCalledWith(true);
+    expect(screen.queryByLabelText('Toevoegen aan favorieten')).toBeNull();
+  });
+
+  test('the type toggle clears when pressed again', () => {
+    const p = bar({ typeFilter: 'pdf' });
+    fireEvent.click(screen.getByRole('button', { name: 'PDF' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Bank' }));
+    expect(vi.mocked(p.onTypeFilterChange).mock.calls).toEqual([[null], ['bank']]);
+  });
+
+  test.each([
+    [true, 1],
+    [false, 0],
+  ])('address Enter with navigation %s closes %d times; keys are not passed on', async (ok, closes) => {
+    const outer = vi.fn();
+    const onEditAddress = vi.fn();
+    const onSubmitAddress = vi.fn(async () => ok);
+    render(
+      <div onKeyDown={outer}>
+        <NavigationBar {...props({ editingAddress: true, onEditAddress, onSubmitAddress })} />
+      </div>,
+    );
+    const input = screen.getByLabelText('Adres') as HTMLInputElement;
+    expect(input.value).toBe('/data');
+    fireEvent.change(input, { target: { value: ' "/data/2025" ' } });
+    await act(async () => {
+      fireEvent.keyDown(input, { key: 'Enter' });
+    });
+    expect(onSubmitAddress).toHaveBeenCalledWith(' "/data/2025" ');
+    expect(onEditAddress.mock.calls.filter((c) => c[0] === false)).toHaveLength(closes);
+    fireEvent.keyDown(input, { key: 'Escape' });
+    expect(outer).not.toHaveBeenCalled();
+  });
+});
+
+describe('tab bar', () => {
+  const tabs = ['a', 'b'].map((id) => ({ id, location: `/${id}`, history: { back: [], forward: [] } }));
+  test('press activates, middle click closes, the close button does not activate', () => {
+    const onActivate = vi.fn();
+    const onClose = vi.fn();
+    const onNew = vi.fn();
+    render(<TabBar tabs={tabs} activeId="a" labelFor={(l) => l ?? 'Nieuw tabblad'} onActivate={onActivate} onClose={onClose} onNew={onNew} />);
+    const [, second] = screen.getAllByRole('tab');
+    fireEvent.pointerDown(second, { button: 0 });
+    fireEvent.pointerDown(second, { button: 2 });
+    fireEvent(second, new MouseEvent('auxclick', { bubbles: true, button: 1 }));
+    const close = screen.getByLabelText('/b sluiten');
+    fireEvent.pointerDown(close, { button: 0 });
+    fireEvent.click(close);
+    fireEvent.click(screen.getByLabelText('Nieuw tabblad'));
+    expect(onActivate.mock.calls).toEqual([['b']]);
+    expect(onClose.mock.calls).toEqual([['b'], ['b']]);
+    expect(onNew).toHaveBeenCalledOnce();
+  });
+
+  test('a single tab has no close button', () => {
+    render(<TabBar tabs={tabs.slice(0, 1)} activeId="a" labelFor={() => 'A'} onActivate={vi.fn()} onClose={vi.fn()} onNew={vi.fn()} />);
+    expect(screen.queryByLabelText('A sluiten')).toBeNull();
+  });
+});
