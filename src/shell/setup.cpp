@@ -1,3 +1,4 @@
+#include "explorer/status_store.hpp"
 #include "platform/app_dirs.hpp"
 #include "shell/app.hpp"
 
@@ -10,6 +11,7 @@ Result<void> setup_app(App& app) {
   if (!local) return fail(local.error());
   app.set_folders({*data, *local});
   // Shared state is registered here, before the first page request.
+  app.state().manage(explorer::StatusStore::load(*data + "/statuses.json"));
   return ok();
 }
 

@@ -15,9 +15,10 @@ export interface Running {
   stop: () => Promise<void>;
 }
 
-export async function startProgram(): Promise<Running> {
+/** With `home`, that folder is used and kept at stop (for restarts); otherwise a fresh one is made and removed. */
+export async function startProgram(options: { home?: string } = {}): Promise<Running> {
   const binary = process.env.OD_BINARY ?? join(__dirname, '..', '..', 'build', 'orvalde');
-  const home = mkdtempSync(join(tmpdir(), 'od-e2e-'));
+  const home = options.home ?? mkdtempSync(join(tmpdir(), 'od-e2e-'));
   const env: NodeJS.ProcessEnv = { PATH: process.env.PATH, HOME: home, LANG: 'C.UTF-8' };
   const proc = spawn(binary, ['--serve=0'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
@@ -43,9 +44,10 @@ export async function startProgram(): Promise<Running> {
     origin: url.origin,
     port: Number(url.port),
     stop: async () => {
+      const exited = new Promise((r) => (proc.exitCode !== null ? r(null) : proc.once('exit', r)));
       proc.kill('SIGTERM');
-      await new Promise((r) => setTimeout(r, 100));
-      rmSync(home, { recursive: true, force: true });
+      await Promise.race([exited, new Promise((r) => setTimeout(r, 5_000))]);
+      if (!options.home) rmSync(home, { recursive: true, force: true });
     },
   };
 }
