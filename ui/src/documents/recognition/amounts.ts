@@ -2,6 +2,7 @@
 // line by line, without layout information.
 
 import type { VatLine } from "./record";
+import { inSequence } from "./sequence";
 
 export interface AmountReading {
   amountExclVat?: number;
@@ -164,21 +165,33 @@ const INCL_RE =
   /\bincl\w*[\s.,:;|]*(?:[il1|]\s+)?(?:\d{1,2}(?:[.,]\d+)?\s?%\s*)?(btw|b\.t\.w|vat|moms|mwst|tax)|including\s+(vat|tax)|inkl\.?\s*(moms|mwst)|\bbruto\b/i;
 // "incl. btw 21%: € 2,10" states the VAT included, not a total. The "\.?" lets
 // that abbreviation match at all.
-const INCL_RATE_AMOUNT_RE =
-  /\b(incl\w*\.?|includes?)\s+(of\s+)?(btw|vat|tax)\s*((op|of|van|at|à)\s*(\d{1,2}(?:[.,]\d+)?\s?%)?|\d{1,2}(?:[.,]\d+)?\s?%)\s*:?\s*€?\s*\d/i;
+const RATE = String.raw`\d{1,2}(?:[.,]\d+)?\s?%`;
+// Written without runs of adjacent optional blanks, which backtrack badly on long blank runs.
+const INCL_RATE_AMOUNT_RE = new RegExp(
+  String.raw`\b(incl\w*\.?|includes?)\s+(of\s+)?(btw|vat|tax)\s*(?:(?:op|of|van|at|à)\s*(?:${RATE}\s*)?|${RATE}\s*)(?::\s*)?(?:€\s*)?\d`,
+  "i",
+);
 const EXCL_RE =
   /excl(\.|usief)?\s*(btw|b\.t\.w|vat|moms|mwst)|excluding\s+(vat|tax)|exkl\.?\s*(moms|mwst)|\bnetto\b|\bnet\b|\bnet amount\b/i;
 const SUBTOTAL_RE = /\bsub\s*-?tota(a)?l\b|zwischensumme/i;
 const PAYABLE_RE = /te betalen|te voldoen|total due|amount due|balance due|amount payable|zu zahlen|att betala|å betale/i;
 const TOTAL_RE = /\b(totaal|totaalprijs|totaalbedrag|total|totale|summa|summe|gesamt|totalt|i alt)\b/i;
-const VAT_TOTAL_RE =
-  /\b(totaal|totalen|total|verschuldigde|som|summe)\b.*\b(btw|vat|moms|mwst)\b|\b(btw|vat)\b.*\b(totaal|total)\b/i;
+const TOTAL_WORD_G = /\b(totaal|totalen|total|verschuldigde|som|summe)\b/gi;
+const VAT_NAME_G = /\b(btw|vat|moms|mwst)\b/gi;
+const BTW_VAT_G = /\b(btw|vat)\b/gi;
+const TOTAAL_TOTAL_G = /\b(totaal|total)\b/gi;
+const isVatTotal = (line: string): boolean =>
+  inSequence(line, TOTAL_WORD_G, VAT_NAME_G) || inSequence(line, BTW_VAT_G, TOTAAL_TOTAL_G);
 const PAYMENT_RE =
   /\b(pin|pinnen|eft|visa|maestro|mastercard|v\s?pay|contactlo\w*|kaartbetaling|betaald|contant|cash|card|debit|payment)\b/i;
 const CHANGE_RE = /wisselgeld|change|tegoed|retour/i;
 const ZERO_RATE_RE = /geen btw|vrijgesteld|verlegd|reverse[-\s]charge|exempt|zero[-\s]rated|\b0\s?%/i;
-const VAT_TABLE_HEADER_RE =
-  /btw\s?%|%\s*(omzet|netto|excl|bedrag)|\b(omzet|netto|excl\.?)\b.*\bbtw\b|\bbtw\b.*\b(omzet|netto|excl\.?|incl\.?)\b/i;
+const TABLE_HEADER_SIMPLE_RE = /btw\s?%|%\s*(omzet|netto|excl|bedrag)/i;
+const BASE_WORD_G = /\b(omzet|netto|excl\.?)\b/gi;
+const BTW_G = /\bbtw\b/gi;
+const BASE_OR_INCL_WORD_G = /\b(omzet|netto|excl\.?|incl\.?)\b/gi;
+const isVatTableHeader = (line: string): boolean =>
+  TABLE_HEADER_SIMPLE_RE.test(line) || inSequence(line, BASE_WORD_G, BTW_G) || inSequence(line, BTW_G, BASE_OR_INCL_WORD_G);
 // "21% btw over € 100,00": the single amount of the line is a base.
 const BASE_PHRASE_RE = /\b(van|over|op)\s*€?\s*[\d.,]+\s*$/i;
 const OCR_RATE_START_RE = /^\W*(btw\s+)?(laag|hoog)\b/i;
@@ -206,7 +219,7 @@ function joinOcrLines(lines: readonly string[]): string[] {
     if (consumed.has(i)) continue;
     const line = lines[i];
     const has = amounts[i].length > 0;
-    if (VAT_TABLE_HEADER_RE.test(line) || (!has && countTableWords(line) >= 2)) {
+    if (isVatTableHeader(line) || (!has && countTableWords(line) >= 2)) {
       out.push(line);
       continue;
     }
@@ -259,7 +272,31 @@ function samePair(a: VatLine, b: VatLine): boolean {
   return a.rate === b.rate && a.base === b.base && a.vat === b.vat;
 }
 
+const MAX_PAIR_AMOUNTS = 100;
+
 const cents = (x: number): number => Math.round(x * 100);
+
+/**
+ * The first t of the list (largest first) with a smaller n whose difference is
+ * the VAT, n the first such in the list. Only the few n near t - vat are looked at.
+ */
+function differencePair(list: readonly number[], vat: number): [number, number] | undefined {
+  for (let i = 0; i < list.length; i++) {
+    const t = list[i];
+    // The first index whose value is at most t - vat + 0.05.
+    let lo = i + 1;
+    let hi = list.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (t - list[mid] < vat - 0.05) lo = mid + 1;
+      else hi = mid;
+    }
+    for (let k = lo; k < list.length && t - list[k] <= vat + 0.05; k++) {
+      if (list[k] < t && amountsMatch(t - list[k], vat)) return [t, list[k]];
+    }
+  }
+  return undefined;
+}
 
 export function extractAmounts(text: string, ocr = false): AmountReading {
   let lines = text.split("\n").map((l) => l.trim());
@@ -286,7 +323,7 @@ export function extractAmounts(text: string, ocr = false): AmountReading {
   lines.forEach((line, k) => {
     const amounts = lineAmounts(line);
     amountsOf.push(amounts);
-    if (VAT_TABLE_HEADER_RE.test(line)) inTable = true;
+    if (isVatTableHeader(line)) inTable = true;
     const vatWord = vatWordAt[k];
     const label = VAT_NUMBER_LABEL_RE.test(line);
     if ((vatWord && !label) || RATE_FIRST_RE.test(line)) namedRates.push(...lineRates(line, false));
@@ -309,13 +346,14 @@ export function extractAmounts(text: string, ocr = false): AmountReading {
     seen.add(line);
     if (total && firstTotal < 0) firstTotal = k;
     const zeroRateWord = ZERO_RATE_RE.test(line);
-    const vatTotalLine = VAT_TOTAL_RE.test(line);
+    const vatTotalLine = isVatTotal(line);
 
     let pair: VatLine | undefined;
-    if (vatContext && amounts.length >= 2 && !incl && !label) {
+    // A line of more than MAX_PAIR_AMOUNTS amounts is no VAT line; the pair search is quadratic.
+    if (vatContext && amounts.length >= 2 && amounts.length <= MAX_PAIR_AMOUNTS && !incl && !label) {
       const rates = lineRates(line, inTable).filter((r) => r > 0);
       const positives = amounts.filter((a) => a > 0);
-      const zeroRepeat = amounts.includes(0) && positives.some((a, i) => positives.indexOf(a) !== i);
+      const zeroRepeat = amounts.includes(0) && new Set(positives).size < positives.length;
       const regular = findVatPair(amounts, rates.length > 0 ? rates : [21, 9]);
       const zero = zeroRateWord || last === 0 || zeroRepeat ? findVatPair(amounts, [0]) : undefined;
       pair = zeroRateWord ? (zero ?? regular) : (regular ?? zero);
@@ -392,16 +430,8 @@ export function extractAmounts(text: string, ocr = false): AmountReading {
     const list = [...new Set([...totals, ...inclAmounts, ...payments, ...(payable !== undefined ? [payable] : [])])].sort(
       (a, b) => b - a,
     );
-    const vatNow = vat;
-    search: for (const t of list) {
-      for (const n of list) {
-        if (n < t && amountsMatch(t - n, vatNow)) {
-          total = t;
-          excl = n;
-          break search;
-        }
-      }
-    }
+    const found = differencePair(list, vat);
+    if (found) [total, excl] = found;
   }
 
   let totalFromVat = false;

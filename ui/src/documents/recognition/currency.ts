@@ -52,54 +52,46 @@ const MARKS: readonly { re: RegExp; currency: CurrencyCode | Ambiguous }[] = [
 
 const ISO_RE = new RegExp(`\\b(?:${currencyCodes.join("|")})\\b`, "g");
 
-// JS "\b" only knows ASCII letters; "Malmö", "Ísland" and "DIČ" need a Unicode-aware boundary.
-const W = "(?:(?<![\\p{L}\\p{N}_])(?=[\\p{L}\\p{N}_])|(?<=[\\p{L}\\p{N}_])(?![\\p{L}\\p{N}_]))";
-const hint = (source: string, caseSensitive = false): RegExp =>
-  new RegExp(source.replaceAll("\\b", W), caseSensitive ? "u" : "iu");
+// JS "\b" only knows ASCII letters: next to "Í", "ö" or "Č" it never matches.
+// There a Unicode-aware look-around stands in for it.
+const U_START = String.raw`(?<![\p{L}\p{N}_])`;
+const U_END = String.raw`(?![\p{L}\p{N}_])`;
 
 const HINTS: readonly { currency: CurrencyCode; re: RegExp }[] = [
   {
     currency: "GBP",
-    re: hint(
-      "\\bGB\\s?\\d{9}\\b|\\bUnited Kingdom\\b|\\bEngland\\b|\\bScotland\\b|\\bLondon\\b|\\bManchester\\b|\\bBirmingham\\b|\\bEdinburgh\\b|\\bGlasgow\\b",
-    ),
+    re: /\bGB\s?\d{9}\b|\bUnited Kingdom\b|\bEngland\b|\bScotland\b|\bLondon\b|\bManchester\b|\bBirmingham\b|\bEdinburgh\b|\bGlasgow\b/i,
   },
   {
     currency: "CHF",
-    re: hint(
-      "\\bCHE-?\\d{3}\\.?\\d{3}\\.?\\d{3}\\b|\\bSchweiz\\b|\\bSuisse\\b|\\bSvizzera\\b|\\bSwitzerland\\b|\\bZ[üu]rich\\b|\\bGen[eè]ve\\b|\\bBasel\\b|\\bLausanne\\b",
-    ),
+    re: /\bCHE-?\d{3}\.?\d{3}\.?\d{3}\b|\bSchweiz\b|\bSuisse\b|\bSvizzera\b|\bSwitzerland\b|\bZ[üu]rich\b|\bGen[eè]ve\b|\bBasel\b|\bLausanne\b/i,
   },
   {
     currency: "SEK",
-    re: hint(
-      "\\bSE\\d{12}\\b|\\bOrg\\.?\\s?nr\\b|\\bmoms\\b|\\bSverige\\b|\\bSweden\\b|\\bStockholm\\b|\\bG[öo]teborg\\b|\\bMalm[öo]\\b|\\bUppsala\\b",
+    re: new RegExp(
+      String.raw`\bSE\d{12}\b|\bOrg\.?\s?nr\b|\bmoms\b|\bSverige\b|\bSweden\b|\bStockholm\b|\bG[öo]teborg\b|\bMalm[öo]${U_END}|\bUppsala\b`,
+      "iu",
     ),
   },
-  { currency: "NOK", re: hint("\\bNO\\d{9}\\s?MVA\\b|\\bMVA\\b|\\bNorge\\b|\\bNorway\\b|\\bOslo\\b|\\bBergen\\b|\\bTrondheim\\b") },
+  { currency: "NOK", re: /\bNO\d{9}\s?MVA\b|\bMVA\b|\bNorge\b|\bNorway\b|\bOslo\b|\bBergen\b|\bTrondheim\b/i },
   {
     currency: "DKK",
-    re: hint(
-      "\\bDK\\d{8}\\b|\\bCVR\\b|\\bDanmark\\b|\\bDenmark\\b|\\bK[øo]benhavn\\b|\\bCopenhagen\\b|\\bAarhus\\b|\\bOdense\\b",
-    ),
+    re: /\bDK\d{8}\b|\bCVR\b|\bDanmark\b|\bDenmark\b|\bK[øo]benhavn\b|\bCopenhagen\b|\bAarhus\b|\bOdense\b/i,
   },
-  { currency: "ISK", re: hint("\\bÍsland\\b|\\bIceland\\b|\\bReykjav[ií]k\\b") },
+  { currency: "ISK", re: new RegExp(String.raw`${U_START}Ísland\b|\bIceland\b|\bReykjav[ií]k\b`, "iu") },
   {
     currency: "USD",
-    re: hint(
-      "\\bUSA\\b|\\bUnited States\\b|\\b(?:AL|AZ|CA|CO|CT|FL|GA|IL|MA|MD|MI|MN|NC|NJ|NY|OH|OR|PA|TX|VA|WA)\\s\\d{5}(?:-\\d{4})?\\b|\\bLLC\\b",
-      true,
-    ),
+    re: /\bUSA\b|\bUnited States\b|\b(?:AL|AZ|CA|CO|CT|FL|GA|IL|MA|MD|MI|MN|NC|NJ|NY|OH|OR|PA|TX|VA|WA)\s\d{5}(?:-\d{4})?\b|\bLLC\b/,
   },
-  { currency: "CAD", re: hint("\\bCanada\\b|\\bToronto\\b|\\bVancouver\\b|\\bMontr[ée]al\\b|\\bGST\\/HST\\b") },
-  { currency: "AUD", re: hint("\\bAustralia\\b|\\bSydney\\b|\\bMelbourne\\b|\\bBrisbane\\b") },
-  { currency: "PLN", re: hint("\\bNIP\\b|\\bPolska\\b|\\bPoland\\b|\\bWarszawa\\b|\\bKrak[óo]w\\b") },
-  { currency: "CZK", re: hint("\\bDI[ČC]\\b|\\bPraha\\b|\\bČesk|\\bCzech\\b|\\bBrno\\b") },
-  { currency: "HUF", re: hint("\\bMagyarorsz[áa]g\\b|\\bHungary\\b|\\bBudapest\\b") },
-  { currency: "RON", re: hint("\\bRom[âa]nia\\b|\\bBucure[șs]ti\\b|\\bBucharest\\b") },
-  { currency: "TRY", re: hint("\\bT[üu]rkiye\\b|\\bTurkey\\b|\\bIstanbul\\b|\\bAnkara\\b") },
-  { currency: "JPY", re: hint("\\bJapan\\b|\\bTokyo\\b|東京|日本") },
-  { currency: "CNY", re: hint("\\bChina\\b|\\bShanghai\\b|\\bBeijing\\b|\\bShenzhen\\b|中国") },
+  { currency: "CAD", re: /\bCanada\b|\bToronto\b|\bVancouver\b|\bMontr[ée]al\b|\bGST\/HST\b/i },
+  { currency: "AUD", re: /\bAustralia\b|\bSydney\b|\bMelbourne\b|\bBrisbane\b/i },
+  { currency: "PLN", re: /\bNIP\b|\bPolska\b|\bPoland\b|\bWarszawa\b|\bKrak[óo]w\b/i },
+  { currency: "CZK", re: new RegExp(String.raw`\bDI[ČC]${U_END}|\bPraha\b|${U_START}Česk|\bCzech\b|\bBrno\b`, "iu") },
+  { currency: "HUF", re: /\bMagyarorsz[áa]g\b|\bHungary\b|\bBudapest\b/i },
+  { currency: "RON", re: /\bRom[âa]nia\b|\bBucure[șs]ti\b|\bBucharest\b/i },
+  { currency: "TRY", re: /\bT[üu]rkiye\b|\bTurkey\b|\bIstanbul\b|\bAnkara\b/i },
+  { currency: "JPY", re: /\bJapan\b|\bTokyo\b|東京|日本/i },
+  { currency: "CNY", re: /\bChina\b|\bShanghai\b|\bBeijing\b|\bShenzhen\b|中国/i },
 ];
 
 const WEIGHT_RE = /totaal|total|te betalen|amount due|balance due|summa|summe|gesamt|montant|à payer|att betala|å betale|i alt/i;

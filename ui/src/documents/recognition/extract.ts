@@ -65,7 +65,7 @@ const CREDIT_WORD = String.raw`credit\s?-?\s?(?:nota|factuur|note|memo|invoice)|
 const CREDIT_WORD_RE = new RegExp(CREDIT_WORD, "i");
 const CREDIT_AT_START_RE = new RegExp(`^(?:${CREDIT_WORD})`, "i");
 const CREDIT_FOLLOW_RE =
-  /^(?:[:#]|nr\b|nr\.|nummer\b|no\b|no\.|number\b)|^(?:voor|bij|op|van|for)\b[^\p{L}]*(?:factuur\w*|invoice)?[\s:#.]*[A-Z]*\d/iu;
+  /^(?:[:#]|nr\b|nr\.|nummer\b|no\b|no\.|number\b)|^(?:voor|bij|op|van|for)\b[^\p{L}]*(?:(?:factuur\w*|invoice)[\s:#.]*)?[A-Z]*\d/iu;
 const TOTAL_WORDS_RE = /\b(?:totaal|total|totale|summa|summe|gesamt|totalt|te betalen|te ontvangen|amount due|balance|zu zahlen)\b/i;
 const SUBTOTAL_START_RE = /\bsub\s*-?tota/i;
 const NEGATIVE_RE =
@@ -123,6 +123,11 @@ const BTW_OR_VAT_RE = /\b(?:btw|vat)\b/i;
 // A rate printed as an amount ("21,00") on a VAT line is no total.
 const RATE_LIKE = new Set([5, 6, 7, 9, 10, 12, 13, 19, 20, 21, 22, 23, 24, 25]);
 
+// The fields of a document stand on its first pages; reading no further keeps
+// every text, however large, within a fixed time.
+export const MAX_TEXT_LENGTH = 50_000;
+export const MAX_LINES = 2_000;
+
 const negative = (x: number): number => (x === 0 ? x : -Math.abs(x));
 
 export function extractDocumentFields(
@@ -131,10 +136,17 @@ export function extractDocumentFields(
   today: Date,
 ): DocumentFields | undefined {
   if (text.trim() === "") return undefined;
-  let body = text.replace(/\r\n?/g, "\n");
+  let body = text.slice(0, MAX_TEXT_LENGTH).replace(/\r\n?/g, "\n");
   const ocr = source === "ocr";
-  if (ocr) body = fixOcrText(body);
-  const lines = body.split("\n");
+  let lines = body.split("\n");
+  if (lines.length > MAX_LINES) {
+    lines = lines.slice(0, MAX_LINES);
+    body = lines.join("\n");
+  }
+  if (ocr) {
+    body = fixOcrText(body);
+    lines = body.split("\n");
+  }
 
   if (isBankStatement(lines)) return statementRecord(source, detectCurrency(body).currency);
 

@@ -1,3 +1,5 @@
+import { inSequence } from "./sequence";
+
 // Whether a text is a bank statement or payment overview rather than an invoice: a score of cues.
 
 const TITLE_RE =
@@ -6,10 +8,30 @@ const BALANCE_RE =
   /\b(begin\s*saldo|eind\s*saldo|vorig\s+(?:openstaand\s+)?saldo|nieuw\s+(?:openstaand\s+)?saldo|openstaand\s+saldo|saldo\s+(?:op|per|begin|eind|vorig|nieuw)|saldo\s*\(eur\)|opening\s+balance|closing\s+balance|previous\s+balance|new\s+balance|anfangssaldo|endsaldo|alter\s+kontostand|neuer\s+kontostand)\b/i;
 const BOOKING_RE =
   /\b(boekdatum|valutadatum|rentedatum|tegenrekening|geboekt\s+op|datum\s+boeking|buchungstag|booking\s+date|value\s+date)\b/i;
-const DEBIT_CREDIT_RE = /\b(?:af\b.*\bbij|bij\b.*\baf|debet\b.*\bcredit|credit\b.*\bdebet|debit\b.*\bcredit|soll\b.*\bhaben)\b/i;
+const word = (w: string): RegExp => new RegExp(String.raw`\b(?:${w})\b`, "gi");
+// Column headings "af ... bij", "debet ... credit", in either order.
+const DEBIT_CREDIT_PAIRS: readonly [RegExp, RegExp][] = [
+  [word("af"), word("bij")],
+  [word("bij"), word("af")],
+  [word("debet"), word("credit")],
+  [word("credit"), word("debet")],
+  [word("debit"), word("credit")],
+  [word("soll"), word("haben")],
+];
+const hasDebitCreditColumns = (line: string): boolean => DEBIT_CREDIT_PAIRS.some(([a, b]) => inSequence(line, a, b));
 const BEDRAG_RE = /\bbedrag\b/i;
-const PAYOUT_RE =
-  /\b(?:bruto|gross)\b.*\b(?:kosten|transactiekosten|tarieven|fee|fees)\b.*\b(?:net|netto)\b|\btotaalbedrag\b.*\btarieven\b.*\buitbetaling|\bverschuldigd\b.*\btarief\b/i;
+const GROSS_G = word("bruto|gross");
+const FEES_G = word("kosten|transactiekosten|tarieven|fee|fees");
+const NET_G = word("net|netto");
+const TOTAALBEDRAG_G = word("totaalbedrag");
+const TARIEVEN_G = word("tarieven");
+const UITBETALING_G = /\buitbetaling/gi;
+const VERSCHULDIGD_G = word("verschuldigd");
+const TARIEF_G = word("tarief");
+const isPayoutReport = (line: string): boolean =>
+  inSequence(line, GROSS_G, FEES_G, NET_G) ||
+  inSequence(line, TOTAALBEDRAG_G, TARIEVEN_G, UITBETALING_G) ||
+  inSequence(line, VERSCHULDIGD_G, TARIEF_G);
 const PERIOD_RE = /\b(periode|period|van\s+\d{1,2}[-/.]\d{1,2}[-/.]\d{2,4}\s+(?:t\/m|tot))\b/i;
 // A date at the start and an amount later. "\d[.,]\d{2}" stands for "\d+[.,]\d{2}": the same lines, without backtracking over long digit runs.
 const TRANSACTION_RE =
@@ -33,8 +55,8 @@ export function statementScore(lines: readonly string[]): number {
   let notInvoice = false;
   for (const line of lines) {
     if (balances < 2 && BALANCE_RE.test(line)) balances++;
-    if (booking < 3 && BOOKING_RE.test(line)) booking = DEBIT_CREDIT_RE.test(line) || BEDRAG_RE.test(line) ? 3 : Math.max(booking, 1);
-    payout ||= PAYOUT_RE.test(line);
+    if (booking < 3 && BOOKING_RE.test(line)) booking = hasDebitCreditColumns(line) || BEDRAG_RE.test(line) ? 3 : Math.max(booking, 1);
+    payout ||= isPayoutReport(line);
     if (TRANSACTION_RE.test(line)) transactions++;
     if (DATE_START_RE.test(line)) dateStarts++;
     notInvoice ||= NOT_AN_INVOICE_RE.test(line);

@@ -81,6 +81,7 @@ export function findVatNumbers(lines: readonly string[]): FoundVatNumber[] {
   lines.forEach((line, index) => {
     PREFIX_RE.lastIndex = 0;
     let ibans: string[] | undefined;
+    let context: boolean | undefined;
     for (let m = PREFIX_RE.exec(line); m; m = PREFIX_RE.exec(line)) {
       const prefix = m[1];
       const number = buildNumber(line, m.index + 2, SHAPES[prefix]);
@@ -88,7 +89,7 @@ export function findVatNumbers(lines: readonly string[]): FoundVatNumber[] {
       const id = prefix + number;
       ibans ??= findIbans(line);
       if (ibans.some((iban) => iban.startsWith(id))) continue;
-      const context = VAT_CONTEXT_RE.test(line) || (index > 0 && VAT_CONTEXT_RE.test(lines[index - 1]));
+      context ??= VAT_CONTEXT_RE.test(line) || (index > 0 && VAT_CONTEXT_RE.test(lines[index - 1]));
       if ((prefix === "NL" || context) && !accepted.has(id)) {
         accepted.add(id);
         found.push({ id, line: index });
