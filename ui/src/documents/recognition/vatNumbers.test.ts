@@ -67,6 +67,7 @@ describe("findVatNumbers", () => {
     ["a DE number with a VAT word on its line", ["USt-IdNr. DE 136 695 976"], ["DE136695976"]],
     ["a DE number with a VAT word on the line before", ["Umsatzsteuer-ID", "DE136695976"], ["DE136695976"]],
     ["a shape mismatch gives nothing", ["Btw-nummer: NL123456789"], []],
+    ["a wrong check digit is still found; its status tells", ["Btw-nummer: NL123456789B01"], ["NL123456789B01"]],
     ["the prefix is case-sensitive", ["btw nl004495445b01"], []],
     ["the prefix is a whole word", ["btw XNL004495445B01"], []],
     ["two consecutive blanks end the number", ["VAT DE 136  695976"], []],
