@@ -11,6 +11,18 @@ const EURO_SPLIT_CENTS_RE = /€ ?(\d{1,6}) (\d{2})(?![\d.,])/g;
 const LETTERS_IN_AMOUNT_RE = /(?<![\w,.])([0-9oOIl|]{1,5})\s?([.,])\s?([0-9oO]{2})(?![\w.,])/g;
 const LEADING_ONE_RE = /(^| )[Il|](?= ?[.,]\d{2}(?!\d))/g;
 
+/** The text with o/O read as 0 (and I/l/| as 1 when `ones`), or nothing when a character is left that is no digit. */
+function asDigits(text: string, ones: boolean): string | undefined {
+  let out = "";
+  for (const ch of text) {
+    if (ch >= "0" && ch <= "9") out += ch;
+    else if (ch === "o" || ch === "O") out += "0";
+    else if (ones && (ch === "I" || ch === "l" || ch === "|")) out += "1";
+    else return undefined;
+  }
+  return out;
+}
+
 function fixLine(line: string): string {
   return line
     .replace(TOTAL_NOISE_RE, "Totaal")
@@ -21,9 +33,9 @@ function fixLine(line: string): string {
     .replace(EURO_AS_C_RE, "$1€")
     .replace(EURO_SPLIT_CENTS_RE, "€$1,$2")
     .replace(LETTERS_IN_AMOUNT_RE, (match: string, whole: string, separator: string, decimals: string) => {
-      const w = whole.replace(/[oO]/g, "0").replace(/[Il|]/g, "1");
-      const d = decimals.replace(/[oO]/g, "0");
-      return /^\d+$/.test(w) && /^\d{2}$/.test(d) ? `${w}${separator}${d}` : match;
+      const w = asDigits(whole, true);
+      const d = asDigits(decimals, false);
+      return w !== undefined && d !== undefined ? `${w}${separator}${d}` : match;
     })
     .replace(LEADING_ONE_RE, "$11");
 }
