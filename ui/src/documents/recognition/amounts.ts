@@ -326,7 +326,7 @@ export function extractAmounts(text: string, ocr = false): AmountReading {
     if (isVatTableHeader(line)) inTable = true;
     const vatWord = vatWordAt[k];
     const label = VAT_NUMBER_LABEL_RE.test(line);
-    if ((vatWord && !label) || RATE_FIRST_RE.test(line)) namedRates.push(...lineRates(line, false));
+    if ((vatWord && !label) || RATE_FIRST_RE.test(line)) for (const r of lineRates(line, false)) namedRates.push(r);
     if (amounts.length === 0) {
       if (vatWord && !label) {
         // A VAT of "0,84" whose separator was lost reads as two small numbers.

@@ -1,5 +1,9 @@
 import { describe, expect, it } from "vitest";
+import { extractAmounts } from "../amounts";
+import { detectCurrency } from "../currency";
 import { extractDocumentFields } from "../extract";
+import { findIbans } from "../iban";
+import { findVatNumbers } from "../vatNumbers";
 import { ADVERSARIAL } from "./adversarial";
 
 const TODAY = new Date(2025, 5, 15);
@@ -23,4 +27,16 @@ describe("long texts", () => {
       vatAmount: 21,
     });
   });
+});
+
+describe("the shared readers on large texts", () => {
+  const many = `BTW ${"1% 2,00 ".repeat(150_000)}`;
+  it.each<[string, () => unknown]>([
+    ["extractAmounts", () => extractAmounts(many, true)],
+    ["detectCurrency", () => detectCurrency(`${"$1,00 ".repeat(150_000)}`)],
+    ["findIbans", () => findIbans("NL91 ".repeat(150_000))],
+    ["findVatNumbers", () => findVatNumbers(["BTW NL DE ".repeat(100_000)])],
+  ])("%s reads without an exception", (_name, read) => {
+    expect(read).not.toThrow();
+  }, 60_000);
 });
