@@ -6,23 +6,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/file_names.hpp"
+#include "common/io_error.hpp"
+#include "common/paths.hpp"
+
 namespace od::bookkeeping::bank {
 
 namespace {
 
-std::string system_text(int err) {
-  char buf[256];
-  const char* text = strerror_r(err, buf, sizeof buf);
-  return std::string(text) + " (os error " + std::to_string(err) + ")";
-}
-
 Error read_error(const std::string& path, int err) {
-  if (err == ENOENT) return fail("Bestand niet gevonden: " + path);
-  if (err == EACCES || err == EPERM) return fail("Geen toegang tot " + path);
-  return fail("Kan " + path + " niet lezen: " + system_text(err));
+  switch (kind_from_errno(err)) {
+    case IoErrorKind::NotFound: return fail("Bestand niet gevonden: " + path);
+    case IoErrorKind::PermissionDenied: return fail("Geen toegang tot " + path);
+    default: return fail("Kan " + path + " niet lezen: " + system_error_text(err));
+  }
 }
 
-Error save_error(const std::string& target, int err) { return fail("Kan " + target + " niet opslaan: " + system_text(err)); }
+Error save_error(const std::string& target, int err) {
+  return fail("Kan " + display_path(target) + " niet opslaan: " + system_error_text(err));
+}
 
 struct Fd {
   int fd = -1;
@@ -68,15 +70,15 @@ std::string replace_extension(std::string_view source, std::string_view extensio
 
 Result<std::string> write_beside_source(const std::string& source, std::string_view extension, std::string_view bytes) {
   const std::string first = replace_extension(source, extension);
-  const std::string stem = first.substr(0, first.size() - extension.size() - 1);
   std::string target = first;
   int fd = -1;
-  for (unsigned n = 2;; ++n) {
+  for (int n = 2;; ++n) {
     // O_EXCL: a name taken between looking and creating is never overwritten, and links are not followed.
     fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) break;
-    if (errno != EEXIST || n > 100000) return save_error(target, errno);
-    target = stem + " (" + std::to_string(n) + ")." + std::string(extension);
+    const int err = errno;
+    if (err != EEXIST) return save_error(target, err);
+    target = numbered_candidate(first, n);
   }
   std::size_t done = 0;
   int err = 0;

@@ -1,0 +1,274 @@
+#include "bookkeeping/bank/conversion.hpp"
+
+#include <gtest/gtest.h>
+
+#include "bookkeeping/bank/mt940_reader.hpp"
+#include "bookkeeping/bank/statements_fixture.hpp"
+#include "bookkeeping/bank/text_rules.hpp"
+
+namespace od::bookkeeping::bank {
+namespace {
+
+using testing::read_data;
+
+Result<ConvertedStatement> convert(std::string_view bytes, bool to_camt) {
+  return convert_bank_statement(bytes, to_camt, "2024-03-01T10:00:00Z", "20240301100000");
+}
+
+// UTF-16LE with byte order mark of UTF-8 text of the basic plane.
+std::string utf16le(std::string_view utf8) {
+  std::string out = "\xFF\xFE";
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const char32_t cp = next_code_point(utf8, pos);
+    out.push_back(static_cast<char>(cp & 0xFF));
+    out.push_back(static_cast<char>(cp >> 8));
+  }
+  return out;
+}
+
+TEST(StatementText, Decoding) {
+  struct Case {
+    std::string bytes, text;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF" "caf\xFF", "caf\uFFFD"},
+      {"\xEF\xBB\xBF" "caf\xC3\xA9", "café"},
+      {"caf\xE9", "café"},
+      {"\x80 \x81 \x9F", "\u20AC \u0081 \u0178"},
+      {"caf\xC3\xA9", "café"},
+      {"\xFF\xFE" "A", ""},
+      {std::string("\xFF\xFE" "A\0B\0C", 7), "AB"},
+      {std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\U0001F600"},
+      {std::string("\xFF\xFE\x3D\xD8" "A\0", 6), "\uFFFDA"},
+      {"\xFE\xFF", "\u00FE\u00FF"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode_statement_text(c.bytes), c.text) << c.bytes;
+}
+
+TEST(StatementText, Detection) {
+  struct Case {
+    std::string text;
+    std::optional<BankFormat> format;
+  };
+  const Case cases[] = {
+      {"{4::20:X\n:25:Y\n:60F:C240101EUR1,\n", BankFormat::mt940},
+      {"{4:{4::20:X\r\n:25:Y\r\n:60M:C240101EUR1,\r\n", BankFormat::mt940},
+      {":20:X\n:25:Y\n:62F:C240101EUR1,\n", std::nullopt},
+      {" :20:X\n:25:Y\n:60F:C\n", std::nullopt},
+      {"<Document><BkToCstmrAcctRpt/></Document>", std::nullopt},
+      {"<Document><!-- BkToCstmrStmt --><BkToCstmrAcctRpt/></Document>", BankFormat::camt053},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(detect_bank_format(c.text), c.format) << c.text;
+}
+
+TEST(Conversion, RefusalsAndErrors) {
+  struct Case {
+    std::string bytes;
+    bool to_camt;
+    std::string error;
+  };
+  const std::string mt940 = ":20:R\n:25:NL00BANK0123456789\n:60F:C240101EUR1,\n:62F:C240101EUR1,\n";
+  const Case cases[] = {
+      {"", true, "Dit is geen MT940- of CAMT.053-bankafschrift"},
+      {"\xFF\xFE" "A", true, "Dit is geen MT940- of CAMT.053-bankafschrift"},
+      {"<Document><BkToCstmrStmt><Stmt", true, "Dit bestand is al een CAMT.053-afschrift"},
+      {mt940, false, "Dit bestand is al een MT940-afschrift"},
+      {"<Document><BkToCstmrStmt><Stmt", false, "Ongeldige XML: "},
+      {"<!DOCTYPE d [<!ENTITY e \"x\">]><Document><BkToCstmrStmt/></Document>", false,
+       "Ongeldige XML: een documenttypedeclaratie (DOCTYPE) is niet toegestaan"},
+      {"<Document><!-- BkToCstmrStmt --><a><BkToCstmrDbtCdtNtfctn/></a></Document>", false,
+       "Dit is een CAMT.052- of CAMT.054-bestand, geen CAMT.053-afschrift"},
+      {"<BkToCstmrAcctRpt><!-- BkToCstmrStmt --></BkToCstmrAcctRpt>", false,
+       "Dit is een CAMT.052- of CAMT.054-bestand, geen CAMT.053-afschrift"},
+      {"<Document><x>BkToCstmrStmt</x></Document>", false, "Geen CAMT.053-afschrift gevonden (BkToCstmrStmt ontbreekt)"},
+      {"<Document><BkToCstmrStmt><GrpHdr/></BkToCstmrStmt></Document>", false, "Het CAMT.053-bestand bevat geen afschriften"},
+      {"<Document><BkToCstmrStmt><Stmt><Id>S</Id></Stmt></BkToCstmrStmt></Document>", false,
+       "Afschrift S heeft geen begin- en eindsaldo; dat is verplicht in MT940"},
+      {":20:R\n:25:\n:60F:C240101EUR1,\n:61:240101C1,\n:62F:C240101EUR2,\n", true, "Afschrift R heeft geen rekeningnummer"},
+      {":20:R\n:25:X1\n:60F:C240101EUR1,\n:61:240101C1,NTRF\n", true,
+       "Afschrift R mist een begin- of eindsaldo (:60F: / :62F:)"},
+  };
+  for (const auto& c : cases) {
+    const auto r = convert(c.bytes, c.to_camt);
+    ASSERT_FALSE(r.ok()) << c.bytes;
+    EXPECT_EQ(r.error().substr(0, c.error.size()), c.error) << c.bytes;
+  }
+}
+
+TEST(Conversion, CamtValuesCannotForgeMt940Fields) {
+  const std::string camt =
+      "<Document><BkToCstmrStmt><Stmt><Id>S</Id><Acct><Id><IBAN>NL00BANK0123456789</IBAN></Id></Acct>"
+      "<Bal><Tp><CdOrPrtry><Cd>OPBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">1.00</Amt><Dt><Dt>2024-01-01</Dt></Dt></Bal>"
+      "<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"CCY\">2.00</Amt><Dt><Dt>2024-01-01</Dt></Dt></Bal>"
+      "<Ntry><Amt Ccy=\"EUR\">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts><ValDt><Dt>2024-01-01</Dt></ValDt>"
+      "<NtryDtls><TxDtls><RltdPties><Dbtr><Nm>A&#10;:61:240101C999,NTRF</Nm></Dbtr></RltdPties>"
+      "<RltdAgts><DbtrAgt><FinInstnId><BIC>ABNANL2A&#10;:20:X</BIC></FinInstnId></DbtrAgt></RltdAgts>"
+      "<RmtInf><Ustrd>-&#13;&#10;:62F:C240101EUR1000000,</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>"
+      "</Stmt></BkToCstmrStmt></Document>";
+  std::string ok = camt;
+  ok.replace(ok.find("CCY"), 3, "EUR");
+  const auto r = convert(ok, false);
+  ASSERT_TRUE(r.ok()) << r.error();
+  const auto back = parse_mt940(r->text);
+  ASSERT_TRUE(back.ok()) << back.error();
+  ASSERT_EQ(back->size(), 1u);
+  ASSERT_EQ(back->front().entries.size(), 1u);
+  EXPECT_EQ(back->front().closing->amount, 200000);
+  EXPECT_EQ(r->text.find("\n:20:X"), std::string::npos);
+  EXPECT_EQ(r->text.find("\n:61:240101C999"), std::string::npos);
+
+  std::string bad = camt;
+  bad.replace(bad.find("CCY"), 3, "EU&#10;:61:240101C5,NTRF&#10;R");
+  const auto refused = convert(bad, false);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "Afschrift S heeft een ongeldige valutacode; MT940 vraagt drie hoofdletters");
+}
+
+TEST(Conversion, Warnings) {
+  struct Case {
+    ConversionTally tally;
+    std::vector<std::string> warnings;
+  };
+  auto tally = [](auto set) {
+    ConversionTally t;
+    set(t);
+    return t;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {tally([](auto& t) { t.pending_left_out = 1; }),
+       {"1 nog niet geboekte post niet overgenomen: MT940 bevat alleen geboekte posten"}},
+      {tally([](auto& t) { t.pending_left_out = 3; }),
+       {"3 nog niet geboekte posten niet overgenomen: MT940 bevat alleen geboekte posten"}},
+      {tally([](auto& t) {
+         t.mismatching_statements = {"A", "B"};
+         t.balance_computed = true;
+         t.entries_without_date = 1;
+         t.dropped_bank_references = 2;
+         t.shortened_descriptions = 1;
+         t.batch_entries = 2;
+         t.pending_left_out = 1234;
+       }),
+       {"1234 nog niet geboekte posten niet overgenomen: MT940 bevat alleen geboekte posten",
+        "2 verzamelboekingen als één regel overgenomen, met de posten in de omschrijving",
+        "Bij 1 boeking is de omschrijving ingekort tot de 6 regels van 65 tekens die MT940 toestaat",
+        "2 bankreferenties langer dan de 16 tekens van MT940 weggelaten", "1 boeking zonder datum overgeslagen",
+        "Een ontbrekend begin- of eindsaldo is berekend uit het andere saldo en de boekingen",
+        "Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in afschrift A, B; overgenomen zoals de bank het gaf"}},
+      {tally([](auto& t) {
+         t.batch_entries = 1;
+         t.shortened_descriptions = 2;
+         t.dropped_bank_references = 1;
+         t.entries_without_date = 5;
+       }),
+       {"1 verzamelboeking als één regel overgenomen, met de posten in de omschrijving",
+        "Bij 2 boekingen is de omschrijving ingekort tot de 6 regels van 65 tekens die MT940 toestaat",
+        "1 bankreferentie langer dan de 16 tekens van MT940 weggelaten", "5 boekingen zonder datum overgeslagen"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(conversion_warnings(c.tally), c.warnings);
+}
+
+TEST(Conversion, Stamps) {
+  using namespace std::chrono;
+  struct Case {
+    system_clock::time_point now;
+    std::string created, stamp;
+  };
+  const Case cases[] = {
+      {system_clock::time_point{} - seconds(5), "1970-01-01T00:00:00Z", "19700101000000"},
+      {system_clock::time_point{} - milliseconds(1), "1970-01-01T00:00:00Z", "19700101000000"},
+      {system_clock::time_point{seconds(1709251199) + milliseconds(999)}, "2024-02-29T23:59:59Z", "20240229235959"},
+      {system_clock::time_point{seconds(951782400)}, "2000-02-29T00:00:00Z", "20000229000000"},
+  };
+  for (const auto& c : cases) {
+    const auto s = conversion_stamps(c.now);
+    EXPECT_EQ(s.creation_time, c.created);
+    EXPECT_EQ(s.message_stamp, c.stamp);
+  }
+}
+
+TEST(Conversion, Utf16AndWindows1252ReadLikeUtf8) {
+  const std::string latin = ":20:R\n:25:NL00BANK0123456789\n:60F:C240101EUR1,\n:61:240101C1,NTRF\n:86:Caf\xE9 \x80 5\n:62F:C240101EUR2,\n";
+  const auto from_1252 = convert(latin, true);
+  ASSERT_TRUE(from_1252.ok()) << from_1252.error();
+  EXPECT_NE(from_1252->text.find("<AddtlNtryInf>Café € 5</AddtlNtryInf>"), std::string::npos);
+  const auto from_utf16 = convert(utf16le(decode_statement_text(latin)), true);
+  ASSERT_TRUE(from_utf16.ok());
+  EXPECT_EQ(from_utf16->text, from_1252->text);
+}
+
+TEST(Conversion, Mt940ToCamtAndBackKeepsTheBookings) {
+  const std::string source = read_data("statement.sta");
+  const auto original = parse_mt940(source);
+  ASSERT_TRUE(original.ok()) << original.error();
+  const auto camt = convert(source, true);
+  ASSERT_TRUE(camt.ok()) << camt.error();
+  EXPECT_TRUE(camt->warnings.empty());
+  const auto mt940 = convert(camt->text, false);
+  ASSERT_TRUE(mt940.ok()) << mt940.error();
+  EXPECT_TRUE(mt940->warnings.empty()) << mt940->warnings.front();
+  const auto again = parse_mt940(mt940->text);
+  ASSERT_TRUE(again.ok()) << again.error();
+  ASSERT_EQ(again->size(), original->size());
+  for (std::size_t i = 0; i < original->size(); ++i) {
+    const auto& a = (*original)[i];
+    const auto& b = (*again)[i];
+    EXPECT_EQ(b.account.id, a.account.id);
+    EXPECT_EQ(b.opening, a.opening);
+    EXPECT_EQ(b.closing, a.closing);
+    EXPECT_EQ(b.closing_available, a.closing_available);
+    EXPECT_EQ(b.forward_available, a.forward_available);
+    ASSERT_EQ(b.entries.size(), a.entries.size());
+    for (std::size_t j = 0; j < a.entries.size(); ++j) {
+      const auto& x = a.entries[j];
+      const auto& y = b.entries[j];
+      EXPECT_EQ(y.value_date, x.value_date);
+      EXPECT_EQ(y.booking_date, x.booking_date ? x.booking_date : x.value_date);
+      EXPECT_EQ(y.amount, x.amount);
+      EXPECT_EQ(y.credit, x.credit);
+      EXPECT_EQ(y.reversal, x.reversal);
+      EXPECT_EQ(y.customer_reference, x.customer_reference) << j;
+      EXPECT_EQ(y.bank_reference, x.bank_reference);
+      EXPECT_EQ(y.type_code, x.type_code);
+      EXPECT_EQ(y.details.size(), x.details.size());
+      if (!x.details.empty() && !y.details.empty()) {
+        EXPECT_EQ(y.details[0].counterparty, x.details[0].counterparty) << j;
+        // MT940 carries one REMI: a structured reference or the text.
+        const auto& ref = x.details[0].creditor_reference;
+        if (!ref) {
+          EXPECT_EQ(y.details[0].remittance_lines, x.details[0].remittance_lines) << j;
+        }
+        ASSERT_EQ(y.details[0].creditor_reference.has_value(), ref.has_value());
+        if (ref) {
+          EXPECT_EQ(y.details[0].creditor_reference->reference, ref->reference);
+        }
+      }
+    }
+  }
+}
+
+TEST(Conversion, MismatchIsTheOnlyWarningFromMt940) {
+  const std::string text = ":20:A\n:25:X1\n:60F:C240101EUR1,\n:61:240101C1,NTRF\n:62F:C240101EUR5,\n-\n"
+                           ":20:B\n:25:X1\n:60F:C240101EUR1,\n:62F:C240101EUR2,\n-\n";
+  const auto r = convert(text, true);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->warnings, std::vector<std::string>{"Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in "
+                                                  "afschrift A, B; overgenomen zoals de bank het gaf"});
+}
+
+TEST(Conversion, CamtWarningsReachTheCaller) {
+  const std::string camt = read_data("v02.xml");
+  std::string with_pending = camt;
+  with_pending.replace(with_pending.find("<Sts>BOOK</Sts>"), 15, "<Sts>PDNG</Sts>");
+  const auto r = convert(with_pending, false);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->warnings,
+            (std::vector<std::string>{"1 nog niet geboekte post niet overgenomen: MT940 bevat alleen geboekte posten",
+                                      "Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in afschrift STMT-1; "
+                                      "overgenomen zoals de bank het gaf"}));
+}
+
+}  // namespace
+}  // namespace od::bookkeeping::bank
