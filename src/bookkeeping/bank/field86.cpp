@@ -363,18 +363,22 @@ std::string mt86_text(const std::vector<Mt86SubField>& fields) {
 
 std::vector<std::string> cut_mt86_lines(std::string_view text) {
   std::vector<std::string> lines;
-  auto forbidden = [](char c) { return c == ':' || c == '-'; };
   std::string rest(text);
+  // A line must not start with ":" or "-", nor with blanks before one: readers take those for a new
+  // field or for the end of the message.
+  auto bad_start = [&](std::size_t at) {
+    while (at < rest.size() && rest[at] == ' ') ++at;
+    return at < rest.size() && (rest[at] == ':' || rest[at] == '-') ? at : std::string::npos;
+  };
   std::size_t pos = 0;
   while (pos < rest.size()) {
     std::size_t len = std::min(line_width, rest.size() - pos);
     if (pos + len < rest.size()) {
-      while (len > 1 && forbidden(rest[pos + len])) --len;
-      // No break point avoids it: the next line would start with ":" or "-", which ends or
-      // forges a field in MT940, so that one character becomes ".".
-      if (forbidden(rest[pos + len])) {
+      while (len > 1 && bad_start(pos + len) != std::string::npos) --len;
+      // No break point avoids it: that one character becomes ".".
+      if (const auto at = bad_start(pos + len); at != std::string::npos) {
         len = line_width;
-        rest[pos + len] = '.';
+        if (const auto again = bad_start(pos + len); again != std::string::npos) rest[again] = '.';
       }
     }
     lines.push_back(rest.substr(pos, len));

@@ -188,7 +188,10 @@ Result<std::string> write_mt940(const std::vector<BankStatement>& statements, Co
       if (e->supplementary_details) {
         std::string supplementary = to_swift_charset(*e->supplementary_details);
         std::size_t skip = 0;
-        while (skip < supplementary.size() && (supplementary[skip] == ':' || supplementary[skip] == '-')) ++skip;
+        // Blanks go too: " -" would read as the end of the message.
+        while (skip < supplementary.size() &&
+               (supplementary[skip] == ':' || supplementary[skip] == '-' || supplementary[skip] == ' '))
+          ++skip;
         supplementary.erase(0, skip);
         if (!supplementary.empty()) lines.push_back(supplementary.substr(0, 34));
       }

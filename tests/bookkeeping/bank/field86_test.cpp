@@ -208,7 +208,10 @@ TEST(Field86Writing, CutAvoidsColonAndDashAtLineStart) {
   EXPECT_EQ(lines[0].size(), 64u);
   EXPECT_EQ(lines[1], "a:" + std::string(10, 'b'));
 
-  for (const std::string& bad : {std::string(300, ':'), std::string(70, '-') + ":20:FORGED", std::string(200, '-')}) {
+  // Blanks before ":" or "-" count as well: a trimmed line "-" ends the message.
+  EXPECT_EQ(cut_mt86_lines(std::string(65, 'a') + " -b"), (Lines{std::string(64, 'a'), "a -b"}));
+  for (const std::string& bad : {std::string(300, ':'), std::string(70, '-') + ":20:FORGED", std::string(200, '-'),
+                                 std::string(64, 'x') + " " + std::string(100, '-'), "x" + std::string(200, ' ') + "-"}) {
     const auto cut = cut_mt86_lines(bad);
     ASSERT_FALSE(cut.empty());
     std::size_t total = 0;
@@ -216,7 +219,8 @@ TEST(Field86Writing, CutAvoidsColonAndDashAtLineStart) {
       EXPECT_LE(cut[i].size(), 65u);
       EXPECT_FALSE(cut[i].empty());
       if (i > 0) {
-        EXPECT_TRUE(cut[i][0] != ':' && cut[i][0] != '-') << cut[i];
+        const auto first = cut[i].find_first_not_of(' ');
+        EXPECT_TRUE(first == std::string::npos || (cut[i][first] != ':' && cut[i][first] != '-')) << cut[i];
       }
       total += cut[i].size();
     }

@@ -1,0 +1,126 @@
+// Bank statements: reading and converting a generated 50 MB MT940 file and a 50 MB CAMT.053 file.
+// Throughput is reported as bytes_per_second of the input.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "bookkeeping/bank/camt_reader.hpp"
+#include "bookkeeping/bank/conversion.hpp"
+#include "bookkeeping/bank/mt940_reader.hpp"
+
+namespace {
+
+using namespace od::bookkeeping::bank;
+
+constexpr std::size_t target_size = 50u * 1000u * 1000u;
+
+std::string two(int v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", v % 100);
+  return buf;
+}
+
+// Dutch-bank style statements of 100 entries, with slash-coded field 86 descriptions.
+const std::string& mt940_file() {
+  static const std::string text = [] {
+    std::string out;
+    out.reserve(target_size + 4096);
+    long long balance = 100000;
+    for (int n = 0; out.size() < target_size; ++n) {
+      const int day = 1 + n % 28, month = 1 + n / 28 % 12;
+      const std::string date = "24" + two(month) + two(day);
+      out += ":20:STMT" + std::to_string(n) + "\r\n:25:NL91ABNA0417164300EUR\r\n:28C:" + std::to_string(n % 99999 + 1) +
+             "/1\r\n:60F:C" + date + "EUR" + std::to_string(balance) + ",00\r\n";
+      for (int i = 0; i < 100; ++i) {
+        const bool credit = i % 3 != 0;
+        const int cents = 1234 + i * 17;
+        balance += credit ? cents / 100 : -(cents / 100);
+        out += ":61:" + date + two(month) + two(day) + (credit ? "C" : "D") + std::to_string(cents / 100) + "," +
+               two(cents % 100) + "NTRFE2E" + std::to_string(i) + "//B" + std::to_string(n * 100 + i) + "\r\n";
+        out += ":86:/TRTP/SEPA OVERBOEKING/IBAN/NL91ABNA0417164300/BIC/ABNANL2A/NAME/Leverancier " +
+               std::to_string(i) + " BV/REMI/Factuur 2024-" + std::to_string(n * 100 + i) +
+               " betaling/EREF/E2E" + std::to_string(i) + "\r\n";
+      }
+      out += ":62F:C" + date + "EUR" + std::to_string(balance) + ",00\r\n-\r\n";
+    }
+    return out;
+  }();
+  return text;
+}
+
+const std::string& camt_file() {
+  static const std::string text = [] {
+    ConversionTally tally;
+    // The CAMT.053 input is the conversion of an MT940 file of the same size class.
+    std::string mt940 = mt940_file();
+    auto converted = convert_bank_statement(mt940, true, "2024-01-01T00:00:00Z", "20240101000000");
+    std::string xml = converted.ok() ? converted->text : std::string();
+    if (xml.size() > target_size) {
+      // Cut after a whole statement and close the document.
+      const auto cut = xml.rfind("    </Stmt>\n", target_size);
+      xml.resize(cut + 12);
+      xml += "  </BkToCstmrStmt>\n</Document>\n";
+    }
+    return xml;
+  }();
+  return text;
+}
+
+void BM_ReadMt940(benchmark::State& state) {
+  const auto& text = mt940_file();
+  for (auto _ : state) {
+    auto statements = parse_mt940(text);
+    if (!statements) state.SkipWithError(statements.error().c_str());
+    benchmark::DoNotOptimize(statements);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ConvertMt940ToCamt(benchmark::State& state) {
+  const auto& text = mt940_file();
+  for (auto _ : state) {
+    auto out = convert_bank_statement(text, true, "2024-01-01T00:00:00Z", "20240101000000");
+    if (!out) state.SkipWithError(out.error().c_str());
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ReadCamt053(benchmark::State& state) {
+  const auto& xml = camt_file();
+  for (auto _ : state) {
+    std::string copy = xml;
+    pugi::xml_document doc;
+    if (!doc.load_buffer_inplace(copy.data(), copy.size(), pugi::parse_default | pugi::parse_doctype,
+                                 pugi::encoding_utf8))
+      state.SkipWithError("XML");
+    ConversionTally tally;
+    std::size_t entries = 0;
+    for (auto stmt : child_element(doc.document_element(), "BkToCstmrStmt").children())
+      if (local_name(stmt) == "Stmt") entries += read_camt_statement(stmt, tally).entries.size();
+    benchmark::DoNotOptimize(entries);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
+}
+
+void BM_ConvertCamtToMt940(benchmark::State& state) {
+  const auto& xml = camt_file();
+  for (auto _ : state) {
+    auto out = convert_bank_statement(xml, false, "2024-01-01T00:00:00Z", "20240101000000");
+    if (!out) state.SkipWithError(out.error().c_str());
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
+}
+
+BENCHMARK(BM_ReadMt940)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ConvertMt940ToCamt)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ReadCamt053)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ConvertCamtToMt940)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
