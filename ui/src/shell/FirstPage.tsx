@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { invoke, listen, windowLabel } from '../platform';
+import { PaneScaffold } from '../explorer/PaneScaffold';
 
 // The first page: product, version and a check that commands and events reach the back end.
 export function FirstPage() {
@@ -34,6 +35,9 @@ export function FirstPage() {
         {message}
       </p>
       <p data-testid="event">{lastEvent}</p>
+      <section aria-label="Paneel" style={{ height: 480, marginTop: 16 }}>
+        <PaneScaffold />
+      </section>
     </main>
   );
 }

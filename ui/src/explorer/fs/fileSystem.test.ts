@@ -142,7 +142,7 @@ describe('facade routing and refusals', () => {
   });
 });
 
-describe('convertFiles split (target pdf)', () => {
+describe('convertFiles split', () => {
   const img1 = file('img1.jpg');
   const img2 = file('img2.png');
   const ubl = file('e-factuur.xml');
@@ -210,5 +210,38 @@ describe('convertFiles split (target pdf)', () => {
     host.calls.length = 0;
     await expect(fs.convertFiles([pathless], 'pdf', {})).resolves.toEqual({ created: [], failed: [], warnings: [] });
     expect(host.calls).toEqual([]);
+  });
+
+  test.each([
+    ['jpg', ['a.pdf', 'b.pdf', 'c.sta'], ['jpg:a.pdf', 'jpg:b.pdf'], ['c.sta']],
+    ['xaf40', ['a.xaf', 'b.xaf'], ['xaf:a.xaf', 'xaf:b.xaf'], []],
+    ['mt940', ['a.camt', 'b.jpg'], [], ['a.camt', 'b.jpg']],
+  ] as const)('target %s: what the window converts and what goes to the command', async (target, names, local, sent) => {
+    const seen: string[] = [];
+    const host = fakeHost({
+      convert_files: (args?: Record<string, unknown>) => (args!.paths as string[]).map((p) => ({ source: p, created: `${p}.uit`, error: null, warnings: [] })),
+    });
+    const native = createNativeFileSystem({
+      invoke: host.invoke,
+      converters: async () =>
+        ({
+          convertPdfToJpg: async (f: FileEntry) => {
+            seen.push(`jpg:${f.name}`);
+            return [file(`${f.name}-1.jpg`)];
+          },
+        }) as unknown as DocumentConverters,
+      auditfile: async () => ({
+        convertAuditfileToXaf40: async (f: FileEntry) => {
+          seen.push(`xaf:${f.name}`);
+          return { created: file(`${f.name} (XAF 4.0).xaf`), warnings: ['oud'] };
+        },
+      }),
+    });
+    const fs = createFileSystem({ inShell: true, native, demo: demoFileSystem });
+    const out = await fs.convertFiles(names.map((n) => file(n)), target, {});
+    expect(seen).toEqual(local);
+    expect(host.calls.flatMap((c) => (c.args!.paths as string[]).map((p) => p.replace('C:\\Data\\', '')))).toEqual(sent);
+    expect(out.created).toHaveLength(names.length);
+    if (target === 'xaf40') expect(out.warnings).toEqual(['a.xaf: oud', 'b.xaf: oud']);
   });
 });
