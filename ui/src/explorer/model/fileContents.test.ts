@@ -80,3 +80,4 @@ describe('file contents', () => {
     expect(encodeURIComponent("A-_.!~*'()é/")).toBe("A-_.!~*'()%C3%A9%2F");
   });
 });
+

@@ -81,3 +81,8 @@ export const FILES_CHANGED = 'od-files-changed';
 export function announceFilesChanged(): void {
   window.dispatchEvent(new Event(FILES_CHANGED));
 }
+
+export function onFilesChanged(handler: () => void): () => void {
+  window.addEventListener(FILES_CHANGED, handler);
+  return () => window.removeEventListener(FILES_CHANGED, handler);
+}
