@@ -27,12 +27,6 @@ Parts ods_parts(const std::string& content, const std::string& manifest = {}) {
     return parts;
 }
 
-od::Json read_json(const std::string& path) {
-    auto result = read_workbook(path);
-    if (!result) return od::Json(result.error());
-    return od::Json(result.value());
-}
-
 TEST(OdsReader, CellTypesAndText) {
     TempDir dir;
     const std::string table =

@@ -13,7 +13,17 @@
 #include <utility>
 #include <vector>
 
+#include "common/json.hpp"
+#include "documents/spreadsheet/read_workbook.hpp"
+
 namespace od::documents::fixtures {
+
+// The command's answer as JSON, or its error text as a JSON string.
+inline od::Json read_json(const std::string& path) {
+    auto result = read_workbook(path);
+    if (!result) return od::Json(result.error());
+    return od::Json(result.value());
+}
 
 class TempDir {
 public:

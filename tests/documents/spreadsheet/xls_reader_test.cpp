@@ -58,12 +58,6 @@ std::string workbook_stream(const std::string& globals_body, const std::vector<S
     return out;
 }
 
-od::Json read_json(const std::string& path) {
-    auto result = read_workbook(path);
-    if (!result) return od::Json(result.error());
-    return od::Json(result.value());
-}
-
 TEST(XlsReader, RecordsReadBackCellByCell) {
     // Shared strings: one plain, one split across a CONTINUE record where the characters switch
     // from one byte to two, then one with formatting runs after it.

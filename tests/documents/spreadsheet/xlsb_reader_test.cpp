@@ -65,12 +65,6 @@ std::string strings_bin() {
            biff12(19, Bytes().u8(1).raw(wide("rijk")).u32(0).data) + biff12(160, "");
 }
 
-od::Json read_json(const std::string& path) {
-    auto result = read_workbook(path);
-    if (!result) return od::Json(result.error());
-    return od::Json(result.value());
-}
-
 TEST(XlsbReader, RecordsReadBackCellByCell) {
     const std::string records =
         row(0) + cell(2, 0, 0, Bytes().u32((7u << 2) | 2).data) + cell(5, 1, 0, Bytes().f64(3.0).data) +

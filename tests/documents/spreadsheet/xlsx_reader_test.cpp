@@ -11,12 +11,6 @@ namespace {
 
 using namespace fixtures;
 
-od::Json read_json(const std::string& path) {
-    auto result = read_workbook(path);
-    if (!result) return od::Json(result.error());
-    return od::Json(result.value());
-}
-
 TEST(XlsxReader, CellTypesReadBackOneByOne) {
     TempDir dir;
     const std::string strings =
