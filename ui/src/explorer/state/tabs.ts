@@ -137,7 +137,7 @@ export function createTabsStore(pane: number, persistent: boolean): TabsStore {
   };
 
   if (persistent && typeof window !== 'undefined') {
-    // Another window changed the tab list: show it. This window's active tab stays its own.
+    // Another window changed the tab list: show it. Nothing is written back, so windows do not echo.
     const onStorage = (e: StorageEvent) => {
       if (e.key !== tabsKey || e.newValue === null) return;
       let parsed: unknown;
@@ -146,7 +146,9 @@ export function createTabsStore(pane: number, persistent: boolean): TabsStore {
       } catch {
         return;
       }
-      const tabs = sanitizeTabs(parsed);
+      // This window's active tab keeps showing what this window's pane shows.
+      const own = state.tabs.find((t) => t.id === state.activeId);
+      const tabs = sanitizeTabs(parsed).map((t) => (own && t.id === own.id ? own : t));
       if (sameTabs(tabs, state.tabs)) return;
       const gone = state.activeId !== null && !tabs.some((t) => t.id === state.activeId);
       state = { tabs, activeId: activeTabId(tabs, state.activeId) };

@@ -120,6 +120,17 @@ describe('two windows sharing the stored tabs', () => {
     expect(stored().map((t) => t.location)).toEqual(['C:\\M1', 'C:\\M9']);
   });
 
+  test('both windows on the same active tab: each tab bar keeps its own folder for it', async () => {
+    const { pane } = mount();
+    await act(() => pane().start('C:\\M0'));
+    const mine = pane().tabs[0];
+    const other = { id: 'zzzzzzzz', location: 'C:\\M9', history: { back: [], forward: [] } };
+    act(() => otherWindow([{ ...mine, location: 'C:\\M7' }, other]));
+    expect(locations(pane())).toEqual(['C:\\M0', 'C:\\M9']);
+    expect(pane().explorer.location).toBe('C:\\M0');
+    expect(stored().map((t) => t.location)).toEqual(['C:\\M7', 'C:\\M9']);
+  });
+
   test('when our active tab is closed elsewhere we show the new active tab and write nothing back', async () => {
     const { pane } = mount();
     await act(() => pane().start('C:\\M0'));
