@@ -57,3 +57,51 @@ export function officePreviewPdf(path: string): Promise<string> {
 export function imageAsJpg(path: string): Promise<ArrayBuffer> {
   return invoke<ArrayBuffer>('image_as_jpg', { path });
 }
+
+export interface ConversionTarget {
+  id: ConvertTarget;
+  label: string;
+  menuLabel: string;
+  extension: string;
+}
+
+/** In offer order. */
+export const conversionTargets: readonly ConversionTarget[] = [
+  { id: 'jpg', label: 'JPG', menuLabel: 'JPG', extension: 'jpg' },
+  { id: 'pdf', label: 'PDF', menuLabel: 'PDF', extension: 'pdf' },
+  { id: 'camt053', label: 'CAMT.053', menuLabel: 'CAMT.053 (XML)', extension: 'xml' },
+  { id: 'mt940', label: 'MT940', menuLabel: 'MT940', extension: 'sta' },
+  { id: 'xaf40', label: 'XAF 4.0', menuLabel: 'XAF 4.0 (auditfile)', extension: 'xaf' },
+];
+
+export function isOfficeFile(file: Pick<FileEntry, 'extension'>): boolean {
+  return ['doc', 'docx', 'xls', 'xlsx'].includes(file.extension);
+}
+
+/** The recognised kind of a file, as the document reading found it. */
+export type RecognisedKind = 'UBL' | 'XAF40' | 'XAF' | 'MT940' | 'CAMT.053' | null | undefined;
+
+function targetsFor(file: FileEntry, kind: RecognisedKind): ConvertTarget[] {
+  if (file.kind === 'folder' || file.kind === 'drive') return [];
+  const ext = file.extension;
+  const out: ConvertTarget[] = [];
+  if (['pdf', 'png', 'heic', 'heif'].includes(ext)) out.push('jpg');
+  if (isOfficeFile(file) || file.kind === 'image' || kind === 'UBL') out.push('pdf');
+  if (['sta', 'mt940', '940', 'swi'].includes(ext) || kind === 'MT940') out.push('camt053');
+  if (ext === 'camt' || ext === '053' || (file.kind === 'bank' && ext === 'xml') || kind === 'CAMT.053') out.push('mt940');
+  const xafName = (ext === 'xaf' || ext === 'adf') && !file.name.toLowerCase().includes('(xaf 4.0)') && kind !== 'XAF40';
+  if (kind === 'XAF' || xafName) out.push('xaf40');
+  return out;
+}
+
+/** The conversions offered for a selection, per target in offer order, leaving out empty targets. */
+export function conversionOffers(
+  files: readonly FileEntry[],
+  kindOf: (file: FileEntry) => RecognisedKind,
+): { target: ConvertTarget; files: FileEntry[] }[] {
+  const per = new Map<ConvertTarget, FileEntry[]>();
+  for (const file of files) {
+    for (const t of targetsFor(file, kindOf(file))) per.set(t, [...(per.get(t) ?? []), file]);
+  }
+  return conversionTargets.filter((t) => per.has(t.id)).map((t) => ({ target: t.id, files: per.get(t.id)! }));
+}
