@@ -63,6 +63,7 @@ std::string temporary_path_for(std::string_view target) {
 }
 
 std::error_code save_file_atomically(const std::string& target, std::string_view text) {
+  if (has_embedded_nul(target)) return std::error_code(EINVAL, std::system_category());
   std::string_view folder = parent_path(target, native_path_style).value_or(std::string_view());
   if (auto ec = create_folders(folder)) return ec;
   std::string tmp = temporary_path_for(target);

@@ -85,6 +85,7 @@ UniqueFile::~UniqueFile() {
 
 Result<UniqueFile> create_unique_file(std::string_view path, unsigned mode) {
   std::string candidate(path);
+  if (has_embedded_nul(candidate)) return fail(describe_io_error(display_path(candidate), EINVAL));
   for (int n = 2;; ++n) {
     int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd >= 0) return UniqueFile(std::move(candidate), fd);

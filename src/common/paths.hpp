@@ -40,6 +40,10 @@ std::string join_path(std::string_view folder, std::string_view name, PathStyle 
 // "c:\a" holds "c:\a\x.pdf" but not "c:\ab.pdf"; the POSIX root "/" holds every absolute path.
 bool is_same_or_inside(std::string_view key, std::string_view base, PathStyle style);
 
+// A path with an embedded NUL cannot reach the file system intact (the C calls would cut it short and
+// act on another path); such a path is refused with EINVAL.
+constexpr bool has_embedded_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
 // The identity of a path for maps and "same item" tests: Windows folds the full Unicode lower case
 // (the file system ignores case), POSIX keeps the exact text (it does not).
 std::string identity_key(std::string_view path, PathStyle style);

@@ -54,6 +54,7 @@ std::string with_bare_drive_root(std::string_view path) {
 
 Result<DirListing> list_dir(std::string_view path, const StatusStore* statuses) {
   const std::string as_passed(path);
+  if (has_embedded_nul(as_passed)) return fail(describe_io_error(lossy_utf8(as_passed), EINVAL));
   std::unique_ptr<char, decltype(&::free)> resolved(::realpath(as_passed.c_str(), nullptr), &::free);
   if (!resolved) return fail(describe_io_error(lossy_utf8(as_passed), errno));
   const std::string canonical(resolved.get());

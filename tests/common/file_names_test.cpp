@@ -116,6 +116,12 @@ TEST(FreeName, CreateUniqueFileReportsOtherErrorsInDutch) {
   auto created = create_unique_file(file + "/a.txt");
   ASSERT_FALSE(created);
   EXPECT_EQ(created.error(), "Dit is geen map: " + file + "/a.txt");
+
+  std::string cut = dir / std::string("x\0.txt", 6);
+  auto refused = create_unique_file(cut);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), cut + ": Invalid argument (os error 22)");
+  EXPECT_FALSE(test::exists(dir / "x"));
 }
 
 }  // namespace

@@ -101,6 +101,8 @@ TEST(ListDir, ErrorTextsUseThePathAsPassed) {
       {file + "/x", "Dit is geen map: " + file + "/x"},
       {dir / "weg\xFF", "Map niet gevonden: " + dir / "weg\xEF\xBF\xBD"},
       {"", "Map niet gevonden: "},
+      // Cut at the NUL this would list the temporary folder itself.
+      {dir.path() + std::string("\0/etc", 5), dir.path() + std::string("\0/etc", 5) + ": Invalid argument (os error 22)"},
   };
   for (const auto& c : cases) {
     auto listing = list_dir(c.path, nullptr);

@@ -25,7 +25,9 @@ TEST(DirEnum, HiddenLinksAndStop) {
       EXPECT_EQ(e.size, 5u);
       EXPECT_TRUE(e.has_metadata);
     }
-    if (e.name == "l") EXPECT_TRUE(e.is_link && e.is_dir);
+    if (e.name == "l") {
+      EXPECT_TRUE(e.is_link && e.is_dir);
+    }
     return true;
   });
   EXPECT_EQ(out.open_error, 0);
