@@ -1,0 +1,50 @@
+#pragma once
+// Linux stand-in for ReplaceFileW: swap new bytes in for a file atomically,
+// keeping what the old file carried (mode, owner where allowed, user.*
+// extended attributes, POSIX ACL). After a crash the file is old or new.
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace od::platform {
+
+// Error kinds of our own, beside the errno values.
+enum class ReplaceErrc {
+    changed = 1,     // the file was changed by someone else since it was read
+    multiple_links,  // renaming would split the file's hard links
+};
+const std::error_category& replace_category();
+std::error_code make_error_code(ReplaceErrc e);
+
+struct ReplaceOptions {
+    // The temporary file is path + suffix; when that name is taken, a random tail is added.
+    std::string temp_suffix = ".tmp";
+    // When set, the swap is refused (ReplaceErrc::changed) if the file no
+    // longer has this size and modification time.
+    std::optional<std::uint64_t> expected_size;
+    std::optional<timespec> expected_mtime;
+    // Remove a temporary file of that name left behind by an earlier crash.
+    bool clear_leftover = false;
+    // Extended attributes not carried over to the new file.
+    std::vector<std::string> skip_xattrs;
+};
+
+// Writes bytes to a temporary file beside the target (O_EXCL|O_NOFOLLOW),
+// copies the old file's attributes, fsyncs, renames it over the target and
+// fsyncs the folder. A symlink stays a link: its target is replaced. On any
+// failure the target is untouched and the temporary file is removed.
+std::error_code replace_file(const std::string& path, std::string_view bytes,
+                             const ReplaceOptions& options = {});
+
+// Writes all bytes to fd, retrying interrupted writes; a write that accepts
+// nothing is an error.
+std::error_code write_all(int fd, std::string_view bytes);
+
+}  // namespace od::platform
+
+template <>
+struct std::is_error_code_enum<od::platform::ReplaceErrc> : std::true_type {};
