@@ -1,0 +1,89 @@
+// The window's cache of VAT checks, and reading and writing them through the
+// back end. Nothing of it is persisted: the document itself holds the check.
+import { invoke, runningInShell } from "../platform";
+import { parseVatCheck, type VatCheck } from "./vatCheck";
+
+export type VatStorageKind = "pdf" | "xmp" | "ntfs" | "demo";
+
+/** What the VAT check code needs of a file entry. */
+export interface VatCheckFile {
+  id: string;
+  path?: string;
+}
+
+export const vatStorageNotes: Record<VatStorageKind, string> = {
+  pdf: "opgeslagen in de documentinformatie van de PDF",
+  xmp: "opgeslagen in de metadata (XMP) van de afbeelding",
+  ntfs: "opgeslagen bij het bestand (NTFS-gegevensstroom)",
+  demo: "bewaard zolang de demo openstaat",
+};
+
+const records = new Map<string, VatCheck>();
+const subscribers = new Set<() => void>();
+let version = 0;
+
+function keyOf(file: VatCheckFile): string {
+  return file.path ?? file.id;
+}
+
+function changed(): void {
+  version += 1;
+  for (const s of [...subscribers]) s();
+}
+
+/** Grows on every change of the cache. */
+export function vatCheckVersion(): number {
+  return version;
+}
+
+export function subscribeVatChecks(listener: () => void): () => void {
+  subscribers.add(listener);
+  return () => {
+    subscribers.delete(listener);
+  };
+}
+
+export function cachedVatCheck(file: VatCheckFile): VatCheck | undefined {
+  return records.get(keyOf(file));
+}
+
+/** Tests start from an empty cache. */
+export function clearVatCheckCacheForTests(): void {
+  records.clear();
+  subscribers.clear();
+  version = 0;
+}
+
+export async function loadVatCheck(file: VatCheckFile): Promise<VatCheck | null> {
+  const cached = records.get(keyOf(file));
+  if (cached) return cached;
+  if (!runningInShell() || !file.path) return null;
+  try {
+    const text = await invoke<string | null>("read_vat_check", { path: file.path });
+    if (typeof text !== "string") return null;
+    const check = parseVatCheck(text);
+    if (check) {
+      records.set(keyOf(file), check);
+      changed();
+    }
+    return check;
+  } catch {
+    return null;
+  }
+}
+
+export async function saveVatCheck(file: VatCheckFile, check: VatCheck): Promise<VatStorageKind> {
+  const key = keyOf(file);
+  const before = records.get(key);
+  records.set(key, check);
+  changed();
+  if (!runningInShell() || !file.path) return "demo";
+  try {
+    return await invoke<VatStorageKind>("write_vat_check", { path: file.path, json: JSON.stringify(check) });
+  } catch (e) {
+    if (before) records.set(key, before);
+    else records.delete(key);
+    changed();
+    throw e;
+  }
+}
