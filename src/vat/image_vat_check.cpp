@@ -2,9 +2,9 @@
 
 #include <zlib.h>
 
+#include "common/unicode.hpp"
 #include "platform/replace_file.hpp"
 #include "vat/image_segments.hpp"
-#include "vat/pdf_syntax.hpp"
 #include "vat/vat_stream.hpp"
 #include "vat/xmp_packet.hpp"
 
@@ -24,7 +24,7 @@ bool is_mpf(std::string_view bytes, const JpegSegment& s) {
 
 std::optional<std::string> read_value(std::optional<XmpLocation> xmp) {
     if (!xmp) return std::nullopt;
-    return extract_btw_value(utf8_lossy(xmp->text));
+    return extract_btw_value(lossy_utf8(xmp->text));
 }
 
 }  // namespace

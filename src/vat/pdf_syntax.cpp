@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "common/unicode.hpp"
+
 namespace od::vat {
 
 bool is_pdf_space(unsigned char c) {
@@ -203,7 +205,7 @@ std::optional<PdfRef> parse_pdf_ref(std::string_view text) {
     return PdfRef{static_cast<std::uint32_t>(*number), static_cast<std::uint16_t>(*generation)};
 }
 
-std::string pdf_value_text(std::string_view bytes) { return utf8_lossy(bytes); }
+std::string pdf_value_text(std::string_view bytes) { return lossy_utf8(bytes); }
 
 std::optional<std::size_t> find_endstream(std::string_view bytes) {
     auto hit = bytes.find("endstream");
@@ -217,83 +219,6 @@ std::vector<std::uint64_t> pdf_integer_list(std::string_view text) {
         if (auto n = parse_decimal(token, std::numeric_limits<std::uint64_t>::max())) numbers.push_back(*n);
     }
     return numbers;
-}
-
-namespace {
-
-// Length of the valid UTF-8 sequence at pos, or 0.
-std::size_t utf8_sequence(std::string_view bytes, std::size_t pos) {
-    unsigned char c = at(bytes, pos);
-    if (c < 0x80) return 1;
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (pos + len > bytes.size()) return 0;
-    unsigned char second = at(bytes, pos + 1);
-    if (second < lo || second > hi) return 0;
-    for (std::size_t k = 2; k < len; ++k) {
-        unsigned char b = at(bytes, pos + k);
-        if (b < 0x80 || b > 0xBF) return 0;
-    }
-    return len;
-}
-
-// Bytes making up the longest valid-prefix of a broken sequence; replaced by one U+FFFD.
-std::size_t broken_prefix(std::string_view bytes, std::size_t pos) {
-    unsigned char c = at(bytes, pos);
-    std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    if (c < 0xC2 || c > 0xF4) return 1;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-    std::size_t k = 1;
-    while (k < len && pos + k < bytes.size()) {
-        unsigned char b = at(bytes, pos + k);
-        if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) break;
-        ++k;
-    }
-    return k;
-}
-
-}  // namespace
-
-bool is_valid_utf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t len = utf8_sequence(bytes, i);
-        if (len == 0) return false;
-        i += len;
-    }
-    return true;
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t len = utf8_sequence(bytes, i);
-        if (len > 0) {
-            out.append(bytes.substr(i, len));
-            i += len;
-        } else {
-            out.append("\xEF\xBF\xBD");
-            i += broken_prefix(bytes, i);
-        }
-    }
-    return out;
 }
 
 }  // namespace od::vat

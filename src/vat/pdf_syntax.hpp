@@ -45,8 +45,4 @@ std::string pdf_value_text(std::string_view bytes);
 std::optional<std::size_t> find_endstream(std::string_view bytes);
 std::vector<std::uint64_t> pdf_integer_list(std::string_view text);
 
-// UTF-8 with every invalid sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-bool is_valid_utf8(std::string_view bytes);
-
 }  // namespace od::vat

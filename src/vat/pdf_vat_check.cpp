@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "common/unicode.hpp"
 #include "platform/replace_file.hpp"
 
 namespace od::vat {
@@ -397,7 +398,7 @@ void append_utf8(std::string& out, char32_t cp) {
 std::string pdf_string_text(std::string_view bytes) {
     if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFE ||
         static_cast<unsigned char>(bytes[1]) != 0xFF) {
-        return utf8_lossy(bytes);
+        return lossy_utf8(bytes);
     }
     std::string out;
     std::size_t count = (bytes.size() - 1) / 2;  // an odd last byte is padded with 00

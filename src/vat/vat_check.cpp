@@ -13,6 +13,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "common/io_error.hpp"
 #include "platform/replace_file.hpp"
 #include "vat/image_vat_check.hpp"
 #include "vat/pdf_vat_check.hpp"
@@ -25,22 +26,12 @@ namespace {
 
 constexpr std::string_view png_signature{"\x89PNG\r\n\x1A\n", 8};
 
-// Until the explorer's describe_io_error is available to this subsystem.
 std::string io_error_text(std::error_code error, const std::string& path) {
     if (error == platform::ReplaceErrc::changed) {
-        return "Het bestand is intussen door een ander programma gewijzigd: " + path + ". Probeer het opnieuw.";
+        return describe_io_error(path, IoErrorKind::Other,
+                                 "het bestand is intussen door een ander programma gewijzigd; probeer het opnieuw");
     }
-    if (error.category() == std::generic_category() || error.category() == std::system_category()) {
-        switch (error.value()) {
-            case ENOENT: return "Map niet gevonden: " + path;
-            case EACCES:
-            case EPERM: return "Geen toegang tot " + path;
-            case ENOTDIR: return "Dit is geen map: " + path;
-            case ENOSPC: return "Er is niet genoeg schijfruimte om " + path + " bij te werken";
-            default: break;
-        }
-    }
-    return path + ": " + error.message();
+    return describe_io_error(path, error);
 }
 
 // The stream has its own limits: ext4 keeps all attributes of a file in one

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "vat/pdf_syntax.hpp"
+#include "common/unicode.hpp"
 
 namespace od::vat {
 
