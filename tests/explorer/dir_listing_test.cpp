@@ -83,6 +83,11 @@ TEST(ListDir, EmptyFolderAndSymlinkedFolder) {
   ASSERT_EQ(listing->entries.size(), 1u);
   EXPECT_EQ(listing->entries[0].path, dir / "echt/x.pdf");
 
+  auto root = list_dir("/", nullptr);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->path, "/");
+  for (const auto& e : root->entries) EXPECT_EQ(e.path, "/" + e.name);  // no "//" below the root
+
   ::mkdir((dir / "leeg").c_str(), 0755);
   auto empty = list_dir(dir / "leeg", nullptr);
   ASSERT_TRUE(empty);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 #include "common/temp_dir.hpp"
 #include "explorer/recording_events.hpp"
@@ -168,6 +169,24 @@ TEST(StatusStore, ThrowInsideChangeBreaksTheStore) {
   EXPECT_EQ(s.store.forget_statuses({"C:\\a"}).error(), "poisoned lock: another task failed inside");
   EXPECT_EQ(s.store.status_for_path("C:\\a"), std::nullopt);
   EXPECT_TRUE(events.sent().empty());
+}
+
+TEST(StatusStore, ConcurrentChangesLeaveOneCompleteFile) {
+  TempDir dir;
+  auto store = StatusStore::load(dir / "statuses.json", P);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        std::string path = "/t" + std::to_string(t) + "/" + std::to_string(i);
+        EXPECT_TRUE(store->set_status({path}, "geboekt"));
+        EXPECT_EQ(store->status_for_path(path), "geboekt");
+      }
+    });
+  for (auto& t : threads) t.join();
+  auto reloaded = StatusStore::load(dir / "statuses.json", P);
+  EXPECT_EQ(reloaded->snapshot().size(), 200u);
+  EXPECT_FALSE(test::exists(dir / "statuses.json.tmp"));
 }
 
 TEST(StatusStore, SerialisedFormIsCompactRawUtf8) {
