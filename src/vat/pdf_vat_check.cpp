@@ -10,13 +10,13 @@
 
 #include "common/unicode.hpp"
 #include "platform/replace_file.hpp"
+#include "vat/pdf_xref.hpp"
 
 namespace od::vat {
 
 namespace {
 
 constexpr std::uint64_t max_u32 = std::numeric_limits<std::uint32_t>::max();
-constexpr std::size_t inflate_cap = 64u << 20;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -30,36 +30,6 @@ std::string zero_filled(std::uint64_t value, std::size_t width) {
     std::string text = std::to_string(value);
     if (text.size() < width) text.insert(0, width - text.size(), '0');
     return text;
-}
-
-// zlib stream to bytes, at most inflate_cap of output.
-std::optional<std::string> inflate_capped(std::string_view data) {
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return std::nullopt;
-    std::string out;
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    zs.avail_in = static_cast<uInt>(std::min<std::size_t>(data.size(), std::numeric_limits<uInt>::max()));
-    char chunk[16384];
-    int status = Z_OK;
-    while (status == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef*>(chunk);
-        zs.avail_out = sizeof chunk;
-        status = inflate(&zs, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) break;
-        std::size_t produced = sizeof chunk - zs.avail_out;
-        if (out.size() + produced > inflate_cap) {
-            out.append(chunk, inflate_cap - out.size());
-            status = Z_STREAM_END;
-            break;
-        }
-        out.append(chunk, produced);
-        if (produced == 0 && zs.avail_in == 0 && status == Z_OK) {
-            status = Z_BUF_ERROR;  // input ended before the stream did
-        }
-    }
-    inflateEnd(&zs);
-    if (status != Z_STREAM_END) return std::nullopt;
-    return out;
 }
 
 // The last plain definition "n g obj << ... >>" in the file.
@@ -247,13 +217,18 @@ std::optional<PdfUpdate> build_pdf_update(std::string_view bytes, std::string_vi
     if (bytes.find("/DocMDP") != std::string_view::npos) return std::nullopt;
     auto facts = read_trailer_facts(bytes);
     if (!facts || facts->encrypted) return std::nullopt;
-
     std::string old_dict;
     if (facts->info) {
         auto found = find_info_dict(bytes, *facts->info);
         if (!found) return std::nullopt;
         old_dict = std::move(*found);
     }
+    return compose_pdf_update(*facts, old_dict, bytes.size(), bytes.empty() ? '\n' : bytes.back(), text);
+}
+
+std::optional<PdfUpdate> compose_pdf_update(const TrailerFacts& facts_in, std::string_view old_dict,
+                                            std::uint64_t file_size, char last, std::string_view text) {
+    const TrailerFacts* facts = &facts_in;
     PdfDict entries;
     if (!old_dict.empty()) {
         auto parsed = parse_pdf_dict(old_dict, 0);
@@ -268,9 +243,8 @@ std::optional<PdfUpdate> build_pdf_update(std::string_view bytes, std::string_vi
 
     PdfUpdate update;
     std::string& out = update.tail;
-    char last = bytes.empty() ? '\n' : bytes.back();
     if (last != '\n' && last != '\r') out += '\n';
-    update.off = bytes.size() + out.size();
+    update.off = file_size + out.size();
     out += decimal(n) + " " + decimal(g) + " obj\n<<";
     for (const auto& entry : entries) {
         if (entry.key == "/Orvalde") continue;
@@ -280,7 +254,7 @@ std::optional<PdfUpdate> build_pdf_update(std::string_view bytes, std::string_vi
         out += entry.value;
     }
     out += " /Orvalde (" + escape_literal(text) + ") >>\nendobj\n";
-    update.xoff = bytes.size() + out.size();
+    update.xoff = file_size + out.size();
     std::string id_piece = facts->id ? " /ID " + *facts->id : std::string();
     std::string trailer_keys = "/Root " + facts->root + " /Info " + decimal(n) + " " + decimal(g) + " R /Prev " +
                                decimal(facts->prev) + id_piece;
@@ -304,14 +278,14 @@ std::optional<PdfUpdate> build_pdf_update(std::string_view bytes, std::string_vi
     out += "startxref\n" + decimal(update.xoff) + "\n%%EOF\n";
 
     // Read the result back before it reaches the disk.
-    auto check = read_trailer_facts(out, bytes.size());
+    auto check = read_trailer_facts(out, file_size);
     std::uint64_t written_size = facts->stream_section ? new_size + 1 : new_size;
     if (!check || check->prev != update.xoff || check->stream_section != facts->stream_section ||
         check->size != written_size || !check->info || check->info->number != n || check->info->generation != g) {
         return std::nullopt;
     }
     std::string head = decimal(n) + " " + decimal(g) + " obj";
-    if (!starts_at(out, update.off - bytes.size(), head)) return std::nullopt;
+    if (!starts_at(out, update.off - file_size, head)) return std::nullopt;
     auto stored = read_pdf_vat_check(out);
     if (!stored || *stored != text) return std::nullopt;
     return update;
@@ -446,11 +420,9 @@ std::optional<std::string> read_pdf_vat_check(std::string_view bytes) {
     return std::nullopt;
 }
 
-PlaceResult store_pdf_vat_check(const std::string& path, std::string_view bytes, const FileStamp& stamp,
-                                std::string_view text) {
-    auto update = build_pdf_update(bytes, text);
-    if (!update) return cannot_place();
+namespace {
 
+PlaceResult append_pdf_update(const std::string& path, const FileStamp& stamp, std::string_view tail) {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return write_failed({errno, std::generic_category()});
     auto finish = [&](std::error_code error) {
@@ -464,7 +436,7 @@ PlaceResult store_pdf_vat_check(const std::string& path, std::string_view bytes,
         now.st_mtim.tv_nsec != stamp.mtime.tv_nsec) {
         return finish(platform::ReplaceErrc::changed);
     }
-    std::error_code error = platform::write_all(fd, update->tail);
+    std::error_code error = platform::write_all(fd, tail);
     if (!error && ::fsync(fd) != 0) error = {errno, std::generic_category()};
     if (error) {
         // Leave no partial revision behind.
@@ -473,6 +445,77 @@ PlaceResult store_pdf_vat_check(const std::string& path, std::string_view bytes,
     }
     ::close(fd);  // the bytes are on disk already
     return placed();
+}
+
+}  // namespace
+
+IndexedUpdate build_pdf_update_indexed(const PdfFileReader& file, std::string_view text) {
+    const IndexedUpdate unsure{IndexedOutcome::unsure, std::nullopt};
+    const IndexedUpdate refused{IndexedOutcome::cannot_place, std::nullopt};
+    auto head = file.read(0, 5);
+    if (!head) return unsure;
+    if (*head != "%PDF-") return refused;
+    std::uint64_t size = file.size();
+    std::uint64_t tail_start = size > 1024 ? size - 1024 : 0;
+    auto tail = file.read(tail_start, size - tail_start);
+    if (!tail || tail->empty()) return unsure;
+    auto startxref = tail->rfind("startxref");
+    if (startxref == std::string::npos) return unsure;
+    auto prev = parse_pdf_uint(*tail, skip_pdf_space(*tail, startxref + 9));
+    if (!prev || prev->value >= size || size - prev->value > (8u << 20)) return unsure;
+    auto window = file.read(prev->value, size - prev->value);
+    if (!window) return unsure;
+    auto facts = read_trailer_facts(*window, prev->value);
+    if (!facts) return unsure;
+    if (facts->encrypted) return refused;
+
+    PdfXref xref(file, facts->prev);
+    auto root = parse_pdf_ref(facts->root);
+    auto catalog = root ? xref.object_dict(root->number, root->generation) : std::nullopt;
+    if (!catalog) return unsure;
+    // A certified document names its DocMDP signature in the catalog's /Perms.
+    if (catalog->find("/DocMDP") != std::string::npos) return refused;
+    auto entries = parse_pdf_dict(*catalog, 0);
+    if (!entries) return unsure;
+    if (auto perms = pdf_dict_get(*entries, "/Perms")) {
+        if (auto ref = parse_pdf_ref(*perms)) {
+            auto dict = xref.object_dict(ref->number, ref->generation);
+            if (!dict) return unsure;
+            if (dict->find("/DocMDP") != std::string::npos) return refused;
+        }
+    }
+    std::string old_dict;
+    if (facts->info) {
+        auto found = xref.object_dict(facts->info->number, facts->info->generation);
+        if (!found) return unsure;
+        old_dict = std::move(*found);
+    }
+    auto update = compose_pdf_update(*facts, old_dict, size, tail->back(), text);
+    if (!update) return unsure;
+    return {IndexedOutcome::update, std::move(update)};
+}
+
+PlaceResult store_pdf_vat_check(const std::string& path, std::string_view bytes, const FileStamp& stamp,
+                                std::string_view text) {
+    auto update = build_pdf_update(bytes, text);
+    if (!update) return cannot_place();
+    return append_pdf_update(path, stamp, update->tail);
+}
+
+std::optional<PlaceResult> store_pdf_vat_check_indexed(const std::string& path, const FileStamp& stamp,
+                                                       std::string_view text) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    IndexedUpdate built{IndexedOutcome::unsure, std::nullopt};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == stamp.size &&
+        st.st_mtim.tv_sec == stamp.mtime.tv_sec && st.st_mtim.tv_nsec == stamp.mtime.tv_nsec) {
+        built = build_pdf_update_indexed(PdfFileReader(fd, stamp.size), text);
+    }
+    ::close(fd);
+    if (built.outcome == IndexedOutcome::unsure) return std::nullopt;
+    if (built.outcome == IndexedOutcome::cannot_place) return cannot_place();
+    return append_pdf_update(path, stamp, built.update->tail);
 }
 
 }  // namespace od::vat

@@ -39,6 +39,20 @@ struct PdfUpdate {
 // nothing when the check cannot be placed in this file.
 std::optional<PdfUpdate> build_pdf_update(std::string_view bytes, std::string_view text);
 
+// The update for these trailer facts and old Info dictionary (empty for none).
+std::optional<PdfUpdate> compose_pdf_update(const TrailerFacts& facts, std::string_view old_dict,
+                                            std::uint64_t file_size, char last_byte, std::string_view text);
+
+class PdfFileReader;
+enum class IndexedOutcome { update, cannot_place, unsure };
+struct IndexedUpdate {
+    IndexedOutcome outcome;
+    std::optional<PdfUpdate> update;
+};
+// The same update, built from the end of the file and the objects its
+// cross-reference points at; unsure when the file needs the whole scan.
+IndexedUpdate build_pdf_update_indexed(const PdfFileReader& file, std::string_view text);
+
 // The newest value under /Orvalde, or nothing.
 std::optional<std::string> read_pdf_vat_check(std::string_view bytes);
 
@@ -52,5 +66,8 @@ std::string pdf_string_text(std::string_view bytes);
 // read with; on any error the file is cut back to its old length.
 PlaceResult store_pdf_vat_check(const std::string& path, std::string_view bytes, const FileStamp& stamp,
                                 std::string_view text);
+// The same without reading the whole file; nothing when the whole file is needed.
+std::optional<PlaceResult> store_pdf_vat_check_indexed(const std::string& path, const FileStamp& stamp,
+                                                       std::string_view text);
 
 }  // namespace od::vat

@@ -80,7 +80,8 @@ struct FileContent {
     FileStamp stamp;
 };
 
-std::error_code read_whole_file(const std::string& path, FileContent& out) {
+// The file's bytes, or only its first `limit` bytes; the stamp is the file's as opened.
+std::error_code read_file(const std::string& path, FileContent& out, std::uint64_t limit = UINT64_MAX) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {errno, std::generic_category()};
     auto fail = [&](int code) {
@@ -93,7 +94,7 @@ std::error_code read_whole_file(const std::string& path, FileContent& out) {
     if (!S_ISREG(st.st_mode)) return fail(EINVAL);
     out.stamp.size = static_cast<std::uint64_t>(st.st_size);
     out.stamp.mtime = st.st_mtim;
-    out.bytes.resize(static_cast<std::size_t>(st.st_size));
+    out.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(out.stamp.size, limit)));
     std::size_t got = 0;
     while (got < out.bytes.size()) {
         ssize_t n = ::read(fd, out.bytes.data() + got, out.bytes.size() - got);
@@ -179,12 +180,21 @@ Result<std::string> store_vat_check(const std::string& path, const std::string& 
     auto lock = locks.acquire(canonical_key(path));
     std::lock_guard guard(*lock);
 
+    // The first kilobyte tells the kind; a PDF is then mostly read where its
+    // cross-reference points, not as a whole.
     FileContent file;
-    if (auto error = read_whole_file(path, file)) return fail(io_error_text(error, path));
+    if (auto error = read_file(path, file, 1024)) return fail(io_error_text(error, path));
+    StoreFormat format = choose_store(file.bytes);
+    std::optional<PlaceResult> indexed;
+    if (format == StoreFormat::pdf) indexed = store_pdf_vat_check_indexed(path, file.stamp, text);
+    if (format != StoreFormat::stream && !indexed) {
+        if (auto error = read_file(path, file)) return fail(io_error_text(error, path));
+        format = choose_store(file.bytes);
+    }
 
     PlaceResult result = cannot_place();
     std::string kind = "ntfs";
-    switch (choose_store(file.bytes)) {
+    switch (format) {
         case StoreFormat::jpeg:
             result = store_image_vat_check(path, file.bytes, file.stamp, text, false);
             kind = "xmp";
@@ -194,7 +204,7 @@ Result<std::string> store_vat_check(const std::string& path, const std::string& 
             kind = "xmp";
             break;
         case StoreFormat::pdf:
-            result = store_pdf_vat_check(path, file.bytes, file.stamp, text);
+            result = indexed ? *indexed : store_pdf_vat_check(path, file.bytes, file.stamp, text);
             kind = "pdf";
             break;
         case StoreFormat::stream:
@@ -220,7 +230,7 @@ Result<std::optional<std::string>> read_vat_check_task(const std::string& path) 
     // store (such a store removes it), so it holds the newest check.
     if (auto stream = read_vat_stream(path)) return std::optional<std::string>(std::move(*stream));
     FileContent file;
-    if (auto error = read_whole_file(path, file)) return fail(io_error_text(error, path));
+    if (auto error = read_file(path, file)) return fail(io_error_text(error, path));
     std::optional<std::string> value;
     switch (choose_store(file.bytes)) {
         case StoreFormat::jpeg: value = read_jpeg_vat_check(file.bytes); break;
