@@ -57,6 +57,63 @@ TEST(PdfXref, SameUpdateAsTheWholeFileScan) {
     EXPECT_EQ(again.update->tail, build_pdf_update(read_file(path), "twee")->tail);
 }
 
+// A hybrid file: the classic table leaves out the Info object, which only
+// the cross-reference stream named by /XRefStm lists.
+std::string hybrid_pdf() {
+    std::string out = "%PDF-1.5\n";
+    std::size_t offsets[6] = {};
+    const char* bodies[] = {nullptr, "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>", "<< /Producer (Hybride) >>"};
+    for (int n = 1; n <= 4; ++n) {
+        offsets[n] = out.size();
+        out += std::to_string(n) + " 0 obj\n" + bodies[n] + "\nendobj\n";
+    }
+    offsets[5] = out.size();
+    std::string row = std::string("\x01", 1) + static_cast<char>(0) + static_cast<char>(0) +
+                      static_cast<char>(offsets[4] >> 8) + static_cast<char>(offsets[4] & 0xFF) + std::string(2, '\0');
+    out += "5 0 obj\n<< /Type /XRef /Size 6 /W [1 4 2] /Index [4 1] /Length 7 >>\nstream\n" + row +
+           "\nendstream\nendobj\n";
+    std::size_t xref = out.size();
+    out += "xref\n0 4\n0000000000 65535 f\r\n";
+    for (int n = 1; n <= 3; ++n) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n\r\n", offsets[n]);
+        out += entry;
+    }
+    out += "trailer\n<< /Size 6 /Root 1 0 R /Info 4 0 R /XRefStm " + std::to_string(offsets[5]) +
+           " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+TEST(PdfXref, HybridFileFollowsXRefStm) {
+    TempDir dir;
+    std::string path = dir.file("hybride.pdf");
+    write_file(path, hybrid_pdf());
+    auto indexed = indexed_update(path, "h");
+    ASSERT_EQ(indexed.outcome, IndexedOutcome::update);
+    EXPECT_NE(indexed.update->tail.find("4 0 obj\n<< /Producer (Hybride) /Orvalde (h) >>"), std::string::npos);
+    EXPECT_EQ(indexed.update->tail, build_pdf_update(read_file(path), "h")->tail);
+    std::string bytes = read_file(path);
+    // qpdf has a remark on the hand-made fixture itself; the update must add none.
+    auto before = has_tool("qpdf") ? run("qpdf --check '" + path + "'") : RunResult{0, {}};
+    auto stored = store_pdf_vat_check_indexed(path, FileStamp{bytes.size(), mtime_of(path)}, "h");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, PlaceStatus::stored);
+    if (has_tool("qpdf")) {
+        auto check = run("qpdf --check '" + path + "'");
+        EXPECT_EQ(check.status, before.status) << check.output;
+        auto warnings = [](const std::string& text) {
+            std::size_t count = 0;
+            for (auto at = text.find("WARNING"); at != std::string::npos; at = text.find("WARNING", at + 1)) ++count;
+            return count;
+        };
+        EXPECT_EQ(warnings(check.output), warnings(before.output)) << check.output;
+        EXPECT_EQ(check.output.find("ERROR"), std::string::npos) << check.output;
+        EXPECT_NE(run("pdfinfo -custom '" + path + "'").output.find("Hybride"), std::string::npos);
+    }
+    EXPECT_EQ(read_pdf_vat_check(read_file(path)), "h");
+}
+
 TEST(PdfXref, RefusalsAndDoubts) {
     TempDir dir;
     PdfSpec certified;
