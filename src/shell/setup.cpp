@@ -8,6 +8,7 @@
 #include "platform/app_dirs.hpp"
 #include "rates/refresh.hpp"
 #include "shell/app.hpp"
+#include "shell/setup.hpp"
 
 namespace od::shell {
 namespace {
@@ -34,7 +35,7 @@ void start_rate_refresher(App& app) {
 
 }  // namespace
 
-Result<void> setup_app(App& app) {
+Result<void> load_shared_state(App& app) {
   auto data = platform::data_dir(app.config().identifier);
   if (!data) return fail(data.error());
   auto local = platform::local_dir(app.config().identifier);
@@ -43,10 +44,16 @@ Result<void> setup_app(App& app) {
   if (!source) return fail(source.error());
   app.set_folders({*data, *local});
 
-  // Shared state is registered here, before the first page request; the folder is made by the first save.
+  // A damaged file is kept aside as ".bad" by the first save that would replace it.
   app.state().manage(explorer::StatusStore::load(*data + "/statuses.json"));
   app.state().manage(rates::EcbRates::load(*data + "/" + std::string(rates::kRatesFileName)));
   app.state().manage(std::make_shared<rates::RateSource>(std::move(*source)));
+  return ok();
+}
+
+Result<void> setup_app(App& app) {
+  // Everything is registered before the refresher starts and before the first page request.
+  if (auto r = load_shared_state(app); !r) return r;
   start_rate_refresher(app);
   return ok();
 }

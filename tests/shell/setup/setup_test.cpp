@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <future>
 
+#include "explorer/status_store.hpp"
 #include "rates/feed_server.hpp"
 #include "rates/fixtures.hpp"
 #include "rates/refresh.hpp"
 #include "shell/app.hpp"
+#include "shell/setup.hpp"
 
 namespace od::shell {
 namespace {
@@ -82,6 +84,62 @@ TEST(SetupApp, RegistersTheRateStateBeforeTheRefresherRuns) {
   Answer filled = call(app, "get_ecb_rates");
   EXPECT_EQ(filled.json_value()["dates"].back(), "2025-03-05");
   EXPECT_EQ(rates::testing::read_file(start.data_dir() + "/ecb-rates.json"), filled.json_value().dump());
+}
+
+TEST(SetupApp, LoadsTheStateFilesStrictlyAndLeavesThemAlone) {
+  const std::string statuses = R"({"/boeken/f1.pdf":"geboekt","/boeken/f2.pdf":"vraag"})";
+  const explorer::StatusStore::Map loaded{{"/boeken/f1.pdf", "geboekt"}, {"/boeken/f2.pdf", "vraag"}};
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // none: no file
+    bool loads;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, false},
+      {"trailing whitespace", statuses + "\n \t\r", true},
+      {"byte-order mark", "\xEF\xBB\xBF" + statuses, true},
+      {"trailing garbage", statuses + "x", false},
+      {"a status that is not text", R"({"/boeken/f1.pdf":"geboekt","a":5})", false},
+      {"not an object", R"(["geboekt"])", false},
+      {"invalid UTF-8", "{\"/boeken/f\xFF.pdf\":\"geboekt\"}", false},
+      {"empty file", "", false},
+  };
+  for (const auto& c : cases) {
+    Start start;
+    if (c.file) {
+      std::filesystem::create_directories(start.data_dir());
+      rates::testing::write_file(start.data_dir() + "/statuses.json", *c.file);
+    }
+    App app(app_context());
+    ASSERT_TRUE(load_shared_state(app)) << c.name;
+    auto store = app.state().get<explorer::StatusStore>();
+    ASSERT_NE(store, nullptr) << c.name;
+    EXPECT_EQ(store->snapshot(), c.loads ? loaded : explorer::StatusStore::Map{}) << c.name;
+    EXPECT_EQ(store->file(), start.data_dir() + "/statuses.json");
+    // Loading never writes: a damaged file stays as it was, a missing one is not made, nor its folder.
+    if (c.file) EXPECT_EQ(rates::testing::read_file(start.data_dir() + "/statuses.json"), *c.file) << c.name;
+    else EXPECT_FALSE(std::filesystem::exists(start.data_dir())) << c.name;
+  }
+}
+
+TEST(SetupApp, LoadsTheRateCacheInBothFormsAndKeepsTheFirstRegistration) {
+  const std::string object =
+      R"({"currencies":["USD"],"dates":["2025-03-05"],"rates":[[1.0694]],"fetchedAt":1,"attemptedAt":2,"lastError":null})";
+  const std::string array = R"([["USD"],["2025-03-05"],[[1.0694]],1,2,null])";
+  for (const std::string& text : {object, array, object + " x"}) {
+    Start start;
+    std::filesystem::create_directories(start.data_dir());
+    rates::testing::write_file(start.data_dir() + "/ecb-rates.json", text);
+    App app(app_context());
+    ASSERT_TRUE(load_shared_state(app));
+    auto state = app.state().get<rates::EcbRates>();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(rates::write_rates_json(state->snapshot()), text.ends_with("x") ? rates::write_rates_json({}) : object) << text;
+
+    // A second load registers nothing new: commands keep seeing the first state.
+    ASSERT_TRUE(load_shared_state(app));
+    EXPECT_EQ(app.state().get<rates::EcbRates>(), state);
+  }
 }
 
 TEST(SetupApp, AStartThatCannotWorkEndsWithTheReason) {
