@@ -18,7 +18,7 @@ const runs = [];
 for (let i = 0; i < 10; i++) {
   const home = mkdtempSync(join(tmpdir(), 'od-start-'));
   const t0 = performance.now();
-  const proc = spawn('build/orvalde', ['--serve=0'], { env: { PATH: process.env.PATH, HOME: home }, stdio: ['ignore', 'pipe', 'inherit'] });
+  const proc = spawn('build/orvalde', ['--serve=0'], { env: { PATH: process.env.PATH, HOME: home, ORVALDE_ECB_URL: 'http://127.0.0.1:9' }, stdio: ['ignore', 'pipe', 'inherit'] });
   const launch = await new Promise((resolve) => {
     let out = '';
     proc.stdout.on('data', (d) => {

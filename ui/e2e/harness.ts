@@ -15,11 +15,24 @@ export interface Running {
   stop: () => Promise<void>;
 }
 
-/** With `home`, that folder is used and kept at stop (for restarts); otherwise a fresh one is made and removed. */
-export async function startProgram(options: { home?: string } = {}): Promise<Running> {
+/**
+ * With `home`, that folder is used and kept at stop (for restarts); otherwise a fresh one is made and removed.
+ * `env` adds variables; `prepare` fills the home folder before the program starts.
+ */
+export async function startProgram(
+  options: { home?: string; env?: NodeJS.ProcessEnv; prepare?: (home: string) => void } = {},
+): Promise<Running> {
   const binary = process.env.OD_BINARY ?? join(__dirname, '..', '..', 'build', 'orvalde');
   const home = options.home ?? mkdtempSync(join(tmpdir(), 'od-e2e-'));
-  const env: NodeJS.ProcessEnv = { PATH: process.env.PATH, HOME: home, LANG: 'C.UTF-8' };
+  options.prepare?.(home);
+  // The rate refresher must not leave this machine: by default it meets a closed loopback port.
+  const env: NodeJS.ProcessEnv = {
+    PATH: process.env.PATH,
+    HOME: home,
+    LANG: 'C.UTF-8',
+    ORVALDE_ECB_URL: 'http://127.0.0.1:9',
+    ...options.env,
+  };
   const proc = spawn(binary, ['--serve=0'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   proc.stderr!.on('data', (d: Buffer) => (stderr += d.toString()));
