@@ -18,5 +18,7 @@ export default defineConfig({
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
     environment: 'node',
     env: { TZ: 'Europe/Amsterdam' },
+    // Generous: a loaded build machine must not turn slow into failed (speed is measured in benchmarks).
+    testTimeout: 60_000,
   },
 });

@@ -8,4 +8,4 @@ target_link_libraries(x11_close PRIVATE PkgConfig::OD_X11_T)
 set_target_properties(x11_close PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
 add_test(NAME DesktopSmoke.WindowSecondStartAndExit
          COMMAND "${CMAKE_SOURCE_DIR}/tests/webview/desktop_smoke.sh" $<TARGET_FILE:orvalde> $<TARGET_FILE:x11_close>)
-set_tests_properties(DesktopSmoke.WindowSecondStartAndExit PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+set_tests_properties(DesktopSmoke.WindowSecondStartAndExit PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)

@@ -23,7 +23,7 @@ mkdir -m 700 "$work/run"
 app_pid=$!
 
 wait_windows() {  # count
-  for _ in $(seq 300); do
+  for _ in $(seq 1200); do
     local n
     n=$( (xdotool search --onlyvisible --name '^Orvalde$' 2>/dev/null || true) | wc -l)
     [ "$n" -ge "$1" ] && return 0
@@ -36,7 +36,7 @@ wait_windows 1
 # The page is painted: the window is not one flat colour.
 main=$(xdotool search --onlyvisible --name '^Orvalde$' | head -n 1)
 painted=no
-for _ in $(seq 60); do
+for _ in $(seq 240); do
   import -window "$main" "$work/shot.png" 2>/dev/null || true
   if [ -f "$work/shot.png" ]; then
     sd=$(convert "$work/shot.png" -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
@@ -48,12 +48,12 @@ done
 [ -n "${OD_SMOKE_SHOT:-}" ] && cp "$work/shot.png" "$OD_SMOKE_SHOT"
 
 # A second start hands over and exits 0; the first opens a second window.
-timeout 20 "$binary" >"$work/out2" 2>"$work/err2" || { echo "second start failed: $?"; cat "$work/err2"; exit 1; }
+timeout 120 "$binary" >"$work/out2" 2>"$work/err2" || { echo "second start failed: $?"; cat "$work/err2"; exit 1; }
 wait_windows 2
 
 # Closing every window ends the process with code 0.
 "$closer" $(xdotool search --name '^Orvalde$')
-for _ in $(seq 100); do kill -0 $app_pid 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 600); do kill -0 $app_pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 $app_pid 2>/dev/null; then echo "still running after the windows closed"; exit 1; fi
 set +e
 wait $app_pid

@@ -28,7 +28,9 @@ TEST(Range, ParsesSingleByteRanges) {
     SCOPED_TRACE(c.header);
     auto r = parse_range(c.header, 1000);
     EXPECT_EQ(r.kind, c.kind);
-    if (c.kind != K::Unsatisfiable) EXPECT_EQ(r.range, (ByteRange{c.first, c.last}));
+    if (c.kind != K::Unsatisfiable) {
+      EXPECT_EQ(r.range, (ByteRange{c.first, c.last}));
+    }
   }
 }
 
