@@ -84,3 +84,17 @@ describe('theme', () => {
     expect(isDark()).toBe(false);
   });
 });
+
+test('the auditfile viewer follows the system live and ignores the stored choice', async () => {
+  localStorage.setItem('od.theme', 'light');
+  const { followSystemTheme } = await import('./theme');
+  setSystemDark(true);
+  const stop = followSystemTheme();
+  expect(isDark()).toBe(true);
+  setSystemDark(false);
+  expect(isDark()).toBe(false);
+  stop();
+  setSystemDark(true);
+  expect(isDark()).toBe(false);
+  expect(localStorage.getItem('od.theme')).toBe('light');
+});
