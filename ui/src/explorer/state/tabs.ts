@@ -98,7 +98,6 @@ export interface TabsStore {
   update: (change: (tabs: PaneTab[]) => PaneTab[], activeId?: string | null) => void;
   /** Called when another window removed this window's active tab. */
   onActiveGone: ((tab: PaneTab | null) => void) | null;
-  dispose: () => void;
 }
 
 /** `persistent` false: the window was opened at a start location and keeps its tabs in memory. */
@@ -113,12 +112,19 @@ export function createTabsStore(pane: number, persistent: boolean): TabsStore {
   };
   const listeners = new Set<() => void>();
   const emit = () => listeners.forEach((l) => l());
+  let attach = () => {};
+  let detach = () => {};
 
   const store: TabsStore = {
     get: () => state,
     subscribe: (l) => {
+      // Listen to other windows only while someone shows these tabs.
+      if (listeners.size === 0) attach();
       listeners.add(l);
-      return () => listeners.delete(l);
+      return () => {
+        listeners.delete(l);
+        if (listeners.size === 0) detach();
+      };
     },
     onActiveGone: null,
     update(change, activeId = state.activeId) {
@@ -133,7 +139,6 @@ export function createTabsStore(pane: number, persistent: boolean): TabsStore {
       state = { tabs, activeId };
       emit();
     },
-    dispose: () => {},
   };
 
   if (persistent && typeof window !== 'undefined') {
@@ -155,8 +160,8 @@ export function createTabsStore(pane: number, persistent: boolean): TabsStore {
       emit();
       if (gone) store.onActiveGone?.(tabs.find((t) => t.id === state.activeId) ?? null);
     };
-    window.addEventListener('storage', onStorage);
-    store.dispose = () => window.removeEventListener('storage', onStorage);
+    attach = () => window.addEventListener('storage', onStorage);
+    detach = () => window.removeEventListener('storage', onStorage);
   }
   return store;
 }

@@ -26,7 +26,6 @@ export interface Pane {
 export function usePane(index: number, { onError, fs }: { onError: (message: string) => void; fs?: FileSystem }): Pane {
   const explorer = useExplorer({ onError, fs });
   const [store] = useState(() => createTabsStore(index, !windowHasStartLocation()));
-  useEffect(() => () => store.dispose(), [store]);
   const { tabs, activeId } = useSyncExternalStore(store.subscribe, store.get, store.get);
   // Set at once by activate, openTab and closeTab, so the next write lands in the chosen tab.
   const active = useRef(activeId);
