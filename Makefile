@@ -15,7 +15,7 @@ ui: setup
 	@cd ui && npx vite build --logLevel warn
 
 $(BUILD)/build.ninja:
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOD_UI_DIST=$(CURDIR)/ui/dist >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOD_TESTS=OFF -DOD_UI_DIST=$(CURDIR)/ui/dist >/dev/null
 
 $(ASAN)/build.ninja:
 	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOD_SANITIZE=ON -DOD_UI_DIST=$(CURDIR)/ui/dist >/dev/null
