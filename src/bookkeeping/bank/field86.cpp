@@ -220,6 +220,7 @@ void parse_mt86_structured(BankEntry& entry, std::string_view text) {
     std::size_t pos;
   };
   std::vector<Found> found;
+  found.reserve(16);
   for (std::size_t i = t.find('/'); i != std::string_view::npos; i = t.find('/', i + 1)) {
     const std::string_view rest = t.substr(i + 1);
     for (std::size_t c = 0; c < codes.size(); ++c) {

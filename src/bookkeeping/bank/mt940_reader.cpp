@@ -9,11 +9,6 @@ namespace od::bookkeeping::bank {
 
 namespace {
 
-struct Field {
-  std::string tag;
-  std::string value;
-};
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // ":NN:" or ":NNA:"; returns the tag length (2 or 3) or 0.
@@ -24,50 +19,103 @@ std::size_t tag_length(std::string_view line) {
   return 0;
 }
 
-std::vector<Field> split_fields(std::string_view text) {
-  std::vector<Field> fields;
-  bool open = false;
-  while (!text.empty()) {
-    const auto lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+// Yields the fields one at a time. A one-line value is a view into the text; a value with
+// continuation lines is copied once, so a large file is never held twice.
+class FieldReader {
+ public:
+  explicit FieldReader(std::string_view text) : rest_(text) {}
 
-    bool skip = false;
-    while (line.size() > 2 && (line.starts_with("{1:") || line.starts_with("{2:") || line.starts_with("{4:"))) {
-      const auto block = line.find("{4:");
-      open = false;
-      if (block == std::string_view::npos || block + 3 == line.size()) {
-        skip = true;
-        break;
+  // The next complete field; its views stay valid until the following call.
+  bool next(std::string_view& tag, std::string_view& value) {
+    while (!rest_.empty()) {
+      const auto lf = rest_.find('\n');
+      std::string_view line = rest_.substr(0, lf);
+      rest_.remove_prefix(lf == std::string_view::npos ? rest_.size() : lf + 1);
+      if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+      bool skip = false;
+      while (line.size() > 2 && (line.starts_with("{1:") || line.starts_with("{2:") || line.starts_with("{4:"))) {
+        const auto block = line.find("{4:");
+        open_ = false;
+        if (block == std::string_view::npos || block + 3 == line.size()) {
+          skip = true;
+          break;
+        }
+        line.remove_prefix(block + 3);
       }
-      line.remove_prefix(block + 3);
-    }
-    if (skip) continue;
+      if (skip) continue;
 
-    const std::string_view trimmed = trim_space(line);
-    if (trimmed.starts_with("-")) {
-      std::string_view rest = trimmed;
-      while (rest.starts_with('-')) rest.remove_prefix(1);
-      while (rest.starts_with('}')) rest.remove_prefix(1);
-      if (trim_space(rest).empty() || trimmed.starts_with("-}")) {
-        open = false;
+      const std::string_view trimmed = trim_space(line);
+      if (trimmed.starts_with("-")) {
+        std::string_view after = trimmed;
+        while (after.starts_with('-')) after.remove_prefix(1);
+        while (after.starts_with('}')) after.remove_prefix(1);
+        if (trim_space(after).empty() || trimmed.starts_with("-}")) {
+          open_ = false;
+          continue;
+        }
+      }
+
+      if (const auto n = tag_length(line)) {
+        const bool had = has_pending_;
+        if (had) hand_out(tag, value);
+        pending_tag_ = line.substr(1, n);
+        pending_value_ = line.substr(n + 2);
+        buffered_ = false;
+        has_pending_ = open_ = true;
+        if (had) return true;
         continue;
       }
+      if (open_ && !trimmed.empty()) {
+        if (!buffered_) buffer_.assign(pending_value_);
+        buffered_ = true;
+        buffer_.push_back('\n');
+        buffer_.append(line);
+      }
     }
+    if (!has_pending_) return false;
+    hand_out(tag, value);
+    has_pending_ = false;
+    return true;
+  }
 
-    if (const auto n = tag_length(line)) {
-      fields.push_back({std::string(line.substr(1, n)), std::string(line.substr(n + 2))});
-      open = true;
-      continue;
-    }
-    if (open && !trimmed.empty()) {
-      auto& value = fields.back().value;
-      value.push_back('\n');
-      value.append(line);
+  // The text after the current line, for looking ahead.
+  std::string_view rest() const { return rest_; }
+
+ private:
+  void hand_out(std::string_view& tag, std::string_view& value) {
+    tag = pending_tag_;
+    if (buffered_) {
+      std::swap(buffer_, out_);
+      value = out_;
+    } else {
+      value = pending_value_;
     }
   }
-  return fields;
+
+  std::string_view rest_;
+  bool open_ = false;
+  bool has_pending_ = false;
+  bool buffered_ = false;
+  std::string_view pending_tag_;
+  std::string_view pending_value_;
+  std::string buffer_;
+  std::string out_;
+};
+
+// Entry lines up to the next statement, so the entry list is allocated once.
+std::size_t count_entries_ahead(std::string_view text) {
+  std::size_t count = 0;
+  while (!text.empty() && count < 1000000) {
+    const auto lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    while (line.starts_with("{4:")) line.remove_prefix(3);
+    if (line.starts_with(":20:")) break;
+    if (line.starts_with(":61:")) ++count;
+    if (lf == std::string_view::npos) break;
+    text.remove_prefix(lf + 1);
+  }
+  return count;
 }
 
 std::string_view first_line(std::string_view value) { return value.substr(0, value.find('\n')); }
@@ -200,11 +248,15 @@ std::optional<StatementBalance> parse_mt940_balance(std::string_view text, bool 
 Result<std::vector<BankStatement>> parse_mt940(std::string_view text) {
   std::vector<BankStatement> statements;
   bool after_entry = false;
-  for (auto& field : split_fields(text)) {
-    const std::string& tag = field.tag;
+  FieldReader reader(text);
+  std::string_view tag;
+  std::string_view value;
+  while (reader.next(tag, value)) {
     if (tag == "20") {
       statements.emplace_back();
-      statements.back().reference = std::string(trim_space(field.value));
+      statements.back().reference = std::string(trim_space(value));
+      // The field read last is the one before the current line, so the look-ahead starts with this statement.
+      statements.back().entries.reserve(count_entries_ahead(reader.rest()) + 1);
       after_entry = false;
       continue;
     }
@@ -212,32 +264,33 @@ Result<std::vector<BankStatement>> parse_mt940(std::string_view text) {
     auto& s = statements.back();
     const bool previous_was_entry = after_entry;
     after_entry = false;
+    auto raw = [&] { return ":" + std::string(tag) + ":" + std::string(value); };
     if (tag == "21") {
-      s.related_reference = clean_reference(field.value);
+      s.related_reference = clean_reference(value);
     } else if (tag == "25" || tag == "25P") {
-      s.account = read_account(field.value);
+      s.account = read_account(value);
     } else if (tag == "28" || tag == "28C") {
-      s.statement_number = clean_reference(field.value);
+      s.statement_number = clean_reference(value);
     } else if (tag == "60F" || tag == "60M") {
-      s.opening = parse_mt940_balance(field.value, tag == "60M");
-      if (!s.opening) return fail("Ongeldig beginsaldo: :" + tag + ":" + field.value);
+      s.opening = parse_mt940_balance(value, tag == "60M");
+      if (!s.opening) return fail("Ongeldig beginsaldo: " + raw());
     } else if (tag == "62F" || tag == "62M") {
-      s.closing = parse_mt940_balance(field.value, tag == "62M");
-      if (!s.closing) return fail("Ongeldig eindsaldo: :" + tag + ":" + field.value);
+      s.closing = parse_mt940_balance(value, tag == "62M");
+      if (!s.closing) return fail("Ongeldig eindsaldo: " + raw());
     } else if (tag == "64") {
-      s.closing_available = parse_mt940_balance(field.value, false);
+      s.closing_available = parse_mt940_balance(value, false);
     } else if (tag == "65") {
-      if (auto b = parse_mt940_balance(field.value, false)) s.forward_available.push_back(*b);
+      if (auto b = parse_mt940_balance(value, false)) s.forward_available.push_back(*b);
     } else if (tag == "61") {
-      auto entry = read_entry(field.value, s);
-      if (!entry) return fail("Ongeldige boekingsregel: :61:" + field.value);
+      auto entry = read_entry(value, s);
+      if (!entry) return fail("Ongeldige boekingsregel: " + raw());
       s.entries.push_back(std::move(*entry));
       after_entry = true;
     } else if (tag == "86") {
       if (previous_was_entry)
-        parse_mt86_structured(s.entries.back(), field.value);
+        parse_mt86_structured(s.entries.back(), value);
       else
-        s.additional_info = clean_reference(join_without_separator(field.value));
+        s.additional_info = clean_reference(join_without_separator(value));
     }
   }
 
