@@ -12,6 +12,8 @@ namespace od::bookkeeping::bank {
 
 namespace {
 
+void append_escaped(std::string& out, std::string_view text);
+
 constexpr std::array<std::string_view, 57> swift_codes = {
     "BNK", "BOE", "BRF", "CAR", "CAS", "CHG", "CHK", "CLR", "CMI", "CMN", "CMP", "CMS", "CMT", "CMZ", "COL",
     "COM", "CPN", "DCR", "DDT", "DIS", "DIV", "EQA", "EXT", "FEX", "INT", "LBX", "LDP", "MAR", "MAT", "MGT",
@@ -208,7 +210,7 @@ void XmlWriter::text(std::string_view name, std::string_view value) {
   out_ += '<';
   out_ += name;
   out_ += '>';
-  out_ += xml_escape(value);
+  append_escaped(out_, value);
   out_ += "</";
   out_ += name;
   out_ += ">\n";
@@ -227,7 +229,7 @@ void XmlWriter::amount(std::string_view name, Amount value, std::string_view cur
   out_ += '<';
   out_ += name;
   out_ += " Ccy=\"";
-  out_ += xml_escape(currency);
+  append_escaped(out_, currency);
   out_ += "\">";
   out_ += format_amount(magnitude(value), currency_decimals(currency), '.');
   out_ += "</";
@@ -235,9 +237,9 @@ void XmlWriter::amount(std::string_view name, Amount value, std::string_view cur
   out_ += ">\n";
 }
 
-std::string xml_escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+namespace {
+
+void append_escaped(std::string& out, std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     const auto b = static_cast<unsigned char>(text[pos]);
     if (b >= 0x80) {
@@ -257,6 +259,14 @@ std::string xml_escape(std::string_view text) {
       default: out.push_back(b < 32 ? ' ' : static_cast<char>(b));
     }
   }
+}
+
+}  // namespace
+
+std::string xml_escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_escaped(out, text);
   return out;
 }
 
@@ -364,20 +374,25 @@ void write_camt_entry(XmlWriter& w, const BankEntry& e, std::string_view currenc
   }
   w.close("BkTxCd");
 
-  std::vector<TransactionDetails> details = e.details;
-  if (details.size() == 1 && e.customer_reference) {
-    auto& d = details.front();
-    if (!d.end_to_end_id)
-      d.end_to_end_id = e.customer_reference;
-    else if (*d.end_to_end_id != *e.customer_reference)
-      d.instruction_id = e.customer_reference;
-  } else if (details.empty()) {
-    if (e.customer_reference) {
-      details.emplace_back().end_to_end_id = e.customer_reference;
-    } else if (e.supplementary_details) {
-      details.emplace_back();
+  // The working copy is made only when the customer reference changes it.
+  std::vector<TransactionDetails> changed;
+  const std::vector<TransactionDetails>* working = &e.details;
+  if (e.details.size() == 1 && e.customer_reference) {
+    const auto& d = e.details.front();
+    if (!d.end_to_end_id || *d.end_to_end_id != *e.customer_reference) {
+      changed = e.details;
+      auto& c = changed.front();
+      if (!c.end_to_end_id)
+        c.end_to_end_id = e.customer_reference;
+      else
+        c.instruction_id = e.customer_reference;
+      working = &changed;
     }
+  } else if (e.details.empty() && (e.customer_reference || e.supplementary_details)) {
+    changed.emplace_back().end_to_end_id = e.customer_reference;
+    working = &changed;
   }
+  const auto& details = *working;
   if (!details.empty()) {
     const bool single = details.size() == 1;
     w.open("NtryDtls");
@@ -402,6 +417,9 @@ Result<std::string> write_camt053(const std::vector<BankStatement>& statements, 
                                   std::string_view message_stamp, ConversionTally& tally) {
   XmlWriter w;
   auto& out = w.out();
+  std::size_t entries = 0;
+  for (const auto& s : statements) entries += s.entries.size();
+  out.reserve(4096 + statements.size() * 2048 + entries * 2048);
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\">\n";
   w.open("BkToCstmrStmt");

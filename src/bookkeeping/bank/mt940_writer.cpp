@@ -66,10 +66,20 @@ std::string type_code(const BankEntry& e) {
   return "NMSC";
 }
 
-void add_cut_info(std::vector<std::string>& lines, const std::string& text) {
-  auto cut = cut_mt86_lines(text);
-  for (std::size_t i = 0; i < cut.size() && i < 6; ++i) lines.push_back(i == 0 ? ":86:" + cut[i] : cut[i]);
-}
+// Lines end in CR LF; the text is built in place rather than as a list of lines.
+struct Lines {
+  std::string out;
+  void put(std::string_view line) {
+    out += line;
+    out += crlf;
+  }
+  void put_86(const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size() && i < 6; ++i) {
+      if (i == 0) out += ":86:";
+      put(lines[i]);
+    }
+  }
+};
 
 }  // namespace
 
@@ -85,7 +95,10 @@ std::string mt940_balance_line(std::string_view tag, const StatementBalance& b) 
 }
 
 Result<std::string> write_mt940(const std::vector<BankStatement>& statements, ConversionTally& tally) {
-  std::vector<std::string> lines;
+  Lines lines;
+  std::size_t entries = 0;
+  for (const auto& s : statements) entries += s.entries.size();
+  lines.out.reserve(1024 + statements.size() * 512 + entries * 512);
   for (const auto& s : statements) {
     const std::string currency = statement_currency(s);
     std::vector<const BankEntry*> booked;
@@ -140,26 +153,26 @@ Result<std::string> write_mt940(const std::vector<BankStatement>& statements, Co
       return fail("Afschrift " + s.reference + " heeft een ongeldige valutacode; MT940 vraagt drie hoofdletters");
 
     if (auto ref = swift_reference(s.reference)) {
-      lines.push_back(":20:" + *ref);
+      lines.put(":20:" + *ref);
     } else {
       std::string line = ":20:STMT";
       append_yymmdd(line, closing.date);
-      lines.push_back(std::move(line));
+      lines.put(std::move(line));
     }
     if (s.related_reference)
-      if (auto ref = swift_reference(*s.related_reference)) lines.push_back(":21:" + *ref);
+      if (auto ref = swift_reference(*s.related_reference)) lines.put(":21:" + *ref);
     std::string account;
     for (char c : to_swift_charset(s.account.id))
       if (c != ' ') account.push_back(c);
     if (account.empty()) return fail("Afschrift " + s.reference + " heeft geen rekeningnummer");
-    lines.push_back(":25:" + account.substr(0, 35));
+    lines.put(":25:" + account.substr(0, 35));
     std::string number;
     for (const auto& part : statement_number_part(s.statement_number.value_or(""))) {
       if (!number.empty()) number.push_back('/');
       number += part;
     }
-    lines.push_back(":28C:" + (number.empty() ? std::string("1") : number));
-    lines.push_back(mt940_balance_line(opening.intermediate ? "60M" : "60F", opening));
+    lines.put(":28C:" + (number.empty() ? std::string("1") : number));
+    lines.put(mt940_balance_line(opening.intermediate ? "60M" : "60F", opening));
 
     const unsigned decimals = currency_decimals(currency);
     for (const auto* e : booked) {
@@ -184,7 +197,7 @@ Result<std::string> write_mt940(const std::vector<BankStatement>& statements, Co
         else
           ++tally.dropped_bank_references;
       }
-      lines.push_back(std::move(line));
+      lines.put(std::move(line));
       if (e->supplementary_details) {
         std::string supplementary = to_swift_charset(*e->supplementary_details);
         std::size_t skip = 0;
@@ -193,33 +206,24 @@ Result<std::string> write_mt940(const std::vector<BankStatement>& statements, Co
                (supplementary[skip] == ':' || supplementary[skip] == '-' || supplementary[skip] == ' '))
           ++skip;
         supplementary.erase(0, skip);
-        if (!supplementary.empty()) lines.push_back(supplementary.substr(0, 34));
+        if (!supplementary.empty()) lines.put(supplementary.substr(0, 34));
       }
       auto info = shorten_mt86(compose_mt86(*e, currency));
       if (e->details.size() > 1) ++tally.batch_entries;
       if (info.shortened) ++tally.shortened_descriptions;
-      for (std::size_t i = 0; i < info.lines.size(); ++i)
-        lines.push_back(i == 0 ? ":86:" + info.lines[i] : std::move(info.lines[i]));
+      lines.put_86(info.lines);
     }
 
-    lines.push_back(mt940_balance_line(closing.intermediate ? "62M" : "62F", closing));
-    if (s.closing_available) lines.push_back(mt940_balance_line("64", *s.closing_available));
-    for (const auto& b : s.forward_available) lines.push_back(mt940_balance_line("65", b));
+    lines.put(mt940_balance_line(closing.intermediate ? "62M" : "62F", closing));
+    if (s.closing_available) lines.put(mt940_balance_line("64", *s.closing_available));
+    for (const auto& b : s.forward_available) lines.put(mt940_balance_line("65", b));
     if (s.additional_info) {
       const std::string info = to_swift_charset(*s.additional_info);
-      if (!info.empty()) add_cut_info(lines, info);
+      if (!info.empty()) lines.put_86(cut_mt86_lines(info));
     }
-    lines.push_back("-");
+    lines.put("-");
   }
-  std::string out;
-  std::size_t size = 0;
-  for (const auto& l : lines) size += l.size() + 2;
-  out.reserve(size);
-  for (const auto& l : lines) {
-    out += l;
-    out += crlf;
-  }
-  return out;
+  return std::move(lines.out);
 }
 
 }  // namespace od::bookkeeping::bank
