@@ -29,6 +29,7 @@ struct ArgSpec {
 struct RequestBody {
   bool is_bytes = false;
   Json json = Json::object();
+  std::string json_text;  // the JSON as received, for commands that refuse a key given twice
   Bytes bytes;
   std::map<std::string, std::string> headers;
 };
@@ -51,6 +52,7 @@ class Args {
   const Json& object(const std::string& key) const { return body_.json.at(key); }
 
   bool is_bytes() const { return body_.is_bytes; }
+  const RequestBody& body() const { return body_; }
   const Bytes& bytes() const { return body_.bytes; }
   std::optional<std::string> header(const std::string& lower_name) const {
     auto it = body_.headers.find(lower_name);

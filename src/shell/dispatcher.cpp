@@ -4,41 +4,29 @@
 #include <exception>
 #include <memory>
 
+#include "common/json_describe.hpp"
+
 namespace od::shell {
 namespace {
-
-std::string describe(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::string: return "string " + v.dump();
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
-    case Json::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
-  }
-}
 
 // Empty when the value fits, else the decoder's message.
 std::string type_problem(ArgType type, const Json& v) {
   switch (type) {
     case ArgType::String:
-      return v.is_string() ? "" : "invalid type: " + describe(v) + ", expected a string";
+      return v.is_string() ? "" : "invalid type: " + describe_json_value(v) + ", expected a string";
     case ArgType::OptString:
-      return v.is_string() || v.is_null() ? "" : "invalid type: " + describe(v) + ", expected a string or null";
+      return v.is_string() || v.is_null() ? "" : "invalid type: " + describe_json_value(v) + ", expected a string or null";
     case ArgType::Bool:
-      return v.is_boolean() ? "" : "invalid type: " + describe(v) + ", expected a boolean";
+      return v.is_boolean() ? "" : "invalid type: " + describe_json_value(v) + ", expected a boolean";
     case ArgType::Integer:
       // A number written with a fraction (also 90.0) is not an integer: the page never sends one.
-      return v.is_number_integer() ? "" : "invalid type: " + describe(v) + ", expected an integer";
+      return v.is_number_integer() ? "" : "invalid type: " + describe_json_value(v) + ", expected an integer";
     case ArgType::Object:
-      return v.is_object() ? "" : "invalid type: " + describe(v) + ", expected a map";
+      return v.is_object() ? "" : "invalid type: " + describe_json_value(v) + ", expected a map";
     case ArgType::StringList:
-      if (!v.is_array()) return "invalid type: " + describe(v) + ", expected a sequence";
+      if (!v.is_array()) return "invalid type: " + describe_json_value(v) + ", expected a sequence";
       for (const auto& item : v)
-        if (!item.is_string()) return "invalid type: " + describe(item) + ", expected a string";
+        if (!item.is_string()) return "invalid type: " + describe_json_value(item) + ", expected a string";
       return "";
   }
   return "invalid type";

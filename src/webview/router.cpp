@@ -88,6 +88,7 @@ void Router::handle(const RouteRequest& req, std::function<void(RouteResponse)> 
       body.json = Json::parse(req.body, nullptr, false);
       if (body.json.is_discarded())
         return done(answer_response(Answer::error("Ongeldige JSON in het verzoek")));
+      body.json_text = req.body;
     }
     ipc_(std::move(command), req.window, std::move(body),
          [done](Answer a) { done(answer_response(a)); });

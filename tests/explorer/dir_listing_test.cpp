@@ -8,6 +8,7 @@
 
 #include <map>
 
+#include "common/as_nobody.hpp"
 #include "common/temp_dir.hpp"
 #include "explorer/status_store.hpp"
 
@@ -122,25 +123,10 @@ TEST(ListDir, UnreadableFolderAsAnotherUser) {
   ::chmod(dir.path().c_str(), 0755);
   std::string secret = dir / "geheim";
   ::mkdir(secret.c_str(), 0700);
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+  std::string text = test::run_as_nobody([&] {
     auto listing = list_dir(secret, nullptr);
-    std::string text = listing ? "ok" : listing.error();
-    (void)!::write(fds[1], text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string text;
-  char buf[256];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return listing ? std::string("ok") : listing.error();
+  });
   EXPECT_EQ(text, "Geen toegang tot " + secret);
 }
 

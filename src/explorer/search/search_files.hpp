@@ -1,0 +1,33 @@
+// search_files: resolve the root, take a scan (cached or fresh), filter it, answer SearchResult.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/json.hpp"
+#include "common/result.hpp"
+#include "explorer/dir_listing.hpp"
+#include "explorer/search/search_query.hpp"
+#include "explorer/search/search_scan.hpp"
+
+namespace od::explorer {
+
+class StatusStore;
+
+struct SearchResult {
+  std::string root;  // display path of the canonical root
+  std::vector<DirEntry> hits;
+  std::uint64_t total = 0;
+  std::uint64_t scanned = 0;
+  bool truncated = false;
+  std::uint64_t elapsed_ms = 0;
+};
+
+void to_json(Json& j, const SearchResult& r);
+
+// Errors: the file-error text for the root as sent when it cannot be resolved, "Dit is geen map: " + the
+// root as sent, the file-error text when the root cannot be listed, or the text of a failed scan.
+Result<SearchResult> search_files(const SearchQuery& query, const StatusStore* statuses,
+                                  SearchCache& cache = process_search_cache(), const ScanSettings& settings = {});
+
+}  // namespace od::explorer
