@@ -1,0 +1,5 @@
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
+find_package(ZLIB REQUIRED)
+target_link_libraries(od_archives PUBLIC PkgConfig::LIBZIP PkgConfig::LIBARCHIVE ZLIB::ZLIB)

@@ -1,0 +1,358 @@
+#include "archives/extract.hpp"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "archives/archive_errors.hpp"
+#include "archives/libarchive_reader.hpp"
+#include "archives/tar_walker.hpp"
+#include "archives/zip_reader.hpp"
+#include "common/file_names.hpp"
+#include "common/io_error.hpp"
+#include "common/paths.hpp"
+#include "common/unicode.hpp"
+
+namespace od::archives {
+
+void to_json(Json& j, const ExtractResult& r) {
+  j = Json::object();
+  j["location"] = r.location;
+  j["folder"] = r.folder ? Json(*r.folder) : Json(nullptr);
+  j["files"] = r.files;
+  j["skipped"] = r.skipped;
+  j["items"] = r.items;
+}
+
+std::string normalize_entry_name(std::string_view name) {
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || name[i] == '/') {
+      if (i > start) {
+        if (!out.empty()) out += '/';
+        out.append(name.substr(start, i - start));
+      }
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> select_entries(const std::optional<std::vector<std::string>>& only) {
+  std::vector<std::string> wanted;
+  if (!only) return wanted;
+  for (const auto& w : *only) {
+    auto n = normalize_entry_name(w);
+    if (!n.empty()) wanted.push_back(std::move(n));
+  }
+  return wanted;
+}
+
+std::optional<std::string> match_selection(const std::vector<std::string>& wanted, std::string_view name) {
+  std::string n = normalize_entry_name(name);
+  const std::string* best = nullptr;
+  for (const auto& w : wanted) {
+    bool hit = n == w || (n.size() > w.size() && n.compare(0, w.size(), w) == 0 && n[w.size()] == '/');
+    if (hit && (!best || w.size() < best->size())) best = &w;
+  }
+  if (!best) return std::nullopt;
+  auto slash = best->rfind('/');
+  if (slash == std::string::npos) return n;
+  return n.substr(slash + 1);
+}
+
+namespace {
+
+// The sanitised parts of an entry's path below the location; none when refused or not selected.
+std::optional<std::vector<std::string>> safe_parts(ExtractPlan& plan, std::string_view name) {
+  std::string rel(name);
+  if (!plan.wanted.empty()) {
+    auto m = match_selection(plan.wanted, name);
+    if (!m) return std::nullopt;
+    rel = *m;
+  }
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= rel.size(); ++i) {
+    if (i == rel.size() || rel[i] == '/' || rel[i] == '\\') {
+      std::string_view part(rel.data() + start, i - start);
+      start = i + 1;
+      if (part.empty() || part == ".") continue;
+      if (part.size() == 2 && (part == ".." || part[1] == ':')) {
+        plan.skipped.push_back(rel);
+        return std::nullopt;
+      }
+      parts.emplace_back(part);
+    }
+  }
+  if (parts.empty()) {
+    plan.skipped.push_back(rel);
+    return std::nullopt;
+  }
+  if (plan.root && parts.front() == *plan.root) {
+    parts.erase(parts.begin());
+    if (parts.empty()) return std::nullopt;
+  }
+  for (auto& p : parts) p = sanitize_file_name(p);
+  return parts;
+}
+
+// Creates location/parts[0..count) one by one. An existing folder is fine; a link or a file in the way is not
+// (a link planted there could lead the entries out of the location).
+Result<std::string> make_dirs(const std::string& location, const std::vector<std::string>& parts, std::size_t count) {
+  std::string path = location;
+  for (std::size_t i = 0; i < count; ++i) {
+    path = join_path(path, parts[i], native_path_style);
+    if (::mkdir(path.c_str(), 0777) == 0) continue;
+    int err = errno;
+    if (err != EEXIST) return fail(describe_io_error(lossy_utf8(path), err));
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return fail(describe_io_error(lossy_utf8(path), errno));
+    if (!S_ISDIR(st.st_mode)) return fail(describe_io_error(lossy_utf8(path), ENOTDIR));
+  }
+  return path;
+}
+
+}  // namespace
+
+std::optional<std::string> safe_entry_path(ExtractPlan& plan, std::string_view name) {
+  auto parts = safe_parts(plan, name);
+  if (!parts) return std::nullopt;
+  std::string path = plan.location;
+  for (const auto& p : *parts) path = join_path(path, p, native_path_style);
+  return path;
+}
+
+void record_top_item(ExtractPlan& plan, const std::string& path) {
+  if (!is_same_or_inside(path, plan.location, native_path_style) || path.size() <= plan.location.size()) return;
+  std::string_view rest = std::string_view(path).substr(trim_trailing_separators(plan.location, native_path_style).size());
+  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  std::string first(rest.substr(0, rest.find('/')));
+  if (first.empty()) return;
+  std::string item = join_path(plan.location, first, native_path_style);
+  if (std::find(plan.items.begin(), plan.items.end(), item) == plan.items.end()) plan.items.push_back(item);
+}
+
+Result<void> make_entry_dir(ExtractPlan& plan, std::string_view name) {
+  auto parts = safe_parts(plan, name);
+  if (!parts) return ok();
+  auto dir = make_dirs(plan.location, *parts, parts->size());
+  if (!dir) return fail(dir.error());
+  record_top_item(plan, *dir);
+  return ok();
+}
+
+Result<void> write_entry_file(ExtractPlan& plan, std::string_view name, ByteReader& data,
+                              std::optional<std::uint64_t> filetime) {
+  auto parts = safe_parts(plan, name);
+  if (!parts) return ok();
+  auto parent = make_dirs(plan.location, *parts, parts->size() - 1);
+  if (!parent) return fail(parent.error());
+  // Exclusive create at the first free name: an existing file or link is never opened.
+  auto file = create_unique_file(join_path(*parent, parts->back(), native_path_style), 0666);
+  if (!file) return fail(file.error());
+  record_top_item(plan, file->path());
+  auto discard = [&](std::string text) -> Result<void> {
+    std::string path = file->path();
+    ::close(file->release());
+    ::unlink(path.c_str());
+    return fail(std::move(text));
+  };
+  std::uint8_t buf[8192];
+  for (;;) {
+    auto r = data.read(buf, sizeof buf);
+    if (!r) return discard(r.error());
+    if (*r == 0) break;
+    plan.written += *r;
+    if (plan.written > plan.byte_limit) return discard(std::string(too_large_text));
+    std::size_t off = 0;
+    while (off < *r) {
+      ssize_t n = ::write(file->fd(), buf + off, *r - off);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return discard(system_error_text(n < 0 ? errno : EIO));
+      off += static_cast<std::size_t>(n);
+    }
+  }
+  if (filetime && *filetime >= filetime_1970) {
+    std::uint64_t ticks = *filetime - filetime_1970;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(ticks / 10'000'000);
+    times[1].tv_nsec = static_cast<long>((ticks % 10'000'000) * 100);
+    ::futimens(file->fd(), times);
+  }
+  plan.files += 1;
+  if (plan.progress) plan.progress(plan.files, std::max(plan.files, plan.total));
+  return ok();
+}
+
+std::optional<std::uint64_t> dos_time_to_filetime(int year, int month, int day, int hour, int minute, int second) {
+  if (day == 0 || month < 1 || month > 12) return std::nullopt;
+  if (hour > 23 || minute > 59) return std::nullopt;
+  if (second > 59) second = 59;
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  std::time_t t = std::mktime(&tm);
+  // mktime normalises an impossible date (31 February) instead of failing.
+  if (t == static_cast<std::time_t>(-1) || tm.tm_mday != day || tm.tm_mon != month - 1) return std::nullopt;
+  if (t < 0) return std::nullopt;
+  return unix_to_filetime(t);
+}
+
+std::optional<std::uint64_t> dos_fields_to_filetime(std::uint16_t date, std::uint16_t time) {
+  return dos_time_to_filetime(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F, time >> 11, (time >> 5) & 0x3F,
+                              2 * (time & 0x1F));
+}
+
+std::optional<std::uint64_t> unix_to_filetime(std::int64_t seconds, std::int64_t nanoseconds) {
+  constexpr std::int64_t max_seconds = (INT64_MAX - static_cast<std::int64_t>(filetime_1970)) / 10'000'000 - 1;
+  if (seconds < -11'644'473'600 || seconds > max_seconds) return std::nullopt;
+  std::int64_t ticks = seconds * 10'000'000 + nanoseconds / 100;
+  return static_cast<std::uint64_t>(ticks + static_cast<std::int64_t>(filetime_1970));
+}
+
+namespace {
+
+Result<void> extract_tar(const std::string& path, bool gz, ExtractPlan& plan) {
+  auto file = open_buffered(path);
+  if (!file) return fail(file.error());
+  auto visit = [&](const TarEntry& e, ByteReader& data) -> Result<void> {
+    std::string name = is_valid_utf8(e.name) ? e.name : std::string();
+    for (char& ch : name) {
+      if (ch == '\\') ch = '/';
+    }
+    if (e.type == '5') return make_entry_dir(plan, name);
+    if (e.type != '0') {
+      plan.skipped.push_back(name);
+      return ok();
+    }
+    std::optional<std::uint64_t> ft;
+    if (e.mtime) ft = unix_to_filetime(*e.mtime);
+    return write_entry_file(plan, name, data, ft);
+  };
+  auto err = walk_tar_file(**file, gz, visit);
+  if (!err) return ok();
+  return fail(err->from_visitor ? err->text : tar_error_text(err->text));
+}
+
+Result<void> extract_gz(const std::string& path, ExtractPlan& plan) {
+  auto file = open_buffered(path);
+  if (!file) return fail(gzip_error_text(file.error()));
+  std::optional<std::uint64_t> ft;
+  struct stat st {};
+  if (::fstat((*file)->fd(), &st) == 0) ft = unix_to_filetime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  GzipReader z(**file);
+  auto r = write_entry_file(plan, gz_member_name(path), z, ft);
+  if (!r) return fail(gzip_error_text(r.error()));
+  return ok();
+}
+
+Result<void> extract_entries(const std::string& path, ArchiveKind kind, const std::optional<std::string>& password,
+                             ExtractPlan& plan) {
+  switch (kind) {
+    case ArchiveKind::Zip: return extract_zip(path, password, plan);
+    case ArchiveKind::SevenZip:
+    case ArchiveKind::Rar: return extract_with_libarchive(path, kind, password, plan);
+    case ArchiveKind::Tar: return extract_tar(path, false, plan);
+    case ArchiveKind::TarGz: return extract_tar(path, true, plan);
+    case ArchiveKind::Gz: return extract_gz(path, plan);
+  }
+  return fail(std::string(not_extractable_text));
+}
+
+std::string trim_spaces(std::string_view s) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+bool is_dir_entry(const ArchiveEntry& e) { return e.dir; }
+
+}  // namespace
+
+Result<std::string> create_unique_dir(const std::string& path, unsigned mode) {
+  for (int n = 1;; ++n) {
+    std::string dir = n == 1 ? path : numbered_candidate(path, n);
+    if (::mkdir(dir.c_str(), mode) == 0) return dir;
+    if (errno != EEXIST || n > 10000) return fail(describe_io_error(lossy_utf8(dir), errno));
+  }
+}
+
+Result<ExtractResult> extract_archive_to(const std::string& path, const ExtractOptions& options,
+                                         const ProgressFn& progress, const ExtractLimits& limits) {
+  auto kind = detect_archive_kind(path);
+  if (!kind) return fail(std::string(not_extractable_text));
+  std::optional<std::string> password;
+  if (options.password && !options.password->empty()) password = options.password;
+  auto listing = list_archive(path, *kind, password);
+  if (!listing) return fail(listing.error());
+  if (listing->entries.size() > limits.max_entries) return fail(std::string(too_large_text));
+
+  ExtractPlan plan;
+  plan.wanted = select_entries(options.only);
+  if (options.only) {
+    bool any = !plan.wanted.empty() && std::any_of(listing->entries.begin(), listing->entries.end(), [&](auto& e) {
+      return match_selection(plan.wanted, e.name).has_value();
+    });
+    if (!any) return fail(std::string(selection_gone_text));
+  }
+
+  struct stat st {};
+  if (has_embedded_nul(options.target) || ::stat(options.target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return fail("Map niet gevonden: " + options.target);
+
+  std::optional<std::string> created;
+  std::string trimmed = options.folder ? trim_spaces(*options.folder) : std::string();
+  if (!trimmed.empty()) {
+    std::string candidate = join_path(options.target, sanitize_file_name(trimmed), native_path_style);
+    // Exclusive create: a folder made by someone else between the choice and the create is never ours to remove.
+    auto dir = create_unique_dir(candidate, 0777);
+    if (!dir) return fail(dir.error());
+    created = *dir;
+    plan.location = *created;
+  } else {
+    plan.location = options.target;
+  }
+  if (created && plan.wanted.empty()) plan.root = single_root(listing->entries);
+  for (const auto& e : listing->entries) {
+    if (is_dir_entry(e)) continue;
+    if (plan.wanted.empty() || match_selection(plan.wanted, e.name)) ++plan.total;
+  }
+  plan.progress = progress;
+  struct stat ast {};
+  std::uint64_t archive_size = ::stat(path.c_str(), &ast) == 0 ? static_cast<std::uint64_t>(ast.st_size) : 0;
+  plan.byte_limit = std::max(limits.min_bytes,
+                             archive_size > UINT64_MAX / limits.ratio ? UINT64_MAX : archive_size * limits.ratio);
+
+  auto r = extract_entries(path, *kind, password, plan);
+  if (!r) {
+    if (created) {
+      std::error_code ec;
+      std::filesystem::remove_all(*created, ec);
+    }
+    return fail(r.error());
+  }
+  ExtractResult result;
+  result.location = display_path(plan.location);
+  if (created) result.folder = display_path(*created);
+  result.files = plan.files;
+  result.skipped = std::move(plan.skipped);
+  for (const auto& item : plan.items) result.items.push_back(display_path(item));
+  return result;
+}
+
+}  // namespace od::archives

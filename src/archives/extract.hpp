@@ -1,0 +1,82 @@
+// Extraction of an archive into a folder: the plan of one call, the selection, safe entry paths and the
+// file writer that every kind shares. Nothing is overwritten; no entry name reaches outside the location.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archives/archive_kinds.hpp"
+#include "archives/byte_reader.hpp"
+#include "common/json.hpp"
+#include "common/result.hpp"
+
+namespace od::archives {
+
+struct ExtractOptions {
+  std::string target;
+  std::optional<std::string> folder;
+  std::optional<std::vector<std::string>> only;
+  std::optional<std::string> password;
+};
+
+struct ExtractResult {
+  std::string location;
+  std::optional<std::string> folder;
+  std::uint64_t files = 0;
+  std::vector<std::string> skipped;
+  std::vector<std::string> items;
+};
+void to_json(Json& j, const ExtractResult& r);
+
+using ProgressFn = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+// Guards against archive bombs: what one extraction may write in all.
+struct ExtractLimits {
+  std::uint64_t min_bytes = 1ull << 30;  // always allowed
+  std::uint64_t ratio = 1000;            // beyond min_bytes: at most ratio x the archive's size
+  std::uint64_t max_entries = 1'000'000;
+};
+
+struct ExtractPlan {
+  std::string location;
+  std::vector<std::string> wanted;
+  std::vector<std::string> skipped;
+  std::vector<std::string> items;
+  std::optional<std::string> root;
+  ProgressFn progress;
+  std::uint64_t files = 0;
+  std::uint64_t total = 0;
+  std::uint64_t written = 0;
+  std::uint64_t byte_limit = UINT64_MAX;
+};
+
+inline constexpr std::string_view too_large_text =
+    "Dit archief pakt uit tot veel meer dan het zelf groot is; het uitpakken is gestopt";
+
+std::string normalize_entry_name(std::string_view name);
+std::vector<std::string> select_entries(const std::optional<std::vector<std::string>>& only);
+std::optional<std::string> match_selection(const std::vector<std::string>& wanted, std::string_view name);
+std::optional<std::string> safe_entry_path(ExtractPlan& plan, std::string_view name);
+Result<void> make_entry_dir(ExtractPlan& plan, std::string_view name);
+void record_top_item(ExtractPlan& plan, const std::string& path);
+// Writes the entry under a free name; the data is not read when the entry is refused or not selected.
+// The modification time is a file time: 100-ns ticks since 1601-01-01 UTC.
+Result<void> write_entry_file(ExtractPlan& plan, std::string_view name, ByteReader& data,
+                              std::optional<std::uint64_t> filetime);
+
+inline constexpr std::uint64_t filetime_1970 = 116'444'736'000'000'000ull;
+// A local DOS date and time as a file time; none for impossible or pre-1970 values.
+std::optional<std::uint64_t> dos_time_to_filetime(int year, int month, int day, int hour, int minute, int second);
+// The packed fields of a ZIP or RAR header.
+std::optional<std::uint64_t> dos_fields_to_filetime(std::uint16_t date, std::uint16_t time);
+std::optional<std::uint64_t> unix_to_filetime(std::int64_t seconds, std::int64_t nanoseconds = 0);
+
+// Creates `path`, or the first free numbered candidate, exclusively (an existing folder is never taken over).
+Result<std::string> create_unique_dir(const std::string& path, unsigned mode);
+
+Result<ExtractResult> extract_archive_to(const std::string& path, const ExtractOptions& options,
+                                         const ProgressFn& progress, const ExtractLimits& limits = {});
+
+}  // namespace od::archives

@@ -1,0 +1,33 @@
+// Our own reader of a ZIP central directory: the raw DOS date and time, flags and attributes that the ZIP
+// library normalises or hides. Works on the whole directory held in memory.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/result.hpp"
+
+namespace od::archives {
+
+struct ZipDirEntry {
+  std::string name;  // raw bytes as stored
+  std::uint16_t flags = 0;
+  std::uint16_t method = 0;
+  std::uint16_t dos_time = 0;
+  std::uint16_t dos_date = 0;
+  std::uint32_t external_attributes = 0;
+  std::uint16_t made_by = 0;
+  std::uint64_t compressed_size = 0;
+  std::uint64_t size = 0;
+  std::uint64_t local_offset = 0;
+};
+
+// Parses the central directory from the tail of a file of `file_size` bytes; `read_at` reads bytes at an
+// offset. Fails with a short description on any inconsistency.
+using ReadAt = Result<std::string> (*)(void* context, std::uint64_t offset, std::size_t length);
+Result<std::vector<ZipDirEntry>> read_zip_directory(std::uint64_t file_size, ReadAt read_at, void* context);
+
+// From a file descriptor (pread).
+Result<std::vector<ZipDirEntry>> read_zip_directory_fd(int fd);
+
+}  // namespace od::archives
