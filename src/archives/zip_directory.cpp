@@ -28,7 +28,8 @@ std::uint64_t u64(const std::string& s, std::size_t at) {
 
 }  // namespace
 
-Result<std::vector<ZipDirEntry>> read_zip_directory(std::uint64_t file_size, ReadAt read_at, void* context) {
+Result<std::vector<ZipDirEntry>> read_zip_directory(std::uint64_t file_size, ReadAt read_at, void* context,
+                                                    ZipTail* tail_out) {
   if (file_size < eocd_size) return fail("geen einde van de centrale map");
   std::size_t tail_len = static_cast<std::size_t>(std::min<std::uint64_t>(file_size, eocd_size + max_comment));
   auto tail = read_at(context, file_size - tail_len, tail_len);
@@ -46,7 +47,9 @@ Result<std::vector<ZipDirEntry>> read_zip_directory(std::uint64_t file_size, Rea
   std::uint64_t count = u16(t, pos + 10);
   std::uint64_t cd_size = u32(t, pos + 12);
   std::uint64_t cd_offset = u32(t, pos + 16);
+  if (tail_out) tail_out->comment = t.substr(pos + 22, std::min<std::size_t>(u16(t, pos + 20), t.size() - pos - 22));
   if (count == 0xFFFF || cd_size == 0xFFFFFFFF || cd_offset == 0xFFFFFFFF) {
+    if (tail_out) tail_out->zip64 = true;
     if (eocd_offset < 20) return fail("ZIP64-verwijzing ontbreekt");
     auto loc = read_at(context, eocd_offset - 20, 20);
     if (!loc) return fail(loc.error());
@@ -102,13 +105,14 @@ Result<std::vector<ZipDirEntry>> read_zip_directory(std::uint64_t file_size, Rea
       }
       x += 4 + len;
     }
+    e.central_record = c.substr(p, 46 + name_len + extra_len + comment_len);
     entries.push_back(std::move(e));
     p += 46 + name_len + extra_len + comment_len;
   }
   return entries;
 }
 
-Result<std::vector<ZipDirEntry>> read_zip_directory_fd(int fd) {
+Result<std::vector<ZipDirEntry>> read_zip_directory_fd(int fd, ZipTail* tail) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(system_error_text(errno));
   auto read_at = [](void* ctx, std::uint64_t offset, std::size_t length) -> Result<std::string> {
@@ -124,7 +128,7 @@ Result<std::vector<ZipDirEntry>> read_zip_directory_fd(int fd) {
     }
     return out;
   };
-  return read_zip_directory(static_cast<std::uint64_t>(st.st_size), read_at, &fd);
+  return read_zip_directory(static_cast<std::uint64_t>(st.st_size), read_at, &fd, tail);
 }
 
 }  // namespace od::archives

@@ -20,14 +20,22 @@ struct ZipDirEntry {
   std::uint64_t compressed_size = 0;
   std::uint64_t size = 0;
   std::uint64_t local_offset = 0;
+  std::string central_record;  // the whole central header as stored (for raw copies)
+};
+
+// The end record's comment and whether the archive uses ZIP64 end records.
+struct ZipTail {
+  std::string comment;
+  bool zip64 = false;
 };
 
 // Parses the central directory from the tail of a file of `file_size` bytes; `read_at` reads bytes at an
 // offset. Fails with a short description on any inconsistency.
 using ReadAt = Result<std::string> (*)(void* context, std::uint64_t offset, std::size_t length);
-Result<std::vector<ZipDirEntry>> read_zip_directory(std::uint64_t file_size, ReadAt read_at, void* context);
+Result<std::vector<ZipDirEntry>> read_zip_directory(std::uint64_t file_size, ReadAt read_at, void* context,
+                                                    ZipTail* tail = nullptr);
 
 // From a file descriptor (pread).
-Result<std::vector<ZipDirEntry>> read_zip_directory_fd(int fd);
+Result<std::vector<ZipDirEntry>> read_zip_directory_fd(int fd, ZipTail* tail = nullptr);
 
 }  // namespace od::archives

@@ -1,4 +1,5 @@
 #include "archives/archive_commands.hpp"
+#include "archives/zip_rename.hpp"
 #include "explorer/search_cache.hpp"
 #include "shell/command_table.hpp"
 
@@ -30,6 +31,12 @@ std::vector<CommandRow> archives_commands() {
        {{"path", ArgType::String}, {"only", ArgType::StringList}, {"password", ArgType::OptString}},
        [](const CommandContext&, const Args& args) {
          return Answer::from(archives::extract_for_drag(args.str("path"), args.strings("only"), args.opt_str("password")));
+       }},
+      {"rename_in_archive", Kind::Blocking,
+       {{"path", ArgType::String}, {"from", ArgType::String}, {"to", ArgType::String}},
+       [](const CommandContext&, const Args& args) {
+         explorer::clear_search_cache();
+         return Answer::from(archives::rename_in_archive(args.str("path"), args.str("from"), args.str("to")));
        }},
   };
 }

@@ -1,0 +1,14 @@
+// Renaming an entry (or a folder and everything below it) inside a ZIP file: every entry is copied raw into
+// a temporary file beside the archive, which then replaces it atomically.
+#pragma once
+#include <string>
+
+#include "common/result.hpp"
+
+namespace od::archives {
+
+// The new full name: `from`'s folder prefix + `to` (+ "/" for a folder rename, `from` ending in "/").
+std::string renamed_entry_name(const std::string& from, const std::string& trimmed_to);
+Result<std::string> rename_in_archive(const std::string& path, const std::string& from, const std::string& to);
+
+}  // namespace od::archives
