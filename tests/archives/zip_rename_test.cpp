@@ -99,3 +99,23 @@ TEST(RenameInZip, CompressedBytesAndUnchangedFile) {
 
 }  // namespace
 }  // namespace od::archives
+
+namespace od::archives {
+namespace {
+
+// Entries written from a stream carry a data descriptor after their data; it must travel with them.
+TEST(RenameInZip, DataDescriptorsAreKept) {
+  test::TempDir dir;
+  std::string p = dir / "stream.zip";
+  ASSERT_EQ(std::system(("cd '" + dir.path() + "' && printf 'gestreamd' | zip -q stream.zip - && echo tweede > b.txt"
+                         " && zip -q stream.zip b.txt").c_str()), 0);
+  auto r = rename_in_archive(p, "-", "stroom.txt");
+  ASSERT_TRUE(r) << r.error();
+  test::TempDir out;
+  ASSERT_EQ(std::system(("cd '" + out.path() + "' && unzip -q '" + p + "'").c_str()), 0);
+  EXPECT_EQ(test::read_file(out / "stroom.txt"), "gestreamd");
+  EXPECT_EQ(test::read_file(out / "b.txt"), "tweede\n");
+}
+
+}  // namespace
+}  // namespace od::archives
