@@ -66,17 +66,17 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
   while (n < name.size()) {
     const std::size_t nl = char_len(name, n);
     if (p < pattern.size()) {
-      const std::size_t pl = char_len(pattern, p);
-      if ((pattern[p] == '?' && pl == 1) ||
-          (pl == nl && std::memcmp(pattern.data() + p, name.data() + n, nl) == 0)) {
-        p += pl;
-        n += nl;
-        continue;
-      }
+      // A "*" in the pattern is always a star, also against a "*" in the name (possible on POSIX).
       if (pattern[p] == '*') {
         star = p;
         mark = n;
         ++p;
+        continue;
+      }
+      const std::size_t pl = char_len(pattern, p);
+      if (pattern[p] == '?' || (pl == nl && std::memcmp(pattern.data() + p, name.data() + n, nl) == 0)) {
+        p += pl;
+        n += nl;
         continue;
       }
     }

@@ -59,6 +59,7 @@ TEST(TermMatch, Table) {
       {"a*b", "abc", "", false},
       {"a*b*c", "abxbxc", "", true},  // the star has to back off more than once
       {"a**", "a", "", true},         // trailing stars pass on an exhausted name
+      {"*x?", "*axb", "", true},      // a "*" in a POSIX name does not use up the pattern's star
       {"factuur", "inkoopfactuur.pdf", "", true},
       {"Factuur", "inkoopfactuur.pdf", "", true},
       {"2026\\inkoop", "x.pdf", "2026/inkoop/x.pdf", true},
