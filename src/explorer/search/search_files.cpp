@@ -33,6 +33,7 @@ Result<SearchResult> search_files(const SearchQuery& query, const StatusStore* s
   const auto started = std::chrono::steady_clock::now();
   const std::string as_sent = lossy_utf8(query.root);
 
+  if (has_embedded_nul(query.root)) return fail(describe_io_error(as_sent, EINVAL));
   std::unique_ptr<char, decltype(&::free)> resolved(::realpath(query.root.c_str(), nullptr), &::free);
   if (!resolved) return fail(describe_io_error(as_sent, errno));
   const std::string canonical(resolved.get());

@@ -113,6 +113,8 @@ TEST(SearchFiles, RootErrors) {
       {file, "Dit is geen map: " + file},
       {file + "/", "Dit is geen map: " + file + "/"},
       {"", "Map niet gevonden: "},
+      // Cut at the NUL this would search the folder itself.
+      {dir.path() + std::string("\0x", 2), dir.path() + std::string("\0x", 2) + ": Invalid argument (os error 22)"},
   };
   for (const auto& c : cases) {
     SearchCache cache;
