@@ -107,9 +107,11 @@ namespace {
 TEST(RenameInZip, DataDescriptorsAreKept) {
   test::TempDir dir;
   std::string p = dir / "stream.zip";
-  ASSERT_EQ(std::system(("cd '" + dir.path() + "' && printf 'gestreamd' | zip -q stream.zip - && echo tweede > b.txt"
-                         " && zip -q stream.zip b.txt").c_str()), 0);
-  auto r = rename_in_archive(p, "-", "stroom.txt");
+  ASSERT_EQ(std::system(("cd '" + dir.path() + "' && printf 'gestreamd' > a.txt && echo tweede > b.txt"
+                         " && zip -q - a.txt b.txt | cat > stream.zip").c_str()), 0);
+  std::string bytes = test::read_file(p);
+  ASSERT_EQ(bytes[6] & 0x08, 0x08);  // written through a pipe: the first entry has a descriptor
+  auto r = rename_in_archive(p, "a.txt", "stroom.txt");
   ASSERT_TRUE(r) << r.error();
   test::TempDir out;
   ASSERT_EQ(std::system(("cd '" + out.path() + "' && unzip -q '" + p + "'").c_str()), 0);
