@@ -1,0 +1,126 @@
+#include "shell/file_commands.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/file_names.hpp"
+#include "common/io_error.hpp"
+#include "common/paths.hpp"
+#include "explorer/search_cache.hpp"
+#include "platform/apps.hpp"
+#include "platform/clipboard.hpp"
+#include "platform/file_manager.hpp"
+
+namespace od::shell {
+
+std::optional<std::string> utf8_error(std::string_view s) {
+  auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  auto cont = [](unsigned char c) { return c >= 0x80 && c <= 0xBF; };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = b(i);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    auto invalid = [&](int n) {
+      return "invalid utf-8 sequence of " + std::to_string(n) + " bytes from index " + std::to_string(i);
+    };
+    const std::string incomplete = "incomplete utf-8 byte sequence from index " + std::to_string(i);
+    int width = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (width == 0) return invalid(1);
+    if (i + 1 >= s.size()) return incomplete;
+    const unsigned char c1 = b(i + 1);
+    bool second_ok;
+    if (width == 2) second_ok = cont(c1);
+    else if (c == 0xE0) second_ok = c1 >= 0xA0 && c1 <= 0xBF;
+    else if (c == 0xED) second_ok = c1 >= 0x80 && c1 <= 0x9F;
+    else if (width == 3) second_ok = cont(c1);
+    else if (c == 0xF0) second_ok = c1 >= 0x90 && c1 <= 0xBF;
+    else if (c == 0xF4) second_ok = c1 >= 0x80 && c1 <= 0x8F;
+    else second_ok = cont(c1);
+    if (!second_ok) return invalid(1);
+    for (int k = 2; k < width; ++k) {
+      if (i + k >= s.size()) return incomplete;
+      if (!cont(b(i + k))) return invalid(k);
+    }
+    i += static_cast<std::size_t>(width);
+  }
+  return std::nullopt;
+}
+
+Result<std::string> decode_x_path(const std::optional<std::string>& header) {
+  if (!header) return fail("Doelpad ontbreekt");
+  for (unsigned char c : *header)
+    if (!(c == 9 || (c >= 32 && c <= 126))) return fail("Doelpad ontbreekt");
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  const std::string& in = *header;
+  std::string out;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == '%' && i + 2 < in.size()) {
+      const int hi = hex(in[i + 1]), lo = hex(in[i + 2]);
+      if (hi < 0 || lo < 0) return fail("invalid digit found in string");
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else {
+      out += in[i];
+    }
+  }
+  if (auto err = utf8_error(out)) return fail(*err);
+  return out;
+}
+
+Result<std::string> write_new_file(const RequestBody& body) {
+  explorer::clear_search_cache();
+  if (!body.is_bytes) return fail("Verwacht binaire data");
+  auto it = body.headers.find("x-path");
+  auto path = decode_x_path(it == body.headers.end() ? std::nullopt : std::optional<std::string>(it->second));
+  if (!path) return fail(path.error());
+  auto file = create_unique_file(*path);
+  if (!file) return fail(file.error());
+  const std::uint8_t* data = body.bytes.data();
+  std::size_t left = body.bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(file->fd(), data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : EIO;
+      const std::string final_path = file->path();
+      // A half-written file under a real name would later look valid.
+      ::unlink(final_path.c_str());
+      return fail(io_error_message_for(final_path, err));
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  const int fd = file->release();
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(file->path().c_str());
+    return fail(io_error_message_for(file->path(), err));
+  }
+  return display_path(file->path());
+}
+
+Result<void> open_path(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return fail(system_error_text(errno));
+  struct stat lst {};
+  const bool folder = ::lstat(path.c_str(), &lst) == 0 && S_ISDIR(lst.st_mode);
+  if (folder) return platform::show_folder(path);
+  return platform::launch_default(path);
+}
+
+Result<void> copy_files_to_clipboard(const std::vector<std::string>& paths, bool cut) {
+  if (paths.empty()) return fail("OSError(22): Er zijn geen bestanden om op het klembord te zetten");
+  return platform::file_clipboard().set_files({paths, cut});
+}
+
+}  // namespace od::shell
