@@ -74,7 +74,8 @@ foreach(sub IN LISTS OD_SUBSYSTEMS)
     foreach(d IN LISTS tdeps)
       include(${d})
     endforeach()
-    gtest_discover_tests(${sub}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${sub}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+      ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
   endif()
 endforeach()
 

@@ -2,6 +2,7 @@
 // command's row before the handler runs, so the typed getters below never see a missing or mistyped key.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -110,6 +111,10 @@ struct CommandContext {
   StateRegistry* state = nullptr;
   EventSink* events = nullptr;
   const AppFolders* folders = nullptr;
+  // Runs a job on the main (window) thread, where native windows and dialogs live.
+  std::function<void(std::function<void()>)> post_main;
+  // The native window of a label (a GtkWindow*), or null; main thread only.
+  std::function<void*(const std::string&)> native_window;
 
   template <class T>
   std::shared_ptr<T> get() const {

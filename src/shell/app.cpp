@@ -5,6 +5,7 @@
 
 #include "platform/spawn.hpp"
 #include "shell/command_table.hpp"
+#include "shell/file_commands.hpp"
 #include "shell/windows.hpp"
 
 namespace od::shell {
@@ -22,6 +23,8 @@ void App::attach(webview::Host& host) {
   base.state = &state_;
   base.events = &host;
   base.folders = &folders_;
+  base.post_main = [this](std::function<void()> fn) { host_->post(std::move(fn)); };
+  base.native_window = [this](const std::string& label) { return host_->native_window(label); };
   dispatcher_ = std::make_unique<Dispatcher>(command_table(*this), base);
 }
 
@@ -92,6 +95,14 @@ std::vector<CommandRow> shell_commands(App& app) {
   return {
       {"new_window", Kind::Task, {{"location", ArgType::OptString}},
        [&app](const CommandContext&, const Args& a) { return Answer::from(app.open_new_window(a.opt_str("location"))); }},
+      {"open_path", Kind::Inline, {{"path", ArgType::String}},
+       [](const CommandContext&, const Args& a) { return Answer::from(open_path(a.str("path"))); }},
+      {"write_new_file", Kind::Inline, {},
+       [](const CommandContext&, const Args& a) { return Answer::from(write_new_file(a.body())); }, true},
+      {"copy_files_to_clipboard", Kind::Inline, {{"paths", ArgType::StringList}, {"cut", ArgType::Bool}},
+       [](const CommandContext&, const Args& a) {
+         return Answer::from(copy_files_to_clipboard(a.strings("paths"), a.boolean("cut")));
+       }},
   };
 }
 

@@ -1,16 +1,23 @@
+#include <future>
+
 #include "explorer/cloud_folders.hpp"
 #include "explorer/dir_listing.hpp"
 #include "explorer/drives.hpp"
 #include "explorer/search/search_files.hpp"
+#include "explorer/file_ops/file_ops.hpp"
+#include "explorer/file_ops/open_with.hpp"
 #include "explorer/status_store.hpp"
+#include "platform/apps.hpp"
 #include "shell/command_table.hpp"
 
 namespace od::shell {
 
 namespace {
 
+using explorer::StatusStore;
+
 Answer set_status_command(const CommandContext& ctx, const Args& args) {
-  auto store = ctx.get<explorer::StatusStore>();
+  auto store = ctx.get<StatusStore>();
   if (!store) return Answer::error(std::string(explorer::kPoisonedText));
   NullEvents none;
   EventSink& events = ctx.events ? *ctx.events : none;
@@ -34,13 +41,36 @@ Answer search_files_command(const CommandContext& ctx, const Args& args) {
   return Answer::from(explorer::search_files(*query, store.get()));
 }
 
+// The store is created at start-up; a missing one answers like a broken one.
+template <class Fn>
+Answer with_store(const CommandContext& ctx, Fn fn) {
+  auto store = ctx.get<StatusStore>();
+  if (!store) return Answer::error(std::string(explorer::kPoisonedText));
+  return Answer::from(fn(*store));
+}
+
+Answer open_with_dialog(const CommandContext& ctx, const std::string& path) {
+  if (!ctx.post_main) return Answer::error("Het kiezen van een app is hier niet beschikbaar");
+  auto promise = std::make_shared<std::promise<Result<void>>>();
+  auto outcome = promise->get_future();
+  ctx.post_main([promise, native = ctx.native_window, window = ctx.window, path] {
+    void* parent = native ? native(window) : nullptr;
+    if (!parent) {
+      promise->set_value(fail("Een app kiezen kan alleen in het programmavenster, niet in de browser"));
+      return;
+    }
+    platform::choose_and_launch(parent, path, [promise](Result<void> r) { promise->set_value(std::move(r)); });
+  });
+  return Answer::from(outcome.get());
+}
+
 }  // namespace
 
 std::vector<CommandRow> explorer_commands() {
   return {
       {"list_dir", Kind::Task, {{"path", ArgType::String}},
        [](const CommandContext& ctx, const Args& args) {
-         auto store = ctx.get<explorer::StatusStore>();
+         auto store = ctx.get<StatusStore>();
          return Answer::from(explorer::list_dir(args.str("path"), store.get()));
        }},
       {"list_drives", Kind::Task, {},
@@ -49,6 +79,28 @@ std::vector<CommandRow> explorer_commands() {
        [](const CommandContext&, const Args&) { return Answer::json(Json(explorer::list_cloud_folders())); }},
       {"set_status", Kind::Task, {{"paths", ArgType::StringList}, {"status", ArgType::OptString}}, set_status_command},
       {"search_files", Kind::Blocking, {}, search_files_command},
+      {"delete_paths", Kind::Blocking, {{"paths", ArgType::StringList}},
+       [](const CommandContext& ctx, const Args& a) {
+         return with_store(ctx, [&](StatusStore& s) { return explorer::delete_paths(s, a.strings("paths")); });
+       }},
+      {"rename_path", Kind::Task, {{"path", ArgType::String}, {"newName", ArgType::String}},
+       [](const CommandContext& ctx, const Args& a) {
+         return with_store(ctx, [&](StatusStore& s) { return explorer::rename_path(s, a.str("path"), a.str("newName")); });
+       }},
+      {"create_folder", Kind::Task, {{"parent", ArgType::String}, {"name", ArgType::OptString}},
+       [](const CommandContext&, const Args& a) {
+         return Answer::from(explorer::create_folder(a.str("parent"), a.opt_str("name")));
+       }},
+      {"open_with_apps", Kind::Blocking, {{"path", ArgType::String}},
+       [](const CommandContext&, const Args& a) { return Answer::from(explorer::open_with_apps(a.str("path"))); }},
+      {"open_with_app", Kind::Blocking, {{"path", ArgType::String}, {"id", ArgType::String}},
+       [](const CommandContext&, const Args& a) {
+         return Answer::from(explorer::open_with_app(a.str("path"), a.str("id")));
+       }},
+      {"open_with_dialog", Kind::Blocking, {{"path", ArgType::String}},
+       [](const CommandContext& ctx, const Args& a) { return open_with_dialog(ctx, a.str("path")); }},
+      {"reveal_path", Kind::Sync, {{"path", ArgType::String}},
+       [](const CommandContext&, const Args& a) { return Answer::from(explorer::reveal_path(a.str("path"))); }},
   };
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/app_dirs.hpp"
+#include "platform/clipboard.hpp"
 #include "webview/router.hpp"
 
 namespace od::webview {
@@ -162,6 +163,11 @@ class DesktopHost final : public Host {
 
   std::string transport() const override { return "desktop"; }
 
+  void* native_window(const std::string& label) override {
+    auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second->window;
+  }
+
  private:
   void set_icon(const AssetStore& assets) {
     if (!assets.contains("/icon.png")) return;
@@ -312,6 +318,7 @@ class DesktopHost final : public Host {
 
 std::unique_ptr<Host> make_desktop_host(const AssetStore& assets, IpcCall ipc, const std::string& app_id) {
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  platform::use_gtk_clipboard();
   return std::make_unique<DesktopHost>(assets, std::move(ipc), app_id);
 }
 

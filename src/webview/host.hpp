@@ -48,6 +48,8 @@ class Host : public EventSink {
   virtual int run(std::function<void()> ready) = 0;
   virtual void quit(int code) = 0;
   virtual std::string transport() const = 0;
+  // The native window behind a label (GtkWindow*), or null where there is none. Main thread only.
+  virtual void* native_window(const std::string& label) { return nullptr; }
 };
 
 }  // namespace od::webview

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <vector>
 
 #include "common/io_error.hpp"
 #include "common/paths.hpp"

@@ -1,0 +1,91 @@
+#include "platform/clipboard.hpp"
+
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace od::platform {
+namespace {
+
+TEST(ClipboardFormats, WriteAndReadFileLists) {
+  ClipboardFiles files{{"/data/a b.pdf", "/data/\xC3\xAB.txt"}, true};
+  EXPECT_EQ(gnome_copied_files(files), "cut\nfile:///data/a%20b.pdf\nfile:///data/%C3%AB.txt");
+  files.cut = false;
+  EXPECT_EQ(gnome_copied_files(files).substr(0, 5), "copy\n");
+  EXPECT_EQ(uri_list(files.paths), "file:///data/a%20b.pdf\r\nfile:///data/%C3%AB.txt\r\n");
+  auto back = parse_copied_files("cut\nfile:///data/a%20b.pdf\nhttp://x/\n", true);
+  EXPECT_TRUE(back.cut);
+  ASSERT_EQ(back.paths.size(), 1u);
+  EXPECT_EQ(back.paths[0], "/data/a b.pdf");
+  back = parse_copied_files("# comment\r\nfile:///x/y.pdf\r\n", false);
+  EXPECT_FALSE(back.cut);
+  EXPECT_EQ(back.paths, std::vector<std::string>{"/x/y.pdf"});
+}
+
+TEST(ClipboardFormats, TheLocalClipboardKeepsTheList) {
+  ASSERT_TRUE(file_clipboard().set_files({{"/a"}, true}));
+  auto got = file_clipboard().files();
+  ASSERT_TRUE(got.has_value());
+  EXPECT_TRUE(got->cut);
+}
+
+// Under Xvfb: another program (xclip) reads our cut as "cut" with the file URIs.
+TEST(GtkClipboard, ACutIsReadBackByAnotherProgramAsCut) {
+  if (std::system("command -v Xvfb >/dev/null && command -v xclip >/dev/null") != 0) GTEST_SKIP() << "no Xvfb";
+  std::string display;
+  for (int n = 150; n < 200 && display.empty(); ++n) {
+    struct stat st {};
+    if (::stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) != 0 &&
+        ::stat(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), &st) != 0)
+      display = ":" + std::to_string(n);
+  }
+  pid_t xvfb = ::fork();
+  if (xvfb == 0) {
+    ::execlp("Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::setenv("DISPLAY", display.c_str(), 1);
+  bool up = false;
+  for (int i = 0; i < 100 && !up; ++i) {
+    up = std::system("xdpyinfo >/dev/null 2>&1") == 0;
+    if (!up) g_usleep(100000);
+  }
+  ASSERT_TRUE(up);
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  use_gtk_clipboard();
+  ASSERT_TRUE(file_clipboard().set_files({{"/data/a b.pdf"}, true}));
+
+  // xclip reads while our main loop answers the selection request.
+  char* argv[] = {const_cast<char*>("xclip"), const_cast<char*>("-selection"), const_cast<char*>("clipboard"),
+                  const_cast<char*>("-t"), const_cast<char*>("x-special/gnome-copied-files"),
+                  const_cast<char*>("-o"), nullptr};
+  gint out_fd = -1;
+  GPid child = 0;
+  ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &child, nullptr,
+                                       &out_fd, nullptr, nullptr));
+  std::string got;
+  GIOChannel* ch = g_io_channel_unix_new(out_fd);
+  g_io_channel_set_flags(ch, G_IO_FLAG_NONBLOCK, nullptr);
+  for (int i = 0; i < 500; ++i) {
+    while (gtk_events_pending()) gtk_main_iteration();
+    gchar buf[256];
+    gsize n = 0;
+    GIOStatus s = g_io_channel_read_chars(ch, buf, sizeof buf, &n, nullptr);
+    got.append(buf, n);
+    if (s == G_IO_STATUS_EOF) break;
+    g_usleep(10000);
+  }
+  g_io_channel_unref(ch);
+  ::kill(xvfb, SIGTERM);
+  EXPECT_EQ(got, "cut\nfile:///data/a%20b.pdf");
+}
+
+}  // namespace
+}  // namespace od::platform
