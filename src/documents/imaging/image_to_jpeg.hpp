@@ -1,0 +1,27 @@
+// Any image the platform reads, re-encoded as JPEG: for the HEIC preview and the "jpg" conversion.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/result.hpp"
+#include "documents/imaging/imaging.hpp"
+
+namespace od::documents {
+
+// The interface matches on these two texts to offer the missing codec, so they stay as they are.
+inline constexpr const char* kImageUnreadableText =
+    "Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de Microsoft Store)";
+inline constexpr const char* kHevcMissingText =
+    "Voor HEIC-foto's heeft Windows ook de HEVC-video-extensie nodig (Microsoft Store)";
+
+std::string image_error_text(const ImageError& error);
+
+Result<std::vector<std::uint8_t>> image_to_jpeg(std::span<const std::uint8_t> bytes,
+                                                const ImageLimits& limits = {});
+
+// The command's work: the whole file read, then converted.
+Result<std::vector<std::uint8_t>> image_as_jpg(const std::string& path, const ImageLimits& limits = {});
+
+}  // namespace od::documents
