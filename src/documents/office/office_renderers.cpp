@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "documents/office/child_process.hpp"
+#include "platform/app_dirs.hpp"
 #include "documents/convert/explorer_bridge.hpp"
 
 namespace od::documents {
@@ -114,9 +115,7 @@ std::optional<std::string> soffice_program(const OfficeSetup& setup) {
 }
 
 std::string temp_root(const OfficeSetup& setup) {
-  if (!setup.temp_folder.empty()) return setup.temp_folder;
-  const char* env = std::getenv("TMPDIR");
-  return env && *env == '/' ? env : "/tmp";
+  return setup.temp_folder.empty() ? platform::temp_dir() : setup.temp_folder;
 }
 
 std::string stem_of(std::string_view name) {

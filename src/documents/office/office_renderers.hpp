@@ -31,7 +31,7 @@ struct OfficeSetup {
   std::chrono::milliseconds office_base{std::chrono::seconds(60)};
   std::chrono::milliseconds office_per_job{std::chrono::seconds(60)};
   std::chrono::milliseconds libreoffice_per_job{std::chrono::seconds(120)};
-  // Where the private work folders go; empty: $TMPDIR, else /tmp.
+  // Where the private work folders go; empty: the temporary folder.
   std::string temp_folder;
 };
 
