@@ -1,3 +1,4 @@
+#include "documents/convert/convert_files.hpp"
 #include "documents/imaging/image_to_jpeg.hpp"
 #include "documents/office/preview_cache.hpp"
 #include "documents/spreadsheet/read_workbook.hpp"
@@ -24,6 +25,10 @@ std::vector<CommandRow> documents_commands() {
          }
          return Answer::from(
              documents::office_to_pdf_cached(args.str("path"), ctx.folders->local + "/voorbeeld", {}));
+       }},
+      {"convert_files", Kind::Blocking, {{"paths", ArgType::StringList}, {"target", ArgType::String}},
+       [](const CommandContext&, const Args& args) {
+         return Answer::from(documents::convert_files(args.strings("paths"), args.str("target"), {}));
        }},
   };
 }

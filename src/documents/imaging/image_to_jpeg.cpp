@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "documents/convert/explorer_bridge.hpp"
+#include "common/io_error.hpp"
 
 namespace od::documents {
 
@@ -32,12 +32,12 @@ Result<std::vector<std::uint8_t>> image_to_jpeg(std::span<const std::uint8_t> by
 
 Result<std::vector<std::uint8_t>> image_as_jpg(const std::string& path, const ImageLimits& limits) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(io_error_text(errno, path));
+  if (fd < 0) return fail(describe_io_error(path, errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     int e = errno;
     ::close(fd);
-    return fail(io_error_text(e, path));
+    return fail(describe_io_error(path, e));
   }
   // Refused before reading, so a huge file never lands in memory.
   if (std::uint64_t(st.st_size) > limits.max_input_bytes) {
@@ -53,7 +53,7 @@ Result<std::vector<std::uint8_t>> image_as_jpg(const std::string& path, const Im
     if (n < 0) {
       int e = errno;
       ::close(fd);
-      return fail(io_error_text(e, path));
+      return fail(describe_io_error(path, e));
     }
     if (n == 0) break;
     if (bytes.size() + std::size_t(n) > limits.max_input_bytes) {

@@ -14,7 +14,7 @@
 #include <future>
 #include <thread>
 
-#include "documents/office/text_repair.hpp"
+#include "common/unicode.hpp"
 
 extern char** environ;
 
@@ -169,7 +169,7 @@ RunOutcome run_with_timeout(Child& child, std::chrono::milliseconds timeout) {
       child.finished();
       outcome.exit_code = exit_code_of(status);
       finish_reader(2000ms);
-      outcome.output = repair_utf8(raw);
+      outcome.output = lossy_utf8(raw);
       return outcome;
     }
     if (rc != 0 && errno != EINTR) break;  // not our child any more; treat as timed out below

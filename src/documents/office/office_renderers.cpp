@@ -13,7 +13,7 @@
 
 #include "documents/office/child_process.hpp"
 #include "platform/app_dirs.hpp"
-#include "documents/convert/explorer_bridge.hpp"
+#include "common/file_names.hpp"
 
 namespace od::documents {
 namespace {
@@ -133,9 +133,10 @@ bool looks_like_pdf(const std::string& path) {
 // Copies into a file created only now: something that appeared at the target meanwhile is never
 // overwritten; the copy then takes the next free name.
 JobOutcome copy_to_target(const std::string& produced, const std::string& target) {
-  auto created = create_new_file(target);
+  auto created = create_unique_file(target);
   if (!created) return fail("Kan " + target + " niet opslaan: " + created.error());
-  auto [fd, path] = std::move(created).value();
+  const std::string path = created->path();
+  int fd = created->release();
   int in = ::open(produced.c_str(), O_RDONLY | O_CLOEXEC);
   int error = in < 0 ? errno : 0;
   char buffer[1 << 16];

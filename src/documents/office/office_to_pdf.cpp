@@ -5,7 +5,7 @@
 #include <optional>
 #include <set>
 
-#include "documents/convert/explorer_bridge.hpp"
+#include "common/file_names.hpp"
 
 namespace od::documents {
 namespace {

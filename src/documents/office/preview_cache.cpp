@@ -14,7 +14,7 @@
 #include <mutex>
 #include <set>
 
-#include "documents/convert/explorer_bridge.hpp"
+#include "common/io_error.hpp"
 #include "documents/office/siphash.hpp"
 
 namespace od::documents {
@@ -122,7 +122,7 @@ void prune_preview_cache(const std::string& folder) {
 Result<std::string> office_to_pdf_cached(const std::string& path, const std::string& cache_folder,
                                          const OfficeSetup& setup) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return fail(io_error_text(errno, path));
+  if (::stat(path.c_str(), &st) != 0) return fail(describe_io_error(path, errno));
   std::uint64_t key = preview_cache_key(path, std::uint64_t(st.st_size), file_time_of(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
   const std::string name = preview_cache_name(key);
   const std::string cached = cache_folder + "/" + name;

@@ -5,7 +5,6 @@
 
 #include <fstream>
 
-#include "documents/office/text_repair.hpp"
 #include "documents/temp_folder.hpp"
 
 namespace od::documents {
@@ -77,21 +76,6 @@ TEST(ChildProcess, ProgramThatCannotStartGivesTheSystemText) {
   EXPECT_EQ(child.error(), "No such file or directory");
   EXPECT_TRUE(find_program("sh").has_value());
   EXPECT_FALSE(find_program("/nonexistent/soffice").has_value());
-}
-
-TEST(TextRepair, InvalidSequencesBecomeReplacementCharacters) {
-  const std::string r = "\xEF\xBF\xBD";
-  struct Case {
-    std::string in, out;
-  } cases[] = {
-      {"plain", "plain"},
-      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x84", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x84"},
-      {"a\xFF" "b", "a" + r + "b"},
-      {"\xE2\x82", r + r},              // cut-off sequence
-      {"\xC0\xAF", r},                  // overlong slash
-      {"\xED\xA0\x80", r},              // lone surrogate
-  };
-  for (const auto& c : cases) EXPECT_EQ(repair_utf8(c.in), c.out);
 }
 
 }  // namespace

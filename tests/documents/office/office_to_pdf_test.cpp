@@ -163,8 +163,8 @@ TEST_F(FakeOffice, TargetThatCannotBeWrittenGivesTheSaveMessage) {
   // The folder is replaced by a file while the document renders.
   use_soffice(R"(rm -rf ")" + (dir / "docs") + R"(" && touch ")" + (dir / "docs") + R"(")");
   auto outcomes = office_to_pdf({source}, setup);
-  EXPECT_EQ(texts(outcomes), (std::vector<std::string>{"ERROR: Kan " + (dir / "docs/a.pdf") +
-                                                       " niet opslaan: Not a directory"}));
+  EXPECT_EQ(texts(outcomes), (std::vector<std::string>{"ERROR: Kan " + (dir / "docs/a.pdf") + " niet opslaan: Dit is geen map: " +
+                                                       (dir / "docs/a.pdf")}));
 }
 
 TEST_F(FakeOffice, PrivateWorkFolderWithLockedDownProfileIsRemovedAfterwards) {

@@ -1,0 +1,81 @@
+#include "documents/convert/convert_files.hpp"
+
+#include <span>
+
+#include "bookkeeping/bank/conversion.hpp"
+#include "bookkeeping/bank/conversion_files.hpp"
+#include "common/paths.hpp"
+#include "documents/imaging/image_to_jpeg.hpp"
+#include "documents/office/office_to_pdf.hpp"
+#include "explorer/search_cache.hpp"
+
+namespace od::documents {
+namespace {
+
+Result<ConvertOutcome> to_jpeg(const std::string& path) {
+  auto bytes = bookkeeping::bank::read_input_file(path);
+  if (!bytes) return fail(bytes.error());
+  const std::string& input = bytes.value();
+  auto jpeg = image_to_jpeg(std::span(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()));
+  if (!jpeg) return fail(jpeg.error());
+  const auto& out = jpeg.value();
+  auto created = bookkeeping::bank::write_beside_source(
+      path, "jpg", std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+  if (!created) return fail(created.error());
+  return ConvertOutcome{created.value(), {}};
+}
+
+Result<ConvertOutcome> to_bank(const std::string& path, bool to_camt) {
+  auto converted = bookkeeping::bank::convert_bank_file(path, to_camt);
+  if (!converted) return fail(converted.error());
+  return ConvertOutcome{converted->created, converted->warnings};
+}
+
+}  // namespace
+
+void to_json(Json& json, const ConvertResult& result) {
+  json = Json::object();
+  json["source"] = result.source;
+  json["created"] = result.created ? Json(*result.created) : Json(nullptr);
+  json["error"] = result.error ? Json(*result.error) : Json(nullptr);
+  json["warnings"] = result.warnings;
+}
+
+ConvertResult convert_result(const std::string& source, const Result<ConvertOutcome>& outcome) {
+  if (!outcome) return {source, std::nullopt, outcome.error(), {}};
+  return {source, display_path(outcome->created), std::nullopt, outcome->warnings};
+}
+
+Result<std::vector<ConvertResult>> convert_files_task(const std::vector<std::string>& paths, const std::string& target,
+                                                      const OfficeSetup& setup) {
+  std::vector<ConvertResult> results;
+  results.reserve(paths.size());
+  if (target == "jpg") {
+    // One after another: a later file may take a numbered name because an earlier one took the plain name.
+    for (const auto& path : paths) results.push_back(convert_result(path, to_jpeg(path)));
+  } else if (target == "pdf") {
+    auto outcomes = office_to_pdf(paths, setup);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      const JobOutcome& o = outcomes[i];
+      results.push_back(convert_result(paths[i], o ? Result<ConvertOutcome>(ConvertOutcome{o.value(), {}})
+                                                   : Result<ConvertOutcome>(fail(o.error()))));
+    }
+  } else if (target == "camt053" || target == "mt940") {
+    for (const auto& path : paths) results.push_back(convert_result(path, to_bank(path, target == "camt053")));
+  } else {
+    return fail("Onbekend doelformaat: " + target);
+  }
+  return results;
+}
+
+Result<std::vector<ConvertResult>> convert_files(const std::vector<std::string>& paths, const std::string& target,
+                                                 const OfficeSetup& setup, const std::function<void()>& clear_cache) {
+  if (clear_cache) {
+    clear_cache();
+  } else {
+    explorer::clear_search_cache();
+  }
+  return convert_files_task(paths, target, setup);
+}
+
+}  // namespace od::documents
