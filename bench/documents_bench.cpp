@@ -37,8 +37,8 @@ bool run(const std::string& program, std::vector<std::string> args) {
 void write_photo(const std::string& path, int width, int height) {
   vips_init("documents_bench");
   VipsImage *xyz = nullptr, *noise = nullptr, *sum = nullptr, *bands = nullptr, *out = nullptr;
-  vips_xyz(width, height, &xyz, nullptr);
-  vips_gaussnoise(width, height, &noise, "sigma", 12.0, "mean", 0.0, nullptr);
+  vips_xyz(&xyz, width, height, nullptr);
+  vips_gaussnoise(&noise, width, height, "sigma", 12.0, "mean", 0.0, nullptr);
   VipsImage* parts[3];
   vips_extract_band(xyz, &parts[0], 0, nullptr);
   vips_extract_band(xyz, &parts[1], 1, nullptr);
