@@ -16,4 +16,7 @@ std::string lossy_utf8(std::string_view bytes);
 std::string to_lower(std::string_view utf8);
 std::string to_upper(std::string_view utf8);
 
+// Appends the UTF-8 form of one code point (the caller passes a valid scalar value).
+void append_utf8(std::string& out, char32_t cp);
+
 }  // namespace od

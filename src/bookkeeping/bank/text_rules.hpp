@@ -1,6 +1,7 @@
 // Text and amount rules shared by the bank readers and writers: UTF-8 walking, white space,
 // the SWIFT X character set, references, statement numbers, currencies and amount printing.
 #pragma once
+#include "common/unicode.hpp"
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,7 +15,7 @@ namespace od::bookkeeping::bank {
 
 // Next code point of UTF-8 text at `pos` (advanced); an invalid byte gives U+FFFD and advances by one.
 char32_t next_code_point(std::string_view text, std::size_t& pos);
-void append_utf8(std::string& out, char32_t cp);
+using od::append_utf8;
 std::size_t count_code_points(std::string_view text);
 // Byte offset after the first `n` code points (the text's size when it has fewer).
 std::size_t code_point_offset(std::string_view text, std::size_t n);

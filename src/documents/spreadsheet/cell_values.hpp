@@ -1,4 +1,5 @@
 #pragma once
+#include "common/unicode.hpp"
 // Turning stored cell values into display values: numbers, dates, durations, booleans, errors.
 
 #include <cstdint>
@@ -42,6 +43,6 @@ DisplayCell error_code_cell(std::uint8_t code);
 
 // Little-endian UTF-16 code units to UTF-8; unpaired surrogates become U+FFFD.
 void append_utf16(std::string& out, const unsigned char* bytes, std::size_t count);
-void append_utf8(std::string& out, std::uint32_t code_point);
+using od::append_utf8;
 
 }  // namespace od::documents
