@@ -1,31 +1,10 @@
 // TAR walker: any bytes, plain and as the body of a gzip stream; every entry's data is read to the end.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "archives/tar_walker.hpp"
 
 using namespace od::archives;
-
-namespace {
-
-class MemoryReader final : public ByteReader {
- public:
-  MemoryReader(const std::uint8_t* data, std::size_t size) : data_(data), left_(size) {}
-  od::Result<std::size_t> read(std::uint8_t* out, std::size_t max) override {
-    std::size_t n = max < left_ ? max : left_;
-    std::memcpy(out, data_, n);
-    data_ += n;
-    left_ -= n;
-    return n;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t left_;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (bool gz : {false, true}) {

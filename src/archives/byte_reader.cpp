@@ -76,8 +76,9 @@ Result<std::unique_ptr<FileReader>> open_buffered(const std::string& path) {
   return std::make_unique<FileReader>(fd);
 }
 
-GzipReader::GzipReader(ByteReader& source) : source_(source), in_(8192) {
-  ready_ = inflateInit2(&z_, 15 + 16) == Z_OK;
+GzipReader::GzipReader(ByteReader& source, Framing framing)
+    : source_(source), in_(8192), name_(framing == Framing::Gzip ? "gzip" : "deflate") {
+  ready_ = inflateInit2(&z_, framing == Framing::Gzip ? 15 + 16 : -15) == Z_OK;
 }
 
 GzipReader::~GzipReader() {
@@ -92,8 +93,11 @@ Result<std::size_t> GzipReader::read(std::uint8_t* out, std::size_t max) {
   while (z_.avail_out == static_cast<uInt>(std::min<std::size_t>(max, 1u << 30))) {
     if (z_.avail_in == 0) {
       auto r = source_.read(in_.data(), in_.size());
-      if (!r) return fail(r.error());
-      if (*r == 0) return fail("onverwacht einde van de gzip-gegevens");
+      if (!r) {
+        source_failed_ = true;
+        return fail(r.error());
+      }
+      if (*r == 0) return fail(std::string("onverwacht einde van de ") + name_ + "-gegevens");
       z_.next_in = in_.data();
       z_.avail_in = static_cast<uInt>(*r);
     }
@@ -102,9 +106,18 @@ Result<std::size_t> GzipReader::read(std::uint8_t* out, std::size_t max) {
       done_ = true;
       break;
     }
-    if (rc != Z_OK && rc != Z_BUF_ERROR) return fail(z_.msg ? z_.msg : "ongeldige gzip-gegevens");
+    if (rc != Z_OK && rc != Z_BUF_ERROR)
+      return fail(z_.msg ? std::string(z_.msg) : std::string("ongeldige ") + name_ + "-gegevens");
   }
   return static_cast<std::size_t>(z_.next_out - out);
+}
+
+Result<std::size_t> MemoryReader::read(std::uint8_t* out, std::size_t max) {
+  std::size_t n = std::min(max, left_);
+  if (n > 0) std::memcpy(out, data_, n);
+  data_ += n;
+  left_ -= n;
+  return n;
 }
 
 Result<std::size_t> LimitedReader::read(std::uint8_t* out, std::size_t max) {

@@ -41,20 +41,35 @@ class FileReader final : public ByteReader {
 // Opens path for reading with an 8 KiB buffer; the failure is describe_io_error of the path as text.
 Result<std::unique_ptr<FileReader>> open_buffered(const std::string& path);
 
-// Decodes the first gzip member of `source`; data after it is ignored.
+// Decodes the first gzip member of `source` (data after it is ignored), or a raw deflate stream.
 class GzipReader final : public ByteReader {
  public:
-  explicit GzipReader(ByteReader& source);
+  enum class Framing { Gzip, RawDeflate };
+  explicit GzipReader(ByteReader& source, Framing framing = Framing::Gzip);
   ~GzipReader() override;
   GzipReader(const GzipReader&) = delete;
   GzipReader& operator=(const GzipReader&) = delete;
   Result<std::size_t> read(std::uint8_t* out, std::size_t max) override;
+  // The last failure came from the source, not from the compressed data.
+  bool source_failed() const { return source_failed_; }
 
  private:
   ByteReader& source_;
   z_stream z_{};
   std::vector<std::uint8_t> in_;
-  bool ready_ = false, done_ = false;
+  const char* name_;
+  bool ready_ = false, done_ = false, source_failed_ = false;
+};
+
+// Bytes already in memory (the caller keeps them alive).
+class MemoryReader final : public ByteReader {
+ public:
+  MemoryReader(const std::uint8_t* data, std::size_t size) : data_(data), left_(size) {}
+  Result<std::size_t> read(std::uint8_t* out, std::size_t max) override;
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t left_;
 };
 
 class LimitedReader final : public ByteReader {

@@ -1,5 +1,8 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
+pkg_check_modules(LIBLZMA REQUIRED IMPORTED_TARGET liblzma)
 find_package(ZLIB REQUIRED)
-target_link_libraries(od_archives PUBLIC PkgConfig::LIBZIP PkgConfig::LIBARCHIVE ZLIB::ZLIB)
+find_package(BZip2 REQUIRED)
+target_link_libraries(od_archives PUBLIC PkgConfig::LIBZIP PkgConfig::LIBARCHIVE PkgConfig::LIBLZMA ZLIB::ZLIB
+                      BZip2::BZip2)

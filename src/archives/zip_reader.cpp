@@ -6,6 +6,9 @@
 #include <zip.h>
 
 #include "archives/archive_errors.hpp"
+#include "archives/bzip2_reader.hpp"
+#include "archives/deflate64.hpp"
+#include "archives/zip_lzma.hpp"
 #include "archives/zip_directory.hpp"
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
@@ -78,6 +81,65 @@ class ZipEntryReader final : public ByteReader {
   bool encrypted_;
 };
 
+// Entries whose data we decode ourselves, the library only decrypting them: the methods it cannot decompress,
+// and WinZip AE-2 entries (AES with no CRC stored), on which the library's own CRC check always fails.
+enum class OwnDecoding { None, Deflate, Bzip2, Deflate64, Lzma };
+
+OwnDecoding own_decoding(const zip_stat_t& st) {
+  if (!(st.valid & ZIP_STAT_COMP_METHOD)) return OwnDecoding::None;
+  if (st.comp_method == 9) return OwnDecoding::Deflate64;
+  if (st.comp_method == 14) return OwnDecoding::Lzma;
+  bool ae2 = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && (st.valid & ZIP_STAT_CRC) &&
+             st.encryption_method >= ZIP_EM_AES_128 && st.encryption_method <= ZIP_EM_AES_256 && st.crc == 0;
+  if (!ae2) return OwnDecoding::None;
+  switch (st.comp_method) {
+    case ZIP_CM_DEFLATE: return OwnDecoding::Deflate;
+    case ZIP_CM_BZIP2: return OwnDecoding::Bzip2;
+    default: return OwnDecoding::None;
+  }
+}
+
+
+// Our decoder's output with the checks the library does for its own methods: the size and the CRC-32
+// (AE-2 AES entries store no CRC; their authentication code is checked by the library).
+template <class Decoder>
+class CheckedReader final : public ByteReader {
+ public:
+  CheckedReader(Decoder& decoder, const zip_stat_t& st, bool encrypted)
+      : decoder_(decoder), size_(st.size), crc_(static_cast<std::uint32_t>(st.crc)), encrypted_(encrypted),
+        check_crc_(!(st.encryption_method >= ZIP_EM_AES_128 && st.encryption_method <= ZIP_EM_AES_256 && st.crc == 0)) {}
+  Result<std::size_t> read(std::uint8_t* out, std::size_t max) override {
+    auto r = decoder_.read(out, max);
+    if (!r) {
+      // Broken data after a password that passed the one-byte check: a failed data check, as with deflate.
+      if (encrypted_ && !decoder_.source_failed()) return fail(std::string(zip_crc_text));
+      return r;
+    }
+    if (*r > 0) {
+      got_ += *r;
+      sum_ = static_cast<std::uint32_t>(::crc32(sum_, out, static_cast<uInt>(*r)));
+      if (got_ > size_) return fail(std::string(zip_crc_text));
+    } else if (got_ != size_ || (check_crc_ && sum_ != crc_)) {
+      return fail(std::string(zip_crc_text));
+    }
+    return r;
+  }
+
+ private:
+  Decoder& decoder_;
+  std::uint64_t size_, got_ = 0;
+  std::uint32_t crc_, sum_ = 0;
+  bool encrypted_, check_crc_;
+};
+
+template <class Decoder, class... Args>
+Result<void> write_decoded(ExtractPlan& plan, const std::string& name, ByteReader& raw, const zip_stat_t& st,
+                           bool encrypted, std::optional<std::uint64_t> ft, Args... args) {
+  Decoder decoder(raw, args...);
+  CheckedReader<Decoder> checked(decoder, st, encrypted);
+  return write_entry_file(plan, name, checked, ft);
+}
+
 bool is_dir_name(std::string_view name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
 
 }  // namespace
@@ -116,7 +178,13 @@ Result<void> extract_zip(const std::string& path, const std::optional<std::strin
     const char* raw = zip_get_name(z, idx, 0);
     std::string name = raw ? raw : "";
     if (!plan.wanted.empty() && !match_selection(plan.wanted, name)) continue;
-    zip_file_t* f = password ? zip_fopen_index_encrypted(z, idx, 0, password->c_str()) : zip_fopen_index(z, idx, 0);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, idx, 0, &st) != 0) return fail(archive_error(z));
+    OwnDecoding own = own_decoding(st);
+    zip_flags_t open_flags = own == OwnDecoding::None ? 0 : ZIP_FL_COMPRESSED;
+    zip_file_t* f = password ? zip_fopen_index_encrypted(z, idx, open_flags, password->c_str())
+                             : zip_fopen_index(z, idx, open_flags);
     if (!f) return fail(archive_error(z));
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(f, zip_fclose);
     if (is_dir_name(name)) {
@@ -132,13 +200,19 @@ Result<void> extract_zip(const std::string& path, const std::optional<std::strin
     }
     std::optional<std::uint64_t> ft;
     if (have_dir) ft = dos_fields_to_filetime(dir[static_cast<std::size_t>(i)].dos_date, dir[static_cast<std::size_t>(i)].dos_time);
-    zip_stat_t st;
-    zip_stat_init(&st);
-    bool encrypted = zip_stat_index(z, idx, 0, &st) == 0 && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
-                     st.encryption_method != ZIP_EM_NONE;
+    bool encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
     ZipEntryReader reader(f, encrypted);
-    if (auto r = write_entry_file(plan, name, reader, ft); !r)
-      return fail(wrong_password_text(password.has_value(), r.error()));
+    Result<void> r = ok();
+    switch (own) {
+      case OwnDecoding::None: r = write_entry_file(plan, name, reader, ft); break;
+      case OwnDecoding::Deflate:
+        r = write_decoded<GzipReader>(plan, name, reader, st, encrypted, ft, GzipReader::Framing::RawDeflate);
+        break;
+      case OwnDecoding::Bzip2: r = write_decoded<Bzip2Reader>(plan, name, reader, st, encrypted, ft); break;
+      case OwnDecoding::Deflate64: r = write_decoded<Deflate64Reader>(plan, name, reader, st, encrypted, ft); break;
+      case OwnDecoding::Lzma: r = write_decoded<ZipLzmaReader>(plan, name, reader, st, encrypted, ft, st.size); break;
+    }
+    if (!r) return fail(wrong_password_text(password.has_value(), r.error()));
   }
   return ok();
 }

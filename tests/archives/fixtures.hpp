@@ -43,6 +43,8 @@ struct RawZipEntry {
   std::uint32_t external = 0;
   std::uint16_t made_by = 0x031E;  // Unix
   bool bad_crc = false;
+  std::uint16_t method = 0;
+  std::string compressed;  // with a method other than 0: the bytes stored for `data`
 };
 
 // A ZIP of stored entries, built byte by byte.
@@ -53,28 +55,29 @@ inline std::string raw_zip(const std::vector<RawZipEntry>& entries, const std::s
                                                          static_cast<uInt>(e.data.size())));
     if (e.bad_crc) crc ^= 0xFFFFFFFF;
     std::uint32_t offset = static_cast<std::uint32_t>(out.size());
+    const std::string& stored = e.method == 0 ? e.data : e.compressed;
     out += "PK\x03\x04";
     put16(out, 20);
     put16(out, e.flags);
-    put16(out, 0);
+    put16(out, e.method);
     put16(out, e.dos_time);
     put16(out, e.dos_date);
     put32(out, crc);
-    put32(out, static_cast<std::uint32_t>(e.data.size()));
+    put32(out, static_cast<std::uint32_t>(stored.size()));
     put32(out, static_cast<std::uint32_t>(e.data.size()));
     put16(out, static_cast<std::uint32_t>(e.name.size()));
     put16(out, 0);
     out += e.name;
-    out += e.data;
+    out += stored;
     cd += "PK\x01\x02";
     put16(cd, e.made_by);
     put16(cd, 20);
     put16(cd, e.flags);
-    put16(cd, 0);
+    put16(cd, e.method);
     put16(cd, e.dos_time);
     put16(cd, e.dos_date);
     put32(cd, crc);
-    put32(cd, static_cast<std::uint32_t>(e.data.size()));
+    put32(cd, static_cast<std::uint32_t>(stored.size()));
     put32(cd, static_cast<std::uint32_t>(e.data.size()));
     put16(cd, static_cast<std::uint32_t>(e.name.size()));
     put16(cd, 0);
@@ -161,9 +164,10 @@ inline std::string pax_record(const std::string& key, const std::string& value) 
   return std::to_string(len) + body;
 }
 
-inline std::string gzip_bytes(const std::string& data) {
+// zlib's deflate: 15 + 16 frames it as gzip, -15 leaves raw deflate.
+inline std::string zlib_compress(const std::string& data, int window_bits, int level = 6) {
   z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&z, level, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
   std::string out(deflateBound(&z, static_cast<uLong>(data.size())) + 64, '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   z.avail_in = static_cast<uInt>(data.size());
@@ -174,6 +178,8 @@ inline std::string gzip_bytes(const std::string& data) {
   deflateEnd(&z);
   return out;
 }
+
+inline std::string gzip_bytes(const std::string& data) { return zlib_compress(data, 15 + 16); }
 
 struct ZipItem {
   std::string name;
