@@ -34,6 +34,29 @@ export async function documentConverters(): Promise<DocumentConverters> {
   return loadDocumentConverters();
 }
 
+/** What reading one document gave; a failure is an answer with `error`, never a rejection. */
+export interface FieldsResult {
+  fields: unknown;
+  skipped?: string;
+  error?: string;
+}
+
+let fieldsReader: ((file: FileEntry) => Promise<FieldsResult>) | null = null;
+
+/** The document reader registers itself; it stores what it reads in the content index. */
+export function provideFieldsReader(read: (file: FileEntry) => Promise<FieldsResult>): void {
+  fieldsReader = read;
+}
+
+export async function fieldsForFile(file: FileEntry): Promise<FieldsResult> {
+  if (!fieldsReader) return { fields: null, error: 'Documenten lezen is nog niet beschikbaar' };
+  try {
+    return await fieldsReader(file);
+  } catch (e) {
+    return { fields: null, error: e instanceof Error ? e.message : String(e) };
+  }
+}
+
 export const UBL_SIZE_LIMIT = 31_457_280;
 
 /** A file that may be a UBL e-invoice; the limit is inclusive. */

@@ -1,12 +1,35 @@
 // The content index's view as the explorer needs it (sorting by document data, moving a record on
 // rename). The search code provides the real index; without it there is no document data.
+import { useEffect, useSyncExternalStore } from 'react';
 import type { FileEntry } from '../model/fileEntry';
+
+/** A document's recognised data in display form. */
+export interface IndexedFields {
+  counterparty?: string;
+  invoiceNumber?: string;
+  date?: string;
+  /** "EUR" when the document names none. */
+  currency: string;
+  total?: number;
+  payable?: number;
+  excl?: number;
+  vat?: number;
+  consistent?: boolean;
+  totalGuessed?: boolean;
+  notInvoice?: string;
+  ibans: string[];
+  amounts: number[];
+}
 
 export type DataKey = 'relatie' | 'factuurdatum' | 'factuurnummer' | 'totaal' | 'btw';
 
 export interface ContentIndexView {
   /** The document value behind a data key, or null/undefined when not known. */
   dataValue(entry: FileEntry, key: DataKey): string | number | null | undefined;
+  /** The entry's recognised data, or undefined when it has not been read. */
+  indexedFields(entry: FileEntry): IndexedFields | undefined;
+  /** Starts loading the stored index (once). */
+  load(): void;
   /** A counter that changes whenever records change. */
   version(): number;
   subscribe(listener: () => void): () => void;
@@ -15,6 +38,8 @@ export interface ContentIndexView {
 
 const noIndex: ContentIndexView = {
   dataValue: () => undefined,
+  indexedFields: () => undefined,
+  load: () => {},
   version: () => 0,
   subscribe: () => () => {},
   moveIndexRecord: () => {},
@@ -28,4 +53,11 @@ export function provideContentIndex(view: ContentIndexView): void {
 
 export function contentIndex(): ContentIndexView {
   return current;
+}
+
+/** Re-renders on every change of the index and starts its load; the value is the change counter. */
+export function useIndexVersion(): number {
+  const index = contentIndex();
+  useEffect(() => index.load(), [index]);
+  return useSyncExternalStore(index.subscribe, index.version, index.version);
 }

@@ -152,12 +152,12 @@ describe('filter and sort', () => {
 
   test.each(['asc', 'desc'] as const)('totaal %s: numbers by value, missing values last', async (direction) => {
     const totals: Record<string, number | undefined> = { a: 9, b: undefined, c: 10, d: 2.5 };
-    provideContentIndex({ dataValue: (e) => totals[e.name], version: () => 1, subscribe: () => () => {}, moveIndexRecord: () => {} });
+    provideContentIndex({ dataValue: (e) => totals[e.name], indexedFields: () => undefined, load: () => {}, version: () => 1, subscribe: () => () => {}, moveIndexRecord: () => {} });
     const s = new ExplorerStore(testFs({ [L]: ['a', 'b', 'c', 'd'].map((n) => entry(L, n)) }));
     await s.navigate(L);
     s.setSort({ key: 'totaal', direction });
     expect(names(s)).toEqual(direction === 'asc' ? ['d', 'a', 'c', 'b'] : ['c', 'a', 'd', 'b']);
-    provideContentIndex({ dataValue: () => undefined, version: () => 0, subscribe: () => () => {}, moveIndexRecord: () => {} });
+    provideContentIndex({ dataValue: () => undefined, indexedFields: () => undefined, load: () => {}, version: () => 0, subscribe: () => () => {}, moveIndexRecord: () => {} });
   });
 
   test('status order with no status last', async () => {

@@ -1,0 +1,6 @@
+// "od.autoRotate": images are turned upright by the OCR's rotation unless this says "false".
+import { readText } from '../shell/storage';
+
+export function autoRotateOn(): boolean {
+  return readText('od.autoRotate') !== 'false';
+}

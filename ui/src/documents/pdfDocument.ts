@@ -1,0 +1,38 @@
+// The PDF renderer, loaded on first use so pages without PDFs never fetch it. Its worker is a
+// separate module file served with the page (the page's security policy allows no inline code).
+import type { PDFDocumentProxy } from 'pdfjs-dist';
+
+type PdfJs = typeof import('pdfjs-dist');
+let loading: Promise<PdfJs> | null = null;
+
+function pdfjs(): Promise<PdfJs> {
+  loading ??= Promise.all([import('pdfjs-dist'), import('pdfjs-dist/build/pdf.worker.min.mjs?url')]).then(
+    ([lib, worker]) => {
+      lib.GlobalWorkerOptions.workerSrc = worker.default;
+      return lib;
+    },
+    (e: unknown) => {
+      loading = null;
+      throw e;
+    },
+  );
+  return loading;
+}
+
+/** Opens the PDF, hands it to `use` and destroys it afterwards, also on failure. */
+export async function withPdfDocument<T>(url: string, use: (doc: PDFDocumentProxy) => Promise<T>): Promise<T> {
+  const lib = await pdfjs();
+  const task = lib.getDocument({ url, isEvalSupported: false });
+  let doc: PDFDocumentProxy;
+  try {
+    doc = await task.promise;
+  } catch (e) {
+    void task.destroy();
+    throw e;
+  }
+  try {
+    return await use(doc);
+  } finally {
+    void doc.destroy();
+  }
+}

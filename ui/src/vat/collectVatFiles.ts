@@ -1,0 +1,48 @@
+// The documents of a selection for the VAT totals: the selected files, then breadth first the files
+// in the selected folders, at most six levels deep and 5,000 files in all.
+import type { FileEntry, FolderListing } from '../explorer/model/fileEntry';
+import { isFolderLike } from '../explorer/model/kinds';
+
+export const VAT_FILE_LIMIT = 5000;
+export const VAT_DEPTH_LIMIT = 6;
+
+export interface VatFileCollection {
+  files: FileEntry[];
+  /** Folders taken up for listing, those that failed included. */
+  folders: number;
+  truncated: boolean;
+}
+
+export async function collectVatFiles(
+  entries: readonly FileEntry[],
+  listFolder: (location: string) => Promise<FolderListing>,
+): Promise<VatFileCollection> {
+  const files = entries.filter((e) => !isFolderLike(e));
+  const queue: { location: string; depth: number }[] = [];
+  for (const e of entries) if (e.kind === 'folder' && e.target) queue.push({ location: e.target, depth: 1 });
+  let folders = 0;
+  let truncated = false;
+  for (let next = queue.shift(); next; next = queue.shift()) {
+    if (files.length >= VAT_FILE_LIMIT) {
+      truncated = true;
+      break;
+    }
+    folders++;
+    let listing: FolderListing;
+    try {
+      listing = await listFolder(next.location);
+    } catch {
+      continue;
+    }
+    for (const e of listing.entries) {
+      if (e.kind === 'folder' && e.target) {
+        if (next.depth < VAT_DEPTH_LIMIT) queue.push({ location: e.target, depth: next.depth + 1 });
+        else truncated = true;
+      } else if (!isFolderLike(e)) {
+        files.push(e);
+      }
+    }
+  }
+  if (files.length > VAT_FILE_LIMIT) truncated = true;
+  return { files: files.slice(0, VAT_FILE_LIMIT), folders, truncated };
+}

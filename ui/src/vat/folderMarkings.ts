@@ -1,0 +1,211 @@
+// Folder markings: a folder marked "debiteuren" or "crediteuren" counts for the VAT totals as sales
+// or purchases, and so do its subfolders. Kept in local storage; every change re-reads what other
+// windows stored first, so one window never writes a stale map over another's markings.
+import { useSyncExternalStore } from 'react';
+import { pathStyle } from '../platform';
+import { pathKey, separator, type PathRules } from '../platform/path';
+import { parentLocation, pathRules } from '../explorer/model/location';
+import { readText, writeText } from '../shell/storage';
+
+export type FolderMarking = 'debiteuren' | 'crediteuren';
+export type FolderSide = 'verkoop' | 'inkoop';
+
+export interface MarkingInfo {
+  id: FolderMarking;
+  label: string;
+  side: FolderSide;
+  hint: string;
+  badge: string;
+}
+
+export const folderMarkings: Record<FolderMarking, MarkingInfo> = {
+  debiteuren: {
+    id: 'debiteuren',
+    label: 'Debiteuren',
+    side: 'verkoop',
+    hint: 'verkoopfacturen',
+    badge: 'bg-emerald-500/10 text-emerald-700 ring-emerald-500/25 dark:text-emerald-300',
+  },
+  crediteuren: {
+    id: 'crediteuren',
+    label: 'Crediteuren',
+    side: 'inkoop',
+    hint: 'inkoopfacturen',
+    badge: 'bg-violet-500/10 text-violet-700 ring-violet-500/25 dark:text-violet-300',
+  },
+};
+
+export type MarkingMap = Readonly<Record<string, FolderMarking>>;
+
+export interface InheritedMarking {
+  marking: FolderMarking;
+  /** The location that carries it, as it was passed in. */
+  from: string;
+}
+
+export const FOLDER_MARKINGS_KEY = 'od.folderSides';
+
+export function isFolderMarking(value: unknown): value is FolderMarking {
+  return value === 'debiteuren' || value === 'crediteuren';
+}
+
+/** Only exact marking values survive; anything unreadable is an empty map. */
+export function parseMarkings(text: string | null): MarkingMap {
+  if (text === null) return {};
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return {};
+  }
+  const out: Record<string, FolderMarking> = {};
+  if (typeof value !== 'object' || value === null || Array.isArray(value)) return out;
+  for (const [k, v] of Object.entries(value)) if (isFolderMarking(v)) out[k] = v;
+  return out;
+}
+
+const sideWords = ['verkoop', 'omzet', 'debiteur', 'sales', 'uitgaand', 'verzonden'];
+
+export function guessFolderSide(location: string): FolderSide {
+  const t = location.toLowerCase();
+  return sideWords.some((w) => t.includes(w)) ? 'verkoop' : 'inkoop';
+}
+
+export interface MarkingStorage {
+  read(): string | null;
+  write(text: string): void;
+  /** Calls back when another window changed the stored text. */
+  watch(onChange: () => void): () => void;
+}
+
+export interface FolderMarkingStore {
+  snapshot(): MarkingMap;
+  subscribe(listener: () => void): () => void;
+  folderMarking(location: string): FolderMarking | null;
+  inheritedFolderMarking(location: string): InheritedMarking | null;
+  setFolderMarkings(locations: readonly string[], marking: FolderMarking | null): void;
+  relocateFolderMarkings(oldLocation: string, newLocation: string): void;
+  removeFolderMarkings(location: string): void;
+}
+
+export function createFolderMarkingStore(storage: MarkingStorage, rules: () => PathRules): FolderMarkingStore {
+  let map: MarkingMap | null = null;
+  const listeners = new Set<() => void>();
+  let unwatch: (() => void) | null = null;
+
+  const notify = () => {
+    for (const l of [...listeners]) l();
+  };
+  const key = (location: string) => pathKey(location, rules().style);
+  const below = (k: string, o: string) => k === o || k.startsWith(o + separator(rules().style));
+  const current = (): MarkingMap => {
+    if (map === null) map = parseMarkings(storage.read());
+    return map;
+  };
+  // Set when a write did not reach storage: from then on this window's memory is the truth.
+  let detached = false;
+  /** Applies a change to what is stored now; saves and notifies only when something changed. */
+  const change = (edit: (m: Record<string, FolderMarking>) => boolean) => {
+    const before = current();
+    const base = detached ? before : parseMarkings(storage.read());
+    const next = { ...base };
+    const changed = edit(next);
+    map = changed ? next : base;
+    if (changed) {
+      const text = JSON.stringify(next);
+      storage.write(text);
+      if (storage.read() !== text) detached = true;
+    }
+    if (changed || JSON.stringify(base) !== JSON.stringify(before)) notify();
+  };
+
+  return {
+    snapshot: current,
+    subscribe(listener) {
+      listeners.add(listener);
+      unwatch ??= storage.watch(() => {
+        map = parseMarkings(storage.read());
+        notify();
+      });
+      return () => {
+        listeners.delete(listener);
+        if (listeners.size === 0 && unwatch) {
+          unwatch();
+          unwatch = null;
+        }
+      };
+    },
+    folderMarking(location) {
+      return current()[key(location)] ?? null;
+    },
+    inheritedFolderMarking(location) {
+      const m = current();
+      let at: string | null = location;
+      while (at !== null) {
+        const found = m[key(at)];
+        if (found) return { marking: found, from: at };
+        at = parentLocation(at, rules());
+      }
+      return null;
+    },
+    setFolderMarkings(locations, marking) {
+      if (locations.length === 0) return;
+      change((m) => {
+        for (const l of locations) {
+          if (marking) m[key(l)] = marking;
+          else delete m[key(l)];
+        }
+        return true;
+      });
+    },
+    relocateFolderMarkings(oldLocation, newLocation) {
+      const o = key(oldLocation);
+      const n = key(newLocation);
+      change((m) => {
+        const moving = Object.keys(m).filter((k) => below(k, o));
+        if (moving.length === 0) return false;
+        const carried = moving.map((k) => [n + k.slice(o.length), m[k]] as const);
+        for (const k of moving) delete m[k];
+        for (const [k, v] of carried) m[k] = v;
+        return true;
+      });
+    },
+    removeFolderMarkings(location) {
+      const o = key(location);
+      change((m) => {
+        const gone = Object.keys(m).filter((k) => below(k, o));
+        for (const k of gone) delete m[k];
+        return gone.length > 0;
+      });
+    },
+  };
+}
+
+const pageStorage: MarkingStorage = {
+  read: () => readText(FOLDER_MARKINGS_KEY),
+  write: (text) => writeText(FOLDER_MARKINGS_KEY, text),
+  watch(onChange) {
+    const onStorage = (e: StorageEvent) => {
+      if (e.key === FOLDER_MARKINGS_KEY || e.key === null) onChange();
+    };
+    window.addEventListener('storage', onStorage);
+    return () => window.removeEventListener('storage', onStorage);
+  },
+};
+
+/** The window's markings. */
+export const markingStore = createFolderMarkingStore(pageStorage, () => ({ ...pathRules(), style: pathStyle() }));
+
+export const folderMarking = (location: string) => markingStore.folderMarking(location);
+export const inheritedFolderMarking = (location: string) => markingStore.inheritedFolderMarking(location);
+export const setFolderMarkings = (locations: readonly string[], marking: FolderMarking | null) =>
+  markingStore.setFolderMarkings(locations, marking);
+export const relocateFolderMarkings = (oldLocation: string, newLocation: string) =>
+  markingStore.relocateFolderMarkings(oldLocation, newLocation);
+export const removeFolderMarkings = (location: string) => markingStore.removeFolderMarkings(location);
+export const subscribeFolderMarkings = (listener: () => void) => markingStore.subscribe(listener);
+
+/** The current markings; the component re-renders when they change (also in another window). */
+export function useFolderMarkings(): MarkingMap {
+  return useSyncExternalStore(markingStore.subscribe, markingStore.snapshot, markingStore.snapshot);
+}
