@@ -127,7 +127,8 @@ export function sanitizeDisplayPrefs(value: unknown): DisplayPrefs {
   };
 }
 
-const KEY = 'od.displayPrefs';
+export const DISPLAY_PREFS_KEY = 'od.displayPrefs';
+const KEY = DISPLAY_PREFS_KEY;
 
 function parse(text: string | null): DisplayPrefs {
   if (text === null) return defaultDisplayPrefs();
