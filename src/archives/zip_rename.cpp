@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -33,6 +34,72 @@ void set32(std::string& s, std::size_t at, std::uint32_t v) {
   set16(s, at, v & 0xFFFF);
   set16(s, at + 2, v >> 16);
 }
+void set64(std::string& s, std::size_t at, std::uint64_t v) {
+  set32(s, at, static_cast<std::uint32_t>(v));
+  set32(s, at + 4, static_cast<std::uint32_t>(v >> 32));
+}
+std::uint32_t get32(const std::string& s, std::size_t at) {
+  return get16(s, at) | (static_cast<std::uint32_t>(get16(s, at + 2)) << 16);
+}
+
+constexpr std::uint16_t zip64_extra_id = 0x0001;
+constexpr std::uint32_t saturated32 = 0xFFFFFFFF;
+
+// Where the extra field `id` starts in a header record (fixed part `fixed` bytes), or npos.
+std::size_t find_extra(const std::string& rec, std::size_t fixed, std::uint16_t id) {
+  std::size_t name_len = get16(rec, fixed == 30 ? 26 : 28), extra_len = get16(rec, fixed == 30 ? 28 : 30);
+  std::size_t x = fixed + name_len, end = std::min(rec.size(), x + extra_len);
+  while (x < end && end - x >= 4) {
+    std::uint16_t field = get16(rec, x), len = get16(rec, x + 2);
+    if (end - x - 4 < len) break;
+    if (field == id) return x;
+    x += 4 + len;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+// In the 32-bit field while it fits and the record did not use ZIP64 for it, otherwise in the ZIP64 extra
+// field (made or extended when needed).
+Result<void> set_local_offset(std::string& rec, std::uint64_t offset) {
+  std::size_t at = find_extra(rec, 46, zip64_extra_id);
+  bool in_extra = get32(rec, 42) == saturated32;
+  if (!in_extra && offset < saturated32) {
+    set32(rec, 42, static_cast<std::uint32_t>(offset));
+    return ok();
+  }
+  // The ZIP64 field holds, in this order, only the values whose 32-bit fields are saturated.
+  std::size_t before = (get32(rec, 24) == saturated32 ? 8 : 0) + (get32(rec, 20) == saturated32 ? 8 : 0);
+  if (in_extra) {
+    if (at == std::string::npos || get16(rec, at + 2) < before + 8) return fail("ZIP64-gegevens ontbreken");
+    set64(rec, at + 4 + before, offset);
+    return ok();
+  }
+  std::string value(8, '\0');
+  set64(value, 0, offset);
+  std::size_t extra_len = get16(rec, 30);
+  if (extra_len + 12 > 0xFFFF) return fail("de extra velden van een item worden te lang");
+  if (at == std::string::npos) {
+    std::size_t end = 46 + get16(rec, 28) + extra_len;
+    std::string field(4, '\0');
+    set16(field, 0, zip64_extra_id);
+    set16(field, 2, 8);
+    rec.insert(end, field + value);
+    set16(rec, 30, static_cast<std::uint32_t>(extra_len + 12));
+  } else {
+    std::size_t len = get16(rec, at + 2);
+    if (len < before) return fail("ZIP64-gegevens ontbreken");
+    rec.insert(at + 4 + before, value);
+    set16(rec, at + 2, static_cast<std::uint32_t>(len + 8));
+    set16(rec, 30, static_cast<std::uint32_t>(extra_len + 8));
+  }
+  set32(rec, 42, saturated32);
+  if (get16(rec, 6) < 45) set16(rec, 6, 45);  // version needed to extract: ZIP64
+  return ok();
+}
+
+namespace {
 
 // Unicode white space at both ends.
 std::string trim_unicode(const std::string& s) {
@@ -120,15 +187,45 @@ Result<void> write_all(int fd, const std::string& bytes) {
   return ok();
 }
 
+// The end of the central directory; with ZIP64 records before it when the source had them or the counts no
+// longer fit.
+std::string end_records(std::uint64_t count, std::uint64_t central_size, std::uint64_t central_at, bool zip64,
+                        const std::string& comment) {
+  std::string out;
+  zip64 = zip64 || count >= 0xFFFF || central_size >= saturated32 || central_at >= saturated32;
+  if (zip64) {
+    std::string rec(56, '\0');
+    rec.replace(0, 4, "PK\x06\x06");
+    set64(rec, 4, 44);
+    set16(rec, 12, 45);
+    set16(rec, 14, 45);
+    set64(rec, 24, count);
+    set64(rec, 32, count);
+    set64(rec, 40, central_size);
+    set64(rec, 48, central_at);
+    std::string locator(20, '\0');
+    locator.replace(0, 4, "PK\x06\x07");
+    set64(locator, 8, central_at + central_size);
+    set32(locator, 16, 1);
+    out += rec + locator;
+  }
+  // With ZIP64 the classic fields are saturated, so every reader takes the ZIP64 record.
+  std::string end(22, '\0');
+  end.replace(0, 4, "PK\x05\x06");
+  set16(end, 8, zip64 ? 0xFFFF : static_cast<std::uint32_t>(count));
+  set16(end, 10, zip64 ? 0xFFFF : static_cast<std::uint32_t>(count));
+  set32(end, 12, zip64 ? saturated32 : static_cast<std::uint32_t>(central_size));
+  set32(end, 16, zip64 ? saturated32 : static_cast<std::uint32_t>(central_at));
+  set16(end, 20, static_cast<std::uint32_t>(comment.size()));
+  return out + end + comment;
+}
+
 Result<void> rewrite_zip_renamed(int src, int dst, const std::vector<ZipDirEntry>& entries, const ZipTail& tail,
                                  const std::vector<std::optional<std::string>>& new_names) {
-  if (tail.zip64 || entries.size() >= 0xFFFF) return fail("ZIP64-archieven worden bij hernoemen niet ondersteund");
   std::string central;
   std::uint64_t out = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const auto& e = entries[i];
-    if (e.local_offset == 0xFFFFFFFF || e.compressed_size >= 0xFFFFFFFF)
-      return fail("ZIP64-archieven worden bij hernoemen niet ondersteund");
     auto head = pread_exact(src, e.local_offset, 30);
     if (!head) return fail(head.error());
     if (head->compare(0, 4, "PK\x03\x04") != 0) return fail("lokale kop ontbreekt");
@@ -138,16 +235,18 @@ Result<void> rewrite_zip_renamed(int src, int dst, const std::vector<ZipDirEntry
     std::uint64_t data_at = e.local_offset + 30 + n + x;
     std::uint64_t data_len = e.compressed_size;
     if (e.flags & 0x0008) {
+      // The descriptor after the data: CRC and both sizes, 8 bytes each for a ZIP64 entry; the signature
+      // is optional.
+      bool wide = find_extra(*local, 30, zip64_extra_id) != std::string::npos;
       auto sig = pread_exact(src, data_at + data_len, 4);
       if (!sig) return fail(sig.error());
-      data_len += (sig->compare(0, 4, "PK\x07\x08") == 0 ? 16 : 12);
+      data_len += (sig->compare(0, 4, "PK\x07\x08") == 0 ? 4 : 0) + (wide ? 20 : 12);
     }
     std::string new_local = new_names[i] ? renamed_record(*local, 30, n, x, *new_names[i]) : *local;
-    if (out > 0xFFFFFFFEull) return fail("het archief wordt te groot zonder ZIP64");
     std::string rec = e.central_record;
     std::size_t cn = get16(rec, 28), cx = get16(rec, 30);
     if (new_names[i]) rec = renamed_record(rec, 46, cn, cx, *new_names[i]);
-    set32(rec, 42, static_cast<std::uint32_t>(out));
+    if (auto r = set_local_offset(rec, out); !r) return r;
     central += rec;
     if (auto w = write_all(dst, new_local); !w) return w;
     out += new_local.size();
@@ -160,15 +259,8 @@ Result<void> rewrite_zip_renamed(int src, int dst, const std::vector<ZipDirEntry
     }
     out += data_len;
   }
-  if (out + central.size() > 0xFFFFFFFEull) return fail("het archief wordt te groot zonder ZIP64");
-  std::string end = std::string("PK\x05\x06", 4) + std::string(18, '\0');
-  set16(end, 8, static_cast<std::uint32_t>(entries.size()));
-  set16(end, 10, static_cast<std::uint32_t>(entries.size()));
-  set32(end, 12, static_cast<std::uint32_t>(central.size()));
-  set32(end, 16, static_cast<std::uint32_t>(out));
-  set16(end, 20, static_cast<std::uint32_t>(tail.comment.size()));
-  end += tail.comment;
-  if (auto w = write_all(dst, central + end); !w) return w;
+  if (auto w = write_all(dst, central + end_records(entries.size(), central.size(), out, tail.zip64, tail.comment)); !w)
+    return w;
   if (::fsync(dst) != 0) return fail(system_error_text(errno));
   return ok();
 }

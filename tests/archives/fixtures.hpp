@@ -34,6 +34,11 @@ inline void put32(std::string& s, std::uint32_t v) {
   put16(s, v >> 16);
 }
 
+inline void put64(std::string& s, std::uint64_t v) {
+  put32(s, static_cast<std::uint32_t>(v));
+  put32(s, static_cast<std::uint32_t>(v >> 32));
+}
+
 struct RawZipEntry {
   std::string name;
   std::string data;  // stored as is (method 0)
@@ -45,58 +50,102 @@ struct RawZipEntry {
   bool bad_crc = false;
   std::uint16_t method = 0;
   std::string compressed;  // with a method other than 0: the bytes stored for `data`
+  bool zip64 = false;      // sizes and offset in ZIP64 extra fields, the 32-bit fields saturated
+  bool descriptor = false;  // CRC and sizes in a data descriptor after the data (with its signature)
 };
 
-// A ZIP of stored entries, built byte by byte.
+// A ZIP built byte by byte; ZIP64 end records when an entry uses ZIP64 or the count needs them.
 inline std::string raw_zip(const std::vector<RawZipEntry>& entries, const std::string& comment = "") {
   std::string out, cd;
+  bool any_zip64 = entries.size() >= 0xFFFF;
   for (const auto& e : entries) {
     std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
                                                          static_cast<uInt>(e.data.size())));
     if (e.bad_crc) crc ^= 0xFFFFFFFF;
-    std::uint32_t offset = static_cast<std::uint32_t>(out.size());
+    std::uint64_t offset = out.size();
     const std::string& stored = e.method == 0 ? e.data : e.compressed;
+    std::uint16_t flags = static_cast<std::uint16_t>(e.flags | (e.descriptor ? 0x0008 : 0));
+    std::uint32_t narrow_size = e.zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(e.data.size());
+    std::uint32_t narrow_stored = e.zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(stored.size());
+    std::string local_extra, central_extra;
+    if (e.zip64) {
+      any_zip64 = true;
+      local_extra = std::string("\x01\x00\x10\x00", 4);
+      put64(local_extra, e.descriptor ? 0 : e.data.size());
+      put64(local_extra, e.descriptor ? 0 : stored.size());
+      central_extra = std::string("\x01\x00\x18\x00", 4);
+      put64(central_extra, e.data.size());
+      put64(central_extra, stored.size());
+      put64(central_extra, offset);
+    }
     out += "PK\x03\x04";
-    put16(out, 20);
-    put16(out, e.flags);
+    put16(out, e.zip64 ? 45 : 20);
+    put16(out, flags);
     put16(out, e.method);
     put16(out, e.dos_time);
     put16(out, e.dos_date);
-    put32(out, crc);
-    put32(out, static_cast<std::uint32_t>(stored.size()));
-    put32(out, static_cast<std::uint32_t>(e.data.size()));
+    put32(out, e.descriptor ? 0 : crc);
+    put32(out, e.descriptor && !e.zip64 ? 0 : narrow_stored);
+    put32(out, e.descriptor && !e.zip64 ? 0 : narrow_size);
     put16(out, static_cast<std::uint32_t>(e.name.size()));
-    put16(out, 0);
-    out += e.name;
-    out += stored;
+    put16(out, static_cast<std::uint32_t>(local_extra.size()));
+    out += e.name + local_extra + stored;
+    if (e.descriptor) {
+      out += "PK\x07\x08";
+      put32(out, crc);
+      if (e.zip64) {
+        put64(out, stored.size());
+        put64(out, e.data.size());
+      } else {
+        put32(out, static_cast<std::uint32_t>(stored.size()));
+        put32(out, static_cast<std::uint32_t>(e.data.size()));
+      }
+    }
     cd += "PK\x01\x02";
     put16(cd, e.made_by);
-    put16(cd, 20);
-    put16(cd, e.flags);
+    put16(cd, e.zip64 ? 45 : 20);
+    put16(cd, flags);
     put16(cd, e.method);
     put16(cd, e.dos_time);
     put16(cd, e.dos_date);
     put32(cd, crc);
-    put32(cd, static_cast<std::uint32_t>(stored.size()));
-    put32(cd, static_cast<std::uint32_t>(e.data.size()));
+    put32(cd, narrow_stored);
+    put32(cd, narrow_size);
     put16(cd, static_cast<std::uint32_t>(e.name.size()));
-    put16(cd, 0);
+    put16(cd, static_cast<std::uint32_t>(central_extra.size()));
     put16(cd, 0);
     put16(cd, 0);
     put16(cd, 0);
     put32(cd, e.external);
-    put32(cd, offset);
-    cd += e.name;
+    put32(cd, e.zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(offset));
+    cd += e.name + central_extra;
   }
-  std::uint32_t cd_offset = static_cast<std::uint32_t>(out.size());
+  std::uint64_t cd_offset = out.size();
   out += cd;
+  if (any_zip64) {
+    std::uint64_t z64_at = out.size();
+    out += "PK\x06\x06";
+    put64(out, 44);
+    put16(out, 45);
+    put16(out, 45);
+    put32(out, 0);
+    put32(out, 0);
+    put64(out, entries.size());
+    put64(out, entries.size());
+    put64(out, cd.size());
+    put64(out, cd_offset);
+    out += "PK\x06\x07";
+    put32(out, 0);
+    put64(out, z64_at);
+    put32(out, 1);
+  }
   out += "PK\x05\x06";
   put16(out, 0);
   put16(out, 0);
-  put16(out, static_cast<std::uint32_t>(entries.size()));
-  put16(out, static_cast<std::uint32_t>(entries.size()));
-  put32(out, static_cast<std::uint32_t>(cd.size()));
-  put32(out, cd_offset);
+  put16(out, any_zip64 ? 0xFFFF : static_cast<std::uint32_t>(entries.size()));
+  put16(out, any_zip64 ? 0xFFFF : static_cast<std::uint32_t>(entries.size()));
+  put32(out, any_zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(cd.size()));
+  put32(out, any_zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(cd_offset));
   put16(out, static_cast<std::uint32_t>(comment.size()));
   out += comment;
   return out;
