@@ -140,7 +140,7 @@ void read_slash_form(TransactionDetails& d, const std::array<std::optional<std::
         remi.remove_prefix(6);
       else if (remi.starts_with("USTD/"))
         remi.remove_prefix(5);
-      if (auto line = clean_reference(remi)) d.remittance_lines.push_back(*line);
+      if (auto line = clean_reference(remi)) d.remittance_lines.push_back(std::move(*line));
     }
   }
   if (!d.creditor_reference) {
@@ -211,7 +211,7 @@ std::optional<std::string> parse_mt86_labels(std::string_view text, std::string_
 }
 
 void parse_mt86_structured(BankEntry& entry, std::string_view text) {
-  const std::string joined = join_lines(text);
+  std::string joined = join_lines(text);
   if (joined.empty()) return;
   const std::string_view t = joined;
 
@@ -238,7 +238,8 @@ void parse_mt86_structured(BankEntry& entry, std::string_view text) {
     values[found[k].code] = trim_space(strip_trailing_slashes(t.substr(start, end - start)));
   }
 
-  TransactionDetails d;
+  // Built in place: the record is large and an entry is read per line pair.
+  TransactionDetails& d = entry.details.emplace_back();
   auto has = [&](std::string_view code) {
     for (std::size_t i = 0; i < codes.size(); ++i)
       if (codes[i] == code) return values[i].has_value();
@@ -248,7 +249,6 @@ void parse_mt86_structured(BankEntry& entry, std::string_view text) {
     read_slash_form(d, values);
   else
     read_label_form(d, t);
-  entry.details.push_back(std::move(d));
 
   auto& first = entry.details.front();
   if (!first.counterparty.iban && !first.counterparty.account_other && entry.supplementary_details &&
@@ -257,7 +257,7 @@ void parse_mt86_structured(BankEntry& entry, std::string_view text) {
   if (!first.creditor_reference && entry.customer_reference && entry.customer_reference->size() == 16 &&
       is_ascii_digits(*entry.customer_reference))
     first.creditor_reference = CreditorReference{*entry.customer_reference, std::string("CUR")};
-  entry.additional_info = joined;
+  entry.additional_info = std::move(joined);
 }
 
 // ---- writing ----

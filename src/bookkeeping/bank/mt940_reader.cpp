@@ -143,8 +143,8 @@ BankAccount read_account(std::string_view value) {
   return account;
 }
 
-std::optional<BankEntry> read_entry(std::string_view value, const BankStatement& statement) {
-  BankEntry entry;
+// Fills `entry` from a field 61 value; false when the line is not a valid entry.
+bool read_entry(std::string_view value, std::string currency, BankEntry& entry) {
   const auto lf = value.find('\n');
   std::string_view line = trim_space(value.substr(0, lf));
   if (lf != std::string_view::npos) {
@@ -163,9 +163,9 @@ std::optional<BankEntry> read_entry(std::string_view value, const BankStatement&
     if (!supplementary.empty()) entry.supplementary_details = std::move(supplementary);
   }
 
-  if (line.size() < 6) return std::nullopt;
+  if (line.size() < 6) return false;
   const auto value_date = parse_yymmdd(line.substr(0, 6));
-  if (!value_date) return std::nullopt;
+  if (!value_date) return false;
   entry.value_date = *value_date;
   std::size_t pos = 6;
   if (line.size() >= 10 && is_ascii_digits(line.substr(6, 4))) {
@@ -187,13 +187,13 @@ std::optional<BankEntry> read_entry(std::string_view value, const BankStatement&
   } else if (rest.starts_with('D')) {
     entry.credit = false, rest.remove_prefix(1);
   } else {
-    return std::nullopt;
+    return false;
   }
   if (!rest.empty() && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) rest.remove_prefix(1);
   std::size_t run = 0;
   while (run < rest.size() && (is_digit(rest[run]) || rest[run] == ',')) ++run;
   const auto amount = run == 0 ? std::nullopt : parse_decimal_amount(rest.substr(0, run), ',');
-  if (!amount) return std::nullopt;
+  if (!amount) return false;
   entry.amount = *amount;
   rest.remove_prefix(run);
   if (!rest.empty() && (rest[0] == 'S' || rest[0] == 'F' || rest[0] == 'N') && count_code_points(rest.substr(0, 16)) >= 4) {
@@ -207,8 +207,8 @@ std::optional<BankEntry> read_entry(std::string_view value, const BankStatement&
   } else {
     entry.customer_reference = clean_reference(rest);
   }
-  entry.currency = statement_currency(statement);
-  return entry;
+  entry.currency = std::move(currency);
+  return true;
 }
 
 std::string join_without_separator(std::string_view value) {
@@ -282,9 +282,10 @@ Result<std::vector<BankStatement>> parse_mt940(std::string_view text) {
     } else if (tag == "65") {
       if (auto b = parse_mt940_balance(value, false)) s.forward_available.push_back(*b);
     } else if (tag == "61") {
-      auto entry = read_entry(value, s);
-      if (!entry) return fail("Ongeldige boekingsregel: " + raw());
-      s.entries.push_back(std::move(*entry));
+      // The currency comes first: it may be taken from the first entry, which must not be this one.
+      std::string currency = statement_currency(s);
+      if (!read_entry(value, std::move(currency), s.entries.emplace_back()))
+        return fail("Ongeldige boekingsregel: " + raw());
       after_entry = true;
     } else if (tag == "86") {
       if (previous_was_entry)
