@@ -74,12 +74,12 @@ std::optional<BankTransactionCode> derived_code(const BankEntry& e, bool money_i
   return std::nullopt;
 }
 
-void text_if(XmlWriter& w, std::string_view name, const std::optional<std::string>& value, std::size_t limit) {
+void text_if(XmlWriter& w, std::string_view name, const OptionalText& value, std::size_t limit) {
   if (!value) return;
   if (auto v = truncate_chars(*value, limit)) w.text(name, *v);
 }
 
-void write_ultimate(XmlWriter& w, std::string_view element, const std::optional<std::string>& name) {
+void write_ultimate(XmlWriter& w, std::string_view element, const OptionalText& name) {
   if (!name) return;
   w.open(element);
   text_if(w, "Nm", name, 140);
@@ -294,8 +294,8 @@ std::vector<std::string> remittance_chunks(const std::vector<std::string>& lines
   return chunks;
 }
 
-void write_party(XmlWriter& w, std::string_view element, const std::optional<std::string>& name,
-                 const std::optional<std::string>& town, const std::optional<std::string>& id) {
+void write_party(XmlWriter& w, std::string_view element, const OptionalText& name,
+                 const OptionalText& town, const OptionalText& id) {
   const auto nm = name ? truncate_chars(*name, 140) : std::nullopt;
   const auto twn = town ? truncate_chars(*town, 35) : std::nullopt;
   const auto ident = id ? truncate_chars(*id, 35) : std::nullopt;

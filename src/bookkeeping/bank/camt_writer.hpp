@@ -29,8 +29,8 @@ std::string xml_escape(std::string_view text);
 std::optional<std::string> truncate_chars(std::string_view text, std::size_t n);
 std::vector<std::string> remittance_chunks(const std::vector<std::string>& lines);
 
-void write_party(XmlWriter& w, std::string_view element, const std::optional<std::string>& name,
-                 const std::optional<std::string>& town, const std::optional<std::string>& id);
+void write_party(XmlWriter& w, std::string_view element, const OptionalText& name,
+                 const OptionalText& town, const OptionalText& id);
 void write_account_id(XmlWriter& w, std::string_view id);
 void write_camt_entry(XmlWriter& w, const BankEntry& entry, std::string_view statement_currency);
 

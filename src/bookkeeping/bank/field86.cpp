@@ -256,7 +256,7 @@ void parse_mt86_structured(BankEntry& entry, std::string_view text) {
     first.counterparty.iban = entry.supplementary_details;
   if (!first.creditor_reference && entry.customer_reference && entry.customer_reference->size() == 16 &&
       is_ascii_digits(*entry.customer_reference))
-    first.creditor_reference = CreditorReference{*entry.customer_reference, std::string("CUR")};
+    first.creditor_reference = CreditorReference{entry.customer_reference.str(), std::string("CUR")};
   entry.additional_info = std::move(joined);
 }
 
@@ -264,7 +264,7 @@ void parse_mt86_structured(BankEntry& entry, std::string_view text) {
 
 namespace {
 
-void add_converted(std::vector<Mt86SubField>& out, std::string_view code, const std::optional<std::string>& value) {
+void add_converted(std::vector<Mt86SubField>& out, std::string_view code, const OptionalText& value) {
   if (!value) return;
   std::string v = to_swift_charset(*value);
   if (!v.empty()) out.push_back({std::string(code), std::move(v)});
@@ -295,7 +295,7 @@ std::vector<Mt86SubField> compose_mt86(const BankEntry& entry, std::string_view 
       for (char c : to_swift_charset(cp.iban ? *cp.iban : cp.account_other.value_or("")))
         if (c != ' ' && c != '/') account.push_back(c);
       // The BIC goes out only when BIC-shaped: a stored value with a line break would start a new field.
-      const std::string bic = cp.bic && is_bic_shaped(*cp.bic) ? *cp.bic : "";
+      const std::string bic = cp.bic && is_bic_shaped(*cp.bic) ? cp.bic.str() : "";
       out.push_back({"CNTP", account + "/" + bic + "/" + to_swift_charset(replace_slash(cp.name.value_or(""))) +
                                  "/" + to_swift_charset(replace_slash(cp.town.value_or("")))});
     }

@@ -1,8 +1,14 @@
 #include "bookkeeping/bank/model.hpp"
 
+#include <ostream>
+
 #include "bookkeeping/bank/text_rules.hpp"
 
 namespace od::bookkeeping::bank {
+
+std::ostream& operator<<(std::ostream& out, const OptionalText& text) {
+  return text ? out << '"' << *text << '"' : out << "(absent)";
+}
 
 std::optional<Amount> parse_decimal_amount(std::string_view text, char separator) {
   text = trim_space(text);

@@ -1,4 +1,5 @@
-// The neutral bank statement model that both MT940 and CAMT.053 are read into and written from.
+// The neutral bank statement model that both MT940 and CAMT.053 are read into and written from. The records
+// of an entry keep their optional texts as OptionalText: there are many entries and most of their texts are absent.
 #pragma once
 #include <compare>
 #include <cstdint>
@@ -6,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "bookkeeping/bank/optional_text.hpp"
 
 namespace od::bookkeeping::bank {
 
@@ -45,54 +48,54 @@ struct BankTransactionCode {
 
 struct ProprietaryCode {
   std::string code;
-  std::optional<std::string> issuer;
+  OptionalText issuer;
   bool operator==(const ProprietaryCode&) const = default;
 };
 
 struct Counterparty {
-  std::optional<std::string> name;
-  std::optional<std::string> iban;
-  std::optional<std::string> account_other;
-  std::optional<std::string> bic;
-  std::optional<std::string> town;
+  OptionalText name;
+  OptionalText iban;
+  OptionalText account_other;
+  OptionalText bic;
+  OptionalText town;
   bool any() const { return name || iban || account_other || bic || town; }
   bool operator==(const Counterparty&) const = default;
 };
 
 struct CreditorReference {
   std::string reference;
-  std::optional<std::string> issuer;
+  OptionalText issuer;
   bool operator==(const CreditorReference&) const = default;
 };
 
 struct TransactionDetails {
   std::optional<Amount> amount;  // magnitude
   std::vector<std::string> remittance_lines;
-  std::optional<std::string> end_to_end_id;
-  std::optional<std::string> instruction_id;
-  std::optional<std::string> payment_info_id;
-  std::optional<std::string> mandate_id;
-  std::optional<std::string> creditor_id;
+  OptionalText end_to_end_id;
+  OptionalText instruction_id;
+  OptionalText payment_info_id;
+  OptionalText mandate_id;
+  OptionalText creditor_id;
   Counterparty counterparty;
-  std::optional<std::string> ultimate_debtor;
-  std::optional<std::string> ultimate_creditor;
+  OptionalText ultimate_debtor;
+  OptionalText ultimate_creditor;
   std::optional<CreditorReference> creditor_reference;
-  std::optional<std::string> purpose;
-  std::optional<std::string> return_reason;
-  std::optional<std::string> transaction_type;
+  OptionalText purpose;
+  OptionalText return_reason;
+  OptionalText transaction_type;
   bool operator==(const TransactionDetails&) const = default;
 };
 
 struct BankEntry {
   std::string currency;
   std::vector<TransactionDetails> details;
-  std::optional<std::string> bank_reference;
-  std::optional<std::string> customer_reference;
-  std::optional<std::string> type_code;
+  OptionalText bank_reference;
+  OptionalText customer_reference;
+  OptionalText type_code;
   std::optional<BankTransactionCode> bank_transaction_code;
   std::optional<ProprietaryCode> proprietary_code;
-  std::optional<std::string> supplementary_details;
-  std::optional<std::string> additional_info;
+  OptionalText supplementary_details;
+  OptionalText additional_info;
   std::optional<BankDate> booking_date;
   Amount amount = 0;  // magnitude; the direction is `credit`
   BankDate value_date;

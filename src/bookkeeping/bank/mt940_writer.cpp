@@ -38,7 +38,7 @@ bool valid_currency(std::string_view c) {
 const BankDate& entry_date(const BankEntry& e) { return e.booking_date ? *e.booking_date : e.value_date; }
 
 std::string type_code(const BankEntry& e) {
-  if (e.type_code) return *e.type_code;
+  if (e.type_code) return e.type_code.str();
   if (e.proprietary_code) {
     const auto& code = e.proprietary_code->code;
     auto cap_or_digit = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
@@ -187,8 +187,8 @@ Result<std::string> write_mt940(const std::vector<BankStatement>& statements, Co
       if (amount.find(',') == std::string::npos) amount.push_back(',');
       line += amount;
       line += type_code(*e);
-      std::optional<std::string> customer = e->customer_reference;
-      if (!customer && e->details.size() == 1) customer = e->details.front().end_to_end_id;
+      const OptionalText& customer =
+          !e->customer_reference && e->details.size() == 1 ? e->details.front().end_to_end_id : e->customer_reference;
       const auto customer_ref = customer ? swift_reference(*customer) : std::nullopt;
       line += customer_ref ? *customer_ref : "NONREF";
       if (e->bank_reference) {
