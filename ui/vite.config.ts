@@ -11,6 +11,10 @@ export default defineConfig({
     sourcemap: false,
     rollupOptions: {
       input: { index: 'index.html' },
+      // Radix marks its modules "use client"; that directive means nothing in a single-page bundle.
+      onwarn(warning, warn) {
+        if (warning.code !== 'MODULE_LEVEL_DIRECTIVE') warn(warning);
+      },
       output: { entryFileNames: 'assets/[name]-[hash].js', chunkFileNames: 'assets/[name]-[hash].js' },
     },
   },

@@ -3,6 +3,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/known_folders.hpp"
 #include "platform/spawn.hpp"
 #include "shell/command_table.hpp"
 #include "shell/file_commands.hpp"
@@ -50,6 +51,10 @@ Answer App::service_call(const std::string& key, const std::string& window, cons
     std::string label = args.contains("label") && args["label"].is_string() ? args["label"].get<std::string>() : window;
     if (!host_->set_title(label, args["value"].get<std::string>())) return Answer::error("Venster niet gevonden");
     return Answer::null();
+  }
+  if (key == "plugin:path|resolve_directory") {
+    if (!args.contains("directory") || !args["directory"].is_string()) return Answer::error("Map ontbreekt");
+    return Answer::from(platform::known_folder(args["directory"].get<std::string>()));
   }
   if (key == "plugin:opener|open_url") {
     if (!args.contains("url") || !args["url"].is_string()) return Answer::error("Adres ontbreekt");

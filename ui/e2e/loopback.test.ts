@@ -24,9 +24,12 @@ afterAll(async () => {
 });
 
 describe('the page in loopback mode', () => {
-  test('loads and shows the product and version', async () => {
+  test('loads, shows the product and reaches the back end', async () => {
     await expect.poll(() => page.textContent('[data-testid=product]')).toBe('Orvalde');
-    await expect.poll(() => page.textContent('[data-testid=version]')).toBe('Versie 2.1.0');
+    const version = await page.evaluate(() =>
+      fetch('/ipc/plugin:app|version', { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' }).then((r) => r.json()),
+    );
+    expect(version).toBe('2.1.0');
   });
 
   test('an unknown command rejects with the not-found text', async () => {
@@ -38,8 +41,10 @@ describe('the page in loopback mode', () => {
   });
 
   test('new_window answers null', async () => {
-    await page.click('text=Nieuw venster');
-    await expect.poll(() => page.textContent('[data-testid=message]')).toBe('Nieuw venster geopend');
+    const answer = await page.evaluate(() =>
+      fetch('/ipc/new_window', { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' }).then((r) => r.json()),
+    );
+    expect(answer).toBeNull();
   });
 });
 

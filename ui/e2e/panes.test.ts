@@ -77,7 +77,7 @@ describe('a pane in the running program', () => {
     await expect.poll(rows).toEqual(['Bank', 'Facturen', 'scan.jpg', 'notities.txt']);
     await page.getByLabel('Vooruit').click();
     await expect.poll(async () => (await rows()).length).toBe(2);
-    await page.getByLabel('Bovenliggende map').click();
+    await page.getByLabel('Bovenliggende map', { exact: true }).click();
     await expect.poll(() => page.locator('tr[aria-selected=true] td:first-child').textContent()).toBe('Facturen');
   });
 
@@ -96,11 +96,15 @@ describe('a pane in the running program', () => {
 
   test('opens a tab and keeps the tabs over a reload', async () => {
     const rootName = root.split('/').pop();
+    // Tabs show only when switched on in the display preferences.
+    await page.evaluate(() => localStorage.setItem('od.displayPrefs', '{"tabs":true}'));
+    await page.reload();
+    await expect.poll(rows).toEqual(['Bank', 'Facturen', 'scan.jpg', 'notities.txt']);
     await page.getByText('Facturen', { exact: true }).first().dblclick();
     await expect.poll(async () => (await rows()).length).toBe(2);
     await page.getByLabel('Nieuw tabblad').click();
     await expect.poll(tabs).toEqual(['Facturen', 'Facturen']);
-    await page.getByLabel('Bovenliggende map').click();
+    await page.getByLabel('Bovenliggende map', { exact: true }).click();
     await expect.poll(tabs).toEqual(['Facturen', rootName]);
     await page.getByRole('tab').first().dispatchEvent('pointerdown', { button: 0 });
     await expect.poll(async () => (await rows()).length).toBe(2);

@@ -1,10 +1,16 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { FirstPage } from './shell/FirstPage';
+import * as Tooltip from '@radix-ui/react-tooltip';
+import { AppRoot } from './shell/AppRoot';
+import { ToastProvider } from './shell/toasts';
 import './shell/styles.css';
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <FirstPage />
+    <Tooltip.Provider delayDuration={500} skipDelayDuration={200}>
+      <ToastProvider>
+        <AppRoot />
+      </ToastProvider>
+    </Tooltip.Provider>
   </StrictMode>,
 );

@@ -1,0 +1,135 @@
+// The window's root in the running program: side bar with known, cloud and drive places, the start in
+// Downloads, favourites, a second window at a location, and refreshes across windows.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { openApp, startBrowser, startProgram, type Running } from './harness';
+
+let program: Running;
+let browser: Browser;
+let page: Page;
+let stderr = '';
+
+function prepareHome(home: string): void {
+  for (const d of ['Bureaublad', 'Downloads', 'Documenten', 'Afbeeldingen', 'Dropbox/Klanten', '.config', '.dropbox']) {
+    mkdirSync(join(home, d), { recursive: true });
+  }
+  writeFileSync(
+    join(home, '.config', 'user-dirs.dirs'),
+    [
+      'XDG_DESKTOP_DIR="$HOME/Bureaublad"',
+      'XDG_DOWNLOAD_DIR="$HOME/Downloads"',
+      'XDG_DOCUMENTS_DIR="$HOME/Documenten"',
+      'XDG_PICTURES_DIR="$HOME/Afbeeldingen"',
+      '',
+    ].join('\n'),
+  );
+  writeFileSync(join(home, '.dropbox', 'info.json'), JSON.stringify({ personal: { path: join(home, 'Dropbox') } }));
+  writeFileSync(join(home, 'Downloads', 'factuur.pdf'), '%PDF-1.4\n');
+  writeFileSync(join(home, 'Dropbox', 'Klanten', 'offerte.pdf'), '%PDF-1.4\n');
+}
+
+const rows = (p: Page) => p.locator('[data-testid=entries] tr td:first-child').allTextContents();
+const sidebar = (p: Page) => p.getByRole('navigation', { name: 'Zijbalk' });
+const section = (p: Page, title: string) => sidebar(p).getByRole('region', { name: title });
+const entries = (p: Page, title: string) => section(p, title).locator('[data-sidebar-entry]');
+const row = (p: Page, name: string) => p.locator('[data-testid=entries] td', { hasText: name }).first();
+
+/** The launch address of the next window announced on standard error. */
+async function nextWindowAddress(label: string): Promise<string> {
+  const re = new RegExp(`^Orvalde: ${label} (\\S+)$`, 'm');
+  await expect.poll(() => re.test(stderr), { timeout: 20_000 }).toBe(true);
+  return re.exec(stderr)![1];
+}
+
+beforeAll(async () => {
+  program = await startProgram({ prepare: prepareHome });
+  program.proc.stderr!.on('data', (d: Buffer) => (stderr += d.toString()));
+  browser = await startBrowser();
+  page = await openApp(browser, program);
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+describe('the window', () => {
+  test('shows the side bar and starts in Downloads', async () => {
+    await expect.poll(() => rows(page)).toEqual(['factuur.pdf']);
+    await expect
+      .poll(() => entries(page, 'Snelle toegang').allTextContents())
+      .toEqual(['Bureaublad', 'Downloads', 'Documenten', 'Afbeeldingen']);
+    await expect.poll(() => entries(page, 'Cloudopslag').allTextContents()).toContain('Dropbox');
+    await expect.poll(() => entries(page, 'Deze pc').count()).toBeGreaterThan(0);
+    await expect.poll(() => section(page, 'Snelle toegang').locator('[aria-current=location]').textContent()).toBe('Downloads');
+    expect(await page.evaluate(() => localStorage.getItem('od.lastLocation'))).toBe(JSON.stringify(join(program.home, 'Downloads')));
+  });
+
+  test('a cloud folder opens, becomes a favourite, and the favourite opens', async () => {
+    await section(page, 'Cloudopslag').getByRole('button', { name: 'Dropbox' }).click();
+    await expect.poll(() => rows(page)).toEqual(['Klanten']);
+    await row(page, 'Klanten').dblclick();
+    await expect.poll(() => rows(page)).toEqual(['offerte.pdf']);
+    await page.getByRole('button', { name: 'Toevoegen aan favorieten' }).click();
+    await expect.poll(() => page.getByRole('status').filter({ hasText: 'Toegevoegd aan favorieten' }).count()).toBe(1);
+    await section(page, 'Snelle toegang').getByRole('button', { name: 'Documenten' }).click();
+    await expect.poll(() => rows(page)).toEqual([]);
+    await section(page, 'Favorieten').getByRole('button', { name: 'Klanten', exact: true }).click();
+    await expect.poll(() => rows(page)).toEqual(['offerte.pdf']);
+    const stored = await page.evaluate(() => localStorage.getItem('od.favorites'));
+    expect(JSON.parse(stored!)).toEqual([{ location: join(program.home, 'Dropbox', 'Klanten') }]);
+  });
+
+  test('a drive opens', async () => {
+    const drive = entries(page, 'Deze pc').first();
+    await drive.click();
+    await expect.poll(async () => (await rows(page)).length).toBeGreaterThan(0);
+    await expect.poll(() => drive.getAttribute('aria-current')).toBe('location');
+  });
+});
+
+describe('a second window', () => {
+  let second: Page;
+  const klanten = () => join(program.home, 'Dropbox', 'Klanten');
+
+  test('opened with new_window at a location starts there and stores no pane state', async () => {
+    const answer = await page.evaluate(
+      (location) =>
+        fetch('/ipc/new_window', { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ location }) }).then((r) => r.status),
+      klanten(),
+    );
+    expect(answer).toBe(200);
+    second = await browser.newPage();
+    await second.goto(await nextWindowAddress('venster-1'));
+    await expect.poll(() => rows(second)).toEqual(['offerte.pdf']);
+    expect(await second.evaluate(() => new URLSearchParams(location.search).get('map'))).toBe(klanten());
+    // Each page here has its own storage: the window wrote its last location but no tabs.
+    expect(await second.evaluate(() => localStorage.getItem('od.paneel0.tabs'))).toBeNull();
+    expect(await second.evaluate(() => localStorage.getItem('od.lastLocation'))).toBe(JSON.stringify(klanten()));
+  });
+
+  test('a status set through one window refreshes the other', async () => {
+    await section(page, 'Favorieten').getByRole('button', { name: 'Klanten', exact: true }).click();
+    await expect.poll(() => rows(page)).toEqual(['offerte.pdf']);
+    writeFileSync(join(klanten(), 'nieuw.pdf'), '%PDF-1.4\n');
+    const status = await second.evaluate(
+      (path) =>
+        fetch('/ipc/set_status', {
+          method: 'POST',
+          headers: { 'content-type': 'application/json' },
+          body: JSON.stringify({ paths: [path], status: 'gecontroleerd' }),
+        }).then((r) => r.status),
+      join(klanten(), 'offerte.pdf'),
+    );
+    expect(status).toBe(200);
+    await expect.poll(async () => (await rows(page)).sort()).toEqual(['nieuw.pdf', 'offerte.pdf']);
+  });
+
+  test('a page event "od-files-changed" refreshes the folder shown', async () => {
+    writeFileSync(join(klanten(), 'later.pdf'), '%PDF-1.4\n');
+    await second.evaluate(() => window.dispatchEvent(new Event('od-files-changed')));
+    await expect.poll(async () => (await rows(second)).sort()).toEqual(['later.pdf', 'nieuw.pdf', 'offerte.pdf']);
+  });
+});

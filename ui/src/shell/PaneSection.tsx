@@ -1,0 +1,108 @@
+// One pane of the window: tabs (when on), navigation bar and file list, with the drop overlay.
+import { useState, type KeyboardEvent, type RefObject } from 'react';
+import { breadcrumbs, normalizeAddress, PC } from '../explorer/model/location';
+import type { FileEntry } from '../explorer/model/fileEntry';
+import { NavigationBar } from '../explorer/nav/NavigationBar';
+import { TabBar } from '../explorer/nav/TabBar';
+import type { Pane } from '../explorer/state/usePane';
+import { InterimList } from './InterimList';
+
+/** The label of a location: its last breadcrumb (drive roots by their label), or the location itself. */
+export function locationLabel(location: string | null, driveLabels: ReadonlyMap<string, string>): string | null {
+  if (!location) return null;
+  return breadcrumbs(location, driveLabels).at(-1)?.label ?? location;
+}
+
+export interface PaneSectionProps {
+  index: number;
+  pane: Pane;
+  active: boolean;
+  dual: boolean;
+  showTabs: boolean;
+  driveLabels: ReadonlyMap<string, string>;
+  sectionRef: RefObject<HTMLElement | null>;
+  listRef: RefObject<HTMLDivElement | null>;
+  onActivate: () => void;
+  onOpen: (entry: FileEntry) => void;
+  favorite: { isFavorite: boolean; onToggle: () => void } | null;
+  previewOpen: boolean;
+  onTogglePreview: () => void;
+  dataColumns: boolean;
+  onToggleDataColumns: () => void;
+  onFilterKeyDown: (e: KeyboardEvent<HTMLInputElement>) => void;
+  dropOverlay: string | null;
+}
+
+export function PaneSection(p: PaneSectionProps) {
+  const x = p.pane.explorer;
+  const [editing, setEditing] = useState(false);
+  const crumbs = x.location ? breadcrumbs(x.location, p.driveLabels) : [];
+  const labelFor = (l: string | null) => locationLabel(l, p.driveLabels) ?? 'Nieuw tabblad';
+
+  return (
+    <section
+      ref={p.sectionRef}
+      aria-label={p.dual ? (p.index === 0 ? 'Linkerpaneel' : 'Rechterpaneel') : 'Paneel'}
+      data-active={p.active || undefined}
+      onPointerDownCapture={p.onActivate}
+      onFocusCapture={p.onActivate}
+      className={`relative flex min-w-0 flex-1 flex-col ${p.dual && p.index === 1 ? 'border-l border-line' : ''}`}
+    >
+      {p.dual && p.active ? <span aria-hidden className="absolute inset-x-0 top-0 z-10 h-0.5 bg-accent" /> : null}
+      {p.showTabs ? (
+        <TabBar
+          tabs={p.pane.tabs}
+          activeId={p.pane.activeId}
+          labelFor={labelFor}
+          onActivate={(id) => void p.pane.activate(id)}
+          onClose={(id) => void p.pane.closeTab(id)}
+          onNew={() => void p.pane.openTab()}
+        />
+      ) : null}
+      <NavigationBar
+        crumbs={crumbs}
+        canGoBack={x.canGoBack}
+        canGoForward={x.canGoForward}
+        canGoUp={x.canGoUp}
+        loading={x.loading}
+        onBack={() => void x.goBack()}
+        onForward={() => void x.goForward()}
+        onUp={() => void x.goUp()}
+        onRefresh={() => void x.refresh()}
+        onNavigate={(l) => void x.navigate(l)}
+        addressText={x.location === PC ? 'Deze pc' : (x.location ?? '')}
+        editingAddress={editing}
+        onEditAddress={setEditing}
+        onSubmitAddress={(text) => x.navigate(normalizeAddress(text))}
+        favorite={p.favorite}
+        query={x.query}
+        onQueryChange={x.setQuery}
+        onFilterKeyDown={p.onFilterKeyDown}
+        typeFilter={x.typeFilter}
+        onTypeFilterChange={x.setTypeFilter}
+        visibleCount={x.visibleFiles.length}
+        totalCount={x.totalCount}
+        previewOpen={p.previewOpen}
+        onTogglePreview={p.onTogglePreview}
+        dataColumns={p.dataColumns}
+        onToggleDataColumns={p.onToggleDataColumns}
+        onPalette={() => {}}
+        onSearch={null}
+      />
+      <InterimList
+        explorer={x}
+        listRef={p.listRef}
+        onOpen={p.onOpen}
+        emptyText={x.location ? (x.query ? 'Geen bestanden gevonden met dit filter' : 'Deze map is leeg') : 'Kies links een map'}
+      />
+      {p.dropOverlay !== null ? (
+        <div
+          role="status"
+          className="pointer-events-none absolute inset-2 z-20 flex items-center justify-center rounded-xl border-2 border-dashed border-accent bg-accent-soft text-sm font-semibold text-accent"
+        >
+          {p.dropOverlay}
+        </div>
+      ) : null}
+    </section>
+  );
+}

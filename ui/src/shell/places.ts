@@ -1,0 +1,80 @@
+// The places of this machine for the side bar: known folders once per window, drives and cloud
+// folders at start and on every window focus. A failed fetch keeps what was there.
+import { useEffect, useState } from 'react';
+import { invoke as hostInvoke } from '../platform';
+import type { DriveInfo } from '../explorer/model/fileEntry';
+import { setMountPoints } from '../explorer/model/location';
+import { knownFolderOrder, noPlaces, type CloudFolder, type KnownFolderKey, type Places } from './sidebarSections';
+
+export type Invoke = <T>(command: string, args?: Record<string, unknown>) => Promise<T>;
+
+const defaultInvoke: Invoke = (command, args) => hostInvoke(command, args);
+
+/** The user's known folder (desktop, downloads, documents, pictures); rejects when it cannot be resolved. */
+export function knownFolder(key: KnownFolderKey, invoke: Invoke = defaultInvoke): Promise<string> {
+  return invoke<string>('plugin:path|resolve_directory', { directory: key });
+}
+
+/** Every known folder that resolves, by key. */
+export async function knownFolders(invoke: Invoke = defaultInvoke): Promise<Places['known']> {
+  const found: Places['known'] = {};
+  await Promise.all(
+    knownFolderOrder.map(({ key }) =>
+      knownFolder(key, invoke).then(
+        (path) => {
+          if (typeof path === 'string' && path) found[key] = path;
+        },
+        () => {},
+      ),
+    ),
+  );
+  return found;
+}
+
+/** Drives and cloud folders again; each list that fails to come stays as it was. */
+export async function refreshedPlaces(prev: Places, invoke: Invoke = defaultInvoke): Promise<Places> {
+  const [drives, cloud] = await Promise.all([
+    invoke<DriveInfo[]>('list_drives').then(
+      (d) => (Array.isArray(d) ? d : prev.drives),
+      () => prev.drives,
+    ),
+    invoke<CloudFolder[]>('list_cloud_folders').then(
+      (c) => (Array.isArray(c) ? c : prev.cloud),
+      () => prev.cloud,
+    ),
+  ]);
+  return { ...prev, drives, cloud };
+}
+
+export function usePlaces(inShell: boolean, invoke: Invoke = defaultInvoke): Places {
+  const [places, setPlaces] = useState<Places>(noPlaces);
+
+  useEffect(() => {
+    if (!inShell) return;
+    let live = true;
+    let latest = noPlaces;
+    let request = 0;
+    const apply = (next: Places) => {
+      latest = next;
+      setMountPoints(next.drives.map((d) => d.path));
+      setPlaces(next);
+    };
+    const refresh = () => {
+      const mine = ++request;
+      void refreshedPlaces(latest, invoke).then((next) => {
+        if (live && mine === request) apply({ ...next, known: latest.known });
+      });
+    };
+    void knownFolders(invoke).then((known) => {
+      if (live) apply({ ...latest, known });
+    });
+    refresh();
+    window.addEventListener('focus', refresh);
+    return () => {
+      live = false;
+      window.removeEventListener('focus', refresh);
+    };
+  }, [inShell, invoke]);
+
+  return places;
+}

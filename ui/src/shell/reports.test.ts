@@ -1,0 +1,89 @@
+import { describe, expect, test } from 'vitest';
+import { clipboardReport, conversionReports, deleteReport, extractionReport, statusReport, transferReport } from './reports';
+
+const REPLACED = 'Bestaande bestanden zijn vervangen of overgeslagen, zoals gekozen in Windows';
+const t = (created: number, count: number, skipped: number, cancelled = false, moved = false) => ({
+  created: Array.from({ length: created }, (_, i) => `/d/${i}`),
+  moved,
+  count,
+  skipped,
+  cancelled,
+});
+
+describe('transfer report', () => {
+  test.each([
+    [t(3, 3, 0, false, true), 'Klanten', { message: '3 items verplaatst naar Klanten' }],
+    [t(1, 3, 1), null, { message: '1 item gekopieerd', detail: REPLACED }],
+    [t(2, 2, 0), null, { message: '2 items gekopieerd' }],
+    [t(2, 5, 0, true), 'K', { message: '2 items gekopieerd naar K', detail: 'De rest is geannuleerd' }],
+    [t(0, 4, 0, true), 'K', { message: 'Geannuleerd', tone: 'info' }],
+    [t(0, 1, 1), 'K', { message: 'Dit bestand staat al in deze map', tone: 'info' }],
+    [t(0, 3, 3), 'K', { message: 'Deze bestanden staan al in deze map', tone: 'info' }],
+    [t(0, 2, 1), 'K', { message: 'Klaar', detail: REPLACED }],
+  ])('%j to %s', (result, target, toast) => {
+    expect(transferReport(result, target)).toEqual(toast);
+  });
+});
+
+describe('other reports', () => {
+  test.each([
+    [[{ name: 'a.pdf', path: '/d/a.pdf' }], { message: '"a.pdf" verwijderd', detail: 'Verplaatst naar de Prullenbak; terugzetten kan daar' }],
+    [[{ name: 'a.pdf' }, { name: 'b.pdf' }], { message: '2 items verwijderd', detail: 'Alleen in deze demo-sessie' }],
+  ])('delete %j', (items, toast) => {
+    expect(deleteReport(items)).toEqual(toast);
+  });
+
+  test.each([
+    [0, 'Gecontroleerd', null],
+    [1, 'Gecontroleerd', { message: 'Gecontroleerd', detail: 'a.pdf' }],
+    [1, null, { message: 'Status gewist', detail: 'a.pdf' }],
+    [3, 'Gecontroleerd', { message: '3 bestanden: gecontroleerd' }],
+  ])('status %i %s', (n, label, toast) => {
+    expect(statusReport(n, label, 'a.pdf')).toEqual(toast);
+  });
+
+  test.each([
+    [1, false, 'Bestand gekopieerd', 'in Verkenner, Outlook'],
+    [4, false, '4 bestanden gekopieerd', 'uploadvenster'],
+    [1, true, 'Bestand geknipt', 'dan wordt het verplaatst'],
+    [2, true, '2 bestanden geknipt', 'dan wordt het verplaatst'],
+  ])('clipboard %i cut %s', (n, cut, message, detail) => {
+    const r = clipboardReport(n, cut);
+    expect(r.message).toBe(message);
+    expect(r.detail).toContain(detail);
+  });
+
+  test.each([
+    [[{ location: '/d/x', folder: 'x', files: 1, skipped: [], items: [] }], { message: '1 bestand uitgepakt', detail: 'In /d/x', tone: 'success' }],
+    [
+      [
+        { location: '/d/x', folder: 'x', files: 2, skipped: ['../a'], items: [] },
+        { location: '/d/y', folder: 'y', files: 3, skipped: ['b'], items: [] },
+      ],
+      { message: '5 bestanden uitgepakt', detail: 'In 2 mappen; 2 overgeslagen (naam buiten de doelmap of ongeldig)', tone: 'info' },
+    ],
+  ])('extraction %#', (results, toast) => {
+    expect(extractionReport(results)).toEqual({ ...toast, duration: 4000 });
+  });
+
+  test('conversion: created, first two warnings, one error toast naming the rest', () => {
+    const toasts = conversionReports(
+      {
+        created: [{ name: 'a.pdf' }, { name: 'b.pdf' }],
+        warnings: ['w1', 'w2', 'w3'],
+        failed: [
+          { file: { name: 'c.docx' }, error: 'Word kon het niet openen' },
+          { file: { name: 'd.docx' }, error: 'x' },
+          { file: { name: 'e.docx' }, error: 'y' },
+        ],
+      },
+      'PDF',
+    );
+    expect(toasts).toEqual([
+      { message: '2 bestanden aangemaakt (PDF)', detail: 'a.pdf, b.pdf' },
+      { message: 'w1', tone: 'info', duration: 9000 },
+      { message: 'w2', tone: 'info', duration: 9000 },
+      { message: 'Word kon het niet openen', detail: 'c.docx en nog 2', tone: 'error', duration: 9000 },
+    ]);
+  });
+});

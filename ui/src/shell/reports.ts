@@ -1,0 +1,99 @@
+// The one toast that follows each file action, as pure functions of the action's outcome.
+import type { TransferResult } from '../explorer/fs/types';
+import type { ExtractResult } from '../archives/services';
+import type { ToastInput } from './toastList';
+
+const REPLACED_OR_SKIPPED = 'Bestaande bestanden zijn vervangen of overgeslagen, zoals gekozen in Windows';
+
+/** Copy, move, paste, drop and transfer to the other pane; `targetName` is left out for a paste. */
+export function transferReport(result: Pick<TransferResult, 'created' | 'moved' | 'count' | 'skipped' | 'cancelled'>, targetName?: string | null): ToastInput {
+  const n = result.created.length;
+  if (n > 0) {
+    const verb = result.moved ? 'verplaatst' : 'gekopieerd';
+    const message = `${n === 1 ? '1 item' : `${n} items`} ${verb}${targetName ? ` naar ${targetName}` : ''}`;
+    if (result.cancelled) return { message, detail: 'De rest is geannuleerd' };
+    if (n < result.count - result.skipped) return { message, detail: REPLACED_OR_SKIPPED };
+    return { message };
+  }
+  if (result.cancelled) return { message: 'Geannuleerd', tone: 'info' };
+  if (result.skipped === result.count) {
+    return { message: result.count === 1 ? 'Dit bestand staat al in deze map' : 'Deze bestanden staan al in deze map', tone: 'info' };
+  }
+  return { message: 'Klaar', detail: REPLACED_OR_SKIPPED };
+}
+
+export function deleteReport(items: readonly { name: string; path?: string }[]): ToastInput {
+  const message = items.length === 1 ? `"${items[0].name}" verwijderd` : `${items.length} items verwijderd`;
+  const onDisk = items.some((i) => i.path);
+  return { message, detail: onDisk ? 'Verplaatst naar de Prullenbak; terugzetten kan daar' : 'Alleen in deze demo-sessie' };
+}
+
+/** `label` is the status's label, or null when the status was cleared. */
+export function statusReport(count: number, label: string | null, name: string): ToastInput | null {
+  if (count === 0) return null;
+  if (count === 1) return { message: label ?? 'Status gewist', detail: name };
+  return { message: `${count} bestanden: ${(label ?? 'Status gewist').toLowerCase()}` };
+}
+
+export function clipboardReport(count: number, cut: boolean): ToastInput {
+  if (cut) {
+    return {
+      message: count === 1 ? 'Bestand geknipt' : `${count} bestanden geknipt`,
+      detail: 'Plak met Ctrl+V in een andere map, hier of in Verkenner: dan wordt het verplaatst',
+    };
+  }
+  return {
+    message: count === 1 ? 'Bestand gekopieerd' : `${count} bestanden gekopieerd`,
+    detail: 'Plak met Ctrl+V in een andere map, in Verkenner, Outlook of een uploadvenster',
+  };
+}
+
+export function extractionReport(results: readonly ExtractResult[]): ToastInput {
+  const files = results.reduce((sum, r) => sum + r.files, 0);
+  const skipped = results.reduce((sum, r) => sum + r.skipped.length, 0);
+  const place = results.length === 1 ? results[0].location : `${results.length} mappen`;
+  return {
+    message: files === 1 ? '1 bestand uitgepakt' : `${files} bestanden uitgepakt`,
+    detail: skipped > 0 ? `In ${place}; ${skipped} overgeslagen (naam buiten de doelmap of ongeldig)` : `In ${place}`,
+    tone: skipped > 0 ? 'info' : 'success',
+    duration: 4000,
+  };
+}
+
+export function favoriteToggleReport(added: boolean): ToastInput {
+  return { message: added ? 'Toegevoegd aan favorieten' : 'Verwijderd uit favorieten' };
+}
+
+/** Created files of a conversion: "‹label› aangemaakt" or "‹n› bestanden aangemaakt (‹label›)". */
+export function conversionReports(
+  outcome: { created: { name: string }[]; failed: { file: { name: string }; error: string }[]; warnings: string[] },
+  targetLabel: string,
+): ToastInput[] {
+  const toasts: ToastInput[] = [];
+  const n = outcome.created.length;
+  if (n > 0) {
+    toasts.push({
+      message: n === 1 ? `${targetLabel} aangemaakt` : `${n} bestanden aangemaakt (${targetLabel})`,
+      detail: outcome.created.map((c) => c.name).join(', '),
+    });
+  }
+  for (const w of outcome.warnings.slice(0, 2)) toasts.push({ message: w, tone: 'info', duration: 9000 });
+  if (outcome.failed.length > 0) {
+    const first = outcome.failed[0];
+    toasts.push({
+      message: first.error,
+      detail: outcome.failed.length === 1 ? first.file.name : `${first.file.name} en nog ${outcome.failed.length - 1}`,
+      tone: 'error',
+      duration: 9000,
+    });
+  }
+  return toasts;
+}
+
+export function imagesToPdfReport(created: readonly { name: string }[]): ToastInput | null {
+  if (created.length === 0) return null;
+  return {
+    message: created.length === 1 ? 'PDF aangemaakt' : `${created.length} PDF's aangemaakt`,
+    detail: created.map((c) => c.name).join(', '),
+  };
+}

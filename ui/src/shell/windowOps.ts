@@ -1,0 +1,58 @@
+// What the root asks of the window: new windows, the title and the back end's events. In a plain
+// browser these fall back to the page's own means or do nothing.
+import { invoke, listen, runningInShell } from '../platform';
+import { errorText } from '../explorer/model/errors';
+import { parseDragDropEvent, type DragDropEvent } from './externalDrop';
+
+export const PRODUCT = 'Orvalde';
+
+export function windowTitle(label: string | null): string {
+  return label ? `${label} · ${PRODUCT}` : PRODUCT;
+}
+
+/** Opens a new window at the location (or the start); rejects with the user's text. */
+export async function openNewWindow(location: string | null): Promise<void> {
+  if (runningInShell()) {
+    try {
+      await invoke('new_window', { location });
+    } catch (e) {
+      throw new Error(errorText(e));
+    }
+    return;
+  }
+  const url = new URL(window.location.href);
+  if (location) url.searchParams.set('map', location);
+  else url.searchParams.delete('map');
+  window.open(url.toString(), '_blank', 'noopener');
+}
+
+export function setWindowTitle(label: string | null): void {
+  if (!runningInShell()) return;
+  invoke('plugin:window|set_title', { value: windowTitle(label) }).catch(() => {});
+}
+
+export interface TransferProgress {
+  active: boolean;
+  moving: boolean;
+  done: number;
+  total: number;
+}
+
+const none = async () => () => {};
+
+export function listenStatusChanges(handler: () => void): Promise<() => void> {
+  return runningInShell() ? listen('statussen-gewijzigd', handler) : none();
+}
+
+export function listenTransferProgress(handler: (p: TransferProgress) => void): Promise<() => void> {
+  return runningInShell() ? listen<TransferProgress>('transfer-progress', handler) : none();
+}
+
+/** The window's drag-and-drop notifications (files from other programs). */
+export function listenDragDrop(handler: (e: DragDropEvent) => void): Promise<() => void> {
+  if (!runningInShell()) return none();
+  return listen<unknown>('drag-drop', (payload) => {
+    const e = parseDragDropEvent(payload);
+    if (e) handler(e);
+  });
+}
