@@ -32,7 +32,12 @@ std::string join_lines(std::string_view text) {
     if (lf == std::string_view::npos) break;
     text.remove_prefix(lf + 1);
   }
-  return std::string(trim_space(joined));
+  // Trimmed in place, so the text is allocated once.
+  const std::string_view trimmed = trim_space(joined);
+  const auto front = static_cast<std::size_t>(trimmed.data() - joined.data());
+  joined.resize(front + trimmed.size());
+  joined.erase(0, front);
+  return joined;
 }
 
 std::string_view strip_trailing_slashes(std::string_view v) {
@@ -85,43 +90,43 @@ void read_slash_form(TransactionDetails& d, const std::array<std::optional<std::
       if (codes[i] == code) return v[i];
     return std::optional<std::string_view>{};
   };
-  if (auto x = get("TRTP")) d.transaction_type = clean_reference(*x);
-  if (auto x = get("EREF")) d.end_to_end_id = clean_reference(*x);
-  if (auto x = get("PREF")) d.payment_info_id = clean_reference(*x);
-  if (auto x = get("MARF")) d.mandate_id = clean_reference(*x);
-  if (auto x = get("CSID")) d.creditor_id = clean_reference(*x);
+  if (auto x = get("TRTP")) d.transaction_type = clean_text(*x);
+  if (auto x = get("EREF")) d.end_to_end_id = clean_text(*x);
+  if (auto x = get("PREF")) d.payment_info_id = clean_text(*x);
+  if (auto x = get("MARF")) d.mandate_id = clean_text(*x);
+  if (auto x = get("CSID")) d.creditor_id = clean_text(*x);
   if (auto x = get("PURP")) d.purpose = last_slash_part(*x);
   if (auto x = get("RTRN")) d.return_reason = last_slash_part(*x);
-  if (auto x = get("ULTD")) d.ultimate_debtor = clean_reference(x->substr(0, x->find('/')));
-  if (auto x = get("ULTC")) d.ultimate_creditor = clean_reference(x->substr(0, x->find('/')));
+  if (auto x = get("ULTD")) d.ultimate_debtor = clean_text(x->substr(0, x->find('/')));
+  if (auto x = get("ULTC")) d.ultimate_creditor = clean_text(x->substr(0, x->find('/')));
   auto& cp = d.counterparty;
   if (auto x = get("CNTP")) {
     const auto parts = split_slash(*x);
     if (is_iban_shaped(parts[0]))
       cp.iban = std::string(parts[0]);
     else
-      cp.account_other = clean_reference(parts[0]);
+      cp.account_other = clean_text(parts[0]);
     if (parts.size() >= 2 && is_bic_shaped(parts[1])) cp.bic = std::string(parts[1]);
     if (parts.size() == 3) {
-      cp.name = clean_reference(parts[2]);
+      cp.name = clean_text(parts[2]);
     } else if (parts.size() >= 4) {
       std::string name;
       for (std::size_t i = 2; i + 1 < parts.size(); ++i) {
         if (i > 2) name.push_back('/');
         name.append(parts[i]);
       }
-      cp.name = clean_reference(name);
-      cp.town = clean_reference(parts.back());
+      cp.name = clean_text(name);
+      cp.town = clean_text(parts.back());
     }
   }
   if (auto x = get("IBAN")) {
     if (is_iban_shaped(*x))
       cp.iban = std::string(*x);
     else
-      cp.account_other = clean_reference(*x);
+      cp.account_other = clean_text(*x);
   }
   if (auto x = get("BIC"); x && is_bic_shaped(*x)) cp.bic = std::string(*x);
-  if (auto x = get("NAME")) cp.name = clean_reference(*x);
+  if (auto x = get("NAME")) cp.name = clean_text(*x);
   if (auto x = get("REMI")) {
     std::string_view remi = *x;
     if (remi.starts_with("STRD/")) {
@@ -187,12 +192,26 @@ void read_label_form(TransactionDetails& d, std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> clean_reference(std::string_view text) {
+namespace {
+
+std::optional<std::string_view> cleaned(std::string_view text) {
   text = trim_space(text);
   if (text.empty()) return std::nullopt;
   for (std::string_view word : {"EREF", "MARF", "PREF", "NONREF", "PMTINFID", "NOTPROVIDED"})
     if (text == word) return std::nullopt;
-  return std::string(text);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> clean_reference(std::string_view text) {
+  const auto v = cleaned(text);
+  return v ? std::optional<std::string>(*v) : std::nullopt;
+}
+
+OptionalText clean_text(std::string_view text) {
+  const auto v = cleaned(text);
+  return v ? OptionalText(*v) : OptionalText();
 }
 
 std::optional<std::string> last_slash_part(std::string_view text) {

@@ -12,6 +12,8 @@
 namespace od::bookkeeping::bank {
 
 std::optional<std::string> clean_reference(std::string_view text);
+// clean_reference straight into an entry record, without a temporary string.
+OptionalText clean_text(std::string_view text);
 std::optional<std::string> last_slash_part(std::string_view text);
 
 // Reads the field 86 text of `entry` into one new TransactionDetails and sets its additional_info.

@@ -34,7 +34,8 @@ class FieldReader {
       if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
 
       bool skip = false;
-      while (line.size() > 2 && (line.starts_with("{1:") || line.starts_with("{2:") || line.starts_with("{4:"))) {
+      while (line.size() > 2 && line[0] == '{' &&
+             (line.starts_with("{1:") || line.starts_with("{2:") || line.starts_with("{4:"))) {
         const auto block = line.find("{4:");
         open_ = false;
         if (block == std::string_view::npos || block + 3 == line.size()) {
@@ -109,13 +110,24 @@ std::size_t count_entries_ahead(std::string_view text) {
   while (!text.empty() && count < 1000000) {
     const auto lf = text.find('\n');
     std::string_view line = text.substr(0, lf);
-    while (line.starts_with("{4:")) line.remove_prefix(3);
-    if (line.starts_with(":20:")) break;
-    if (line.starts_with(":61:")) ++count;
+    while (!line.empty() && line[0] == '{' && line.starts_with("{4:")) line.remove_prefix(3);
+    if (line.size() >= 4 && line[0] == ':' && line[3] == ':') {
+      if (line[1] == '2' && line[2] == '0') break;
+      if (line[1] == '6' && line[2] == '1') ++count;
+    }
     if (lf == std::string_view::npos) break;
     text.remove_prefix(lf + 1);
   }
   return count;
+}
+
+// Byte by byte rather than through a library compare call: it runs several times for every line of a large file.
+template <std::size_t N>
+bool tag_is(std::string_view tag, const char (&name)[N]) {
+  if (tag.size() != N - 1) return false;
+  for (std::size_t i = 0; i + 1 < N; ++i)
+    if (tag[i] != name[i]) return false;
+  return true;
 }
 
 std::string_view first_line(std::string_view value) { return value.substr(0, value.find('\n')); }
@@ -202,10 +214,10 @@ bool read_entry(std::string_view value, std::string currency, BankEntry& entry) 
     rest.remove_prefix(four);
   }
   if (const auto refs = rest.find("//"); refs != std::string_view::npos) {
-    entry.customer_reference = clean_reference(rest.substr(0, refs));
-    entry.bank_reference = clean_reference(rest.substr(refs + 2));
+    entry.customer_reference = clean_text(rest.substr(0, refs));
+    entry.bank_reference = clean_text(rest.substr(refs + 2));
   } else {
-    entry.customer_reference = clean_reference(rest);
+    entry.customer_reference = clean_text(rest);
   }
   entry.currency = std::move(currency);
   return true;
@@ -252,7 +264,7 @@ Result<std::vector<BankStatement>> parse_mt940(std::string_view text) {
   std::string_view tag;
   std::string_view value;
   while (reader.next(tag, value)) {
-    if (tag == "20") {
+    if (tag_is(tag, "20")) {
       statements.emplace_back();
       statements.back().reference = std::string(trim_space(value));
       // The field read last is the one before the current line, so the look-ahead starts with this statement.
@@ -265,29 +277,29 @@ Result<std::vector<BankStatement>> parse_mt940(std::string_view text) {
     const bool previous_was_entry = after_entry;
     after_entry = false;
     auto raw = [&] { return ":" + std::string(tag) + ":" + std::string(value); };
-    if (tag == "21") {
+    if (tag_is(tag, "21")) {
       s.related_reference = clean_reference(value);
-    } else if (tag == "25" || tag == "25P") {
+    } else if (tag_is(tag, "25") || tag_is(tag, "25P")) {
       s.account = read_account(value);
-    } else if (tag == "28" || tag == "28C") {
+    } else if (tag_is(tag, "28") || tag_is(tag, "28C")) {
       s.statement_number = clean_reference(value);
-    } else if (tag == "60F" || tag == "60M") {
-      s.opening = parse_mt940_balance(value, tag == "60M");
+    } else if (tag_is(tag, "60F") || tag_is(tag, "60M")) {
+      s.opening = parse_mt940_balance(value, tag_is(tag, "60M"));
       if (!s.opening) return fail("Ongeldig beginsaldo: " + raw());
-    } else if (tag == "62F" || tag == "62M") {
-      s.closing = parse_mt940_balance(value, tag == "62M");
+    } else if (tag_is(tag, "62F") || tag_is(tag, "62M")) {
+      s.closing = parse_mt940_balance(value, tag_is(tag, "62M"));
       if (!s.closing) return fail("Ongeldig eindsaldo: " + raw());
-    } else if (tag == "64") {
+    } else if (tag_is(tag, "64")) {
       s.closing_available = parse_mt940_balance(value, false);
-    } else if (tag == "65") {
+    } else if (tag_is(tag, "65")) {
       if (auto b = parse_mt940_balance(value, false)) s.forward_available.push_back(*b);
-    } else if (tag == "61") {
+    } else if (tag_is(tag, "61")) {
       // The currency comes first: it may be taken from the first entry, which must not be this one.
       std::string currency = statement_currency(s);
       if (!read_entry(value, std::move(currency), s.entries.emplace_back()))
         return fail("Ongeldige boekingsregel: " + raw());
       after_entry = true;
-    } else if (tag == "86") {
+    } else if (tag_is(tag, "86")) {
       if (previous_was_entry)
         parse_mt86_structured(s.entries.back(), value);
       else
@@ -301,6 +313,7 @@ Result<std::vector<BankStatement>> parse_mt940(std::string_view text) {
     if (!s.opening || !s.closing) return fail("Afschrift " + s.reference + " mist een begin- of eindsaldo (:60F: / :62F:)");
 
   std::vector<BankStatement> merged;
+  merged.reserve(statements.size());
   for (auto& s : statements) {
     if (!merged.empty()) {
       auto& prev = merged.back();
