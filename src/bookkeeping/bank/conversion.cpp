@@ -131,6 +131,15 @@ Result<std::vector<BankStatement>> read_camt053(std::string& text, ConversionTal
 
 }  // namespace
 
+namespace {
+
+// What decode_statement_text would give back unchanged.
+bool is_plain_utf8(std::string_view bytes) {
+  return !bytes.starts_with("\xEF\xBB\xBF") && !bytes.starts_with("\xFF\xFE") && is_valid_utf8(bytes);
+}
+
+}  // namespace
+
 std::string decode_statement_text(std::string_view bytes) {
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return lossy_utf8(bytes.substr(3));
   if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") return utf16le(bytes.substr(2));
@@ -210,7 +219,15 @@ std::vector<std::string> conversion_warnings(const ConversionTally& t) {
 
 Result<ConvertedStatement> convert_bank_statement(std::string_view bytes, bool to_camt, std::string_view creation_time,
                                                   std::string_view message_stamp) {
-  std::string text = decode_statement_text(bytes);
+  // Plain UTF-8 MT940 is read where it lies: a copy of a large file is memory touched for nothing. The XML
+  // reader parses in place, so CAMT.053 always gets its own copy.
+  std::string decoded;
+  std::string_view text = bytes;
+  const bool plain = is_plain_utf8(bytes);
+  if (!plain || !to_camt) {
+    decoded = plain ? std::string(bytes) : decode_statement_text(bytes);
+    text = decoded;
+  }
   const auto format = detect_bank_format(text);
   if (!format) return fail("Dit is geen MT940- of CAMT.053-bankafschrift");
   if (*format == BankFormat::camt053 && to_camt) return fail("Dit bestand is al een CAMT.053-afschrift");
@@ -226,7 +243,7 @@ Result<ConvertedStatement> convert_bank_statement(std::string_view bytes, bool t
     result.text = std::move(*xml);
   } else {
     pugi::xml_document doc;
-    auto statements = read_camt053(text, tally, doc);
+    auto statements = read_camt053(decoded, tally, doc);
     if (!statements) return fail(statements.error());
     auto mt940 = write_mt940(*statements, tally);
     if (!mt940) return fail(mt940.error());
