@@ -19,4 +19,7 @@ std::string to_upper(std::string_view utf8);
 // Appends the UTF-8 form of one code point (the caller passes a valid scalar value).
 void append_utf8(std::string& out, char32_t cp);
 
+// UTF-16 little-endian bytes as UTF-8; an unpaired surrogate becomes U+FFFD, an odd last byte is ignored.
+std::string utf16le_to_utf8(std::string_view bytes);
+
 }  // namespace od

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 
 namespace od::platform {
 namespace {
@@ -20,6 +21,10 @@ class LocalClipboard final : public FileClipboard {
   std::optional<ClipboardFiles> files() override {
     std::lock_guard lock(mutex_);
     return files_;
+  }
+  void clear() override {
+    std::lock_guard lock(mutex_);
+    files_.reset();
   }
 
  private:
@@ -69,16 +74,27 @@ class GtkFileClipboard final : public FileClipboard {
   std::optional<ClipboardFiles> files() override {
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     for (const char* target : {"x-special/gnome-copied-files", "text/uri-list"}) {
-      GtkSelectionData* data = gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern(target, FALSE));
-      if (!data) continue;
-      const guchar* bytes = gtk_selection_data_get_data(data);
-      gint len = gtk_selection_data_get_length(data);
-      std::string body = bytes && len > 0 ? std::string(reinterpret_cast<const char*>(bytes), len) : "";
-      gtk_selection_data_free(data);
+      std::string body = selection_text(clipboard, target);
+      if (body.empty()) continue;
       ClipboardFiles files = parse_copied_files(body, target[0] == 'x');
+      // A plain uri list carries KDE's cut marker beside it.
+      if (target[0] != 'x') files.cut = selection_text(clipboard, "application/x-kde-cutselection") == "1";
       if (!files.paths.empty()) return files;
     }
     return std::nullopt;
+  }
+
+  void clear() override { gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "", 0); }
+
+ private:
+  static std::string selection_text(GtkClipboard* clipboard, const char* target) {
+    GtkSelectionData* data = gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern(target, FALSE));
+    if (!data) return {};
+    const guchar* bytes = gtk_selection_data_get_data(data);
+    gint len = gtk_selection_data_get_length(data);
+    std::string body = bytes && len > 0 ? std::string(reinterpret_cast<const char*>(bytes), len) : "";
+    gtk_selection_data_free(data);
+    return body;
   }
 };
 
@@ -128,9 +144,13 @@ ClipboardFiles parse_copied_files(const std::string& body, bool gnome_format) {
     }
     first = false;
     if (line.empty() || line[0] == '#') continue;
-    gchar* path = g_filename_from_uri(line.c_str(), nullptr, nullptr);
-    if (path) out.paths.push_back(path);
+    gchar* host = nullptr;
+    gchar* path = g_filename_from_uri(line.c_str(), &host, nullptr);
+    // A file on another machine is not a path here.
+    const bool local = !host || !*host || std::string_view(host) == "localhost";
+    if (path && local) out.paths.push_back(path);
     g_free(path);
+    g_free(host);
   }
   return out;
 }

@@ -21,6 +21,8 @@ class FileClipboard {
   virtual Result<void> set_files(const ClipboardFiles& files) = 0;
   // None when the clipboard holds no file list.
   virtual std::optional<ClipboardFiles> files() = 0;
+  // Empties the clipboard (after a cut was pasted, the list must not paste a second time).
+  virtual void clear() = 0;
 };
 
 // The clipboard in use; the process-local one until use_gtk_clipboard() is called.
@@ -32,7 +34,8 @@ void use_gtk_clipboard();
 std::string file_uri(const std::string& path);
 std::string gnome_copied_files(const ClipboardFiles& files);
 std::string uri_list(const std::vector<std::string>& paths);
-// Paths from a text/uri-list or gnome-copied-files body (comments and non-file URIs skipped).
+// Paths from a text/uri-list or gnome-copied-files body (comments, non-file URIs and file URIs naming
+// another host skipped).
 ClipboardFiles parse_copied_files(const std::string& body, bool gnome_format);
 
 }  // namespace od::platform

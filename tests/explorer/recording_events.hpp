@@ -15,6 +15,10 @@ class RecordingEvents final : public EventSink {
     std::lock_guard lock(mutex_);
     sent_.emplace_back(std::string(event), payload);
   }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    sent_.clear();
+  }
   std::vector<std::pair<std::string, Json>> sent() const {
     std::lock_guard lock(mutex_);
     return sent_;

@@ -29,11 +29,33 @@ TEST(ClipboardFormats, WriteAndReadFileLists) {
   EXPECT_EQ(back.paths, std::vector<std::string>{"/x/y.pdf"});
 }
 
+TEST(ClipboardFormats, OnlyFileUrisOfThisMachineArePaths) {
+  struct Case {
+    const char* body;
+    bool gnome;
+    bool cut;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"cut\nfile:///d/a%20b.pdf", true, true, {"/d/a b.pdf"}},
+      {"copy\nfile:///d/x\nfile://localhost/d/y", true, false, {"/d/x", "/d/y"}},
+      {"file:///d/x\r\n", false, false, {"/d/x"}},
+      {"https://x/a.pdf\nfile://andere-pc/d/x\nfile:///d/z", false, false, {"/d/z"}},
+  };
+  for (const auto& c : cases) {
+    ClipboardFiles got = parse_copied_files(c.body, c.gnome);
+    EXPECT_EQ(got.cut, c.cut) << c.body;
+    EXPECT_EQ(got.paths, c.paths) << c.body;
+  }
+}
+
 TEST(ClipboardFormats, TheLocalClipboardKeepsTheList) {
   ASSERT_TRUE(file_clipboard().set_files({{"/a"}, true}));
   auto got = file_clipboard().files();
   ASSERT_TRUE(got.has_value());
   EXPECT_TRUE(got->cut);
+  file_clipboard().clear();
+  EXPECT_FALSE(file_clipboard().files());
 }
 
 // Under Xvfb: another program (xclip) reads our cut as "cut" with the file URIs.
@@ -83,8 +105,15 @@ TEST(GtkClipboard, ACutIsReadBackByAnotherProgramAsCut) {
     g_usleep(10000);
   }
   g_io_channel_unref(ch);
-  ::kill(xvfb, SIGTERM);
   EXPECT_EQ(got, "cut\nfile:///data/a%20b.pdf");
+  // Read back as a paste would; after a clear nothing pastes a second time.
+  auto back = file_clipboard().files();
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->paths, std::vector<std::string>{"/data/a b.pdf"});
+  EXPECT_TRUE(back->cut);
+  file_clipboard().clear();
+  EXPECT_FALSE(file_clipboard().files());
+  ::kill(xvfb, SIGTERM);
 }
 
 }  // namespace

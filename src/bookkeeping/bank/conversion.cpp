@@ -11,6 +11,7 @@
 #include "bookkeeping/bank/mt940_reader.hpp"
 #include "bookkeeping/bank/mt940_writer.hpp"
 #include "bookkeeping/bank/text_rules.hpp"
+#include "common/unicode.hpp"
 
 namespace od::bookkeeping::bank {
 
@@ -49,27 +50,6 @@ std::string lossy_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t pos = 0; pos < s.size();) append_utf8(out, next_code_point(s, pos));
-  return out;
-}
-
-std::string utf16le(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  const std::size_t units = s.size() / 2;
-  auto unit = [&](std::size_t i) {
-    return static_cast<char16_t>(static_cast<unsigned char>(s[2 * i]) | (static_cast<unsigned char>(s[2 * i + 1]) << 8));
-  };
-  for (std::size_t i = 0; i < units; ++i) {
-    const char16_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-      append_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      append_utf8(out, 0xFFFD);
-    } else {
-      append_utf8(out, u);
-    }
-  }
   return out;
 }
 
@@ -142,7 +122,7 @@ bool is_plain_utf8(std::string_view bytes) {
 
 std::string decode_statement_text(std::string_view bytes) {
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return lossy_utf8(bytes.substr(3));
-  if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") return utf16le(bytes.substr(2));
+  if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") return utf16le_to_utf8(bytes.substr(2));
   if (is_valid_utf8(bytes)) return std::string(bytes);
   return windows_1252(bytes);
 }

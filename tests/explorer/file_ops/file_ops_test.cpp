@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "explorer/child_process.hpp"
 #include "explorer/file_ops/temp_dir.hpp"
 
 namespace od::explorer {
@@ -21,23 +22,7 @@ std::shared_ptr<StatusStore> store_with(const TempDir& dir, StatusStore::Map ent
 // Runs `fn` as an unprivileged user (root ignores file permissions) and returns its answer.
 template <class Fn>
 std::string as_nobody(Fn fn) {
-  int out[2];
-  if (::pipe(out) != 0) return "pipe";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(2);
-    std::string answer = fn();
-    (void)!::write(out[1], answer.data(), answer.size());
-    _exit(0);
-  }
-  ::close(out[1]);
-  std::string got;
-  char buf[512];
-  ssize_t n;
-  while ((n = ::read(out[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  ::waitpid(pid, nullptr, 0);
-  return got;
+  return od::test::in_child([] { return ::setgid(65534) == 0 && ::setuid(65534) == 0; }, fn).value_or("");
 }
 
 TEST(RenamePath, RenamesAndMovesTheStatus) {
