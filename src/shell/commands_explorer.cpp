@@ -7,6 +7,8 @@
 #include "explorer/file_ops/file_ops.hpp"
 #include "explorer/file_ops/open_with.hpp"
 #include "explorer/status_store.hpp"
+#include "explorer/clipboard/clipboard_files.hpp"
+#include "explorer/transfer/transfer.hpp"
 #include "platform/apps.hpp"
 #include "shell/command_table.hpp"
 
@@ -47,6 +49,13 @@ Answer with_store(const CommandContext& ctx, Fn fn) {
   auto store = ctx.get<StatusStore>();
   if (!store) return Answer::error(std::string(explorer::kPoisonedText));
   return Answer::from(fn(*store));
+}
+
+explorer::TransferServices transfer_services(const CommandContext& ctx, StatusStore& store) {
+  explorer::TransferServices services;
+  services.statuses = &store;
+  services.events = ctx.events;
+  return services;
 }
 
 Answer open_with_dialog(const CommandContext& ctx, const std::string& path) {
@@ -99,6 +108,26 @@ std::vector<CommandRow> explorer_commands() {
        }},
       {"open_with_dialog", Kind::Blocking, {{"path", ArgType::String}},
        [](const CommandContext& ctx, const Args& a) { return open_with_dialog(ctx, a.str("path")); }},
+      {"copy_into", Kind::Blocking,
+       {{"paths", ArgType::StringList}, {"destination", ArgType::String}, {"moving", ArgType::Bool}},
+       [](const CommandContext& ctx, const Args& a) {
+         return with_store(ctx, [&](StatusStore& s) {
+           return explorer::copy_into(transfer_services(ctx, s), a.strings("paths"), a.str("destination"),
+                                      a.boolean("moving"));
+         });
+       }},
+      {"paste_files", Kind::Blocking, {{"destination", ArgType::String}},
+       [](const CommandContext& ctx, const Args& a) {
+         return with_store(ctx, [&](StatusStore& s) {
+           auto clipboard = explorer::system_clipboard(ctx.post_main);
+           return explorer::paste_files(transfer_services(ctx, s), *clipboard, a.str("destination"));
+         });
+       }},
+      {"clipboard_file_count", Kind::Blocking, {},
+       [](const CommandContext& ctx, const Args&) {
+         auto clipboard = explorer::system_clipboard(ctx.post_main);
+         return Answer::json(explorer::clipboard_file_count(*clipboard));
+       }},
       {"reveal_path", Kind::Sync, {{"path", ArgType::String}},
        [](const CommandContext&, const Args& a) { return Answer::from(explorer::reveal_path(a.str("path"))); }},
   };

@@ -5,7 +5,7 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { openApp, startBrowser, startProgram, type Running } from './harness';
+import { collectEvents, openApp, startBrowser, startProgram, type Running } from './harness';
 
 const PASSWORD = 'Geheim-2024!';
 const FILES = 40;
@@ -37,17 +37,7 @@ beforeAll(async () => {
   expect(made.status, String(made.stderr)).toBe(0);
   browser = await startBrowser();
   page = await openApp(browser, program);
-  // Collect every event the back end pushes to this page, as the interface's listen does.
-  await page.evaluate(
-    () =>
-      new Promise<void>((resolve) => {
-        const w = window as unknown as { odEvents: { event: string; payload: unknown }[] };
-        w.odEvents = [];
-        const events = new EventSource('/events');
-        events.onmessage = (m: MessageEvent<string>) => w.odEvents.push(JSON.parse(m.data));
-        events.onopen = () => resolve();
-      }),
-  );
+  await collectEvents(page);
 });
 
 afterAll(async () => {

@@ -115,3 +115,17 @@ export function rawRequest(
     req.end();
   });
 }
+
+/** From now on the page keeps every event the back end pushes to it, as the interface's listen does. */
+export async function collectEvents(page: Page): Promise<void> {
+  await page.evaluate(
+    () =>
+      new Promise<void>((resolve) => {
+        const w = window as unknown as { odEvents: { event: string; payload: unknown }[] };
+        w.odEvents = [];
+        const events = new EventSource('/events');
+        events.onmessage = (m: MessageEvent<string>) => w.odEvents.push(JSON.parse(m.data));
+        events.onopen = () => resolve();
+      }),
+  );
+}

@@ -23,6 +23,14 @@ describe('transfer report', () => {
   ])('%j to %s', (result, target, toast) => {
     expect(transferReport(result, target)).toEqual(toast);
   });
+
+  test('a move whose statuses could not follow says so as an error', () => {
+    expect(transferReport({ ...t(2, 2, 0, false, true), statusError: 'Schijf vol' }, 'K')).toEqual({
+      message: '2 items verplaatst naar K',
+      detail: 'De statussen zijn niet meegegaan: Schijf vol',
+      tone: 'error',
+    });
+  });
 });
 
 describe('other reports', () => {

@@ -6,7 +6,16 @@ import type { ToastInput } from './toastList';
 const REPLACED_OR_SKIPPED = 'Bestaande bestanden zijn vervangen of overgeslagen, zoals gekozen in Windows';
 
 /** Copy, move, paste, drop and transfer to the other pane; `targetName` is left out for a paste. */
-export function transferReport(result: Pick<TransferResult, 'created' | 'moved' | 'count' | 'skipped' | 'cancelled'>, targetName?: string | null): ToastInput {
+export function transferReport(
+  result: Pick<TransferResult, 'created' | 'moved' | 'count' | 'skipped' | 'cancelled' | 'statusError'>,
+  targetName?: string | null,
+): ToastInput {
+  const toast = transferOutcome(result, targetName);
+  if (!result.statusError) return toast;
+  return { message: toast.message, detail: `De statussen zijn niet meegegaan: ${result.statusError}`, tone: 'error' };
+}
+
+function transferOutcome(result: Pick<TransferResult, 'created' | 'moved' | 'count' | 'skipped' | 'cancelled'>, targetName?: string | null): ToastInput {
   const n = result.created.length;
   if (n > 0) {
     const verb = result.moved ? 'verplaatst' : 'gekopieerd';

@@ -10,6 +10,8 @@ export interface TransferResult {
   count: number;
   skipped: number;
   cancelled: boolean;
+  /** The items moved, but their statuses could not be carried along. */
+  statusError?: string;
 }
 
 export interface OpenWithApp {
