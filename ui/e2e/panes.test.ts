@@ -34,7 +34,13 @@ async function editAddress() {
   await bar.click({ position: { x: box.width - 6, y: box.height / 2 } });
 }
 
-const rows = () => page.locator('[data-testid=entries] tr td:first-child').allTextContents();
+/** The names of the list's rows, in list order. */
+const rows = () =>
+  page.locator('[role=option]').evaluateAll((els) =>
+    els
+      .sort((a, b) => Number(a.getAttribute('data-index')) - Number(b.getAttribute('data-index')))
+      .map((e) => e.firstElementChild?.textContent ?? ''),
+  );
 const tabs = () => page.getByRole('tab').allTextContents();
 
 beforeAll(async () => {
@@ -78,7 +84,7 @@ describe('a pane in the running program', () => {
     await page.getByLabel('Vooruit').click();
     await expect.poll(async () => (await rows()).length).toBe(2);
     await page.getByLabel('Bovenliggende map', { exact: true }).click();
-    await expect.poll(() => page.locator('tr[aria-selected=true] td:first-child').textContent()).toBe('Facturen');
+    await expect.poll(() => page.locator('[role=option][aria-selected=true] > :first-child').textContent()).toBe('Facturen');
   });
 
   test('sorts by name with numbers by value, and filters', async () => {

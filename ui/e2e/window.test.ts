@@ -30,11 +30,17 @@ function prepareHome(home: string): void {
   writeFileSync(join(home, 'Dropbox', 'Klanten', 'offerte.pdf'), '%PDF-1.4\n');
 }
 
-const rows = (p: Page) => p.locator('[data-testid=entries] tr td:first-child').allTextContents();
+/** The names of the list's rows, in list order. */
+const rows = (p: Page) =>
+  p.locator('[role=option]').evaluateAll((els) =>
+    els
+      .sort((a, b) => Number(a.getAttribute('data-index')) - Number(b.getAttribute('data-index')))
+      .map((e) => e.firstElementChild?.textContent ?? ''),
+  );
 const sidebar = (p: Page) => p.getByRole('navigation', { name: 'Zijbalk' });
 const section = (p: Page, title: string) => sidebar(p).getByRole('region', { name: title });
 const entries = (p: Page, title: string) => section(p, title).locator('[data-sidebar-entry]');
-const row = (p: Page, name: string) => p.locator('[data-testid=entries] td', { hasText: name }).first();
+const row = (p: Page, name: string) => p.getByRole('option', { name }).first();
 
 /** The launch address of the next window announced on standard error. */
 async function nextWindowAddress(label: string): Promise<string> {
@@ -131,5 +137,42 @@ describe('a second window', () => {
     writeFileSync(join(klanten(), 'later.pdf'), '%PDF-1.4\n');
     await second.evaluate(() => window.dispatchEvent(new Event('od-files-changed')));
     await expect.poll(async () => (await rows(second)).sort()).toEqual(['later.pdf', 'nieuw.pdf', 'offerte.pdf']);
+  });
+});
+
+describe('file actions from the keyboard', () => {
+  const favorites = () => page.evaluate(() => JSON.parse(localStorage.getItem('od.favorites') ?? '[]') as { location: string }[]);
+  const toast = (text: string) => page.getByRole('status').filter({ hasText: text });
+
+  test('a new folder is named in place, a favourite follows its rename and goes with its delete', async () => {
+    await page.bringToFront();
+    await entries(page, 'Snelle toegang').filter({ hasText: 'Downloads' }).click();
+    await expect.poll(() => rows(page)).toEqual(['factuur.pdf']);
+    await page.getByRole('listbox', { name: 'Bestanden' }).focus();
+    await page.keyboard.press('Control+Shift+N');
+    const name = page.getByLabel('Nieuwe naam');
+    await expect.poll(() => name.inputValue()).toBe('Nieuwe map');
+    await name.fill('Klanten 2025');
+    await name.press('Enter');
+    await expect.poll(async () => (await rows(page)).sort()).toEqual(['Klanten 2025', 'factuur.pdf']);
+
+    await page.getByRole('option', { name: 'Klanten 2025' }).click();
+    await page.keyboard.press('Control+d');
+    await expect.poll(() => toast('Toegevoegd aan favorieten').count()).toBe(1);
+    const downloads = join(program.home, 'Downloads');
+    await expect.poll(favorites).toContainEqual({ location: join(downloads, 'Klanten 2025') });
+
+    await page.keyboard.press('F2');
+    await page.getByLabel('Nieuwe naam').fill('Relaties 2025');
+    await page.getByLabel('Nieuwe naam').press('Enter');
+    await expect.poll(async () => (await rows(page)).sort()).toEqual(['Relaties 2025', 'factuur.pdf']);
+    await expect.poll(favorites).toContainEqual({ location: join(downloads, 'Relaties 2025') });
+    await expect.poll(() => entries(page, 'Favorieten').filter({ hasText: 'Relaties 2025' }).count()).toBe(1);
+
+    await page.getByRole('option', { name: 'Relaties 2025' }).click();
+    await page.keyboard.press('Delete');
+    await expect.poll(() => toast('"Relaties 2025" verwijderd').count()).toBe(1);
+    await expect.poll(() => rows(page)).toEqual(['factuur.pdf']);
+    expect((await favorites()).map((f) => f.location)).not.toContain(join(downloads, 'Relaties 2025'));
   });
 });

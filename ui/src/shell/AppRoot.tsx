@@ -2,7 +2,7 @@
 // starts, when panes refresh, what a drop from outside does and which toast follows each file action.
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { pathStyle, runningInShell } from '../platform';
-import { demoFolderName, demoFolders } from '../explorer/demo/folders';
+import { demoFolders } from '../explorer/demo/folders';
 import type { FileEntry } from '../explorer/model/fileEntry';
 import { errorText } from '../explorer/model/errors';
 import { isFolderLike } from '../explorer/model/kinds';
@@ -11,7 +11,12 @@ import { fileSystem } from '../explorer/fs/fileSystem';
 import { useOpenCounts } from '../explorer/state/useOpenCounts';
 import { usePane, type Pane } from '../explorer/state/usePane';
 import { updateDisplayPrefs, useDisplayPrefs } from '../documents/displayPrefs';
-import { useFavorites } from './favorites';
+import { favoriteOps, useFavorites } from './favorites';
+import type { FileSystem } from '../explorer/fs/types';
+import { useViewMode } from '../explorer/views/viewModes';
+import { relocateFolderMarkings, removeFolderMarkings } from '../vat/folderMarkings';
+import { actionKey, createFileActions, type Renaming } from './fileActions';
+import { RenameInPlace } from './RenameInPlace';
 import { knownFolders, usePlaces } from './places';
 import { PaneSection, locationLabel } from './PaneSection';
 import { useToast } from './toasts';
@@ -22,8 +27,7 @@ import { buildSections } from './sidebarSections';
 import { Sidebar, SIDEBAR_COLLAPSED_WIDTH, SIDEBAR_WIDTH } from './Sidebar';
 import { chooseStart, mapParameter } from './startLocation';
 import { dropDecision, overlayText, paneAt, type DropPane } from './externalDrop';
-import { listenDragDrop, listenStatusChanges, setWindowTitle } from './windowOps';
-import { favoriteToggleReport, transferReport } from './reports';
+import { listenDragDrop, listenStatusChanges, openNewWindow, setWindowTitle } from './windowOps';
 import { useLatest } from './useLatest';
 import { readJson, writeJson } from './storage';
 
@@ -47,18 +51,14 @@ export function refreshable(location: string | null): boolean {
   return location !== null && !isDemoLocation(location) && !isSearchLocation(location);
 }
 
-function targetName(location: string): string {
-  if (isDemoLocation(location)) return demoFolderName(location.slice('demo:'.length)) ?? location;
-  return baseName(location) || location;
-}
-
-export function AppRoot() {
+export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const show = useToast();
   useTheme();
   const inShell = runningInShell();
   const onError = useCallback((message: string) => show({ message, tone: 'error' }), [show]);
-  const pane0 = usePane(0, { onError });
-  const pane1 = usePane(1, { onError });
+  const pane0 = usePane(0, { onError, fs });
+  const pane1 = usePane(1, { onError, fs });
+  const [view] = useViewMode();
   const panes = useMemo(() => [pane0, pane1] as const, [pane0, pane1]);
   const prefs = useDisplayPrefs();
   const dual = prefs.dualPane;
@@ -178,14 +178,7 @@ export function AppRoot() {
       setActiveIndex(i);
       const decision = dropDecision(e.paths, dropPane(i));
       if (decision.kind === 'refuse') return show(decision.toast);
-      const p = latest.current.panes[i];
-      const target = p.explorer.store.get().location!;
-      p.explorer.copyInto(e.paths).then(
-        (result) => {
-          if (result) reportTransfer(result, targetName(target));
-        },
-        (err: unknown) => show({ message: errorText(err), tone: 'error' }),
-      );
+      void latestActions.current.copyInto(i, e.paths);
     }).then((f) => {
       if (live) stop = f;
       else f();
@@ -196,35 +189,75 @@ export function AppRoot() {
     };
   }, []);
 
-  const reportTransfer = (result: Parameters<typeof transferReport>[0] & { relocated?: [string, string][] }, name?: string | null) => {
-    for (const [from, to] of result.relocated ?? []) fav.relocate(from, to);
-    show(transferReport(result, name));
-  };
-
-  const open = async (entry: FileEntry) => {
-    const p = activePane();
-    if (isFolderLike(entry) && entry.target) {
-      if (await p.explorer.navigate(entry.target)) focusList();
-      return;
-    }
-    try {
-      await fileSystem.open(entry);
-    } catch (e) {
-      show({ message: errorText(e), tone: 'info' });
-    }
-  };
+  const [renaming, setRenaming] = useState<Renaming | null>(null);
+  const actions = useMemo(
+    () =>
+      createFileActions({
+        panes: () => latest.current.panes,
+        active: () => latest.current.active,
+        dual: () => latest.current.dual,
+        fs,
+        show,
+        favorites: favoriteOps,
+        markings: { relocate: relocateFolderMarkings, removeInside: removeFolderMarkings },
+        setRenaming,
+        focusList: (i) => focusList(i),
+      }),
+    [fs, show],
+  );
+  const latestActions = useLatest(actions);
 
   const openLocation = (location: string) => {
     void activePane().explorer.navigate(location);
   };
 
   const favoriteTarget = activeLocation && activeLocation !== PC ? activeLocation : null;
-  const toggleFavorite = (location: string) => {
-    const added = !fav.isFavorite(location);
-    if (added) fav.add(location);
-    else fav.remove(location);
-    show(favoriteToggleReport(added));
+
+  // The file actions' keys, for the pane that is active when the key is pressed.
+  useEffect(() => {
+    const onKey = (e: globalThis.KeyboardEvent) => {
+      const target = e.target instanceof Element ? e.target : null;
+      if (e.defaultPrevented || target?.closest('input, textarea, select, [contenteditable="true"], [role=menu], [role=dialog]')) return;
+      const key = actionKey(e);
+      if (!key) return;
+      const a = latestActions.current;
+      const x = activePane().explorer;
+      const at = x.store.get().location;
+      e.preventDefault();
+      if (key === 'rename') a.startRename();
+      else if (key === 'delete') void a.remove();
+      else if (key === 'copy') void a.copyToClipboard(false);
+      else if (key === 'cut') void a.copyToClipboard(true);
+      else if (key === 'paste') void a.paste();
+      else if (key === 'newFolder') void a.newFolder();
+      else if (key === 'favorite') {
+        const focused = x.focusedFile;
+        const target = focused && isFolderLike(focused) && focused.target && focused.target !== PC ? focused.target : at && at !== PC ? at : null;
+        if (target) a.toggleFavorite(target);
+      } else if (key === 'sidebar') setSidebarCollapsed((c) => !c);
+      else if (key === 'newWindow') openNewWindow(at).catch((err: unknown) => show({ message: errorText(err), tone: 'error' }));
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  const onEscape = (index: number) => () => {
+    const x = latest.current.panes[index].explorer;
+    if (x.selectedIds.length > 1) x.collapseSelection();
+    else if (x.query || x.typeFilter) {
+      x.setQuery('');
+      x.setTypeFilter(null);
+    }
   };
+
+  const renderRename = (entry: FileEntry) => (
+    <RenameInPlace
+      key={entry.id}
+      initial={renaming?.id === entry.id ? renaming.text : entry.name}
+      onCommit={(text) => void actions.commitRename(entry, text)}
+      onCancel={actions.cancelRename}
+    />
+  );
 
   const filterKeys = (index: number) => (e: KeyboardEvent<HTMLInputElement>) => {
     if (e.altKey) return;
@@ -271,10 +304,10 @@ export function AppRoot() {
               sectionRef={sectionRefs[i]}
               listRef={listRefs[i]}
               onActivate={() => setActiveIndex(i)}
-              onOpen={(entry) => void open(entry)}
+              onOpen={(entry) => void actions.open(entry)}
               favorite={
                 i === active && favoriteTarget
-                  ? { isFavorite: fav.isFavorite(favoriteTarget), onToggle: () => toggleFavorite(favoriteTarget) }
+                  ? { isFavorite: fav.isFavorite(favoriteTarget), onToggle: () => actions.toggleFavorite(favoriteTarget) }
                   : null
               }
               previewOpen={previewOpen}
@@ -282,6 +315,10 @@ export function AppRoot() {
               dataColumns={prefs.dataColumns}
               onToggleDataColumns={() => updateDisplayPrefs({ dataColumns: !prefs.dataColumns })}
               onFilterKeyDown={filterKeys(i)}
+              onEscape={onEscape(i)}
+              view={view}
+              renamingId={renaming?.id ?? null}
+              renderRename={renderRename}
               dropOverlay={dropHighlight?.pane === i ? dropHighlight.text : null}
             />
           ),

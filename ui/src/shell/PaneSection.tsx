@@ -1,11 +1,22 @@
 // One pane of the window: tabs (when on), navigation bar and file list, with the drop overlay.
-import { useState, type KeyboardEvent, type RefObject } from 'react';
-import { breadcrumbs, normalizeAddress, PC } from '../explorer/model/location';
+import { useState, type KeyboardEvent, type ReactNode, type RefObject } from 'react';
+import { breadcrumbs, normalizeAddress, parseSearchLocation, PC } from '../explorer/model/location';
 import type { FileEntry } from '../explorer/model/fileEntry';
 import { NavigationBar } from '../explorer/nav/NavigationBar';
 import { TabBar } from '../explorer/nav/TabBar';
 import type { Pane } from '../explorer/state/usePane';
-import { InterimList } from './InterimList';
+import type { Explorer } from '../explorer/state/useExplorer';
+import { FileList } from '../explorer/views/FileList';
+import type { ViewModeId } from '../explorer/views/viewModes';
+
+/** What an empty list says. */
+export function emptyMessage(x: Pick<Explorer, 'location' | 'query' | 'typeFilter'>): string {
+  if (x.location === null) return 'Kies links een map';
+  const search = parseSearchLocation(x.location);
+  if (search) return search.query.trim() ? 'Niets gevonden' : 'Typ hierboven wat je zoekt';
+  if (x.query || x.typeFilter) return 'Geen bestanden voor dit filter · Esc wist het filter';
+  return 'Deze map is leeg';
+}
 
 /** The label of a location: its last breadcrumb (drive roots by their label), or the location itself. */
 export function locationLabel(location: string | null, driveLabels: ReadonlyMap<string, string>): string | null {
@@ -30,7 +41,11 @@ export interface PaneSectionProps {
   dataColumns: boolean;
   onToggleDataColumns: () => void;
   onFilterKeyDown: (e: KeyboardEvent<HTMLInputElement>) => void;
+  onEscape: () => void;
   dropOverlay: string | null;
+  view: ViewModeId;
+  renamingId: string | null;
+  renderRename: (entry: FileEntry) => ReactNode;
 }
 
 export function PaneSection(p: PaneSectionProps) {
@@ -89,11 +104,20 @@ export function PaneSection(p: PaneSectionProps) {
         onPalette={() => {}}
         onSearch={null}
       />
-      <InterimList
-        explorer={x}
+      <FileList
+        entries={x.visibleFiles}
+        focusedIndex={x.focusedIndex}
+        selectedIds={x.selectedIds}
+        sort={x.sort}
+        onToggleSort={x.toggleSort}
+        onSelect={x.select}
+        onOpen={(entry) => p.onOpen(entry)}
+        onEscape={p.onEscape}
         listRef={p.listRef}
-        onOpen={p.onOpen}
-        emptyText={x.location ? (x.query ? 'Geen bestanden gevonden met dit filter' : 'Deze map is leeg') : 'Kies links een map'}
+        emptyMessage={emptyMessage(x)}
+        renamingId={p.renamingId}
+        renderRename={p.renderRename}
+        view={p.view}
       />
       {p.dropOverlay !== null ? (
         <div

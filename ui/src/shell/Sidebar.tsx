@@ -43,6 +43,7 @@ import {
 } from './sidebarSections';
 import { useLocalStorage } from './useLocalStorage';
 import { storageKeys } from './storageKeys';
+import { RenameInPlace } from './RenameInPlace';
 
 const icons: Record<SidebarIcon, typeof Star> = {
   star: Star,
@@ -156,7 +157,10 @@ export function Sidebar(props: SidebarProps) {
     const dragging = drag?.active && entry.favorite && drag.index === favIndex;
     if (entry.favorite && renaming === entry.location) {
       return (
-        <RenameField
+        <RenameInPlace
+          label="Naam van favoriet"
+          selectAll
+          className="w-full rounded-md border border-accent bg-surface px-2 py-1 text-sm outline-none"
           initial={entry.label}
           onCommit={(text) => {
             setRenaming(null);
@@ -360,29 +364,5 @@ function MenuItem({ children, onSelect, disabled, danger }: { children: ReactNod
     >
       {children}
     </ContextMenu.Item>
-  );
-}
-
-function RenameField({ initial, onCommit, onCancel }: { initial: string; onCommit: (text: string) => void; onCancel: () => void }) {
-  const done = useRef(false);
-  const finish = (f: () => void) => {
-    if (done.current) return;
-    done.current = true;
-    f();
-  };
-  return (
-    <input
-      aria-label="Naam van favoriet"
-      defaultValue={initial}
-      autoFocus
-      onFocus={(e) => e.currentTarget.select()}
-      onKeyDown={(e) => {
-        e.stopPropagation();
-        if (e.key === 'Enter') finish(() => onCommit(e.currentTarget.value));
-        else if (e.key === 'Escape') finish(onCancel);
-      }}
-      onBlur={(e) => finish(() => onCommit(e.currentTarget.value))}
-      className="w-full rounded-md border border-accent bg-surface px-2 py-1 text-sm outline-none"
-    />
   );
 }

@@ -1,0 +1,236 @@
+// The file actions of a window. Each acts on the pane that is active when it runs (read through
+// `ctx`, never a copy from a render), ends in one toast, and keeps favourites and folder markings in
+// step with folders that move or go.
+import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileSystem, TransferResult } from '../explorer/fs/types';
+import type { FileStatus } from '../explorer/model/statuses';
+import { statusInfo } from '../explorer/model/statuses';
+import { errorText } from '../explorer/model/errors';
+import { isFolderLike } from '../explorer/model/kinds';
+import { baseName, isDemoLocation, isDiskLocation } from '../explorer/model/location';
+import { demoFolderName } from '../explorer/demo/folders';
+import type { Pane } from '../explorer/state/usePane';
+import type { ShowToast } from './toasts';
+import { clipboardReport, deleteReport, favoriteToggleReport, statusReport, transferReport } from './reports';
+import { copyText } from './copyText';
+
+export interface Renaming {
+  id: string;
+  text: string;
+}
+
+export interface ActionContext {
+  panes: () => readonly Pane[];
+  active: () => number;
+  dual: () => boolean;
+  fs: FileSystem;
+  show: ShowToast;
+  favorites: {
+    isFavorite: (location: string) => boolean;
+    add: (location: string) => void;
+    remove: (location: string) => void;
+    relocate: (from: string, to: string) => void;
+    removeInside: (path: string) => void;
+  };
+  markings: { relocate: (from: string, to: string) => void; removeInside: (path: string) => void };
+  setRenaming: (r: Renaming | null) => void;
+  focusList: (pane?: number) => void;
+}
+
+/** The name shown for a transfer's target: a demo folder's name or the folder's last segment. */
+export function targetName(location: string): string {
+  if (isDemoLocation(location)) return demoFolderName(location.slice('demo:'.length)) ?? location;
+  return baseName(location) || location;
+}
+
+const fail = (show: ShowToast, tone: 'error' | 'info') => (e: unknown) => show({ message: errorText(e), tone });
+
+export function createFileActions(ctx: ActionContext) {
+  const pane = () => ctx.panes()[ctx.active()];
+  const explorer = () => pane().explorer;
+  const selection = (): FileEntry[] => {
+    const x = explorer();
+    if (x.selectedFiles.length > 0) return x.selectedFiles;
+    return x.focusedFile ? [x.focusedFile] : [];
+  };
+
+  const moveAlong = (relocated: readonly [string, string][] | undefined) => {
+    for (const [from, to] of relocated ?? []) {
+      ctx.favorites.relocate(from, to);
+      ctx.markings.relocate(from, to);
+    }
+  };
+
+  const reportTransfer = (result: TransferResult, name?: string | null) => {
+    moveAlong(result.relocated);
+    ctx.show(transferReport(result, name));
+  };
+
+  const actions = {
+    reportTransfer,
+
+    async open(entry: FileEntry): Promise<void> {
+      if (isFolderLike(entry) && entry.target) {
+        if (await explorer().navigate(entry.target)) ctx.focusList();
+        return;
+      }
+      await ctx.fs.open(entry).catch(fail(ctx.show, 'info'));
+    },
+
+    async reveal(entry: FileEntry): Promise<void> {
+      await ctx.fs.reveal(entry).catch(fail(ctx.show, 'info'));
+    },
+
+    async newFolder(): Promise<void> {
+      const x = explorer();
+      const at = x.store.get().location;
+      if (at === null || !isDiskLocation(at)) return;
+      try {
+        const path = await x.createFolder();
+        if (path) ctx.setRenaming({ id: path, text: baseName(path) });
+      } catch (e) {
+        fail(ctx.show, 'error')(e);
+      }
+    },
+
+    startRename(entry?: FileEntry | null): void {
+      const target = entry ?? explorer().focusedFile;
+      if (!target || target.kind === 'drive') return;
+      ctx.setRenaming({ id: target.id, text: target.name });
+    },
+
+    async commitRename(entry: FileEntry, text: string): Promise<void> {
+      ctx.setRenaming(null);
+      if (text === entry.name) return ctx.focusList();
+      try {
+        const path = await explorer().renameFile(entry, text);
+        if (entry.kind === 'folder' && entry.path) {
+          ctx.favorites.relocate(entry.path, path);
+          ctx.markings.relocate(entry.path, path);
+        }
+      } catch (e) {
+        fail(ctx.show, 'error')(e);
+        // The typed text comes back, so nothing is lost.
+        ctx.setRenaming({ id: entry.id, text });
+        return;
+      }
+      ctx.focusList();
+    },
+
+    cancelRename(): void {
+      ctx.setRenaming(null);
+      ctx.focusList();
+    },
+
+    async remove(files: FileEntry[] = selection()): Promise<void> {
+      const items = files.filter((f) => f.kind !== 'drive');
+      if (items.length === 0) return;
+      try {
+        await explorer().removeFiles(items);
+      } catch (e) {
+        fail(ctx.show, 'error')(e);
+        ctx.focusList();
+        return;
+      }
+      for (const f of items) {
+        if (f.kind === 'folder' && f.path) {
+          ctx.favorites.removeInside(f.path);
+          ctx.markings.removeInside(f.path);
+        }
+      }
+      ctx.show(deleteReport(items));
+      ctx.focusList();
+    },
+
+    async setStatus(status: FileStatus | null, files: FileEntry[] = selection()): Promise<void> {
+      const x = explorer();
+      const n = await x.updateStatus(files, status);
+      const first = files.find((f) => !isFolderLike(f));
+      const report = statusReport(n, status ? statusInfo(status).label : null, first?.name ?? '');
+      if (!report) return;
+      if (n === 1) x.moveFocus(1);
+      ctx.show(report);
+    },
+
+    async copyToClipboard(cut: boolean, files: FileEntry[] = selection()): Promise<void> {
+      if (files.length === 0) return;
+      try {
+        await ctx.fs.copyFiles(files, { cut });
+        ctx.show(clipboardReport(files.length, cut));
+      } catch (e) {
+        fail(ctx.show, 'info')(e);
+      }
+    },
+
+    async paste(): Promise<void> {
+      try {
+        const result = await explorer().pasteFiles();
+        if (result) reportTransfer(result);
+      } catch (e) {
+        fail(ctx.show, 'info')(e);
+      }
+      ctx.focusList();
+    },
+
+    async transferToOtherPane(move: boolean, files: FileEntry[] = selection()): Promise<void> {
+      if (!ctx.dual()) return;
+      const other = ctx.panes()[1 - ctx.active()];
+      const target = other.explorer.store.get().location;
+      if (!target || files.length === 0) return;
+      const paths = files.map((f) => f.path ?? f.id);
+      try {
+        const result = await explorer().transferTo(paths, target, move);
+        reportTransfer(result, isDemoLocation(target) ? targetName(target) : target);
+      } catch (e) {
+        fail(ctx.show, 'error')(e);
+      }
+      void other.explorer.refresh();
+    },
+
+    async copyInto(paneIndex: number, paths: string[]): Promise<void> {
+      const x = ctx.panes()[paneIndex].explorer;
+      const target = x.store.get().location;
+      if (!target) return;
+      try {
+        const result = await x.copyInto(paths);
+        if (result) reportTransfer(result, targetName(target));
+      } catch (e) {
+        fail(ctx.show, 'error')(e);
+      }
+    },
+
+    toggleFavorite(location: string): void {
+      const added = !ctx.favorites.isFavorite(location);
+      if (added) ctx.favorites.add(location);
+      else ctx.favorites.remove(location);
+      ctx.show(favoriteToggleReport(added));
+    },
+
+    async copyPath(entry: FileEntry): Promise<void> {
+      await copyText(entry.path ?? entry.id, 'Pad', ctx.show);
+    },
+  };
+  return actions;
+}
+
+export type FileActions = ReturnType<typeof createFileActions>;
+
+/** The keys of the file actions while the list or the window has the focus (not in a text field). */
+export type ActionKey = 'rename' | 'delete' | 'copy' | 'cut' | 'paste' | 'newFolder' | 'favorite' | 'sidebar' | 'newWindow';
+
+export function actionKey(e: { key: string; ctrlKey: boolean; metaKey?: boolean; shiftKey: boolean; altKey: boolean }): ActionKey | null {
+  const ctrl = e.ctrlKey || !!e.metaKey;
+  if (e.altKey) return null;
+  if (!ctrl && !e.shiftKey && e.key === 'F2') return 'rename';
+  if (!ctrl && !e.shiftKey && e.key === 'Delete') return 'delete';
+  if (!ctrl) return null;
+  const k = e.key.toLowerCase();
+  if (e.shiftKey) return k === 'n' ? 'newFolder' : null;
+  if (k === 'c') return 'copy';
+  if (k === 'x') return 'cut';
+  if (k === 'v') return 'paste';
+  if (k === 'd') return 'favorite';
+  if (k === 'b') return 'sidebar';
+  if (k === 'n') return 'newWindow';
+  return null;
+}
