@@ -1,15 +1,32 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { FileEntry } from '../model/fileEntry';
 import { FileList, type FileListProps } from './FileList';
 import { resetDisplayPrefsForTests } from '../../documents/displayPrefs';
+import { provideContentIndex, type IndexedFields } from '../state/contentIndex';
+import { setFolderMarkings } from '../../vat/folderMarkings';
+import { INCONSISTENT_TITLE } from './dataCell';
 
 afterEach(() => cleanup());
-beforeEach(() => {
-  localStorage.clear();
-  resetDisplayPrefsForTests();
-});
+
+// happy-dom lays nothing out: the list box measures as a 1600 × 600 window, everything else as 0.
+const listSize = (axis: 'clientWidth' | 'clientHeight', size: number) => {
+  const real = Object.getOwnPropertyDescriptor(Element.prototype, axis)!;
+  return {
+    install: () =>
+      Object.defineProperty(HTMLElement.prototype, axis, {
+        configurable: true,
+        get(this: HTMLElement) {
+          return this.getAttribute('role') === 'listbox' ? size : real.get!.call(this);
+        },
+      }),
+    remove: () => delete (HTMLElement.prototype as unknown as Record<string, unknown>)[axis],
+  };
+};
+const sizes = [listSize('clientWidth', 1600), listSize('clientHeight', 600)];
+beforeAll(() => sizes.forEach((s) => s.install()));
+afterAll(() => sizes.forEach((s) => s.remove()));
 
 function file(i: number, extra: Partial<FileEntry> = {}): FileEntry {
   const path = `/data/f${i}.pdf`;
@@ -100,5 +117,66 @@ describe('FileList', () => {
     const { props } = setup();
     fireEvent.click(screen.getByTitle('Sorteer op gewijzigd'));
     expect(props.onToggleSort).toHaveBeenCalledWith('modifiedAt');
+  });
+});
+
+describe('details view with data columns', () => {
+  const statement: FileEntry = { ...file(1), id: 'demo:bank', name: 'Afschrift maart.xml', path: undefined, location: 'demo:x', docType: 'bankafschrift', extracted: {} };
+  const invoice = file(2);
+  const unread = file(3);
+  const folder: FileEntry = { ...file(0), id: '/data/Verkoop', name: 'Verkoop', kind: 'folder', extension: '', path: '/data/Verkoop', target: '/data/Verkoop' };
+
+  beforeEach(() => {
+    localStorage.setItem('od.displayPrefs', JSON.stringify({ dataColumns: true }));
+    resetDisplayPrefsForTests();
+    const fields = new Map<string, IndexedFields>([
+      [statement.id, { currency: 'EUR', notInvoice: 'Bankafschrift', ibans: [], amounts: [] }],
+      [invoice.id, { currency: 'EUR', counterparty: 'Kaap B.V.', total: 121, vat: 21, consistent: false, ibans: [], amounts: [] }],
+    ]);
+    provideContentIndex({
+      dataValue: () => undefined,
+      indexedFields: (e) => fields.get(e.id),
+      load: () => {},
+      version: () => 1,
+      subscribe: () => () => {},
+      moveIndexRecord: () => {},
+    });
+  });
+
+  test('cells, the not-read bar and the marking badge', () => {
+    setFolderMarkings(['/data/Verkoop'], 'debiteuren');
+    setup({ entries: [folder, statement, invoice, unread] });
+    const rows = screen.getAllByRole('option');
+    expect(rows[1].textContent).toContain('Afschrift');
+    expect(rows[2].textContent).toContain('Kaap B.V.');
+    expect(within(rows[2]).getByTitle(INCONSISTENT_TITLE).className).toContain('amber');
+    expect(within(rows[3]).getAllByTitle('Nog niet gelezen')).toHaveLength(5);
+    expect(screen.getByRole('status').textContent).toContain('1 factuur of bon is nog niet gelezen');
+    expect(within(rows[0]).getByTitle('Gemarkeerd als debiteuren: btw berekenen telt de documenten als verkoop').textContent).toBe('Debiteuren');
+    act(() => setFolderMarkings(['/data/Verkoop'], null));
+    expect(within(screen.getAllByRole('option')[0]).queryByText('Debiteuren')).toBeNull();
+  });
+
+  test('dragging a separator stops at 640, is saved on release, and a double click restores the default', () => {
+    setup({ entries: [invoice] });
+    // The separator on the left edge of Totaal resizes the column left of it.
+    const separator = screen.getByLabelText('Breedte van totaal aanpassen');
+    fireEvent.pointerDown(separator, { button: 0, clientX: 100, pointerId: 1 });
+    fireEvent.pointerMove(separator, { clientX: 2000, pointerId: 1 });
+    expect(localStorage.getItem('od.displayPrefs')).not.toContain('columnWidths":{"');
+    fireEvent.pointerUp(separator, { pointerId: 1 });
+    expect(JSON.parse(localStorage.getItem('od.displayPrefs')!).columnWidths).toEqual({ factuurnummer: 640 });
+    fireEvent.doubleClick(separator);
+    expect(JSON.parse(localStorage.getItem('od.displayPrefs')!).columnWidths).toEqual({});
+  });
+
+  test('next to the name column the drag counts reversed', () => {
+    setup({ entries: [invoice] });
+    const separator = screen.getByLabelText('Breedte van relatie aanpassen');
+    fireEvent.pointerDown(separator, { button: 0, clientX: 500, pointerId: 1 });
+    fireEvent.pointerMove(separator, { clientX: 400, pointerId: 1 });
+    fireEvent.pointerUp(separator, { pointerId: 1 });
+    // happy-dom measures every column as 0 px wide: 0 - (-100) = 100.
+    expect(JSON.parse(localStorage.getItem('od.displayPrefs')!).columnWidths).toEqual({ relatie: 100 });
   });
 });
