@@ -2,14 +2,11 @@
 // Debian's Chromium: the time from the list_dir answer (its response end) to the first frame painted
 // with rows, and the frame times while scrolling the details view in wheel-sized steps at five places
 // over the list. Median of 5 openings.
-import { spawn } from 'node:child_process';
 import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createRequire } from 'node:module';
+import { serve, startChromium } from './loopback.mjs';
 
-const require = createRequire(join(process.cwd(), 'ui', 'package.json'));
-const { chromium } = require('playwright-core');
 const COUNT = 100_000;
 
 const home = mkdtempSync(join(tmpdir(), 'od-list-'));
@@ -17,22 +14,8 @@ const folder = join(home, 'Groot');
 mkdirSync(folder);
 for (let i = 0; i < COUNT; i++) closeSync(openSync(join(folder, `factuur-${String(i).padStart(6, '0')}.pdf`), 'w'));
 
-const proc = spawn('build/orvalde', ['--serve=0'], {
-  env: { PATH: process.env.PATH, HOME: home, ORVALDE_ECB_URL: 'http://127.0.0.1:9' },
-  stdio: ['ignore', 'pipe', 'inherit'],
-});
-const launch = await new Promise((resolve) => {
-  let out = '';
-  proc.stdout.on('data', (d) => {
-    out += d;
-    const m = /^Orvalde: (\S+)$/m.exec(out);
-    if (m) resolve(m[1]);
-  });
-});
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const { proc, launch } = await serve(home);
+const browser = await startChromium();
 const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
 await page.goto(launch);
 const origin = new URL(launch).origin;

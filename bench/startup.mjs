@@ -1,32 +1,17 @@
 // Time from process start to the page's first paint, in loopback mode with Debian's Chromium: the
 // program's start until its launch line, plus the page's navigation start until first contentful paint.
 // Chromium is started before the clock runs. Median of 10 runs.
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createRequire } from 'node:module';
+import { serve, startChromium } from './loopback.mjs';
 
-const require = createRequire(join(process.cwd(), 'ui', 'package.json'));
-const { chromium } = require('playwright-core');
-
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const browser = await startChromium();
 const runs = [];
 for (let i = 0; i < 10; i++) {
   const home = mkdtempSync(join(tmpdir(), 'od-start-'));
   const t0 = performance.now();
-  const proc = spawn('build/orvalde', ['--serve=0'], { env: { PATH: process.env.PATH, HOME: home, ORVALDE_ECB_URL: 'http://127.0.0.1:9' }, stdio: ['ignore', 'pipe', 'inherit'] });
-  const launch = await new Promise((resolve) => {
-    let out = '';
-    proc.stdout.on('data', (d) => {
-      out += d;
-      const m = /^Orvalde: (\S+)$/m.exec(out);
-      if (m) resolve(m[1]);
-    });
-  });
+  const { proc, launch } = await serve(home);
   const ready = performance.now() - t0;
   const page = await browser.newPage();
   await page.goto(launch);
