@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The program in a real WebKitGTK window under Xvfb: the page shows, a second start hands over and the
-# first process opens "venster-1", and closing every window ends the process with code 0.
+# The program in a real WebKitGTK window under Xvfb: the window's root shows (painted, and titled after
+# the Downloads folder it starts in), a second start hands over and the first process opens
+# "venster-1", and closing every window ends the process with code 0.
 set -euo pipefail
 binary=$1
 closer=$2
@@ -19,13 +20,15 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 export HOME=$work XDG_RUNTIME_DIR=$work/run ASAN_OPTIONS=detect_leaks=0
 unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME WAYLAND_DISPLAY
 mkdir -m 700 "$work/run"
+mkdir -p "$work/Downloads"
+echo "%PDF-1.4" >"$work/Downloads/factuur.pdf"
 "$binary" >"$work/out" 2>"$work/err" &
 app_pid=$!
 
 wait_windows() {  # count
   for _ in $(seq 1200); do
     local n
-    n=$( (xdotool search --onlyvisible --name '^Orvalde$' 2>/dev/null || true) | wc -l)
+    n=$( (xdotool search --onlyvisible --name 'Orvalde$' 2>/dev/null || true) | wc -l)
     [ "$n" -ge "$1" ] && return 0
     sleep 0.1
   done
@@ -34,7 +37,7 @@ wait_windows() {  # count
 wait_windows 1
 
 # The page is painted: the window is not one flat colour.
-main=$(xdotool search --onlyvisible --name '^Orvalde$' | head -n 1)
+main=$(xdotool search --onlyvisible --name 'Orvalde$' | head -n 1)
 painted=no
 for _ in $(seq 240); do
   import -window "$main" "$work/shot.png" 2>/dev/null || true
@@ -45,14 +48,26 @@ for _ in $(seq 240); do
   sleep 0.5
 done
 [ "$painted" = yes ] || { echo "the window stayed blank"; cat "$work/err"; exit 1; }
-[ -n "${OD_SMOKE_SHOT:-}" ] && cp "$work/shot.png" "$OD_SMOKE_SHOT"
+
+# The root started in Downloads and named the window after it.
+title=""
+for _ in $(seq 240); do
+  title=$(xdotool getwindowname "$main" 2>/dev/null || true)
+  [ "$title" = "Downloads · Orvalde" ] && break
+  sleep 0.25
+done
+[ "$title" = "Downloads · Orvalde" ] || { echo "window title: '$title'"; cat "$work/err"; exit 1; }
+if [ -n "${OD_SMOKE_SHOT:-}" ]; then
+  sleep 1
+  import -window "$main" "$OD_SMOKE_SHOT" 2>/dev/null || cp "$work/shot.png" "$OD_SMOKE_SHOT"
+fi
 
 # A second start hands over and exits 0; the first opens a second window.
 timeout 120 "$binary" >"$work/out2" 2>"$work/err2" || { echo "second start failed: $?"; cat "$work/err2"; exit 1; }
 wait_windows 2
 
 # Closing every window ends the process with code 0.
-"$closer" $(xdotool search --name '^Orvalde$')
+"$closer" $(xdotool search --name 'Orvalde$')
 for _ in $(seq 600); do kill -0 $app_pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 $app_pid 2>/dev/null; then echo "still running after the windows closed"; exit 1; fi
 set +e
