@@ -5,10 +5,12 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
 #include "platform/app_dirs.hpp"
+#include "common/json.hpp"
 #include "platform/clipboard.hpp"
 #include "webview/router.hpp"
 
@@ -47,7 +49,92 @@ struct WindowData {
   std::string label;
   GtkWindow* window;
   WebKitWebView* view;
+  // Files dragged in from another program: the page hears of them as "drag-drop" notifications.
+  bool drag_inside = false;
+  bool drop_pending = false;
+  guint pending_leave = 0;
+  int drop_x = 0;
+  int drop_y = 0;
 };
+
+// A drag from another program that offers files; our own drags stay with the page.
+bool is_external_file_drag(GdkDragContext* context) {
+  if (gtk_drag_get_source_widget(context) != nullptr) return false;
+  const GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
+  for (GList* t = gdk_drag_context_list_targets(context); t; t = t->next)
+    if (GDK_POINTER_TO_ATOM(t->data) == uri_list) return true;
+  return false;
+}
+
+// To the one window's page; positions in physical pixels, as the page divides them by its pixel ratio.
+void notify_drag(WindowData* w, std::string_view type, int x, int y, const std::vector<std::string>& paths) {
+  const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(w->view)));
+  Json payload = {{"type", type}, {"x", x * scale}, {"y", y * scale}, {"paths", paths}};
+  std::string script = "window.__orvaldeDispatch && window.__orvaldeDispatch(\"drag-drop\", " + payload.dump() + ");";
+  webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+void cancel_pending_leave(WindowData* w) {
+  if (w->pending_leave) g_source_remove(w->pending_leave);
+  w->pending_leave = 0;
+}
+
+gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer user) {
+  auto* w = static_cast<WindowData*>(user);
+  if (!is_external_file_drag(context)) return FALSE;
+  cancel_pending_leave(w);
+  notify_drag(w, w->drag_inside ? "over" : "enter", x, y, {});
+  w->drag_inside = true;
+  gdk_drag_status(context, GDK_ACTION_COPY, time);
+  return TRUE;
+}
+
+void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer user) {
+  auto* w = static_cast<WindowData*>(user);
+  if (!w->drag_inside || w->pending_leave) return;
+  // GTK also leaves just before a drop: report the leave only when no drop follows.
+  w->pending_leave = g_timeout_add(
+      80,
+      [](gpointer data) -> gboolean {
+        auto* win = static_cast<WindowData*>(data);
+        win->pending_leave = 0;
+        if (win->drag_inside && !win->drop_pending) {
+          win->drag_inside = false;
+          notify_drag(win, "leave", 0, 0, {});
+        }
+        return G_SOURCE_REMOVE;
+      },
+      w);
+}
+
+gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer user) {
+  auto* w = static_cast<WindowData*>(user);
+  if (!is_external_file_drag(context)) return FALSE;
+  cancel_pending_leave(w);
+  w->drop_pending = true;
+  w->drop_x = x;
+  w->drop_y = y;
+  gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
+  return TRUE;
+}
+
+void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
+                           guint time, gpointer user) {
+  auto* w = static_cast<WindowData*>(user);
+  if (!w->drop_pending) return;
+  w->drop_pending = false;
+  w->drag_inside = false;
+  std::vector<std::string> paths;
+  const guchar* bytes = gtk_selection_data_get_data(data);
+  const gint length = gtk_selection_data_get_length(data);
+  if (bytes && length > 0)
+    paths = platform::parse_copied_files(std::string(reinterpret_cast<const char*>(bytes), length), false).paths;
+  // An empty list still reaches the page, which explains what can be dropped.
+  notify_drag(w, "drop", w->drop_x, w->drop_y, paths);
+  gtk_drag_finish(context, TRUE, FALSE, time);
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+}
 
 class DesktopHost final : public Host {
  public:
@@ -109,6 +196,10 @@ class DesktopHost final : public Host {
     g_signal_connect(view, "decide-policy", G_CALLBACK(&DesktopHost::on_policy), data);
     g_signal_connect(view, "create", G_CALLBACK(&DesktopHost::on_create), data);
     g_signal_connect(window, "destroy", G_CALLBACK(&DesktopHost::on_destroy), data);
+    g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), data);
+    g_signal_connect(view, "drag-leave", G_CALLBACK(on_drag_leave), data);
+    g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), data);
+    g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), data);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     webkit_web_view_load_uri(view, (std::string(kOrigin) + spec.url).c_str());
     gtk_widget_show_all(GTK_WIDGET(window));
@@ -191,6 +282,7 @@ class DesktopHost final : public Host {
     auto* w = static_cast<WindowData*>(user);
     DesktopHost* host = w->host;
     host->windows_.erase(w->label);
+    cancel_pending_leave(w);
     delete w;
     if (host->windows_.empty()) host->quit(0);
   }

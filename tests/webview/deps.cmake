@@ -6,6 +6,11 @@ pkg_check_modules(OD_X11_T REQUIRED IMPORTED_TARGET x11)
 add_executable(x11_close "${CMAKE_SOURCE_DIR}/tests/webview/tools/x11_close.cpp")
 target_link_libraries(x11_close PRIVATE PkgConfig::OD_X11_T)
 set_target_properties(x11_close PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+pkg_check_modules(OD_GTK_T REQUIRED IMPORTED_TARGET gtk+-3.0)
+add_executable(drag_source "${CMAKE_SOURCE_DIR}/tests/webview/tools/drag_source.cpp")
+target_link_libraries(drag_source PRIVATE PkgConfig::OD_GTK_T)
+set_target_properties(drag_source PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
 add_test(NAME DesktopSmoke.WindowSecondStartAndExit
-         COMMAND "${CMAKE_SOURCE_DIR}/tests/webview/desktop_smoke.sh" $<TARGET_FILE:orvalde> $<TARGET_FILE:x11_close>)
+         COMMAND "${CMAKE_SOURCE_DIR}/tests/webview/desktop_smoke.sh" $<TARGET_FILE:orvalde> $<TARGET_FILE:x11_close>
+                 $<TARGET_FILE:drag_source>)
 set_tests_properties(DesktopSmoke.WindowSecondStartAndExit PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)

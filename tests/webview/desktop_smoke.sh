@@ -5,8 +5,10 @@
 set -euo pipefail
 binary=$1
 closer=$2
+drag_source=${3:-}
 work=$(mktemp -d)
-trap 'kill $xvfb_pid 2>/dev/null || true; kill $app_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+source_pid=""
+trap 'kill $xvfb_pid 2>/dev/null || true; kill $app_pid 2>/dev/null || true; [ -n "$source_pid" ] && kill $source_pid 2>/dev/null; rm -rf "$work"' EXIT
 
 display=""
 for n in $(seq 90 140); do
@@ -60,6 +62,25 @@ done
 if [ -n "${OD_SMOKE_SHOT:-}" ]; then
   sleep 1
   import -window "$main" "$OD_SMOKE_SHOT" 2>/dev/null || cp "$work/shot.png" "$OD_SMOKE_SHOT"
+fi
+
+# A file dragged in from another program onto the pane is copied into the folder it shows.
+if [ -n "$drag_source" ]; then
+  mkdir -p "$work/elders"
+  echo "%PDF-1.4" >"$work/elders/offerte.pdf"
+  "$drag_source" "$work/elders/offerte.pdf" >/dev/null 2>&1 &
+  source_pid=$!
+  for _ in $(seq 100); do xdotool search --onlyvisible --name '^sleepbron$' >/dev/null 2>&1 && break; sleep 0.1; done
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  target_x=$((X + WIDTH / 2 - 150)); target_y=$((Y + HEIGHT / 2))
+  xdotool mousemove 20 20 mousedown 1
+  for step in 30 60 120 240; do xdotool mousemove $((step)) $((step)); sleep 0.1; done
+  for step in 1 2 3 4 5; do xdotool mousemove $((target_x - 50 + step * 10)) "$target_y"; sleep 0.15; done
+  xdotool mouseup 1
+  for _ in $(seq 200); do [ -f "$work/Downloads/offerte.pdf" ] && break; sleep 0.1; done
+  [ -f "$work/Downloads/offerte.pdf" ] || { echo "the dropped file was not copied"; cat "$work/err"; exit 1; }
+  kill "$source_pid" 2>/dev/null || true
+  source_pid=""
 fi
 
 # A second start hands over and exits 0; the first opens a second window.
