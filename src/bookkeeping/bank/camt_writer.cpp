@@ -350,7 +350,7 @@ void write_camt_entry(XmlWriter& w, const BankEntry& e, std::string_view currenc
   text_if(w, "AcctSvcrRef", e.bank_reference, 35);
 
   w.open("BkTxCd");
-  const auto domain = e.bank_transaction_code ? e.bank_transaction_code : derived_code(e, money_in);
+  const auto domain = e.bank_transaction_code ? e.bank_transaction_code.to_optional() : derived_code(e, money_in);
   if (domain) {
     w.open("Domn");
     w.text("Cd", domain->domain);

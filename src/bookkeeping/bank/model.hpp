@@ -1,5 +1,6 @@
 // The neutral bank statement model that both MT940 and CAMT.053 are read into and written from. The records
-// of an entry keep their optional texts as OptionalText: there are many entries and most of their texts are absent.
+// of an entry keep their optional texts as OptionalText and their rare optional records as OptionalBox: there
+// are many entries and most of their optional parts are absent.
 #pragma once
 #include <compare>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bookkeeping/bank/optional_box.hpp"
 #include "bookkeeping/bank/optional_text.hpp"
 
 namespace od::bookkeeping::bank {
@@ -79,7 +81,7 @@ struct TransactionDetails {
   Counterparty counterparty;
   OptionalText ultimate_debtor;
   OptionalText ultimate_creditor;
-  std::optional<CreditorReference> creditor_reference;
+  OptionalBox<CreditorReference> creditor_reference;
   OptionalText purpose;
   OptionalText return_reason;
   OptionalText transaction_type;
@@ -92,8 +94,8 @@ struct BankEntry {
   OptionalText bank_reference;
   OptionalText customer_reference;
   OptionalText type_code;
-  std::optional<BankTransactionCode> bank_transaction_code;
-  std::optional<ProprietaryCode> proprietary_code;
+  OptionalBox<BankTransactionCode> bank_transaction_code;
+  OptionalBox<ProprietaryCode> proprietary_code;
   OptionalText supplementary_details;
   OptionalText additional_info;
   std::optional<BankDate> booking_date;
