@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "common/file_names.hpp"
 #include "common/paths.hpp"
 #include "explorer/file_ops/names.hpp"
+#include "platform/xattrs.hpp"
 
 namespace od::explorer {
 namespace {
@@ -109,7 +111,8 @@ std::uint64_t file_bytes(const Node& node) {
 
 class Engine {
  public:
-  Engine(const ProgressFn& progress, const EngineFaults& faults) : progress_(progress), faults_(faults) {}
+  Engine(const ProgressFn& progress, const EngineFaults& faults, bool moving)
+      : progress_(progress), faults_(faults), moving_(moving) {}
 
   void set_total(std::uint64_t total) { total_ = total; }
   void report() {
@@ -196,6 +199,7 @@ class Engine {
     }
     made_.push_back({target, false});
     if (int err = copy_data(in.get(), out.get(), target)) return Failure{err, target};
+    if (int err = copy_streams(in.get(), out.get())) return Failure{err, target};
     if (::fchmod(out.get(), node.st.st_mode & 07777) != 0) return Failure{errno, target};
     const timespec times[2] = {node.st.st_atim, node.st.st_mtim};
     if (::futimens(out.get(), times) != 0) return Failure{errno, target};
@@ -233,6 +237,23 @@ class Engine {
     }
   }
 
+  // The user.* attributes stand in for a file's named streams (VAT data among them), which a copy keeps.
+  // A target that cannot hold them fails a move, whose source would lose them, but not a copy.
+  int copy_streams(int from, int to) {
+    for (const auto& name : platform::xattr_names(from)) {
+      if (!name.starts_with("user.")) continue;
+      auto value = platform::read_xattr(from, name);
+      if (!value) {
+        if (errno == ENODATA) continue;  // removed meanwhile
+        return errno;
+      }
+      if (::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) == 0) continue;
+      if ((errno == ENOTSUP || errno == EOPNOTSUPP) && !moving_) continue;
+      return errno;
+    }
+    return 0;
+  }
+
   static int write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
       ssize_t n = ::write(fd, data, size);
@@ -258,6 +279,13 @@ class Engine {
       if (auto f = copy_node(join_path(source, child.name, kStyle), child, join_path(target, child.name, kStyle),
                              ignored))
         return f;
+    }
+    {
+      Fd from(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      Fd to(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (from.get() < 0) return Failure{errno, source};
+      if (to.get() < 0) return Failure{errno, target};
+      if (int err = copy_streams(from.get(), to.get())) return Failure{err, target};
     }
     // Mode and times last: the entries just made changed the time, and a read-only mode would stop them.
     if (::chmod(target.c_str(), node.st.st_mode & 07777) != 0) return Failure{errno, target};
@@ -320,6 +348,7 @@ class Engine {
 
   const ProgressFn& progress_;
   const EngineFaults& faults_;
+  const bool moving_;
   std::uint64_t done_ = 0;
   std::uint64_t total_ = 0;
   std::vector<std::pair<std::string, bool>> made_;  // path, is a folder
@@ -336,6 +365,8 @@ std::string transfer_failed_text(bool moving, const std::string& what) {
 std::string describe_transfer_error(int err, const std::string& path) {
   if (err == ENOSPC || err == EDQUOT) return "Niet genoeg vrije ruimte voor " + display_path(path);
   if (err == EINVAL) return "Dit soort bestand kan niet worden gekopieerd: " + display_path(path);
+  if (err == ENOTSUP || err == EOPNOTSUPP)
+    return "De bestemming kan de extra gegevens van dit bestand (zoals btw-gegevens) niet bewaren: " + display_path(path);
   return describe_os_error(err, path);
 }
 
@@ -360,7 +391,7 @@ EngineOutcome perform_file_operation(const std::vector<std::string>& sources, co
     if (auto f = scan(paths[i], trees[i], total)) return failed(*f);
   }
 
-  Engine engine(progress, faults);
+  Engine engine(progress, faults, moving);
   engine.set_total(total);
   engine.report();
   for (std::size_t i = 0; i < sources.size(); ++i) {

@@ -1,7 +1,9 @@
 #include "explorer/transfer/transfer_engine.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -182,6 +184,37 @@ TEST(TransferEngine, AFullOrReadOnlyTargetNamesTheFailureAndKeepsTheSources) {
                          "ok|" + (dir / "vol/klein.txt") + "\n");
   EXPECT_EQ(fs::file_size(dir / "src/D/groot.bin"), 300u * 1024);
   EXPECT_FALSE(dir.exists("src/D/klein.txt"));  // moved onto the other file system, gone with its mount
+}
+
+std::string stream_of(const std::string& path) {
+  char buf[64];
+  ssize_t n = ::getxattr(path.c_str(), "user.btw", buf, sizeof buf);
+  return n < 0 ? "-" : std::string(buf, static_cast<std::size_t>(n));
+}
+
+// The user.* attributes carry a file's named streams (VAT data among them): copies and moves keep them;
+// a target that cannot hold them refuses a move but lets a copy through, since the source keeps them.
+TEST(TransferEngine, NamedStreamsTravelWithTheItem) {
+  TempDir dir;
+  make_files(dir, {{"src/D/a.pdf", "A"}, {"dst/", ""}, {"stick/", ""}});
+  ::setxattr((dir / "src/D/a.pdf").c_str(), "user.btw", "hoog", 4, 0);
+  ::setxattr((dir / "src/D").c_str(), "user.btw", "map", 3, 0);
+  EngineOutcome copy = perform_file_operation({dir / "src/D"}, dir / "dst", {}, false);
+  ASSERT_FALSE(copy.error) << *copy.error;
+  EXPECT_EQ(stream_of(dir / "dst/D/a.pdf"), "hoog");
+  EXPECT_EQ(stream_of(dir / "dst/D"), "map");
+
+  auto answer = od::test::in_private_mounts([&]() -> std::string {
+    if (::mount("ramfs", (dir / "stick").c_str(), "ramfs", 0, nullptr) != 0) return "mount";
+    EngineOutcome move = perform_file_operation({dir / "src/D/a.pdf"}, dir / "stick", {}, true);
+    EngineOutcome copy = perform_file_operation({dir / "src/D/a.pdf"}, dir / "stick", {}, false);
+    return move.error.value_or("ok") + "|" + copy.error.value_or("ok") + "|" + stream_of(dir / "stick/a.pdf");
+  });
+  if (!answer) GTEST_SKIP() << "no private mounts here";
+  EXPECT_EQ(*answer, "Verplaatsen mislukt: De bestemming kan de extra gegevens van dit bestand (zoals btw-gegevens) "
+                     "niet bewaren: " + (dir / "stick/a.pdf") +
+                     ". Is een bestand nog geopend in een ander programma?|ok|-");
+  EXPECT_EQ(stream_of(dir / "src/D/a.pdf"), "hoog");
 }
 
 }  // namespace
