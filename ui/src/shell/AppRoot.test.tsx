@@ -102,4 +102,22 @@ describe('the window root', () => {
     await waitFor(() => expect(JSON.parse(localStorage.getItem('od.favorites')!)).toEqual([{ location: 'C:\\A\\Klanten2' }]));
     expect(toasts()).toEqual(['"Klanten" verwijderdVerplaatst naar de Prullenbak; terugzetten kan daar']);
   });
+
+  test('switching data columns on in the tiles view switches to details', async () => {
+    const fs = testFs({ 'C:\\A': [entry('C:\\A', 'a.pdf')] });
+    await mount(fs, { 'od.lastLocation': 'C:\\A', 'od.viewMode': 'tiles' });
+    await waitFor(() => expect(screen.getByRole('listbox', { name: 'Bestanden' }).getAttribute('data-view')).toBe('tiles'));
+    fireEvent.click(screen.getByRole('button', { name: /^Gegevenskolommen tonen/ }));
+    await waitFor(() => expect(screen.getByRole('listbox', { name: 'Bestanden' }).getAttribute('data-view')).toBe('details'));
+    expect(JSON.parse(localStorage.getItem('od.displayPrefs')!).dataColumns).toBe(true);
+    expect(JSON.parse(localStorage.getItem('od.viewMode')!)).toBe('details');
+  });
+
+  test('Alt+2 opens the second side bar entry in the active pane', async () => {
+    const fs = testFs({ 'C:\\A': [entry('C:\\A', 'a.pdf')], 'C:\\B': [entry('C:\\B', 'b.pdf')] });
+    await mount(fs, { 'od.lastLocation': 'C:\\A', 'od.favorites': [{ location: 'C:\\A' }, { location: 'C:\\B' }] });
+    await waitFor(() => expect(rowsOf('Paneel')).toEqual(['a.pdf']));
+    await key('2', { altKey: true });
+    await waitFor(() => expect(rowsOf('Paneel')).toEqual(['b.pdf']));
+  });
 });

@@ -15,7 +15,7 @@ import { favoriteOps, useFavorites } from './favorites';
 import type { FileSystem } from '../explorer/fs/types';
 import { useViewMode } from '../explorer/views/viewModes';
 import { relocateFolderMarkings, removeFolderMarkings } from '../vat/folderMarkings';
-import { actionKey, createFileActions, type Renaming } from './fileActions';
+import { actionKey, createFileActions, sidebarShortcut, type Renaming } from './fileActions';
 import { RenameInPlace } from './RenameInPlace';
 import { knownFolders, usePlaces } from './places';
 import { PaneSection, locationLabel } from './PaneSection';
@@ -27,7 +27,8 @@ import { buildSections } from './sidebarSections';
 import { Sidebar, SIDEBAR_COLLAPSED_WIDTH, SIDEBAR_WIDTH } from './Sidebar';
 import { chooseStart, mapParameter } from './startLocation';
 import { dropDecision, overlayText, paneAt, type DropPane } from './externalDrop';
-import { listenDragDrop, listenStatusChanges, openNewWindow, setWindowTitle } from './windowOps';
+import { listenDragDrop, listenStatusChanges, listenTransferProgress, openNewWindow, setWindowTitle } from './windowOps';
+import { TransferToast } from '../explorer/TransferToast';
 import { useLatest } from './useLatest';
 import { readJson, writeJson } from './storage';
 
@@ -58,7 +59,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const onError = useCallback((message: string) => show({ message, tone: 'error' }), [show]);
   const pane0 = usePane(0, { onError, fs });
   const pane1 = usePane(1, { onError, fs });
-  const [view] = useViewMode();
+  const [view, setView] = useViewMode();
   const panes = useMemo(() => [pane0, pane1] as const, [pane0, pane1]);
   const prefs = useDisplayPrefs();
   const dual = prefs.dualPane;
@@ -77,7 +78,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const listRefs = [useRef<HTMLDivElement>(null), useRef<HTMLDivElement>(null)];
 
   // Everything that acts reads the latest panes and the pane active now, never a render's copy.
-  const latest = useLatest({ panes, active, dual, driveLabels });
+  const latest = useLatest({ panes, active, dual, driveLabels, sidebarEntries: sections.flatMap((sec) => sec.entries) });
   const activePane = (): Pane => latest.current.panes[latest.current.active];
   const focusList = (index = latest.current.active) => requestAnimationFrame(() => listRefs[index].current?.focus());
 
@@ -218,6 +219,15 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     const onKey = (e: globalThis.KeyboardEvent) => {
       const target = e.target instanceof Element ? e.target : null;
       if (e.defaultPrevented || target?.closest('input, textarea, select, [contenteditable="true"], [role=menu], [role=dialog]')) return;
+      const numbered = sidebarShortcut(e);
+      if (numbered !== null) {
+        const entry = latest.current.sidebarEntries[numbered];
+        if (entry) {
+          e.preventDefault();
+          void activePane().explorer.navigate(entry.location);
+        }
+        return;
+      }
       const key = actionKey(e);
       if (!key) return;
       const a = latestActions.current;
@@ -313,7 +323,11 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
               previewOpen={previewOpen}
               onTogglePreview={() => setPreviewOpen((o) => !o)}
               dataColumns={prefs.dataColumns}
-              onToggleDataColumns={() => updateDisplayPrefs({ dataColumns: !prefs.dataColumns })}
+              onToggleDataColumns={() => {
+                // Data columns live in the details view.
+                if (!prefs.dataColumns && view !== 'details') setView('details');
+                updateDisplayPrefs({ dataColumns: !prefs.dataColumns });
+              }}
               onFilterKeyDown={filterKeys(i)}
               onEscape={onEscape(i)}
               view={view}
@@ -334,6 +348,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
           </aside>
         ) : null}
       </main>
+      <TransferToast subscribe={listenTransferProgress} />
     </div>
   );
 }

@@ -3,7 +3,7 @@ import type { FileEntry } from '../explorer/model/fileEntry';
 import type { Pane } from '../explorer/state/usePane';
 import type { FileSystem, TransferResult } from '../explorer/fs/types';
 import type { ToastInput } from './toastList';
-import { actionKey, createFileActions } from './fileActions';
+import { actionKey, createFileActions, sidebarShortcut } from './fileActions';
 
 const file = (name: string, extra: Partial<FileEntry> = {}): FileEntry => ({
   id: `/d/${name}`,
@@ -119,4 +119,16 @@ describe('file actions', () => {
   ])('key %j', (e, action) => {
     expect(actionKey({ ctrlKey: false, shiftKey: false, altKey: false, ...e })).toBe(action);
   });
+});
+
+test.each([
+  [{ key: '1', altKey: true }, 0],
+  [{ key: '9', altKey: true }, 8],
+  [{ key: '0', altKey: true }, 9],
+  [{ key: '¡', code: 'Digit1', altKey: true }, 0],
+  [{ key: '1', altKey: true, ctrlKey: true }, null],
+  [{ key: '1' }, null],
+  [{ key: 'a', altKey: true }, null],
+])('side bar shortcut %j', (e, index) => {
+  expect(sidebarShortcut({ ctrlKey: false, shiftKey: false, altKey: false, ...e })).toBe(index);
 });

@@ -234,3 +234,11 @@ export function actionKey(e: { key: string; ctrlKey: boolean; metaKey?: boolean;
   if (k === 'n') return 'newWindow';
   return null;
 }
+
+/** Alt+1 … Alt+9 and Alt+0: the index of the side bar's numbered entry, or null. */
+export function sidebarShortcut(e: { key: string; code?: string; ctrlKey: boolean; metaKey?: boolean; shiftKey: boolean; altKey: boolean }): number | null {
+  if (!e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return null;
+  const digit = /^Digit([0-9])$/.exec(e.code ?? '')?.[1] ?? (/^[0-9]$/.test(e.key) ? e.key : null);
+  if (digit === null) return null;
+  return digit === '0' ? 9 : Number(digit) - 1;
+}
