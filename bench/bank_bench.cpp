@@ -1,6 +1,7 @@
 // Bank statements: reading and converting a generated 50 MB MT940 file and a 50 MB CAMT.053 file.
 // Throughput is reported as bytes_per_second of the input.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <string>
@@ -69,23 +70,39 @@ const std::string& camt_file() {
   return text;
 }
 
+// Fresh memory is most of the cost of reading a large file, so the figures come with the page faults taken.
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+void count_faults(benchmark::State& state, long before) {
+  state.counters["page_faults"] =
+      benchmark::Counter(static_cast<double>(minor_faults() - before), benchmark::Counter::kAvgIterations);
+}
+
 void BM_ReadMt940(benchmark::State& state) {
   const auto& text = mt940_file();
+  const long faults = minor_faults();
   for (auto _ : state) {
     auto statements = parse_mt940(text);
     if (!statements) state.SkipWithError(statements.error().c_str());
     benchmark::DoNotOptimize(statements);
   }
+  count_faults(state, faults);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
 void BM_ConvertMt940ToCamt(benchmark::State& state) {
   const auto& text = mt940_file();
+  const long faults = minor_faults();
   for (auto _ : state) {
     auto out = convert_bank_statement(text, true, "2024-01-01T00:00:00Z", "20240101000000");
     if (!out) state.SkipWithError(out.error().c_str());
     benchmark::DoNotOptimize(out);
   }
+  count_faults(state, faults);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
