@@ -175,4 +175,15 @@ describe('file actions from the keyboard', () => {
     await expect.poll(() => rows(page)).toEqual(['factuur.pdf']);
     expect((await favorites()).map((f) => f.location)).not.toContain(join(downloads, 'Relaties 2025'));
   });
+
+  test('a favourite is renamed in place from its menu', async () => {
+    await entries(page, 'Favorieten').filter({ hasText: 'Klanten' }).first().click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Naam wijzigen' }).click();
+    const field = page.getByLabel('Naam van favoriet');
+    await expect.poll(() => field.inputValue()).toBe('Klanten');
+    await field.fill('Mijn klanten');
+    await field.press('Enter');
+    await expect.poll(() => entries(page, 'Favorieten').allTextContents()).toContain('Mijn klanten');
+    await expect.poll(favorites).toContainEqual({ location: join(program.home, 'Dropbox', 'Klanten'), label: 'Mijn klanten' });
+  });
 });

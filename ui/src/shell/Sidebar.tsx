@@ -110,6 +110,9 @@ export function Sidebar(props: SidebarProps) {
   const [renaming, setRenaming] = useState<string | null>(null);
   const [drag, setDrag] = useState<Drag | null>(null);
   const swallowClick = useRef(false);
+  // Set by "Naam wijzigen": the field opens once the menu has closed, so the menu's focus handling
+  // neither takes the focus back nor ends the edit at once.
+  const renameChosen = useRef<string | null>(null);
   const favList = useRef<HTMLUListElement>(null);
   const shortcuts = numberedShortcuts(sections);
   const closedSet = new Set(Array.isArray(closed) ? closed : []);
@@ -225,11 +228,21 @@ export function Sidebar(props: SidebarProps) {
           <ContextMenu.Content
             className="z-[1100] min-w-44 rounded-lg border border-line bg-surface p-1 text-sm shadow-floating"
             onCloseAutoFocus={(e) => {
-              if (renaming === entry.location) e.preventDefault();
+              const location = renameChosen.current;
+              if (location === null) return;
+              renameChosen.current = null;
+              e.preventDefault();
+              setRenaming(location);
             }}
           >
             <MenuItem onSelect={() => props.onOpen(entry.location)}>Openen</MenuItem>
-            <MenuItem onSelect={() => setRenaming(entry.location)}>Naam wijzigen</MenuItem>
+            <MenuItem
+              onSelect={() => {
+                renameChosen.current = entry.location;
+              }}
+            >
+              Naam wijzigen
+            </MenuItem>
             <MenuItem disabled={index === 0} onSelect={() => props.favorites.move(entry.location, -1)}>
               Omhoog
             </MenuItem>
