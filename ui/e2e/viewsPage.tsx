@@ -11,6 +11,8 @@ import { useViewMode } from '../src/explorer/views/viewModes';
 function Pane() {
   const x = useExplorer({ onError: (message) => console.error(message) });
   const [view] = useViewMode();
+  // For the benchmark: when the entries reach the view (the list answer is parsed, converted and sorted).
+  if (x.visibleFiles.length > 0 && performance.getEntriesByName('od-entries').length === 0) performance.mark('od-entries');
   useEffect(() => {
     const map = new URLSearchParams(location.search).get('map');
     if (map) void x.navigate(map);

@@ -1,5 +1,5 @@
 // The details view: a sticky header of sort buttons with resize separators, and virtualised rows.
-import { memo, useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { ChevronDown, ChevronUp } from 'lucide-react';
 import type { FileEntry } from '../model/fileEntry';
@@ -25,6 +25,7 @@ import {
 } from './columns';
 
 export const ROW_HEIGHT = 32;
+const rowEstimate = () => ROW_HEIGHT;
 const HEADER_HEIGHT = 32;
 
 interface DetailsViewProps {
@@ -48,14 +49,16 @@ export function DetailsView({ entries, ctx, scrollRef, width, focusedIndex, sort
   const template = gridTemplate(columns, live ?? prefs.columnWidths);
   const indexVersion = useIndexVersion();
 
+  // Stable between renders: a new key function makes the virtualizer measure every row again.
+  const getItemKey = useCallback((i: number) => entries[i]?.id ?? i, [entries]);
   const virtualizer = useVirtualizer({
     count: entries.length,
     getScrollElement: () => scrollRef.current,
-    estimateSize: () => ROW_HEIGHT,
+    estimateSize: rowEstimate,
     overscan: 12,
     paddingStart: HEADER_HEIGHT,
     scrollPaddingStart: HEADER_HEIGHT,
-    getItemKey: (i) => entries[i]?.id ?? i,
+    getItemKey,
     initialRect: { width: 1200, height: 600 },
   });
 
@@ -112,7 +115,8 @@ interface Drag {
   widths: Record<string, number>;
 }
 
-function Header({ columns, template, sort, onToggleSort, withData, stored, setLive }: HeaderProps) {
+// Memoised: the header stays as it is while the rows scroll.
+const Header = memo(function Header({ columns, template, sort, onToggleSort, withData, stored, setLive }: HeaderProps) {
   const cells = useRef(new Map<ColumnKey, HTMLElement>());
   const drag = useRef<Drag | null>(null);
   const width = (key: ColumnKey) => cells.current.get(key)?.getBoundingClientRect().width ?? 0;
@@ -156,7 +160,7 @@ function Header({ columns, template, sort, onToggleSort, withData, stored, setLi
 
   return (
     <div
-      className="sticky top-0 z-10 grid h-8 items-center gap-x-3 border-b border-line bg-surface-2/95 px-3 text-2xs font-medium text-fg-muted backdrop-blur"
+      className="sticky top-0 z-10 grid h-8 items-center gap-x-3 border-b border-line bg-surface-2 px-3 text-2xs font-medium text-fg-muted"
       style={{ gridTemplateColumns: template }}
     >
       {columns.map((c, i) => {
@@ -206,7 +210,7 @@ function Header({ columns, template, sort, onToggleSort, withData, stored, setLi
       })}
     </div>
   );
-}
+});
 
 interface RowProps extends ItemState {
   entry: FileEntry;

@@ -1,6 +1,6 @@
 // The icon, list and tile views: entries cut into lines (rows, or columns for the list view), and
 // only the lines in view are built.
-import { memo, useEffect, type RefObject } from 'react';
+import { memo, useCallback, useEffect, type RefObject } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import type { FileEntry } from '../model/fileEntry';
 import { formatSize } from '../model/format';
@@ -22,11 +22,13 @@ interface GridViewProps {
 export function GridView({ entries, ctx, scrollRef, mode, lanes, focusedIndex }: GridViewProps) {
   const sideways = mode.id === 'list';
   const lineCount = Math.ceil(entries.length / lanes);
+  const lineSize = sideways ? mode.cellWidth : mode.cellHeight + 4;
+  const estimateSize = useCallback(() => lineSize, [lineSize]);
   const virtualizer = useVirtualizer({
     horizontal: sideways,
     count: lineCount,
     getScrollElement: () => scrollRef.current,
-    estimateSize: () => (sideways ? mode.cellWidth : mode.cellHeight + 4),
+    estimateSize,
     overscan: sideways ? 2 : 4,
     paddingStart: 8,
     paddingEnd: 8,
