@@ -10,6 +10,7 @@
 #include "archives/archive_errors.hpp"
 #include "archives/byte_reader.hpp"
 #include "archives/libarchive_reader.hpp"
+#include "archives/seven_zip_tool.hpp"
 #include "archives/tar_walker.hpp"
 #include "archives/zip_reader.hpp"
 #include "common/io_error.hpp"
@@ -116,10 +117,25 @@ std::optional<ArchiveKind> detect_archive_kind(const std::string& path) {
   return std::nullopt;
 }
 
+// The library reads 7-Zip; encryption that stops it (an encrypted header, a link whose target is encrypted)
+// goes to the 7-Zip program. Without a password the empty one is tried: it opens an archive whose header is
+// not encrypted, and is refused for one that is, which then needs the password.
+Result<Listing> list_seven_zip(const std::string& path, const std::optional<std::string>& password) {
+  auto listing = list_with_libarchive(path, ArchiveKind::SevenZip, password);
+  if (listing || listing.error() != seven_zip_unreadable_encryption) return listing;
+  bool given = password && !password->empty();
+  auto items = list_with_tool(path, given ? *password : std::string());
+  if (!items) return fail(!given && items.error() == password_wrong ? std::string(password_needed) : items.error());
+  Listing out;
+  out.seven_zip_encrypted = true;
+  for (auto& e : *items) out.entries.push_back({std::move(e.name), e.dir, e.dir ? 0 : e.size});
+  return out;
+}
+
 Result<Listing> list_archive(const std::string& path, ArchiveKind kind, const std::optional<std::string>& password) {
   switch (kind) {
     case ArchiveKind::Zip: return list_zip(path);
-    case ArchiveKind::SevenZip:
+    case ArchiveKind::SevenZip: return list_seven_zip(path, password);
     case ArchiveKind::Rar: return list_with_libarchive(path, kind, password);
     case ArchiveKind::Tar: return list_tar(path, false);
     case ArchiveKind::TarGz: return list_tar(path, true);

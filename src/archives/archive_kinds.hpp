@@ -23,6 +23,8 @@ struct ArchiveEntry {
 struct Listing {
   std::vector<ArchiveEntry> entries;
   bool encrypted = false;
+  // 7-Zip encryption (never reported as `encrypted`): only the 7-Zip program can decode the archive.
+  bool seven_zip_encrypted = false;
 };
 
 // Content first (at most 512 bytes in one read), then the extension of the Unicode lower-cased name.

@@ -11,6 +11,7 @@
 
 #include "archives/archive_errors.hpp"
 #include "archives/libarchive_reader.hpp"
+#include "archives/seven_zip_tool.hpp"
 #include "archives/tar_walker.hpp"
 #include "archives/zip_reader.hpp"
 #include "common/file_names.hpp"
@@ -264,7 +265,15 @@ Result<void> extract_entries(const std::string& path, ArchiveKind kind, const st
                              ExtractPlan& plan) {
   switch (kind) {
     case ArchiveKind::Zip: return extract_zip(path, password, plan);
-    case ArchiveKind::SevenZip:
+    case ArchiveKind::SevenZip: {
+      // Encryption, of the header or the data, is for the 7-Zip program; the library reads everything else.
+      auto listing = list_with_libarchive(path, kind, password);
+      bool unreadable = !listing && listing.error() == seven_zip_unreadable_encryption;
+      if (!listing && !unreadable) return fail(listing.error());
+      if (listing && !listing->seven_zip_encrypted) return extract_with_libarchive(path, kind, password, plan);
+      if (!password || password->empty()) return fail(std::string(password_needed));
+      return extract_with_tool(path, *password, plan);
+    }
     case ArchiveKind::Rar: return extract_with_libarchive(path, kind, password, plan);
     case ArchiveKind::Tar: return extract_tar(path, false, plan);
     case ArchiveKind::TarGz: return extract_tar(path, true, plan);

@@ -18,7 +18,7 @@ namespace od::archives {
 
 namespace {
 
-inline constexpr std::string_view seven_zip_encrypted = "versleutelde 7-Zip-archieven worden niet ondersteund";
+inline constexpr std::string_view seven_zip_encrypted = "versleutelde gegevens";
 
 struct ArchiveCloser {
   void operator()(archive* a) const { archive_read_free(a); }
@@ -35,6 +35,7 @@ std::string error_text(archive* a, ArchiveKind kind, bool in_data) {
   const char* text = archive_error_string(a);
   int err = archive_errno(a);
   if (kind == ArchiveKind::SevenZip) {
+    if (mentions_encryption(text) && !in_data) return std::string(seven_zip_unreadable_encryption);
     if (mentions_encryption(text)) return seven_zip_error_text(SevenZipError::Other, seven_zip_encrypted);
     return seven_zip_error_text(SevenZipError::Other, text ? text : "onbekende fout");
   }
@@ -112,6 +113,7 @@ Result<Listing> list_with_libarchive(const std::string& path, ArchiveKind kind,
     if (rc == ARCHIVE_EOF) break;
     if (rc < ARCHIVE_WARN) return fail(error_text(a->get(), kind, false));
     if (kind == ArchiveKind::Rar && archive_entry_is_encrypted(e)) listing.encrypted = true;
+    if (kind == ArchiveKind::SevenZip && archive_entry_is_encrypted(e)) listing.seven_zip_encrypted = true;
     bool dir = archive_entry_filetype(e) == AE_IFDIR;
     listing.entries.push_back({entry_name(e, kind), dir, archive_entry_size_is_set(e) && !dir
                                                               ? static_cast<std::uint64_t>(archive_entry_size(e))

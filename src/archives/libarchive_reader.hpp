@@ -1,5 +1,5 @@
-// 7-Zip and RAR through libarchive. Neither encrypted 7-Zip nor encrypted RAR can be decoded by it; those
-// answer a clear text at once instead of asking for a password that can never work.
+// 7-Zip and RAR through libarchive. It decodes neither encrypted 7-Zip (those go to the 7-Zip program) nor
+// encrypted RAR (answered with a clear text at once instead of asking for a password that can never work).
 #pragma once
 #include <optional>
 #include <string>
@@ -8,6 +8,10 @@
 #include "archives/extract.hpp"
 
 namespace od::archives {
+
+// The listing's failure for a 7-Zip archive whose header (or a link's data) is encrypted; never shown, the
+// callers hand the archive to the 7-Zip program.
+inline constexpr std::string_view seven_zip_unreadable_encryption = "7-Zip: versleuteld";
 
 Result<Listing> list_with_libarchive(const std::string& path, ArchiveKind kind,
                                      const std::optional<std::string>& password);
