@@ -1,7 +1,7 @@
-// The file list with 100,000 entries (the bare pane of the end-to-end tests), in loopback mode with
-// Debian's Chromium: the time from the list_dir answer (its response end) to the first frame painted
-// with rows, and the frame times while scrolling the details view in wheel-sized steps at five places
-// over the list. Median of 5 openings.
+// The file list with 100,000 entries in the program's page, in loopback mode with Debian's Chromium:
+// the time from the list_dir answer (its response end) to the first frame painted with rows, and the
+// frame times while scrolling the details view in wheel-sized steps at five places over the list.
+// Median of 5 openings.
 import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -32,24 +32,20 @@ const firstRowsProbe = () => {
     const seen = new MutationObserver(() => {
       if (!document.querySelector('[role=option]')) return;
       seen.disconnect();
-      requestAnimationFrame(() =>
-        requestAnimationFrame((t) => resolve({ answered, painted: t, entries: performance.getEntriesByName('od-entries')[0]?.startTime })),
-      );
+      requestAnimationFrame(() => requestAnimationFrame((t) => resolve({ answered, painted: t })));
     });
     seen.observe(document, { childList: true, subtree: true });
   });
 };
 
 const firstRows = [];
-const inView = [];
 for (let run = 0; run < 5; run++) {
   await page.addInitScript(firstRowsProbe);
-  await page.goto(`${origin}/e2e/views.html?map=${encodeURIComponent(folder)}`);
-  const { answered, painted, entries } = await page.evaluate(() => window.odFirstRows);
+  await page.goto(`${origin}/?map=${encodeURIComponent(folder)}`);
+  const { answered, painted } = await page.evaluate(() => window.odFirstRows);
   // The resource entry can arrive after the rows when the answer is large; wait for it.
   const end = answered ?? (await page.evaluate(() => performance.getEntriesByType('resource').find((e) => e.name.includes('/ipc/list_dir'))?.responseEnd));
   firstRows.push(painted - end);
-  inView.push(painted - entries);
 }
 
 // Wheel-sized steps (160 px a frame) from five places spread over the list, 120 frames each.
@@ -88,7 +84,6 @@ rmSync(home, { recursive: true, force: true });
 const sorted = (a) => [...a].sort((x, y) => x - y);
 const at = (a, q) => sorted(a)[Math.min(a.length - 1, Math.floor(a.length * q))];
 console.log(`first rows after the list_dir answer (${COUNT} files): median ${at(firstRows, 0.5).toFixed(1)} ms (5 openings; goal < 300 ms)`);
-console.log(`  of which the view, from the entries reaching it to the painted rows: median ${at(inView, 0.5).toFixed(1)} ms`);
 console.log(
   `scrolling ${COUNT} rows, ${frames.length} frames: median ${at(frames, 0.5).toFixed(1)} ms, p95 ${at(frames, 0.95).toFixed(1)} ms, max ${Math.max(...frames).toFixed(1)} ms (goal: median < 32 ms)`,
 );

@@ -37,7 +37,7 @@ function pdfOfSize(width: number, height: number): string {
 
 async function show(folder: string, view: string): Promise<void> {
   await page.evaluate((v) => localStorage.setItem('od.viewMode', JSON.stringify(v)), view);
-  await page.goto(`${program.origin}/e2e/views.html?map=${encodeURIComponent(folder)}`);
+  await page.goto(`${program.origin}/?map=${encodeURIComponent(folder)}`);
   await page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
 }
 

@@ -7,6 +7,7 @@ import { TabBar } from '../explorer/nav/TabBar';
 import type { Pane } from '../explorer/state/usePane';
 import type { Explorer } from '../explorer/state/useExplorer';
 import { FileList } from '../explorer/views/FileList';
+import { SelectionBar } from '../explorer/views/SelectionBar';
 import type { ViewModeId } from '../explorer/views/viewModes';
 
 /** What an empty list says. */
@@ -119,6 +120,7 @@ export function PaneSection(p: PaneSectionProps) {
         renderRename={p.renderRename}
         view={p.view}
       />
+      <SelectionBar selected={x.selectedFiles} />
       {p.dropOverlay !== null ? (
         <div
           role="status"
