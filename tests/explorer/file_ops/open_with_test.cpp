@@ -14,6 +14,15 @@ namespace {
 
 using od::test::TempDir;
 
+// The launched program runs on its own; a busy machine can take seconds, and the file exists before it is written.
+void wait_for_content(TempDir& dir, const std::string& name, const std::string& expected) {
+  for (int i = 0; i < 600; ++i) {
+    if (dir.exists(name) && dir.read(name) == expected) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(dir.exists(name) ? dir.read(name) : std::string("(no file)"), expected);
+}
+
 TEST(DottedExtension, TakesTheTextAfterTheLastDot) {
   const std::string none = "Dit bestand heeft geen extensie; kies een app via \"Andere app kiezen\"";
   struct Case {
@@ -91,9 +100,7 @@ TEST(OpenWith, ListsAndLaunchesDesktopPrograms) {
             R"([{"id":"notitie.desktop","name":"Notitieblok","isDefault":true},{"id":"bewerker.desktop","name":"Bewerker","isDefault":false}])");
 
   ASSERT_TRUE(open_with_app(dir / "brief.txt", "bewerker.desktop"));
-  for (int i = 0; i < 100 && !dir.exists("marker-bewerker.desktop"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(dir.read("marker-bewerker.desktop"), "hallo");
+  wait_for_content(dir, "marker-bewerker.desktop", "hallo");
   EXPECT_EQ(open_with_app(dir / "brief.txt", "weg.desktop").error(),
             "Deze app is niet meer beschikbaar voor dit bestandstype");
   EXPECT_EQ(open_with_app(dir / "geenpunt", "bewerker.desktop").error(),
@@ -113,8 +120,7 @@ TEST(RevealPath, FallsBackToOpeningTheFolder) {
   dir.write("map met spatie/a.pdf", "");
   EXPECT_EQ(reveal_path(dir / "weg.pdf").error(), "path doesn't exist");
   ASSERT_TRUE(reveal_path(dir / "map met spatie/a.pdf"));
-  for (int i = 0; i < 100 && !dir.exists("argv"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(dir.read("argv"), "file://" + dir.path() + "/map%20met%20spatie\n");
+  wait_for_content(dir, "argv", "file://" + dir.path() + "/map%20met%20spatie\n");
 }
 
 }  // namespace
