@@ -102,7 +102,6 @@ export function PaneSection(p: PaneSectionProps) {
         onTogglePreview={p.onTogglePreview}
         dataColumns={p.dataColumns}
         onToggleDataColumns={p.onToggleDataColumns}
-        onPalette={() => {}}
         onSearch={null}
       />
       <FileList

@@ -76,7 +76,8 @@ export interface NavigationBarProps {
   onTogglePreview: () => void;
   dataColumns: boolean;
   onToggleDataColumns: () => void;
-  onPalette: () => void;
+  /** Without a palette the button is not drawn. */
+  onPalette?: () => void;
   onSearch: (() => void) | null;
   hotkeys?: Partial<Record<NavAction, string>>;
 }
@@ -155,16 +156,18 @@ export function NavigationBar(p: NavigationBarProps) {
         >
           <Search className={icon} aria-hidden />
         </IconButton>
-        <button
-          type="button"
-          title={`Opdrachten (${keys.palette})`}
-          onClick={p.onPalette}
-          className="flex h-8 shrink-0 items-center gap-1.5 rounded-md px-2 text-fg-muted hover:bg-surface-3 hover:text-fg"
-        >
-          <Command className={icon} aria-hidden />
-          <span className="hidden @2xl:inline">Opdrachten</span>
-          <kbd className="hidden font-sans text-2xs text-fg-subtle @2xl:inline">{keys.palette}</kbd>
-        </button>
+        {p.onPalette ? (
+          <button
+            type="button"
+            title={`Opdrachten (${keys.palette})`}
+            onClick={p.onPalette}
+            className="flex h-8 shrink-0 items-center gap-1.5 rounded-md px-2 text-fg-muted hover:bg-surface-3 hover:text-fg"
+          >
+            <Command className={icon} aria-hidden />
+            <span className="hidden @2xl:inline">Opdrachten</span>
+            <kbd className="hidden font-sans text-2xs text-fg-subtle @2xl:inline">{keys.palette}</kbd>
+          </button>
+        ) : null}
         <IconButton
           label={p.dataColumns ? 'Gegevenskolommen verbergen' : 'Gegevenskolommen tonen (relatie, factuurdatum, totaal, btw)'}
           hotkey={keys.dataColumns}
