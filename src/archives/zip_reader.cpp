@@ -2,8 +2,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+
+#include <cstring>
+#include <utility>
 
 #include "archives/archive_errors.hpp"
 #include "archives/bzip2_reader.hpp"
@@ -31,6 +35,15 @@ std::string archive_error(zip_t* z) {
 struct OpenedZip {
   ZipHandle zip;
   std::vector<ZipDirEntry> directory;  // empty when our own reader could not follow the file
+  int fd = -1;                         // ours, beside the library's, for reading local headers
+  std::uint64_t size = 0;
+  OpenedZip() = default;
+  OpenedZip(OpenedZip&& o) noexcept
+      : zip(std::move(o.zip)), directory(std::move(o.directory)), fd(std::exchange(o.fd, -1)), size(o.size) {}
+  OpenedZip& operator=(OpenedZip&&) = delete;
+  ~OpenedZip() {
+    if (fd >= 0) ::close(fd);
+  }
 };
 
 Result<OpenedZip> open_zip(const std::string& path) {
@@ -39,6 +52,9 @@ Result<OpenedZip> open_zip(const std::string& path) {
   if (fd < 0) return fail(describe_io_error(lossy_utf8(path), errno));
   OpenedZip out;
   if (auto dir = read_zip_directory_fd(fd)) out.directory = std::move(*dir);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) out.size = static_cast<std::uint64_t>(st.st_size);
+  out.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   int err = 0;
   zip_t* z = zip_fdopen(fd, ZIP_RDONLY, &err);
   if (!z) {
@@ -58,6 +74,23 @@ Result<void> probe_entry(zip_t* z, zip_uint64_t i) {
   zip_file_t* f = zip_fopen_index(z, i, ZIP_FL_ENCRYPTED);
   if (!f) return fail(archive_error(z));
   zip_fclose(f);
+  return ok();
+}
+
+// The same check from our own directory, without the library's per-entry machinery: the local header must
+// be there, whole, with its signature.
+Result<void> probe_local_header(const OpenedZip& opened, const ZipDirEntry& e) {
+  std::uint8_t head[30];
+  if (e.local_offset > opened.size || opened.size - e.local_offset < sizeof head)
+    return fail(zip_error_text(ZipError::Damaged, ""));
+  ssize_t n;
+  do {
+    n = ::pread(opened.fd, head, sizeof head, static_cast<off_t>(e.local_offset));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return fail(zip_error_text(ZipError::Io, system_error_text(errno)));
+  if (n != sizeof head || std::memcmp(head, "PK\x03\x04", 4) != 0) return fail(zip_error_text(ZipError::Damaged, ""));
+  std::uint64_t rest = static_cast<std::uint64_t>(head[26] | (head[27] << 8)) + (head[28] | (head[29] << 8));
+  if (opened.size - e.local_offset - sizeof head < rest) return fail(zip_error_text(ZipError::Damaged, ""));
   return ok();
 }
 
@@ -151,9 +184,11 @@ Result<Listing> list_zip(const std::string& path) {
   Listing listing;
   zip_int64_t count = zip_get_num_entries(z, 0);
   listing.entries.reserve(static_cast<std::size_t>(count));
+  bool own = opened->fd >= 0 && opened->directory.size() == static_cast<std::size_t>(count);
   for (zip_int64_t i = 0; i < count; ++i) {
     auto idx = static_cast<zip_uint64_t>(i);
-    if (auto p = probe_entry(z, idx); !p) return fail(p.error());
+    auto p = own ? probe_local_header(*opened, opened->directory[static_cast<std::size_t>(i)]) : probe_entry(z, idx);
+    if (!p) return fail(p.error());
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(z, idx, 0, &st) != 0) return fail(archive_error(z));

@@ -116,6 +116,19 @@ TEST(ListArchive, EmptyZipAndDamage) {
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error(), "Het ZIP-bestand is beschadigd");
 
+  // The directory is whole, but an entry's local header is broken or points past the end: the whole listing fails.
+  std::string good = test::raw_zip({{"a.txt", "A"}, {"b.txt", "B"}});
+  std::string no_signature = good;
+  no_signature[good.find("PK\x03\x04", 1)] = 'X';
+  std::string cut = good;
+  cut[good.find("PK\x01\x02") + 42] = static_cast<char>(0xF0);  // a's offset beyond the file
+  for (const auto& broken : {no_signature, cut}) {
+    test::write_file(dir / "lokaal.zip", broken);
+    auto r = list_archive(dir / "lokaal.zip", ArchiveKind::Zip, std::nullopt);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Het ZIP-bestand is beschadigd");
+  }
+
   auto missing = list_archive(dir / "nope.zip", ArchiveKind::Zip, std::nullopt);
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("nope.zip"), std::string::npos);
