@@ -112,21 +112,37 @@ Result<std::vector<ZipDirEntry>> read_zip_directory(std::uint64_t file_size, Rea
   return entries;
 }
 
+Result<std::string> pread_exact(int fd, std::uint64_t offset, std::size_t length) {
+  std::string out(length, '\0');
+  std::size_t got = 0;
+  while (got < length) {
+    ssize_t n = ::pread(fd, out.data() + got, length - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(system_error_text(errno));
+    if (n == 0) return fail("onverwacht einde van het bestand");
+    got += static_cast<std::size_t>(n);
+  }
+  return out;
+}
+
+std::size_t find_extra_field(const std::string& rec, std::size_t fixed, std::uint16_t id) {
+  if (rec.size() < fixed) return std::string::npos;
+  std::size_t name_len = u16(rec, fixed == 30 ? 26 : 28), extra_len = u16(rec, fixed == 30 ? 28 : 30);
+  std::size_t x = fixed + name_len, end = std::min(rec.size(), x + extra_len);
+  while (x < end && end - x >= 4) {
+    std::uint16_t field = u16(rec, x), len = u16(rec, x + 2);
+    if (end - x - 4 < len) break;
+    if (field == id) return x;
+    x += 4 + len;
+  }
+  return std::string::npos;
+}
+
 Result<std::vector<ZipDirEntry>> read_zip_directory_fd(int fd, ZipTail* tail) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(system_error_text(errno));
   auto read_at = [](void* ctx, std::uint64_t offset, std::size_t length) -> Result<std::string> {
-    int f = *static_cast<int*>(ctx);
-    std::string out(length, '\0');
-    std::size_t got = 0;
-    while (got < length) {
-      ssize_t n = ::pread(f, out.data() + got, length - got, static_cast<off_t>(offset + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return fail(system_error_text(errno));
-      if (n == 0) return fail("onverwacht einde van het bestand");
-      got += static_cast<std::size_t>(n);
-    }
-    return out;
+    return pread_exact(*static_cast<int*>(ctx), offset, length);
   };
   return read_zip_directory(static_cast<std::uint64_t>(st.st_size), read_at, &fd, tail);
 }

@@ -35,6 +35,13 @@ using ReadAt = Result<std::string> (*)(void* context, std::uint64_t offset, std:
 Result<std::vector<ZipDirEntry>> read_zip_directory(std::uint64_t file_size, ReadAt read_at, void* context,
                                                     ZipTail* tail = nullptr);
 
+// Exactly `length` bytes at `offset` (pread); a short file is a failure.
+Result<std::string> pread_exact(int fd, std::uint64_t offset, std::size_t length);
+
+// Where the extra field `id` starts in a header record as stored (local: fixed part 30 bytes, central: 46),
+// or npos.
+std::size_t find_extra_field(const std::string& record, std::size_t fixed, std::uint16_t id);
+
 // From a file descriptor (pread).
 Result<std::vector<ZipDirEntry>> read_zip_directory_fd(int fd, ZipTail* tail = nullptr);
 

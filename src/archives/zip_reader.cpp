@@ -12,6 +12,7 @@
 #include "archives/archive_errors.hpp"
 #include "archives/bzip2_reader.hpp"
 #include "archives/deflate64.hpp"
+#include "archives/zip_aes.hpp"
 #include "archives/zip_lzma.hpp"
 #include "archives/zip_directory.hpp"
 #include "common/io_error.hpp"
@@ -96,12 +97,19 @@ Result<void> probe_local_header(const OpenedZip& opened, const ZipDirEntry& e) {
 
 class ZipEntryReader final : public ByteReader {
  public:
-  ZipEntryReader(zip_file_t* f, bool encrypted) : f_(f), encrypted_(encrypted) {}
+  // `authenticated_size`: a stored AE-2 entry whose authentication code we checked; the library's CRC
+  // failure at its end (AE-2 stores no CRC) is then no failure.
+  ZipEntryReader(zip_file_t* f, bool encrypted, std::optional<std::uint64_t> authenticated_size = std::nullopt)
+      : f_(f), encrypted_(encrypted), authenticated_size_(authenticated_size) {}
   Result<std::size_t> read(std::uint8_t* out, std::size_t max) override {
     zip_int64_t n = zip_fread(f_, out, max);
-    if (n >= 0) return static_cast<std::size_t>(n);
+    if (n >= 0) {
+      got_ += static_cast<std::uint64_t>(n);
+      return static_cast<std::size_t>(n);
+    }
     zip_error_t* e = zip_file_get_error(f_);
     int code = zip_error_code_zip(e);
+    if (code == ZIP_ER_CRC && authenticated_size_ == got_) return std::size_t{0};
     if (code == ZIP_ER_CRC) return fail(std::string(zip_crc_text));
     // Data decrypted with a wrong password that passed the one-byte check usually breaks the decoder before
     // the CRC is reached: for an encrypted entry that is a failed data check as well.
@@ -112,6 +120,8 @@ class ZipEntryReader final : public ByteReader {
  private:
   zip_file_t* f_;
   bool encrypted_;
+  std::optional<std::uint64_t> authenticated_size_;
+  std::uint64_t got_ = 0;
 };
 
 // Entries whose data we decode ourselves, the library only decrypting them: the methods it cannot decompress,
@@ -236,7 +246,17 @@ Result<void> extract_zip(const std::string& path, const std::optional<std::strin
     std::optional<std::uint64_t> ft;
     if (have_dir) ft = dos_fields_to_filetime(dir[static_cast<std::size_t>(i)].dos_date, dir[static_cast<std::size_t>(i)].dos_time);
     bool encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
-    ZipEntryReader reader(f, encrypted);
+    std::optional<std::uint64_t> authenticated;
+    bool stored_ae2 = own == OwnDecoding::None && st.comp_method == ZIP_CM_STORE && st.crc == 0 && encrypted &&
+                      st.encryption_method >= ZIP_EM_AES_128 && st.encryption_method <= ZIP_EM_AES_256;
+    if (stored_ae2 && password && have_dir && opened->fd >= 0) {
+      auto real = winzip_aes_authentic(opened->fd, dir[static_cast<std::size_t>(i)], *password);
+      if (!real) return fail(zip_error_text(ZipError::Io, real.error()));
+      // The password passed the library's two-byte check; data that fails the code means it was wrong.
+      if (!*real) return fail(std::string(password_wrong));
+      authenticated = st.size;
+    }
+    ZipEntryReader reader(f, encrypted, authenticated);
     Result<void> r = ok();
     switch (own) {
       case OwnDecoding::None: r = write_entry_file(plan, name, reader, ft); break;

@@ -45,25 +45,12 @@ std::uint32_t get32(const std::string& s, std::size_t at) {
 constexpr std::uint16_t zip64_extra_id = 0x0001;
 constexpr std::uint32_t saturated32 = 0xFFFFFFFF;
 
-// Where the extra field `id` starts in a header record (fixed part `fixed` bytes), or npos.
-std::size_t find_extra(const std::string& rec, std::size_t fixed, std::uint16_t id) {
-  std::size_t name_len = get16(rec, fixed == 30 ? 26 : 28), extra_len = get16(rec, fixed == 30 ? 28 : 30);
-  std::size_t x = fixed + name_len, end = std::min(rec.size(), x + extra_len);
-  while (x < end && end - x >= 4) {
-    std::uint16_t field = get16(rec, x), len = get16(rec, x + 2);
-    if (end - x - 4 < len) break;
-    if (field == id) return x;
-    x += 4 + len;
-  }
-  return std::string::npos;
-}
-
 }  // namespace
 
 // In the 32-bit field while it fits and the record did not use ZIP64 for it, otherwise in the ZIP64 extra
 // field (made or extended when needed).
 Result<void> set_local_offset(std::string& rec, std::uint64_t offset) {
-  std::size_t at = find_extra(rec, 46, zip64_extra_id);
+  std::size_t at = find_extra_field(rec, 46, zip64_extra_id);
   bool in_extra = get32(rec, 42) == saturated32;
   if (!in_extra && offset < saturated32) {
     set32(rec, 42, static_cast<std::uint32_t>(offset));
@@ -163,19 +150,6 @@ std::shared_ptr<std::mutex> lock_for(const std::string& path) {
   return m;
 }
 
-Result<std::string> pread_exact(int fd, std::uint64_t offset, std::size_t length) {
-  std::string out(length, '\0');
-  std::size_t got = 0;
-  while (got < length) {
-    ssize_t n = ::pread(fd, out.data() + got, length - got, static_cast<off_t>(offset + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(system_error_text(errno));
-    if (n == 0) return fail("onverwacht einde van het bestand");
-    got += static_cast<std::size_t>(n);
-  }
-  return out;
-}
-
 Result<void> write_all(int fd, const std::string& bytes) {
   std::size_t off = 0;
   while (off < bytes.size()) {
@@ -237,7 +211,7 @@ Result<void> rewrite_zip_renamed(int src, int dst, const std::vector<ZipDirEntry
     if (e.flags & 0x0008) {
       // The descriptor after the data: CRC and both sizes, 8 bytes each for a ZIP64 entry; the signature
       // is optional.
-      bool wide = find_extra(*local, 30, zip64_extra_id) != std::string::npos;
+      bool wide = find_extra_field(*local, 30, zip64_extra_id) != std::string::npos;
       auto sig = pread_exact(src, data_at + data_len, 4);
       if (!sig) return fail(sig.error());
       data_len += (sig->compare(0, 4, "PK\x07\x08") == 0 ? 4 : 0) + (wide ? 20 : 12);

@@ -304,7 +304,7 @@ TEST(ZipMethods, SevenZipWrittenZipsExtractByteIdentical) {
   } cases[] = {{"Deflate64", ""}, {"LZMA", ""}, {"Deflate64", "ZipCrypto"}, {"LZMA", "ZipCrypto"},
                {"LZMA", "AES256"}, {"Deflate64", "AES256"}, {"BZip2", ""},
                // AES entries without a CRC (AE-2), for the methods the library decompresses itself too
-               {"Deflate", "AES256"}, {"BZip2", "AES256"}};
+               {"Deflate", "AES256"}, {"BZip2", "AES256"}, {"Copy", "AES256"}, {"Copy", "AES128"}};
   for (const auto& c : cases) {
     std::string label = std::string(c.method) + "/" + c.encryption;
     std::string zip = dir / (std::string(c.method) + "-" + c.encryption + ".zip");
@@ -317,6 +317,17 @@ TEST(ZipMethods, SevenZipWrittenZipsExtractByteIdentical) {
     ASSERT_TRUE(r) << label << ": " << r.error();
     EXPECT_TRUE(test::read_file(out / "stuk.txt") == data) << label;
     if (!*c.encryption) continue;
+    if (std::string(c.method) == "Copy") {
+      // Stored AES data is checked by its authentication code: one changed byte is refused, nothing stays.
+      std::string bytes = test::read_file(zip);
+      bytes[bytes.size() / 2] ^= 0x01;
+      test::write_file(dir / "veranderd.zip", bytes);
+      TempDir changed;
+      auto w = extract_archive_to(dir / "veranderd.zip", into(changed.path(), std::string("geheim")), nullptr);
+      ASSERT_FALSE(w) << label;
+      EXPECT_EQ(w.error(), password_wrong) << label;
+      EXPECT_TRUE(test::files_below(changed.path()).empty()) << label;
+    }
     TempDir none;
     auto missing = extract_archive_to(zip, into(none.path()), nullptr);
     ASSERT_FALSE(missing) << label;
