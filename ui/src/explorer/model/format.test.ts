@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { dutchCollator, foldText, formatAmount, formatCount, formatDate, formatDateTime, formatMoney, formatSize, localDateTime } from './format';
+import { compareNames, dutchCollator, foldText, formatAmount, formatCount, formatDate, formatDateTime, formatMoney, formatSize, localDateTime } from './format';
 
 describe('nl-NL formats', () => {
   test.each([
@@ -43,5 +43,22 @@ describe('nl-NL formats', () => {
     expect(foldText('Café Ëlan')).toBe('cafe elan');
     expect(['Map 10', 'map 2', 'Map 1'].sort(dutchCollator.compare)).toEqual(['Map 1', 'map 2', 'Map 10']);
     expect(dutchCollator.compare('école', 'Ecole')).toBe(0);
+  });
+
+  test('the name comparison agrees with the Dutch collator, shortcut or not', () => {
+    const pieces = ['a', 'B', 'c', 'Z', 'ij', 'IJ', 'é', 'e\u0301', 'ß', '1', '2', '10', '007', ' ', '-', '_', '.', '(2)', 'Map', 'map', 'factuur', 'Factuur', 'ø', 'æ', '€', '0', '99', '123456', 'factuur-000123', '٣', '٠', '00'];
+    let seed = 7;
+    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
+    const name = () => Array.from({ length: 1 + (next() % 4) }, () => pieces[next() % pieces.length]).join('');
+    const sign = (n: number) => Math.sign(n);
+    for (const [a, b] of [['a22', 'a13٣'], ['٣00', '٣1'], ['x٣2', 'x٣10'], ['f-0010', 'f-009'], ['f-10', 'f-010']]) {
+      expect([a, b, sign(compareNames(a, b))]).toEqual([a, b, sign(dutchCollator.compare(a, b))]);
+    }
+    for (let i = 0; i < 20_000; i++) {
+      const shared = next() % 2 === 0 ? name() : '';
+      const a = shared + name();
+      const b = shared + name();
+      expect([a, b, sign(compareNames(a, b))]).toEqual([a, b, sign(dutchCollator.compare(a, b))]);
+    }
   });
 });

@@ -73,3 +73,59 @@ export function foldText(text: string): string {
 
 /** Numbers by value, case and accents ignored ("Map 2" before "Map 10"). */
 export const dutchCollator = new Intl.Collator('nl', { numeric: true, sensitivity: 'base' });
+
+function isAsciiLetter(c: number): boolean {
+  return (c >= 65 && c <= 90) || (c >= 97 && c <= 122);
+}
+
+/**
+ * The Dutch collator's order, with a shortcut for the common cases: names that first differ in two
+ * ASCII letters compare by those letters ignoring case, and names that first differ inside a number
+ * compare by that number's value, as the collator does. Anything else (punctuation, accents, equal
+ * numbers written with other leading zeros, one name a prefix of the other) goes to the collator. Sorting a folder of
+ * 100,000 names calls this some 1.7 million times.
+ */
+export function compareNames(a: string, b: string): number {
+  const n = Math.min(a.length, b.length);
+  for (let i = 0; i < n; i++) {
+    const x = a.charCodeAt(i);
+    const y = b.charCodeAt(i);
+    if (x === y) continue;
+    const lx = x | 32;
+    const ly = y | 32;
+    if (isAsciiLetter(x) && isAsciiLetter(y)) {
+      if (lx === ly) continue;
+      return lx < ly ? -1 : 1;
+    }
+    if (isDigit(x) && isDigit(y)) return compareDigitRuns(a, b, i) || dutchCollator.compare(a, b);
+    break;
+  }
+  return dutchCollator.compare(a, b);
+}
+
+function isDigit(c: number): boolean {
+  return c >= 48 && c <= 57;
+}
+
+/** The numbers around position `at` (where both names have a digit) by value; 0 when undecided. */
+function compareDigitRuns(a: string, b: string, at: number): number {
+  let start = at;
+  while (start > 0 && isDigit(a.charCodeAt(start - 1))) start--;
+  // A digit of another script next to the run would belong to the number: leave that to the collator.
+  if (start > 0 && a.charCodeAt(start - 1) >= 128) return 0;
+  let fa = start;
+  while (fa < a.length - 1 && a.charCodeAt(fa) === 48 && isDigit(a.charCodeAt(fa + 1))) fa++;
+  let fb = start;
+  while (fb < b.length - 1 && b.charCodeAt(fb) === 48 && isDigit(b.charCodeAt(fb + 1))) fb++;
+  let ea = fa;
+  while (ea < a.length && isDigit(a.charCodeAt(ea))) ea++;
+  let eb = fb;
+  while (eb < b.length && isDigit(b.charCodeAt(eb))) eb++;
+  if ((ea < a.length && a.charCodeAt(ea) >= 128) || (eb < b.length && b.charCodeAt(eb) >= 128)) return 0;
+  if (ea - fa !== eb - fb) return ea - fa < eb - fb ? -1 : 1;
+  for (let k = 0; k < ea - fa; k++) {
+    const d = a.charCodeAt(fa + k) - b.charCodeAt(fb + k);
+    if (d !== 0) return d < 0 ? -1 : 1;
+  }
+  return 0;
+}

@@ -1,5 +1,5 @@
 import type { FileEntry } from '../model/fileEntry';
-import { dutchCollator, foldText } from '../model/format';
+import { compareNames, dutchCollator, foldText } from '../model/format';
 import { isFolderLike, matchesTypeFilter, typeNameOf } from '../model/kinds';
 import { statusRank } from '../model/statuses';
 import type { DataKey } from './contentIndex';
@@ -64,7 +64,7 @@ function compareValues(a: string | number, b: string | number): number {
 
 export function sortEntries(entries: readonly FileEntry[], sort: SortOrder, dataValue: DataValue): FileEntry[] {
   const sign = sort.direction === 'asc' ? 1 : -1;
-  const byName = (a: FileEntry, b: FileEntry) => dutchCollator.compare(a.name, b.name);
+  const byName = (a: FileEntry, b: FileEntry) => compareNames(a.name, b.name);
   const byKey = (a: FileEntry, b: FileEntry): number => {
     switch (sort.key) {
       case 'name':
