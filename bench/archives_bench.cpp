@@ -19,12 +19,18 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string work_dir() {
-  static std::string dir = [] {
-    std::string t = (fs::temp_directory_path() / "od-archives-bench-XXXXXX").string();
-    if (!::mkdtemp(t.data())) std::abort();
+  // A pointer, never destroyed: the clean-up at exit still needs the name.
+  static const std::string* dir = [] {
+    auto* t = new std::string((fs::temp_directory_path() / "od-archives-bench-XXXXXX").string());
+    if (!::mkdtemp(t->data())) std::abort();
+    // The large archive is a gigabyte: never leave it behind.
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(work_dir(), ec);
+    });
     return t;
   }();
-  return dir;
+  return *dir;
 }
 
 std::string many_entries_zip() {
