@@ -19,7 +19,8 @@ namespace od {
 
 using Bytes = std::vector<std::uint8_t>;
 
-enum class ArgType { String, OptString, StringList, Bool, Integer, Object };
+// OptBool: a boolean, null or missing; UInt32: a whole number from 0 to 4294967295.
+enum class ArgType { String, OptString, StringList, Bool, OptBool, Integer, UInt32, Object };
 
 struct ArgSpec {
   std::string key;
@@ -49,6 +50,12 @@ class Args {
     return body_.json.at(key).get<std::vector<std::string>>();
   }
   bool boolean(const std::string& key) const { return body_.json.at(key).get<bool>(); }
+  std::optional<bool> opt_bool(const std::string& key) const {
+    auto it = body_.json.find(key);
+    if (it == body_.json.end() || it->is_null()) return std::nullopt;
+    return it->get<bool>();
+  }
+  std::uint32_t uint32(const std::string& key) const { return body_.json.at(key).get<std::uint32_t>(); }
   std::int64_t integer(const std::string& key) const { return body_.json.at(key).get<std::int64_t>(); }
   const Json& object(const std::string& key) const { return body_.json.at(key); }
 

@@ -1,10 +1,14 @@
 #include "documents/convert/convert_files.hpp"
 #include "documents/imaging/image_to_jpeg.hpp"
 #include "documents/office/preview_cache.hpp"
+#include "documents/ocr/ocr_commands.hpp"
+#include "documents/ocr/tesseract_platform.hpp"
 #include "documents/spreadsheet/read_workbook.hpp"
 #include "shell/command_table.hpp"
 
 namespace od::shell {
+
+namespace ocr = documents::ocr;
 
 std::vector<CommandRow> documents_commands() {
   return {
@@ -29,6 +33,30 @@ std::vector<CommandRow> documents_commands() {
       {"convert_files", Kind::Blocking, {{"paths", ArgType::StringList}, {"target", ArgType::String}},
        [](const CommandContext&, const Args& args) {
          return Answer::from(documents::convert_files(args.strings("paths"), args.str("target"), {}));
+       }},
+      // Listing the model files starts no engine, so the window thread answers at once.
+      {"ocr_languages", Kind::Inline, {},
+       [](const CommandContext&, const Args&) {
+         return Answer::json(Json(ocr::tesseract_platform().available_languages()));
+       }},
+      {"ocr_image", Kind::Blocking, {},
+       [](const CommandContext&, const Args& args) {
+         if (!args.is_bytes()) return Answer::error(ocr::kExpectImageBytesText);
+         return Answer::from(ocr::recognize_image(ocr::tesseract_platform(), args.bytes(),
+                                                  ocr::language_from_header(args.header("x-language")), false));
+       },
+       true},
+      {"ocr_file", Kind::Blocking,
+       {{"path", ArgType::String}, {"language", ArgType::OptString}, {"autoRotate", ArgType::OptBool}},
+       [](const CommandContext&, const Args& args) {
+         return Answer::from(ocr::ocr_file(ocr::tesseract_platform(), args.str("path"), args.opt_str("language"),
+                                           args.opt_bool("autoRotate").value_or(false)));
+       }},
+      {"ocr_file_readings", Kind::Blocking,
+       {{"path", ArgType::String}, {"language", ArgType::OptString}, {"rotation", ArgType::UInt32}},
+       [](const CommandContext&, const Args& args) {
+         return Answer::from(ocr::ocr_file_readings(ocr::tesseract_platform(), args.str("path"),
+                                                    args.opt_str("language"), args.uint32("rotation")));
        }},
   };
 }

@@ -18,9 +18,17 @@ std::string type_problem(ArgType type, const Json& v) {
       return v.is_string() || v.is_null() ? "" : "invalid type: " + describe_json_value(v) + ", expected a string or null";
     case ArgType::Bool:
       return v.is_boolean() ? "" : "invalid type: " + describe_json_value(v) + ", expected a boolean";
+    case ArgType::OptBool:
+      return v.is_boolean() || v.is_null() ? "" : "invalid type: " + describe_json_value(v) + ", expected a boolean or null";
     case ArgType::Integer:
       // A number written with a fraction (also 90.0) is not an integer: the page never sends one.
       return v.is_number_integer() ? "" : "invalid type: " + describe_json_value(v) + ", expected an integer";
+    case ArgType::UInt32:
+      if (!v.is_number_integer()) return "invalid type: " + describe_json_value(v) + ", expected u32";
+      if (v.is_number_unsigned() ? v.get<std::uint64_t>() > 0xFFFFFFFFull
+                                 : v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > 0xFFFFFFFFll)
+        return "invalid value: " + describe_json_value(v) + ", expected u32";
+      return "";
     case ArgType::Object:
       return v.is_object() ? "" : "invalid type: " + describe_json_value(v) + ", expected a map";
     case ArgType::StringList:
@@ -47,8 +55,9 @@ std::optional<std::string> decode_error(const CommandRow& row, const RequestBody
                           "command " + row.name + " expected a value for key " + spec.key +
                               " but the IPC call used a bytes payload");
     auto it = body.json.is_object() ? body.json.find(spec.key) : body.json.end();
-    if (it == body.json.end() || (it->is_null() && spec.type != ArgType::OptString)) {
-      if (spec.type == ArgType::OptString) continue;
+    const bool optional = spec.type == ArgType::OptString || spec.type == ArgType::OptBool;
+    if (it == body.json.end() || (it->is_null() && !optional)) {
+      if (optional) continue;
       if (it == body.json.end())
         return invalid_args(spec.key, row.name, "command " + row.name + " missing required key " + spec.key);
     }

@@ -2,31 +2,18 @@
 // then with the password, with "extract-progress" events that end at done == total.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 
 #include "archives/fixtures.hpp"
 #include "explorer/recording_events.hpp"
+#include "shell/call_command.hpp"
 #include "shell/command_table.hpp"
 
 namespace od::shell {
 namespace {
 
 Answer call(Dispatcher& d, const std::string& name, Json args) {
-  std::mutex m;
-  std::condition_variable cv;
-  std::optional<Answer> answer;
-  RequestBody body;
-  body.json = std::move(args);
-  EXPECT_TRUE(d.invoke_handler({name, "main", std::move(body)}, [&](Answer a) {
-    std::lock_guard lock(m);
-    answer = std::move(a);
-    cv.notify_one();
-  }));
-  std::unique_lock lock(m);
-  cv.wait(lock, [&] { return answer.has_value(); });
-  return *answer;
+  return testing::call_command(d, name, std::move(args));
 }
 
 TEST(ArchiveCommandRows, PasswordZipListedThenExtracted) {

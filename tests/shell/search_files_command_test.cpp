@@ -2,30 +2,16 @@
 // and one real search through the dispatcher.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <optional>
 
 #include "common/temp_dir.hpp"
 #include "explorer/search_cache.hpp"
+#include "shell/call_command.hpp"
 #include "shell/command_table.hpp"
 
 namespace od::shell {
 namespace {
 
-Answer call(Dispatcher& d, RequestBody body) {
-  std::mutex m;
-  std::condition_variable cv;
-  std::optional<Answer> answer;
-  EXPECT_TRUE(d.invoke_handler({"search_files", "main", std::move(body)}, [&](Answer a) {
-    std::lock_guard lock(m);
-    answer = std::move(a);
-    cv.notify_one();
-  }));
-  std::unique_lock lock(m);
-  cv.wait(lock, [&] { return answer.has_value(); });
-  return *answer;
-}
+Answer call(Dispatcher& d, RequestBody body) { return testing::call_command(d, "search_files", std::move(body)); }
 
 RequestBody as_received(const std::string& text) {
   RequestBody b;

@@ -1,6 +1,7 @@
 // Any image the platform reads, re-encoded as JPEG: for the HEIC preview and the "jpg" conversion.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ inline constexpr const char* kImageUnreadableText =
     "Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de Microsoft Store)";
 inline constexpr const char* kHevcMissingText =
     "Voor HEIC-foto's heeft Windows ook de HEVC-video-extensie nodig (Microsoft Store)";
+
+// The fixed text of an unreadable format or a missing HEVC codec; nothing for the other kinds.
+std::optional<std::string> store_extension_text(ImageErrorKind kind);
 
 std::string image_error_text(const ImageError& error);
 

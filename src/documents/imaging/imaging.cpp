@@ -9,50 +9,10 @@
 #include <mutex>
 #include <string_view>
 
+#include "documents/imaging/vips_support.hpp"
+
 namespace od::documents {
 namespace {
-
-struct ImageUnref {
-  void operator()(VipsImage* image) const { g_object_unref(image); }
-};
-using Image = std::unique_ptr<VipsImage, ImageUnref>;
-
-bool vips_ready() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] {
-    ready = vips_init("orvalde") == 0;
-    // A long-lived process must not keep every decoded image in the operation cache.
-    if (ready) vips_cache_set_max(0);
-  });
-  return ready;
-}
-
-// The error text of the last failed vips call on this thread, on one line.
-std::string take_vips_error() {
-  char* raw = vips_error_buffer_copy();
-  std::string text = raw ? raw : "";
-  g_free(raw);
-  std::string line;
-  for (char c : text) {
-    if (c == '\n' || c == '\r') {
-      if (!line.empty() && line.back() != ' ') line += "; ";
-    } else {
-      line += c;
-    }
-  }
-  while (!line.empty() && (line.back() == ' ' || line.back() == ';')) line.pop_back();
-  return line.empty() ? std::string("onbekende fout") : line;
-}
-
-ImageError vips_failure() {
-  std::string text = take_vips_error();
-  // libheif reports a container whose coded image it has no decoder for this way.
-  for (std::string_view marker : {"Unsupported codec", "No decoding plugin", "decoder plugin"}) {
-    if (text.find(marker) != std::string::npos) return {ImageErrorKind::CodecMissing, text};
-  }
-  return {ImageErrorKind::Other, text};
-}
 
 // Loaders for the formats the program calls images; PDF, SVG and the scientific formats stay out.
 constexpr std::array<std::string_view, 7> kAllowedLoaders = {
@@ -62,22 +22,6 @@ constexpr std::array<std::string_view, 7> kAllowedLoaders = {
 };
 // ImageMagick reads far more than images; it is let in only for BMP, which nothing else here reads.
 constexpr std::string_view kMagickLoader = "VipsForeignLoadMagickBuffer";
-constexpr std::string_view kHeifLoader = "VipsForeignLoadHeifBuffer";
-
-Image load(std::span<const std::uint8_t> bytes, VipsAccess access) {
-  return Image(vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access", access, "fail_on",
-                                          VIPS_FAIL_ON_TRUNCATED, nullptr));
-}
-
-int orientation_of(VipsImage* image) {
-  int value = 1;
-  if (vips_image_get_typeof(image, VIPS_META_ORIENTATION) &&
-      vips_image_get_int(image, VIPS_META_ORIENTATION, &value) != 0) {
-    vips_error_clear();
-    value = 1;
-  }
-  return value;
-}
 
 // Windows reports 96 dpi for an image that states no resolution; vips then gives 1 pixel per mm (or 0).
 std::uint16_t dpi_from(double pixels_per_mm) {
@@ -114,41 +58,6 @@ ImageResult<ImageBytes> save_jpeg(VipsImage* image, std::uint16_t dpi_x, std::ui
     return ImageError{ImageErrorKind::Other, "de JPEG-encoder gaf geen geldige uitvoer"};
   }
   return with_jfif_density(data, length, dpi_x, dpi_y);
-}
-
-// sRGB, 8 bits per sample, three colour bands plus an optional alpha band.
-ImageResult<Image> to_srgb8(Image image) {
-  VipsImage* out = nullptr;
-  if (vips_image_get_typeof(image.get(), VIPS_META_ICC_NAME)) {
-    if (vips_icc_transform(image.get(), &out, "srgb", "embedded", TRUE, "depth", 8, nullptr) == 0) {
-      image.reset(out);
-    } else {
-      vips_error_clear();  // an unusable embedded profile: fall back to the plain colour-space route
-    }
-  }
-  if (image->Type != VIPS_INTERPRETATION_sRGB || image->Bands < 3) {
-    VipsInterpretation from = vips_image_guess_interpretation(image.get());
-    if (from != image->Type) {
-      if (vips_copy(image.get(), &out, "interpretation", from, nullptr) != 0) return vips_failure();
-      image.reset(out);
-    }
-    if (vips_colourspace(image.get(), &out, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return vips_failure();
-    image.reset(out);
-  }
-  if (image->BandFmt == VIPS_FORMAT_USHORT) {
-    if (vips_rshift_const1(image.get(), &out, 8, nullptr) != 0) return vips_failure();
-    image.reset(out);
-  }
-  if (image->BandFmt != VIPS_FORMAT_UCHAR) {
-    if (vips_cast_uchar(image.get(), &out, nullptr) != 0) return vips_failure();
-    image.reset(out);
-  }
-  if (image->Bands > 4) {
-    if (vips_extract_band(image.get(), &out, 0, "n", 4, nullptr) != 0) return vips_failure();
-    image.reset(out);
-  }
-  if (image->Bands < 3) return ImageError{ImageErrorKind::Other, "onbekende kleurindeling"};
-  return image;
 }
 
 }  // namespace

@@ -1,0 +1,222 @@
+#include "documents/ocr/recognizer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "common/unicode.hpp"
+#include "documents/imaging/image_to_jpeg.hpp"
+#include "documents/ocr/word_score.hpp"
+
+namespace od::documents::ocr {
+namespace {
+
+// Tesseract spreads one reading over several cores already; a few at a time keep the machine usable.
+class Slots {
+ public:
+  Slots() : free_(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u)) {}
+  bool acquire(Clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    if (!wake_.wait_until(lock, deadline, [&] { return free_ > 0; })) return false;
+    --free_;
+    return true;
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      ++free_;
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  unsigned free_;
+};
+
+Slots& slots() {
+  static Slots instance;
+  return instance;
+}
+
+int quarter_turns(std::uint32_t rotation) {
+  switch (rotation) {
+    case 90: return 1;
+    case 180: return 2;
+    case 270: return 3;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+RecognitionSlot::RecognitionSlot(Clock::time_point deadline) : acquired_(slots().acquire(deadline)) {}
+RecognitionSlot::~RecognitionSlot() {
+  if (acquired_) slots().release();
+}
+
+OcrFailure time_out_failure() { return {ImageErrorKind::Other, "time-out"}; }
+
+Pick pick_orientation(const Scores& scores) {
+  Pick best{0, scores[0]};
+  for (int i = 1; i < 4; ++i)
+    if (scores[i] >= best.score) best = {i, scores[i]};
+  return best;
+}
+
+std::uint32_t rotation_from_scores(const Scores& scores) {
+  Pick best = pick_orientation(scores);
+  double score = best.score;
+  if (best.index != 0 && score >= kMinimumWin && score >= kBeatFactor * scores[0] + kBeatMargin)
+    return static_cast<std::uint32_t>(best.index * 90);
+  return 0;
+}
+
+ScaledSize scaled_size(std::uint32_t width, std::uint32_t height, double target) {
+  double longest = std::max(width, height);
+  if (!(std::fabs(target - longest) >= kScalingTolerance)) return {width, height};
+  double factor = target / longest;
+  auto scale = [&](std::uint32_t side) {
+    return static_cast<std::uint32_t>(std::clamp(side * factor, 0.0, 4294967295.0));
+  };
+  return {scale(width), scale(height)};
+}
+
+OcrResult<Bitmap> scale_and_rotate_bitmap(BitmapDecoder& decoder, double target, std::uint32_t rotation) {
+  ScaledSize size = scaled_size(decoder.pixel_width(), decoder.pixel_height(), target);
+  if (size.width == 0 || size.height == 0) return OcrFailure{ImageErrorKind::Other, "de afbeelding is te klein"};
+  return decoder.render(size.width, size.height, quarter_turns(rotation));
+}
+
+std::optional<float> median_word_height(const Recognition& result) {
+  std::vector<float> heights;
+  for (const auto& line : result)
+    for (const auto& word : line.words) heights.push_back(word.height);
+  if (heights.empty()) return std::nullopt;
+  std::sort(heights.begin(), heights.end(), [](float a, float b) {
+    // Total order, so a NaN from the engine cannot break the sort.
+    return std::isnan(b) ? !std::isnan(a) : (!std::isnan(a) && a < b);
+  });
+  return heights[heights.size() / 2];
+}
+
+std::optional<double> enlarged_side(double longest, double max_dimension, std::optional<float> median) {
+  if (!median || !(*median < kSmallWords)) return std::nullopt;
+  double side = std::min(longest * kTargetWordHeight / *median, max_dimension);
+  if (side > kMinimumEnlargement * longest) return side;
+  return std::nullopt;
+}
+
+OcrResult<Recognition> recognize_before(OcrEngine& engine, const Bitmap& bitmap, Clock::time_point deadline) {
+  if (Clock::now() >= deadline) return time_out_failure();
+  return engine.recognize(bitmap, deadline);
+}
+
+OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimension, double longest, OcrEngine& engine,
+                                     double search_side, Clock::time_point deadline) {
+  Scores scores{};
+  double side = std::min(longest, std::min(search_side, max_dimension));
+  for (int i = 0; i < 4; ++i) {
+    auto bitmap = scale_and_rotate_bitmap(decoder, side, static_cast<std::uint32_t>(i * 90));
+    if (auto* failure = std::get_if<OcrFailure>(&bitmap)) return *failure;
+    auto result = recognize_before(engine, std::get<Bitmap>(bitmap), deadline);
+    if (auto* failure = std::get_if<OcrFailure>(&result)) return *failure;
+    for (const auto& line : std::get<Recognition>(result))
+      for (const auto& word : line.words) scores[i] += word_score(word.text);
+  }
+  return scores;
+}
+
+OcrReading collect_ocr_lines(const Recognition& result, const Bitmap& bitmap, const OcrEngine& engine,
+                             std::uint32_t rotation) {
+  OcrReading reading;
+  for (const auto& line : result) {
+    OcrLine out{lossy_utf8(line.text), {}};
+    for (const auto& w : line.words) out.words.push_back({lossy_utf8(w.text), w.x, w.y, w.width, w.height});
+    if (!reading.lines.empty()) reading.text += '\n';
+    reading.text += out.text;
+    reading.lines.push_back(std::move(out));
+  }
+  reading.width = static_cast<std::int32_t>(std::min<std::uint32_t>(bitmap.width, INT32_MAX));
+  reading.height = static_cast<std::int32_t>(std::min<std::uint32_t>(bitmap.height, INT32_MAX));
+  reading.language = engine.language_tag();
+  reading.rotation = rotation;
+  return reading;
+}
+
+std::string unreadable_image_message(const OcrFailure& failure) {
+  if (auto text = store_extension_text(failure.kind)) return *text;
+  std::string description = failure.description;
+  while (!description.empty() && std::isspace(static_cast<unsigned char>(description.back()))) description.pop_back();
+  return "Tekstherkenning mislukt: " + description;
+}
+
+OcrResult<ReadingSetup> prepare_reading(OcrPlatform& platform, std::vector<std::uint8_t> bytes,
+                                        const std::optional<std::string>& language) {
+  ReadingSetup setup;
+  auto decoded = platform.bitmap_from_bytes(std::move(bytes));
+  if (auto* failure = std::get_if<OcrFailure>(&decoded)) return *failure;
+  setup.decoder = std::move(std::get<std::unique_ptr<BitmapDecoder>>(decoded));
+  setup.max_dimension = platform.max_image_dimension();
+  setup.longest = std::max(setup.decoder->pixel_width(), setup.decoder->pixel_height());
+  auto created = platform.create_ocr_engine(language);
+  if (auto* failure = std::get_if<OcrFailure>(&created)) return *failure;
+  setup.engine = std::move(std::get<std::unique_ptr<OcrEngine>>(created));
+  return setup;
+}
+
+namespace {
+
+OcrResult<OcrReading> recognize_steps(OcrPlatform& platform, std::vector<std::uint8_t> bytes,
+                                      const std::optional<std::string>& language, bool auto_rotate,
+                                      Clock::time_point deadline) {
+  auto prepared = prepare_reading(platform, std::move(bytes), language);
+  if (auto* failure = std::get_if<OcrFailure>(&prepared)) return *failure;
+  auto& [decoder_ptr, max_dimension, longest, engine_ptr] = std::get<ReadingSetup>(prepared);
+  BitmapDecoder& decoder = *decoder_ptr;
+  OcrEngine& engine = *engine_ptr;
+
+  std::uint32_t rotation = 0;
+  if (auto_rotate) {
+    auto scores = score_orientations(decoder, max_dimension, longest, engine, kFirstSearchSide, deadline);
+    if (auto* failure = std::get_if<OcrFailure>(&scores)) return *failure;
+    if (pick_orientation(std::get<Scores>(scores)).score < kConfidentScore) {
+      scores = score_orientations(decoder, max_dimension, longest, engine, kSecondSearchSide, deadline);
+      if (auto* failure = std::get_if<OcrFailure>(&scores)) return *failure;
+    }
+    rotation = rotation_from_scores(std::get<Scores>(scores));
+  }
+
+  auto bitmap = scale_and_rotate_bitmap(decoder, std::min(longest, max_dimension), rotation);
+  if (auto* failure = std::get_if<OcrFailure>(&bitmap)) return *failure;
+  auto result = recognize_before(engine, std::get<Bitmap>(bitmap), deadline);
+  if (auto* failure = std::get_if<OcrFailure>(&result)) return *failure;
+
+  if (auto side = enlarged_side(longest, max_dimension, median_word_height(std::get<Recognition>(result)))) {
+    auto bitmap2 = scale_and_rotate_bitmap(decoder, *side, rotation);
+    if (auto* failure = std::get_if<OcrFailure>(&bitmap2)) return *failure;
+    auto result2 = recognize_before(engine, std::get<Bitmap>(bitmap2), deadline);
+    if (auto* failure = std::get_if<OcrFailure>(&result2)) return *failure;
+    bitmap = std::move(bitmap2);
+    result = std::move(result2);
+  }
+  return collect_ocr_lines(std::get<Recognition>(result), std::get<Bitmap>(bitmap), engine, rotation);
+}
+
+}  // namespace
+
+Result<OcrReading> recognize_image(OcrPlatform& platform, std::vector<std::uint8_t> bytes,
+                                   const std::optional<std::string>& language, bool auto_rotate,
+                                   const OcrLimits& limits) {
+  const auto deadline = Clock::now() + limits.time_limit;
+  RecognitionSlot slot(deadline);
+  if (!slot.acquired()) return fail(unreadable_image_message(time_out_failure()));
+  auto reading = recognize_steps(platform, std::move(bytes), language, auto_rotate, deadline);
+  if (auto* failure = std::get_if<OcrFailure>(&reading)) return fail(unreadable_image_message(*failure));
+  return std::move(std::get<OcrReading>(reading));
+}
+
+}  // namespace od::documents::ocr

@@ -1,0 +1,100 @@
+// The recognizer: decode, optional orientation search, main reading, an enlarged second reading when the
+// words come out small, and the reading in the pixel space of the bitmap that was read (no mapping back).
+#pragma once
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.hpp"
+#include "documents/ocr/ocr_platform.hpp"
+#include "documents/ocr/ocr_reading.hpp"
+
+namespace od::documents::ocr {
+
+inline constexpr double kFirstSearchSide = 1200;
+inline constexpr double kSecondSearchSide = 2400;
+inline constexpr int kConfidentScore = 150;
+inline constexpr int kMinimumWin = 12;
+inline constexpr double kBeatFactor = 1.5;
+inline constexpr double kBeatMargin = 4;
+inline constexpr float kSmallWords = 18;
+inline constexpr double kTargetWordHeight = 30;
+inline constexpr double kMinimumEnlargement = 1.2;
+inline constexpr double kScalingTolerance = 1;
+
+struct OcrLimits {
+  // One call, from waiting for a free recognition slot to its last reading.
+  std::chrono::milliseconds time_limit{60'000};
+};
+
+using Scores = std::array<int, 4>;
+
+struct Pick {
+  int index = 0;
+  int score = 0;
+};
+
+// The highest score; a tie goes to the later index.
+Pick pick_orientation(const Scores& scores);
+// The clockwise rotation the search settles on: a turn only when it clearly beats the unturned reading.
+std::uint32_t rotation_from_scores(const Scores& scores);
+
+struct ScaledSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+// The size scaled so its longest side becomes target; unchanged when they differ by less than a pixel.
+ScaledSize scaled_size(std::uint32_t width, std::uint32_t height, double target);
+
+OcrResult<Bitmap> scale_and_rotate_bitmap(BitmapDecoder& decoder, double target, std::uint32_t rotation);
+
+// The upper middle of the sorted word heights; nothing without words.
+std::optional<float> median_word_height(const Recognition& result);
+// The side of the enlarged second reading, or nothing when it would not run.
+std::optional<double> enlarged_side(double longest, double max_dimension, std::optional<float> median);
+
+OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimension, double longest, OcrEngine& engine,
+                                     double search_side, Clock::time_point deadline);
+
+OcrReading collect_ocr_lines(const Recognition& result, const Bitmap& bitmap, const OcrEngine& engine,
+                             std::uint32_t rotation);
+
+std::string unreadable_image_message(const OcrFailure& failure);
+
+// What every reading of one image starts from, in this order: decoder, maximum dimension, longest side, engine.
+struct ReadingSetup {
+  std::unique_ptr<BitmapDecoder> decoder;
+  double max_dimension = 0;
+  double longest = 0;
+  std::unique_ptr<OcrEngine> engine;
+};
+OcrResult<ReadingSetup> prepare_reading(OcrPlatform& platform, std::vector<std::uint8_t> bytes,
+                                        const std::optional<std::string>& language);
+
+// Reads one recognition with the call's deadline; a deadline already passed fails with the time-out.
+OcrResult<Recognition> recognize_before(OcrEngine& engine, const Bitmap& bitmap, Clock::time_point deadline);
+
+// A slot of the process-wide bound on concurrent recognitions, held for a whole call.
+class RecognitionSlot {
+ public:
+  explicit RecognitionSlot(Clock::time_point deadline);
+  ~RecognitionSlot();
+  RecognitionSlot(const RecognitionSlot&) = delete;
+  RecognitionSlot& operator=(const RecognitionSlot&) = delete;
+  bool acquired() const { return acquired_; }
+
+ private:
+  bool acquired_ = false;
+};
+
+OcrFailure time_out_failure();
+
+Result<OcrReading> recognize_image(OcrPlatform& platform, std::vector<std::uint8_t> bytes,
+                                   const std::optional<std::string>& language, bool auto_rotate,
+                                   const OcrLimits& limits = {});
+
+}  // namespace od::documents::ocr

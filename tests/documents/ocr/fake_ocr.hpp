@@ -1,0 +1,102 @@
+// A scripted recognizer platform: the decoder logs every bitmap asked for, and the engine answers from a
+// script by the bitmap's longest side and quarter turns, so the tests can count readings.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "documents/ocr/ocr_platform.hpp"
+
+namespace od::documents::ocr::testing {
+
+struct Render {
+  std::uint32_t longest;  // of the bitmap handed to the engine
+  int quarter_turns;
+  bool operator==(const Render&) const = default;
+};
+
+// Words that add up to exactly `score` in the orientation search ("ab" gives 2, "abc" gives 3).
+inline OcrLine words_scoring(int score) {
+  OcrLine line;
+  if (score % 2 == 1) {
+    line.words.push_back({"abc", 0, 0, 10, 30});
+    score -= 3;
+  }
+  for (; score > 0; score -= 2) line.words.push_back({"ab", 0, 0, 10, 30});
+  return line;
+}
+
+// A line whose words have the given heights.
+inline OcrLine words_of_height(std::vector<float> heights) {
+  OcrLine line{"regel", {}};
+  for (float h : heights) line.words.push_back({"woord", 1, 2, 3, h});
+  return line;
+}
+
+struct FakeState {
+  std::vector<Render> renders;
+  int reads = 0;
+  std::optional<std::optional<std::string>> engine_language;  // the tag the engine was asked for
+  std::function<Recognition(const Render&)> script = [](const Render&) { return Recognition{}; };
+  std::optional<OcrFailure> fail_decode;
+  int fail_read = -1;  // the 0-based reading that fails
+};
+
+class FakeDecoder final : public BitmapDecoder {
+ public:
+  FakeDecoder(std::shared_ptr<FakeState> state, std::uint32_t w, std::uint32_t h) : state_(std::move(state)), w_(w), h_(h) {}
+  std::uint32_t pixel_width() const override { return w_; }
+  std::uint32_t pixel_height() const override { return h_; }
+  OcrResult<Bitmap> render(std::uint32_t width, std::uint32_t height, int quarter_turns) override {
+    state_->renders.push_back({std::max(width, height), quarter_turns});
+    bool sideways = quarter_turns % 2 != 0;
+    // No pixels: the quarter turns travel in the buffer so the engine's script can see them.
+    return Bitmap{sideways ? height : width, sideways ? width : height, {std::uint8_t(quarter_turns)}};
+  }
+
+ private:
+  std::shared_ptr<FakeState> state_;
+  std::uint32_t w_, h_;
+};
+
+class FakeEngine final : public OcrEngine {
+ public:
+  explicit FakeEngine(std::shared_ptr<FakeState> state) : state_(std::move(state)) {}
+  OcrResult<Recognition> recognize(const Bitmap& bitmap, Clock::time_point) override {
+    if (state_->reads++ == state_->fail_read) return OcrFailure{ImageErrorKind::Other, "leesfout "};
+    int turns = bitmap.bgra.size() == 1 ? bitmap.bgra[0] : 0;
+    return state_->script({std::max(bitmap.width, bitmap.height), turns});
+  }
+  std::string language_tag() const override { return "nl"; }
+
+ private:
+  std::shared_ptr<FakeState> state_;
+};
+
+class FakePlatform final : public OcrPlatform {
+ public:
+  FakePlatform(std::uint32_t width, std::uint32_t height, double max_dimension = 10000)
+      : state(std::make_shared<FakeState>()), width_(width), height_(height), max_(max_dimension) {}
+
+  OcrResult<std::unique_ptr<BitmapDecoder>> bitmap_from_bytes(std::vector<std::uint8_t>) override {
+    if (state->fail_decode) return *state->fail_decode;
+    return std::unique_ptr<BitmapDecoder>(std::make_unique<FakeDecoder>(state, width_, height_));
+  }
+  double max_image_dimension() const override { return max_; }
+  OcrResult<std::unique_ptr<OcrEngine>> create_ocr_engine(const std::optional<std::string>& language) override {
+    state->engine_language = language;
+    if (language && *language == "") return OcrFailure{ImageErrorKind::Other, "geen herkenningstaal opgegeven"};
+    return std::unique_ptr<OcrEngine>(std::make_unique<FakeEngine>(state));
+  }
+  std::vector<std::string> available_languages() override { return {"nl"}; }
+
+  std::shared_ptr<FakeState> state;
+
+ private:
+  std::uint32_t width_, height_;
+  double max_;
+};
+
+}  // namespace od::documents::ocr::testing

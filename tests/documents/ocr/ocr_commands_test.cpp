@@ -1,0 +1,157 @@
+#include "documents/ocr/ocr_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "documents/ocr/fake_ocr.hpp"
+#include "documents/ocr/tesseract_platform.hpp"
+#include "documents/temp_folder.hpp"
+
+namespace od::documents::ocr {
+namespace {
+
+using documents::testing::TempFolder;
+using documents::testing::write_file;
+using testing::FakePlatform;
+using testing::Render;
+
+TEST(LanguageHeader, OnlyVisibleAsciiCounts) {
+  struct Case {
+    std::optional<std::string> header;
+    std::optional<std::string> tag;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt},
+      {"", ""},  // an empty tag is passed on and fails later; it never falls back to the user's languages
+      {"en-US", "en-US"},
+      {"nl\tNL", "nl\tNL"},
+      {"\xC3\xA9", std::nullopt},
+      {std::string("n\0l", 3), std::nullopt},
+      {"nl\x7F", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(language_from_header(c.header), c.tag) << c.header.value_or("(absent)");
+}
+
+TEST(OcrImage, TheHeaderTagReachesTheEngine) {
+  struct Case {
+    std::optional<std::string> header;
+    std::optional<std::string> tag;
+    bool ok;
+  };
+  const Case cases[] = {{std::nullopt, std::nullopt, true}, {"", "", false}, {"en-US", "en-US", true},
+                        {"\xC3\xA9", std::nullopt, true}};
+  for (const auto& c : cases) {
+    FakePlatform platform(100, 100);
+    auto reading = recognize_image(platform, {1}, language_from_header(c.header), false);
+    EXPECT_EQ(bool(reading), c.ok);
+    ASSERT_TRUE(platform.state->engine_language.has_value());
+    EXPECT_EQ(*platform.state->engine_language, c.tag);
+  }
+}
+
+TEST(OcrFile, AFileThatCannotBeReadNamesThePathAndTheSystemError) {
+  TempFolder dir;
+  FakePlatform platform(100, 100);
+  std::string missing = dir / "geen bon.png";
+  auto reading = ocr_file(platform, missing, std::nullopt, false);
+  ASSERT_FALSE(reading);
+  EXPECT_EQ(reading.error(), "Kan " + missing + " niet lezen: No such file or directory (os error 2)");
+  auto folder = ocr_file_readings(platform, dir.path(), std::nullopt, 0);
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error(), "Kan " + dir.path() + " niet lezen: Is a directory (os error 21)");
+  EXPECT_EQ(platform.state->reads, 0);
+}
+
+TEST(OcrFileReadings, VariantsByTheLongestSide) {
+  struct Case {
+    std::uint32_t longest;
+    std::uint32_t rotation;
+    std::vector<Render> renders;
+  };
+  const Case cases[] = {
+      {2300, 90, {{2000, 1}, {1600, 1}, {2300, 1}}},
+      {2200, 180, {{1600, 2}, {2200, 2}}},
+      {1700, 270, {{1700, 3}}},
+      {1700, 45, {{1700, 0}}},  // not a quarter turn: read unturned, reported as asked
+  };
+  TempFolder dir;
+  write_file(dir / "scan.png", "x");
+  for (const auto& c : cases) {
+    FakePlatform platform(c.longest / 2, c.longest);
+    auto readings = ocr_file_readings(platform, dir / "scan.png", std::nullopt, c.rotation);
+    ASSERT_TRUE(readings) << readings.error();
+    EXPECT_EQ(platform.state->renders, c.renders) << c.longest;
+    ASSERT_EQ(readings->size(), c.renders.size());
+    for (const auto& r : *readings) EXPECT_EQ(r.rotation, c.rotation);
+  }
+}
+
+TEST(OcrFileReadings, AFailureDropsTheReadingsAlreadyMade) {
+  TempFolder dir;
+  write_file(dir / "scan.png", "x");
+  FakePlatform platform(3000, 2000);
+  platform.state->fail_read = 2;
+  auto readings = ocr_file_readings(platform, dir / "scan.png", "nl", 0);
+  ASSERT_FALSE(readings);
+  EXPECT_EQ(readings.error(), "Tekstherkenning mislukt: leesfout");
+}
+
+TEST(Languages, TagsSelectOnlyInstalledModels) {
+  const std::vector<std::string> installed = {"nld", "eng"};
+  struct Case {
+    const char* tag;
+    const char* model;  // "" for none
+  };
+  const Case cases[] = {
+      {"nl", "nld"},    {"NL-nl", "nld"}, {"en-US", "eng"}, {"en", "eng"},          {"en_GB", "eng"},
+      {"de-DE", ""},    {"", ""},         {"xx", ""},       {"../../x/evil", ""},  {"nld", ""},
+  };
+  for (const auto& c : cases) {
+    auto found = model_for_tag(c.tag, installed);
+    EXPECT_EQ(found ? std::string(found->model) : std::string(), c.model) << c.tag;
+  }
+}
+
+TEST(Languages, ListedFromTheModelFolderWithoutTheHelperModels) {
+  TempFolder dir;
+  TesseractPlatform empty(dir.path(), {"nl"});
+  EXPECT_TRUE(empty.available_languages().empty());
+  TesseractPlatform missing(dir / "weg", {"nl"});
+  EXPECT_TRUE(missing.available_languages().empty());
+
+  for (const char* name : {"osd", "equ", "eng", "nld", "qqq"}) write_file(dir / (std::string(name) + ".traineddata"), "");
+  TesseractPlatform some(dir.path(), {"nl"});
+  EXPECT_EQ(some.available_languages(), (std::vector<std::string>{"nl", "en-US"}));
+}
+
+TEST(Languages, TheUsersLanguagesComeFromTheLocale) {
+  struct Case {
+    const char* language;
+    const char* lc_all;
+    const char* lang;
+    std::vector<std::string> tags;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "nl_NL.UTF-8", {"nl-NL"}},
+      {"fy:nl_BE", nullptr, "en_US.UTF-8", {"fy", "nl-BE", "en-US"}},
+      {nullptr, "C.UTF-8", "nl_NL.UTF-8", {}},  // LC_ALL wins and names no language
+      {nullptr, nullptr, "POSIX", {}},
+  };
+  const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* n : names) saved.push_back(std::getenv(n) ? std::optional<std::string>(std::getenv(n)) : std::nullopt);
+  for (const auto& c : cases) {
+    auto set = [](const char* name, const char* value) { value ? ::setenv(name, value, 1) : ::unsetenv(name); };
+    set("LANGUAGE", c.language);
+    set("LC_ALL", c.lc_all);
+    set("LC_MESSAGES", nullptr);
+    set("LANG", c.lang);
+    EXPECT_EQ(profile_language_tags(), c.tags) << c.lang;
+  }
+  for (std::size_t i = 0; i < saved.size(); ++i)
+    saved[i] ? ::setenv(names[i], saved[i]->c_str(), 1) : ::unsetenv(names[i]);
+}
+
+}  // namespace
+}  // namespace od::documents::ocr

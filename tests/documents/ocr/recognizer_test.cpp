@@ -1,0 +1,234 @@
+#include "documents/ocr/recognizer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "documents/ocr/fake_ocr.hpp"
+#include "documents/ocr/word_score.hpp"
+
+namespace od::documents::ocr {
+namespace {
+
+using testing::FakePlatform;
+using testing::Render;
+using testing::words_of_height;
+using testing::words_scoring;
+
+TEST(OrientationDecision, FinalScoresGiveTheRotation) {
+  struct Case {
+    Scores scores;
+    std::uint32_t rotation;
+  };
+  const Case cases[] = {
+      {{0, 40, 0, 40}, 270},   // tie goes to the later angle
+      {{100, 153, 0, 0}, 0},   // 153 < 1.5 x 100 + 4
+      {{100, 154, 0, 0}, 90},  // exactly enough
+      {{10, 11, 0, 0}, 0},     // below the minimum win
+      {{5, 5, 5, 5}, 0},       // a four-way tie picks 270, but it does not beat 0 degrees
+      {{0, 0, 12, 0}, 180},    // the minimum win itself
+      {{-3, -1, -2, -5}, 0},   // nothing readable anywhere
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(rotation_from_scores(c.scores), c.rotation)
+        << c.scores[0] << "," << c.scores[1] << "," << c.scores[2] << "," << c.scores[3];
+  EXPECT_EQ(pick_orientation({5, 5, 5, 5}).index, 3);
+}
+
+TEST(WordScore, RealWordsAndNumbersCountTheirCharacters) {
+  struct Case {
+    const char* word;
+    int score;
+  };
+  const Case cases[] = {
+      {"(Totaal:", 6}, {"€12,50", 6}, {"12,50", 5},   {"x", 0},        {"qwrtz", -1},   {"AB12", -1},
+      {"ÉÉN", 3},      {"..", 0},     {"Straße", 6},  {"l'avion", -1}, {"", 0},         {"\"€\"", 0},
+      {"5%", -1},      {"31-12-2024", 10}, {"ÖL", 2}, {"Ärg", -1},   {"\xff\xfe", -1},
+  };
+  // "5%" has one digit only; "Ä" is no vowel of the set, so "Ärg" has none; bytes that are not UTF-8 are
+  // two characters that are neither letters nor digits.
+  for (const auto& c : cases) EXPECT_EQ(word_score(c.word), c.score) << c.word;
+}
+
+TEST(ScaledSize, TruncatesAndLeavesNearSizesAlone) {
+  struct Case {
+    std::uint32_t w, h;
+    double target;
+    ScaledSize size;
+  };
+  const Case cases[] = {
+      {1001, 333, 1000, {1000, 332}},   // 332.67 truncated
+      {1000, 800, 1000.5, {1000, 800}},  // less than a pixel away: no scaling
+      {1000, 800, 999, {999, 799}},      // exactly a pixel away: scaled (799.2 truncated)
+      {300, 3000, 1200, {120, 1200}},    // the longest side may be the height
+  };
+  for (const auto& c : cases) {
+    ScaledSize s = scaled_size(c.w, c.h, c.target);
+    EXPECT_EQ(s.width, c.size.width) << c.w << "x" << c.h << " -> " << c.target;
+    EXPECT_EQ(s.height, c.size.height) << c.w << "x" << c.h << " -> " << c.target;
+  }
+}
+
+TEST(OrientationSearch, RepeatsAtTheLargerSideOnlyBelowTheConfidentScore) {
+  struct Case {
+    std::uint32_t longest;
+    int best_first_score;
+    std::vector<std::uint32_t> search_sides;  // of the trial readings, in order
+  };
+  const Case cases[] = {
+      {3000, 150, {1200, 1200, 1200, 1200}},
+      {3000, 149, {1200, 1200, 1200, 1200, 2400, 2400, 2400, 2400}},
+      {800, 10, {800, 800, 800, 800, 800, 800, 800, 800}},  // never enlarged, also not when repeated
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform(c.longest, c.longest / 2);
+    platform.state->script = [&](const Render& r) {
+      return Recognition{words_scoring(r.longest == 1200 || c.longest < 1200 ? c.best_first_score : 0)};
+    };
+    auto reading = recognize_image(platform, {1}, std::nullopt, true);
+    ASSERT_TRUE(reading) << reading.error();
+    const auto& renders = platform.state->renders;
+    ASSERT_EQ(renders.size(), c.search_sides.size() + 1) << c.best_first_score;
+    for (std::size_t i = 0; i < c.search_sides.size(); ++i) {
+      EXPECT_EQ(renders[i].longest, c.search_sides[i]) << i;
+      EXPECT_EQ(renders[i].quarter_turns, int(i % 4)) << i;  // 0, 90, 180, 270 in that order
+    }
+    EXPECT_EQ(renders.back(), (Render{c.longest, 0}));  // equal scores: no turn; main reading at full size
+    EXPECT_EQ(platform.state->reads, int(renders.size()));
+  }
+}
+
+TEST(OrientationSearch, TheRepeatedScoresReplaceTheFirstOnes) {
+  // The first search favours 90 degrees; the repeated one, which alone decides, favours 180.
+  FakePlatform platform(3000, 2000);
+  platform.state->script = [](const Render& r) {
+    if (r.longest == 1200) return Recognition{words_scoring(r.quarter_turns == 1 ? 100 : 0)};
+    return Recognition{words_scoring(r.quarter_turns == 2 ? 40 : 0)};
+  };
+  auto reading = recognize_image(platform, {1}, std::nullopt, true);
+  ASSERT_TRUE(reading) << reading.error();
+  EXPECT_EQ(reading->rotation, 180u);
+  EXPECT_EQ(platform.state->renders.back(), (Render{3000, 2}));
+}
+
+TEST(EnlargedPass, RunsOnlyForSmallWordsThatCanGrowEnough) {
+  struct Case {
+    std::uint32_t longest;
+    double max_dimension;
+    std::vector<float> heights;
+    std::optional<std::uint32_t> second_side;
+  };
+  const Case cases[] = {
+      {1000, 10000, {16}, 1875},          // 1000 x 30 / 16
+      {1000, 10000, {25}, std::nullopt},  // words large enough
+      {1000, 1100, {15}, std::nullopt},   // capped at 1100, not above 1.2 x 1000
+      {1000, 10000, {10, 20}, std::nullopt},  // the upper middle (20) is the median
+      {1000, 10000, {20, 10, 12}, 2500},  // sorted: median 12
+      {1000, 10000, {17.99f}, 1667},
+      {1000, 10000, {18}, std::nullopt},  // not below 18
+      {1000, 1250, {5}, 1250},            // capped at the maximum, still above 1200
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform(c.longest, c.longest / 2, c.max_dimension);
+    platform.state->script = [&](const Render&) { return Recognition{words_of_height(c.heights)}; };
+    auto reading = recognize_image(platform, {1}, std::nullopt, false);
+    ASSERT_TRUE(reading) << reading.error();
+    const auto& renders = platform.state->renders;
+    if (c.second_side) {
+      ASSERT_EQ(renders.size(), 2u) << c.heights[0];
+      EXPECT_EQ(renders[1].longest, *c.second_side);
+      // The reading describes the enlarged bitmap.
+      EXPECT_EQ(std::uint32_t(reading->width), *c.second_side);
+      EXPECT_EQ(std::uint32_t(reading->height), *c.second_side / 2);
+    } else {
+      EXPECT_EQ(renders.size(), 1u) << c.heights[0];
+      EXPECT_EQ(std::uint32_t(reading->width), c.longest);
+    }
+  }
+}
+
+TEST(RecognizeImage, NothingRecognisedGivesAnEmptyReadingAfterOneRead) {
+  FakePlatform platform(640, 480);
+  auto reading = recognize_image(platform, {1}, std::nullopt, false);
+  ASSERT_TRUE(reading) << reading.error();
+  EXPECT_EQ(serialize_ocr_reading(*reading).dump(),
+            R"({"text":"","width":640,"height":480,"language":"nl","lines":[],"rotation":0})");
+  EXPECT_EQ(platform.state->reads, 1);
+}
+
+TEST(RecognizeImage, LinesAndBoxesComeThroughUnchanged) {
+  FakePlatform platform(2000, 1000);
+  platform.state->script = [](const Render&) {
+    return Recognition{{"Factuur 12", {{"Factuur", 10, 20, 70.5f, 30}, {"12", 90, 20, 20, 30}}},
+                       {"Totaal € 5,00", {{"Totaal", 10, 60, 60, 30}}}};
+  };
+  auto reading = recognize_image(platform, {1}, std::nullopt, false);
+  ASSERT_TRUE(reading) << reading.error();
+  EXPECT_EQ(reading->text, "Factuur 12\nTotaal € 5,00");
+  ASSERT_EQ(reading->lines.size(), 2u);
+  EXPECT_EQ(reading->lines[0].words[0].width, 70.5f);
+  EXPECT_EQ(reading->lines[1].text, "Totaal € 5,00");
+}
+
+TEST(RecognizeImage, AnyFailingStepFailsTheWholeCall) {
+  struct Case {
+    int fail_read;
+    bool auto_rotate;
+    std::vector<float> heights;
+  };
+  // A failure in the search, in the main reading and in the enlarged pass: no fallback to earlier readings.
+  const Case cases[] = {{2, true, {30}}, {4, true, {30}}, {1, false, {10}}};
+  for (const auto& c : cases) {
+    FakePlatform platform(3000, 2000);
+    platform.state->fail_read = c.fail_read;
+    platform.state->script = [&](const Render&) {
+      auto line = words_of_height(c.heights);
+      for (int i = 0; i < 80; ++i) line.words.push_back({"Totaal", 0, 0, 10, c.heights[0]});
+      return Recognition{line};
+    };
+    auto reading = recognize_image(platform, {1}, std::nullopt, c.auto_rotate);
+    ASSERT_FALSE(reading) << c.fail_read;
+    EXPECT_EQ(reading.error(), "Tekstherkenning mislukt: leesfout");  // trailing white space removed
+  }
+}
+
+TEST(RecognizeImage, FailureTexts) {
+  struct Case {
+    ImageErrorKind kind;
+    const char* text;
+  };
+  const Case cases[] = {
+      {ImageErrorKind::Unrecognised,
+       "Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de Microsoft Store)"},
+      {ImageErrorKind::CodecMissing, "Voor HEIC-foto's heeft Windows ook de HEVC-video-extensie nodig (Microsoft Store)"},
+      {ImageErrorKind::TooLarge, "Tekstherkenning mislukt: de afbeelding is te groot"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform(100, 100);
+    platform.state->fail_decode = OcrFailure{c.kind, "de afbeelding is te groot\n"};
+    auto reading = recognize_image(platform, {1}, std::nullopt, false);
+    ASSERT_FALSE(reading);
+    EXPECT_EQ(reading.error(), c.text);
+  }
+}
+
+TEST(RecognizeImage, ACallPastItsDeadlineStopsWithATimeOut) {
+  FakePlatform platform(100, 100);
+  auto reading = recognize_image(platform, {1}, std::nullopt, true, OcrLimits{std::chrono::milliseconds(0)});
+  ASSERT_FALSE(reading);
+  EXPECT_EQ(reading.error(), "Tekstherkenning mislukt: time-out");
+  EXPECT_EQ(platform.state->reads, 0);
+}
+
+TEST(SerializeOcrReading, KeysInOrderAndFloatsAsShortAsTheyRead) {
+  OcrReading reading{"a", 10, 20, "en-US", {{"a", {{"a", 0.1f, 1.0f / 3.0f, 12, std::numeric_limits<float>::quiet_NaN()}}}}, 90};
+  reading.lines[0].words.push_back({"b", -0.0f, 1e-7f, std::numeric_limits<float>::infinity(), 16777216.0f});
+  EXPECT_EQ(serialize_ocr_reading(reading).dump(),
+            R"({"text":"a","width":10,"height":20,"language":"en-US","lines":[{"text":"a","words":[)"
+            R"({"text":"a","x":0.1,"y":0.33333334,"width":12,"height":null},)"
+            R"({"text":"b","x":0,"y":1e-07,"width":null,"height":16777216}]}],"rotation":90})");
+}
+
+}  // namespace
+}  // namespace od::documents::ocr
