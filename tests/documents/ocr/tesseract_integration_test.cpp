@@ -1,11 +1,9 @@
 // Real readings: invoice-like pages drawn with a Debian font, read by Tesseract through the program's platform.
 #include <gtest/gtest.h>
-#include <vips/vips.h>
-
-#include <memory>
 
 #include "documents/ocr/ocr_commands.hpp"
 #include "documents/ocr/tesseract_platform.hpp"
+#include "documents/ocr/rendered_page.hpp"
 #include "documents/temp_folder.hpp"
 
 namespace od::documents::ocr {
@@ -14,62 +12,22 @@ namespace {
 using documents::testing::TempFolder;
 using documents::testing::write_bytes;
 
-constexpr const char* kInvoice =
-    "<b>Factuur 2024-117</b>\n"
-    "Bakkerij De Vries\n"
-    "Kerkstraat 12, 3511 AB Utrecht\n"
-    "Factuurdatum 14-03-2024\n"
-    "\n"
-    "Omschrijving                 Bedrag\n"
-    "Brood en banket            € 84,50\n"
-    "Bezorgkosten                € 12,50\n"
-    "Subtotaal                      € 97,00\n"
-    "BTW 9%                          € 8,73\n"
-    "Totaal                         € 105,73\n"
-    "\n"
-    "Betaling binnen veertien dagen op rekening\n"
-    "NL91 ABNA 0417 1643 00 onder vermelding van\n"
-    "het factuurnummer. Hartelijk dank voor uw bestelling.";
-
-struct Unref {
-  void operator()(VipsImage* i) const { g_object_unref(i); }
-};
-using Image = std::unique_ptr<VipsImage, Unref>;
-
-// Dark text on a light page with a margin, turned clockwise by `rotation`; PNG or JPEG bytes.
-std::vector<std::uint8_t> render_page(int rotation, double ink = 0, double paper = 255, const char* format = ".png",
+// A page of the invoice turned clockwise by `degrees`.
+std::vector<std::uint8_t> render_page(int degrees, double ink = 0, double paper = 255, const char* format = ".png",
                                       int exif_orientation = 0) {
-  VipsImage* out = nullptr;
-  EXPECT_EQ(vips_text(&out, kInvoice, "font", "DejaVu Sans 11", "dpi", 300, nullptr), 0) << vips_error_buffer();
-  Image mask(out);
-  // The mask is 0 (paper) to 255 (ink): mix the two levels linearly.
-  EXPECT_EQ(vips_linear1(mask.get(), &out, (ink - paper) / 255.0, paper, "uchar", TRUE, nullptr), 0);
-  Image page(out);
-  EXPECT_EQ(vips_embed(page.get(), &out, 60, 60, page->Xsize + 120, page->Ysize + 120, "extend",
-                       VIPS_EXTEND_BACKGROUND, "background", vips_array_double_newv(1, paper), nullptr),
-            0);
-  page.reset(out);
-  static const VipsAngle angles[] = {VIPS_ANGLE_D0, VIPS_ANGLE_D90, VIPS_ANGLE_D180, VIPS_ANGLE_D270};
-  EXPECT_EQ(vips_rot(page.get(), &out, angles[rotation / 90], nullptr), 0);
-  page.reset(out);
-  if (exif_orientation) {
-    EXPECT_EQ(vips_copy(page.get(), &out, nullptr), 0);
-    page.reset(out);
-    vips_image_set_int(page.get(), VIPS_META_ORIENTATION, exif_orientation);
-  }
-  void* buffer = nullptr;
-  size_t length = 0;
-  EXPECT_EQ(vips_image_write_to_buffer(page.get(), format, &buffer, &length, nullptr), 0) << vips_error_buffer();
-  std::vector<std::uint8_t> bytes(static_cast<std::uint8_t*>(buffer), static_cast<std::uint8_t*>(buffer) + length);
-  g_free(buffer);
+  testing::PageLook look;
+  look.rotation = degrees / 90;
+  look.ink = ink;
+  look.paper = paper;
+  look.format = format;
+  look.exif_orientation = exif_orientation;
+  auto bytes = testing::render_page(look);
+  EXPECT_FALSE(bytes.empty()) << vips_error_buffer();
   return bytes;
 }
 
 class TesseractReading : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_EQ(vips_init("tests"), 0);
-  }
   TesseractPlatform platform{default_tessdata_folder(), {"nl"}};
 
   void expect_invoice(const OcrReading& r, const std::string& context) {
