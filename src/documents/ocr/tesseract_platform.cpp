@@ -268,13 +268,14 @@ OcrResult<std::unique_ptr<OcrEngine>> TesseractPlatform::create_ocr_engine(const
 }
 
 OcrPlatform& tesseract_platform() {
-  static TesseractPlatform platform = [] {
+  // Never destroyed: a reading still running on a worker at exit must not lose its engine under it.
+  static TesseractPlatform* platform = [] {
     std::vector<std::string> profile = profile_language_tags();
     // The program speaks Dutch: with no usable locale language, Dutch is the user's language.
     profile.push_back("nl");
-    return TesseractPlatform(default_tessdata_folder(), std::move(profile));
+    return new TesseractPlatform(default_tessdata_folder(), std::move(profile));
   }();
-  return platform;
+  return *platform;
 }
 
 }  // namespace od::documents::ocr
