@@ -2,13 +2,20 @@
 
 const pad = (n: number, width = 2) => String(n).padStart(width, '0');
 
+// Files of one folder often share their second (copied or saved together): the last text is reused.
+let lastSecond = NaN;
+let lastText = '';
+
 /** Milliseconds since 1970 as local YYYY-MM-DDTHH:MM:SS. */
 export function localDateTime(ms: number): string {
+  const second = Math.floor(ms / 1000);
+  if (second === lastSecond) return lastText;
   const d = new Date(ms);
-  return (
+  lastText =
     `${pad(d.getFullYear(), 4)}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}` +
-    `T${pad(d.getHours())}:${pad(d.getMinutes())}:${pad(d.getSeconds())}`
-  );
+    `T${pad(d.getHours())}:${pad(d.getMinutes())}:${pad(d.getSeconds())}`;
+  lastSecond = second;
+  return lastText;
 }
 
 function parseDate(text: string): Date | null {

@@ -62,36 +62,42 @@ function compareValues(a: string | number, b: string | number): number {
   return dutchCollator.compare(String(a), String(b));
 }
 
-export function sortEntries(entries: readonly FileEntry[], sort: SortOrder, dataValue: DataValue): FileEntry[] {
-  const sign = sort.direction === 'asc' ? 1 : -1;
-  const byName = (a: FileEntry, b: FileEntry) => compareNames(a.name, b.name);
-  const byKey = (a: FileEntry, b: FileEntry): number => {
-    switch (sort.key) {
-      case 'name':
-        return sign * byName(a, b);
-      case 'modifiedAt':
-        return sign * (a.modifiedAt < b.modifiedAt ? -1 : a.modifiedAt > b.modifiedAt ? 1 : 0);
-      case 'size':
-        return sign * (a.size - b.size);
-      case 'type':
-        return sign * dutchCollator.compare(typeNameOf(a), typeNameOf(b));
-      case 'status':
-        return sign * (statusRank(a.status) - statusRank(b.status));
-      default: {
+/** One comparison per key, chosen once: the comparator runs some 1.7 million times for 100,000 entries. */
+function keyComparator(key: SortKey, sign: number, dataValue: DataValue): (a: FileEntry, b: FileEntry) => number {
+  switch (key) {
+    case 'name':
+      return (a, b) => sign * compareNames(a.name, b.name);
+    case 'modifiedAt':
+      return (a, b) => sign * (a.modifiedAt < b.modifiedAt ? -1 : a.modifiedAt > b.modifiedAt ? 1 : 0);
+    case 'size':
+      return (a, b) => sign * (a.size - b.size);
+    case 'type':
+      return (a, b) => sign * dutchCollator.compare(typeNameOf(a), typeNameOf(b));
+    case 'status':
+      return (a, b) => sign * (statusRank(a.status) - statusRank(b.status));
+    default:
+      return (a, b) => {
         // A missing value comes last in both directions.
-        const va = dataValue(a, sort.key);
-        const vb = dataValue(b, sort.key);
+        const va = dataValue(a, key);
+        const vb = dataValue(b, key);
         const ma = va === null || va === undefined || va === '';
         const mb = vb === null || vb === undefined || vb === '';
         if (ma || mb) return ma && mb ? 0 : ma ? 1 : -1;
         return sign * compareValues(va, vb);
-      }
-    }
-  };
-  return [...entries].sort((a, b) => {
-    const fa = isFolderLike(a);
-    const fb = isFolderLike(b);
-    if (fa !== fb) return fa ? -1 : 1;
-    return byKey(a, b) || byName(a, b);
-  });
+      };
+  }
+}
+
+export function sortEntries(entries: readonly FileEntry[], sort: SortOrder, dataValue: DataValue): FileEntry[] {
+  const byKey = keyComparator(sort.key, sort.direction === 'asc' ? 1 : -1, dataValue);
+  const compare =
+    sort.key === 'name' ? byKey : (a: FileEntry, b: FileEntry) => byKey(a, b) || compareNames(a.name, b.name);
+  // Folders first: each group sorted on its own, so the comparator need not tell them apart.
+  const folders: FileEntry[] = [];
+  const files: FileEntry[] = [];
+  for (const e of entries) (isFolderLike(e) ? folders : files).push(e);
+  folders.sort(compare);
+  files.sort(compare);
+  for (const f of files) folders.push(f);
+  return folders;
 }

@@ -23,8 +23,10 @@ export function focusedIndexOf(visible: readonly FileEntry[], selection: Selecti
 
 /** The visible selected entries in display order, else the focused entry alone. */
 export function selectedFilesOf(visible: readonly FileEntry[], selection: SelectionState): FileEntry[] {
-  const picked = visible.filter((e) => selection.selectedIds.has(e.id));
+  // A freshly opened folder has neither: no pass over a list of 100,000 entries.
+  const picked = selection.selectedIds.size === 0 ? [] : visible.filter((e) => selection.selectedIds.has(e.id));
   if (picked.length > 0) return picked;
+  if (selection.focusedId === null) return [];
   const focused = visible.find((e) => e.id === selection.focusedId);
   return focused ? [focused] : [];
 }
