@@ -2,8 +2,10 @@
 // Throughput is reported as bytes_per_second of the input.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <pugixml.hpp>
@@ -82,7 +84,25 @@ void count_faults(benchmark::State& state, long before) {
       benchmark::Counter(static_cast<double>(minor_faults() - before), benchmark::Counter::kAvgIterations);
 }
 
+// As the conversion reads: statement by statement, each dropped once handed over.
 void BM_ReadMt940(benchmark::State& state) {
+  const auto& text = mt940_file();
+  const long faults = minor_faults();
+  for (auto _ : state) {
+    std::size_t entries = 0;
+    auto read = read_mt940_statements(text, [&](BankStatement&& s) {
+      entries += s.entries.size();
+      return od::ok();
+    });
+    if (!read) state.SkipWithError(read.error().c_str());
+    benchmark::DoNotOptimize(entries);
+  }
+  count_faults(state, faults);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// The whole file's statements in memory at once.
+void BM_ReadMt940Whole(benchmark::State& state) {
   const auto& text = mt940_file();
   const long faults = minor_faults();
   for (auto _ : state) {
@@ -104,6 +124,29 @@ void BM_ConvertMt940ToCamt(benchmark::State& state) {
   }
   count_faults(state, faults);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// File to file, as the program converts: the source read from disk, the result written beside it.
+void BM_ConvertMt940FileToCamt(benchmark::State& state) {
+  char dir_template[] = "/tmp/od-bank-bench-XXXXXX";
+  const char* dir = ::mkdtemp(dir_template);
+  if (!dir) return state.SkipWithError("mkdtemp");
+  const std::string source = std::string(dir) + "/afschrift.sta";
+  {
+    std::FILE* f = std::fopen(source.c_str(), "wb");
+    std::fwrite(mt940_file().data(), 1, mt940_file().size(), f);
+    std::fclose(f);
+  }
+  const long faults = minor_faults();
+  for (auto _ : state) {
+    auto out = convert_bank_file(source, true);
+    if (!out) state.SkipWithError(out.error().c_str());
+    else ::unlink(out->created.c_str());
+  }
+  count_faults(state, faults);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * mt940_file().size()));
+  ::unlink(source.c_str());
+  ::rmdir(dir);
 }
 
 void BM_ReadCamt053(benchmark::State& state) {
@@ -134,7 +177,9 @@ void BM_ConvertCamtToMt940(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadMt940)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ReadMt940Whole)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ConvertMt940ToCamt)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ConvertMt940FileToCamt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ReadCamt053)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ConvertCamtToMt940)->Unit(benchmark::kMillisecond)->MinTime(2);
 

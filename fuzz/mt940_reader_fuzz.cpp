@@ -1,4 +1,6 @@
-// MT940 reader: any bytes. What it reads must write to CAMT.053 that is well-formed XML.
+// MT940 reader: any bytes. What it reads must write to CAMT.053 that is well-formed XML, and the conversion,
+// which reads and writes statement by statement, must give the same text or the same error as reading the
+// whole file first.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,9 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::string text = decode_statement_text(bytes);
   auto statements = parse_mt940(text);
-  if (!statements) return 0;
   ConversionTally tally;
-  auto xml = write_camt053(*statements, "2024-01-01T00:00:00Z", "20240101000000", tally);
+  auto xml = statements ? write_camt053(*statements, "2024-01-01T00:00:00Z", "20240101000000", tally)
+                        : od::Result<std::string>(od::fail(statements.error()));
+  if (detect_bank_format(text) == BankFormat::mt940) {
+    const auto streamed = convert_bank_statement(bytes, true, "2024-01-01T00:00:00Z", "20240101000000");
+    if (streamed.ok() != xml.ok()) std::abort();
+    if (streamed.ok() ? streamed->text != *xml : streamed.error() != xml.error()) std::abort();
+  }
   if (!xml) return 0;
   pugi::xml_document doc;
   if (!doc.load_buffer(xml->data(), xml->size(), pugi::parse_default, pugi::encoding_utf8)) std::abort();

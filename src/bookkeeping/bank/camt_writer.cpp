@@ -413,113 +413,129 @@ void write_camt_entry(XmlWriter& w, const BankEntry& e, std::string_view currenc
   w.close("Ntry");
 }
 
-Result<std::string> write_camt053(const std::vector<BankStatement>& statements, std::string_view creation_time,
-                                  std::string_view message_stamp, ConversionTally& tally) {
-  XmlWriter w;
-  auto& out = w.out();
-  std::size_t entries = 0;
-  for (const auto& s : statements) entries += s.entries.size();
-  out.reserve(4096 + statements.size() * 2048 + entries * 2048);
+Camt053Writer::Camt053Writer(std::string_view creation_time, std::string_view message_stamp,
+                             std::unordered_map<std::string, std::size_t> reference_counts)
+    : creation_time_(creation_time), reference_counts_(std::move(reference_counts)) {
+  auto& out = w_.out();
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\">\n";
-  w.open("BkToCstmrStmt");
-  w.open("GrpHdr");
-  text_if(w, "MsgId", "OD" + std::string(message_stamp), 35);
-  w.text("CreDtTm", creation_time);
-  w.close("GrpHdr");
+  w_.open("BkToCstmrStmt");
+  w_.open("GrpHdr");
+  text_if(w_, "MsgId", "OD" + std::string(message_stamp), 35);
+  w_.text("CreDtTm", creation_time);
+  w_.close("GrpHdr");
+}
 
+Result<void> Camt053Writer::statement(const BankStatement& s, ConversionTally& tally) {
+  auto& w = w_;
   const auto too_large = [](const BankStatement& s) {
     return fail("De bedragen in afschrift " + s.reference + " zijn samen te groot om te verwerken");
   };
-  std::unordered_map<std::string_view, std::size_t> reference_count;
-  for (const auto& s : statements) ++reference_count[s.reference];
-  for (const auto& s : statements) {
-    if (s.account.id.empty()) return fail("Afschrift " + s.reference + " heeft geen rekeningnummer");
-    if (!s.opening || !s.closing) return fail("Afschrift " + s.reference + " mist een begin- of eindsaldo");
-    const std::string currency = statement_currency(s);
-    const auto net = booked_net_movement(s);
-    if (!net) return too_large(s);
-    const auto expected = checked_add(s.opening->amount, *net);
-    if (!expected || *expected != s.closing->amount) tally.mismatching_statements.push_back(s.reference);
-
-    w.open("Stmt");
-    const auto same = reference_count[s.reference];
-    std::string id = s.reference;
-    if (same >= 2 && s.statement_number && !s.statement_number->empty()) id += "-" + *s.statement_number;
-    w.text("Id", truncate_chars(id, 35).value_or(iso_date(s.closing->date)));
-
-    if (s.statement_number) {
-      std::string digits;
-      for (char c : std::string_view(*s.statement_number).substr(0, s.statement_number->find('/')))
-        if (c >= '0' && c <= '9') digits.push_back(c);
-      std::uint64_t number = 0;
-      auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-      if (!digits.empty() && ec == std::errc{}) w.text("ElctrncSeqNb", std::to_string(number));
-    }
-    w.text("CreDtTm", creation_time);
-
-    w.open("Acct");
-    write_account_id(w, s.account.id);
-    w.text("Ccy", currency);
-    if (s.account.owner)
-      if (auto owner = truncate_chars(*s.account.owner, 140)) {
-        w.open("Ownr");
-        w.text("Nm", *owner);
-        w.close("Ownr");
-      }
-    if (s.account.servicer_bic && is_bic_shaped(*s.account.servicer_bic)) {
-      w.open("Svcr");
-      w.open("FinInstnId");
-      w.text("BIC", *s.account.servicer_bic);
-      w.close("FinInstnId");
-      w.close("Svcr");
-    }
-    w.close("Acct");
-
-    write_balance(w, s.opening->intermediate ? "ITBD" : "OPBD", *s.opening);
-    write_balance(w, s.closing->intermediate ? "ITBD" : "CLBD", *s.closing);
-    if (s.closing_available) write_balance(w, "CLAV", *s.closing_available);
-    for (const auto& b : s.forward_available) write_balance(w, "FWAV", b);
-
-    std::uint64_t credit_count = 0, debit_count = 0;
-    Amount credit_sum = 0, debit_sum = 0;
-    for (const auto& e : s.entries) {
-      if (e.pending) continue;
-      auto& sum = e.credit ? credit_sum : debit_sum;
-      ++(e.credit ? credit_count : debit_count);
-      const auto next = checked_add(sum, e.amount);
-      if (!next) return too_large(s);
-      sum = *next;
-    }
-    const auto total = checked_add(credit_sum, debit_sum);
-    const auto net_sum = checked_sub(credit_sum, debit_sum);
-    if (!total || !net_sum) return too_large(s);
-    const unsigned decimals = currency_decimals(currency);
-    w.open("TxsSummry");
-    w.open("TtlNtries");
-    w.text("NbOfNtries", std::to_string(credit_count + debit_count));
-    w.text("Sum", format_amount(magnitude(*total), decimals, '.'));
-    w.text("TtlNetNtryAmt", format_amount(magnitude(*net_sum), decimals, '.'));
-    w.text("CdtDbtInd", *net_sum >= 0 ? "CRDT" : "DBIT");
-    w.close("TtlNtries");
-    w.open("TtlCdtNtries");
-    w.text("NbOfNtries", std::to_string(credit_count));
-    w.text("Sum", format_amount(magnitude(credit_sum), decimals, '.'));
-    w.close("TtlCdtNtries");
-    w.open("TtlDbtNtries");
-    w.text("NbOfNtries", std::to_string(debit_count));
-    w.text("Sum", format_amount(magnitude(debit_sum), decimals, '.'));
-    w.close("TtlDbtNtries");
-    w.close("TxsSummry");
-
-    for (const auto& e : s.entries)
-      if (!e.pending) write_camt_entry(w, e, currency);
-    text_if(w, "AddtlStmtInf", s.additional_info, 500);
-    w.close("Stmt");
+  if (s.account.id.empty()) return fail("Afschrift " + s.reference + " heeft geen rekeningnummer");
+  if (!s.opening || !s.closing) return fail("Afschrift " + s.reference + " mist een begin- of eindsaldo");
+  const std::string currency = statement_currency(s);
+  const auto net = booked_net_movement(s);
+  if (!net) return too_large(s);
+  // Checked before anything of the statement is written, so a refused statement leaves no half element.
+  std::uint64_t credit_count = 0, debit_count = 0;
+  Amount credit_sum = 0, debit_sum = 0;
+  for (const auto& e : s.entries) {
+    if (e.pending) continue;
+    auto& sum = e.credit ? credit_sum : debit_sum;
+    ++(e.credit ? credit_count : debit_count);
+    const auto next = checked_add(sum, e.amount);
+    if (!next) return too_large(s);
+    sum = *next;
   }
-  w.close("BkToCstmrStmt");
-  out += "</Document>\n";
-  return std::move(out);
+  const auto total = checked_add(credit_sum, debit_sum);
+  const auto net_sum = checked_sub(credit_sum, debit_sum);
+  if (!total || !net_sum) return too_large(s);
+  const auto expected = checked_add(s.opening->amount, *net);
+  if (!expected || *expected != s.closing->amount) tally.mismatching_statements.push_back(s.reference);
+
+  w.open("Stmt");
+  const auto found = reference_counts_.find(s.reference);
+  const std::size_t same = found == reference_counts_.end() ? 1 : found->second;
+  std::string id = s.reference;
+  if (same >= 2 && s.statement_number && !s.statement_number->empty()) id += "-" + *s.statement_number;
+  w.text("Id", truncate_chars(id, 35).value_or(iso_date(s.closing->date)));
+  if (s.statement_number) {
+    std::string digits;
+    for (char c : std::string_view(*s.statement_number).substr(0, s.statement_number->find('/')))
+      if (c >= '0' && c <= '9') digits.push_back(c);
+    std::uint64_t number = 0;
+    auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (!digits.empty() && ec == std::errc{}) w.text("ElctrncSeqNb", std::to_string(number));
+  }
+  w.text("CreDtTm", creation_time_);
+
+  w.open("Acct");
+  write_account_id(w, s.account.id);
+  w.text("Ccy", currency);
+  if (s.account.owner)
+    if (auto owner = truncate_chars(*s.account.owner, 140)) {
+      w.open("Ownr");
+      w.text("Nm", *owner);
+      w.close("Ownr");
+    }
+  if (s.account.servicer_bic && is_bic_shaped(*s.account.servicer_bic)) {
+    w.open("Svcr");
+    w.open("FinInstnId");
+    w.text("BIC", *s.account.servicer_bic);
+    w.close("FinInstnId");
+    w.close("Svcr");
+  }
+  w.close("Acct");
+
+  write_balance(w, s.opening->intermediate ? "ITBD" : "OPBD", *s.opening);
+  write_balance(w, s.closing->intermediate ? "ITBD" : "CLBD", *s.closing);
+  if (s.closing_available) write_balance(w, "CLAV", *s.closing_available);
+  for (const auto& b : s.forward_available) write_balance(w, "FWAV", b);
+
+  const unsigned decimals = currency_decimals(currency);
+  w.open("TxsSummry");
+  w.open("TtlNtries");
+  w.text("NbOfNtries", std::to_string(credit_count + debit_count));
+  w.text("Sum", format_amount(magnitude(*total), decimals, '.'));
+  w.text("TtlNetNtryAmt", format_amount(magnitude(*net_sum), decimals, '.'));
+  w.text("CdtDbtInd", *net_sum >= 0 ? "CRDT" : "DBIT");
+  w.close("TtlNtries");
+  w.open("TtlCdtNtries");
+  w.text("NbOfNtries", std::to_string(credit_count));
+  w.text("Sum", format_amount(magnitude(credit_sum), decimals, '.'));
+  w.close("TtlCdtNtries");
+  w.open("TtlDbtNtries");
+  w.text("NbOfNtries", std::to_string(debit_count));
+  w.text("Sum", format_amount(magnitude(debit_sum), decimals, '.'));
+  w.close("TtlDbtNtries");
+  w.close("TxsSummry");
+
+  for (const auto& e : s.entries)
+    if (!e.pending) write_camt_entry(w, e, currency);
+  text_if(w, "AddtlStmtInf", s.additional_info, 500);
+  w.close("Stmt");
+  return ok();
+}
+
+std::string Camt053Writer::finish() {
+  w_.close("BkToCstmrStmt");
+  w_.out() += "</Document>\n";
+  return std::move(w_.out());
+}
+
+Result<std::string> write_camt053(const std::vector<BankStatement>& statements, std::string_view creation_time,
+                                  std::string_view message_stamp, ConversionTally& tally) {
+  std::unordered_map<std::string, std::size_t> reference_count;
+  std::size_t entries = 0;
+  for (const auto& s : statements) {
+    ++reference_count[s.reference];
+    entries += s.entries.size();
+  }
+  Camt053Writer writer(creation_time, message_stamp, std::move(reference_count));
+  writer.out().reserve(4096 + statements.size() * 2048 + entries * 2048);
+  for (const auto& s : statements)
+    if (auto written = writer.statement(s, tally); !written) return fail(written.error());
+  return writer.finish();
 }
 
 }  // namespace od::bookkeeping::bank

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "bookkeeping/bank/model.hpp"
@@ -33,6 +34,24 @@ void write_party(XmlWriter& w, std::string_view element, const OptionalText& nam
                  const OptionalText& town, const OptionalText& id);
 void write_account_id(XmlWriter& w, std::string_view id);
 void write_camt_entry(XmlWriter& w, const BankEntry& entry, std::string_view statement_currency);
+
+// Writes the document one statement at a time, so a large file never needs all its statements in memory; the
+// caller may take out() away between statements. A repeated reference gets the statement number in its Id, so
+// the writer is told up front how often each reference occurs in the whole file.
+class Camt053Writer {
+ public:
+  Camt053Writer(std::string_view creation_time, std::string_view message_stamp,
+                std::unordered_map<std::string, std::size_t> reference_counts);
+  // A refused statement writes nothing.
+  Result<void> statement(const BankStatement& statement, ConversionTally& tally);
+  std::string finish();
+  std::string& out() { return w_.out(); }
+
+ private:
+  XmlWriter w_;
+  std::string creation_time_;
+  std::unordered_map<std::string, std::size_t> reference_counts_;
+};
 
 Result<std::string> write_camt053(const std::vector<BankStatement>& statements, std::string_view creation_time,
                                   std::string_view message_stamp, ConversionTally& tally);

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <unordered_map>
 
 #include <pugixml.hpp>
 
@@ -197,8 +200,14 @@ std::vector<std::string> conversion_warnings(const ConversionTally& t) {
   return w;
 }
 
-Result<ConvertedStatement> convert_bank_statement(std::string_view bytes, bool to_camt, std::string_view creation_time,
-                                                  std::string_view message_stamp) {
+namespace {
+
+// Where a conversion's text goes: kept whole, or handed on in parts while it is written.
+using Drain = std::function<Result<void>(std::string& text)>;
+constexpr std::size_t drain_at = 1u << 20;
+
+Result<std::vector<std::string>> converted(std::string_view bytes, bool to_camt, std::string_view creation_time,
+                                           std::string_view message_stamp, const Drain* drain, std::string& text_out) {
   // Plain UTF-8 MT940 is read where it lies: a copy of a large file is memory touched for nothing. The XML
   // reader parses in place, so CAMT.053 always gets its own copy.
   std::string decoded;
@@ -214,22 +223,44 @@ Result<ConvertedStatement> convert_bank_statement(std::string_view bytes, bool t
   if (*format == BankFormat::mt940 && !to_camt) return fail("Dit bestand is al een MT940-afschrift");
 
   ConversionTally tally;
-  ConvertedStatement result;
   if (to_camt) {
-    auto statements = parse_mt940(text);
-    if (!statements) return fail(statements.error());
-    auto xml = write_camt053(*statements, creation_time, message_stamp, tally);
-    if (!xml) return fail(xml.error());
-    result.text = std::move(*xml);
+    // Statement by statement, so a large file never has all its statements in memory. The Ids need to know
+    // which references repeat, which a quick pass that skips the entries tells beforehand.
+    const auto references = mt940_statement_references(text);
+    if (!references) {
+      const auto read = read_mt940_statements(text, [](BankStatement&&) { return ok(); });
+      return fail(read ? references.error() : read.error());
+    }
+    std::unordered_map<std::string, std::size_t> counts;
+    for (const auto& r : *references) ++counts[r];
+    Camt053Writer writer(creation_time, message_stamp, std::move(counts));
+    if (!drain) writer.out().reserve(text.size() * 4);
+    const auto read = read_mt940_statements(text, [&](BankStatement&& s) -> Result<void> {
+      if (auto written = writer.statement(s, tally); !written) return written;
+      if (drain && writer.out().size() >= drain_at) return (*drain)(writer.out());
+      return ok();
+    });
+    if (!read) return fail(read.error());
+    text_out = writer.finish();
   } else {
     pugi::xml_document doc;
     auto statements = read_camt053(decoded, tally, doc);
     if (!statements) return fail(statements.error());
     auto mt940 = write_mt940(*statements, tally);
     if (!mt940) return fail(mt940.error());
-    result.text = std::move(*mt940);
+    text_out = std::move(*mt940);
   }
-  result.warnings = conversion_warnings(tally);
+  return conversion_warnings(tally);
+}
+
+}  // namespace
+
+Result<ConvertedStatement> convert_bank_statement(std::string_view bytes, bool to_camt, std::string_view creation_time,
+                                                  std::string_view message_stamp) {
+  ConvertedStatement result;
+  auto warnings = converted(bytes, to_camt, creation_time, message_stamp, nullptr, result.text);
+  if (!warnings) return fail(warnings.error());
+  result.warnings = std::move(*warnings);
   return result;
 }
 
@@ -237,11 +268,25 @@ Result<ConvertedFile> convert_bank_file(const std::string& path, bool to_camt) {
   auto bytes = read_input_file(path);
   if (!bytes) return fail(bytes.error());
   const auto stamps = conversion_stamps(std::chrono::system_clock::now());
-  auto converted = convert_bank_statement(*bytes, to_camt, stamps.creation_time, stamps.message_stamp);
-  if (!converted) return fail(converted.error());
-  auto created = write_beside_source(path, to_camt ? "xml" : "sta", converted->text);
+  // The result file is made once there is a first part to write, so a file refused early leaves nothing behind.
+  std::optional<FileBesideSource> output;
+  const Drain drain = [&](std::string& text) -> Result<void> {
+    if (!output) {
+      auto created = FileBesideSource::create(path, to_camt ? "xml" : "sta");
+      if (!created) return fail(created.error());
+      output.emplace(std::move(*created));
+    }
+    auto written = output->write(text);
+    text.clear();
+    return written;
+  };
+  std::string rest;
+  auto warnings = converted(*bytes, to_camt, stamps.creation_time, stamps.message_stamp, &drain, rest);
+  if (!warnings) return fail(warnings.error());
+  if (auto last = drain(rest); !last) return fail(last.error());
+  auto created = output->commit();
   if (!created) return fail(created.error());
-  return ConvertedFile{std::move(*created), std::move(converted->warnings)};
+  return ConvertedFile{std::move(*created), std::move(*warnings)};
 }
 
 }  // namespace od::bookkeeping::bank

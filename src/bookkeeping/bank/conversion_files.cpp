@@ -68,35 +68,68 @@ std::string replace_extension(std::string_view source, std::string_view extensio
   return target;
 }
 
-Result<std::string> write_beside_source(const std::string& source, std::string_view extension, std::string_view bytes) {
+Result<FileBesideSource> FileBesideSource::create(const std::string& source, std::string_view extension) {
   const std::string first = replace_extension(source, extension);
   std::string target = first;
-  int fd = -1;
   for (int n = 2;; ++n) {
     // O_EXCL: a name taken between looking and creating is never overwritten, and links are not followed.
-    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) break;
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return FileBesideSource(std::move(target), fd);
     const int err = errno;
     if (err != EEXIST) return save_error(target, err);
     target = numbered_candidate(first, n);
   }
+}
+
+FileBesideSource::FileBesideSource(FileBesideSource&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)), committed_(other.committed_) {
+  other.committed_ = true;
+}
+
+FileBesideSource::~FileBesideSource() {
+  if (!committed_) discard();
+}
+
+void FileBesideSource::discard() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ::unlink(path_.c_str());  // a truncated result must not take the name
+  committed_ = true;
+}
+
+Result<void> FileBesideSource::write(std::string_view bytes) {
+  if (committed_) return save_error(path_, EBADF);
   std::size_t done = 0;
-  int err = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      err = errno;
-      break;
+      const int err = errno;
+      discard();
+      return save_error(path_, err);
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) {
-    ::unlink(target.c_str());  // a truncated result must not take the name
-    return save_error(target, err);
+  return ok();
+}
+
+Result<std::string> FileBesideSource::commit() {
+  if (committed_) return save_error(path_, EBADF);
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    discard();
+    return save_error(path_, err);
   }
-  return target;
+  committed_ = true;
+  return path_;
+}
+
+Result<std::string> write_beside_source(const std::string& source, std::string_view extension, std::string_view bytes) {
+  auto file = FileBesideSource::create(source, extension);
+  if (!file) return fail(file.error());
+  if (auto written = file->write(bytes); !written) return fail(written.error());
+  return file->commit();
 }
 
 }  // namespace od::bookkeeping::bank

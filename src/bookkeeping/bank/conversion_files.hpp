@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/result.hpp"
 
@@ -15,6 +16,28 @@ Result<std::string> read_input_file(const std::string& path);
 
 // The source path with its extension replaced by `extension` (a leading dot does not start one).
 std::string replace_extension(std::string_view source, std::string_view extension);
+
+// A result being written beside its source, created exclusively under the first free name ("x.xml",
+// "x (2).xml", ...). Unless commit() succeeds the file is removed again, so a failed conversion leaves no
+// partial file.
+class FileBesideSource {
+ public:
+  static Result<FileBesideSource> create(const std::string& source, std::string_view extension);
+  FileBesideSource(FileBesideSource&& other) noexcept;
+  FileBesideSource& operator=(FileBesideSource&&) = delete;
+  ~FileBesideSource();
+
+  Result<void> write(std::string_view bytes);
+  // Closes the file; returns its path.
+  Result<std::string> commit();
+
+ private:
+  FileBesideSource(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  void discard() noexcept;
+  std::string path_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
 
 // Creates the file exclusively under the first free name ("x.xml", "x (2).xml", ...) and writes the bytes;
 // a failed write removes the partial file. Returns the created path.

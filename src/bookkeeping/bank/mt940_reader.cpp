@@ -257,23 +257,61 @@ std::optional<StatementBalance> parse_mt940_balance(std::string_view text, bool 
                           intermediate};
 }
 
-Result<std::vector<BankStatement>> parse_mt940(std::string_view text) {
-  std::vector<BankStatement> statements;
+namespace {
+
+// Statement by statement: a statement is complete when the next ":20:" starts, and is handed over once the
+// statement after it shows it is not continued (intermediate balances of one account are joined). Faults in the
+// file win over what the receiver refuses, and the first statement without balances is reported only when no
+// field of the file is invalid, as a reader of the whole file would. With `read_entries` false an entry line
+// only marks its statement as having entries.
+Result<void> read_statements(std::string_view text, bool read_entries, const StatementReceiver& receive) {
+  std::optional<BankStatement> current;
+  std::optional<BankStatement> held;
+  std::optional<Error> deferred;  // a statement without balances, or what the receiver refused
+  bool without_balances = false;
+  bool any = false;
+
+  auto complete = [&](BankStatement&& s) {
+    if (s.entries.empty() && s.account.id.empty()) return;
+    any = true;
+    if (without_balances) return;
+    if (!s.opening || !s.closing) {
+      deferred = fail("Afschrift " + s.reference + " mist een begin- of eindsaldo (:60F: / :62F:)");
+      without_balances = true;
+      held.reset();
+      return;
+    }
+    if (held && held->closing->intermediate && s.opening->intermediate && held->account.id == s.account.id) {
+      auto& prev = *held;
+      for (auto& e : s.entries) prev.entries.push_back(std::move(e));
+      for (auto& b : s.forward_available) prev.forward_available.push_back(std::move(b));
+      prev.closing = s.closing;
+      if (s.closing_available) prev.closing_available = s.closing_available;
+      if (s.additional_info) prev.additional_info = s.additional_info;
+      return;
+    }
+    if (held && !deferred) {
+      if (auto taken = receive(std::move(*held)); !taken) deferred = fail(taken.error());
+    }
+    held = std::move(s);
+  };
+
   bool after_entry = false;
   FieldReader reader(text);
   std::string_view tag;
   std::string_view value;
   while (reader.next(tag, value)) {
     if (tag_is(tag, "20")) {
-      statements.emplace_back();
-      statements.back().reference = std::string(trim_space(value));
+      if (current) complete(std::move(*current));
+      current.emplace();
+      current->reference = std::string(trim_space(value));
       // The field read last is the one before the current line, so the look-ahead starts with this statement.
-      statements.back().entries.reserve(count_entries_ahead(reader.rest()) + 1);
+      if (read_entries) current->entries.reserve(count_entries_ahead(reader.rest()) + 1);
       after_entry = false;
       continue;
     }
-    if (statements.empty()) continue;
-    auto& s = statements.back();
+    if (!current) continue;
+    auto& s = *current;
     const bool previous_was_entry = after_entry;
     after_entry = false;
     auto raw = [&] { return ":" + std::string(tag) + ":" + std::string(value); };
@@ -294,41 +332,56 @@ Result<std::vector<BankStatement>> parse_mt940(std::string_view text) {
     } else if (tag_is(tag, "65")) {
       if (auto b = parse_mt940_balance(value, false)) s.forward_available.push_back(*b);
     } else if (tag_is(tag, "61")) {
+      if (!read_entries) {
+        if (s.entries.empty()) s.entries.emplace_back();
+        continue;
+      }
       // The currency comes first: it may be taken from the first entry, which must not be this one.
       std::string currency = statement_currency(s);
       if (!read_entry(value, std::move(currency), s.entries.emplace_back()))
         return fail("Ongeldige boekingsregel: " + raw());
       after_entry = true;
-    } else if (tag_is(tag, "86")) {
+    } else if (tag_is(tag, "86") && read_entries) {
       if (previous_was_entry)
         parse_mt86_structured(s.entries.back(), value);
       else
         s.additional_info = clean_reference(join_without_separator(value));
     }
   }
+  if (current) complete(std::move(*current));
 
-  std::erase_if(statements, [](const BankStatement& s) { return s.entries.empty() && s.account.id.empty(); });
-  if (statements.empty()) return fail("Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)");
-  for (const auto& s : statements)
-    if (!s.opening || !s.closing) return fail("Afschrift " + s.reference + " mist een begin- of eindsaldo (:60F: / :62F:)");
-
-  std::vector<BankStatement> merged;
-  merged.reserve(statements.size());
-  for (auto& s : statements) {
-    if (!merged.empty()) {
-      auto& prev = merged.back();
-      if (prev.closing->intermediate && s.opening->intermediate && prev.account.id == s.account.id) {
-        for (auto& e : s.entries) prev.entries.push_back(std::move(e));
-        for (auto& b : s.forward_available) prev.forward_available.push_back(std::move(b));
-        prev.closing = s.closing;
-        if (s.closing_available) prev.closing_available = s.closing_available;
-        if (s.additional_info) prev.additional_info = s.additional_info;
-        continue;
-      }
-    }
-    merged.push_back(std::move(s));
+  if (!any) return fail("Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)");
+  if (!deferred && held) {
+    if (auto taken = receive(std::move(*held)); !taken) deferred = fail(taken.error());
   }
-  return merged;
+  if (deferred) return *deferred;
+  return ok();
+}
+
+}  // namespace
+
+Result<void> read_mt940_statements(std::string_view text, const StatementReceiver& receive) {
+  return read_statements(text, true, receive);
+}
+
+Result<std::vector<std::string>> mt940_statement_references(std::string_view text) {
+  std::vector<std::string> references;
+  auto read = read_statements(text, false, [&](BankStatement&& s) -> Result<void> {
+    references.push_back(std::move(s.reference));
+    return ok();
+  });
+  if (!read) return fail(read.error());
+  return references;
+}
+
+Result<std::vector<BankStatement>> parse_mt940(std::string_view text) {
+  std::vector<BankStatement> statements;
+  auto read = read_statements(text, true, [&](BankStatement&& s) -> Result<void> {
+    statements.push_back(std::move(s));
+    return ok();
+  });
+  if (!read) return fail(read.error());
+  return statements;
 }
 
 }  // namespace od::bookkeeping::bank

@@ -1,6 +1,8 @@
 // MT940 reader: tolerant of what banks put around the message, strict about balances and entry lines.
 #pragma once
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +11,19 @@
 
 namespace od::bookkeeping::bank {
 
+// Receives each complete statement in file order; an error stops the handing over.
+using StatementReceiver = std::function<Result<void>(BankStatement&&)>;
+
+// Reads statement by statement, so a large file never needs all its statements in memory at once. An error of
+// the receiver is returned only when the rest of the file is sound: a fault in the file is reported first, as
+// parse_mt940 reports it.
+Result<void> read_mt940_statements(std::string_view text, const StatementReceiver& receive);
+
+// The references of the statements read_mt940_statements hands over, in order, without reading their entries.
+// When it fails, read_mt940_statements fails as well (possibly with an earlier fault it does not look for).
+Result<std::vector<std::string>> mt940_statement_references(std::string_view text);
+
+// The whole file at once.
 Result<std::vector<BankStatement>> parse_mt940(std::string_view text);
 std::optional<StatementBalance> parse_mt940_balance(std::string_view text, bool intermediate);
 std::optional<BankDate> parse_yymmdd(std::string_view text);

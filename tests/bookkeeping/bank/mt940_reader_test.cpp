@@ -154,6 +154,51 @@ TEST(Mt940Reader, ContinuationStatementsAreMerged) {
   EXPECT_EQ(apart->size(), 2u);
 }
 
+TEST(Mt940Reader, StatementsAreHandedOverOneAtATime) {
+  const std::string a = ":20:A\n:25:NL00BANK0123456789\n:60F:C240101EUR10,\n:61:240101C5,NTRF\n:62M:C240101EUR15,\n-\n";
+  const std::string a2 = ":20:A2\n:25:NL00BANK0123456789\n:60M:C240101EUR15,\n:61:240102D1,NTRF\n:62F:C240102EUR14,\n-\n";
+  const std::string b = ":20:B\n:25:NL00BANK0000000001\n:60F:C240101EUR0,\n:62F:C240101EUR0,\n-\n";
+  const std::string empty = ":20:LEEG\n-\n";
+  std::vector<std::string> seen;
+  const auto read = read_mt940_statements(a + a2 + empty + b, [&](BankStatement&& s) {
+    seen.push_back(s.reference + ":" + std::to_string(s.entries.size()));
+    return ok();
+  });
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(seen, (std::vector<std::string>{"A:2", "B:0"}));
+  const auto refs = mt940_statement_references(a + a2 + empty + b + b);
+  ASSERT_TRUE(refs.ok());
+  EXPECT_EQ(*refs, (std::vector<std::string>{"A", "B", "B"}));
+}
+
+TEST(Mt940Reader, FaultsOfTheFileComeBeforeWhatTheReceiverRefuses) {
+  const std::string good = ":20:G\n:25:NL00BANK0123456789\n:60F:C240101EUR0,\n:62F:C240101EUR0,\n-\n";
+  const std::string no_closing = ":20:Z\n:25:NL00BANK0123456789\n:60F:C240101EUR0,\n-\n";
+  const std::string bad_entry = ":20:K\n:25:NL00BANK0123456789\n:60F:C240101EUR0,\n:61:kapot\n:62F:C240101EUR0,\n-\n";
+  struct Case {
+    std::string text, error;
+  };
+  const std::vector<Case> cases = {
+      {good + good, "geweigerd"},
+      {good + no_closing + good, "Afschrift Z mist een begin- of eindsaldo (:60F: / :62F:)"},
+      {good + no_closing + bad_entry, "Ongeldige boekingsregel: :61:kapot"},
+      {good + good + bad_entry, "Ongeldige boekingsregel: :61:kapot"},
+      {":20:LEEG\n-\n", "Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)"},
+  };
+  for (const auto& c : cases) {
+    int handed = 0;
+    const auto read = read_mt940_statements(c.text, [&](BankStatement&&) -> Result<void> {
+      ++handed;
+      return fail("geweigerd");
+    });
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error(), c.error);
+    // The whole-file reader reports the same fault.
+    if (c.error != "geweigerd") EXPECT_EQ(parse_mt940(c.text).error(), c.error);
+    EXPECT_LE(handed, 1);
+  }
+}
+
 TEST(Mt940Field25, AccountBicAndCurrency) {
   struct Case {
     std::string value, id;
