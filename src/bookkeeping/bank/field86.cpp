@@ -14,6 +14,13 @@ constexpr std::array<std::string_view, 26> codes = {
     "TRTP", "IBAN", "BIC",  "NAME", "REMI", "EREF", "MARF", "CSID", "CNTP",      "ORDP",    "BENM", "PURP", "RTRN",
     "ULTC", "ULTD", "SVCL", "PREF", "ADDR", "ISDT", "CDTRREFTP", "CDTRREF", "CHGS", "EXCH", "OCMT", "TRCD", "ID"};
 
+// Where a code sits in `codes`, found while compiling: the lookups run for every entry of a large file.
+consteval std::size_t code_index(std::string_view code) {
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    if (codes[i] == code) return i;
+  throw "unknown code";
+}
+
 constexpr std::array<std::string_view, 11> labels = {"IBAN:",      "BIC:",      "NAAM:",           "NAME:",
                                                      "OMSCHRIJVING:", "KENMERK:", "MACHTIGING:",   "INCASSANT:",
                                                      "BETALINGSKENM.:", "BETALINGSKENMERK:", "ID BEGUNSTIGDE:"};
@@ -85,22 +92,17 @@ std::optional<std::string_view> label_value(std::string_view text, std::string_v
 }
 
 void read_slash_form(TransactionDetails& d, const std::array<std::optional<std::string_view>, codes.size()>& v) {
-  auto get = [&](std::string_view code) {
-    for (std::size_t i = 0; i < codes.size(); ++i)
-      if (codes[i] == code) return v[i];
-    return std::optional<std::string_view>{};
-  };
-  if (auto x = get("TRTP")) d.transaction_type = clean_text(*x);
-  if (auto x = get("EREF")) d.end_to_end_id = clean_text(*x);
-  if (auto x = get("PREF")) d.payment_info_id = clean_text(*x);
-  if (auto x = get("MARF")) d.mandate_id = clean_text(*x);
-  if (auto x = get("CSID")) d.creditor_id = clean_text(*x);
-  if (auto x = get("PURP")) d.purpose = last_slash_part(*x);
-  if (auto x = get("RTRN")) d.return_reason = last_slash_part(*x);
-  if (auto x = get("ULTD")) d.ultimate_debtor = clean_text(x->substr(0, x->find('/')));
-  if (auto x = get("ULTC")) d.ultimate_creditor = clean_text(x->substr(0, x->find('/')));
+  if (auto x = v[code_index("TRTP")]) d.transaction_type = clean_text(*x);
+  if (auto x = v[code_index("EREF")]) d.end_to_end_id = clean_text(*x);
+  if (auto x = v[code_index("PREF")]) d.payment_info_id = clean_text(*x);
+  if (auto x = v[code_index("MARF")]) d.mandate_id = clean_text(*x);
+  if (auto x = v[code_index("CSID")]) d.creditor_id = clean_text(*x);
+  if (auto x = v[code_index("PURP")]) d.purpose = last_slash_part(*x);
+  if (auto x = v[code_index("RTRN")]) d.return_reason = last_slash_part(*x);
+  if (auto x = v[code_index("ULTD")]) d.ultimate_debtor = clean_text(x->substr(0, x->find('/')));
+  if (auto x = v[code_index("ULTC")]) d.ultimate_creditor = clean_text(x->substr(0, x->find('/')));
   auto& cp = d.counterparty;
-  if (auto x = get("CNTP")) {
+  if (auto x = v[code_index("CNTP")]) {
     const auto parts = split_slash(*x);
     if (is_iban_shaped(parts[0]))
       cp.iban = std::string(parts[0]);
@@ -119,15 +121,15 @@ void read_slash_form(TransactionDetails& d, const std::array<std::optional<std::
       cp.town = clean_text(parts.back());
     }
   }
-  if (auto x = get("IBAN")) {
+  if (auto x = v[code_index("IBAN")]) {
     if (is_iban_shaped(*x))
       cp.iban = std::string(*x);
     else
       cp.account_other = clean_text(*x);
   }
-  if (auto x = get("BIC"); x && is_bic_shaped(*x)) cp.bic = std::string(*x);
-  if (auto x = get("NAME")) cp.name = clean_text(*x);
-  if (auto x = get("REMI")) {
+  if (auto x = v[code_index("BIC")]; x && is_bic_shaped(*x)) cp.bic = std::string(*x);
+  if (auto x = v[code_index("NAME")]) cp.name = clean_text(*x);
+  if (auto x = v[code_index("REMI")]) {
     std::string_view remi = *x;
     if (remi.starts_with("STRD/")) {
       std::string_view rest = remi.substr(5);
@@ -149,10 +151,10 @@ void read_slash_form(TransactionDetails& d, const std::array<std::optional<std::
     }
   }
   if (!d.creditor_reference) {
-    if (auto x = get("CDTRREF")) {
+    if (auto x = v[code_index("CDTRREF")]) {
       if (auto ref = clean_reference(*x)) {
         std::optional<std::string> issuer;
-        if (auto tp = get("CDTRREFTP")) {
+        if (auto tp = v[code_index("CDTRREFTP")]) {
           if (auto at = tp->find("ISSR/"); at != std::string_view::npos) issuer = last_slash_part(tp->substr(at + 5));
         }
         d.creditor_reference = CreditorReference{*ref, issuer};
@@ -242,7 +244,9 @@ void parse_mt86_structured(BankEntry& entry, std::string_view text) {
   found.reserve(16);
   for (std::size_t i = t.find('/'); i != std::string_view::npos; i = t.find('/', i + 1)) {
     const std::string_view rest = t.substr(i + 1);
+    if (rest.empty() || rest[0] < 'A' || rest[0] > 'Z') continue;
     for (std::size_t c = 0; c < codes.size(); ++c) {
+      if (rest[0] != codes[c][0]) continue;
       if (rest.size() > codes[c].size() && rest.starts_with(codes[c]) && rest[codes[c].size()] == '/') {
         found.push_back({c, i});
         break;
@@ -259,12 +263,9 @@ void parse_mt86_structured(BankEntry& entry, std::string_view text) {
 
   // Built in place: the record is large and an entry is read per line pair.
   TransactionDetails& d = entry.details.emplace_back();
-  auto has = [&](std::string_view code) {
-    for (std::size_t i = 0; i < codes.size(); ++i)
-      if (codes[i] == code) return values[i].has_value();
-    return false;
-  };
-  if (has("EREF") || has("CNTP") || has("REMI") || has("TRTP") || has("IBAN") || has("NAME"))
+  auto has = [&](std::size_t code) { return values[code].has_value(); };
+  if (has(code_index("EREF")) || has(code_index("CNTP")) || has(code_index("REMI")) || has(code_index("TRTP")) ||
+      has(code_index("IBAN")) || has(code_index("NAME")))
     read_slash_form(d, values);
   else
     read_label_form(d, t);
