@@ -151,6 +151,7 @@ void BM_ConvertMt940FileToCamt(benchmark::State& state) {
 
 void BM_ReadCamt053(benchmark::State& state) {
   const auto& xml = camt_file();
+  const long faults = minor_faults();
   for (auto _ : state) {
     std::string copy = xml;
     pugi::xml_document doc;
@@ -163,16 +164,19 @@ void BM_ReadCamt053(benchmark::State& state) {
       if (local_name(stmt) == "Stmt") entries += read_camt_statement(stmt, tally).entries.size();
     benchmark::DoNotOptimize(entries);
   }
+  count_faults(state, faults);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
 }
 
 void BM_ConvertCamtToMt940(benchmark::State& state) {
   const auto& xml = camt_file();
+  const long faults = minor_faults();
   for (auto _ : state) {
     auto out = convert_bank_statement(xml, false, "2024-01-01T00:00:00Z", "20240101000000");
     if (!out) state.SkipWithError(out.error().c_str());
     benchmark::DoNotOptimize(out);
   }
+  count_faults(state, faults);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
 }
 
