@@ -1,5 +1,6 @@
-export { invoke } from './invoke';
+export { invoke, invokeItems } from './invoke';
 export type { InvokeArgs, InvokeOptions } from './invoke';
+export type { ConvertItems } from './jsonStream';
 export { listen } from './events';
 export { fetchFile, fileUrl } from './files';
 export { runningInShell, windowLabel, pathStyle, shellInfo } from './shell';

@@ -1,6 +1,6 @@
 // The disk adapter: every operation is one back-end command (conversions partly run in the window).
-import { invoke as hostInvoke } from '../../platform';
-import { driveToFileEntry, newFileEntry, toFileEntry, type DirListing, type DriveInfo, type FileEntry } from '../model/fileEntry';
+import { invoke as hostInvoke, invokeItems as hostInvokeItems, type ConvertItems } from '../../platform';
+import { driveToFileEntry, newFileEntry, toFileEntry, type DirEntry, type DriveInfo, type FileEntry } from '../model/fileEntry';
 import { errorText } from '../model/errors';
 import { PC, setMountPoints } from '../model/location';
 import {
@@ -15,15 +15,19 @@ import { auditfileConverter, type AuditfileConverter } from '../../bookkeeping/s
 import type { ConvertOutcome, FileSystemAdapter, OpenWithApp, TransferResult } from './types';
 
 export type Invoke = <T>(command: string, args?: Record<string, unknown>) => Promise<T>;
+/** A command whose answer holds one long array under `key`, converted in batches as it arrives. */
+export type InvokeItems = <T extends object>(command: string, args: Record<string, unknown>, key: string, convert: ConvertItems<T>) => Promise<T>;
 
 export interface NativeDeps {
   invoke: Invoke;
+  invokeItems: InvokeItems;
   converters: () => Promise<DocumentConverters>;
   auditfile: () => Promise<AuditfileConverter>;
 }
 
 const defaultDeps: NativeDeps = {
   invoke: (command, args) => hostInvoke(command, args),
+  invokeItems: hostInvokeItems,
   converters: documentConverters,
   auditfile: auditfileConverter,
 };
@@ -34,6 +38,12 @@ export const refusals = {
   copyIntoPc: 'Open eerst een station of map om bestanden naartoe te kopiëren',
 } as const;
 
+/** list_dir's answer with its records already turned into entries. */
+interface FolderAnswer {
+  path: string;
+  entries: FileEntry[];
+}
+
 const diskPaths = (entries: FileEntry[]) => entries.filter((e) => e.path && e.kind !== 'drive').map((e) => e.path!);
 
 function pathOf(entry: FileEntry): string {
@@ -41,13 +51,23 @@ function pathOf(entry: FileEntry): string {
   return entry.path;
 }
 
+/** Without a transport of its own, a given `invoke` answers whole and the items are converted after. */
+function wholeThenConvert(invoke: Invoke): InvokeItems {
+  return async <T extends object>(command: string, args: Record<string, unknown>, key: string, convert: ConvertItems<T>) => {
+    const whole = await invoke<Record<string, unknown>>(command, args);
+    const items = whole?.[key];
+    return (Array.isArray(items) ? { ...whole, [key]: convert(items, whole as Partial<T>) } : whole) as T;
+  };
+}
+
 export function createNativeFileSystem(deps: Partial<NativeDeps> = {}): FileSystemAdapter {
   const d = { ...defaultDeps, ...deps };
+  if (deps.invoke && !deps.invokeItems) d.invokeItems = wholeThenConvert(deps.invoke);
   // A command's error text becomes the operation's failure message unchanged.
-  const call = <T>(command: string, args?: Record<string, unknown>): Promise<T> =>
-    d.invoke<T>(command, args).catch((e: unknown) => {
-      throw new Error(errorText(e));
-    });
+  const failure = (e: unknown) => {
+    throw new Error(errorText(e));
+  };
+  const call = <T>(command: string, args?: Record<string, unknown>): Promise<T> => d.invoke<T>(command, args).catch(failure);
 
   async function convertFiles(entries: FileEntry[], target: ConvertTarget, options: ImagesToPdfOptions): Promise<ConvertOutcome> {
     const outcome: ConvertOutcome = { created: [], failed: [], warnings: [] };
@@ -127,8 +147,13 @@ export function createNativeFileSystem(deps: Partial<NativeDeps> = {}): FileSyst
         setMountPoints(drives.map((dr) => dr.path));
         return { location: PC, entries: drives.map(driveToFileEntry) };
       }
-      const listing = await call<DirListing>('list_dir', { path: location });
-      return { location: listing.path, entries: listing.entries.map((e) => toFileEntry(e, listing.path)) };
+      // The back end writes the listing's path before its entries, so each batch knows its location.
+      const listing = await d
+        .invokeItems<FolderAnswer>('list_dir', { path: location }, 'entries', (records, at) =>
+          (records as DirEntry[]).map((e) => toFileEntry(e, at.path ?? location)),
+        )
+        .catch(failure);
+      return { location: listing.path, entries: listing.entries };
     },
     async updateStatus(entries, status) {
       await call('set_status', { paths: entries.filter((e) => e.path).map((e) => e.path!), status });

@@ -1,6 +1,6 @@
 import { driveTypeLabel, extensionOf, kindOfExtension } from './kinds';
 import { isStatus, type FileStatus } from './statuses';
-import { localDateTime } from './format';
+import { localDateTime, localDateTimeKey } from './format';
 import { baseName } from './location';
 
 export type FileKind = 'folder' | 'drive' | 'pdf' | 'image' | 'spreadsheet' | 'bank' | 'report' | 'text' | 'other';
@@ -13,6 +13,8 @@ export interface FileEntry {
   kind: FileKind;
   size: number;
   modifiedAt: string;
+  /** modifiedAt as a number that sorts the same (see localDateTimeKey); where absent, read from the text. */
+  modifiedKey?: number;
   status: FileStatus | null;
   location: string;
   path?: string;
@@ -51,13 +53,15 @@ export interface DriveInfo {
 
 export function toFileEntry(dir: DirEntry, location: string): FileEntry {
   const extension = dir.isDir ? '' : extensionOf(dir.name);
+  const dated = typeof dir.modifiedMs === 'number' && dir.modifiedMs !== 0;
   const entry: FileEntry = {
     id: dir.path,
     name: dir.name,
     extension,
     kind: dir.isDir ? 'folder' : kindOfExtension(extension),
     size: dir.size,
-    modifiedAt: typeof dir.modifiedMs === 'number' && dir.modifiedMs !== 0 ? localDateTime(dir.modifiedMs) : '',
+    modifiedAt: dated ? localDateTime(dir.modifiedMs!) : '',
+    modifiedKey: dated ? localDateTimeKey(dir.modifiedMs!) : -1,
     status: isStatus(dir.status) ? dir.status : null,
     location,
     path: dir.path,

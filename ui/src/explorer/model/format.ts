@@ -5,17 +5,52 @@ const pad = (n: number, width = 2) => String(n).padStart(width, '0');
 // Files of one folder often share their second (copied or saved together): the last text is reused.
 let lastSecond = NaN;
 let lastText = '';
+let lastKey = 0;
+
+function remember(ms: number): void {
+  const second = Math.floor(ms / 1000);
+  if (second === lastSecond) return;
+  const d = new Date(ms);
+  const y = d.getFullYear();
+  const mo = d.getMonth() + 1;
+  const day = d.getDate();
+  const h = d.getHours();
+  const mi = d.getMinutes();
+  const s = d.getSeconds();
+  lastText = `${pad(y, 4)}-${pad(mo)}-${pad(day)}T${pad(h)}:${pad(mi)}:${pad(s)}`;
+  lastKey = ((((y * 100 + mo) * 100 + day) * 100 + h) * 100 + mi) * 100 + s;
+  lastSecond = second;
+}
 
 /** Milliseconds since 1970 as local YYYY-MM-DDTHH:MM:SS. */
 export function localDateTime(ms: number): string {
-  const second = Math.floor(ms / 1000);
-  if (second === lastSecond) return lastText;
-  const d = new Date(ms);
-  lastText =
-    `${pad(d.getFullYear(), 4)}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}` +
-    `T${pad(d.getHours())}:${pad(d.getMinutes())}:${pad(d.getSeconds())}`;
-  lastSecond = second;
+  remember(ms);
   return lastText;
+}
+
+/** The local time's digits as one number: it orders and ties exactly as the text of localDateTime does. */
+export function localDateTimeKey(ms: number): number {
+  remember(ms);
+  return lastKey;
+}
+
+/** The same number read back from a text of localDateTime; -1 for no time, NaN for any other text. */
+export function dateTimeTextKey(text: string): number {
+  if (text === '') return -1;
+  if (text.length !== 19) return NaN;
+  let key = 0;
+  for (let i = 0; i < 19; i++) {
+    const c = text.charCodeAt(i);
+    if (i === 4 || i === 7) {
+      if (c !== 45) return NaN;
+    } else if (i === 10) {
+      if (c !== 84) return NaN;
+    } else if (i === 13 || i === 16) {
+      if (c !== 58) return NaN;
+    } else if (c >= 48 && c <= 57) key = key * 10 + (c - 48);
+    else return NaN;
+  }
+  return key;
 }
 
 function parseDate(text: string): Date | null {

@@ -1,9 +1,9 @@
-import { useDeferredValue, useMemo, useState, useSyncExternalStore } from 'react';
+import { useDeferredValue, useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import type { FileEntry } from '../model/fileEntry';
 import { fileSystem } from '../fs/fileSystem';
 import type { FileSystem } from '../fs/types';
 import { contentIndex } from './contentIndex';
-import { filterEntries, isDataKey, sortEntries } from './filterSort';
+import { filterEntries, FIRST_SCREEN, isDataKey, SORT_IN_STEPS_FROM, SortJob } from './filterSort';
 import { parentLocation } from '../model/location';
 import { ExplorerStore, type ExplorerState } from './explorerStore';
 import { focusedIndexOf, selectedFilesOf } from './selection';
@@ -62,11 +62,39 @@ export function useExplorer({ onError, fs = fileSystem }: { onError: (message: s
     byData ? index.version : noIndexVersion,
   );
 
-  const visibleFiles = useMemo(
-    () => sortEntries(filterEntries(state.allFiles, query, state.typeFilter), state.sort, index.dataValue),
-    [state.allFiles, query, state.typeFilter, state.sort, index, indexVersion],
+  const filtered = useMemo(() => filterEntries(state.allFiles, query, state.typeFilter), [state.allFiles, query, state.typeFilter]);
+  // A long list paints its first screen before the rest is sorted; the rest follows in slices between frames.
+  const job = useMemo(
+    () => new SortJob(filtered, state.sort, index.dataValue, filtered.length >= SORT_IN_STEPS_FROM ? FIRST_SCREEN : Infinity),
+    [filtered, state.sort, index, indexVersion],
   );
-  store.setShownList(() => visibleFiles);
+  const [, setSorted] = useState(0);
+  // A focused or selected entry may be anywhere in the list: its place needs the whole order.
+  if (!job.done && (state.selection.focusedId !== null || state.selection.selectedIds.size > 0)) job.finish();
+  const visibleFiles = job.entries;
+  useEffect(() => {
+    if (job.done) return;
+    let stopped = false;
+    const turns = new MessageChannel();
+    turns.port1.onmessage = () => {
+      if (stopped) return;
+      if (job.step(8)) setSorted((n) => n + 1);
+      else turns.port2.postMessage(null);
+    };
+    turns.port2.postMessage(null);
+    return () => {
+      stopped = true;
+      turns.port1.close();
+    };
+  }, [job]);
+  // Every action on the list (keys, clicks, selecting all) works on the whole order.
+  store.setShownList(() => {
+    if (!job.done) {
+      job.finish();
+      setSorted((n) => n + 1);
+    }
+    return job.entries;
+  });
 
   const focusedIndex = focusedIndexOf(visibleFiles, state.selection);
   const selectedFiles = useMemo(() => selectedFilesOf(visibleFiles, state.selection), [visibleFiles, state.selection]);

@@ -1,0 +1,108 @@
+// Reads a JSON answer that is an object holding one long array (a folder listing of 100,000 records is
+// some 14 MB), parsing that array's items while the bytes arrive. Waiting for the whole body first copies
+// it twice more (into one buffer, then into one string) and leaves all the parsing for after the last byte.
+
+const CLOSE = 0x7d;
+const COMMA = 0x2c;
+const OPEN = 0x7b;
+const BRACKET_OPEN = 0x5b;
+const BRACKET_CLOSE = 0x5d;
+
+/** Turns a batch of parsed items into what the caller keeps; `before` holds the members written before the array. */
+export type ConvertItems<T> = (items: unknown[], before: Partial<T>) => unknown[];
+
+/** Where `"key":[` starts as a member name: right after "{" or ",", so its quote is not an escaped one. */
+function memberAt(bytes: Uint8Array, from: number, length: number, marker: Uint8Array): number {
+  outer: for (let i = Math.max(1, from); i + marker.length <= length; i++) {
+    for (let j = 0; j < marker.length; j++) if (bytes[i + j] !== marker[j]) continue outer;
+    if (bytes[i - 1] === OPEN || bytes[i - 1] === COMMA) return i;
+  }
+  return -1;
+}
+
+/**
+ * Resolves with the whole answer, its array under `key` replaced by the converted items in order.
+ * Items are cut at "},{" between two objects; a cut that falls inside a string or a nested value does
+ * not parse, and those bytes simply wait for a later cut or the end. Any other answer (no such array,
+ * whitespace between the items) is parsed whole at the end, so the result never depends on the cuts.
+ */
+export async function readItems<T extends object>(
+  stream: ReadableStream<Uint8Array>,
+  key: string,
+  convert: ConvertItems<T>,
+): Promise<T> {
+  const marker = new TextEncoder().encode(`${JSON.stringify(key)}:[`);
+  const decoder = new TextDecoder();
+  let buffer = new Uint8Array(1 << 20);
+  let length = 0;
+  let scratch = new Uint8Array(0);
+  // The text before the array's "[", once found, and what it says (only when it parses).
+  let head: string | null = null;
+  let before: Partial<T> | null = null;
+  // Bytes before this index were searched already (for the array's start, then for a cut).
+  let searched = 0;
+  const batches: unknown[][] = [];
+
+  const reader = stream.getReader();
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    if (length + value.length > buffer.length) {
+      const grown = new Uint8Array(Math.max(buffer.length * 2, length + value.length));
+      grown.set(buffer.subarray(0, length));
+      buffer = grown;
+    }
+    buffer.set(value, length);
+    length += value.length;
+
+    if (head === null) {
+      const at = memberAt(buffer, searched - marker.length, length, marker);
+      searched = length;
+      if (at < 0) continue;
+      const end = at + marker.length;
+      head = decoder.decode(buffer.subarray(0, end - 1));
+      try {
+        before = JSON.parse(`${head}[]}`) as Partial<T>;
+      } catch {
+        before = null;
+      }
+      buffer.copyWithin(0, end, length);
+      length -= end;
+      searched = 0;
+    }
+    if (before === null) continue;
+
+    let cut = -1;
+    for (let i = length - 3; i >= Math.max(0, searched - 2); i--) {
+      if (buffer[i] === CLOSE && buffer[i + 1] === COMMA && buffer[i + 2] === OPEN) {
+        cut = i;
+        break;
+      }
+    }
+    searched = length;
+    if (cut < 0) continue;
+    if (scratch.length < cut + 3) scratch = new Uint8Array(Math.max(cut + 3, buffer.length));
+    scratch[0] = BRACKET_OPEN;
+    scratch.set(buffer.subarray(0, cut + 1), 1);
+    scratch[cut + 2] = BRACKET_CLOSE;
+    let items: unknown;
+    try {
+      items = JSON.parse(decoder.decode(scratch.subarray(0, cut + 3)));
+    } catch {
+      continue;
+    }
+    batches.push(convert(items as unknown[], before));
+    buffer.copyWithin(0, cut + 2, length);
+    length -= cut + 2;
+    searched = length;
+  }
+
+  const rest = decoder.decode(buffer.subarray(0, length));
+  const whole = JSON.parse(head === null ? rest : `${head}[${rest}`) as Record<string, unknown>;
+  const last = whole[key];
+  if (Array.isArray(last)) {
+    batches.push(convert(last, whole as Partial<T>));
+    whole[key] = batches.length === 1 ? batches[0] : batches.flat();
+  }
+  return whole as T;
+}
