@@ -13,6 +13,7 @@
 #include "bookkeeping/bank/camt_reader.hpp"
 #include "bookkeeping/bank/conversion.hpp"
 #include "bookkeeping/bank/mt940_reader.hpp"
+#include "bookkeeping/bank/xml_memory.hpp"
 
 namespace {
 
@@ -127,29 +128,33 @@ void BM_ConvertMt940ToCamt(benchmark::State& state) {
 }
 
 // File to file, as the program converts: the source read from disk, the result written beside it.
-void BM_ConvertMt940FileToCamt(benchmark::State& state) {
+void convert_file(benchmark::State& state, const std::string& content, const char* name, bool to_camt) {
   char dir_template[] = "/tmp/od-bank-bench-XXXXXX";
   const char* dir = ::mkdtemp(dir_template);
   if (!dir) return state.SkipWithError("mkdtemp");
-  const std::string source = std::string(dir) + "/afschrift.sta";
+  const std::string source = std::string(dir) + "/" + name;
   {
     std::FILE* f = std::fopen(source.c_str(), "wb");
-    std::fwrite(mt940_file().data(), 1, mt940_file().size(), f);
+    std::fwrite(content.data(), 1, content.size(), f);
     std::fclose(f);
   }
   const long faults = minor_faults();
   for (auto _ : state) {
-    auto out = convert_bank_file(source, true);
+    auto out = convert_bank_file(source, to_camt);
     if (!out) state.SkipWithError(out.error().c_str());
     else ::unlink(out->created.c_str());
   }
   count_faults(state, faults);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * mt940_file().size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * content.size()));
   ::unlink(source.c_str());
   ::rmdir(dir);
 }
 
+void BM_ConvertMt940FileToCamt(benchmark::State& state) { convert_file(state, mt940_file(), "afschrift.sta", true); }
+void BM_ConvertCamtFileToMt940(benchmark::State& state) { convert_file(state, camt_file(), "afschrift.xml", false); }
+
 void BM_ReadCamt053(benchmark::State& state) {
+  install_xml_memory();
   const auto& xml = camt_file();
   const long faults = minor_faults();
   for (auto _ : state) {
@@ -186,6 +191,7 @@ BENCHMARK(BM_ConvertMt940ToCamt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ConvertMt940FileToCamt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ReadCamt053)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ConvertCamtToMt940)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ConvertCamtFileToMt940)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "bookkeeping/bank/mt940_reader.hpp"
 #include "bookkeeping/bank/mt940_writer.hpp"
 #include "bookkeeping/bank/text_rules.hpp"
+#include "bookkeeping/bank/xml_memory.hpp"
 #include "common/unicode.hpp"
 
 namespace od::bookkeeping::bank {
@@ -87,6 +88,7 @@ bool has_descendant(const pugi::xml_node& root, std::string_view a, std::string_
 }
 
 Result<std::vector<BankStatement>> read_camt053(std::string& text, ConversionTally& tally, pugi::xml_document& doc) {
+  install_xml_memory();
   const auto parsed = doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype,
                                               pugi::encoding_utf8);
   if (!parsed)
@@ -206,15 +208,17 @@ namespace {
 using Drain = std::function<Result<void>(std::string& text)>;
 constexpr std::size_t drain_at = 1u << 20;
 
-Result<std::vector<std::string>> converted(std::string_view bytes, bool to_camt, std::string_view creation_time,
-                                           std::string_view message_stamp, const Drain* drain, std::string& text_out) {
+// `owned`, when given, holds `bytes` and may be taken over.
+Result<std::vector<std::string>> converted(std::string_view bytes, std::string* owned, bool to_camt,
+                                           std::string_view creation_time, std::string_view message_stamp,
+                                           const Drain* drain, std::string& text_out) {
   // Plain UTF-8 MT940 is read where it lies: a copy of a large file is memory touched for nothing. The XML
-  // reader parses in place, so CAMT.053 always gets its own copy.
+  // reader parses in place, so CAMT.053 gets its own copy unless the bytes are ours to take.
   std::string decoded;
   std::string_view text = bytes;
   const bool plain = is_plain_utf8(bytes);
   if (!plain || !to_camt) {
-    decoded = plain ? std::string(bytes) : decode_statement_text(bytes);
+    decoded = !plain ? decode_statement_text(bytes) : owned ? std::move(*owned) : std::string(bytes);
     text = decoded;
   }
   const auto format = detect_bank_format(text);
@@ -258,7 +262,7 @@ Result<std::vector<std::string>> converted(std::string_view bytes, bool to_camt,
 Result<ConvertedStatement> convert_bank_statement(std::string_view bytes, bool to_camt, std::string_view creation_time,
                                                   std::string_view message_stamp) {
   ConvertedStatement result;
-  auto warnings = converted(bytes, to_camt, creation_time, message_stamp, nullptr, result.text);
+  auto warnings = converted(bytes, nullptr, to_camt, creation_time, message_stamp, nullptr, result.text);
   if (!warnings) return fail(warnings.error());
   result.warnings = std::move(*warnings);
   return result;
@@ -281,7 +285,7 @@ Result<ConvertedFile> convert_bank_file(const std::string& path, bool to_camt) {
     return written;
   };
   std::string rest;
-  auto warnings = converted(*bytes, to_camt, stamps.creation_time, stamps.message_stamp, &drain, rest);
+  auto warnings = converted(*bytes, &*bytes, to_camt, stamps.creation_time, stamps.message_stamp, &drain, rest);
   if (!warnings) return fail(warnings.error());
   if (auto last = drain(rest); !last) return fail(last.error());
   auto created = output->commit();
