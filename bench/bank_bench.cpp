@@ -121,6 +121,7 @@ void BM_ConvertMt940ToCamt(benchmark::State& state) {
   for (auto _ : state) {
     auto out = convert_bank_statement(text, true, "2024-01-01T00:00:00Z", "20240101000000");
     if (!out) state.SkipWithError(out.error().c_str());
+    else state.counters["output_mb"] = static_cast<double>(out->text.size()) / 1e6;
     benchmark::DoNotOptimize(out);
   }
   count_faults(state, faults);

@@ -33,6 +33,7 @@ std::string iso_date(const BankDate& d) {
 bool is_control(char32_t cp) { return cp < 32 || (cp >= 127 && cp <= 159); }
 
 std::string controls_to_space(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; })) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
@@ -239,8 +240,20 @@ void XmlWriter::amount(std::string_view name, Amount value, std::string_view cur
 
 namespace {
 
+// Printable ASCII other than the five characters XML escapes: copied in runs, not byte by byte.
+bool is_plain_xml(unsigned char b) {
+  return b >= 0x20 && b < 0x7f && b != '"' && b != '&' && b != '\'' && b != '<' && b != '>';
+}
+
 void append_escaped(std::string& out, std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t run = pos;
+    while (run < text.size() && is_plain_xml(static_cast<unsigned char>(text[run]))) ++run;
+    if (run > pos) {
+      out.append(text.data() + pos, run - pos);
+      pos = run;
+      if (pos == text.size()) break;
+    }
     const auto b = static_cast<unsigned char>(text[pos]);
     if (b >= 0x80) {
       const char32_t cp = next_code_point(text, pos);

@@ -238,7 +238,9 @@ Result<std::vector<std::string>> converted(std::string_view bytes, std::string* 
     std::unordered_map<std::string, std::size_t> counts;
     for (const auto& r : *references) ++counts[r];
     Camt053Writer writer(creation_time, message_stamp, std::move(counts));
-    if (!drain) writer.out().reserve(text.size() * 4);
+    // CAMT.053 takes about ten times the bytes of MT940; reserving spares copies of a growing text. Pages not
+    // written are never touched.
+    if (!drain) writer.out().reserve(text.size() * 10 + 4096);
     const auto read = read_mt940_statements(text, [&](BankStatement&& s) -> Result<void> {
       if (auto written = writer.statement(s, tally); !written) return written;
       if (drain && writer.out().size() >= drain_at) return (*drain)(writer.out());
