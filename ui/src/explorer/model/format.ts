@@ -2,7 +2,9 @@
 
 const pad = (n: number, width = 2) => String(n).padStart(width, '0');
 
-// Files of one folder often share their second (copied or saved together): the last text is reused.
+// Files of one folder often share their second (copied or saved together): the texts of recent seconds
+// are reused.
+const recentSeconds = new Map<number, { text: string; key: number }>();
 let lastSecond = NaN;
 let lastText = '';
 let lastKey = 0;
@@ -10,6 +12,13 @@ let lastKey = 0;
 function remember(ms: number): void {
   const second = Math.floor(ms / 1000);
   if (second === lastSecond) return;
+  const known = recentSeconds.get(second);
+  if (known) {
+    lastText = known.text;
+    lastKey = known.key;
+    lastSecond = second;
+    return;
+  }
   const d = new Date(ms);
   const y = d.getFullYear();
   const mo = d.getMonth() + 1;
@@ -20,6 +29,8 @@ function remember(ms: number): void {
   lastText = `${pad(y, 4)}-${pad(mo)}-${pad(day)}T${pad(h)}:${pad(mi)}:${pad(s)}`;
   lastKey = ((((y * 100 + mo) * 100 + day) * 100 + h) * 100 + mi) * 100 + s;
   lastSecond = second;
+  if (recentSeconds.size >= 256) recentSeconds.clear();
+  recentSeconds.set(second, { text: lastText, key: lastKey });
 }
 
 /** Milliseconds since 1970 as local YYYY-MM-DDTHH:MM:SS. */

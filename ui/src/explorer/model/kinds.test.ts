@@ -19,6 +19,9 @@ describe('extension, kind, type name', () => {
     ['brief.docx', 'docx', 'other', 'Word-document', true],
     ['nota.', '', 'other', 'Bestand', true],
     ['x.constructor', 'constructor', 'other', 'CONSTRUCTOR-bestand', true],
+    // After .pdf and .md: an extension that ends like one met before is still its own.
+    ['schets.xpdf', 'xpdf', 'other', 'XPDF-bestand', true],
+    ['kaart.amd', 'amd', 'other', 'AMD-bestand', true],
   ])('%s', (name, extension, kind, typeName, renderableIfImage) => {
     expect(extensionOf(name)).toBe(extension);
     const k = kindOfExtension(extension);

@@ -1,9 +1,18 @@
 import type { FileEntry, FileKind } from './fileEntry';
 
+// The extensions met last: a folder of 100,000 PDFs then shares one string instead of making 200,000.
+const recentExtensions: string[] = [];
+
 /** The text after the last dot, lower-cased, unless that dot is the name's first character. */
 export function extensionOf(name: string): string {
   const dot = name.lastIndexOf('.');
-  return dot > 0 ? name.slice(dot + 1).toLowerCase() : '';
+  if (dot <= 0) return '';
+  const length = name.length - dot - 1;
+  for (const known of recentExtensions) if (known.length === length && name.endsWith(known)) return known;
+  const extension = name.slice(dot + 1).toLowerCase();
+  recentExtensions.unshift(extension);
+  if (recentExtensions.length > 8) recentExtensions.pop();
+  return extension;
 }
 
 const kindTable: Record<string, FileKind> = {};

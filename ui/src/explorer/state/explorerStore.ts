@@ -91,7 +91,9 @@ export class ExplorerStore {
       const listing = await this.fs.listFolder(location);
       if (request !== this.request) return false;
       const s = this.state;
+      // One change, so a long list is drawn once.
       const patch: Partial<ExplorerState> = {
+        loading: false,
         location: listing.location,
         allFiles: listing.entries,
         history: nextHistory(s.history, mode, s.location, listing.location),
@@ -106,7 +108,7 @@ export class ExplorerStore {
       if (request === this.request && !options.silent) this.onError(errorText(e));
       return false;
     } finally {
-      if (request === this.request) this.set({ loading: false });
+      if (request === this.request && this.state.loading) this.set({ loading: false });
     }
   };
 

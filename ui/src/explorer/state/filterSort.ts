@@ -38,7 +38,7 @@ function foldedName(entry: FileEntry): string {
 }
 
 /** "factuur .pdf": names containing "factuur" with an extension starting with "pdf" (folders drop out). */
-export function filterEntries(entries: readonly FileEntry[], query: string, typeFilter: string | null): FileEntry[] {
+export function filterEntries(entries: readonly FileEntry[], query: string, typeFilter: string | null): readonly FileEntry[] {
   const terms: string[] = [];
   const prefixes: string[] = [];
   for (const token of foldText(query).split(/\s+/)) {
@@ -46,7 +46,7 @@ export function filterEntries(entries: readonly FileEntry[], query: string, type
     if (token.startsWith('.') && token.length > 1) prefixes.push(token.slice(1));
     else terms.push(token);
   }
-  if (terms.length === 0 && prefixes.length === 0 && typeFilter === null) return [...entries];
+  if (terms.length === 0 && prefixes.length === 0 && typeFilter === null) return entries;
   return entries.filter((e) => {
     if (typeFilter !== null && !matchesTypeFilter(e, typeFilter)) return false;
     if (prefixes.length > 0 && !prefixes.some((p) => e.extension.startsWith(p))) return false;
@@ -90,12 +90,8 @@ function positionComparator(entries: readonly FileEntry[], sort: SortOrder, data
   const n = entries.length;
   const sign = sort.direction === 'asc' ? 1 : -1;
   const group = new Uint8Array(n);
-  const names = new Array<string>(n);
-  for (let i = 0; i < n; i++) {
-    group[i] = isFolderLike(entries[i]) ? 0 : 1;
-    names[i] = entries[i].name;
-  }
-  const byName = (i: number, j: number) => compareNames(names[i], names[j]);
+  for (let i = 0; i < n; i++) group[i] = isFolderLike(entries[i]) ? 0 : 1;
+  const byName = (i: number, j: number) => compareNames(entries[i].name, entries[j].name);
   const numbers = (keys: Float64Array) => (i: number, j: number) =>
     (keys[i] < keys[j] ? -sign : keys[i] > keys[j] ? sign : 0) || byName(i, j);
 
@@ -123,8 +119,14 @@ function positionComparator(entries: readonly FileEntry[], sort: SortOrder, data
 
 /** A list longer than this shows its first screen before the rest is sorted. */
 export const SORT_IN_STEPS_FROM = 5_000;
-/** Entries put in their final place before the first paint: more than any view shows at once. */
-export const FIRST_SCREEN = 1_500;
+/**
+ * Entries put in their final place before the first paint: what any view shows at once on a screen of
+ * this size with its overscan (most in the small-icons and list views: 224 × 32 px cells, two columns
+ * of the list view beyond each side).
+ */
+export function firstScreenCount(width: number, height: number): number {
+  return Math.ceil((width * height) / (220 * 28) + (4 * height) / 28 + (8 * width) / 224) + 64;
+}
 const RUN = 256;
 
 /**
@@ -149,13 +151,13 @@ export class SortJob {
     private readonly all: readonly FileEntry[],
     sort: SortOrder,
     dataValue: DataValue,
-    firstScreen = FIRST_SCREEN,
+    firstScreen = firstScreenCount(3840, 2160),
   ) {
     const n = all.length;
     this.compare = positionComparator(all, sort, dataValue);
     this.from = new Uint32Array(n);
     for (let p = 0; p < n; p++) this.from[p] = p;
-    this.to = new Uint32Array(n);
+    this.to = new Uint32Array(0);
     this.entries = [];
     if (n > firstScreen) this.entries = this.firstScreen(firstScreen);
     else this.finish();
@@ -182,12 +184,13 @@ export class SortJob {
       if (best.length > count) best.pop();
     }
     const taken = new Uint8Array(all.length);
-    const out: FileEntry[] = [];
+    const out = new Array<FileEntry>(all.length);
+    let k = 0;
     for (const p of best) {
       taken[p] = 1;
-      out.push(all[p]);
+      out[k++] = all[p];
     }
-    for (let p = 0; p < all.length; p++) if (!taken[p]) out.push(all[p]);
+    for (let p = 0; p < all.length; p++) if (!taken[p]) out[k++] = all[p];
     return out;
   }
 
@@ -235,6 +238,7 @@ export class SortJob {
       }
       if (this.lo < n) return;
       this.width = RUN;
+      this.to = new Uint32Array(n);
       this.startPass();
     }
     while (this.width < n && budget > 0) {

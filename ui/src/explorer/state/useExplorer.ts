@@ -3,7 +3,7 @@ import type { FileEntry } from '../model/fileEntry';
 import { fileSystem } from '../fs/fileSystem';
 import type { FileSystem } from '../fs/types';
 import { contentIndex } from './contentIndex';
-import { filterEntries, FIRST_SCREEN, isDataKey, SORT_IN_STEPS_FROM, SortJob } from './filterSort';
+import { filterEntries, firstScreenCount, isDataKey, SORT_IN_STEPS_FROM, SortJob } from './filterSort';
 import { parentLocation } from '../model/location';
 import { ExplorerStore, type ExplorerState } from './explorerStore';
 import { focusedIndexOf, selectedFilesOf } from './selection';
@@ -48,6 +48,14 @@ export interface Explorer extends ExplorerState {
 
 const noIndexVersion = () => 0;
 
+/** The most entries a view can show at once in this window, even made as large as the screen. */
+function screenful(): number {
+  if (typeof window === 'undefined') return firstScreenCount(3840, 2160);
+  const w = Math.max(window.screen?.width ?? 0, window.innerWidth);
+  const h = Math.max(window.screen?.height ?? 0, window.innerHeight);
+  return firstScreenCount(w, h);
+}
+
 export function useExplorer({ onError, fs = fileSystem }: { onError: (message: string) => void; fs?: FileSystem }): Explorer {
   const [store] = useState(() => new ExplorerStore(fs, onError));
   store.onError = onError;
@@ -65,7 +73,7 @@ export function useExplorer({ onError, fs = fileSystem }: { onError: (message: s
   const filtered = useMemo(() => filterEntries(state.allFiles, query, state.typeFilter), [state.allFiles, query, state.typeFilter]);
   // A long list paints its first screen before the rest is sorted; the rest follows in slices between frames.
   const job = useMemo(
-    () => new SortJob(filtered, state.sort, index.dataValue, filtered.length >= SORT_IN_STEPS_FROM ? FIRST_SCREEN : Infinity),
+    () => new SortJob(filtered, state.sort, index.dataValue, filtered.length >= SORT_IN_STEPS_FROM ? screenful() : Infinity),
     [filtered, state.sort, index, indexVersion],
   );
   const [, setSorted] = useState(0);
