@@ -106,6 +106,8 @@ export function PaneSection(p: PaneSectionProps) {
       />
       <FileList
         entries={x.visibleFiles}
+        orderedCount={x.orderedCount}
+        onScrolled={x.settleOrder}
         focusedIndex={x.focusedIndex}
         selectedIds={x.selectedIds}
         sort={x.sort}

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { compareNames, dutchCollator, foldText, formatAmount, formatCount, formatDate, formatDateTime, formatMoney, formatSize, localDateTime } from './format';
+import { compareNames, dutchCollator, nameSortKey, foldText, formatAmount, formatCount, formatDate, formatDateTime, formatMoney, formatSize, localDateTime } from './format';
 
 describe('nl-NL formats', () => {
   test.each([
@@ -60,5 +60,22 @@ describe('nl-NL formats', () => {
       const b = shared + name();
       expect([a, b, sign(compareNames(a, b))]).toEqual([a, b, sign(dutchCollator.compare(a, b))]);
     }
+  });
+
+  test('name keys order as the Dutch collator does; other names get none', () => {
+    const pieces = ['a', 'B', 'z', 'Z', 'ij', 'IJ', 'factuur', 'Factuur', '1', '2', '10', '007', '0', '00', '99', '123456', '000123', ' ', '-', '_', '.', ',', '(2)', '[', ']', "'", '&', '+', '#', '~', '$', '@', '!', ';', '=', '%'];
+    let seed = 3;
+    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
+    const name = () => Array.from({ length: 1 + (next() % 5) }, () => pieces[next() % pieces.length]).join('');
+    const order = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
+    for (let i = 0; i < 20_000; i++) {
+      const shared = next() % 2 === 0 ? name() : '';
+      const a = shared + name();
+      const b = shared + name();
+      const [ka, kb] = [nameSortKey(a), nameSortKey(b)];
+      expect(ka === null || kb === null).toBe(false);
+      expect([a, b, order(ka!, kb!)]).toEqual([a, b, Math.sign(dutchCollator.compare(a, b))]);
+    }
+    for (const other of ['café.pdf', 'e\u0301', '٣', 'a\tb', 'x'.repeat(600), `n${'1'.repeat(31)}`]) expect(nameSortKey(other)).toBeNull();
   });
 });

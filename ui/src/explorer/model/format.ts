@@ -182,3 +182,48 @@ function compareDigitRuns(a: string, b: string, at: number): number {
   }
   return 0;
 }
+
+// Punctuation whose place in the Dutch collator is read from the collator itself, once; each gets one
+// character below the digits and letters of a name key. Empty when the collator orders them otherwise
+// than one by one before the digits (then no name gets a key).
+const keyPunctuation = (() => {
+  const marks = [...` _-,;!.'()[]@&#%+=~$`];
+  const sorted = [...marks].sort((x, y) => dutchCollator.compare(`a${x}b`, `a${y}b`));
+  const distinct = sorted.every((m, i) => i === 0 || dutchCollator.compare(`a${sorted[i - 1]}b`, `a${m}b`) < 0);
+  const beforeDigits = dutchCollator.compare(`a${sorted.at(-1)}b`, 'a0b') < 0 && dutchCollator.compare('a9b', 'aab') < 0;
+  return new Map(distinct && beforeDigits ? sorted.map((m, i) => [m.charCodeAt(0), 1 + i]) : []);
+})();
+const keyCodes = new Uint16Array(512);
+const MAX_DIGITS = 30;
+
+/**
+ * A text that orders as compareNames does when compared with < (case ignored, numbers by value), for
+ * names of ASCII letters, digits and common punctuation; null for any other name. Sorting a whole folder
+ * compares names some 1.7 million times, a plain text comparison is many times cheaper.
+ */
+export function nameSortKey(name: string): string | null {
+  let n = 0;
+  for (let i = 0; i < name.length; ) {
+    const c = name.charCodeAt(i);
+    if (isDigit(c)) {
+      let start = i;
+      while (i < name.length && isDigit(name.charCodeAt(i))) i++;
+      // Leading zeros do not count, as with the collator ("007" equals "7").
+      while (start < i - 1 && name.charCodeAt(start) === 48) start++;
+      const digits = i - start;
+      if (digits > MAX_DIGITS || n + digits + 1 > keyCodes.length) return null;
+      keyCodes[n++] = 32 + digits;
+      for (let k = start; k < i; k++) keyCodes[n++] = name.charCodeAt(k);
+      continue;
+    }
+    if (n >= keyCodes.length) return null;
+    if (isAsciiLetter(c)) keyCodes[n++] = c | 32;
+    else {
+      const mark = keyPunctuation.get(c);
+      if (mark === undefined) return null;
+      keyCodes[n++] = mark;
+    }
+    i++;
+  }
+  return String.fromCharCode.apply(null, keyCodes.subarray(0, n) as unknown as number[]);
+}

@@ -1,5 +1,5 @@
 import type { FileEntry } from '../model/fileEntry';
-import { compareNames, dateTimeTextKey, dutchCollator, foldText } from '../model/format';
+import { compareNames, dateTimeTextKey, dutchCollator, foldText, nameSortKey } from '../model/format';
 import { isFolderLike, matchesTypeFilter, typeNameOf } from '../model/kinds';
 import { statusRank } from '../model/statuses';
 import type { DataKey } from './contentIndex';
@@ -86,12 +86,25 @@ function modifiedKeys(entries: readonly FileEntry[]): Float64Array {
  * key, then the name, ties in the folder's order. Keys are read once per entry, not per comparison:
  * sorting 100,000 entries compares some 1.7 million times.
  */
-function positionComparator(entries: readonly FileEntry[], sort: SortOrder, dataValue: DataValue): (i: number, j: number) => number {
+function positionComparator(
+  entries: readonly FileEntry[],
+  sort: SortOrder,
+  dataValue: DataValue,
+  names: NameKeys,
+): (i: number, j: number) => number {
   const n = entries.length;
   const sign = sort.direction === 'asc' ? 1 : -1;
   const group = new Uint8Array(n);
   for (let i = 0; i < n; i++) group[i] = isFolderLike(entries[i]) ? 0 : 1;
-  const byName = (i: number, j: number) => compareNames(entries[i].name, entries[j].name);
+  const byName = (i: number, j: number) => {
+    const keys = names.keys;
+    if (keys !== null) {
+      const a = keys[i];
+      const b = keys[j];
+      if (a !== null && b !== null) return a < b ? -1 : a > b ? 1 : 0;
+    }
+    return compareNames(entries[i].name, entries[j].name);
+  };
   const numbers = (keys: Float64Array) => (i: number, j: number) =>
     (keys[i] < keys[j] ? -sign : keys[i] > keys[j] ? sign : 0) || byName(i, j);
 
@@ -117,6 +130,11 @@ function positionComparator(entries: readonly FileEntry[], sort: SortOrder, data
   return (i, j) => group[i] - group[j] || primary(i, j) || i - j;
 }
 
+/** Name keys (see nameSortKey) once they are all made; the same order as compareNames, only cheaper. */
+interface NameKeys {
+  keys: (string | null)[] | null;
+}
+
 /** A list longer than this shows its first screen before the rest is sorted. */
 export const SORT_IN_STEPS_FROM = 5_000;
 /**
@@ -136,7 +154,11 @@ const RUN = 256;
  */
 export class SortJob {
   entries: FileEntry[];
+  /** How many entries lead `entries` in their final order. */
+  readonly firstCount: number;
   private readonly compare: (i: number, j: number) => number;
+  private readonly names: NameKeys = { keys: null };
+  private readonly keys: (string | null)[] = [];
   private from: Uint32Array;
   private to: Uint32Array;
   // Merge sort, bottom up: runs of RUN sorted first, then merged in passes of doubling width.
@@ -154,11 +176,12 @@ export class SortJob {
     firstScreen = firstScreenCount(3840, 2160),
   ) {
     const n = all.length;
-    this.compare = positionComparator(all, sort, dataValue);
+    this.compare = positionComparator(all, sort, dataValue, this.names);
     this.from = new Uint32Array(n);
     for (let p = 0; p < n; p++) this.from[p] = p;
     this.to = new Uint32Array(0);
     this.entries = [];
+    this.firstCount = Math.min(n, firstScreen);
     if (n > firstScreen) this.entries = this.firstScreen(firstScreen);
     else this.finish();
   }
@@ -213,7 +236,13 @@ export class SortJob {
   /** About `budget` comparisons of merge sort. */
   private work(budget: number): void {
     const n = this.from.length;
-    const { compare } = this;
+    const { compare, keys, all } = this;
+    if (this.names.keys === null) {
+      // Name keys first: they make the many comparisons of the rest several times cheaper.
+      for (; keys.length < n && budget > 0; budget -= 4) keys.push(nameSortKey(all[keys.length].name));
+      if (keys.length < n) return;
+      this.names.keys = keys;
+    }
     if (this.width === 0) {
       // The runs, each by binary insertion: few comparisons, and moving numbers is cheap.
       for (; this.lo < n && budget > 0; this.lo += RUN) {
@@ -268,7 +297,6 @@ export class SortJob {
     }
     if (this.width >= n || n <= 1) {
       const order = this.from;
-      const { all } = this;
       const out = new Array<FileEntry>(n);
       for (let p = 0; p < n; p++) out[p] = all[order[p]];
       this.entries = out;

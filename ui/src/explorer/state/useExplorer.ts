@@ -1,4 +1,4 @@
-import { useDeferredValue, useEffect, useMemo, useState, useSyncExternalStore } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import type { FileEntry } from '../model/fileEntry';
 import { fileSystem } from '../fs/fileSystem';
 import type { FileSystem } from '../fs/types';
@@ -11,6 +11,10 @@ import { focusedIndexOf, selectedFilesOf } from './selection';
 export interface Explorer extends ExplorerState {
   store: ExplorerStore;
   visibleFiles: FileEntry[];
+  /** How many of visibleFiles are in their final order (all of them, but for a long list being sorted). */
+  orderedCount: number;
+  /** Completes the order at once (the list is scrolled before it was done). */
+  settleOrder: () => void;
   totalCount: number;
   focusedIndex: number;
   focusedFile: FileEntry | null;
@@ -95,12 +99,14 @@ export function useExplorer({ onError, fs = fileSystem }: { onError: (message: s
       turns.port1.close();
     };
   }, [job]);
+  const settleOrder = useCallback(() => {
+    if (job.done) return;
+    job.finish();
+    setSorted((n) => n + 1);
+  }, [job]);
   // Every action on the list (keys, clicks, selecting all) works on the whole order.
   store.setShownList(() => {
-    if (!job.done) {
-      job.finish();
-      setSorted((n) => n + 1);
-    }
+    settleOrder();
     return job.entries;
   });
 
@@ -111,6 +117,8 @@ export function useExplorer({ onError, fs = fileSystem }: { onError: (message: s
     ...state,
     store,
     visibleFiles,
+    orderedCount: job.done ? visibleFiles.length : job.firstCount,
+    settleOrder,
     totalCount: state.allFiles.length,
     focusedIndex,
     focusedFile: focusedIndex >= 0 ? visibleFiles[focusedIndex] : null,

@@ -30,6 +30,7 @@ const HEADER_HEIGHT = 32;
 
 interface DetailsViewProps {
   entries: readonly FileEntry[];
+  orderedCount: number;
   ctx: ItemContext;
   scrollRef: RefObject<HTMLDivElement | null>;
   width: number;
@@ -40,7 +41,7 @@ interface DetailsViewProps {
   prefs: DisplayPrefs;
 }
 
-export function DetailsView({ entries, ctx, scrollRef, width, focusedIndex, sort, onToggleSort, withData, prefs }: DetailsViewProps) {
+export function DetailsView({ entries, orderedCount, ctx, scrollRef, width, focusedIndex, sort, onToggleSort, withData, prefs }: DetailsViewProps) {
   const columns = useMemo(
     () => listColumns({ width, dataColumns: withData, dataColumnIds: prefs.dataColumnIds, widths: prefs.columnWidths }),
     [width, withData, prefs.dataColumnIds, prefs.columnWidths],
@@ -51,8 +52,12 @@ export function DetailsView({ entries, ctx, scrollRef, width, focusedIndex, sort
 
   // Stable between renders: a new key function makes the virtualizer measure every row again.
   const getItemKey = useCallback((i: number) => entries[i]?.id ?? i, [entries]);
+  // While a long list is being sorted only its ordered head has rows; the rest of the height is kept,
+  // so the scroll bar does not jump, and the virtualizer measures 100,000 rows after the first paint.
+  const ready = Math.min(entries.length, orderedCount);
   const virtualizer = useVirtualizer({
-    count: entries.length,
+    count: ready,
+    paddingEnd: (entries.length - ready) * ROW_HEIGHT,
     getScrollElement: () => scrollRef.current,
     estimateSize: rowEstimate,
     overscan: 12,
@@ -63,7 +68,7 @@ export function DetailsView({ entries, ctx, scrollRef, width, focusedIndex, sort
   });
 
   useEffect(() => {
-    if (focusedIndex >= 0 && focusedIndex < entries.length) virtualizer.scrollToIndex(focusedIndex, { align: 'auto' });
+    if (focusedIndex >= 0 && focusedIndex < ready) virtualizer.scrollToIndex(focusedIndex, { align: 'auto' });
   }, [focusedIndex, entries, template, virtualizer]);
 
   return (

@@ -108,6 +108,18 @@ describe('FileList', () => {
     expect(vi.mocked(props.onContextRow!).mock.calls).toEqual([[props.entries[2]], [null]]);
   });
 
+  test('while a long list is being sorted only its ordered head has rows, at the full height; a scroll is reported', () => {
+    const onScrolled = vi.fn();
+    const { list } = setup({ orderedCount: 3, onScrolled });
+    expect(screen.getAllByRole('option').map((o) => o.getAttribute('data-index'))).toEqual(['0', '1', '2']);
+    fireEvent.scroll(list);
+    expect(onScrolled).toHaveBeenCalled();
+    const height = (list.querySelector('[role=presentation]') as HTMLElement).style.height;
+    cleanup();
+    const whole = setup();
+    expect((whole.list.querySelector('[role=presentation]') as HTMLElement).style.height).toBe(height);
+  });
+
   test('an empty list shows its message', () => {
     setup({ entries: [], emptyMessage: 'Geen bestanden voor dit filter · Esc wist het filter' });
     expect(screen.getByText('Geen bestanden voor dit filter · Esc wist het filter')).toBeTruthy();

@@ -30,6 +30,10 @@ import { viewModeOf, type ViewModeId } from './viewModes';
 export interface FileListProps {
   /** The visible entries in display order. */
   entries: readonly FileEntry[];
+  /** How many entries lead the list in their final order while a long list is still being sorted. */
+  orderedCount?: number;
+  /** The list was scrolled (by anything). */
+  onScrolled?: () => void;
   focusedIndex: number;
   selectedIds: ReadonlySet<string> | readonly string[];
   sort: SortOrder;
@@ -186,6 +190,7 @@ export function FileList(props: FileListProps) {
       onPointerMove={(e) => tracker.move(e)}
       onPointerUp={() => tracker.up()}
       onPointerCancel={() => tracker.up()}
+      onScroll={props.onScrolled}
       className={`group relative min-h-0 flex-1 outline-none ${view === 'list' ? 'overflow-x-auto overflow-y-hidden' : 'overflow-auto'}`}
     >
       {entries.length === 0 ? (
@@ -193,6 +198,7 @@ export function FileList(props: FileListProps) {
       ) : mode.layout === 'rows' ? (
         <DetailsView
           entries={entries}
+          orderedCount={props.orderedCount ?? entries.length}
           ctx={ctx}
           scrollRef={scrollRef}
           width={size.width}
