@@ -1,5 +1,6 @@
 #include "bookkeeping/bank/conversion.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -239,8 +240,8 @@ Result<std::vector<std::string>> converted(std::string_view bytes, std::string* 
     for (const auto& r : *references) ++counts[r];
     Camt053Writer writer(creation_time, message_stamp, std::move(counts));
     // CAMT.053 takes about ten times the bytes of MT940; reserving spares copies of a growing text. Pages not
-    // written are never touched.
-    if (!drain) writer.out().reserve(text.size() * 10 + 4096);
+    // written are never touched, but the reservation is capped so a large input cannot ask for gigabytes.
+    if (!drain) writer.out().reserve(std::min<std::size_t>(text.size() * 10 + 4096, std::size_t{512} << 20));
     const auto read = read_mt940_statements(text, [&](BankStatement&& s) -> Result<void> {
       if (auto written = writer.statement(s, tally); !written) return written;
       if (drain && writer.out().size() >= drain_at) return (*drain)(writer.out());
