@@ -107,7 +107,7 @@ export function PaneSection(p: PaneSectionProps) {
       <FileList
         entries={x.visibleFiles}
         orderedCount={x.orderedCount}
-        onScrolled={x.settleOrder}
+        onOrderNeeded={x.settleOrder}
         focusedIndex={x.focusedIndex}
         selectedIds={x.selectedIds}
         sort={x.sort}

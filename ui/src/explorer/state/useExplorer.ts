@@ -13,7 +13,7 @@ export interface Explorer extends ExplorerState {
   visibleFiles: FileEntry[];
   /** How many of visibleFiles are in their final order (all of them, but for a long list being sorted). */
   orderedCount: number;
-  /** Completes the order at once (the list is scrolled before it was done). */
+  /** Completes the order at once (the list is scrolled beyond its ordered head before it was done). */
   settleOrder: () => void;
   totalCount: number;
   focusedIndex: number;

@@ -108,12 +108,21 @@ describe('FileList', () => {
     expect(vi.mocked(props.onContextRow!).mock.calls).toEqual([[props.entries[2]], [null]]);
   });
 
-  test('while a long list is being sorted only its ordered head has rows, at the full height; a scroll is reported', () => {
-    const onScrolled = vi.fn();
-    const { list } = setup({ orderedCount: 3, onScrolled });
+  test('while a long list is being sorted only its ordered head has rows, at the full height, until scrolled near its end', () => {
+    const onOrderNeeded = vi.fn();
+    const { list } = setup({ orderedCount: 3, onOrderNeeded });
     expect(screen.getAllByRole('option').map((o) => o.getAttribute('data-index'))).toEqual(['0', '1', '2']);
     fireEvent.scroll(list);
-    expect(onScrolled).toHaveBeenCalled();
+    expect(onOrderNeeded).toHaveBeenCalledTimes(1);
+    cleanup();
+    // 600 px high: rows up to about 50 may be drawn at the top, so a head of 200 needs a scroll further down.
+    const far = vi.fn();
+    const second = setup({ orderedCount: 200, onOrderNeeded: far });
+    fireEvent.scroll(second.list);
+    expect(far).not.toHaveBeenCalled();
+    second.list.scrollTop = 5000;
+    fireEvent.scroll(second.list);
+    expect(far).toHaveBeenCalledTimes(1);
     const height = (list.querySelector('[role=presentation]') as HTMLElement).style.height;
     cleanup();
     const whole = setup();

@@ -19,7 +19,7 @@ import type { SortKey, SortOrder } from '../state/filterSort';
 import type { SelectMode } from '../state/selection';
 import { useDisplayPrefs } from '../../documents/displayPrefs';
 import { markingStore, useFolderMarkings } from '../../vat/folderMarkings';
-import { DetailsView } from './DetailsView';
+import { DetailsView, ROW_HEIGHT } from './DetailsView';
 import { GridView } from './GridView';
 import { NotReadBar } from './NotReadBar';
 import { entryElementId, type ItemContext } from './cells';
@@ -32,8 +32,8 @@ export interface FileListProps {
   entries: readonly FileEntry[];
   /** How many entries lead the list in their final order while a long list is still being sorted. */
   orderedCount?: number;
-  /** The list was scrolled (by anything). */
-  onScrolled?: () => void;
+  /** The list was scrolled to where entries beyond the ordered head may be drawn. */
+  onOrderNeeded?: () => void;
   focusedIndex: number;
   selectedIds: ReadonlySet<string> | readonly string[];
   sort: SortOrder;
@@ -166,6 +166,19 @@ export function FileList(props: FileListProps) {
     const i = indexOf(e.target);
     props.onContextRow?.(i === null ? null : (entries[i] ?? null));
   };
+  const onScroll = () => {
+    const el = scrollRef.current;
+    const ordered = props.orderedCount ?? entries.length;
+    if (!el || ordered >= entries.length) return;
+    // The furthest entry the view may draw here, overscan and a screen to spare included.
+    const lines =
+      mode.layout === 'rows'
+        ? (el.scrollTop + 2 * el.clientHeight) / ROW_HEIGHT + 12
+        : view === 'list'
+          ? (el.scrollLeft + 2 * el.clientWidth) / mode.cellWidth + 2
+          : (el.scrollTop + 2 * el.clientHeight) / (mode.cellHeight + 4) + 4;
+    if (Math.ceil(lines) * lanes >= ordered) props.onOrderNeeded?.();
+  };
   const onPointerDown = (e: PointerEvent<HTMLDivElement>) => {
     const i = indexOf(e.target);
     if (i === null || e.button !== 0 || inTextField(e.target)) tracker.up();
@@ -190,7 +203,7 @@ export function FileList(props: FileListProps) {
       onPointerMove={(e) => tracker.move(e)}
       onPointerUp={() => tracker.up()}
       onPointerCancel={() => tracker.up()}
-      onScroll={props.onScrolled}
+      onScroll={onScroll}
       className={`group relative min-h-0 flex-1 outline-none ${view === 'list' ? 'overflow-x-auto overflow-y-hidden' : 'overflow-auto'}`}
     >
       {entries.length === 0 ? (
