@@ -1,7 +1,8 @@
 // The file list with 100,000 entries in the program's page, in loopback mode with Debian's Chromium:
 // the time from the list_dir answer (its response end) to the first frame painted with rows, and the
-// frame times while scrolling the details view in wheel-sized steps at five places over the list.
-// Median of 5 openings.
+// frame times while scrolling the details view in wheel-sized steps at five places over the list, and
+// the longest frame while the list is left alone from its first rows until half a second after the
+// background sort completed (the list drops aria-busy then). Median of 5 openings.
 import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -33,12 +34,29 @@ const firstRowsProbe = () => {
       if (!document.querySelector('[role=option]')) return;
       seen.disconnect();
       requestAnimationFrame(() => requestAnimationFrame((t) => resolve({ answered, painted: t })));
+      // Frames until the order is complete and half a second beyond (10 s at most).
+      w.odSettled = new Promise((done) => {
+        let last = null;
+        let longest = 0;
+        let doneAt = null;
+        const start = performance.now();
+        const frame = (t) => {
+          if (last !== null) longest = Math.max(longest, t - last);
+          last = t;
+          if (doneAt === null && !document.querySelector('[role=listbox][aria-busy=true]')) doneAt = t;
+          if ((doneAt !== null && t - doneAt >= 500) || t - start > 10_000) done({ longest, sorted: doneAt !== null ? doneAt - start : null });
+          else requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+      });
     });
     seen.observe(document, { childList: true, subtree: true });
   });
 };
 
 const firstRows = [];
+const settling = [];
+const sortedAfter = [];
 for (let run = 0; run < 5; run++) {
   await page.addInitScript(firstRowsProbe);
   await page.goto(`${origin}/?map=${encodeURIComponent(folder)}`);
@@ -46,6 +64,9 @@ for (let run = 0; run < 5; run++) {
   // The resource entry can arrive after the rows when the answer is large; wait for it.
   const end = answered ?? (await page.evaluate(() => performance.getEntriesByType('resource').find((e) => e.name.includes('/ipc/list_dir'))?.responseEnd));
   firstRows.push(painted - end);
+  const { longest, sorted } = await page.evaluate(() => window.odSettled);
+  settling.push(longest);
+  if (sorted !== null) sortedAfter.push(sorted);
 }
 
 // Wheel-sized steps (160 px a frame) from five places spread over the list, 120 frames each.
@@ -86,5 +107,8 @@ const at = (a, q) => sorted(a)[Math.min(a.length - 1, Math.floor(a.length * q))]
 console.log(`first rows after the list_dir answer (${COUNT} files): median ${at(firstRows, 0.5).toFixed(1)} ms (5 openings; goal < 300 ms)`);
 console.log(
   `scrolling ${COUNT} rows, ${frames.length} frames: median ${at(frames, 0.5).toFixed(1)} ms, p95 ${at(frames, 0.95).toFixed(1)} ms, max ${Math.max(...frames).toFixed(1)} ms (goal: median < 32 ms)`,
+);
+console.log(
+  `longest frame from the first rows until the order is complete, left alone: median ${at(settling, 0.5).toFixed(1)} ms, max ${Math.max(...settling).toFixed(1)} ms (5 openings; order complete after ${sortedAfter.length ? at(sortedAfter, 0.5).toFixed(0) : '-'} ms)`,
 );
 console.log(`rows in the document at the end: ${options}`);

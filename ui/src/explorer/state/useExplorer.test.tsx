@@ -51,8 +51,12 @@ test('a long list shows its first screen in order at once, the rest follows; any
   expect(ordered).toBeLessThan(files.length);
   expect(names.slice(0, ordered)).toEqual(want.slice(0, ordered));
   expect(names).toHaveLength(files.length);
-  // The rest is sorted between frames.
-  await act(() => vi.waitUntil(() => x().orderedCount === files.length, { timeout: 30_000 }));
+  // The rest is sorted between frames (each wait lets the slices and their updates run).
+  const settled = async () => {
+    await act(() => new Promise((r) => setTimeout(r, 20)));
+    return x().orderedCount === files.length;
+  };
+  await vi.waitUntil(settled, { timeout: 30_000, interval: 0 });
   expect(x().visibleFiles.map((e) => e.name)).toEqual(want);
 
   // Opened again and acted on in the same turn: the action sees the whole order.

@@ -51,6 +51,8 @@ export interface Explorer extends ExplorerState {
 }
 
 const noIndexVersion = () => 0;
+/** Sorting per frame while a long list is ordered behind its first screen: half a 60 Hz frame. */
+const SORT_SLICE_MS = 8;
 
 /** The most entries a view can show at once in this window, even made as large as the screen. */
 function screenful(): number {
@@ -87,15 +89,30 @@ export function useExplorer({ onError, fs = fileSystem }: { onError: (message: s
   useEffect(() => {
     if (job.done) return;
     let stopped = false;
+    // One slice right after each frame, so every frame is drawn on time while the sort goes on; a
+    // timer stands in where frames are not drawn (a hidden window).
+    let frame = 0;
+    let timer: ReturnType<typeof setTimeout> | undefined;
     const turns = new MessageChannel();
+    const next = () => {
+      const go = () => {
+        cancelAnimationFrame(frame);
+        clearTimeout(timer);
+        if (!stopped) turns.port2.postMessage(null);
+      };
+      frame = requestAnimationFrame(go);
+      timer = setTimeout(go, 100);
+    };
     turns.port1.onmessage = () => {
       if (stopped) return;
-      if (job.step(8)) setSorted((n) => n + 1);
-      else turns.port2.postMessage(null);
+      if (job.step(SORT_SLICE_MS)) setSorted((n) => n + 1);
+      else next();
     };
     turns.port2.postMessage(null);
     return () => {
       stopped = true;
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
       turns.port1.close();
     };
   }, [job]);

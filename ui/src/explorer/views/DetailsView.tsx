@@ -1,6 +1,5 @@
 // The details view: a sticky header of sort buttons with resize separators, and virtualised rows.
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from 'react';
-import { useVirtualizer } from '@tanstack/react-virtual';
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from 'react';
 import { ChevronDown, ChevronUp } from 'lucide-react';
 import type { FileEntry } from '../model/fileEntry';
 import { formatDateTime, formatSize } from '../model/format';
@@ -25,8 +24,54 @@ import {
 } from './columns';
 
 export const ROW_HEIGHT = 32;
-const rowEstimate = () => ROW_HEIGHT;
 const HEADER_HEIGHT = 32;
+const OVERSCAN = 12;
+/** The list's height before it is laid out. */
+const INITIAL_HEIGHT = 600;
+
+/**
+ * The rows drawn at a scroll position, overscan included, as [first, end): every row is ROW_HEIGHT
+ * high below the header, so the window is arithmetic and a list of any length costs the same.
+ */
+export function rowWindow(scrollTop: number, viewHeight: number): [number, number] {
+  const first = Math.max(0, Math.floor((scrollTop - HEADER_HEIGHT) / ROW_HEIGHT) - OVERSCAN);
+  const end = Math.max(0, Math.ceil((scrollTop + viewHeight - HEADER_HEIGHT) / ROW_HEIGHT) + OVERSCAN);
+  return [first, end];
+}
+
+/** The scroll top that shows row `index` whole below the sticky header, moving as little as possible. */
+export function scrollTopShowing(index: number, scrollTop: number, viewHeight: number): number {
+  const top = index * ROW_HEIGHT;
+  if (top < scrollTop) return top;
+  const bottom = HEADER_HEIGHT + top + ROW_HEIGHT;
+  return bottom > scrollTop + viewHeight ? Math.max(0, bottom - viewHeight) : scrollTop;
+}
+
+/** The row window of the scroll element, drawn again only when the window itself changes. */
+function useRowWindow(scrollRef: RefObject<HTMLDivElement | null>): [number, number] {
+  const [range, setRange] = useState<[number, number]>(() => rowWindow(0, INITIAL_HEIGHT));
+  // The list element's ref is set after this view's layout effects: follow it once it is there.
+  const [el, setEl] = useState<HTMLDivElement | null>(null);
+  useEffect(() => {
+    if (scrollRef.current !== el) setEl(scrollRef.current);
+  });
+  useLayoutEffect(() => {
+    if (!el) return;
+    const update = () => {
+      const [first, end] = rowWindow(el.scrollTop, el.clientHeight || INITIAL_HEIGHT);
+      setRange((r) => (r[0] === first && r[1] === end ? r : [first, end]));
+    };
+    update();
+    el.addEventListener('scroll', update, { passive: true });
+    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(update);
+    observer?.observe(el);
+    return () => {
+      el.removeEventListener('scroll', update);
+      observer?.disconnect();
+    };
+  }, [el]);
+  return range;
+}
 
 interface DetailsViewProps {
   entries: readonly FileEntry[];
@@ -50,29 +95,26 @@ export function DetailsView({ entries, orderedCount, ctx, scrollRef, width, focu
   const template = gridTemplate(columns, live ?? prefs.columnWidths);
   const indexVersion = useIndexVersion();
 
-  // Stable between renders: a new key function makes the virtualizer measure every row again.
-  const getItemKey = useCallback((i: number) => entries[i]?.id ?? i, [entries]);
   // While a long list is being sorted only its ordered head has rows; the rest of the height is kept,
-  // so the scroll bar does not jump, and the virtualizer measures 100,000 rows after the first paint.
+  // so the scroll bar does not jump. Rows have one fixed height: nothing is measured per row, and the
+  // order completing costs no more than any other drawing.
   const ready = Math.min(entries.length, orderedCount);
-  const virtualizer = useVirtualizer({
-    count: ready,
-    paddingEnd: (entries.length - ready) * ROW_HEIGHT,
-    getScrollElement: () => scrollRef.current,
-    estimateSize: rowEstimate,
-    overscan: 12,
-    paddingStart: HEADER_HEIGHT,
-    scrollPaddingStart: HEADER_HEIGHT,
-    getItemKey,
-    initialRect: { width: 1200, height: 600 },
-  });
+  const [first, end] = useRowWindow(scrollRef);
+  const rows: number[] = [];
+  for (let i = first; i < Math.min(end, ready); i++) rows.push(i);
 
+  // Followed by the focused entry, not by the list: the order completing behind its head moves no entry
+  // of the head, and must not move the view.
+  const focusedId = entries[focusedIndex]?.id;
   useEffect(() => {
-    if (focusedIndex >= 0 && focusedIndex < ready) virtualizer.scrollToIndex(focusedIndex, { align: 'auto' });
-  }, [focusedIndex, entries, template, virtualizer]);
+    const el = scrollRef.current;
+    if (!el || focusedIndex < 0 || focusedIndex >= ready) return;
+    const top = scrollTopShowing(focusedIndex, el.scrollTop, el.clientHeight || INITIAL_HEIGHT);
+    if (top !== el.scrollTop) el.scrollTop = top;
+  }, [focusedIndex, focusedId, template, scrollRef]);
 
   return (
-    <div role="presentation" className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
+    <div role="presentation" className="relative w-full" style={{ height: HEADER_HEIGHT + entries.length * ROW_HEIGHT }}>
       <Header
         columns={columns}
         template={template}
@@ -82,14 +124,14 @@ export function DetailsView({ entries, orderedCount, ctx, scrollRef, width, focu
         stored={prefs.columnWidths}
         setLive={setLive}
       />
-      {virtualizer.getVirtualItems().map((row) => {
-        const entry = entries[row.index];
+      {rows.map((index) => {
+        const entry = entries[index];
         return (
           <DetailsRow
-            key={row.key}
+            key={entry.id}
             entry={entry}
-            index={row.index}
-            top={row.start}
+            index={index}
+            top={HEADER_HEIGHT + index * ROW_HEIGHT}
             columns={columns}
             template={template}
             {...itemState(ctx, entry)}

@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { FileEntry } from '../model/fileEntry';
 import { FileList, type FileListProps } from './FileList';
+import { scrollTopShowing } from './DetailsView';
 import { resetDisplayPrefsForTests } from '../../documents/displayPrefs';
 import { provideContentIndex, type IndexedFields } from '../state/contentIndex';
 import { setFolderMarkings } from '../../vat/folderMarkings';
@@ -112,6 +113,7 @@ describe('FileList', () => {
     const onOrderNeeded = vi.fn();
     const { list } = setup({ orderedCount: 3, onOrderNeeded });
     expect(screen.getAllByRole('option').map((o) => o.getAttribute('data-index'))).toEqual(['0', '1', '2']);
+    expect(list.getAttribute('aria-busy')).toBe('true');
     fireEvent.scroll(list);
     expect(onOrderNeeded).toHaveBeenCalledTimes(1);
     cleanup();
@@ -127,6 +129,35 @@ describe('FileList', () => {
     cleanup();
     const whole = setup();
     expect((whole.list.querySelector('[role=presentation]') as HTMLElement).style.height).toBe(height);
+    expect(whole.list.getAttribute('aria-busy')).toBeNull();
+  });
+
+  test('the details rows follow the scroll position, a few hundred at most, each in its fixed place', async () => {
+    const { list } = setup();
+    // The list element is followed once mounted.
+    await act(async () => {});
+    list.scrollTop = 32 * 3000;
+    await act(async () => {
+      fireEvent.scroll(list);
+    });
+    const rows = screen.getAllByRole('option');
+    const indexes = rows.map((o) => Number(o.getAttribute('data-index')));
+    expect(indexes).toContain(3000);
+    expect(indexes).toContain(3015);
+    expect(Math.min(...indexes)).toBeGreaterThan(2950);
+    expect(rows.length).toBeLessThan(100);
+    const row = rows[indexes.indexOf(3000)];
+    expect(row.id).toBe('file-/data/f3000.pdf');
+    expect(row.style.transform).toBe(`translateY(${32 + 3000 * 32}px)`);
+  });
+
+  test.each([
+    ['a row above the view comes to just below the header', 10, 1000, 320],
+    ['a row in view stays where it is', 40, 1000, 1000],
+    ['a row below the view comes to its bottom', 100, 0, 32 + 101 * 32 - 600],
+    ['the first row goes to the top', 0, 64, 0],
+  ])('scrolling to the focused row: %s', (_, index, top, want) => {
+    expect(scrollTopShowing(index, top, 600)).toBe(want);
   });
 
   test('an empty list shows its message', () => {

@@ -191,6 +191,8 @@ export function FileList(props: FileListProps) {
       role="listbox"
       aria-label="Bestanden"
       aria-multiselectable
+      // Busy while a long list is still being put in order behind its first screen.
+      aria-busy={(props.orderedCount ?? entries.length) < entries.length || undefined}
       aria-activedescendant={focused ? entryElementId(focused) : undefined}
       tabIndex={0}
       data-hotkey-scope="list"
