@@ -2,11 +2,11 @@
 // the time from the list_dir answer (its response end) to the first frame painted with rows, and the
 // frame times while scrolling the details view in wheel-sized steps at five places over the list, and
 // the longest frame while the list is left alone from its first rows until half a second after the
-// background sort completed (the list drops aria-busy then). Median of 5 openings.
+// background sort completed. Median of 5 openings each.
 import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serve, startChromium } from './loopback.mjs';
+import { serve, startBareChromium, startChromium } from './loopback.mjs';
 
 const COUNT = 100_000;
 
@@ -34,29 +34,12 @@ const firstRowsProbe = () => {
       if (!document.querySelector('[role=option]')) return;
       seen.disconnect();
       requestAnimationFrame(() => requestAnimationFrame((t) => resolve({ answered, painted: t })));
-      // Frames until the order is complete and half a second beyond (10 s at most).
-      w.odSettled = new Promise((done) => {
-        let last = null;
-        let longest = 0;
-        let doneAt = null;
-        const start = performance.now();
-        const frame = (t) => {
-          if (last !== null) longest = Math.max(longest, t - last);
-          last = t;
-          if (doneAt === null && !document.querySelector('[role=listbox][aria-busy=true]')) doneAt = t;
-          if ((doneAt !== null && t - doneAt >= 500) || t - start > 10_000) done({ longest, sorted: doneAt !== null ? doneAt - start : null });
-          else requestAnimationFrame(frame);
-        };
-        requestAnimationFrame(frame);
-      });
     });
     seen.observe(document, { childList: true, subtree: true });
   });
 };
 
 const firstRows = [];
-const settling = [];
-const sortedAfter = [];
 for (let run = 0; run < 5; run++) {
   await page.addInitScript(firstRowsProbe);
   await page.goto(`${origin}/?map=${encodeURIComponent(folder)}`);
@@ -64,9 +47,6 @@ for (let run = 0; run < 5; run++) {
   // The resource entry can arrive after the rows when the answer is large; wait for it.
   const end = answered ?? (await page.evaluate(() => performance.getEntriesByType('resource').find((e) => e.name.includes('/ipc/list_dir'))?.responseEnd));
   firstRows.push(painted - end);
-  const { longest, sorted } = await page.evaluate(() => window.odSettled);
-  settling.push(longest);
-  if (sorted !== null) sortedAfter.push(sorted);
 }
 
 // Wheel-sized steps (160 px a frame) from five places spread over the list, 120 frames each.
@@ -99,7 +79,47 @@ const frames = await page.evaluate(
 const options = await page.locator('[role=option]').count();
 
 await browser.close();
+
+// The frames from the first rows until half a second after the order is complete (the list drops
+// aria-busy then; 10 s at most), in a browser without the debugging network domain.
+const settleProbe = () => {
+  window.odSettled = new Promise((done) => {
+    const seen = new MutationObserver(() => {
+      if (!document.querySelector('[role=option]')) return;
+      seen.disconnect();
+      let last = null;
+      let longest = 0;
+      let doneAt = null;
+      const start = performance.now();
+      const frame = (t) => {
+        if (last !== null) longest = Math.max(longest, t - last);
+        last = t;
+        if (doneAt === null && !document.querySelector('[role=listbox][aria-busy=true]')) doneAt = t;
+        if ((doneAt !== null && t - doneAt >= 500) || t - start > 10_000) done({ longest, sorted: doneAt !== null ? doneAt - start : null });
+        else requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    });
+    seen.observe(document, { childList: true, subtree: true });
+  });
+};
+// A launch address lets one browser in: the second one gets a program of its own.
 proc.kill('SIGTERM');
+const second = await serve(home);
+const bare = await startBareChromium();
+await bare.addInitScript(`(${settleProbe})()`);
+await bare.navigate(second.launch);
+const secondOrigin = new URL(second.launch).origin;
+const settling = [];
+const sortedAfter = [];
+for (let run = 0; run < 5; run++) {
+  await bare.navigate(`${secondOrigin}/?map=${encodeURIComponent(folder)}`);
+  const { longest, sorted } = await bare.evaluate('window.odSettled');
+  settling.push(longest);
+  if (sorted !== null) sortedAfter.push(sorted);
+}
+bare.close();
+second.proc.kill('SIGTERM');
 rmSync(home, { recursive: true, force: true });
 
 const sorted = (a) => [...a].sort((x, y) => x - y);

@@ -30,3 +30,63 @@ export function startChromium() {
     args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
 }
+
+/**
+ * Debian's Chromium driven over its own debugging pipe, with no network domain enabled: with one, the
+ * browser keeps and decodes a copy of every answer body (14 MB for 100,000 files) in a task of its own,
+ * a long frame the program never has. Gives a page to navigate and to evaluate expressions in.
+ */
+export async function startBareChromium() {
+  const proc = spawn(
+    '/usr/bin/chromium',
+    ['--headless', '--remote-debugging-pipe', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--window-size=1280,800', 'about:blank'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] },
+  );
+  const [, , , toBrowser, fromBrowser] = proc.stdio;
+  const waiting = new Map();
+  let id = 0;
+  let buffer = '';
+  fromBrowser.on('data', (d) => {
+    buffer += d.toString();
+    let end;
+    while ((end = buffer.indexOf('\0')) >= 0) {
+      const message = JSON.parse(buffer.slice(0, end));
+      buffer = buffer.slice(end + 1);
+      const w = waiting.get(message.id);
+      if (!w) continue;
+      waiting.delete(message.id);
+      if (message.error) w.reject(new Error(message.error.message));
+      else w.resolve(message.result);
+    }
+  });
+  const send = (method, params = {}, sessionId) =>
+    new Promise((resolve, reject) => {
+      waiting.set(++id, { resolve, reject });
+      toBrowser.write(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }) + '\0');
+    });
+  const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
+  const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
+  await send('Page.enable', {}, sessionId);
+  await send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 800, deviceScaleFactor: 1, mobile: false }, sessionId);
+  const evaluate = async (expression) => {
+    const { result, exceptionDetails } = await send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true }, sessionId);
+    if (exceptionDetails) throw new Error(exceptionDetails.text);
+    return result.value;
+  };
+  return {
+    evaluate,
+    addInitScript: (source) => send('Page.addScriptToEvaluateOnNewDocument', { source }, sessionId),
+    navigate: async (url) => {
+      await evaluate('window.odLeaving = true');
+      await send('Page.navigate', { url }, sessionId);
+      // Ready once the new document answers.
+      for (;;) {
+        try {
+          if ((await evaluate('!window.odLeaving && document.readyState')) !== false) return;
+        } catch {}
+        await new Promise((r) => setTimeout(r, 20));
+      }
+    },
+    close: () => proc.kill('SIGTERM'),
+  };
+}
