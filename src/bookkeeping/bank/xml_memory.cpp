@@ -18,6 +18,7 @@ namespace {
 constexpr std::size_t region_size = std::size_t{2} << 20;  // one huge page
 constexpr std::size_t largest_cut = region_size / 8;      // larger blocks get a mapping of their own
 constexpr std::size_t align = 16;
+constexpr std::size_t largest_block = std::size_t{1} << 40;  // keeps the rounding below from wrapping
 
 struct Region {
   std::uintptr_t base = 0;
@@ -29,6 +30,7 @@ struct Region {
 class Regions {
  public:
   void* allocate(std::size_t size) {
+    if (size > largest_block) return nullptr;  // pugixml reports it as out of memory
     size = (size + align - 1) / align * align;
     std::lock_guard lock(mutex_);
     if (size > largest_cut) {

@@ -44,6 +44,11 @@ TEST(XmlMemory, BlocksAreAlignedApartAndReusedOnceFree) {
   xml_deallocate(again);
 }
 
+TEST(XmlMemory, ImpossibleSizesAreRefused) {
+  EXPECT_EQ(xml_allocate(SIZE_MAX), nullptr);
+  EXPECT_EQ(xml_allocate(SIZE_MAX - 8), nullptr);
+}
+
 TEST(XmlMemory, MallocBlocksAreFreedAsSuch) {
   // Documents made before the functions were installed give back malloc'd pages (the leak checker would
   // report this block if it were kept).

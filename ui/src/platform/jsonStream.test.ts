@@ -74,6 +74,15 @@ describe('reading a long array while it arrives', () => {
     }
   });
 
+  test('names holding the cut mark still let the items through while they arrive', async () => {
+    const marked = Array.from({ length: 300 }, (_, i) => ({ name: `a},{b-${i}`, path: `/m/a},{b-${i}` }));
+    const text = JSON.stringify({ path: '/m', entries: marked });
+    const { result, batches } = await read(text, [97]);
+    expect(result).toEqual({ path: '/m', entries: marked.map((item) => ({ item, at: '/m' })) });
+    // Most chunks end inside a record whose name holds the mark; an earlier cut takes their items.
+    expect(batches).toBeGreaterThan(Math.floor(text.length / 97 / 2));
+  });
+
   test('a broken answer rejects as parsing it whole would', async () => {
     await expect(read('{"path":"/m","entries":[{"a":1},{"b":', [8])).rejects.toThrow(SyntaxError);
   });

@@ -7,6 +7,8 @@ const COMMA = 0x2c;
 const OPEN = 0x7b;
 const BRACKET_OPEN = 0x5b;
 const BRACKET_CLOSE = 0x5d;
+/** Cuts tried per chunk, from the last one back. */
+const MAX_TRIES = 4;
 
 /** Turns a batch of parsed items into what the caller keeps; `before` holds the members written before the array. */
 export type ConvertItems<T> = (items: unknown[], before: Partial<T>) => unknown[];
@@ -72,25 +74,29 @@ export async function readItems<T extends object>(
     }
     if (before === null) continue;
 
+    // The last "},{" may lie inside a name that contains it; then an earlier one is tried, a few at most,
+    // so names full of such marks cannot make every chunk parse the whole growing buffer again.
     let cut = -1;
-    for (let i = length - 3; i >= Math.max(0, searched - 2); i--) {
-      if (buffer[i] === CLOSE && buffer[i + 1] === COMMA && buffer[i + 2] === OPEN) {
+    let items: unknown = null;
+    let tries = 0;
+    // Without a failed try, only the bytes that are new since the last look are searched.
+    for (let i = length - 3; i >= (tries === 0 ? Math.max(0, searched - 2) : 0) && tries < MAX_TRIES; i--) {
+      if (buffer[i] !== CLOSE || buffer[i + 1] !== COMMA || buffer[i + 2] !== OPEN) continue;
+      tries++;
+      if (scratch.length < i + 3) scratch = new Uint8Array(Math.max(i + 3, buffer.length));
+      scratch[0] = BRACKET_OPEN;
+      scratch.set(buffer.subarray(0, i + 1), 1);
+      scratch[i + 2] = BRACKET_CLOSE;
+      try {
+        items = JSON.parse(decoder.decode(scratch.subarray(0, i + 3)));
         cut = i;
         break;
+      } catch {
+        // inside a string or a nested value: try the one before
       }
     }
     searched = length;
     if (cut < 0) continue;
-    if (scratch.length < cut + 3) scratch = new Uint8Array(Math.max(cut + 3, buffer.length));
-    scratch[0] = BRACKET_OPEN;
-    scratch.set(buffer.subarray(0, cut + 1), 1);
-    scratch[cut + 2] = BRACKET_CLOSE;
-    let items: unknown;
-    try {
-      items = JSON.parse(decoder.decode(scratch.subarray(0, cut + 3)));
-    } catch {
-      continue;
-    }
     batches.push(convert(items as unknown[], before));
     buffer.copyWithin(0, cut + 2, length);
     length -= cut + 2;
