@@ -1,6 +1,6 @@
 // Listing a ZIP of 100,000 entries (archive_entries in-process) against `unzip -Z1` (or `bsdtar -tf` when it
-// is installed) on the same file, and extracting a large ZIP against `unzip -q`. Size of the large ZIP in MiB:
-// OD_ARCHIVE_BENCH_MIB (default 1024). Counters "ratio" = ours / the tool's, from the same run.
+// is installed) on the same file, and extracting a large ZIP against `unzip -q`. Size of the large ZIP in
+// MiB: OD_ARCHIVE_BENCH_MIB (default 1024). Counters "ratio" = ours / the tool's, from the same run.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -56,7 +56,8 @@ std::string large_zip() {
     std::string p = work_dir() + "/large.zip";
     // Compressible but not trivial data, in 64 MiB files.
     static std::vector<char> chunk(64u << 20);
-    for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>("0123456789abcdef"[(i * 2654435761u >> 7) & 15]);
+    for (std::size_t i = 0; i < chunk.size(); ++i)
+      chunk[i] = static_cast<char>("0123456789abcdef"[(i * 2654435761u >> 7) & 15]);
     int err = 0;
     zip_t* z = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     for (long done = 0, i = 0; done < mib; done += 64, ++i) {

@@ -36,14 +36,16 @@ const std::string& mt940_file() {
     for (int n = 0; out.size() < target_size; ++n) {
       const int day = 1 + n % 28, month = 1 + n / 28 % 12;
       const std::string date = "24" + two(month) + two(day);
-      out += ":20:STMT" + std::to_string(n) + "\r\n:25:NL91ABNA0417164300EUR\r\n:28C:" + std::to_string(n % 99999 + 1) +
-             "/1\r\n:60F:C" + date + "EUR" + std::to_string(balance) + ",00\r\n";
+      out += ":20:STMT" + std::to_string(n) +
+             "\r\n:25:NL91ABNA0417164300EUR\r\n:28C:" + std::to_string(n % 99999 + 1) + "/1\r\n:60F:C" +
+             date + "EUR" + std::to_string(balance) + ",00\r\n";
       for (int i = 0; i < 100; ++i) {
         const bool credit = i % 3 != 0;
         const int cents = 1234 + i * 17;
         balance += credit ? cents / 100 : -(cents / 100);
-        out += ":61:" + date + two(month) + two(day) + (credit ? "C" : "D") + std::to_string(cents / 100) + "," +
-               two(cents % 100) + "NTRFE2E" + std::to_string(i) + "//B" + std::to_string(n * 100 + i) + "\r\n";
+        out += ":61:" + date + two(month) + two(day) + (credit ? "C" : "D") + std::to_string(cents / 100) +
+               "," + two(cents % 100) + "NTRFE2E" + std::to_string(i) + "//B" + std::to_string(n * 100 + i) +
+               "\r\n";
         out += ":86:/TRTP/SEPA OVERBOEKING/IBAN/NL91ABNA0417164300/BIC/ABNANL2A/NAME/Leverancier " +
                std::to_string(i) + " BV/REMI/Factuur 2024-" + std::to_string(n * 100 + i) +
                " betaling/EREF/E2E" + std::to_string(i) + "\r\n";
@@ -151,8 +153,12 @@ void convert_file(benchmark::State& state, const std::string& content, const cha
   ::rmdir(dir);
 }
 
-void BM_ConvertMt940FileToCamt(benchmark::State& state) { convert_file(state, mt940_file(), "afschrift.sta", true); }
-void BM_ConvertCamtFileToMt940(benchmark::State& state) { convert_file(state, camt_file(), "afschrift.xml", false); }
+void BM_ConvertMt940FileToCamt(benchmark::State& state) {
+  convert_file(state, mt940_file(), "afschrift.sta", true);
+}
+void BM_ConvertCamtFileToMt940(benchmark::State& state) {
+  convert_file(state, camt_file(), "afschrift.xml", false);
+}
 
 void BM_ReadCamt053(benchmark::State& state) {
   install_xml_memory();

@@ -32,13 +32,13 @@ void report(benchmark::State& state, std::vector<double>& us) {
 void BM_DispatcherJsonCommand(benchmark::State& state) {
   using namespace od;
   using namespace od::shell;
-  std::vector<CommandRow> rows = {{"list_dir", Kind::Task, {{"path", ArgType::String}},
-                                   [](const CommandContext&, const Args& a) {
-                                     Json out;
-                                     out["path"] = a.str("path");
-                                     out["entries"] = Json::array();
-                                     return Answer::json(std::move(out));
-                                   }}};
+  std::vector<CommandRow> rows = {
+      {"list_dir", Kind::Task, {{"path", ArgType::String}}, [](const CommandContext&, const Args& a) {
+         Json out;
+         out["path"] = a.str("path");
+         out["entries"] = Json::array();
+         return Answer::json(std::move(out));
+       }}};
   Dispatcher d(rows, {});
   std::vector<double> us;
   for (auto _ : state) {
@@ -129,10 +129,11 @@ void BM_LoopbackJsonCommand(benchmark::State& state) {
   auto ck = launched.find("od_session=");
   std::string cookie = launched.substr(ck, launched.find(';', ck) - ck);
   const std::string body = "{}";
-  const std::string request = "POST /ipc/plugin%3Aapp%7Cversion HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" +
-                              host + "\r\nCookie: " + cookie +
-                              "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                              "\r\n\r\n" + body;
+  const std::string request =
+      "POST /ipc/plugin%3Aapp%7Cversion HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host +
+      "\r\nCookie: " + cookie +
+      "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+      body;
   std::vector<double> us;
   for (auto _ : state) {
     us.clear();

@@ -51,7 +51,8 @@ void write_photo(const std::string& path, int width, int height) {
   vips_add(bands, noise, &sum, nullptr);
   vips_cast_uchar(sum, &out, nullptr);
   vips_image_write_to_file(out, (path + "[Q=92]").c_str(), nullptr);
-  for (VipsImage* i : {xyz, noise, sum, bands, out, parts[0], parts[1], parts[2], scaled[0], scaled[1], scaled[2]})
+  for (VipsImage* i :
+       {xyz, noise, sum, bands, out, parts[0], parts[1], parts[2], scaled[0], scaled[1], scaled[2]})
     g_object_unref(i);
 }
 

@@ -87,7 +87,8 @@ void BM_ListDirAgainstFind(benchmark::State& state) {
     auto t1 = clock::now();
     benchmark::DoNotOptimize(run_find(folder));
     auto t2 = clock::now();
-    if (answer.is_error() || answer.json_value()["entries"].size() != kFiles) state.SkipWithError("wrong listing");
+    if (answer.is_error() || answer.json_value()["entries"].size() != kFiles)
+      state.SkipWithError("wrong listing");
     ours += t1 - t0;
     theirs += t2 - t1;
   }

@@ -27,7 +27,8 @@ const std::string& work() {
 }
 
 void write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // An invoice with forty item lines, filling an A4 page at 300 dpi (2480 x 3508 pixels).
@@ -35,8 +36,8 @@ std::string a4_text() {
   std::string text = ocr::testing::kInvoiceText;
   text += "\n\nSpecificatie\n";
   for (int i = 1; i <= 40; ++i) {
-    text += "Artikel " + std::to_string(1000 + i) + "  volkorenbrood, gesneden      " + std::to_string(i) + " x € " +
-            std::to_string(2 + i % 7) + "," + std::to_string(10 + i * 2 % 89) + "\n";
+    text += "Artikel " + std::to_string(1000 + i) + "  volkorenbrood, gesneden      " + std::to_string(i) +
+            " x € " + std::to_string(2 + i % 7) + "," + std::to_string(10 + i * 2 % 89) + "\n";
   }
   return text;
 }
@@ -65,8 +66,8 @@ const std::string& sideways_photo() {
   static const std::string path = [] {
     std::string page_path = work() + "/pagina.png";
     write(page_path, ocr::testing::render_page(a4_look()));
-    VipsImage *page = vips_image_new_from_file(page_path.c_str(), nullptr), *small = nullptr, *noise = nullptr,
-              *table = nullptr, *placed = nullptr, *turned = nullptr, *grey = nullptr;
+    VipsImage *page = vips_image_new_from_file(page_path.c_str(), nullptr), *small = nullptr,
+              *noise = nullptr, *table = nullptr, *placed = nullptr, *turned = nullptr, *grey = nullptr;
     if (!page) return std::string();
     vips_resize(page, &small, 2800.0 / 3508, nullptr);
     vips_gaussnoise(&noise, 4032, 3024, "sigma", 10.0, "mean", 90.0, nullptr);
@@ -119,10 +120,14 @@ void BM_OcrFile_A4_300dpi(benchmark::State& state) {
   ocr_file_of(state, a4_page(), false);
 }
 void BM_TesseractCli_A4_300dpi(benchmark::State& state) { tesseract_cli(state, {}); }
-void BM_TesseractCli_A4_300dpi_OneThread(benchmark::State& state) { tesseract_cli(state, {{"OMP_THREAD_LIMIT", "1"}}); }
+void BM_TesseractCli_A4_300dpi_OneThread(benchmark::State& state) {
+  tesseract_cli(state, {{"OMP_THREAD_LIMIT", "1"}});
+}
 
 void BM_OcrFile_Photo_NoSearch(benchmark::State& state) { ocr_file_of(state, sideways_photo(), false); }
-void BM_OcrFile_Photo_OrientationSearch(benchmark::State& state) { ocr_file_of(state, sideways_photo(), true); }
+void BM_OcrFile_Photo_OrientationSearch(benchmark::State& state) {
+  ocr_file_of(state, sideways_photo(), true);
+}
 
 BENCHMARK(BM_OcrFile_A4_300dpi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_TesseractCli_A4_300dpi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

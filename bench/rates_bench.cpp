@@ -26,7 +26,8 @@ std::string full_history_csv() {
         continue;
       }
       char buf[32];
-      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, 0.5 + c * 1.37 + d * 0.0001, std::chars_format::fixed, 4);
+      auto [end, ec] =
+          std::to_chars(buf, buf + sizeof buf, 0.5 + c * 1.37 + d * 0.0001, std::chars_format::fixed, 4);
       csv.append(buf, end);
     }
     csv += ",\r\n";

@@ -67,7 +67,8 @@ void BM_FreshScanAndQuery(benchmark::State& state) {
     benchmark::DoNotOptimize(r->total);
   }
   state.counters["entries"] = static_cast<double>(scanned);
-  state.counters["scans/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["scans/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["entries/s"] =
       benchmark::Counter(static_cast<double>(scanned * state.iterations()), benchmark::Counter::kIsRate);
 }

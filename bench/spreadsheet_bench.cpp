@@ -17,98 +17,117 @@ namespace {
 constexpr int row_count = 50000;
 
 std::string number_text(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
 }
 
 void write_zip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& parts) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (archive == nullptr) std::abort();
-    for (const auto& [name, content] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-        if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0) std::abort();
-    }
-    if (zip_close(archive) != 0) std::abort();
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (archive == nullptr) std::abort();
+  for (const auto& [name, content] : parts) {
+    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+    if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0) std::abort();
+  }
+  if (zip_close(archive) != 0) std::abort();
 }
 
 std::string temp_folder() {
-    static const std::string folder = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "od-sheet-bench-XXXXXX").string();
-        if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-        return tmpl;
-    }();
-    return folder;
+  static const std::string folder = [] {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "od-sheet-bench-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+    return tmpl;
+  }();
+  return folder;
 }
 
 const std::string& xlsx_file() {
-    static const std::string path = [] {
-        const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-        const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-        std::string strings = "<sst xmlns=\"" + ns + "\">";
-        for (int i = 0; i < 1000; ++i) strings += "<si><t>Relatie " + std::to_string(i) + " B.V.</t></si>";
-        strings += "</sst>";
-        std::string sheet = "<worksheet xmlns=\"" + ns + "\"><sheetData>";
-        for (int r = 1; r <= row_count; ++r) {
-            const std::string n = std::to_string(r);
-            sheet += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + std::to_string(r % 1000) + "</v></c>";
-            sheet += "<c r=\"B" + n + "\" s=\"1\"><v>" + std::to_string(45000 + r % 700) + "</v></c>";
-            sheet += "<c r=\"C" + n + "\"><v>" + n + "</v></c>";
-            const char cols[] = "DEFGHIJ";
-            for (int c = 0; c < 7; ++c)
-                sheet += std::string("<c r=\"") + cols[c] + n + "\"><v>" + number_text(r * 1.37 + c) + "</v></c>";
-            sheet += "</row>";
-        }
-        sheet += "</sheetData></worksheet>";
-        const std::string out = temp_folder() + "/groot.xlsx";
-        write_zip(out, {{"[Content_Types].xml", "<Types/>"},
-                        {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"r1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-                        {"xl/workbook.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel + "\"><sheets><sheet name=\"Boekingen\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-                        {"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/></Relationships>"},
-                        {"xl/styles.xml", "<styleSheet xmlns=\"" + ns + "\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
-                        {"xl/sharedStrings.xml", strings},
-                        {"xl/worksheets/sheet1.xml", sheet}});
-        return out;
-    }();
-    return path;
+  static const std::string path = [] {
+    const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    std::string strings = "<sst xmlns=\"" + ns + "\">";
+    for (int i = 0; i < 1000; ++i) strings += "<si><t>Relatie " + std::to_string(i) + " B.V.</t></si>";
+    strings += "</sst>";
+    std::string sheet = "<worksheet xmlns=\"" + ns + "\"><sheetData>";
+    for (int r = 1; r <= row_count; ++r) {
+      const std::string n = std::to_string(r);
+      sheet += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + std::to_string(r % 1000) + "</v></c>";
+      sheet += "<c r=\"B" + n + "\" s=\"1\"><v>" + std::to_string(45000 + r % 700) + "</v></c>";
+      sheet += "<c r=\"C" + n + "\"><v>" + n + "</v></c>";
+      const char cols[] = "DEFGHIJ";
+      for (int c = 0; c < 7; ++c)
+        sheet += std::string("<c r=\"") + cols[c] + n + "\"><v>" + number_text(r * 1.37 + c) + "</v></c>";
+      sheet += "</row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    const std::string out = temp_folder() + "/groot.xlsx";
+    write_zip(out,
+              {{"[Content_Types].xml", "<Types/>"},
+               {"_rels/.rels",
+                "<Relationships "
+                "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+                "Id=\"r1\" Type=\"" +
+                    rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+               {"xl/workbook.xml",
+                "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel +
+                    "\"><sheets><sheet name=\"Boekingen\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+               {"xl/_rels/workbook.xml.rels",
+                "<Relationships "
+                "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+                "Id=\"rId1\" Type=\"" +
+                    rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+                    rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" Type=\"" +
+                    rel + "/styles\" Target=\"styles.xml\"/></Relationships>"},
+               {"xl/styles.xml",
+                "<styleSheet xmlns=\"" + ns +
+                    "\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
+               {"xl/sharedStrings.xml", strings},
+               {"xl/worksheets/sheet1.xml", sheet}});
+    return out;
+  }();
+  return path;
 }
 
 const std::string& ods_file() {
-    static const std::string path = [] {
-        std::string content =
-            "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-            "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><office:body><office:spreadsheet>"
-            "<table:table table:name=\"Boekingen\">";
-        for (int r = 1; r <= row_count; ++r) {
-            content += "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Relatie " +
-                       std::to_string(r % 1000) + " B.V.</text:p></table:table-cell>";
-            content += "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-05\"/>";
-            for (int c = 0; c < 8; ++c)
-                content += "<table:table-cell office:value-type=\"float\" office:value=\"" + number_text(r * 1.37 + c) +
-                           "\"><text:p>" + number_text(r * 1.37 + c) + "</text:p></table:table-cell>";
-            content += "</table:table-row>";
-        }
-        content += "<table:table-row table:number-rows-repeated=\"998576\"><table:table-cell table:number-columns-repeated=\"1024\"/></table:table-row>";
-        content += "</table:table></office:spreadsheet></office:body></office:document-content>";
-        const std::string out = temp_folder() + "/groot.ods";
-        write_zip(out, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
-        return out;
-    }();
-    return path;
+  static const std::string path = [] {
+    std::string content =
+        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><office:body><office:spreadsheet>"
+        "<table:table table:name=\"Boekingen\">";
+    for (int r = 1; r <= row_count; ++r) {
+      content += "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Relatie " +
+                 std::to_string(r % 1000) + " B.V.</text:p></table:table-cell>";
+      content += "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-05\"/>";
+      for (int c = 0; c < 8; ++c)
+        content += "<table:table-cell office:value-type=\"float\" office:value=\"" +
+                   number_text(r * 1.37 + c) + "\"><text:p>" + number_text(r * 1.37 + c) +
+                   "</text:p></table:table-cell>";
+      content += "</table:table-row>";
+    }
+    content +=
+        "<table:table-row table:number-rows-repeated=\"998576\"><table:table-cell "
+        "table:number-columns-repeated=\"1024\"/></table:table-row>";
+    content += "</table:table></office:spreadsheet></office:body></office:document-content>";
+    const std::string out = temp_folder() + "/groot.ods";
+    write_zip(out,
+              {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
+    return out;
+  }();
+  return path;
 }
 
 void read_rows(benchmark::State& state, const std::string& path) {
-    for (auto _ : state) {
-        auto result = od::documents::read_workbook(path);
-        if (!result || result.value().front().total_rows != row_count) {
-            state.SkipWithError("the workbook did not read back");
-            return;
-        }
-        benchmark::DoNotOptimize(result);
+  for (auto _ : state) {
+    auto result = od::documents::read_workbook(path);
+    if (!result || result.value().front().total_rows != row_count) {
+      state.SkipWithError("the workbook did not read back");
+      return;
     }
-    state.SetItemsProcessed(state.iterations() * row_count);
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations() * row_count);
 }
 
 void BM_ReadXlsx50kRows(benchmark::State& state) { read_rows(state, xlsx_file()); }
@@ -116,15 +135,15 @@ void BM_ReadOds50kRows(benchmark::State& state) { read_rows(state, ods_file()); 
 
 // The answer as the interface receives it: JSON text of the 2,000-row block.
 void BM_ReadXlsx50kRowsToJson(benchmark::State& state) {
-    for (auto _ : state) {
-        auto result = od::documents::read_workbook(xlsx_file());
-        if (!result) {
-            state.SkipWithError("the workbook did not read back");
-            return;
-        }
-        benchmark::DoNotOptimize(od::Json(result.value()).dump());
+  for (auto _ : state) {
+    auto result = od::documents::read_workbook(xlsx_file());
+    if (!result) {
+      state.SkipWithError("the workbook did not read back");
+      return;
     }
-    state.SetItemsProcessed(state.iterations() * row_count);
+    benchmark::DoNotOptimize(od::Json(result.value()).dump());
+  }
+  state.SetItemsProcessed(state.iterations() * row_count);
 }
 
 }  // namespace
@@ -134,10 +153,10 @@ BENCHMARK(BM_ReadOds50kRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadXlsx50kRowsToJson)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(temp_folder(), ec);
-    return 0;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(temp_folder(), ec);
+  return 0;
 }

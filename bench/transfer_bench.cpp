@@ -53,7 +53,9 @@ std::string source_tree() {
       std::size_t size;
       std::size_t share;  // of the total, in eighths
     };
-    const Kind kinds[] = {{"Archief", 128u << 20, 4}, {"Scans", 4u << 20, 2}, {"Facturen", 192u << 10, 1},
+    const Kind kinds[] = {{"Archief", 128u << 20, 4},
+                          {"Scans", 4u << 20, 2},
+                          {"Facturen", 192u << 10, 1},
                           {"Bonnen", 16u << 10, 1}};
     for (const auto& k : kinds) {
       const std::size_t count = std::max<std::size_t>(1, total * k.share / 8 / k.size);
@@ -96,7 +98,8 @@ void BM_CopyTreeAgainstCp(benchmark::State& state) {
     state.PauseTiming();
     ::sync();
     start = std::chrono::steady_clock::now();
-    if (std::system(("cp -r '" + source + "' '" + cp_dir + "/'").c_str()) != 0) state.SkipWithError("cp -r failed");
+    if (std::system(("cp -r '" + source + "' '" + cp_dir + "/'").c_str()) != 0)
+      state.SkipWithError("cp -r failed");
     const double theirs = seconds_since(start);
     state.ResumeTiming();
 

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   check_history(parse_rates_xml(bytes));
   check_history(parse_history_csv(bytes));
-  if (auto text = read_first_zip_entry(std::vector<std::uint8_t>(data, data + size))) check_history(parse_history_csv(*text));
+  if (auto text = read_first_zip_entry(std::vector<std::uint8_t>(data, data + size)))
+    check_history(parse_history_csv(*text));
 
   od::Json value = od::Json::parse(bytes, nullptr, false);
   if (value.is_discarded()) return 0;

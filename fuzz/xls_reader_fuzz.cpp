@@ -10,12 +10,12 @@
 using namespace od::documents;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fixtures::TempDir dir;
-    static const std::string path = dir.file("fuzz.xls");
-    if (size == 0) return 0;
-    const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-    fixtures::write_file(path, (data[0] & 1) != 0 ? fixtures::compound_file({{"Workbook", rest}}) : rest);
-    auto result = read_workbook(path);
-    if (result) (void)od::Json(result.value()).dump();
-    return 0;
+  static const fixtures::TempDir dir;
+  static const std::string path = dir.file("fuzz.xls");
+  if (size == 0) return 0;
+  const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  fixtures::write_file(path, (data[0] & 1) != 0 ? fixtures::compound_file({{"Workbook", rest}}) : rest);
+  auto result = read_workbook(path);
+  if (result) (void)od::Json(result.value()).dump();
+  return 0;
 }

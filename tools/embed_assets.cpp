@@ -59,7 +59,10 @@ int main(int argc, char** argv) {
   fs::create_directories(out_cpp.parent_path());
   const fs::path blob_path = out_cpp.parent_path() / "assets.bin";
 
-  struct File { std::string key; fs::path path; };
+  struct File {
+    std::string key;
+    fs::path path;
+  };
   std::vector<File> files;
   if (fs::is_directory(dist)) {
     for (const auto& e : fs::recursive_directory_iterator(dist)) {
@@ -79,7 +82,8 @@ int main(int argc, char** argv) {
   }
   const fs::path stamp = out_cpp.parent_path() / "assets.stamp";
   const std::string hash_text = std::to_string(hash);
-  if (fs::exists(out_cpp) && fs::exists(blob_path) && fs::exists(stamp) && read_all(stamp) == hash_text) return 0;
+  if (fs::exists(out_cpp) && fs::exists(blob_path) && fs::exists(stamp) && read_all(stamp) == hash_text)
+    return 0;
 
   std::string blob;
   std::ostringstream table;
@@ -95,8 +99,8 @@ int main(int argc, char** argv) {
       std::cerr << "embed_assets: compression failed for " << files[i].key << "\n";
       return 1;
     }
-    table << "  {\"" << escape(files[i].key) << "\", " << blob.size() << "u, " << packed_size << "u, " << raw.size()
-          << "u},\n";
+    table << "  {\"" << escape(files[i].key) << "\", " << blob.size() << "u, " << packed_size << "u, "
+          << raw.size() << "u},\n";
     blob.append(packed.data(), packed_size);
   }
   write_if_changed(blob_path, blob);
@@ -107,11 +111,14 @@ int main(int argc, char** argv) {
       << "__asm__(\".section .rodata\\n.balign 16\\n.global od_assets_blob\\nod_assets_blob:\\n.incbin \\\""
       << escape(fs::absolute(blob_path).string()) << "\\\"\\n.byte 0\\n.previous\\n\");\n"
       << "extern \"C\" const unsigned char od_assets_blob[];\n\n"
-      << "namespace od::webview {\nnamespace {\nstruct Row { const char* key; unsigned offset, packed, size; };\n"
-      << "const Row rows[] = {\n" << table.str() << "  {nullptr, 0u, 0u, 0u}};\n}  // namespace\n\n"
+      << "namespace od::webview {\nnamespace {\nstruct Row { const char* key; unsigned offset, packed, size; "
+         "};\n"
+      << "const Row rows[] = {\n"
+      << table.str() << "  {nullptr, 0u, 0u, 0u}};\n}  // namespace\n\n"
       << "std::vector<EmbeddedAsset> embedded_assets() {\n  std::vector<EmbeddedAsset> out;\n"
       << "  for (const Row* r = rows; r->key; ++r)\n"
-      << "    out.push_back({r->key, std::span<const unsigned char>(od_assets_blob + r->offset, r->packed), r->size});\n"
+      << "    out.push_back({r->key, std::span<const unsigned char>(od_assets_blob + r->offset, r->packed), "
+         "r->size});\n"
       << "  return out;\n}\n}  // namespace od::webview\n";
   write_if_changed(out_cpp, cpp.str());
   write_if_changed(stamp, hash_text);

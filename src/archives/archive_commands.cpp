@@ -71,7 +71,8 @@ Result<ExtractOptions> extract_options_from_json(const Json& o) {
   if (!o.is_object()) return fail("Ongeldige waarde voor 'options'");
   ExtractOptions opts;
   auto target = o.find("target");
-  if (target == o.end() || !target->is_string()) return fail("Ontbrekende of ongeldige waarde voor 'options.target'");
+  if (target == o.end() || !target->is_string())
+    return fail("Ontbrekende of ongeldige waarde voor 'options.target'");
   opts.target = target->get<std::string>();
   auto text = [&](const char* key, std::optional<std::string>& out) -> bool {
     auto it = o.find(key);
@@ -95,7 +96,8 @@ Result<ExtractOptions> extract_options_from_json(const Json& o) {
 }
 
 std::int64_t monotonic_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -121,7 +123,8 @@ Result<std::string> drag_root() {
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 0077) != 0)
     return fail(describe_io_error(lossy_utf8(base), EACCES));
   std::string root = join_path(base, "orvalde-slepen", native_path_style);
-  if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) return fail(describe_io_error(lossy_utf8(root), errno));
+  if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
+    return fail(describe_io_error(lossy_utf8(root), errno));
   if (::lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
     return fail(describe_io_error(lossy_utf8(root), EACCES));
   return root;
@@ -171,7 +174,8 @@ Result<std::vector<std::string>> extract_for_drag_in(const std::string& root, co
   return r->items;
 }
 
-Result<std::vector<std::string>> extract_for_drag(const std::string& path, const std::vector<std::string>& only,
+Result<std::vector<std::string>> extract_for_drag(const std::string& path,
+                                                  const std::vector<std::string>& only,
                                                   const std::optional<std::string>& password) {
   auto root = drag_root();
   if (!root) return fail(root.error());

@@ -28,7 +28,8 @@ class ProgressThrottle {
  public:
   using Clock = std::function<std::int64_t()>;  // monotonic nanoseconds
   using Send = std::function<void(std::uint64_t done, std::uint64_t total)>;
-  ProgressThrottle(Clock clock, Send send) : clock_(std::move(clock)), send_(std::move(send)), last_(clock_()) {}
+  ProgressThrottle(Clock clock, Send send)
+      : clock_(std::move(clock)), send_(std::move(send)), last_(clock_()) {}
   void operator()(std::uint64_t done, std::uint64_t total);
 
  private:
@@ -42,7 +43,8 @@ std::int64_t monotonic_ns();
 Result<std::string> drag_root();
 // Removes sub-folders whose last change is strictly more than a day old; every failure is silent.
 void clean_drag_root(const std::string& root, std::int64_t now_seconds);
-Result<std::vector<std::string>> extract_for_drag(const std::string& path, const std::vector<std::string>& only,
+Result<std::vector<std::string>> extract_for_drag(const std::string& path,
+                                                  const std::vector<std::string>& only,
                                                   const std::optional<std::string>& password);
 // The same below a given root (tests).
 Result<std::vector<std::string>> extract_for_drag_in(const std::string& root, const std::string& path,

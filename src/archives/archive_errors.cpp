@@ -67,15 +67,24 @@ std::string seven_zip_error_text(SevenZipError error, std::string_view detail) {
 namespace {
 const char* rar_description(int code) {
   switch (code) {
-    case 10: return "Archive end";
-    case 11: return "Not enough memory";
-    case 16: return "Could not create file";
-    case 17: return "Could not close file";
-    case 18: return "Read error";
-    case 19: return "Write error";
-    case 20: return "Archive comment was truncated to fit to buffer";
-    case 23: return "Cannot open file source for reference record";
-    default: return "Unknown error";
+    case 10:
+      return "Archive end";
+    case 11:
+      return "Not enough memory";
+    case 16:
+      return "Could not create file";
+    case 17:
+      return "Could not close file";
+    case 18:
+      return "Read error";
+    case 19:
+      return "Write error";
+    case 20:
+      return "Archive comment was truncated to fit to buffer";
+    case 23:
+      return "Cannot open file source for reference record";
+    default:
+      return "Unknown error";
   }
 }
 }  // namespace
@@ -85,12 +94,18 @@ std::string rar_error_text(int code, RarStep step, bool password_given) {
     case 12:
       if (step == RarStep::ProcessFile && password_given) return std::string(password_wrong);
       return "Het RAR-archief is beschadigd";
-    case 13: return "Het RAR-archief is beschadigd";
-    case 14: return "Dit RAR-formaat wordt niet ondersteund";
-    case 15: return "Het RAR-archief (of een deel ervan) is niet te openen";
-    case 22: return std::string(password_needed);
-    case 24: return std::string(password_wrong);
-    default: return std::string("Het RAR-archief is niet te lezen: ") + rar_description(code);
+    case 13:
+      return "Het RAR-archief is beschadigd";
+    case 14:
+      return "Dit RAR-formaat wordt niet ondersteund";
+    case 15:
+      return "Het RAR-archief (of een deel ervan) is niet te openen";
+    case 22:
+      return std::string(password_needed);
+    case 24:
+      return std::string(password_wrong);
+    default:
+      return std::string("Het RAR-archief is niet te lezen: ") + rar_description(code);
   }
 }
 

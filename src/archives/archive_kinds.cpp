@@ -21,12 +21,18 @@ namespace od::archives {
 
 std::string_view format_name(ArchiveKind kind) {
   switch (kind) {
-    case ArchiveKind::Zip: return "ZIP";
-    case ArchiveKind::SevenZip: return "7-Zip";
-    case ArchiveKind::Rar: return "RAR";
-    case ArchiveKind::Tar: return "TAR";
-    case ArchiveKind::TarGz: return "TAR.GZ";
-    case ArchiveKind::Gz: return "GZIP";
+    case ArchiveKind::Zip:
+      return "ZIP";
+    case ArchiveKind::SevenZip:
+      return "7-Zip";
+    case ArchiveKind::Rar:
+      return "RAR";
+    case ArchiveKind::Tar:
+      return "TAR";
+    case ArchiveKind::TarGz:
+      return "TAR.GZ";
+    case ArchiveKind::Gz:
+      return "GZIP";
   }
   return "";
 }
@@ -99,7 +105,8 @@ std::optional<ArchiveKind> detect_archive_kind(const std::string& path) {
   std::string_view last = file_name(path, native_path_style);
   if (last.empty() || last == "..") return std::nullopt;
   std::string name = to_lower(last);
-  ArchiveKind gzip_kind = ends_with(name, ".tar.gz") || ends_with(name, ".tgz") ? ArchiveKind::TarGz : ArchiveKind::Gz;
+  ArchiveKind gzip_kind =
+      ends_with(name, ".tar.gz") || ends_with(name, ".tgz") ? ArchiveKind::TarGz : ArchiveKind::Gz;
   if (n >= 4 && (std::memcmp(head, "PK\x03\x04", 4) == 0 || std::memcmp(head, "PK\x05\x06", 4) == 0))
     return ArchiveKind::Zip;
   if (n >= 6 && std::memcmp(head, "7z\xBC\xAF\x27\x1C", 6) == 0) return ArchiveKind::SevenZip;
@@ -125,21 +132,29 @@ Result<Listing> list_seven_zip(const std::string& path, const std::optional<std:
   if (listing || listing.error() != seven_zip_unreadable_encryption) return listing;
   bool given = password && !password->empty();
   auto items = list_with_tool(path, given ? *password : std::string());
-  if (!items) return fail(!given && items.error() == password_wrong ? std::string(password_needed) : items.error());
+  if (!items)
+    return fail(!given && items.error() == password_wrong ? std::string(password_needed) : items.error());
   Listing out;
   out.seven_zip_encrypted = true;
   for (auto& e : *items) out.entries.push_back({std::move(e.name), e.dir, e.dir ? 0 : e.size});
   return out;
 }
 
-Result<Listing> list_archive(const std::string& path, ArchiveKind kind, const std::optional<std::string>& password) {
+Result<Listing> list_archive(const std::string& path, ArchiveKind kind,
+                             const std::optional<std::string>& password) {
   switch (kind) {
-    case ArchiveKind::Zip: return list_zip(path);
-    case ArchiveKind::SevenZip: return list_seven_zip(path, password);
-    case ArchiveKind::Rar: return list_with_libarchive(path, kind, password);
-    case ArchiveKind::Tar: return list_tar(path, false);
-    case ArchiveKind::TarGz: return list_tar(path, true);
-    case ArchiveKind::Gz: return list_gz(path);
+    case ArchiveKind::Zip:
+      return list_zip(path);
+    case ArchiveKind::SevenZip:
+      return list_seven_zip(path, password);
+    case ArchiveKind::Rar:
+      return list_with_libarchive(path, kind, password);
+    case ArchiveKind::Tar:
+      return list_tar(path, false);
+    case ArchiveKind::TarGz:
+      return list_tar(path, true);
+    case ArchiveKind::Gz:
+      return list_gz(path);
   }
   return fail(std::string(not_readable_text));
 }
@@ -178,7 +193,8 @@ std::optional<std::string> single_root(const std::vector<ArchiveEntry>& entries)
 
 std::string gz_member_name(const std::string& path) {
   std::string name = lossy_utf8(file_name(path, native_path_style));
-  if (name.size() >= 3 && (ends_with(name, ".gz") || ends_with(name, ".GZ"))) return name.substr(0, name.size() - 3);
+  if (name.size() >= 3 && (ends_with(name, ".gz") || ends_with(name, ".GZ")))
+    return name.substr(0, name.size() - 3);
   return name + ".uitgepakt";
 }
 

@@ -29,7 +29,8 @@ struct Listing {
 
 // Content first (at most 512 bytes in one read), then the extension of the Unicode lower-cased name.
 std::optional<ArchiveKind> detect_archive_kind(const std::string& path);
-Result<Listing> list_archive(const std::string& path, ArchiveKind kind, const std::optional<std::string>& password);
+Result<Listing> list_archive(const std::string& path, ArchiveKind kind,
+                             const std::optional<std::string>& password);
 std::optional<std::string> single_root(const std::vector<ArchiveEntry>& entries);
 std::string gz_member_name(const std::string& path);
 

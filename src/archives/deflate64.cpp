@@ -14,12 +14,13 @@ constexpr std::uint16_t length_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  
                                            31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 3};
 constexpr std::uint8_t length_extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                            2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 16};
-constexpr std::uint16_t distance_base[32] = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
-                                             49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
-                                             2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
-constexpr std::uint8_t distance_extra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6, 6,
+constexpr std::uint16_t distance_base[32] = {
+    1,   2,   3,   4,   5,    7,    9,    13,   17,   25,   33,   49,    65,    97,    129,   193,
+    257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
+constexpr std::uint8_t distance_extra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
                                              7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
-constexpr std::uint8_t code_length_order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr std::uint8_t code_length_order[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 constexpr const char* bad_data = "ongeldige deflate64-gegevens";
 constexpr const char* truncated = "onverwacht einde van de deflate64-gegevens";
@@ -179,7 +180,8 @@ bool Deflate64Reader::read_dynamic_codes() {
   std::size_t literal_count = bits(5) + 257, distance_count = bits(5) + 1, length_count = bits(4) + 4;
   if (!error_.empty()) return false;
   std::uint8_t code_lengths[19] = {};
-  for (std::size_t i = 0; i < length_count; ++i) code_lengths[code_length_order[i]] = static_cast<std::uint8_t>(bits(3));
+  for (std::size_t i = 0; i < length_count; ++i)
+    code_lengths[code_length_order[i]] = static_cast<std::uint8_t>(bits(3));
   Code length_code;
   if (!error_.empty()) return false;
   if (!build_code(length_code, code_lengths, 19)) {

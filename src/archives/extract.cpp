@@ -106,7 +106,8 @@ std::optional<std::vector<std::string>> safe_parts(ExtractPlan& plan, std::strin
 
 // Creates location/parts[0..count) one by one. An existing folder is fine; a link or a file in the way is not
 // (a link planted there could lead the entries out of the location).
-Result<std::string> make_dirs(const std::string& location, const std::vector<std::string>& parts, std::size_t count) {
+Result<std::string> make_dirs(const std::string& location, const std::vector<std::string>& parts,
+                              std::size_t count) {
   std::string path = location;
   for (std::size_t i = 0; i < count; ++i) {
     path = join_path(path, parts[i], native_path_style);
@@ -131,8 +132,10 @@ std::optional<std::string> safe_entry_path(ExtractPlan& plan, std::string_view n
 }
 
 void record_top_item(ExtractPlan& plan, const std::string& path) {
-  if (!is_same_or_inside(path, plan.location, native_path_style) || path.size() <= plan.location.size()) return;
-  std::string_view rest = std::string_view(path).substr(trim_trailing_separators(plan.location, native_path_style).size());
+  if (!is_same_or_inside(path, plan.location, native_path_style) || path.size() <= plan.location.size())
+    return;
+  std::string_view rest =
+      std::string_view(path).substr(trim_trailing_separators(plan.location, native_path_style).size());
   while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
   std::string first(rest.substr(0, rest.find('/')));
   if (first.empty()) return;
@@ -194,7 +197,8 @@ Result<void> write_entry_file(ExtractPlan& plan, std::string_view name, ByteRead
   return ok();
 }
 
-std::optional<std::uint64_t> dos_time_to_filetime(int year, int month, int day, int hour, int minute, int second) {
+std::optional<std::uint64_t> dos_time_to_filetime(int year, int month, int day, int hour, int minute,
+                                                  int second) {
   if (day == 0 || month < 1 || month > 12) return std::nullopt;
   if (hour > 23 || minute > 59) return std::nullopt;
   if (second > 59) second = 59;
@@ -214,12 +218,13 @@ std::optional<std::uint64_t> dos_time_to_filetime(int year, int month, int day, 
 }
 
 std::optional<std::uint64_t> dos_fields_to_filetime(std::uint16_t date, std::uint16_t time) {
-  return dos_time_to_filetime(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F, time >> 11, (time >> 5) & 0x3F,
-                              2 * (time & 0x1F));
+  return dos_time_to_filetime(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F, time >> 11,
+                              (time >> 5) & 0x3F, 2 * (time & 0x1F));
 }
 
 std::optional<std::uint64_t> unix_to_filetime(std::int64_t seconds, std::int64_t nanoseconds) {
-  constexpr std::int64_t max_seconds = (INT64_MAX - static_cast<std::int64_t>(filetime_1970)) / 10'000'000 - 1;
+  constexpr std::int64_t max_seconds =
+      (INT64_MAX - static_cast<std::int64_t>(filetime_1970)) / 10'000'000 - 1;
   if (seconds < -11'644'473'600 || seconds > max_seconds) return std::nullopt;
   std::int64_t ticks = seconds * 10'000'000 + nanoseconds / 100;
   return static_cast<std::uint64_t>(ticks + static_cast<std::int64_t>(filetime_1970));
@@ -261,29 +266,37 @@ Result<void> extract_gz(const std::string& path, ExtractPlan& plan) {
   return ok();
 }
 
-Result<void> extract_entries(const std::string& path, ArchiveKind kind, const std::optional<std::string>& password,
-                             ExtractPlan& plan) {
+Result<void> extract_entries(const std::string& path, ArchiveKind kind,
+                             const std::optional<std::string>& password, ExtractPlan& plan) {
   switch (kind) {
-    case ArchiveKind::Zip: return extract_zip(path, password, plan);
+    case ArchiveKind::Zip:
+      return extract_zip(path, password, plan);
     case ArchiveKind::SevenZip: {
       // Encryption, of the header or the data, is for the 7-Zip program; the library reads everything else.
       auto listing = list_with_libarchive(path, kind, password);
       bool unreadable = !listing && listing.error() == seven_zip_unreadable_encryption;
       if (!listing && !unreadable) return fail(listing.error());
-      if (listing && !listing->seven_zip_encrypted) return extract_with_libarchive(path, kind, password, plan);
+      if (listing && !listing->seven_zip_encrypted)
+        return extract_with_libarchive(path, kind, password, plan);
       if (!password || password->empty()) return fail(std::string(password_needed));
       return extract_with_tool(path, *password, plan);
     }
-    case ArchiveKind::Rar: return extract_with_libarchive(path, kind, password, plan);
-    case ArchiveKind::Tar: return extract_tar(path, false, plan);
-    case ArchiveKind::TarGz: return extract_tar(path, true, plan);
-    case ArchiveKind::Gz: return extract_gz(path, plan);
+    case ArchiveKind::Rar:
+      return extract_with_libarchive(path, kind, password, plan);
+    case ArchiveKind::Tar:
+      return extract_tar(path, false, plan);
+    case ArchiveKind::TarGz:
+      return extract_tar(path, true, plan);
+    case ArchiveKind::Gz:
+      return extract_gz(path, plan);
   }
   return fail(std::string(not_extractable_text));
 }
 
 std::string trim_spaces(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
   while (!s.empty() && space(s.back())) s.remove_suffix(1);
   return std::string(s);
@@ -314,9 +327,9 @@ Result<ExtractResult> extract_archive_to(const std::string& path, const ExtractO
   ExtractPlan plan;
   plan.wanted = select_entries(options.only);
   if (options.only) {
-    bool any = !plan.wanted.empty() && std::any_of(listing->entries.begin(), listing->entries.end(), [&](auto& e) {
-      return match_selection(plan.wanted, e.name).has_value();
-    });
+    bool any = !plan.wanted.empty() &&
+               std::any_of(listing->entries.begin(), listing->entries.end(),
+                           [&](auto& e) { return match_selection(plan.wanted, e.name).has_value(); });
     if (!any) return fail(std::string(selection_gone_text));
   }
 
@@ -328,7 +341,8 @@ Result<ExtractResult> extract_archive_to(const std::string& path, const ExtractO
   std::string trimmed = options.folder ? trim_spaces(*options.folder) : std::string();
   if (!trimmed.empty()) {
     std::string candidate = join_path(options.target, sanitize_file_name(trimmed), native_path_style);
-    // Exclusive create: a folder made by someone else between the choice and the create is never ours to remove.
+    // Exclusive create: a folder made by someone else between the choice and the create is never ours to
+    // remove.
     auto dir = create_unique_dir(candidate, 0777);
     if (!dir) return fail(dir.error());
     created = *dir;
@@ -344,8 +358,8 @@ Result<ExtractResult> extract_archive_to(const std::string& path, const ExtractO
   plan.progress = progress;
   struct stat ast {};
   std::uint64_t archive_size = ::stat(path.c_str(), &ast) == 0 ? static_cast<std::uint64_t>(ast.st_size) : 0;
-  plan.byte_limit = std::max(limits.min_bytes,
-                             archive_size > UINT64_MAX / limits.ratio ? UINT64_MAX : archive_size * limits.ratio);
+  plan.byte_limit = std::max(
+      limits.min_bytes, archive_size > UINT64_MAX / limits.ratio ? UINT64_MAX : archive_size * limits.ratio);
 
   auto r = extract_entries(path, *kind, password, plan);
   if (!r) {

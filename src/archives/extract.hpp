@@ -68,7 +68,8 @@ Result<void> write_entry_file(ExtractPlan& plan, std::string_view name, ByteRead
 
 inline constexpr std::uint64_t filetime_1970 = 116'444'736'000'000'000ull;
 // A local DOS date and time as a file time; none for impossible or pre-1970 values.
-std::optional<std::uint64_t> dos_time_to_filetime(int year, int month, int day, int hour, int minute, int second);
+std::optional<std::uint64_t> dos_time_to_filetime(int year, int month, int day, int hour, int minute,
+                                                  int second);
 // The packed fields of a ZIP or RAR header.
 std::optional<std::uint64_t> dos_fields_to_filetime(std::uint16_t date, std::uint16_t time);
 std::optional<std::uint64_t> unix_to_filetime(std::int64_t seconds, std::int64_t nanoseconds = 0);

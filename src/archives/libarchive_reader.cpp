@@ -29,7 +29,8 @@ struct ArchiveCloser {
 using ArchiveHandle = std::unique_ptr<archive, ArchiveCloser>;
 
 bool mentions_encryption(const char* text) {
-  return text && (std::strstr(text, "ncrypt") || std::strstr(text, "assphrase") || std::strstr(text, "Crypto"));
+  return text &&
+         (std::strstr(text, "ncrypt") || std::strstr(text, "assphrase") || std::strstr(text, "Crypto"));
 }
 
 // libarchive's errors in the kinds' own texts. RAR answers by UnRAR-style codes: 14 for encryption it cannot
@@ -52,7 +53,9 @@ std::vector<std::string> rar_volume_names(const std::string& path) {
   std::string stem = file.substr(0, file.size() - 4);
   std::string lower_stem = lower.substr(0, lower.size() - 4);
   std::size_t digits = 0;
-  while (digits < lower_stem.size() && std::isdigit(static_cast<unsigned char>(lower_stem[lower_stem.size() - 1 - digits]))) ++digits;
+  while (digits < lower_stem.size() &&
+         std::isdigit(static_cast<unsigned char>(lower_stem[lower_stem.size() - 1 - digits])))
+    ++digits;
   std::size_t part_at = lower_stem.size() - digits;
   if (digits > 0 && part_at >= 5 && lower_stem.compare(part_at - 5, 5, ".part") == 0) {
     unsigned long number = std::stoul(lower_stem.substr(part_at));
@@ -87,7 +90,8 @@ bool rar_is_volume(const std::string& path) {
   if (n < 13 || std::memcmp(b, "Rar!\x1A\x07", 6) != 0) return false;
   if (b[6] == 0x00) return b[9] == 0x73 && (b[10] & 0x01) != 0;  // RAR 4: main header flags
   if (b[6] != 0x01 || b[7] != 0x00) return false;
-  // RAR 5: CRC, then variable-length numbers: header size, type (1: main), flags, [extra size], archive flags.
+  // RAR 5: CRC, then variable-length numbers: header size, type (1: main), flags, [extra size], archive
+  // flags.
   std::size_t at = 12;
   auto vint = [&](std::uint64_t& v) {
     v = 0;
@@ -117,12 +121,13 @@ std::string error_text(archive* a, ArchiveKind kind, bool in_data, bool volume =
   if (volume && text && (std::strstr(text, "Truncated") || std::strstr(text, "volume")))
     return rar_error_text(15, RarStep::Open, false);
   if (err == EIO) return rar_error_text(18, in_data ? RarStep::ProcessFile : RarStep::ReadHeader, false);
-  if (text && std::strstr(text, "Unrecognized archive format")) return rar_error_text(14, RarStep::Open, false);
+  if (text && std::strstr(text, "Unrecognized archive format"))
+    return rar_error_text(14, RarStep::Open, false);
   return rar_error_text(in_data ? 12 : 13, in_data ? RarStep::ProcessFile : RarStep::ReadHeader, false);
 }
 
-Result<ArchiveHandle> open_archive(const std::string& path, ArchiveKind kind, const std::optional<std::string>& password,
-                                   int& fd_out, bool& volume) {
+Result<ArchiveHandle> open_archive(const std::string& path, ArchiveKind kind,
+                                   const std::optional<std::string>& password, int& fd_out, bool& volume) {
   if (has_embedded_nul(path)) return fail(describe_io_error(lossy_utf8(path), EINVAL));
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -152,7 +157,8 @@ Result<ArchiveHandle> open_archive(const std::string& path, ArchiveKind kind, co
       return fail(error_text(a.get(), kind, false, volume));
     return a;
   }
-  if (archive_read_open_fd(a.get(), fd, 8192) != ARCHIVE_OK) return fail(error_text(a.get(), kind, false, volume));
+  if (archive_read_open_fd(a.get(), fd, 8192) != ARCHIVE_OK)
+    return fail(error_text(a.get(), kind, false, volume));
   return a;
 }
 
@@ -207,9 +213,9 @@ Result<Listing> list_with_libarchive(const std::string& path, ArchiveKind kind,
     if (kind == ArchiveKind::Rar && archive_entry_is_encrypted(e)) listing.encrypted = true;
     if (kind == ArchiveKind::SevenZip && archive_entry_is_encrypted(e)) listing.seven_zip_encrypted = true;
     bool dir = archive_entry_filetype(e) == AE_IFDIR;
-    listing.entries.push_back({entry_name(e, kind), dir, archive_entry_size_is_set(e) && !dir
-                                                              ? static_cast<std::uint64_t>(archive_entry_size(e))
-                                                              : 0});
+    listing.entries.push_back(
+        {entry_name(e, kind), dir,
+         archive_entry_size_is_set(e) && !dir ? static_cast<std::uint64_t>(archive_entry_size(e)) : 0});
   }
   return listing;
 }
@@ -242,7 +248,8 @@ Result<void> extract_with_libarchive(const std::string& path, ArchiveKind kind,
       return fail(seven_zip_error_text(SevenZipError::Other, seven_zip_encrypted));
     }
     std::optional<std::uint64_t> ft;
-    if (archive_entry_mtime_is_set(e)) ft = unix_to_filetime(archive_entry_mtime(e), archive_entry_mtime_nsec(e));
+    if (archive_entry_mtime_is_set(e))
+      ft = unix_to_filetime(archive_entry_mtime(e), archive_entry_mtime_nsec(e));
     DataReader reader(a->get(), kind, volume);
     if (auto r = write_entry_file(plan, name, reader, ft); !r) return r;
   }

@@ -1,5 +1,6 @@
-// 7-Zip and RAR (volume sets included) through libarchive. It decodes neither encrypted 7-Zip (those go to the 7-Zip program) nor
-// encrypted RAR (answered with a clear text at once instead of asking for a password that can never work).
+// 7-Zip and RAR (volume sets included) through libarchive. It decodes neither encrypted 7-Zip (those go to
+// the 7-Zip program) nor encrypted RAR (answered with a clear text at once instead of asking for a password
+// that can never work).
 #pragma once
 #include <optional>
 #include <string>

@@ -60,8 +60,7 @@ class ToolRun {
     if (pid_ > 0) {
       ::kill(-pid_, SIGKILL);
       int status = 0;
-      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     }
   }
 
@@ -139,8 +138,7 @@ class ToolRun {
     out_.reset();  // a program still writing gets EPIPE and stops
     while (err_.fd >= 0) drain_errors();
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   }
@@ -199,8 +197,8 @@ Result<void> check_password(const std::string& password) {
 std::optional<std::uint64_t> parse_utc(std::string_view v) {
   // "2024-03-15 10:30:00.1234567"
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  if (v.size() < 19 || std::sscanf(std::string(v.substr(0, 19)).c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &y, &mo, &d, &h,
-                                   &mi, &s) != 6)
+  if (v.size() < 19 || std::sscanf(std::string(v.substr(0, 19)).c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &y, &mo,
+                                   &d, &h, &mi, &s) != 6)
     return std::nullopt;
   struct tm t {};
   t.tm_year = y - 1900;
@@ -282,14 +280,16 @@ std::vector<ToolEntry> parse_tool_listing(std::string_view text) {
       std::from_chars(value.data(), value.data() + value.size(), current->size);
     } else if (key == "CRC" && !value.empty()) {
       std::uint32_t crc = 0;
-      if (std::from_chars(value.data(), value.data() + value.size(), crc, 16).ec == std::errc()) current->crc = crc;
+      if (std::from_chars(value.data(), value.data() + value.size(), crc, 16).ec == std::errc())
+        current->crc = crc;
     } else if (key == "Folder") {
       current->dir = value == "+";
     } else if (key == "Attributes") {
       // "D drwxr-xr-x": Windows letters, then the Unix mode when there is one.
       std::string_view letters = value.substr(0, value.find(' '));
       if (letters.find('D') != std::string_view::npos) current->dir = true;
-      if (auto sp = value.find(' '); sp != std::string_view::npos && sp + 1 < value.size() && value[sp + 1] == 'l')
+      if (auto sp = value.find(' ');
+          sp != std::string_view::npos && sp + 1 < value.size() && value[sp + 1] == 'l')
         current->link = true;
     } else if (key == "Symbolic Link" || key == "Hard Link") {
       if (!value.empty()) current->link = true;

@@ -12,10 +12,10 @@
 namespace od::archives {
 
 struct TarEntry {
-  std::string name;  // as stored (before "\" becomes "/")
-  char type = '0';   // '\0' is reported as '0'
-  std::optional<std::uint64_t> size;   // none when the size field cannot be parsed
-  std::optional<std::int64_t> mtime;   // seconds since 1970, none when unparseable
+  std::string name;                   // as stored (before "\" becomes "/")
+  char type = '0';                    // '\0' is reported as '0'
+  std::optional<std::uint64_t> size;  // none when the size field cannot be parsed
+  std::optional<std::int64_t> mtime;  // seconds since 1970, none when unparseable
 };
 
 // A failure of the visitor ends the walk with its text unchanged; walk failures are the walker's own

@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-
 namespace od::archives {
 
 namespace {
@@ -17,7 +16,8 @@ namespace {
 constexpr std::size_t code_length = 10;
 
 std::uint16_t get16(const std::string& s, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(s[at]) | (static_cast<std::uint8_t>(s[at + 1]) << 8));
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(s[at]) |
+                                    (static_cast<std::uint8_t>(s[at + 1]) << 8));
 }
 
 // The key length from the AES extra field (0x9901) of the central record: 16, 24 or 32; 0 when absent.
@@ -25,10 +25,14 @@ std::size_t aes_key_length(const std::string& rec) {
   std::size_t x = find_extra_field(rec, 46, 0x9901);
   if (x == std::string::npos || get16(rec, x + 2) < 7) return 0;
   switch (static_cast<std::uint8_t>(rec[x + 8])) {
-    case 1: return 16;
-    case 2: return 24;
-    case 3: return 32;
-    default: return 0;
+    case 1:
+      return 16;
+    case 2:
+      return 24;
+    case 3:
+      return 32;
+    default:
+      return 0;
   }
 }
 
@@ -47,8 +51,9 @@ Result<bool> winzip_aes_authentic(int fd, const ZipDirEntry& entry, const std::s
   // Encryption key, authentication key and the two-byte check, from the password.
   std::vector<unsigned char> keys(2 * key_length + 2);
   if (PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()),
-                             reinterpret_cast<const unsigned char*>(salt->data()), static_cast<int>(salt_length), 1000,
-                             static_cast<int>(keys.size()), keys.data()) != 1)
+                             reinterpret_cast<const unsigned char*>(salt->data()),
+                             static_cast<int>(salt_length), 1000, static_cast<int>(keys.size()),
+                             keys.data()) != 1)
     return false;
   if (CRYPTO_memcmp(keys.data() + 2 * key_length, salt->data() + salt_length, 2) != 0) return false;
 
@@ -56,8 +61,10 @@ Result<bool> winzip_aes_authentic(int fd, const ZipDirEntry& entry, const std::s
   if (!mac) return fail("HMAC ontbreekt");
   std::unique_ptr<EVP_MAC_CTX, void (*)(EVP_MAC_CTX*)> ctx(EVP_MAC_CTX_new(mac.get()), EVP_MAC_CTX_free);
   char digest[] = "SHA1";
-  OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
-  if (!ctx || EVP_MAC_init(ctx.get(), keys.data() + key_length, key_length, params) != 1) return fail("HMAC ontbreekt");
+  OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                         OSSL_PARAM_construct_end()};
+  if (!ctx || EVP_MAC_init(ctx.get(), keys.data() + key_length, key_length, params) != 1)
+    return fail("HMAC ontbreekt");
   OPENSSL_cleanse(keys.data(), keys.size());
   std::uint64_t at = data_at + salt_length + 2;
   std::uint64_t left = entry.compressed_size - salt_length - 2 - code_length;

@@ -17,7 +17,8 @@ constexpr std::size_t max_comment = 0xFFFF;
 constexpr std::uint64_t max_entries = 2'000'000;
 
 std::uint16_t u16(const std::string& s, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(s[at]) | (static_cast<std::uint8_t>(s[at + 1]) << 8));
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(s[at]) |
+                                    (static_cast<std::uint8_t>(s[at + 1]) << 8));
 }
 std::uint32_t u32(const std::string& s, std::size_t at) {
   return static_cast<std::uint32_t>(u16(s, at)) | (static_cast<std::uint32_t>(u16(s, at + 2)) << 16);
@@ -31,7 +32,8 @@ std::uint64_t u64(const std::string& s, std::size_t at) {
 Result<std::vector<ZipDirEntry>> read_zip_directory(std::uint64_t file_size, ReadAt read_at, void* context,
                                                     ZipTail* tail_out) {
   if (file_size < eocd_size) return fail("geen einde van de centrale map");
-  std::size_t tail_len = static_cast<std::size_t>(std::min<std::uint64_t>(file_size, eocd_size + max_comment));
+  std::size_t tail_len =
+      static_cast<std::size_t>(std::min<std::uint64_t>(file_size, eocd_size + max_comment));
   auto tail = read_at(context, file_size - tail_len, tail_len);
   if (!tail) return fail(tail.error());
   const std::string& t = *tail;
@@ -47,7 +49,8 @@ Result<std::vector<ZipDirEntry>> read_zip_directory(std::uint64_t file_size, Rea
   std::uint64_t count = u16(t, pos + 10);
   std::uint64_t cd_size = u32(t, pos + 12);
   std::uint64_t cd_offset = u32(t, pos + 16);
-  if (tail_out) tail_out->comment = t.substr(pos + 22, std::min<std::size_t>(u16(t, pos + 20), t.size() - pos - 22));
+  if (tail_out)
+    tail_out->comment = t.substr(pos + 22, std::min<std::size_t>(u16(t, pos + 20), t.size() - pos - 22));
   if (count == 0xFFFF || cd_size == 0xFFFFFFFF || cd_offset == 0xFFFFFFFF) {
     if (tail_out) tail_out->zip64 = true;
     if (eocd_offset < 20) return fail("ZIP64-verwijzing ontbreekt");
@@ -63,7 +66,8 @@ Result<std::vector<ZipDirEntry>> read_zip_directory(std::uint64_t file_size, Rea
     cd_size = u64(*rec, 40);
     cd_offset = u64(*rec, 48);
   }
-  if (cd_offset > file_size || cd_size > file_size - cd_offset) return fail("centrale map ligt buiten het bestand");
+  if (cd_offset > file_size || cd_size > file_size - cd_offset)
+    return fail("centrale map ligt buiten het bestand");
   if (count > max_entries || count > cd_size / 46 + 1) return fail("onmogelijk aantal items");
   auto cd = read_at(context, cd_offset, static_cast<std::size_t>(cd_size));
   if (!cd) return fail(cd.error());

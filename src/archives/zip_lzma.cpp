@@ -9,7 +9,8 @@ constexpr const char* bad_data = "ongeldige LZMA-gegevens";
 constexpr const char* truncated = "onverwacht einde van de LZMA-gegevens";
 }  // namespace
 
-ZipLzmaReader::ZipLzmaReader(ByteReader& source, std::uint64_t size) : source_(source), size_(size), in_(8192) {}
+ZipLzmaReader::ZipLzmaReader(ByteReader& source, std::uint64_t size)
+    : source_(source), size_(size), in_(8192) {}
 
 ZipLzmaReader::~ZipLzmaReader() { lzma_end(&z_); }
 
@@ -34,7 +35,8 @@ Result<void> ZipLzmaReader::start() {
   opts.lc = d % 9;
   opts.lp = (d / 9) % 5;
   opts.pb = d / 45;
-  std::uint32_t dict = props[1] | (props[2] << 8) | (props[3] << 16) | (static_cast<std::uint32_t>(props[4]) << 24);
+  std::uint32_t dict =
+      props[1] | (props[2] << 8) | (props[3] << 16) | (static_cast<std::uint32_t>(props[4]) << 24);
   // No match can reach further back than the entry's own start, so a dictionary larger than the entry is
   // never needed: this keeps a forged dictionary size from claiming gigabytes.
   std::uint64_t needed = std::max<std::uint64_t>(size_, 4096);

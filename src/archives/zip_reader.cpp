@@ -13,8 +13,8 @@
 #include "archives/bzip2_reader.hpp"
 #include "archives/deflate64.hpp"
 #include "archives/zip_aes.hpp"
-#include "archives/zip_lzma.hpp"
 #include "archives/zip_directory.hpp"
+#include "archives/zip_lzma.hpp"
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
 #include "common/unicode.hpp"
@@ -89,7 +89,8 @@ Result<void> probe_local_header(const OpenedZip& opened, const ZipDirEntry& e) {
     n = ::pread(opened.fd, head, sizeof head, static_cast<off_t>(e.local_offset));
   } while (n < 0 && errno == EINTR);
   if (n < 0) return fail(zip_error_text(ZipError::Io, system_error_text(errno)));
-  if (n != sizeof head || std::memcmp(head, "PK\x03\x04", 4) != 0) return fail(zip_error_text(ZipError::Damaged, ""));
+  if (n != sizeof head || std::memcmp(head, "PK\x03\x04", 4) != 0)
+    return fail(zip_error_text(ZipError::Damaged, ""));
   std::uint64_t rest = static_cast<std::uint64_t>(head[26] | (head[27] << 8)) + (head[28] | (head[29] << 8));
   if (opened.size - e.local_offset - sizeof head < rest) return fail(zip_error_text(ZipError::Damaged, ""));
   return ok();
@@ -99,7 +100,8 @@ class ZipEntryReader final : public ByteReader {
  public:
   // `authenticated_size`: a stored AE-2 entry whose authentication code we checked; the library's CRC
   // failure at its end (AE-2 stores no CRC) is then no failure.
-  ZipEntryReader(zip_file_t* f, bool encrypted, std::optional<std::uint64_t> authenticated_size = std::nullopt)
+  ZipEntryReader(zip_file_t* f, bool encrypted,
+                 std::optional<std::uint64_t> authenticated_size = std::nullopt)
       : f_(f), encrypted_(encrypted), authenticated_size_(authenticated_size) {}
   Result<std::size_t> read(std::uint8_t* out, std::size_t max) override {
     zip_int64_t n = zip_fread(f_, out, max);
@@ -113,7 +115,8 @@ class ZipEntryReader final : public ByteReader {
     if (code == ZIP_ER_CRC) return fail(std::string(zip_crc_text));
     // Data decrypted with a wrong password that passed the one-byte check usually breaks the decoder before
     // the CRC is reached: for an encrypted entry that is a failed data check as well.
-    if (encrypted_ && (code == ZIP_ER_ZLIB || code == ZIP_ER_COMPRESSED_DATA)) return fail(std::string(zip_crc_text));
+    if (encrypted_ && (code == ZIP_ER_ZLIB || code == ZIP_ER_COMPRESSED_DATA))
+      return fail(std::string(zip_crc_text));
     return fail(zip_error_strerror(e));
   }
 
@@ -136,12 +139,14 @@ OwnDecoding own_decoding(const zip_stat_t& st) {
              st.encryption_method >= ZIP_EM_AES_128 && st.encryption_method <= ZIP_EM_AES_256 && st.crc == 0;
   if (!ae2) return OwnDecoding::None;
   switch (st.comp_method) {
-    case ZIP_CM_DEFLATE: return OwnDecoding::Deflate;
-    case ZIP_CM_BZIP2: return OwnDecoding::Bzip2;
-    default: return OwnDecoding::None;
+    case ZIP_CM_DEFLATE:
+      return OwnDecoding::Deflate;
+    case ZIP_CM_BZIP2:
+      return OwnDecoding::Bzip2;
+    default:
+      return OwnDecoding::None;
   }
 }
-
 
 // Our decoder's output with the checks the library does for its own methods: the size and the CRC-32
 // (AE-2 AES entries store no CRC; their authentication code is checked by the library).
@@ -149,8 +154,12 @@ template <class Decoder>
 class CheckedReader final : public ByteReader {
  public:
   CheckedReader(Decoder& decoder, const zip_stat_t& st, bool encrypted)
-      : decoder_(decoder), size_(st.size), crc_(static_cast<std::uint32_t>(st.crc)), encrypted_(encrypted),
-        check_crc_(!(st.encryption_method >= ZIP_EM_AES_128 && st.encryption_method <= ZIP_EM_AES_256 && st.crc == 0)) {}
+      : decoder_(decoder),
+        size_(st.size),
+        crc_(static_cast<std::uint32_t>(st.crc)),
+        encrypted_(encrypted),
+        check_crc_(!(st.encryption_method >= ZIP_EM_AES_128 && st.encryption_method <= ZIP_EM_AES_256 &&
+                     st.crc == 0)) {}
   Result<std::size_t> read(std::uint8_t* out, std::size_t max) override {
     auto r = decoder_.read(out, max);
     if (!r) {
@@ -183,7 +192,9 @@ Result<void> write_decoded(ExtractPlan& plan, const std::string& name, ByteReade
   return write_entry_file(plan, name, checked, ft);
 }
 
-bool is_dir_name(std::string_view name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
+bool is_dir_name(std::string_view name) {
+  return !name.empty() && (name.back() == '/' || name.back() == '\\');
+}
 
 }  // namespace
 
@@ -197,7 +208,8 @@ Result<Listing> list_zip(const std::string& path) {
   bool own = opened->fd >= 0 && opened->directory.size() == static_cast<std::size_t>(count);
   for (zip_int64_t i = 0; i < count; ++i) {
     auto idx = static_cast<zip_uint64_t>(i);
-    auto p = own ? probe_local_header(*opened, opened->directory[static_cast<std::size_t>(i)]) : probe_entry(z, idx);
+    auto p = own ? probe_local_header(*opened, opened->directory[static_cast<std::size_t>(i)])
+                 : probe_entry(z, idx);
     if (!p) return fail(p.error());
     zip_stat_t st;
     zip_stat_init(&st);
@@ -205,12 +217,14 @@ Result<Listing> list_zip(const std::string& path) {
     std::string name = st.name ? st.name : "";
     bool dir = is_dir_name(name);
     listing.entries.push_back({name, dir, (st.valid & ZIP_STAT_SIZE) ? st.size : 0});
-    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) listing.encrypted = true;
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+      listing.encrypted = true;
   }
   return listing;
 }
 
-Result<void> extract_zip(const std::string& path, const std::optional<std::string>& password, ExtractPlan& plan) {
+Result<void> extract_zip(const std::string& path, const std::optional<std::string>& password,
+                         ExtractPlan& plan) {
   auto opened = open_zip(path);
   if (!opened) return fail(opened.error());
   zip_t* z = opened->zip.get();
@@ -244,11 +258,14 @@ Result<void> extract_zip(const std::string& path, const std::optional<std::strin
       continue;
     }
     std::optional<std::uint64_t> ft;
-    if (have_dir) ft = dos_fields_to_filetime(dir[static_cast<std::size_t>(i)].dos_date, dir[static_cast<std::size_t>(i)].dos_time);
+    if (have_dir)
+      ft = dos_fields_to_filetime(dir[static_cast<std::size_t>(i)].dos_date,
+                                  dir[static_cast<std::size_t>(i)].dos_time);
     bool encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
     std::optional<std::uint64_t> authenticated;
-    bool stored_ae2 = own == OwnDecoding::None && st.comp_method == ZIP_CM_STORE && st.crc == 0 && encrypted &&
-                      st.encryption_method >= ZIP_EM_AES_128 && st.encryption_method <= ZIP_EM_AES_256;
+    bool stored_ae2 = own == OwnDecoding::None && st.comp_method == ZIP_CM_STORE && st.crc == 0 &&
+                      encrypted && st.encryption_method >= ZIP_EM_AES_128 &&
+                      st.encryption_method <= ZIP_EM_AES_256;
     if (stored_ae2 && password && have_dir && opened->fd >= 0) {
       auto real = winzip_aes_authentic(opened->fd, dir[static_cast<std::size_t>(i)], *password);
       if (!real) return fail(zip_error_text(ZipError::Io, real.error()));
@@ -259,13 +276,21 @@ Result<void> extract_zip(const std::string& path, const std::optional<std::strin
     ZipEntryReader reader(f, encrypted, authenticated);
     Result<void> r = ok();
     switch (own) {
-      case OwnDecoding::None: r = write_entry_file(plan, name, reader, ft); break;
+      case OwnDecoding::None:
+        r = write_entry_file(plan, name, reader, ft);
+        break;
       case OwnDecoding::Deflate:
         r = write_decoded<GzipReader>(plan, name, reader, st, encrypted, ft, GzipReader::Framing::RawDeflate);
         break;
-      case OwnDecoding::Bzip2: r = write_decoded<Bzip2Reader>(plan, name, reader, st, encrypted, ft); break;
-      case OwnDecoding::Deflate64: r = write_decoded<Deflate64Reader>(plan, name, reader, st, encrypted, ft); break;
-      case OwnDecoding::Lzma: r = write_decoded<ZipLzmaReader>(plan, name, reader, st, encrypted, ft, st.size); break;
+      case OwnDecoding::Bzip2:
+        r = write_decoded<Bzip2Reader>(plan, name, reader, st, encrypted, ft);
+        break;
+      case OwnDecoding::Deflate64:
+        r = write_decoded<Deflate64Reader>(plan, name, reader, st, encrypted, ft);
+        break;
+      case OwnDecoding::Lzma:
+        r = write_decoded<ZipLzmaReader>(plan, name, reader, st, encrypted, ft, st.size);
+        break;
     }
     if (!r) return fail(wrong_password_text(password.has_value(), r.error()));
   }

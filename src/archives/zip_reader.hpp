@@ -9,6 +9,7 @@
 namespace od::archives {
 
 Result<Listing> list_zip(const std::string& path);
-Result<void> extract_zip(const std::string& path, const std::optional<std::string>& password, ExtractPlan& plan);
+Result<void> extract_zip(const std::string& path, const std::optional<std::string>& password,
+                         ExtractPlan& plan);
 
 }  // namespace od::archives

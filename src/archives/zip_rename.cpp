@@ -24,7 +24,8 @@ namespace od::archives {
 namespace {
 
 std::uint16_t get16(const std::string& s, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(s[at]) | (static_cast<std::uint8_t>(s[at + 1]) << 8));
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(s[at]) |
+                                    (static_cast<std::uint8_t>(s[at + 1]) << 8));
 }
 void set16(std::string& s, std::size_t at, std::uint32_t v) {
   s[at] = static_cast<char>(v & 0xFF);
@@ -90,10 +91,30 @@ namespace {
 
 // Unicode white space at both ends.
 std::string trim_unicode(const std::string& s) {
-  static const char* spaces[] = {" ", "\t", "\n", "\v", "\f", "\r", "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80",
-                                 "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84",
-                                 "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89",
-                                 "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
+  static const char* spaces[] = {" ",
+                                 "\t",
+                                 "\n",
+                                 "\v",
+                                 "\f",
+                                 "\r",
+                                 "\xC2\x85",
+                                 "\xC2\xA0",
+                                 "\xE1\x9A\x80",
+                                 "\xE2\x80\x80",
+                                 "\xE2\x80\x81",
+                                 "\xE2\x80\x82",
+                                 "\xE2\x80\x83",
+                                 "\xE2\x80\x84",
+                                 "\xE2\x80\x85",
+                                 "\xE2\x80\x86",
+                                 "\xE2\x80\x87",
+                                 "\xE2\x80\x88",
+                                 "\xE2\x80\x89",
+                                 "\xE2\x80\x8A",
+                                 "\xE2\x80\xA8",
+                                 "\xE2\x80\xA9",
+                                 "\xE2\x80\xAF",
+                                 "\xE2\x81\x9F",
                                  "\xE3\x80\x80"};
   std::string_view v = s;
   for (bool changed = true; changed;) {
@@ -118,10 +139,10 @@ std::string strip_slashes(std::string s) {
   return s;
 }
 
-// Name in a header record at `name_at` with `name_len` bytes; extra after it. Replaces the name, sets the UTF-8
-// flag and drops the Unicode Path extra field, which would carry the old name.
-std::string renamed_record(const std::string& rec, std::size_t fixed, std::size_t name_len, std::size_t extra_len,
-                           const std::string& new_name) {
+// Name in a header record at `name_at` with `name_len` bytes; extra after it. Replaces the name, sets the
+// UTF-8 flag and drops the Unicode Path extra field, which would carry the old name.
+std::string renamed_record(const std::string& rec, std::size_t fixed, std::size_t name_len,
+                           std::size_t extra_len, const std::string& new_name) {
   std::string extra = rec.substr(fixed + name_len, extra_len);
   std::string kept;
   for (std::size_t x = 0; x + 4 <= extra.size();) {
@@ -194,7 +215,8 @@ std::string end_records(std::uint64_t count, std::uint64_t central_size, std::ui
   return out + end + comment;
 }
 
-Result<void> rewrite_zip_renamed(int src, int dst, const std::vector<ZipDirEntry>& entries, const ZipTail& tail,
+Result<void> rewrite_zip_renamed(int src, int dst, const std::vector<ZipDirEntry>& entries,
+                                 const ZipTail& tail,
                                  const std::vector<std::optional<std::string>>& new_names) {
   std::string central;
   std::uint64_t out = 0;
@@ -233,7 +255,9 @@ Result<void> rewrite_zip_renamed(int src, int dst, const std::vector<ZipDirEntry
     }
     out += data_len;
   }
-  if (auto w = write_all(dst, central + end_records(entries.size(), central.size(), out, tail.zip64, tail.comment)); !w)
+  if (auto w = write_all(
+          dst, central + end_records(entries.size(), central.size(), out, tail.zip64, tail.comment));
+      !w)
     return w;
   if (::fsync(dst) != 0) return fail(system_error_text(errno));
   return ok();
@@ -249,8 +273,10 @@ std::string renamed_entry_name(const std::string& from, const std::string& trimm
   return prefix + trimmed_to + (folder ? "/" : "");
 }
 
-Result<std::string> rename_in_archive(const std::string& path, const std::string& from, const std::string& to) {
-  if (detect_archive_kind(path) != ArchiveKind::Zip) return fail("Namen wijzigen kan alleen in een ZIP-bestand.");
+Result<std::string> rename_in_archive(const std::string& path, const std::string& from,
+                                      const std::string& to) {
+  if (detect_archive_kind(path) != ArchiveKind::Zip)
+    return fail("Namen wijzigen kan alleen in een ZIP-bestand.");
   std::string name = trim_unicode(to);
   if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos)
     return fail("Een naam mag niet leeg zijn en geen / of \\ bevatten.");

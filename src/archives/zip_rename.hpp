@@ -13,6 +13,7 @@ std::string renamed_entry_name(const std::string& from, const std::string& trimm
 // Writes an entry's new local-header offset into its central-directory record (the whole record as stored),
 // using the ZIP64 extra field when the offset no longer fits in 32 bits or the record already kept it there.
 Result<void> set_local_offset(std::string& central_record, std::uint64_t offset);
-Result<std::string> rename_in_archive(const std::string& path, const std::string& from, const std::string& to);
+Result<std::string> rename_in_archive(const std::string& path, const std::string& from,
+                                      const std::string& to);
 
 }  // namespace od::archives

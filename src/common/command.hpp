@@ -40,7 +40,9 @@ class Args {
  public:
   explicit Args(const RequestBody& body) : body_(body) {}
 
-  const std::string& str(const std::string& key) const { return body_.json.at(key).get_ref<const std::string&>(); }
+  const std::string& str(const std::string& key) const {
+    return body_.json.at(key).get_ref<const std::string&>();
+  }
   std::optional<std::string> opt_str(const std::string& key) const {
     auto it = body_.json.find(key);
     if (it == body_.json.end() || it->is_null()) return std::nullopt;

@@ -18,7 +18,8 @@ bool is_reserved_device_name(const std::string& upper_stem) {
   static const std::array<std::string_view, 4> three = {"CON", "PRN", "AUX", "NUL"};
   for (auto r : three)
     if (upper_stem == r) return true;
-  if (upper_stem.size() == 4 && (upper_stem.compare(0, 3, "COM") == 0 || upper_stem.compare(0, 3, "LPT") == 0))
+  if (upper_stem.size() == 4 &&
+      (upper_stem.compare(0, 3, "COM") == 0 || upper_stem.compare(0, 3, "LPT") == 0))
     return upper_stem[3] >= '1' && upper_stem[3] <= '9';
   return false;
 }
@@ -36,8 +37,8 @@ std::string sanitize_file_name(std::string_view input) {
   // All forbidden characters are ASCII, and UTF-8 never uses ASCII bytes inside a multi-byte character.
   for (char& c : name) {
     unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' || c == '\\' ||
-        c == '|')
+    if (u < 32 || c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' ||
+        c == '\\' || c == '|')
       c = '_';
   }
   while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();

@@ -23,9 +23,14 @@ IoErrorKind kind_from_errno(int err) {
 
 IoErrorKind kind_from_windows_code(std::uint32_t code) {
   switch (code) {
-    case 2: case 3: case 15: case 53: case 67:
+    case 2:
+    case 3:
+    case 15:
+    case 53:
+    case 67:
       return IoErrorKind::NotFound;
-    case 5: case 10013:
+    case 5:
+    case 10013:
       return IoErrorKind::PermissionDenied;
     case 267:
       return IoErrorKind::NotADirectory;
@@ -58,7 +63,8 @@ std::string describe_io_error(std::string_view path_text, IoErrorKind kind, std:
 
 std::string describe_io_error(std::string_view path_text, int err) {
   IoErrorKind kind = kind_from_errno(err);
-  return describe_io_error(path_text, kind, kind == IoErrorKind::Other ? system_error_text(err) : std::string());
+  return describe_io_error(path_text, kind,
+                           kind == IoErrorKind::Other ? system_error_text(err) : std::string());
 }
 
 std::string describe_io_error(std::string_view path_text, const std::error_code& error) {

@@ -15,7 +15,8 @@ size_t windows_root_length(std::string_view p) {
     // "\\?\C:\..." and "\\?\UNC\server\share\..."
     if (p.size() >= 4 && (p[2] == '?' || p[2] == '.') && is_separator(p[3], PathStyle::Windows)) {
       std::string_view rest = p.substr(4);
-      if (is_drive_letter_prefix(rest)) return 4 + ((rest.size() > 2 && is_separator(rest[2], PathStyle::Windows)) ? 3 : 2);
+      if (is_drive_letter_prefix(rest))
+        return 4 + ((rest.size() > 2 && is_separator(rest[2], PathStyle::Windows)) ? 3 : 2);
       if (rest.substr(0, 4) == "UNC\\") i = 8;
       else return 4;
     }
@@ -83,7 +84,8 @@ std::string join_path(std::string_view folder, std::string_view name, PathStyle 
 bool is_same_or_inside(std::string_view key, std::string_view base, PathStyle style) {
   if (key == base) return true;
   std::string_view trimmed = trim_trailing_separators(base, style);
-  return key.size() > trimmed.size() && key.substr(0, trimmed.size()) == trimmed && key[trimmed.size()] == sep(style);
+  return key.size() > trimmed.size() && key.substr(0, trimmed.size()) == trimmed &&
+         key[trimmed.size()] == sep(style);
 }
 
 std::string identity_key(std::string_view path, PathStyle style) {

@@ -94,8 +94,8 @@ std::string map_case(std::string_view input, CaseFn fn) {
   if (err == U_BUFFER_OVERFLOW_ERROR) {
     out.assign(static_cast<size_t>(n), '\0');
     err = U_ZERO_ERROR;
-    n = fn(map.get(), out.data(), static_cast<int32_t>(out.size()), text.data(), static_cast<int32_t>(text.size()),
-           &err);
+    n = fn(map.get(), out.data(), static_cast<int32_t>(out.size()), text.data(),
+           static_cast<int32_t>(text.size()), &err);
   }
   if (U_FAILURE(err)) return text;
   out.resize(static_cast<size_t>(n));
@@ -130,7 +130,8 @@ std::string utf16le_to_utf8(std::string_view s) {
   out.reserve(s.size());
   const std::size_t units = s.size() / 2;
   auto unit = [&](std::size_t i) {
-    return static_cast<char16_t>(static_cast<unsigned char>(s[2 * i]) | (static_cast<unsigned char>(s[2 * i + 1]) << 8));
+    return static_cast<char16_t>(static_cast<unsigned char>(s[2 * i]) |
+                                 (static_cast<unsigned char>(s[2 * i + 1]) << 8));
   };
   for (std::size_t i = 0; i < units; ++i) {
     const char16_t u = unit(i);

@@ -44,7 +44,8 @@ std::vector<CloudFolder> dropbox_candidates(std::string_view info_json) {
   std::vector<CloudFolder> out;
   Json info = Json::parse(info_json, nullptr, false);
   if (info.is_discarded() || !info.is_object()) return out;
-  for (auto [member, label] : {std::pair{"personal", "Dropbox"}, std::pair{"business", "Dropbox (zakelijk)"}}) {
+  for (auto [member, label] :
+       {std::pair{"personal", "Dropbox"}, std::pair{"business", "Dropbox (zakelijk)"}}) {
     auto account = info.find(member);
     if (account == info.end() || !account->is_object()) continue;
     auto path = account->find("path");
@@ -72,7 +73,8 @@ std::vector<CloudFolder> sync_client_candidates(std::string_view cfg, std::strin
     constexpr std::string_view kSuffix = "\\localPath";
     if (key.size() <= kSuffix.size() || key.substr(key.size() - kSuffix.size()) != kSuffix) continue;
     // The client writes values with special characters in quotes.
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
     if (!value.empty()) out.push_back({std::string(label), std::string(value)});
   }
   return out;
@@ -116,7 +118,8 @@ std::vector<CloudFolder> select_cloud_folders(const std::vector<CloudFolder>& ca
   std::vector<std::pair<std::string, CloudFolder>> sortable;
   for (auto& f : kept) sortable.emplace_back(to_lower(f.label), std::move(f));
   // std::string compares bytes as unsigned, the shorter first when one starts the other.
-  std::stable_sort(sortable.begin(), sortable.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(sortable.begin(), sortable.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<CloudFolder> out;
   for (auto& [key, f] : sortable) out.push_back(std::move(f));
   return out;
@@ -125,10 +128,14 @@ std::vector<CloudFolder> select_cloud_folders(const std::vector<CloudFolder>& ca
 std::vector<CloudFolder> find_cloud_folders(const CloudSources& sources) {
   // Sync clients first (they register their roots), then cloud mounts, then Dropbox's own file.
   std::vector<CloudFolder> candidates;
-  auto add = [&](std::vector<CloudFolder> more) { candidates.insert(candidates.end(), more.begin(), more.end()); };
+  auto add = [&](std::vector<CloudFolder> more) {
+    candidates.insert(candidates.end(), more.begin(), more.end());
+  };
   if (!sources.config_home.empty()) {
-    if (auto cfg = read_text(sources.config_home + "/Nextcloud/nextcloud.cfg")) add(sync_client_candidates(*cfg, "Nextcloud"));
-    if (auto cfg = read_text(sources.config_home + "/ownCloud/owncloud.cfg")) add(sync_client_candidates(*cfg, "ownCloud"));
+    if (auto cfg = read_text(sources.config_home + "/Nextcloud/nextcloud.cfg"))
+      add(sync_client_candidates(*cfg, "Nextcloud"));
+    if (auto cfg = read_text(sources.config_home + "/ownCloud/owncloud.cfg"))
+      add(sync_client_candidates(*cfg, "ownCloud"));
   }
   add(fuse_mount_candidates(sources.mounts));
   if (!sources.home.empty()) {

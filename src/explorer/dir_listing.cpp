@@ -60,21 +60,23 @@ Result<DirListing> list_dir(std::string_view path, const StatusStore* statuses) 
   const std::string canonical(resolved.get());
 
   struct stat st;
-  if (::stat(canonical.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail("Dit is geen map: " + lossy_utf8(as_passed));
+  if (::stat(canonical.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return fail("Dit is geen map: " + lossy_utf8(as_passed));
 
   DirListing listing;
   listing.path = display_path(canonical);
-  platform::EnumOutcome outcome = platform::enumerate_dir(canonical, {}, [&](const platform::DirEntryInfo& info) {
-    DirEntry e;
-    e.name = lossy_utf8(info.name);
-    e.path = join_path(listing.path, e.name, native_path_style);
-    e.is_dir = info.is_dir;
-    e.size = info.is_dir ? 0 : info.size;
-    if (info.has_metadata) e.modified_ms = modified_ms_from_timespec(info.mtime_sec, info.mtime_nsec);
-    if (statuses) e.status = statuses->status_for_path(e.path);
-    listing.entries.push_back(std::move(e));
-    return true;
-  });
+  platform::EnumOutcome outcome =
+      platform::enumerate_dir(canonical, {}, [&](const platform::DirEntryInfo& info) {
+        DirEntry e;
+        e.name = lossy_utf8(info.name);
+        e.path = join_path(listing.path, e.name, native_path_style);
+        e.is_dir = info.is_dir;
+        e.size = info.is_dir ? 0 : info.size;
+        if (info.has_metadata) e.modified_ms = modified_ms_from_timespec(info.mtime_sec, info.mtime_nsec);
+        if (statuses) e.status = statuses->status_for_path(e.path);
+        listing.entries.push_back(std::move(e));
+        return true;
+      });
   if (outcome.open_error) return fail(describe_io_error(listing.path, outcome.open_error));
   if (outcome.read_error) {
     // The listing answers what was read; the failure is not silent.

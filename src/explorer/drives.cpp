@@ -31,7 +31,8 @@ bool is_cloud_label(const std::string& label) {
   return lower.find("google drive") != std::string::npos || lower.find("pcloud") != std::string::npos;
 }
 
-DriveInfo make_drive(std::string path, std::string_view place, KindAndDefault kind, const std::string& volume_label) {
+DriveInfo make_drive(std::string path, std::string_view place, KindAndDefault kind,
+                     const std::string& volume_label) {
   if (!volume_label.empty() && is_cloud_label(volume_label)) kind = kCloud;
   std::string shown = volume_label.empty() ? kind.default_label : volume_label;
   return {std::move(path), shown + " (" + std::string(place) + ")", kind.kind};
@@ -42,14 +43,17 @@ bool in_list(std::string_view type, std::initializer_list<std::string_view> list
 }
 
 bool is_network_fs(std::string_view type) {
-  return in_list(type, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "davfs", "fuse.davfs2", "9p", "afs"});
+  return in_list(type,
+                 {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "davfs", "fuse.davfs2", "9p", "afs"});
 }
 
 bool is_pseudo_fs(std::string_view type) {
-  return in_list(type, {"proc", "sysfs", "cgroup", "cgroup2", "devtmpfs", "devpts", "tmpfs", "overlay", "squashfs",
-                        "autofs", "mqueue", "hugetlbfs", "debugfs", "tracefs", "securityfs", "pstore", "bpf",
-                        "configfs", "fusectl", "binfmt_misc", "efivarfs", "ramfs", "nsfs", "rpc_pipefs",
-                        "selinuxfs", "fuse.portal", "fuse.gvfsd-fuse", "fuse.snapfuse", "fuse.lxcfs"});
+  return in_list(type,
+                 {"proc",      "sysfs",       "cgroup",          "cgroup2",       "devtmpfs",  "devpts",
+                  "tmpfs",     "overlay",     "squashfs",        "autofs",        "mqueue",    "hugetlbfs",
+                  "debugfs",   "tracefs",     "securityfs",      "pstore",        "bpf",       "configfs",
+                  "fusectl",   "binfmt_misc", "efivarfs",        "ramfs",         "nsfs",      "rpc_pipefs",
+                  "selinuxfs", "fuse.portal", "fuse.gvfsd-fuse", "fuse.snapfuse", "fuse.lxcfs"});
 }
 
 bool starts_with_folder(std::string_view path, std::string_view folder) {
@@ -77,21 +81,31 @@ void to_json(Json& j, const DriveInfo& d) {
   j["kind"] = d.kind;
 }
 
-DriveInfo drive_from_windows(char letter, std::uint32_t drive_type, const std::optional<std::string>& volume_label) {
+DriveInfo drive_from_windows(char letter, std::uint32_t drive_type,
+                             const std::optional<std::string>& volume_label) {
   KindAndDefault kind = kFixed;
   bool label_read = true;
   switch (drive_type) {
-    case 2: kind = kRemovable; break;
-    case 4: kind = kNetwork; label_read = false; break;
-    case 5: kind = kOptical; label_read = false; break;
-    default: break;
+    case 2:
+      kind = kRemovable;
+      break;
+    case 4:
+      kind = kNetwork;
+      label_read = false;
+      break;
+    case 5:
+      kind = kOptical;
+      label_read = false;
+      break;
+    default:
+      break;
   }
   std::string label = label_read ? volume_label.value_or("") : "";
   return make_drive(std::string(1, letter) + ":\\", std::string(1, letter) + ":", kind, label);
 }
 
-std::vector<DriveInfo> drives_from_mounts(const std::vector<platform::MountEntry>& mounts, std::string_view home,
-                                          const DeviceProbe& probe) {
+std::vector<DriveInfo> drives_from_mounts(const std::vector<platform::MountEntry>& mounts,
+                                          std::string_view home, const DeviceProbe& probe) {
   // A later mount on the same point hides the earlier one.
   std::map<std::string, const platform::MountEntry*> visible;
   for (const auto& m : mounts) visible[m.mount_point] = &m;
@@ -120,7 +134,9 @@ std::vector<DriveInfo> drives_from_mounts(const std::vector<platform::MountEntry
 std::vector<DriveInfo> list_drives() {
   const std::map<dev_t, std::string> labels = platform::read_volume_labels();
   DeviceProbe probe;
-  probe.removable = [](unsigned major, unsigned minor) { return platform::is_removable_device(major, minor); };
+  probe.removable = [](unsigned major, unsigned minor) {
+    return platform::is_removable_device(major, minor);
+  };
   probe.label = [&labels](unsigned major, unsigned minor) {
     auto it = labels.find(makedev(major, minor));
     return it == labels.end() ? std::string() : it->second;

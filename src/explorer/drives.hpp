@@ -23,7 +23,8 @@ void to_json(Json& j, const DriveInfo& d);
 
 // Windows: drive letter, GetDriveTypeW type and the volume label (none when unreadable; never read for
 // types 4 and 5). A label containing "google drive" or "pcloud" (any case) makes it a cloud drive.
-DriveInfo drive_from_windows(char letter, std::uint32_t drive_type, const std::optional<std::string>& volume_label);
+DriveInfo drive_from_windows(char letter, std::uint32_t drive_type,
+                             const std::optional<std::string>& volume_label);
 
 // What list_drives learns about a device beyond the mount table.
 struct DeviceProbe {
@@ -33,8 +34,8 @@ struct DeviceProbe {
 
 // The root first, then user-visible mounts (below the media and mnt folders, at or below home, network
 // file systems anywhere) by mount point. Pseudo and cloud FUSE file systems are left out.
-std::vector<DriveInfo> drives_from_mounts(const std::vector<platform::MountEntry>& mounts, std::string_view home,
-                                          const DeviceProbe& probe);
+std::vector<DriveInfo> drives_from_mounts(const std::vector<platform::MountEntry>& mounts,
+                                          std::string_view home, const DeviceProbe& probe);
 
 // Never fails; an unreadable mount table still gives the root.
 std::vector<DriveInfo> list_drives();

@@ -77,7 +77,8 @@ Result<void> StatusStore::change(Fn&& fn) {
   }
 }
 
-Result<void> StatusStore::set_status(const std::vector<std::string>& paths, const std::optional<std::string>& status) {
+Result<void> StatusStore::set_status(const std::vector<std::string>& paths,
+                                     const std::optional<std::string>& status) {
   return change([&]() -> Result<void> {
     for (const auto& path : paths) {
       std::string key = path_key(path);
@@ -99,10 +100,11 @@ Result<void> StatusStore::move_statuses(std::string_view old_path, std::string_v
       if (is_same_or_inside(key, old_key, style_)) selected.emplace_back(key, status);
     if (selected.empty()) return ok();
     for (const auto& [key, status] : selected) entries_.erase(key);
-    // An old path with trailing separators (no caller passes one) re-keys by its base, so no key is cut short.
+    // An old path with trailing separators (no caller passes one) re-keys by its base, so no key is cut
+    // short.
     const bool plain = base.size() == old_key.size();
     for (auto& [key, status] : selected) {
-      std::string moved = plain             ? new_key + key.substr(old_key.size())
+      std::string moved = plain            ? new_key + key.substr(old_key.size())
                           : key == old_key ? new_key
                                            : std::string(new_base) + key.substr(base.size());
       entries_[moved] = std::move(status);

@@ -18,7 +18,8 @@ Result<std::string> base(const char* var, const char* home_suffix, const std::st
   if (dir.empty()) {
     std::string home = env("HOME");
     if (home.empty())
-      return fail(std::string("De map voor programmagegevens is niet te bepalen: ") + var + " en HOME ontbreken");
+      return fail(std::string("De map voor programmagegevens is niet te bepalen: ") + var +
+                  " en HOME ontbreken");
     dir = home + home_suffix;
   }
   return dir + "/" + app_id;
@@ -26,7 +27,9 @@ Result<std::string> base(const char* var, const char* home_suffix, const std::st
 
 }  // namespace
 
-Result<std::string> data_dir(const std::string& app_id) { return base("XDG_DATA_HOME", "/.local/share", app_id); }
+Result<std::string> data_dir(const std::string& app_id) {
+  return base("XDG_DATA_HOME", "/.local/share", app_id);
+}
 Result<std::string> local_dir(const std::string& app_id) { return base("XDG_CACHE_HOME", "/.cache", app_id); }
 
 Result<std::string> runtime_dir(const std::string& app_id) {

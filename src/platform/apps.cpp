@@ -80,7 +80,8 @@ Result<void> launch_default(const std::string& path) {
 
 void choose_and_launch(void* parent, const std::string& path, std::function<void(Result<void>)> done) {
   GFile* file = g_file_new_for_path(path.c_str());
-  GtkWidget* dialog = gtk_app_chooser_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL, file);
+  GtkWidget* dialog =
+      gtk_app_chooser_dialog_new(parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_MODAL, file);
   g_object_unref(file);
   struct Job {
     std::string path;

@@ -52,14 +52,21 @@ class GtkFileClipboard final : public FileClipboard {
           const auto* f = static_cast<const ClipboardFiles*>(user);
           std::string body;
           switch (info) {
-            case kGnome: body = gnome_copied_files(*f); break;
-            case kUriList: body = uri_list(f->paths); break;
-            case kKdeCut: body = f->cut ? "1" : "0"; break;
+            case kGnome:
+              body = gnome_copied_files(*f);
+              break;
+            case kUriList:
+              body = uri_list(f->paths);
+              break;
+            case kKdeCut:
+              body = f->cut ? "1" : "0";
+              break;
             default:
               for (std::size_t i = 0; i < f->paths.size(); ++i) body += (i ? "\n" : "") + f->paths[i];
           }
           gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
-                                 reinterpret_cast<const guchar*>(body.data()), static_cast<gint>(body.size()));
+                                 reinterpret_cast<const guchar*>(body.data()),
+                                 static_cast<gint>(body.size()));
         },
         [](GtkClipboard*, gpointer user) { delete static_cast<ClipboardFiles*>(user); }, owned);
     if (!ok) {

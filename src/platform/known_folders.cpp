@@ -41,7 +41,7 @@ std::string without_trailing_slashes(std::string s) {
 }
 
 bool is_dir(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -80,7 +80,8 @@ std::optional<std::string_view> user_dir_variable(std::string_view key) {
   return k->variable;
 }
 
-std::optional<std::string> parse_user_dir(std::string_view text, std::string_view variable, std::string_view home) {
+std::optional<std::string> parse_user_dir(std::string_view text, std::string_view variable,
+                                          std::string_view home) {
   std::optional<std::string> found;
   while (!text.empty()) {
     size_t end = text.find('\n');
@@ -95,11 +96,13 @@ std::optional<std::string> parse_user_dir(std::string_view text, std::string_vie
   return found;
 }
 
-Result<std::string> known_folder_in(std::string_view key, const std::string& home, const std::string& config_home) {
+Result<std::string> known_folder_in(std::string_view key, const std::string& home,
+                                    const std::string& config_home) {
   const KnownFolder* k = find(key);
   if (!k) return Error{"Onbekende map: " + std::string(key)};
   if (home.empty()) return Error{"De persoonlijke map is niet bekend"};
-  std::optional<std::string> path = parse_user_dir(read_file(config_home + "/user-dirs.dirs"), k->variable, home);
+  std::optional<std::string> path =
+      parse_user_dir(read_file(config_home + "/user-dirs.dirs"), k->variable, home);
   if (!path) path = without_trailing_slashes(home) + "/" + std::string(k->fallback);
   if (path->empty()) return Error{"De map " + std::string(k->name) + " is uitgeschakeld"};
   if (!is_dir(*path)) return Error{"De map " + std::string(k->name) + " bestaat niet: " + *path};

@@ -102,7 +102,9 @@ std::vector<MountEntry> parse_mountinfo(std::string_view text) {
   return out;
 }
 
-std::vector<MountEntry> read_mount_table() { return parse_mountinfo(read_small_file("/proc/self/mountinfo")); }
+std::vector<MountEntry> read_mount_table() {
+  return parse_mountinfo(read_small_file("/proc/self/mountinfo"));
+}
 
 std::map<dev_t, std::string> read_volume_labels(const std::string& by_label_dir) {
   std::map<dev_t, std::string> labels;
@@ -112,7 +114,8 @@ std::map<dev_t, std::string> read_volume_labels(const std::string& by_label_dir)
     if (d->d_name[0] == '.') continue;
     struct stat st;
     std::string link = by_label_dir + "/" + d->d_name;
-    if (::stat(link.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) labels[st.st_rdev] = decode_hex_escapes(d->d_name);
+    if (::stat(link.c_str(), &st) == 0 && S_ISBLK(st.st_mode))
+      labels[st.st_rdev] = decode_hex_escapes(d->d_name);
   }
   ::closedir(dir);
   return labels;

@@ -18,164 +18,167 @@ namespace od::platform {
 namespace {
 
 class ReplaceCategory : public std::error_category {
-public:
-    const char* name() const noexcept override { return "od.replace"; }
-    std::string message(int value) const override {
-        switch (static_cast<ReplaceErrc>(value)) {
-            case ReplaceErrc::changed: return "file changed while it was being updated";
-            case ReplaceErrc::multiple_links: return "file has several hard links";
-        }
-        return "replace error";
+ public:
+  const char* name() const noexcept override { return "od.replace"; }
+  std::string message(int value) const override {
+    switch (static_cast<ReplaceErrc>(value)) {
+      case ReplaceErrc::changed:
+        return "file changed while it was being updated";
+      case ReplaceErrc::multiple_links:
+        return "file has several hard links";
     }
+    return "replace error";
+  }
 };
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
 class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = other.fd_;
-            other.fd_ = -1;
-        }
-        return *this;
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = other.fd_;
+      other.fd_ = -1;
     }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-    // Close and report the result, which can carry a late write error.
-    std::error_code close() {
-        int fd = fd_;
-        fd_ = -1;
-        if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return last_error();
-        return {};
-    }
+    return *this;
+  }
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // Close and report the result, which can carry a late write error.
+  std::error_code close() {
+    int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return last_error();
+    return {};
+  }
 
-private:
-    int fd_;
+ private:
+  int fd_;
 };
 
 std::string folder_of(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
 
 std::string random_tail() {
-    static thread_local std::mt19937_64 gen{std::random_device{}()};
-    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string tail = ".";
-    for (int i = 0; i < 8; ++i) tail += digits[gen() % 36];
-    return tail;
+  static thread_local std::mt19937_64 gen{std::random_device{}()};
+  static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string tail = ".";
+  for (int i = 0; i < 8; ++i) tail += digits[gen() % 36];
+  return tail;
 }
 
 // Carries the user.* attributes and the access ACL over, as ReplaceFileW
 // keeps named streams and ACLs. A failure here fails the swap, so nothing
 // the user had on the file is silently dropped.
 std::error_code copy_xattrs(int from, int to, const std::vector<std::string>& skip) {
-    for (const auto& name : xattr_names(from)) {
-        bool wanted = name.rfind("user.", 0) == 0 || name == "system.posix_acl_access";
-        if (!wanted || std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
-        auto value = read_xattr(from, name);
-        if (!value) {
-            if (errno == ENODATA) continue;  // removed meanwhile
-            return last_error();
-        }
-        if (::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0) return last_error();
+  for (const auto& name : xattr_names(from)) {
+    bool wanted = name.rfind("user.", 0) == 0 || name == "system.posix_acl_access";
+    if (!wanted || std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
+    auto value = read_xattr(from, name);
+    if (!value) {
+      if (errno == ENODATA) continue;  // removed meanwhile
+      return last_error();
     }
-    return {};
+    if (::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0) return last_error();
+  }
+  return {};
 }
 
 bool same_time(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 }  // namespace
 
 const std::error_category& replace_category() {
-    static const ReplaceCategory category;
-    return category;
+  static const ReplaceCategory category;
+  return category;
 }
 
 std::error_code make_error_code(ReplaceErrc e) { return {static_cast<int>(e), replace_category()}; }
 
 std::error_code write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return last_error();
-        }
-        if (n == 0) return std::make_error_code(std::errc::io_error);
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
     }
-    return {};
+    if (n == 0) return std::make_error_code(std::errc::io_error);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
 }
 
 std::error_code replace_file(const std::string& path, std::string_view bytes, const ReplaceOptions& options) {
-    // A symlink stays a link: the file it points to is the one replaced.
-    char resolved_buffer[PATH_MAX];
-    if (::realpath(path.c_str(), resolved_buffer) == nullptr) return last_error();
-    const std::string target = resolved_buffer;
+  // A symlink stays a link: the file it points to is the one replaced.
+  char resolved_buffer[PATH_MAX];
+  if (::realpath(path.c_str(), resolved_buffer) == nullptr) return last_error();
+  const std::string target = resolved_buffer;
 
-    Fd original(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (original.get() < 0) return last_error();
-    struct stat old_stat {};
-    if (::fstat(original.get(), &old_stat) != 0) return last_error();
-    if (!S_ISREG(old_stat.st_mode)) return std::make_error_code(std::errc::invalid_argument);
-    if (old_stat.st_nlink > 1) return ReplaceErrc::multiple_links;
+  Fd original(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (original.get() < 0) return last_error();
+  struct stat old_stat {};
+  if (::fstat(original.get(), &old_stat) != 0) return last_error();
+  if (!S_ISREG(old_stat.st_mode)) return std::make_error_code(std::errc::invalid_argument);
+  if (old_stat.st_nlink > 1) return ReplaceErrc::multiple_links;
 
-    std::string temp = target + options.temp_suffix;
-    if (options.clear_leftover) {
-        struct stat leftover {};
-        if (::lstat(temp.c_str(), &leftover) == 0 && S_ISREG(leftover.st_mode)) ::unlink(temp.c_str());
-    }
-    Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    for (int attempt = 0; out.get() < 0 && errno == EEXIST && attempt < 16; ++attempt) {
-        temp = target + options.temp_suffix + random_tail();
-        out = Fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    }
-    if (out.get() < 0) return last_error();
+  std::string temp = target + options.temp_suffix;
+  if (options.clear_leftover) {
+    struct stat leftover {};
+    if (::lstat(temp.c_str(), &leftover) == 0 && S_ISREG(leftover.st_mode)) ::unlink(temp.c_str());
+  }
+  Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  for (int attempt = 0; out.get() < 0 && errno == EEXIST && attempt < 16; ++attempt) {
+    temp = target + options.temp_suffix + random_tail();
+    out = Fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  }
+  if (out.get() < 0) return last_error();
 
-    auto fail = [&](std::error_code error) {
-        out.reset();
-        ::unlink(temp.c_str());
-        return error;
-    };
+  auto fail = [&](std::error_code error) {
+    out.reset();
+    ::unlink(temp.c_str());
+    return error;
+  };
 
-    // Owner first: fchown clears set-id bits, fchmod then puts the mode back.
-    if (::fchown(out.get(), old_stat.st_uid, old_stat.st_gid) != 0 && errno != EPERM) return fail(last_error());
-    if (::fchmod(out.get(), old_stat.st_mode & 07777) != 0) return fail(last_error());
-    if (auto error = copy_xattrs(original.get(), out.get(), options.skip_xattrs)) return fail(error);
-    if (auto error = write_all(out.get(), bytes)) return fail(error);
-    if (::fsync(out.get()) != 0) return fail(last_error());
-    if (auto error = out.close()) return fail(error);
+  // Owner first: fchown clears set-id bits, fchmod then puts the mode back.
+  if (::fchown(out.get(), old_stat.st_uid, old_stat.st_gid) != 0 && errno != EPERM) return fail(last_error());
+  if (::fchmod(out.get(), old_stat.st_mode & 07777) != 0) return fail(last_error());
+  if (auto error = copy_xattrs(original.get(), out.get(), options.skip_xattrs)) return fail(error);
+  if (auto error = write_all(out.get(), bytes)) return fail(error);
+  if (::fsync(out.get()) != 0) return fail(last_error());
+  if (auto error = out.close()) return fail(error);
 
-    // Someone else may have saved the file since it was read.
-    struct stat now {};
-    if (::fstat(original.get(), &now) != 0) return fail(last_error());
-    struct stat at_path {};
-    if (::lstat(target.c_str(), &at_path) != 0) return fail(last_error());
-    bool changed = at_path.st_ino != old_stat.st_ino || at_path.st_dev != old_stat.st_dev;
-    if (options.expected_size && static_cast<std::uint64_t>(now.st_size) != *options.expected_size) changed = true;
-    if (options.expected_mtime && !same_time(now.st_mtim, *options.expected_mtime)) changed = true;
-    if (changed) return fail(ReplaceErrc::changed);
+  // Someone else may have saved the file since it was read.
+  struct stat now {};
+  if (::fstat(original.get(), &now) != 0) return fail(last_error());
+  struct stat at_path {};
+  if (::lstat(target.c_str(), &at_path) != 0) return fail(last_error());
+  bool changed = at_path.st_ino != old_stat.st_ino || at_path.st_dev != old_stat.st_dev;
+  if (options.expected_size && static_cast<std::uint64_t>(now.st_size) != *options.expected_size)
+    changed = true;
+  if (options.expected_mtime && !same_time(now.st_mtim, *options.expected_mtime)) changed = true;
+  if (changed) return fail(ReplaceErrc::changed);
 
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(last_error());
+  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(last_error());
 
-    // The swap has happened; syncing the folder only makes it durable sooner,
-    // so a failure here must not be reported as a failed replacement.
-    Fd folder(::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0) ::fsync(folder.get());
-    return {};
+  // The swap has happened; syncing the folder only makes it durable sooner,
+  // so a failure here must not be reported as a failed replacement.
+  Fd folder(::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) ::fsync(folder.get());
+  return {};
 }
 
 }  // namespace od::platform

@@ -10,13 +10,20 @@ namespace {
 int errno_for(const GError* e) {
   if (e->domain != G_IO_ERROR) return EIO;
   switch (e->code) {
-    case G_IO_ERROR_NOT_FOUND: return ENOENT;
-    case G_IO_ERROR_PERMISSION_DENIED: return EACCES;
-    case G_IO_ERROR_BUSY: return EBUSY;
-    case G_IO_ERROR_READ_ONLY: return EROFS;
-    case G_IO_ERROR_NOT_SUPPORTED: return EXDEV;  // no Trash on that file system
-    case G_IO_ERROR_NO_SPACE: return ENOSPC;
-    default: return EIO;
+    case G_IO_ERROR_NOT_FOUND:
+      return ENOENT;
+    case G_IO_ERROR_PERMISSION_DENIED:
+      return EACCES;
+    case G_IO_ERROR_BUSY:
+      return EBUSY;
+    case G_IO_ERROR_READ_ONLY:
+      return EROFS;
+    case G_IO_ERROR_NOT_SUPPORTED:
+      return EXDEV;  // no Trash on that file system
+    case G_IO_ERROR_NO_SPACE:
+      return ENOSPC;
+    default:
+      return EIO;
   }
 }
 

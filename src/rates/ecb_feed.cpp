@@ -26,10 +26,14 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sep)
 
 std::string zip_text(zip_error_t* error) {
   switch (zip_error_code_zip(error)) {
-    case ZIP_ER_NOZIP: return "geen zip-archief";
-    case ZIP_ER_INCONS: return "het archief is inconsistent";
-    case ZIP_ER_MEMORY: return "onvoldoende geheugen";
-    default: return zip_error_strerror(error);
+    case ZIP_ER_NOZIP:
+      return "geen zip-archief";
+    case ZIP_ER_INCONS:
+      return "het archief is inconsistent";
+    case ZIP_ER_MEMORY:
+      return "onvoldoende geheugen";
+    default:
+      return zip_error_strerror(error);
   }
 }
 
@@ -128,11 +132,13 @@ Result<std::string> read_first_zip_entry(const std::vector<std::uint8_t>& bytes)
   }
   zip_error_fini(&error);
 
-  if (zip_get_num_entries(archive.get(), 0) < 1) return fail("Het zip-bestand van de ECB bevat geen bestanden");
+  if (zip_get_num_entries(archive.get(), 0) < 1)
+    return fail("Het zip-bestand van de ECB bevat geen bestanden");
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(archive.get(), 0, 0, &st) != 0)
-    return fail("Het eerste bestand in het zip-bestand is onleesbaar: " + zip_text(zip_get_error(archive.get())));
+    return fail("Het eerste bestand in het zip-bestand is onleesbaar: " +
+                zip_text(zip_get_error(archive.get())));
   if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
     return fail("Het eerste bestand in het zip-bestand is versleuteld");
   if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxHistoryEntryBytes)
@@ -140,13 +146,15 @@ Result<std::string> read_first_zip_entry(const std::vector<std::uint8_t>& bytes)
 
   std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive.get(), 0, 0));
   if (!file)
-    return fail("Het eerste bestand in het zip-bestand is onleesbaar: " + zip_text(zip_get_error(archive.get())));
+    return fail("Het eerste bestand in het zip-bestand is onleesbaar: " +
+                zip_text(zip_get_error(archive.get())));
   std::string text;
   char buf[65536];
   for (;;) {
     zip_int64_t n = zip_fread(file.get(), buf, sizeof buf);
     if (n < 0)
-      return fail("Het eerste bestand in het zip-bestand is beschadigd: " + zip_text(zip_file_get_error(file.get())));
+      return fail("Het eerste bestand in het zip-bestand is beschadigd: " +
+                  zip_text(zip_file_get_error(file.get())));
     if (n == 0) break;
     // The stated size can lie; the cap holds for what is actually inflated.
     if (text.size() + static_cast<std::uint64_t>(n) > kMaxHistoryEntryBytes)

@@ -32,18 +32,26 @@ std::string mib(std::uint64_t bytes) {
 // The client's reason in Dutch where we know the case, otherwise curl's own text.
 std::string reason(CURLcode code, const char* detail, long status, const HttpLimits& limits) {
   switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST: return "de server is niet gevonden";
-    case CURLE_COULDNT_CONNECT: return "geen verbinding met de server";
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "de server is niet gevonden";
+    case CURLE_COULDNT_CONNECT:
+      return "geen verbinding met de server";
     case CURLE_OPERATION_TIMEDOUT: {
       auto ms = limits.timeout.count();
-      return "geen antwoord binnen " + (ms % 1000 ? std::to_string(ms) + " ms" : std::to_string(ms / 1000) + " s");
+      return "geen antwoord binnen " +
+             (ms % 1000 ? std::to_string(ms) + " ms" : std::to_string(ms / 1000) + " s");
     }
-    case CURLE_HTTP_RETURNED_ERROR: return "HTTP-status " + std::to_string(status);
-    case CURLE_PEER_FAILED_VERIFICATION: return std::string("het certificaat van de server is niet vertrouwd (") +
-                                                (*detail ? detail : curl_easy_strerror(code)) + ")";
-    case CURLE_FILESIZE_EXCEEDED: return "het antwoord is groter dan " + mib(limits.max_bytes);
-    case CURLE_PARTIAL_FILE: return "de verbinding werd verbroken voordat alles binnen was";
-    default: return *detail ? detail : curl_easy_strerror(code);
+    case CURLE_HTTP_RETURNED_ERROR:
+      return "HTTP-status " + std::to_string(status);
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return std::string("het certificaat van de server is niet vertrouwd (") +
+             (*detail ? detail : curl_easy_strerror(code)) + ")";
+    case CURLE_FILESIZE_EXCEEDED:
+      return "het antwoord is groter dan " + mib(limits.max_bytes);
+    case CURLE_PARTIAL_FILE:
+      return "de verbinding werd verbroken voordat alles binnen was";
+    default:
+      return *detail ? detail : curl_easy_strerror(code);
   }
 }
 

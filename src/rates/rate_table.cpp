@@ -161,7 +161,8 @@ std::optional<RateTable> rate_table_from_json(const Json& v) {
   const Json* dates = field("dates");
   const Json* rates = field("rates");
   if (!currencies || !dates || !rates) return std::nullopt;
-  return from_fields(*currencies, *dates, *rates, field("fetchedAt"), field("attemptedAt"), field("lastError"));
+  return from_fields(*currencies, *dates, *rates, field("fetchedAt"), field("attemptedAt"),
+                     field("lastError"));
 }
 
 }  // namespace od::rates

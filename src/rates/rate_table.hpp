@@ -12,11 +12,11 @@
 namespace od::rates {
 
 struct RateTable {
-  std::vector<std::string> currencies;                 // ascending, distinct
-  std::vector<std::string> dates;                      // YYYY-MM-DD, ascending, distinct
+  std::vector<std::string> currencies;                    // ascending, distinct
+  std::vector<std::string> dates;                         // YYYY-MM-DD, ascending, distinct
   std::vector<std::vector<std::optional<double>>> rates;  // one row per date, one cell per currency
-  std::optional<std::uint64_t> fetched_at;             // ms since 1970 UTC, last successful refresh
-  std::optional<std::uint64_t> attempted_at;           // ms since 1970 UTC, last attempt
+  std::optional<std::uint64_t> fetched_at;                // ms since 1970 UTC, last successful refresh
+  std::optional<std::uint64_t> attempted_at;              // ms since 1970 UTC, last attempt
   std::optional<std::string> last_error;
 
   bool operator==(const RateTable&) const = default;

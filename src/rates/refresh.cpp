@@ -61,7 +61,8 @@ Result<RateHistory> download(const RateTable& snapshot, const RateSource& source
   }
   auto feed = http_get_bytes(source.feed_url(), source.limits);
   if (!feed) return fail(feed.error());
-  RateHistory days = parse_rates_xml(std::string_view(reinterpret_cast<const char*>(feed->data()), feed->size()));
+  RateHistory days =
+      parse_rates_xml(std::string_view(reinterpret_cast<const char*>(feed->data()), feed->size()));
   // An answer without rates (a portal's HTML page with status 200, say) is no success.
   if (days.empty()) return fail("Ongeldig antwoord van de ECB: er staan geen koersen in");
   for (auto& [date, day] : days) work[date] = std::move(day);
@@ -71,7 +72,8 @@ Result<RateHistory> download(const RateTable& snapshot, const RateSource& source
 }  // namespace
 
 std::uint64_t system_now_ms() {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
   return ms.count() > 0 ? static_cast<std::uint64_t>(ms.count()) : 0;
 }
 
@@ -81,8 +83,8 @@ std::string expected_date(std::uint64_t now_ms) {
   while ((d + 3) % 7 == 5 || (d + 3) % 7 == 6) --d;
   std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{d}}};
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                static_cast<unsigned>(ymd.day()));
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
   return buf;
 }
 

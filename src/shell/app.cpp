@@ -14,9 +14,7 @@ namespace {
 std::thread::id g_main_thread;
 }
 
-App::App(AppContext config) : config_(std::move(config)) {
-  g_main_thread = std::this_thread::get_id();
-}
+App::App(AppContext config) : config_(std::move(config)) { g_main_thread = std::this_thread::get_id(); }
 
 void App::attach(webview::Host& host) {
   host_ = &host;
@@ -48,8 +46,10 @@ Answer App::service_call(const std::string& key, const std::string& window, cons
   if (key == "plugin:app|installer_type") return Answer::json(config_.installer_type);
   if (key == "plugin:window|set_title") {
     if (!args.contains("value") || !args["value"].is_string()) return Answer::error("Titel ontbreekt");
-    std::string label = args.contains("label") && args["label"].is_string() ? args["label"].get<std::string>() : window;
-    if (!host_->set_title(label, args["value"].get<std::string>())) return Answer::error("Venster niet gevonden");
+    std::string label =
+        args.contains("label") && args["label"].is_string() ? args["label"].get<std::string>() : window;
+    if (!host_->set_title(label, args["value"].get<std::string>()))
+      return Answer::error("Venster niet gevonden");
     return Answer::null();
   }
   if (key == "plugin:path|resolve_directory") {
@@ -98,13 +98,24 @@ Result<void> App::open_new_window(std::optional<std::string> location) {
 
 std::vector<CommandRow> shell_commands(App& app) {
   return {
-      {"new_window", Kind::Task, {{"location", ArgType::OptString}},
-       [&app](const CommandContext&, const Args& a) { return Answer::from(app.open_new_window(a.opt_str("location"))); }},
-      {"open_path", Kind::Inline, {{"path", ArgType::String}},
+      {"new_window",
+       Kind::Task,
+       {{"location", ArgType::OptString}},
+       [&app](const CommandContext&, const Args& a) {
+         return Answer::from(app.open_new_window(a.opt_str("location")));
+       }},
+      {"open_path",
+       Kind::Inline,
+       {{"path", ArgType::String}},
        [](const CommandContext&, const Args& a) { return Answer::from(open_path(a.str("path"))); }},
-      {"write_new_file", Kind::Inline, {},
-       [](const CommandContext&, const Args& a) { return Answer::from(write_new_file(a.body())); }, true},
-      {"copy_files_to_clipboard", Kind::Inline, {{"paths", ArgType::StringList}, {"cut", ArgType::Bool}},
+      {"write_new_file",
+       Kind::Inline,
+       {},
+       [](const CommandContext&, const Args& a) { return Answer::from(write_new_file(a.body())); },
+       true},
+      {"copy_files_to_clipboard",
+       Kind::Inline,
+       {{"paths", ArgType::StringList}, {"cut", ArgType::Bool}},
        [](const CommandContext&, const Args& a) {
          return Answer::from(copy_files_to_clipboard(a.strings("paths"), a.boolean("cut")));
        }},

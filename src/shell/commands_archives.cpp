@@ -7,32 +7,42 @@ namespace od::shell {
 
 std::vector<CommandRow> archives_commands() {
   return {
-      {"archive_info", Kind::Blocking, {{"path", ArgType::String}, {"password", ArgType::OptString}},
+      {"archive_info",
+       Kind::Blocking,
+       {{"path", ArgType::String}, {"password", ArgType::OptString}},
        [](const CommandContext&, const Args& args) {
          return Answer::from(archives::archive_info(args.str("path"), args.opt_str("password")));
        }},
-      {"archive_entries", Kind::Blocking, {{"path", ArgType::String}, {"password", ArgType::OptString}},
+      {"archive_entries",
+       Kind::Blocking,
+       {{"path", ArgType::String}, {"password", ArgType::OptString}},
        [](const CommandContext&, const Args& args) {
          return Answer::from(archives::archive_entries(args.str("path"), args.opt_str("password")));
        }},
-      {"extract_archive", Kind::Blocking, {{"path", ArgType::String}, {"options", ArgType::Object}},
+      {"extract_archive",
+       Kind::Blocking,
+       {{"path", ArgType::String}, {"options", ArgType::Object}},
        [](const CommandContext& ctx, const Args& args) {
          // Checked before anything is read or written.
          auto options = archives::extract_options_from_json(args.object("options"));
          if (!options) return Answer::error(options.error());
          explorer::clear_search_cache();
-         archives::ProgressThrottle throttle(archives::monotonic_ns, [&ctx](std::uint64_t done, std::uint64_t total) {
-           ctx.emit("extract-progress", Json{{"done", done}, {"total", total}});
-         });
+         archives::ProgressThrottle throttle(
+             archives::monotonic_ns, [&ctx](std::uint64_t done, std::uint64_t total) {
+               ctx.emit("extract-progress", Json{{"done", done}, {"total", total}});
+             });
          return Answer::from(archives::extract_archive_to(
              args.str("path"), *options, [&throttle](std::uint64_t d, std::uint64_t t) { throttle(d, t); }));
        }},
-      {"extract_for_drag", Kind::Blocking,
+      {"extract_for_drag",
+       Kind::Blocking,
        {{"path", ArgType::String}, {"only", ArgType::StringList}, {"password", ArgType::OptString}},
        [](const CommandContext&, const Args& args) {
-         return Answer::from(archives::extract_for_drag(args.str("path"), args.strings("only"), args.opt_str("password")));
+         return Answer::from(
+             archives::extract_for_drag(args.str("path"), args.strings("only"), args.opt_str("password")));
        }},
-      {"rename_in_archive", Kind::Blocking,
+      {"rename_in_archive",
+       Kind::Blocking,
        {{"path", ArgType::String}, {"from", ArgType::String}, {"to", ArgType::String}},
        [](const CommandContext&, const Args& args) {
          explorer::clear_search_cache();

@@ -2,8 +2,6 @@
 
 namespace od::shell {
 
-std::vector<CommandRow> bookkeeping_commands() {
-  return {};
-}
+std::vector<CommandRow> bookkeeping_commands() { return {}; }
 
 }  // namespace od::shell

@@ -1,8 +1,8 @@
 #include "documents/convert/convert_files.hpp"
 #include "documents/imaging/image_to_jpeg.hpp"
-#include "documents/office/preview_cache.hpp"
 #include "documents/ocr/ocr_commands.hpp"
 #include "documents/ocr/tesseract_platform.hpp"
+#include "documents/office/preview_cache.hpp"
 #include "documents/spreadsheet/read_workbook.hpp"
 #include "shell/command_table.hpp"
 
@@ -13,16 +13,22 @@ namespace ocr = documents::ocr;
 std::vector<CommandRow> documents_commands() {
   return {
       // Workbooks can be large: read on the blocking pool while the task waits.
-      {"read_spreadsheet", Kind::Blocking, {{"path", ArgType::String}},
+      {"read_spreadsheet",
+       Kind::Blocking,
+       {{"path", ArgType::String}},
        [](const CommandContext&, const Args& args) {
          return Answer::from(documents::read_workbook(args.str("path")));
        }},
-      {"image_as_jpg", Kind::Blocking, {{"path", ArgType::String}},
+      {"image_as_jpg",
+       Kind::Blocking,
+       {{"path", ArgType::String}},
        [](const CommandContext&, const Args& args) {
          auto jpeg = documents::image_as_jpg(args.str("path"));
          return jpeg ? Answer::bytes(std::move(jpeg).value()) : Answer::error(jpeg.error());
        }},
-      {"office_preview_pdf", Kind::Blocking, {{"path", ArgType::String}},
+      {"office_preview_pdf",
+       Kind::Blocking,
+       {{"path", ArgType::String}},
        [](const CommandContext& ctx, const Args& args) {
          if (!ctx.folders || ctx.folders->local.empty()) {
            return Answer::error("De map voor lokale gegevens is niet bekend");
@@ -30,29 +36,39 @@ std::vector<CommandRow> documents_commands() {
          return Answer::from(
              documents::office_to_pdf_cached(args.str("path"), ctx.folders->local + "/voorbeeld", {}));
        }},
-      {"convert_files", Kind::Blocking, {{"paths", ArgType::StringList}, {"target", ArgType::String}},
+      {"convert_files",
+       Kind::Blocking,
+       {{"paths", ArgType::StringList}, {"target", ArgType::String}},
        [](const CommandContext&, const Args& args) {
          return Answer::from(documents::convert_files(args.strings("paths"), args.str("target"), {}));
        }},
       // Listing the model files starts no engine, so the window thread answers at once.
-      {"ocr_languages", Kind::Inline, {},
+      {"ocr_languages",
+       Kind::Inline,
+       {},
        [](const CommandContext&, const Args&) {
          return Answer::json(Json(ocr::tesseract_platform().available_languages()));
        }},
-      {"ocr_image", Kind::Blocking, {},
+      {"ocr_image",
+       Kind::Blocking,
+       {},
        [](const CommandContext&, const Args& args) {
          if (!args.is_bytes()) return Answer::error(ocr::kExpectImageBytesText);
          return Answer::from(ocr::recognize_image(ocr::tesseract_platform(), args.bytes(),
-                                                  ocr::language_from_header(args.header("x-language")), false));
+                                                  ocr::language_from_header(args.header("x-language")),
+                                                  false));
        },
        true},
-      {"ocr_file", Kind::Blocking,
+      {"ocr_file",
+       Kind::Blocking,
        {{"path", ArgType::String}, {"language", ArgType::OptString}, {"autoRotate", ArgType::OptBool}},
        [](const CommandContext&, const Args& args) {
-         return Answer::from(ocr::ocr_file(ocr::tesseract_platform(), args.str("path"), args.opt_str("language"),
+         return Answer::from(ocr::ocr_file(ocr::tesseract_platform(), args.str("path"),
+                                           args.opt_str("language"),
                                            args.opt_bool("autoRotate").value_or(false)));
        }},
-      {"ocr_file_readings", Kind::Blocking,
+      {"ocr_file_readings",
+       Kind::Blocking,
        {{"path", ArgType::String}, {"language", ArgType::OptString}, {"rotation", ArgType::UInt32}},
        [](const CommandContext&, const Args& args) {
          return Answer::from(ocr::ocr_file_readings(ocr::tesseract_platform(), args.str("path"),

@@ -1,13 +1,13 @@
 #include <future>
 
+#include "explorer/clipboard/clipboard_files.hpp"
 #include "explorer/cloud_folders.hpp"
 #include "explorer/dir_listing.hpp"
 #include "explorer/drives.hpp"
-#include "explorer/search/search_files.hpp"
 #include "explorer/file_ops/file_ops.hpp"
 #include "explorer/file_ops/open_with.hpp"
+#include "explorer/search/search_files.hpp"
 #include "explorer/status_store.hpp"
-#include "explorer/clipboard/clipboard_files.hpp"
 #include "explorer/transfer/transfer.hpp"
 #include "platform/apps.hpp"
 #include "shell/command_table.hpp"
@@ -31,10 +31,13 @@ Answer set_status_command(const CommandContext& ctx, const Args& args) {
 Answer search_files_command(const CommandContext& ctx, const Args& args) {
   const std::string invalid = "invalid args `query` for command `search_files`: ";
   if (args.is_bytes())
-    return Answer::error(invalid + "command search_files expected a value for key query but the IPC call used a bytes payload");
+    return Answer::error(
+        invalid +
+        "command search_files expected a value for key query but the IPC call used a bytes payload");
   const RequestBody& body = args.body();
   auto it = body.json.is_object() ? body.json.find("query") : body.json.end();
-  if (it == body.json.end()) return Answer::error(invalid + "command search_files missing required key query");
+  if (it == body.json.end())
+    return Answer::error(invalid + "command search_files missing required key query");
   if (auto dup = explorer::duplicate_query_field(body.json_text))
     return Answer::error(invalid + "duplicate field `" + *dup + "`");
   auto query = explorer::decode_search_query(*it);
@@ -68,7 +71,8 @@ Answer open_with_dialog(const CommandContext& ctx, const std::string& path) {
       promise->set_value(fail("Een app kiezen kan alleen in het programmavenster, niet in de browser"));
       return;
     }
-    platform::choose_and_launch(parent, path, [promise](Result<void> r) { promise->set_value(std::move(r)); });
+    platform::choose_and_launch(parent, path,
+                                [promise](Result<void> r) { promise->set_value(std::move(r)); });
   });
   return Answer::from(outcome.get());
 }
@@ -77,38 +81,64 @@ Answer open_with_dialog(const CommandContext& ctx, const std::string& path) {
 
 std::vector<CommandRow> explorer_commands() {
   return {
-      {"list_dir", Kind::Task, {{"path", ArgType::String}},
+      {"list_dir",
+       Kind::Task,
+       {{"path", ArgType::String}},
        [](const CommandContext& ctx, const Args& args) {
          auto store = ctx.get<StatusStore>();
          return Answer::from(explorer::list_dir(args.str("path"), store.get()));
        }},
-      {"list_drives", Kind::Task, {},
+      {"list_drives",
+       Kind::Task,
+       {},
        [](const CommandContext&, const Args&) { return Answer::json(Json(explorer::list_drives())); }},
-      {"list_cloud_folders", Kind::Blocking, {},
+      {"list_cloud_folders",
+       Kind::Blocking,
+       {},
        [](const CommandContext&, const Args&) { return Answer::json(Json(explorer::list_cloud_folders())); }},
-      {"set_status", Kind::Task, {{"paths", ArgType::StringList}, {"status", ArgType::OptString}}, set_status_command},
+      {"set_status",
+       Kind::Task,
+       {{"paths", ArgType::StringList}, {"status", ArgType::OptString}},
+       set_status_command},
       {"search_files", Kind::Blocking, {}, search_files_command},
-      {"delete_paths", Kind::Blocking, {{"paths", ArgType::StringList}},
+      {"delete_paths",
+       Kind::Blocking,
+       {{"paths", ArgType::StringList}},
        [](const CommandContext& ctx, const Args& a) {
-         return with_store(ctx, [&](StatusStore& s) { return explorer::delete_paths(s, a.strings("paths")); });
+         return with_store(ctx,
+                           [&](StatusStore& s) { return explorer::delete_paths(s, a.strings("paths")); });
        }},
-      {"rename_path", Kind::Task, {{"path", ArgType::String}, {"newName", ArgType::String}},
+      {"rename_path",
+       Kind::Task,
+       {{"path", ArgType::String}, {"newName", ArgType::String}},
        [](const CommandContext& ctx, const Args& a) {
-         return with_store(ctx, [&](StatusStore& s) { return explorer::rename_path(s, a.str("path"), a.str("newName")); });
+         return with_store(
+             ctx, [&](StatusStore& s) { return explorer::rename_path(s, a.str("path"), a.str("newName")); });
        }},
-      {"create_folder", Kind::Task, {{"parent", ArgType::String}, {"name", ArgType::OptString}},
+      {"create_folder",
+       Kind::Task,
+       {{"parent", ArgType::String}, {"name", ArgType::OptString}},
        [](const CommandContext&, const Args& a) {
          return Answer::from(explorer::create_folder(a.str("parent"), a.opt_str("name")));
        }},
-      {"open_with_apps", Kind::Blocking, {{"path", ArgType::String}},
-       [](const CommandContext&, const Args& a) { return Answer::from(explorer::open_with_apps(a.str("path"))); }},
-      {"open_with_app", Kind::Blocking, {{"path", ArgType::String}, {"id", ArgType::String}},
+      {"open_with_apps",
+       Kind::Blocking,
+       {{"path", ArgType::String}},
+       [](const CommandContext&, const Args& a) {
+         return Answer::from(explorer::open_with_apps(a.str("path")));
+       }},
+      {"open_with_app",
+       Kind::Blocking,
+       {{"path", ArgType::String}, {"id", ArgType::String}},
        [](const CommandContext&, const Args& a) {
          return Answer::from(explorer::open_with_app(a.str("path"), a.str("id")));
        }},
-      {"open_with_dialog", Kind::Blocking, {{"path", ArgType::String}},
+      {"open_with_dialog",
+       Kind::Blocking,
+       {{"path", ArgType::String}},
        [](const CommandContext& ctx, const Args& a) { return open_with_dialog(ctx, a.str("path")); }},
-      {"copy_into", Kind::Blocking,
+      {"copy_into",
+       Kind::Blocking,
        {{"paths", ArgType::StringList}, {"destination", ArgType::String}, {"moving", ArgType::Bool}},
        [](const CommandContext& ctx, const Args& a) {
          return with_store(ctx, [&](StatusStore& s) {
@@ -116,20 +146,28 @@ std::vector<CommandRow> explorer_commands() {
                                       a.boolean("moving"));
          });
        }},
-      {"paste_files", Kind::Blocking, {{"destination", ArgType::String}},
+      {"paste_files",
+       Kind::Blocking,
+       {{"destination", ArgType::String}},
        [](const CommandContext& ctx, const Args& a) {
          return with_store(ctx, [&](StatusStore& s) {
            auto clipboard = explorer::system_clipboard(ctx.post_main);
            return explorer::paste_files(transfer_services(ctx, s), *clipboard, a.str("destination"));
          });
        }},
-      {"clipboard_file_count", Kind::Blocking, {},
+      {"clipboard_file_count",
+       Kind::Blocking,
+       {},
        [](const CommandContext& ctx, const Args&) {
          auto clipboard = explorer::system_clipboard(ctx.post_main);
          return Answer::json(explorer::clipboard_file_count(*clipboard));
        }},
-      {"reveal_path", Kind::Sync, {{"path", ArgType::String}},
-       [](const CommandContext&, const Args& a) { return Answer::from(explorer::reveal_path(a.str("path"))); }},
+      {"reveal_path",
+       Kind::Sync,
+       {{"path", ArgType::String}},
+       [](const CommandContext&, const Args& a) {
+         return Answer::from(explorer::reveal_path(a.str("path")));
+       }},
   };
 }
 

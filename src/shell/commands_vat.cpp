@@ -5,9 +5,15 @@ namespace od::shell {
 
 std::vector<CommandRow> vat_commands() {
   return {
-      {"write_vat_check", Kind::Blocking, {{"path", ArgType::String}, {"json", ArgType::String}},
-       [](const CommandContext&, const Args& a) { return Answer::from(vat::write_vat_check(a.str("path"), a.str("json"))); }},
-      {"read_vat_check", Kind::Blocking, {{"path", ArgType::String}},
+      {"write_vat_check",
+       Kind::Blocking,
+       {{"path", ArgType::String}, {"json", ArgType::String}},
+       [](const CommandContext&, const Args& a) {
+         return Answer::from(vat::write_vat_check(a.str("path"), a.str("json")));
+       }},
+      {"read_vat_check",
+       Kind::Blocking,
+       {{"path", ArgType::String}},
        [](const CommandContext&, const Args& a) {
          auto stored = vat::read_vat_check_task(a.str("path"));
          if (!stored) return Answer::error(stored.error());

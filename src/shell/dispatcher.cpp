@@ -15,11 +15,15 @@ std::string type_problem(ArgType type, const Json& v) {
     case ArgType::String:
       return v.is_string() ? "" : "invalid type: " + describe_json_value(v) + ", expected a string";
     case ArgType::OptString:
-      return v.is_string() || v.is_null() ? "" : "invalid type: " + describe_json_value(v) + ", expected a string or null";
+      return v.is_string() || v.is_null()
+                 ? ""
+                 : "invalid type: " + describe_json_value(v) + ", expected a string or null";
     case ArgType::Bool:
       return v.is_boolean() ? "" : "invalid type: " + describe_json_value(v) + ", expected a boolean";
     case ArgType::OptBool:
-      return v.is_boolean() || v.is_null() ? "" : "invalid type: " + describe_json_value(v) + ", expected a boolean or null";
+      return v.is_boolean() || v.is_null()
+                 ? ""
+                 : "invalid type: " + describe_json_value(v) + ", expected a boolean or null";
     case ArgType::Integer:
       // A number written with a fraction (also 90.0) is not an integer: the page never sends one.
       return v.is_number_integer() ? "" : "invalid type: " + describe_json_value(v) + ", expected an integer";

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/app_dirs.hpp"
 #include "shell/app.hpp"
 #include "webview/assets.hpp"
 #include "webview/desktop.hpp"
 #include "webview/loopback.hpp"
 #include "webview/single_instance.hpp"
-#include "platform/app_dirs.hpp"
 
 namespace od::shell {
 namespace {
@@ -42,8 +42,7 @@ AppContext build_config() {
     try {
       s->config = app_context();
       s->ok = true;
-    } catch (...) {
-    }
+    } catch (...) {}
     return nullptr;
   };
   if (pthread_create(&thread, &attr, body, &slot) != 0) fatal("unable to create thread with 8MiB stack");
@@ -104,7 +103,8 @@ Options parse(int argc, char** argv) {
   }
   static webview::AssetStore assets(webview::embedded_assets());
 
-  auto ipc = [&app](std::string command, std::string window, RequestBody body, std::function<void(Answer)> done) {
+  auto ipc = [&app](std::string command, std::string window, RequestBody body,
+                    std::function<void(Answer)> done) {
     app.ipc(std::move(command), std::move(window), std::move(body), std::move(done));
   };
   std::unique_ptr<webview::Host> host;
@@ -129,9 +129,11 @@ Options parse(int argc, char** argv) {
 
   int code = host->run([&] {
     const auto& w = app.config().main_window;
-    webview::WindowSpec spec{w.label, w.page, w.title, w.width, w.height, w.min_width, w.min_height, std::nullopt};
+    webview::WindowSpec spec{w.label,  w.page,      w.title,      w.width,
+                             w.height, w.min_width, w.min_height, std::nullopt};
     if (auto r = host->open_window(spec); !r) fatal("Orvalde kon niet starten: " + r.error());
-    if (auto r = setup_app(app); !r) fatal("Failed to setup app: error encountered during setup hook: " + r.error());
+    if (auto r = setup_app(app); !r)
+      fatal("Failed to setup app: error encountered during setup hook: " + r.error());
   });
   std::fflush(stdout);
   std::fflush(stderr);

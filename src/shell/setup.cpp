@@ -26,8 +26,9 @@ void start_rate_refresher(App& app) {
   auto state = app.state().get<rates::EcbRates>();
   auto source = app.state().get<rates::RateSource>();
   try {
-    std::thread([state, source, &events] { rates::ecb_refresh_loop(state, *source, rates::system_now_ms, events); })
-        .detach();
+    std::thread([state, source, &events] {
+      rates::ecb_refresh_loop(state, *source, rates::system_now_ms, events);
+    }).detach();
   } catch (const std::system_error&) {
     fatal("failed to spawn thread");
   }

@@ -30,6 +30,7 @@ struct WindowReport {
 std::optional<Point> place_new_window(const std::vector<WindowReport>& windows);
 
 // The next free "venster-N" label: the counter is advanced first, labels in use are skipped.
-std::string next_window_label(std::atomic<std::uint32_t>& counter, const std::function<bool(const std::string&)>& in_use);
+std::string next_window_label(std::atomic<std::uint32_t>& counter,
+                              const std::function<bool(const std::string&)>& in_use);
 
 }  // namespace od::shell

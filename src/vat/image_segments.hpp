@@ -8,22 +8,22 @@
 namespace od::vat {
 
 struct JpegSegment {
-    std::size_t start;  // offset of the FF of the marker
-    unsigned char marker;
-    std::size_t end;    // start + 2 + length; equal to start for SOS and EOI
+  std::size_t start;  // offset of the FF of the marker
+  unsigned char marker;
+  std::size_t end;  // start + 2 + length; equal to start for SOS and EOI
 };
 
 struct PngChunk {
-    std::size_t start;
-    std::string_view type;  // 4 bytes
-    std::size_t end;        // start + 12 + data length
+  std::size_t start;
+  std::string_view type;  // 4 bytes
+  std::size_t end;        // start + 12 + data length
 };
 
 // A located XMP packet; text holds the raw packet bytes.
 struct XmpLocation {
-    std::size_t start;
-    std::size_t end;
-    std::string_view text;
+  std::size_t start;
+  std::size_t end;
+  std::string_view text;
 };
 
 inline constexpr std::string_view xmp_jpeg_signature{"http://ns.adobe.com/xap/1.0/\0", 29};

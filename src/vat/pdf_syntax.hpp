@@ -13,19 +13,19 @@
 namespace od::vat {
 
 struct PdfEntry {
-    std::string_view key;    // bytes as found, e.g. "/Producer"
-    std::string_view value;  // bytes as found, e.g. "(Writer)" or "3 0 R"
+  std::string_view key;    // bytes as found, e.g. "/Producer"
+  std::string_view value;  // bytes as found, e.g. "(Writer)" or "3 0 R"
 };
 using PdfDict = std::vector<PdfEntry>;
 
 struct PdfUint {
-    std::uint64_t value;
-    std::size_t end;
+  std::uint64_t value;
+  std::size_t end;
 };
 
 struct PdfRef {
-    std::uint32_t number;
-    std::uint16_t generation;
+  std::uint32_t number;
+  std::uint16_t generation;
 };
 
 bool is_pdf_space(unsigned char c);

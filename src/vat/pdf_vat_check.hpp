@@ -12,13 +12,13 @@
 namespace od::vat {
 
 struct TrailerFacts {
-    bool stream_section = false;  // cross-reference stream instead of a classic table
-    std::uint64_t prev = 0;       // offset of the last cross-reference section
-    std::uint32_t size = 0;
-    std::string root;             // bytes of /Root as found
-    std::optional<PdfRef> info;
-    std::optional<std::string> id;  // bytes of /ID as found
-    bool encrypted = false;
+  bool stream_section = false;  // cross-reference stream instead of a classic table
+  std::uint64_t prev = 0;       // offset of the last cross-reference section
+  std::uint32_t size = 0;
+  std::string root;  // bytes of /Root as found
+  std::optional<PdfRef> info;
+  std::optional<std::string> id;  // bytes of /ID as found
+  bool encrypted = false;
 };
 
 // Trailer facts from the last "startxref". bytes holds the file from offset
@@ -30,9 +30,9 @@ std::optional<TrailerFacts> read_trailer_facts(std::string_view bytes, std::uint
 std::optional<std::string> find_info_dict(std::string_view bytes, PdfRef info);
 
 struct PdfUpdate {
-    std::string tail;     // bytes to append
-    std::uint64_t off;    // offset of the renewed Info object
-    std::uint64_t xoff;   // offset of the new cross-reference section
+  std::string tail;    // bytes to append
+  std::uint64_t off;   // offset of the renewed Info object
+  std::uint64_t xoff;  // offset of the new cross-reference section
 };
 
 // The incremental update that stores text under /Orvalde, checked in memory;
@@ -46,8 +46,8 @@ std::optional<PdfUpdate> compose_pdf_update(const TrailerFacts& facts, std::stri
 class PdfFileReader;
 enum class IndexedOutcome { update, cannot_place, unsure };
 struct IndexedUpdate {
-    IndexedOutcome outcome;
-    std::optional<PdfUpdate> update;
+  IndexedOutcome outcome;
+  std::optional<PdfUpdate> update;
 };
 // The same update, built from the end of the file and the objects its
 // cross-reference points at; unsure when the file needs the whole scan.

@@ -7,14 +7,14 @@
 namespace od::vat {
 
 enum class PlaceStatus {
-    stored,        // the check is inside the document
-    cannot_place,  // the structure does not allow it; the caller uses the stream
-    write_error,   // writing the document failed; the document is as it was
+  stored,        // the check is inside the document
+  cannot_place,  // the structure does not allow it; the caller uses the stream
+  write_error,   // writing the document failed; the document is as it was
 };
 
 struct PlaceResult {
-    PlaceStatus status;
-    std::error_code error;  // set for write_error
+  PlaceStatus status;
+  std::error_code error;  // set for write_error
 };
 
 inline PlaceResult placed() { return {PlaceStatus::stored, {}}; }
@@ -24,8 +24,8 @@ inline PlaceResult write_failed(std::error_code error) { return {PlaceStatus::wr
 // Size and modification time of the bytes that were read, to detect an outside
 // change before writing.
 struct FileStamp {
-    std::uint64_t size = 0;
-    timespec mtime{};
+  std::uint64_t size = 0;
+  timespec mtime{};
 };
 
 }  // namespace od::vat

@@ -11,12 +11,17 @@ namespace od::webview {
 
 std::string mime_for(std::string_view path) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 22> table{{
-      {".html", "text/html"}, {".htm", "text/html"}, {".js", "text/javascript"}, {".mjs", "text/javascript"},
-      {".css", "text/css"}, {".json", "application/json"}, {".png", "image/png"}, {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"}, {".gif", "image/gif"}, {".webp", "image/webp"}, {".svg", "image/svg+xml"},
-      {".ico", "image/x-icon"}, {".woff", "font/woff"}, {".woff2", "font/woff2"}, {".ttf", "font/ttf"},
-      {".wasm", "application/wasm"}, {".txt", "text/plain"}, {".map", "application/json"},
-      {".pdf", "application/pdf"}, {".xml", "application/xml"}, {".bcmap", "application/octet-stream"},
+      {".html", "text/html"},        {".htm", "text/html"},
+      {".js", "text/javascript"},    {".mjs", "text/javascript"},
+      {".css", "text/css"},          {".json", "application/json"},
+      {".png", "image/png"},         {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},       {".gif", "image/gif"},
+      {".webp", "image/webp"},       {".svg", "image/svg+xml"},
+      {".ico", "image/x-icon"},      {".woff", "font/woff"},
+      {".woff2", "font/woff2"},      {".ttf", "font/ttf"},
+      {".wasm", "application/wasm"}, {".txt", "text/plain"},
+      {".map", "application/json"},  {".pdf", "application/pdf"},
+      {".xml", "application/xml"},   {".bcmap", "application/octet-stream"},
   }};
   std::string lower(path);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -9,8 +9,8 @@
 #include <map>
 #include <memory>
 
-#include "platform/app_dirs.hpp"
 #include "common/json.hpp"
+#include "platform/app_dirs.hpp"
 #include "platform/clipboard.hpp"
 #include "webview/router.hpp"
 
@@ -70,9 +70,10 @@ bool is_external_file_drag(GdkDragContext* context) {
 void notify_drag(WindowData* w, std::string_view type, int x, int y, const std::vector<std::string>& paths) {
   const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(w->view)));
   Json payload = {{"type", type}, {"x", x * scale}, {"y", y * scale}, {"paths", paths}};
-  std::string script = "window.__orvaldeDispatch && window.__orvaldeDispatch(\"drag-drop\", " + payload.dump() + ");";
-  webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+  std::string script =
+      "window.__orvaldeDispatch && window.__orvaldeDispatch(\"drag-drop\", " + payload.dump() + ");";
+  webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
 }
 
 void cancel_pending_leave(WindowData* w) {
@@ -119,8 +120,8 @@ gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y
   return TRUE;
 }
 
-void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
-                           guint time, gpointer user) {
+void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data,
+                           guint, guint time, gpointer user) {
   auto* w = static_cast<WindowData*>(user);
   if (!w->drop_pending) return;
   w->drop_pending = false;
@@ -129,7 +130,8 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gin
   const guchar* bytes = gtk_selection_data_get_data(data);
   const gint length = gtk_selection_data_get_length(data);
   if (bytes && length > 0)
-    paths = platform::parse_copied_files(std::string(reinterpret_cast<const char*>(bytes), length), false).paths;
+    paths =
+        platform::parse_copied_files(std::string(reinterpret_cast<const char*>(bytes), length), false).paths;
   // An empty list still reaches the page, which explains what can be dropped.
   notify_drag(w, "drop", w->drop_x, w->drop_y, paths);
   gtk_drag_finish(context, TRUE, FALSE, time);
@@ -142,9 +144,10 @@ class DesktopHost final : public Host {
       : router_(assets, std::move(ipc), "desktop") {
     std::string data = platform::local_dir(app_id).ok() ? *platform::local_dir(app_id) + "/webview" : "";
     WebKitWebsiteDataManager* manager =
-        data.empty() ? webkit_website_data_manager_new_ephemeral()
-                     : webkit_website_data_manager_new("base-data-directory", (data + "/data").c_str(),
-                                                       "base-cache-directory", (data + "/cache").c_str(), nullptr);
+        data.empty()
+            ? webkit_website_data_manager_new_ephemeral()
+            : webkit_website_data_manager_new("base-data-directory", (data + "/data").c_str(),
+                                              "base-cache-directory", (data + "/cache").c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_register_uri_scheme(context_, "orvalde", &DesktopHost::on_scheme, this, nullptr);
@@ -182,12 +185,12 @@ class DesktopHost final : public Host {
     hints.min_height = spec.min_height;
     gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
     if (spec.position)
-      gtk_window_move(window, static_cast<int>(spec.position->first), static_cast<int>(spec.position->second));
-    else
-      gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+      gtk_window_move(window, static_cast<int>(spec.position->first),
+                      static_cast<int>(spec.position->second));
+    else gtk_window_set_position(window, GTK_WIN_POS_CENTER);
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                              content_, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                              "user-content-manager", content_, nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, std::getenv("ORVALDE_DEVTOOLS") != nullptr);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -235,8 +238,8 @@ class DesktopHost final : public Host {
                          payload.dump() + ");";
     post([this, script] {
       for (const auto& [label, w] : windows_)
-        webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                            nullptr, nullptr, nullptr, nullptr);
+        webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()),
+                                            nullptr, nullptr, nullptr, nullptr, nullptr);
     });
   }
 
@@ -264,8 +267,8 @@ class DesktopHost final : public Host {
     if (!assets.contains("/icon.png")) return;
     auto icon = assets.lookup("/icon.png");
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon->bytes->data()), icon->bytes->size(),
-                                nullptr) &&
+    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon->bytes->data()),
+                                icon->bytes->size(), nullptr) &&
         gdk_pixbuf_loader_close(loader, nullptr)) {
       if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(pixbuf);
     }
@@ -298,7 +301,9 @@ class DesktopHost final : public Host {
       webkit_policy_decision_use(decision);
       return TRUE;
     }
-    if (uri && (g_str_has_prefix(uri, "about:") || g_str_has_prefix(uri, "blob:") || g_str_has_prefix(uri, "data:")) &&
+    if (uri &&
+        (g_str_has_prefix(uri, "about:") || g_str_has_prefix(uri, "blob:") ||
+         g_str_has_prefix(uri, "data:")) &&
         !webkit_navigation_action_is_user_gesture(action)) {
       webkit_policy_decision_use(decision);  // subframes of our own pages (previews)
       return TRUE;
@@ -363,8 +368,8 @@ class DesktopHost final : public Host {
       for (auto& [k, v] : r.headers)
         if (k == "Content-Range") {
           auto slash = v.find('/');
-          v = "bytes " + std::to_string(r.file->offset) + "-" + std::to_string(r.file->offset + r.file->length - 1) +
-              v.substr(slash);
+          v = "bytes " + std::to_string(r.file->offset) + "-" +
+              std::to_string(r.file->offset + r.file->length - 1) + v.substr(slash);
         }
     }
     if (r.file && r.status == 206) {

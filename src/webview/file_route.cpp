@@ -85,8 +85,8 @@ RouteResponse serve_file(const std::string& path, const std::optional<std::strin
     }
     if (ra.kind == RangeAnswer::Partial) {
       r.status = 206;
-      r.set("Content-Range", "bytes " + std::to_string(ra.range.first) + "-" + std::to_string(ra.range.last) + "/" +
-                                 std::to_string(size));
+      r.set("Content-Range", "bytes " + std::to_string(ra.range.first) + "-" + std::to_string(ra.range.last) +
+                                 "/" + std::to_string(size));
       slice->offset = ra.range.first;
       slice->length = ra.range.last - ra.range.first + 1;
       r.file = slice;

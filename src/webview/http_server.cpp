@@ -44,18 +44,30 @@ std::string trim(const std::string& s) {
 
 const char* status_text(int s) {
   switch (s) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 303: return "See Other";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    case 416: return "Range Not Satisfiable";
-    case 422: return "Unprocessable Content";
-    case 503: return "Service Unavailable";
-    default: return s < 400 ? "OK" : "Error";
+    case 200:
+      return "OK";
+    case 206:
+      return "Partial Content";
+    case 303:
+      return "See Other";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 413:
+      return "Payload Too Large";
+    case 416:
+      return "Range Not Satisfiable";
+    case 422:
+      return "Unprocessable Content";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return s < 400 ? "OK" : "Error";
   }
 }
 
@@ -75,7 +87,8 @@ bool HttpServer::bind(std::uint16_t port, std::string& error) {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(port);
-  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 128) != 0) {
+  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listen_fd_, 128) != 0) {
     error = std::strerror(errno);
     ::close(listen_fd_);
     listen_fd_ = -1;
@@ -97,7 +110,8 @@ void HttpServer::start(HttpHandler handler) {
         return;
       }
       if (live_->load() >= kMaxConnections) {
-        const char busy[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        const char busy[] =
+            "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         send_all(fd, busy, sizeof busy - 1);
         ::close(fd);
         continue;

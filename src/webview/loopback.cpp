@@ -57,27 +57,30 @@ RouteResponse forbidden() {
 
 LoopbackHost::LoopbackHost(Options options)
     : options_(std::move(options)),
-      router_(*options_.assets,
-              [this](std::string command, std::string window, RequestBody body, std::function<void(Answer)> done) {
-                // Commands are dispatched on the main thread, like the desktop transport does.
-                post([ipc = options_.ipc, command = std::move(command), window = std::move(window),
-                      body = std::move(body), done = std::move(done)]() mutable {
-                  ipc(std::move(command), std::move(window), std::move(body), std::move(done));
-                });
-              },
-              "loopback", options_.path_style),
+      router_(
+          *options_.assets,
+          [this](std::string command, std::string window, RequestBody body,
+                 std::function<void(Answer)> done) {
+            // Commands are dispatched on the main thread, like the desktop transport does.
+            post([ipc = options_.ipc, command = std::move(command), window = std::move(window),
+                  body = std::move(body), done = std::move(done)]() mutable {
+              ipc(std::move(command), std::move(window), std::move(body), std::move(done));
+            });
+          },
+          "loopback", options_.path_style),
       loop_(g_main_loop_new(nullptr, FALSE)) {}
 
 LoopbackHost::~LoopbackHost() { g_main_loop_unref(loop_); }
 
 void LoopbackHost::post(std::function<void()> fn) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT,
-                             [](gpointer data) -> gboolean {
-                               run_posted(data);
-                               return G_SOURCE_REMOVE;
-                             },
-                             new std::function<void()>(std::move(fn)),
-                             [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        run_posted(data);
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(fn)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 std::string LoopbackHost::launch_address(const std::string& label) {
@@ -138,7 +141,8 @@ bool LoopbackHost::origin_ok(const std::string& origin) const {
 LoopbackHost::Verdict LoopbackHost::check(const HttpRequest& req, std::string& label) const {
   const std::string port = std::to_string(server_.port());
   auto host = req.headers.find("host");
-  if (host == req.headers.end() || (host->second != "127.0.0.1:" + port && host->second != "localhost:" + port))
+  if (host == req.headers.end() ||
+      (host->second != "127.0.0.1:" + port && host->second != "localhost:" + port))
     return Verdict::Forbidden;
   auto cookie = req.headers.find("cookie");
   if (cookie == req.headers.end()) return Verdict::Forbidden;

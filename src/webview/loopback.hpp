@@ -69,9 +69,9 @@ class LoopbackHost final : public Host {
   GMainLoop* loop_ = nullptr;
   int exit_code_ = 0;
   mutable std::mutex mutex_;
-  std::map<std::string, Window> windows_;          // by label
-  std::map<std::string, std::string> sessions_;    // session token -> label
-  std::map<std::string, std::string> launches_;    // one-time launch token -> label
+  std::map<std::string, Window> windows_;        // by label
+  std::map<std::string, std::string> sessions_;  // session token -> label
+  std::map<std::string, std::string> launches_;  // one-time launch token -> label
   std::set<std::shared_ptr<Subscriber>> subscribers_;
 };
 

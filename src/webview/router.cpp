@@ -10,7 +10,10 @@ const char* const kContentSecurityPolicy =
     "frame-src 'self' blob:; object-src 'none'; base-uri 'none'; form-action 'none'";
 
 Router::Router(const AssetStore& assets, IpcCall ipc, std::string transport, std::string path_style)
-    : assets_(assets), ipc_(std::move(ipc)), transport_(std::move(transport)), path_style_(std::move(path_style)) {}
+    : assets_(assets),
+      ipc_(std::move(ipc)),
+      transport_(std::move(transport)),
+      path_style_(std::move(path_style)) {}
 
 RouteResponse Router::answer_response(const Answer& a) {
   RouteResponse r;
@@ -90,8 +93,7 @@ void Router::handle(const RouteRequest& req, std::function<void(RouteResponse)> 
         return done(answer_response(Answer::error("Ongeldige JSON in het verzoek")));
       body.json_text = req.body;
     }
-    ipc_(std::move(command), req.window, std::move(body),
-         [done](Answer a) { done(answer_response(a)); });
+    ipc_(std::move(command), req.window, std::move(body), [done](Answer a) { done(answer_response(a)); });
     return;
   }
   if (req.method != "GET" && req.method != "HEAD") {
@@ -101,8 +103,9 @@ void Router::handle(const RouteRequest& req, std::function<void(RouteResponse)> 
   }
   if (req.path.starts_with("/file/")) {
     auto range = req.headers.find("range");
-    return done(serve_file(percent_decode(req.path.substr(6)),
-                           range == req.headers.end() ? std::nullopt : std::optional<std::string>(range->second)));
+    return done(
+        serve_file(percent_decode(req.path.substr(6)),
+                   range == req.headers.end() ? std::nullopt : std::optional<std::string>(range->second)));
   }
   done(asset(req));
 }

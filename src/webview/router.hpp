@@ -18,7 +18,8 @@ struct RouteRequest {
   std::string window;  // label of the calling window, known to the transport
 };
 
-// The security policy of our pages; connect-src stays on our own origin (rates and updates are fetched natively).
+// The security policy of our pages; connect-src stays on our own origin (rates and updates are fetched
+// natively).
 extern const char* const kContentSecurityPolicy;
 
 class Router {

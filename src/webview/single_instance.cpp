@@ -42,7 +42,8 @@ bool read_message(int fd, std::string& out, int timeout_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     int left = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count());
     if (left <= 0) return false;
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, left) <= 0) return false;
@@ -60,7 +61,8 @@ gboolean on_connection(gint fd, GIOCondition, gpointer) {
   ucred cred{};
   socklen_t len = sizeof cred;
   std::string message;
-  const bool same_user = ::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+  const bool same_user =
+      ::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
   if (same_user && read_message(peer, message, 2000)) {
     Json j = Json::parse(message, nullptr, false);
     SecondLaunch launch;
@@ -122,7 +124,8 @@ Result<SingleInstance::Role> SingleInstance::acquire(const std::string& dir, con
   const std::string lock_path = dir + "/instance.lock";
   g_socket_path = dir + "/instance.sock";
   int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return fail("Het vergrendelbestand kan niet worden geopend: " + std::string(std::strerror(errno)));
+  if (fd < 0)
+    return fail("Het vergrendelbestand kan niet worden geopend: " + std::string(std::strerror(errno)));
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return hand_over(g_socket_path, self);

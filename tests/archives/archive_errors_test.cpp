@@ -43,7 +43,8 @@ TEST(ArchiveErrors, RarCodesDependOnStepAndPassword) {
       {22, RarStep::Open, false, "wachtwoord:nodig"},
       {24, RarStep::Open, true, "wachtwoord:onjuist"},
       {10, RarStep::ReadHeader, false, "Het RAR-archief is niet te lezen: Archive end"},
-      {23, RarStep::ProcessFile, false, "Het RAR-archief is niet te lezen: Cannot open file source for reference record"},
+      {23, RarStep::ProcessFile, false,
+       "Het RAR-archief is niet te lezen: Cannot open file source for reference record"},
       {99, RarStep::Open, false, "Het RAR-archief is niet te lezen: Unknown error"},
   };
   for (const auto& c : cases) EXPECT_EQ(rar_error_text(c.code, c.step, c.password), c.want) << c.code;
@@ -54,7 +55,8 @@ TEST(ArchiveErrors, SevenZipAndWrongPassword) {
   EXPECT_EQ(seven_zip_error_text(SevenZipError::WrongPassword, "x"), "wachtwoord:onjuist");
   EXPECT_EQ(seven_zip_error_text(SevenZipError::Other, "x"), "Het 7-Zip-archief is niet te lezen: x");
   // ZIP CRC with and without a password; the test for "checksum" is case-sensitive.
-  EXPECT_EQ(wrong_password_text(true, zip_error_text_for_code(ZIP_ER_CRC, "CRC error")), "wachtwoord:onjuist");
+  EXPECT_EQ(wrong_password_text(true, zip_error_text_for_code(ZIP_ER_CRC, "CRC error")),
+            "wachtwoord:onjuist");
   EXPECT_EQ(wrong_password_text(false, zip_error_text_for_code(ZIP_ER_CRC, "CRC error")), "Invalid checksum");
   EXPECT_EQ(wrong_password_text(true, "Bad Checksum"), "Bad Checksum");
 }

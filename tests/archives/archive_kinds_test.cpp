@@ -116,7 +116,8 @@ TEST(ListArchive, EmptyZipAndDamage) {
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error(), "Het ZIP-bestand is beschadigd");
 
-  // The directory is whole, but an entry's local header is broken or points past the end: the whole listing fails.
+  // The directory is whole, but an entry's local header is broken or points past the end: the whole listing
+  // fails.
   std::string good = test::raw_zip({{"a.txt", "A"}, {"b.txt", "B"}});
   std::string no_signature = good;
   no_signature[good.find("PK\x03\x04", 1)] = 'X';

@@ -6,8 +6,8 @@
 
 #include <ctime>
 
-#include "archives/archive_errors.hpp"
 #include "../common/temp_dir.hpp"
+#include "archives/archive_errors.hpp"
 #include "fixtures.hpp"
 
 namespace od::archives {
@@ -73,8 +73,8 @@ TEST(Extract, NeverOverwrites) {
 
 // Unsafe names, for every kind that can carry them: nothing may land outside the target.
 TEST(Extract, UnsafeNamesStayInsideForEveryKind) {
-  std::vector<std::string> names = {"../evil.txt", "C:/evil.txt", "map/../../evil.txt", "/etc/x", "a/./b.txt",
-                                    "a:b.txt"};
+  std::vector<std::string> names = {"../evil.txt", "C:/evil.txt", "map/../../evil.txt",
+                                    "/etc/x",      "a/./b.txt",   "a:b.txt"};
   std::vector<std::string> want_skipped = {"../evil.txt", "C:/evil.txt", "map/../../evil.txt"};
   std::vector<std::string> want_files = {"a/b.txt", "a_b.txt", "etc/x"};
   TempDir dir;
@@ -113,8 +113,9 @@ TEST(Extract, LinksAreSkippedForEveryKind) {
   test::RawZipEntry link{"link", "/etc"};
   link.external = 0120777u << 16;
   test::write_file(dir / "a.zip", test::raw_zip({link, {"link/x", "through"}, {"ok.txt", "ok"}}));
-  test::write_file(dir / "a.tar",
-                   test::tar_bytes({{"link", '2', "", "/etc"}, {"hard", '1', "", "ok.txt"}, {"ok.txt", '0', "ok"}}));
+  test::write_file(
+      dir / "a.tar",
+      test::tar_bytes({{"link", '2', "", "/etc"}, {"hard", '1', "", "ok.txt"}, {"ok.txt", '0', "ok"}}));
   test::libarchive_write(dir / "a.7z", ARCHIVE_FORMAT_7ZIP,
                          {{"link", "", AE_IFLNK, "/tmp"}, {"ok.txt", "ok"}});
   for (const char* name : {"a.zip", "a.tar", "a.7z"}) {
@@ -152,7 +153,8 @@ TEST(Extract, Selection) {
   TempDir dir;
   std::string zip = dir / "a.zip";
   test::write_file(zip, test::raw_zip({{"map/", ""}, {"map/a.txt", "A"}, {"b.txt", "B"}}));
-  for (auto only : {std::vector<std::string>{""}, std::vector<std::string>{"/"}, std::vector<std::string>{"nee"}}) {
+  for (auto only :
+       {std::vector<std::string>{""}, std::vector<std::string>{"/"}, std::vector<std::string>{"nee"}}) {
     TempDir target;
     auto o = into(target.path());
     o.folder = "nieuw";
@@ -299,17 +301,19 @@ TEST(Extract, Methods) {
   TempDir dir;
   std::string data;
   for (int i = 0; i < 20000; ++i) data += std::to_string(i * 31 % 97);
-  test::libzip_write(dir / "m.zip", {{"stored", data, false, ZIP_CM_STORE},
-                                     {"deflate", data, false, ZIP_CM_DEFLATE},
-                                     {"bzip2", data, false, ZIP_CM_BZIP2},
-                                     {"aes128", data, false, ZIP_CM_DEFLATE, ZIP_EM_AES_128}},
+  test::libzip_write(dir / "m.zip",
+                     {{"stored", data, false, ZIP_CM_STORE},
+                      {"deflate", data, false, ZIP_CM_DEFLATE},
+                      {"bzip2", data, false, ZIP_CM_BZIP2},
+                      {"aes128", data, false, ZIP_CM_DEFLATE, ZIP_EM_AES_128}},
                      "pw");
   TempDir target;
   auto o = into(target.path());
   o.password = "pw";
   auto r = extract_archive_to(dir / "m.zip", o, nullptr);
   ASSERT_TRUE(r) << r.error();
-  for (const char* n : {"stored", "deflate", "bzip2", "aes128"}) EXPECT_EQ(test::read_file(target / n), data) << n;
+  for (const char* n : {"stored", "deflate", "bzip2", "aes128"})
+    EXPECT_EQ(test::read_file(target / n), data) << n;
 }
 
 TEST(Extract, Times) {
@@ -326,13 +330,15 @@ TEST(Extract, Times) {
     tm.tm_isdst = -1;
     return static_cast<std::int64_t>(std::mktime(&tm));
   };
-  auto date = [](int y, int m, int d) { return static_cast<std::uint16_t>(((y - 1980) << 9) | (m << 5) | d); };
+  auto date = [](int y, int m, int d) {
+    return static_cast<std::uint16_t>(((y - 1980) << 9) | (m << 5) | d);
+  };
   auto time = [](int h, int m, int s2) { return static_cast<std::uint16_t>((h << 11) | (m << 5) | s2); };
   TempDir dir;
   test::write_file(dir / "t.zip", test::raw_zip({{"s60", "x", date(2024, 6, 30), time(23, 59, 30)},
-                                                  {"s62", "x", date(2024, 6, 30), time(23, 59, 31)},
-                                                  {"day0", "x", date(2024, 6, 0), time(12, 0, 0)},
-                                                  {"winter", "x", date(2024, 1, 2), time(8, 0, 5)}}));
+                                                 {"s62", "x", date(2024, 6, 30), time(23, 59, 31)},
+                                                 {"day0", "x", date(2024, 6, 0), time(12, 0, 0)},
+                                                 {"winter", "x", date(2024, 1, 2), time(8, 0, 5)}}));
   TempDir target;
   std::int64_t before = std::time(nullptr);
   ASSERT_TRUE(extract_archive_to(dir / "t.zip", into(target.path()), nullptr));

@@ -41,7 +41,7 @@ inline void put64(std::string& s, std::uint64_t v) {
 
 struct RawZipEntry {
   std::string name;
-  std::string data;  // stored as is (method 0)
+  std::string data;                                    // stored as is (method 0)
   std::uint16_t dos_date = (44 << 9) | (3 << 5) | 15;  // 2024-03-15
   std::uint16_t dos_time = (10 << 11) | (30 << 5);     // 10:30:00
   std::uint16_t flags = 0;
@@ -49,8 +49,8 @@ struct RawZipEntry {
   std::uint16_t made_by = 0x031E;  // Unix
   bool bad_crc = false;
   std::uint16_t method = 0;
-  std::string compressed;  // with a method other than 0: the bytes stored for `data`
-  bool zip64 = false;      // sizes and offset in ZIP64 extra fields, the 32-bit fields saturated
+  std::string compressed;   // with a method other than 0: the bytes stored for `data`
+  bool zip64 = false;       // sizes and offset in ZIP64 extra fields, the 32-bit fields saturated
   bool descriptor = false;  // CRC and sizes in a data descriptor after the data (with its signature)
 };
 
@@ -59,8 +59,8 @@ inline std::string raw_zip(const std::vector<RawZipEntry>& entries, const std::s
   std::string out, cd;
   bool any_zip64 = entries.size() >= 0xFFFF;
   for (const auto& e : entries) {
-    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
-                                                         static_cast<uInt>(e.data.size())));
+    std::uint32_t crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
     if (e.bad_crc) crc ^= 0xFFFFFFFF;
     std::uint64_t offset = out.size();
     const std::string& stored = e.method == 0 ? e.data : e.compressed;
@@ -175,7 +175,10 @@ inline std::string tar_header(const std::string& name, char type, std::uint64_t 
   std::snprintf(h.data() + 136, 12, "%011llo", static_cast<unsigned long long>(mtime));
   h[156] = type;
   std::memcpy(h.data() + 157, link.data(), std::min<std::size_t>(link.size(), 100));
-  std::memcpy(h.data() + 257, "ustar\0" "00", 8);
+  std::memcpy(h.data() + 257,
+              "ustar\0"
+              "00",
+              8);
   std::memset(h.data() + 148, ' ', 8);
   unsigned sum = 0;
   for (unsigned char c : h) sum += c;
@@ -239,7 +242,8 @@ struct ZipItem {
 };
 
 // A ZIP written by libzip (deflate, bzip2, AES).
-inline void libzip_write(const std::string& path, const std::vector<ZipItem>& items, const char* password = nullptr) {
+inline void libzip_write(const std::string& path, const std::vector<ZipItem>& items,
+                         const char* password = nullptr) {
   int err = 0;
   zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (!z) throw std::runtime_error("zip_open");

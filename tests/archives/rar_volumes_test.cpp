@@ -26,7 +26,8 @@ std::string rar_block(std::uint8_t type, std::uint16_t flags, const std::string&
 }
 
 std::uint32_t crc_of(const std::string& s) {
-  return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+  return static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
 }
 
 constexpr std::uint16_t split_before = 0x01, split_after = 0x02;
@@ -53,7 +54,8 @@ std::pair<std::string, std::string> rar_volumes(const std::string& big, const st
   std::string p1 = big.substr(0, big.size() / 2), p2 = big.substr(big.size() / 2);
   std::string main_body(6, '\0');
   std::string first = mark + rar_block(0x73, 0x0001 | 0x0010 | 0x0100, main_body) +
-                      rar_file("map/groot.bin", p1, big.size(), crc_of(p1), split_after) + rar_block(0x7B, 0x0001, "");
+                      rar_file("map/groot.bin", p1, big.size(), crc_of(p1), split_after) +
+                      rar_block(0x7B, 0x0001, "");
   std::string second = mark + rar_block(0x73, 0x0001 | 0x0010, main_body) +
                        rar_file("map/groot.bin", p2, big.size(), crc_of(big), split_before) +
                        rar_file("klein.txt", small, small.size(), crc_of(small), 0) + rar_block(0x7B, 0, "");
@@ -79,16 +81,16 @@ TEST(RarVolumes, SetsReadWholeAndAMissingVolumeIsNamed) {
     EXPECT_EQ(listing->entries[0].name, "map/groot.bin");
     EXPECT_EQ(listing->entries[0].size, big.size());
     TempDir out;
-    auto r = extract_archive_to(dir / c.first, ExtractOptions{out.path(), std::nullopt, std::nullopt, std::nullopt},
-                                nullptr);
+    auto r = extract_archive_to(
+        dir / c.first, ExtractOptions{out.path(), std::nullopt, std::nullopt, std::nullopt}, nullptr);
     ASSERT_TRUE(r) << c.first << ": " << r.error();
     EXPECT_TRUE(test::read_file(out / "map/groot.bin") == big) << c.first;
     EXPECT_EQ(test::read_file(out / "klein.txt"), small) << c.first;
 
     ::unlink((dir / c.second).c_str());
     TempDir none;
-    auto missing = extract_archive_to(dir / c.first, ExtractOptions{none.path(), std::nullopt, std::nullopt, std::nullopt},
-                                      nullptr);
+    auto missing = extract_archive_to(
+        dir / c.first, ExtractOptions{none.path(), std::nullopt, std::nullopt, std::nullopt}, nullptr);
     ASSERT_FALSE(missing) << c.first;
     EXPECT_EQ(missing.error(), "Het RAR-archief (of een deel ervan) is niet te openen") << c.first;
     EXPECT_TRUE(test::files_below(none.path()).empty()) << c.first;

@@ -20,8 +20,10 @@ using test::TempDir;
 bool have_7zz() { return std::system("command -v 7zz >/dev/null 2>&1") == 0; }
 
 // Makes `name` from the folder `source` with 7zz and the given switches.
-void make_7z(const TempDir& dir, const std::string& name, const std::string& source, const std::string& switches) {
-  std::string cmd = "cd '" + (dir / source) + "' && 7zz a -bso0 -bsp0 -snl " + switches + " '" + (dir / name) + "' .";
+void make_7z(const TempDir& dir, const std::string& name, const std::string& source,
+             const std::string& switches) {
+  std::string cmd =
+      "cd '" + (dir / source) + "' && 7zz a -bso0 -bsp0 -snl " + switches + " '" + (dir / name) + "' .";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
@@ -50,7 +52,9 @@ class SevenZipEncrypted : public ::testing::Test {
     dir.write("bron/Stukken/a.txt", a);
     dir.write("bron/Stukken/sub/b.txt", b);
     dir.write("bron/leeg.txt", "");
-    ASSERT_EQ(std::system(("touch -d '2021-05-06 07:08:09 UTC' '" + (dir / "bron/Stukken/a.txt") + "'").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("touch -d '2021-05-06 07:08:09 UTC' '" + (dir / "bron/Stukken/a.txt") + "'").c_str()),
+        0);
     ASSERT_EQ(::symlink("../../buiten.txt", (dir / "bron/link").c_str()), 0);
   }
   TempDir dir;
@@ -79,8 +83,9 @@ TEST_F(SevenZipEncrypted, EncryptedHeader) {
   EXPECT_FALSE(test::exists(target / "x"));
 
   std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
-  auto r = extract_archive_to(p, into(target.path(), std::string("geheim"), std::string("x")),
-                              [&](std::uint64_t done, std::uint64_t total) { progress.emplace_back(done, total); });
+  auto r = extract_archive_to(
+      p, into(target.path(), std::string("geheim"), std::string("x")),
+      [&](std::uint64_t done, std::uint64_t total) { progress.emplace_back(done, total); });
   ASSERT_TRUE(r) << r.error();
   EXPECT_TRUE(test::read_file(target / "x/Stukken/a.txt") == a);
   EXPECT_EQ(test::read_file(target / "x/Stukken/sub/b.txt"), b);
@@ -88,7 +93,8 @@ TEST_F(SevenZipEncrypted, EncryptedHeader) {
   EXPECT_EQ(r->skipped, std::vector<std::string>{"link"});
   EXPECT_FALSE(test::exists(target / "x/link"));
   EXPECT_EQ(r->files, 3u);
-  EXPECT_EQ(progress.back(), (std::pair<std::uint64_t, std::uint64_t>{3, 4}));  // the link is counted, not written
+  EXPECT_EQ(progress.back(),
+            (std::pair<std::uint64_t, std::uint64_t>{3, 4}));  // the link is counted, not written
   struct stat st {};
   ASSERT_EQ(::stat((target / "x/Stukken/a.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtime, 1620284889);
@@ -101,7 +107,8 @@ TEST_F(SevenZipEncrypted, EncryptedHeader) {
   EXPECT_EQ(test::files_below(some.path()), std::vector<std::string>{"sub/b.txt"});
 }
 
-// Names and sizes are readable without the password; the data needs it, and a wrong one leaves nothing behind.
+// Names and sizes are readable without the password; the data needs it, and a wrong one leaves nothing
+// behind.
 TEST_F(SevenZipEncrypted, EncryptedDataPerCoder) {
   for (const char* coder : {"LZMA2", "Copy", "PPMd", "BZip2", "Deflate"}) {
     std::string name = std::string(coder) + ".7z";
@@ -113,7 +120,8 @@ TEST_F(SevenZipEncrypted, EncryptedDataPerCoder) {
     EXPECT_EQ(listing->entries.size(), 6u) << coder;
 
     TempDir none;
-    EXPECT_EQ(extract_archive_to(p, into(none.path(), std::nullopt), nullptr).error(), password_needed) << coder;
+    EXPECT_EQ(extract_archive_to(p, into(none.path(), std::nullopt), nullptr).error(), password_needed)
+        << coder;
     for (const char* wrong : {"fout", "Geheim", "geheim "}) {
       TempDir bad;
       auto w = extract_archive_to(p, into(bad.path(), std::string(wrong)), nullptr);
@@ -157,12 +165,18 @@ TEST_F(SevenZipEncrypted, PasswordOnlyOnStandardInput) {
   std::snprintf(crc_text, sizeof crc_text, "%08lX", crc);
   std::string fake = dir.write("bin/7zz",
                                "#!/bin/sh\n"
-                               "printf '%s\\n' \"$@\" >> '" + (dir / "argv.txt") + "'\n"
-                               "read -r pw; printf '%s\\n' \"$pw\" >> '" + (dir / "stdin.txt") + "'\n"
-                               "case \"$1\" in\n"
-                               "  l) printf 'Path = a.txt\\nSize = 5\\nCRC = " + crc_text + "\\n\\n' ;;\n"
-                               "  x) printf 'hallo' ;;\n"
-                               "esac\n");
+                               "printf '%s\\n' \"$@\" >> '" +
+                                   (dir / "argv.txt") +
+                                   "'\n"
+                                   "read -r pw; printf '%s\\n' \"$pw\" >> '" +
+                                   (dir / "stdin.txt") +
+                                   "'\n"
+                                   "case \"$1\" in\n"
+                                   "  l) printf 'Path = a.txt\\nSize = 5\\nCRC = " +
+                                   crc_text +
+                                   "\\n\\n' ;;\n"
+                                   "  x) printf 'hallo' ;;\n"
+                                   "esac\n");
   ::chmod(fake.c_str(), 0755);
   std::string old_path = std::getenv("PATH");
   ::setenv("PATH", ((dir / "bin") + ":" + old_path).c_str(), 1);
@@ -182,7 +196,8 @@ TEST(SevenZipToolListing, ParsesItemsAndLeavesOutAntiItems) {
   auto items = parse_tool_listing(
       "\nEnter password (will not be echoed):\n"
       "Path = map\nSize = 0\nModified = 2024-03-15 10:30:00.5\nAttributes = D drwxr-xr-x\nCRC = \n\n"
-      "Path = map/a b.txt\nSize = 12\nModified = 2024-03-15 10:30:00\nAttributes = A -rw-r--r--\nCRC = 0A0B0C0D\n\n"
+      "Path = map/a b.txt\nSize = 12\nModified = 2024-03-15 10:30:00\nAttributes = A -rw-r--r--\nCRC = "
+      "0A0B0C0D\n\n"
       "Path = weg\nSize = 0\nAnti = +\n\n"
       "Path = snel\nSize = 9\nAttributes = A lrwxrwxrwx\nCRC = 00000001\n");
   ASSERT_EQ(items.size(), 3u);

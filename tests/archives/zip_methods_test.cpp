@@ -78,7 +78,8 @@ std::string pattern(std::size_t n, unsigned seed) {
   return s;
 }
 
-// What deflate64 changes against deflate: the long length code, the two far distance codes, the 64 KiB window.
+// What deflate64 changes against deflate: the long length code, the two far distance codes, the 64 KiB
+// window.
 TEST(Deflate64, WhatItAddsToDeflate) {
   struct Case {
     const char* name;
@@ -192,8 +193,7 @@ std::string zip_lzma(const std::string& data, bool end_marker) {
   z.avail_in = data.size();
   z.next_out = reinterpret_cast<std::uint8_t*>(body.data());
   z.avail_out = body.size();
-  while (lzma_code(&z, LZMA_FINISH) == LZMA_OK) {
-  }
+  while (lzma_code(&z, LZMA_FINISH) == LZMA_OK) {}
   body.resize(z.total_out);
   lzma_end(&z);
   std::uint8_t props[5];
@@ -275,7 +275,8 @@ TEST(ZipMethods, DamageIsReportedAndNothingHalfWrittenStays) {
       {"LZMA cut short", lzma_entry(lz.substr(0, lz.size() / 2)), "onverwacht einde van de LZMA-gegevens"},
       {"LZMA properties", lzma_entry(bad_props), "ongeldige LZMA-gegevens"},
       {"deflate64 crc", d64_entry(d, true), "Invalid checksum"},
-      {"deflate64 cut short", d64_entry(d.substr(0, d.size() / 2)), "onverwacht einde van de deflate64-gegevens"},
+      {"deflate64 cut short", d64_entry(d.substr(0, d.size() / 2)),
+       "onverwacht einde van de deflate64-gegevens"},
   };
   TempDir dir;
   for (auto& c : cases) {
@@ -301,19 +302,29 @@ TEST(ZipMethods, SevenZipWrittenZipsExtractByteIdentical) {
   struct Case {
     const char* method;
     const char* encryption;  // empty: none
-  } cases[] = {{"Deflate64", ""}, {"LZMA", ""}, {"Deflate64", "ZipCrypto"}, {"LZMA", "ZipCrypto"},
-               {"LZMA", "AES256"}, {"Deflate64", "AES256"}, {"BZip2", ""},
+  } cases[] = {{"Deflate64", ""},
+               {"LZMA", ""},
+               {"Deflate64", "ZipCrypto"},
+               {"LZMA", "ZipCrypto"},
+               {"LZMA", "AES256"},
+               {"Deflate64", "AES256"},
+               {"BZip2", ""},
                // AES entries without a CRC (AE-2), for the methods the library decompresses itself too
-               {"Deflate", "AES256"}, {"BZip2", "AES256"}, {"Copy", "AES256"}, {"Copy", "AES128"}};
+               {"Deflate", "AES256"},
+               {"BZip2", "AES256"},
+               {"Copy", "AES256"},
+               {"Copy", "AES128"}};
   for (const auto& c : cases) {
     std::string label = std::string(c.method) + "/" + c.encryption;
     std::string zip = dir / (std::string(c.method) + "-" + c.encryption + ".zip");
-    std::string cmd = "cd '" + (dir / "bron") + "' && 7zz a -bso0 -bsp0 -tzip -mm=" + c.method + " '" + zip + "' stuk.txt";
+    std::string cmd =
+        "cd '" + (dir / "bron") + "' && 7zz a -bso0 -bsp0 -tzip -mm=" + c.method + " '" + zip + "' stuk.txt";
     if (*c.encryption) cmd += std::string(" -pgeheim -mem=") + c.encryption;
     ASSERT_EQ(std::system(cmd.c_str()), 0) << label;
 
     TempDir out;
-    auto r = extract_archive_to(zip, into(out.path(), *c.encryption ? std::optional<std::string>("geheim") : std::nullopt), nullptr);
+    auto r = extract_archive_to(
+        zip, into(out.path(), *c.encryption ? std::optional<std::string>("geheim") : std::nullopt), nullptr);
     ASSERT_TRUE(r) << label << ": " << r.error();
     EXPECT_TRUE(test::read_file(out / "stuk.txt") == data) << label;
     if (!*c.encryption) continue;
@@ -323,7 +334,8 @@ TEST(ZipMethods, SevenZipWrittenZipsExtractByteIdentical) {
       bytes[bytes.size() / 2] ^= 0x01;
       test::write_file(dir / "veranderd.zip", bytes);
       TempDir changed;
-      auto w = extract_archive_to(dir / "veranderd.zip", into(changed.path(), std::string("geheim")), nullptr);
+      auto w =
+          extract_archive_to(dir / "veranderd.zip", into(changed.path(), std::string("geheim")), nullptr);
       ASSERT_FALSE(w) << label;
       EXPECT_EQ(w.error(), password_wrong) << label;
       EXPECT_TRUE(test::files_below(changed.path()).empty()) << label;

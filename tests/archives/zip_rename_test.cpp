@@ -1,7 +1,7 @@
 #include "archives/zip_rename.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +27,10 @@ std::vector<std::string> names(const std::string& p) {
 TEST(RenameInZip, FolderAndFile) {
   TempDir dir;
   std::string p = dir / "a.zip";
-  test::write_file(p, test::raw_zip({{"bonnen/", ""}, {"bonnen/a.pdf", "A"}, {"x.txt", "X"}, {"bonnen/sub/b.pdf", "B"},
+  test::write_file(p, test::raw_zip({{"bonnen/", ""},
+                                     {"bonnen/a.pdf", "A"},
+                                     {"x.txt", "X"},
+                                     {"bonnen/sub/b.pdf", "B"},
                                      {"2024/factuur.pdf", "F"}},
                                     "het commentaar"));
   ::chmod(p.c_str(), 0640);
@@ -51,7 +54,8 @@ TEST(RenameInZip, FolderAndFile) {
 TEST(RenameInZip, RefusalsAndClashes) {
   TempDir dir;
   std::string p = dir / "a.zip";
-  test::write_file(p, test::raw_zip({{"a.pdf", "A"}, {"B.pdf", "B"}, {"x", "X"}, {"y/", ""}, {"d/", ""}, {"z/q", ""}}));
+  test::write_file(
+      p, test::raw_zip({{"a.pdf", "A"}, {"B.pdf", "B"}, {"x", "X"}, {"y/", ""}, {"d/", ""}, {"z/q", ""}}));
   struct Case {
     const char* from;
     const char* to;
@@ -80,7 +84,8 @@ TEST(RenameInZip, RefusalsAndClashes) {
   EXPECT_EQ(rename_in_archive(dir / "enc.zip", "a", "c").error(),
             "Dit ZIP-bestand is beveiligd met een wachtwoord; de namen kunnen niet worden gewijzigd.");
   test::write_file(dir / "a.tar", test::tar_bytes({{"a", '0', "x"}}));
-  EXPECT_EQ(rename_in_archive(dir / "a.tar", "a", "b").error(), "Namen wijzigen kan alleen in een ZIP-bestand.");
+  EXPECT_EQ(rename_in_archive(dir / "a.tar", "a", "b").error(),
+            "Namen wijzigen kan alleen in een ZIP-bestand.");
 }
 
 TEST(RenameInZip, CompressedBytesAndUnchangedFile) {
@@ -111,8 +116,11 @@ namespace {
 TEST(RenameInZip, DataDescriptorsAreKept) {
   test::TempDir dir;
   std::string p = dir / "stream.zip";
-  ASSERT_EQ(std::system(("cd '" + dir.path() + "' && printf 'gestreamd' > a.txt && echo tweede > b.txt"
-                         " && zip -q - a.txt b.txt | cat > stream.zip").c_str()), 0);
+  ASSERT_EQ(std::system(("cd '" + dir.path() +
+                         "' && printf 'gestreamd' > a.txt && echo tweede > b.txt"
+                         " && zip -q - a.txt b.txt | cat > stream.zip")
+                            .c_str()),
+            0);
   std::string bytes = test::read_file(p);
   ASSERT_EQ(bytes[6] & 0x08, 0x08);  // written through a pipe: the first entry has a descriptor
   auto r = rename_in_archive(p, "a.txt", "stroom.txt");
@@ -160,7 +168,8 @@ std::vector<ZipDirEntry> directory_of_record(const std::string& rec) {
 
 bool archive_tests_clean(const std::string& p) {
   return std::system(("unzip -tq '" + p + "' >/dev/null").c_str()) == 0 &&
-         (std::system("command -v 7zz >/dev/null") != 0 || std::system(("7zz t -bso0 -bse0 '" + p + "'").c_str()) == 0);
+         (std::system("command -v 7zz >/dev/null") != 0 ||
+          std::system(("7zz t -bso0 -bse0 '" + p + "'").c_str()) == 0);
 }
 
 // ZIP64 extra fields, 64-bit data descriptors and the ZIP64 end records survive a rename, with every moved
@@ -180,8 +189,8 @@ TEST(RenameInZip, Zip64IsKept) {
 
   ASSERT_TRUE(rename_in_archive(p, "a.txt", "een veel langere naam dan eerst.txt"));
   ASSERT_TRUE(rename_in_archive(p, "map/", "stukken"));
-  EXPECT_EQ(names(p), (std::vector<std::string>{"een veel langere naam dan eerst.txt", "stukken/b.txt", "c.txt",
-                                                "d.txt"}));
+  EXPECT_EQ(names(p), (std::vector<std::string>{"een veel langere naam dan eerst.txt", "stukken/b.txt",
+                                                "c.txt", "d.txt"}));
   EXPECT_TRUE(archive_tests_clean(p));
   ZipTail tail;
   auto entries = directory_of(p, &tail);
@@ -193,7 +202,8 @@ TEST(RenameInZip, Zip64IsKept) {
     EXPECT_EQ(entries[i].central_record.substr(42, 4), "\xFF\xFF\xFF\xFF") << i;  // the offset stays in ZIP64
   }
   TempDir out;
-  auto r = extract_archive_to(p, ExtractOptions{out.path(), std::nullopt, std::nullopt, std::nullopt}, nullptr);
+  auto r =
+      extract_archive_to(p, ExtractOptions{out.path(), std::nullopt, std::nullopt, std::nullopt}, nullptr);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(test::read_file(out / "een veel langere naam dan eerst.txt"), "eerste");
   EXPECT_EQ(test::read_file(out / "stukken/b.txt"), "tweede");

@@ -29,7 +29,10 @@ TEST(SanitizeFileName, WindowsRulesInOrder) {
       {"...", "_"},
       {"", "_"},
       {"a\tb", "a_b"},
-      {"a\x7F" "b", "a\x7F" "b"},  // DEL stays
+      {"a\x7F"
+       "b",
+       "a\x7F"
+       "b"},  // DEL stays
       {"\"*/:<>?\\|", "_________"},
       {"CON .txt", "CON .txt"},  // stem "CON " is not reserved
       {"aux", "_aux"},
@@ -43,8 +46,12 @@ TEST(FreeName, StemAndExtensionSplit) {
     std::string name, stem;
     std::optional<std::string> ext;
   } cases[] = {
-      {"rapport.pdf", "rapport", "pdf"}, {"archief.tar.gz", "archief.tar", "gz"}, {".profile", ".profile", std::nullopt},
-      {"..", "..", std::nullopt},        {"nota.", "nota", ""},                    {"README", "README", std::nullopt},
+      {"rapport.pdf", "rapport", "pdf"},
+      {"archief.tar.gz", "archief.tar", "gz"},
+      {".profile", ".profile", std::nullopt},
+      {"..", "..", std::nullopt},
+      {"nota.", "nota", ""},
+      {"README", "README", std::nullopt},
   };
   for (const auto& c : cases) {
     auto parts = split_stem_extension(c.name);
@@ -57,7 +64,8 @@ TEST(FreeName, StemAndExtensionSplit) {
 
 TEST(FreeName, UniqueTargetPathOnDisk) {
   TempDir dir;
-  for (auto name : {"rapport.pdf", "rapport (2).pdf", ".profile", "archief.tar.gz", "nota."}) dir.write(name, "x");
+  for (auto name : {"rapport.pdf", "rapport (2).pdf", ".profile", "archief.tar.gz", "nota."})
+    dir.write(name, "x");
   ::mkdir((dir / "data").c_str(), 0755);
   struct Case {
     std::string in, out;
@@ -101,7 +109,8 @@ TEST(FreeName, CreateUniqueFileFromManyThreadsGivesDistinctFiles) {
       auto f = create_unique_file(dir / "uit.pdf");
       if (!f) return;
       std::string body = "schrijver " + std::to_string(i);
-      if (::write(f->fd(), body.data(), body.size()) == static_cast<ssize_t>(body.size())) paths[i] = f->path();
+      if (::write(f->fd(), body.data(), body.size()) == static_cast<ssize_t>(body.size()))
+        paths[i] = f->path();
     });
   for (auto& t : threads) t.join();
   std::set<std::string> distinct(paths.begin(), paths.end());

@@ -29,9 +29,15 @@ TEST(DescribeIoError, WindowsCodeTable) {
     std::uint32_t code;
     IoErrorKind kind;
   } cases[] = {
-      {2, IoErrorKind::NotFound},         {3, IoErrorKind::NotFound},   {15, IoErrorKind::NotFound},
-      {53, IoErrorKind::NotFound},        {67, IoErrorKind::NotFound},  {5, IoErrorKind::PermissionDenied},
-      {10013, IoErrorKind::PermissionDenied}, {267, IoErrorKind::NotADirectory}, {32, IoErrorKind::Other},
+      {2, IoErrorKind::NotFound},
+      {3, IoErrorKind::NotFound},
+      {15, IoErrorKind::NotFound},
+      {53, IoErrorKind::NotFound},
+      {67, IoErrorKind::NotFound},
+      {5, IoErrorKind::PermissionDenied},
+      {10013, IoErrorKind::PermissionDenied},
+      {267, IoErrorKind::NotADirectory},
+      {32, IoErrorKind::Other},
       {0, IoErrorKind::Other},
   };
   for (const auto& c : cases) EXPECT_EQ(kind_from_windows_code(c.code), c.kind) << c.code;

@@ -90,7 +90,11 @@ TEST(DisplayPath, StripsLongPrefixesOnlyInWindowsStyle) {
 }
 
 TEST(IdentityKey, FoldsCaseOnlyInWindowsStyle) {
-  EXPECT_EQ(identity_key("C:\\\xC3\x89""COLE\\X.pdf", PathStyle::Windows), "c:\\\xC3\xA9""cole\\x.pdf");
+  EXPECT_EQ(identity_key("C:\\\xC3\x89"
+                         "COLE\\X.pdf",
+                         PathStyle::Windows),
+            "c:\\\xC3\xA9"
+            "cole\\x.pdf");
   EXPECT_EQ(identity_key("/home/A.pdf", PathStyle::Posix), "/home/A.pdf");
 }
 

@@ -40,7 +40,8 @@ TEST(ListDir, FixtureFolder) {
   ::symlink("weg", (dir / "kapot").c_str());
   dir.write("ruw\xFF.txt", "x");
 
-  auto store = std::make_shared<StatusStore>("unused", StatusStore::Map{{dir / "a.txt", "geboekt"}}, PathStyle::Posix);
+  auto store =
+      std::make_shared<StatusStore>("unused", StatusStore::Map{{dir / "a.txt", "geboekt"}}, PathStyle::Posix);
   auto listing = list_dir(dir.path(), store.get());
   ASSERT_TRUE(listing) << listing.error();
   EXPECT_EQ(listing->path, dir.path());
@@ -108,7 +109,8 @@ TEST(ListDir, ErrorTextsUseThePathAsPassed) {
       {dir / "weg\xFF", "Map niet gevonden: " + dir / "weg\xEF\xBF\xBD"},
       {"", "Map niet gevonden: "},
       // Cut at the NUL this would list the temporary folder itself.
-      {dir.path() + std::string("\0/etc", 5), dir.path() + std::string("\0/etc", 5) + ": Invalid argument (os error 22)"},
+      {dir.path() + std::string("\0/etc", 5),
+       dir.path() + std::string("\0/etc", 5) + ": Invalid argument (os error 22)"},
   };
   for (const auto& c : cases) {
     auto listing = list_dir(c.path, nullptr);
@@ -135,8 +137,8 @@ TEST(ListDir, TimeConversions) {
     std::int64_t filetime;
     std::optional<std::uint64_t> ms;
   } cases[] = {
-      {116444736000000000, 0u},          {116444735990000000, std::nullopt}, {116444736012345678, 1234u},
-      {-5, std::nullopt},                {116444736000009999, 0u},           {116444736010000000, 1000u},
+      {116444736000000000, 0u}, {116444735990000000, std::nullopt}, {116444736012345678, 1234u},
+      {-5, std::nullopt},       {116444736000009999, 0u},           {116444736010000000, 1000u},
   };
   for (const auto& c : cases) EXPECT_EQ(modified_ms_from_filetime(c.filetime), c.ms) << c.filetime;
   EXPECT_EQ(modified_ms_from_timespec(0, 0), 0u);

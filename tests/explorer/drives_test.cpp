@@ -30,7 +30,8 @@ TEST(Drives, WindowsDriveTypeTable) {
   }
 }
 
-platform::MountEntry mount(std::string point, std::string type, unsigned minor = 1, std::string source = "/dev/x") {
+platform::MountEntry mount(std::string point, std::string type, unsigned minor = 1,
+                           std::string source = "/dev/x") {
   return {std::move(point), std::move(type), std::move(source), 8, minor};
 }
 
@@ -39,8 +40,8 @@ TEST(Drives, FromMountTable) {
       mount("/", "ext4", 2),
       mount("/proc", "proc"),
       mount("/run", "tmpfs"),
-      mount("/boot", "ext4", 1),                 // system mount, not user-visible
-      mount("/srv/nfs", "nfs4"),                 // network anywhere
+      mount("/boot", "ext4", 1),  // system mount, not user-visible
+      mount("/srv/nfs", "nfs4"),  // network anywhere
       mount("/media/piet/DVD", "iso9660", 3),
       mount("/mnt/data", "ext4", 4),
       mount("/mnt/stick", "vfat", 5),

@@ -21,7 +21,8 @@ constexpr auto P = PathStyle::Posix;
 // A store whose saves are counted instead of written.
 struct CountingStore {
   CountingStore(const CountingStore&) = delete;
-  explicit CountingStore(StatusStore::Map entries, PathStyle style = W) : store("unused", std::move(entries), style) {
+  explicit CountingStore(StatusStore::Map entries, PathStyle style = W)
+      : store("unused", std::move(entries), style) {
     store.set_writer([this](std::string_view text) {
       ++saves;
       last = std::string(text);
@@ -52,8 +53,12 @@ TEST(StatusStore, SetStatusWritesLowerCasedKeyAndSendsPathsAsPassed) {
 
 TEST(StatusStore, KeyRules) {
   CountingStore w({});
-  ASSERT_TRUE(w.store.set_status({"C:\\\xC3\x89""COLE\\x.pdf"}, "vraag"));
-  EXPECT_EQ(w.store.status_for_path("c:\\\xC3\xA9""cole\\x.pdf"), "vraag");  // full Unicode lower case
+  ASSERT_TRUE(w.store.set_status({"C:\\\xC3\x89"
+                                  "COLE\\x.pdf"},
+                                 "vraag"));
+  EXPECT_EQ(w.store.status_for_path("c:\\\xC3\xA9"
+                                    "cole\\x.pdf"),
+            "vraag");  // full Unicode lower case
   ASSERT_TRUE(w.store.set_status({"C:\\Data\\"}, "x"));
   EXPECT_EQ(w.store.status_for_path("C:\\Data"), std::nullopt);  // a trailing backslash is its own key
 
@@ -79,8 +84,11 @@ TEST(StatusStore, EmptyStatusNullAndEmptyBatch) {
 }
 
 TEST(StatusStore, MoveCarriesItemAndItsContents) {
-  const StatusStore::Map start = {
-      {"c:\\a", "1"}, {"c:\\a\\x.pdf", "2"}, {"c:\\a\\sub\\y.pdf", "3"}, {"c:\\ab.pdf", "4"}, {"c:\\b\\x.pdf", "oud"}};
+  const StatusStore::Map start = {{"c:\\a", "1"},
+                                  {"c:\\a\\x.pdf", "2"},
+                                  {"c:\\a\\sub\\y.pdf", "3"},
+                                  {"c:\\ab.pdf", "4"},
+                                  {"c:\\b\\x.pdf", "oud"}};
   CountingStore s(start);
   ASSERT_TRUE(s.store.move_statuses("C:\\A", "C:\\B"));
   const StatusStore::Map expected = {
@@ -135,7 +143,9 @@ TEST(StatusStore, LoadTable) {
     StatusStore::Map entries;
     bool set_aside;
   } cases[] = {
-      {R"({"C:\\X.pdf":"geboekt","c:\\y":""})", {{"C:\\X.pdf", "geboekt"}, {"c:\\y", ""}}, false},  // keys as stored
+      {R"({"C:\\X.pdf":"geboekt","c:\\y":""})",
+       {{"C:\\X.pdf", "geboekt"}, {"c:\\y", ""}},
+       false},  // keys as stored
       {R"({"a":"b"} x)", {}, true},
       {R"({"a":1})", {}, true},
       {R"(["a"])", {}, true},
@@ -191,7 +201,8 @@ TEST(StatusStore, ConcurrentChangesLeaveOneCompleteFile) {
 
 TEST(StatusStore, SerialisedFormIsCompactRawUtf8) {
   EXPECT_EQ(StatusStore::serialise({}), "{}");
-  EXPECT_EQ(StatusStore::serialise({{"c:\\\xC3\xA9\"\n", "t\xC3\xA9"}}), "{\"c:\\\\\xC3\xA9\\\"\\n\":\"t\xC3\xA9\"}");
+  EXPECT_EQ(StatusStore::serialise({{"c:\\\xC3\xA9\"\n", "t\xC3\xA9"}}),
+            "{\"c:\\\\\xC3\xA9\\\"\\n\":\"t\xC3\xA9\"}");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "platform/clipboard.hpp"
 
 #include <glib.h>
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,7 +60,8 @@ TEST(ClipboardFormats, TheLocalClipboardKeepsTheList) {
 
 // Under Xvfb: another program (xclip) reads our cut as "cut" with the file URIs.
 TEST(GtkClipboard, ACutIsReadBackByAnotherProgramAsCut) {
-  if (std::system("command -v Xvfb >/dev/null && command -v xclip >/dev/null") != 0) GTEST_SKIP() << "no Xvfb";
+  if (std::system("command -v Xvfb >/dev/null && command -v xclip >/dev/null") != 0)
+    GTEST_SKIP() << "no Xvfb";
   std::string display;
   for (int n = 150; n < 200 && display.empty(); ++n) {
     struct stat st {};
@@ -85,13 +86,17 @@ TEST(GtkClipboard, ACutIsReadBackByAnotherProgramAsCut) {
   ASSERT_TRUE(file_clipboard().set_files({{"/data/a b.pdf"}, true}));
 
   // xclip reads while our main loop answers the selection request.
-  char* argv[] = {const_cast<char*>("xclip"), const_cast<char*>("-selection"), const_cast<char*>("clipboard"),
-                  const_cast<char*>("-t"), const_cast<char*>("x-special/gnome-copied-files"),
-                  const_cast<char*>("-o"), nullptr};
+  char* argv[] = {const_cast<char*>("xclip"),
+                  const_cast<char*>("-selection"),
+                  const_cast<char*>("clipboard"),
+                  const_cast<char*>("-t"),
+                  const_cast<char*>("x-special/gnome-copied-files"),
+                  const_cast<char*>("-o"),
+                  nullptr};
   gint out_fd = -1;
   GPid child = 0;
-  ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &child, nullptr,
-                                       &out_fd, nullptr, nullptr));
+  ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &child,
+                                       nullptr, &out_fd, nullptr, nullptr));
   std::string got;
   GIOChannel* ch = g_io_channel_unix_new(out_fd);
   g_io_channel_set_flags(ch, G_IO_FLAG_NONBLOCK, nullptr);

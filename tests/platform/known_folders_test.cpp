@@ -18,9 +18,9 @@ TEST(KnownFolders, ParseUserDirs) {
       {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", "/home/an/Downloads"},
       {"# comment\n  XDG_DOWNLOAD_DIR = \"$HOME/Mijn downloads/\"\r\n", "/home/an/Mijn downloads"},
       {"XDG_DOWNLOAD_DIR=\"/data/binnen\"", "/data/binnen"},
-      {"XDG_DOWNLOAD_DIR=\"$HOME/\"", ""},           // the home folder itself: disabled
-      {"XDG_DOWNLOAD_DIR=\"$HOMEX/a\"", ""},         // not $HOME
-      {"XDG_DOWNLOAD_DIR=$HOME/Downloads", ""},      // not quoted
+      {"XDG_DOWNLOAD_DIR=\"$HOME/\"", ""},       // the home folder itself: disabled
+      {"XDG_DOWNLOAD_DIR=\"$HOMEX/a\"", ""},     // not $HOME
+      {"XDG_DOWNLOAD_DIR=$HOME/Downloads", ""},  // not quoted
       {"XDG_DOWNLOAD_DIR=\"relatief/pad\"", ""},
       {"XDG_DOCUMENTS_DIR=\"$HOME/Documenten\"", std::nullopt},  // another variable
       {"XDG_DOWNLOAD_DIR=\"$HOME/a\"\nXDG_DOWNLOAD_DIR=\"$HOME/b\"", "/home/an/b"},
@@ -37,8 +37,9 @@ TEST(KnownFolders, ResolvesExistingFoldersOnly) {
   ::mkdir((home / "Binnen").c_str(), 0700);
   ::mkdir((home / "Desktop").c_str(), 0700);
   ::mkdir((home / "Pictures").c_str(), 0700);
-  home.write(".config/user-dirs.dirs",
-             "XDG_DOWNLOAD_DIR=\"$HOME/Binnen\"\nXDG_DOCUMENTS_DIR=\"$HOME/Weg\"\nXDG_PICTURES_DIR=\"$HOME/\"\n");
+  home.write(
+      ".config/user-dirs.dirs",
+      "XDG_DOWNLOAD_DIR=\"$HOME/Binnen\"\nXDG_DOCUMENTS_DIR=\"$HOME/Weg\"\nXDG_PICTURES_DIR=\"$HOME/\"\n");
   const std::string config = home / ".config";
 
   auto downloads = known_folder_in("downloads", home.path(), config);

@@ -22,11 +22,11 @@ TEST(EcbFeed, XmlAttrFollowsTheTagText) {
       {" currency='USD' rate='1.0694'/", "rate", "1.0694"},
       {" time=\"2025-03-05\"", "time", "2025-03-05"},
       {"\ttime='2025-03-05'", "time", "2025-03-05"},
-      {" xtime='1' time='2'", "time", "2"},  // needs a blank before the name
-      {" time=", "time", std::nullopt},         // ends right after "="
-      {" time='2025", "time", std::nullopt},    // no closing quote
+      {" xtime='1' time='2'", "time", "2"},   // needs a blank before the name
+      {" time=", "time", std::nullopt},       // ends right after "="
+      {" time='2025", "time", std::nullopt},  // no closing quote
       {" rate='1'", "time", std::nullopt},
-      {" time=|a|b", "time", "a"},              // any character is the quote
+      {" time=|a|b", "time", "a"},  // any character is the quote
       {"time='1'", "time", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(xml_attr(c.tag, c.name), c.value) << c.tag;
@@ -85,7 +85,8 @@ TEST(EcbFeed, ReadsTheFirstZipEntryOrSaysWhy) {
       {"not a zip", "<html>niet gevonden</html>", "Ongeldig zip-bestand: geen zip-archief"},
       {"no bytes", "", "Ongeldig zip-bestand: het bestand is leeg"},
       {"no entries", make_zip({}), "Het zip-bestand van de ECB bevat geen bestanden"},
-      {"encrypted", make_zip({{"eurofxref-hist.csv", csv, true}}), "Het eerste bestand in het zip-bestand is versleuteld"},
+      {"encrypted", make_zip({{"eurofxref-hist.csv", csv, true}}),
+       "Het eerste bestand in het zip-bestand is versleuteld"},
       {"not UTF-8", make_zip({{"eurofxref-hist.csv", "Date,USD\n2011-01-03,\xFF\n"}}),
        "Het eerste bestand in het zip-bestand is geen UTF-8-tekst"},
   };

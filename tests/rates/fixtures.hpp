@@ -21,7 +21,8 @@
 namespace od::rates::testing {
 
 // The 90-day feed: single-quoted attributes, one Cube per day holding one Cube per currency.
-inline std::string feed_xml(const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>& days) {
+inline std::string feed_xml(
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>& days) {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<gesmes:Envelope xmlns:gesmes=\"http://www.gesmes.org/xml/2002-08-01\" "
@@ -29,7 +30,8 @@ inline std::string feed_xml(const std::vector<std::pair<std::string, std::vector
       "\t<gesmes:subject>Reference rates</gesmes:subject>\n\t<Cube>\n";
   for (const auto& [date, rates] : days) {
     xml += "\t\t<Cube time='" + date + "'>\n";
-    for (const auto& [code, rate] : rates) xml += "\t\t\t<Cube currency='" + code + "' rate='" + rate + "'/>\n";
+    for (const auto& [code, rate] : rates)
+      xml += "\t\t\t<Cube currency='" + code + "' rate='" + rate + "'/>\n";
     xml += "\t\t</Cube>\n";
   }
   return xml + "\t</Cube>\n</gesmes:Envelope>\n";
@@ -53,7 +55,8 @@ inline std::string make_zip(const std::vector<ZipEntry>& entries) {
     zip_source_t* src = zip_source_buffer(z, e.data.data(), e.data.size(), 0);
     zip_int64_t index = zip_file_add(z, e.name.c_str(), src, ZIP_FL_ENC_UTF_8);
     if (index < 0) throw std::runtime_error("zip_file_add");
-    if (e.encrypted && zip_file_set_encryption(z, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, "geheim") != 0)
+    if (e.encrypted &&
+        zip_file_set_encryption(z, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, "geheim") != 0)
       throw std::runtime_error("zip_file_set_encryption");
   }
   // An archive without entries is not written by libzip; an empty ZIP is its end record alone.

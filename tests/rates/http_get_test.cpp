@@ -14,9 +14,10 @@ using namespace testing;
 
 // A self-signed certificate and its key, made with the openssl tool; `address` goes in the certificate.
 void make_certificate(const TempDir& dir, const std::string& name, const std::string& address) {
-  std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=" +
-                    address + " -addext subjectAltName=IP:" + address + " -keyout " + dir.file(name + ".key") +
-                    " -out " + dir.file(name + ".pem") + " 2>/dev/null";
+  std::string cmd =
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=" +
+      address + " -addext subjectAltName=IP:" + address + " -keyout " + dir.file(name + ".key") + " -out " +
+      dir.file(name + ".pem") + " 2>/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
@@ -48,7 +49,8 @@ TEST(HttpGet, ChecksTheServerCertificate) {
       EXPECT_EQ(std::string(r->begin(), r->end()), "<Cube time='2025-03-05'>");
     } else {
       ASSERT_FALSE(r) << c.name;
-      EXPECT_TRUE(r.error().starts_with("ECB niet bereikbaar: het certificaat van de server is niet vertrouwd"))
+      EXPECT_TRUE(
+          r.error().starts_with("ECB niet bereikbaar: het certificaat van de server is niet vertrouwd"))
           << c.name << ": " << r.error();
     }
   }

@@ -49,7 +49,8 @@ TEST(RateTableJson, WritesTheFixedForm) {
                {0.1 + 0.2, 123456789.125}};
   odd.last_error = "ECB niet bereikbaar: \"time-out\"\n";
   std::string text = write_rates_json(odd);
-  EXPECT_NE(text.find(R"("rates":[[null,null],[0.30000000000000004,123456789.125]])"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("rates":[[null,null],[0.30000000000000004,123456789.125]])"), std::string::npos)
+      << text;
   EXPECT_NE(text.find(R"("lastError":"ECB niet bereikbaar: \"time-out\"\n")"), std::string::npos) << text;
   EXPECT_EQ(rates_json(odd).dump(), text);
   // Shortest text that still reads back to the same double.
@@ -69,8 +70,9 @@ TEST(RateTableJson, ReadsBothFormsAndRefusesBrokenShapes) {
   const Case cases[] = {
       {"object", kExample, true},
       {"array", array_form, true},
-      {"keys in another order", R"({"lastError":null,"rates":[[0.8286,1.0694],[0.8372,null]],"fetchedAt":1741190400000,)"
-                                R"("dates":["2025-03-04","2025-03-05"],"attemptedAt":1741190400000,"currencies":["GBP","USD"]})",
+      {"keys in another order",
+       R"({"lastError":null,"rates":[[0.8286,1.0694],[0.8372,null]],"fetchedAt":1741190400000,)"
+       R"("dates":["2025-03-04","2025-03-05"],"attemptedAt":1741190400000,"currencies":["GBP","USD"]})",
        true},
       {"trailing whitespace", std::string(kExample) + "\r\n\t ", true},
       {"byte-order mark", "\xEF\xBB\xBF" + std::string(kExample), true},
@@ -83,7 +85,8 @@ TEST(RateTableJson, ReadsBothFormsAndRefusesBrokenShapes) {
       {"fractional time", R"({"currencies":[],"dates":[],"rates":[],"attemptedAt":1.5})", false},
       {"error not text", R"({"currencies":[],"dates":[],"rates":[],"lastError":5})", false},
       {"missing rates", R"({"currencies":[],"dates":[]})", false},
-      {"dates out of order", R"({"currencies":["GBP"],"dates":["2025-03-05","2025-03-04"],"rates":[[1],[1]]})", false},
+      {"dates out of order",
+       R"({"currencies":["GBP"],"dates":["2025-03-05","2025-03-04"],"rates":[[1],[1]]})", false},
       {"repeated currency", R"({"currencies":["GBP","GBP"],"dates":["2025-03-04"],"rates":[[1,1]]})", false},
       {"not a date", R"({"currencies":["GBP"],"dates":["gisteren"],"rates":[[1]]})", false},
       {"invalid UTF-8", "{\"currencies\":[\"G\xFF\"],\"dates\":[],\"rates\":[]}", false},

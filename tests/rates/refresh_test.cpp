@@ -37,13 +37,13 @@ TEST(ExpectedDate, FollowsPublicationTimeAndWeekends) {
     const char* date;
   };
   const Case cases[] = {
-      {utc_ms(2025, 3, 3, 10), "2025-02-28"},             // Monday morning: the Friday before
-      {utc_ms(2025, 3, 4, 16), "2025-03-04"},             // Tuesday afternoon: that day
-      {utc_ms(2025, 3, 8, 16), "2025-03-07"},             // Saturday: Friday
-      {utc_ms(2025, 3, 9, 23, 59), "2025-03-07"},         // Sunday night: Friday
-      {utc_ms(2025, 3, 5, 15), "2025-03-05"},             // exactly 15:00:00
+      {utc_ms(2025, 3, 3, 10), "2025-02-28"},               // Monday morning: the Friday before
+      {utc_ms(2025, 3, 4, 16), "2025-03-04"},               // Tuesday afternoon: that day
+      {utc_ms(2025, 3, 8, 16), "2025-03-07"},               // Saturday: Friday
+      {utc_ms(2025, 3, 9, 23, 59), "2025-03-07"},           // Sunday night: Friday
+      {utc_ms(2025, 3, 5, 15), "2025-03-05"},               // exactly 15:00:00
       {utc_ms(2025, 3, 3, 14, 59, 59, 999), "2025-02-28"},  // Monday just before 15:00
-      {utc_ms(2024, 3, 1, 9), "2024-02-29"},              // leap day
+      {utc_ms(2024, 3, 1, 9), "2024-02-29"},                // leap day
       {utc_ms(2026, 1, 1, 12), "2025-12-31"},
   };
   for (const auto& c : cases) EXPECT_EQ(expected_date(c.now), c.date) << c.date;
@@ -261,7 +261,8 @@ TEST_F(Refresh, ForcedRefreshDuringABackgroundRefreshAnswersAtOnce) {
   start_with(t);
   server.script(kFeed, Reply{Reply::Gated, kFeedXml});
   auto stop = std::make_shared<StopSignal>();
-  std::thread background([&] { ecb_refresh_loop(state, server.source(), clock, events, std::chrono::hours(1), stop); });
+  std::thread background(
+      [&] { ecb_refresh_loop(state, server.source(), clock, events, std::chrono::hours(1), stop); });
   server.wait_for_hits(1);  // the background refresh now holds the busy flag
 
   auto answer = refresh_ecb_rates(*state, server.source(), clock, events);
@@ -291,7 +292,8 @@ TEST_F(Refresh, TheCommandAnswersTheTableOrTheError) {
 
   server.script(kHistory, Reply::bytes(make_zip({{"eurofxref-hist.csv", history_csv()}})));
   server.script(kFeed, Reply::bytes(kFeedXml));
-  auto updated = refresh_ecb_rates(*state, server.source(), clock, events);  // forced: the hour gap does not apply
+  auto updated =
+      refresh_ecb_rates(*state, server.source(), clock, events);  // forced: the hour gap does not apply
   ASSERT_TRUE(updated) << updated.error();
   EXPECT_EQ(updated->dates.size(), 3u);
   EXPECT_EQ(updated->last_error, std::nullopt);

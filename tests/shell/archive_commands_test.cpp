@@ -19,8 +19,9 @@ Answer call(Dispatcher& d, const std::string& name, Json args) {
 TEST(ArchiveCommandRows, PasswordZipListedThenExtracted) {
   test::TempDir dir;
   std::string zip = dir / "geheim.zip";
-  test::libzip_write(zip, {{"a.txt", "A", false, ZIP_CM_DEFLATE, ZIP_EM_AES_256},
-                           {"b.txt", "B", false, ZIP_CM_DEFLATE, ZIP_EM_AES_256}},
+  test::libzip_write(zip,
+                     {{"a.txt", "A", false, ZIP_CM_DEFLATE, ZIP_EM_AES_256},
+                      {"b.txt", "B", false, ZIP_CM_DEFLATE, ZIP_EM_AES_256}},
                      "sleutel");
   test::RecordingEvents events;
   CommandContext ctx;

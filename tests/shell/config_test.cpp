@@ -18,12 +18,18 @@ TEST(Acl, AllowsListedOperationsForAppWindowsOnly) {
     bool allowed;
   };
   const Case cases[] = {
-      {"main", "plugin:window|set_title", true},   {"venster-12", "plugin:opener|open_url", true},
-      {"venster-abc", "plugin:window|set_title", true}, {"venster", "plugin:window|set_title", false},
-      {"hulp", "plugin:window|set_title", false},  {"main", "plugin:window|close", false},
-      {"main", "plugin:window|create", false},     {"main", "plugin:process|exit", false},
-      {"main", "plugin:process|restart", true},    {"main", "plugin:dialog|save", false},
-      {"main", "plugin:dialog|open", true},        {"main", "plugin:opener|open_path", false},
+      {"main", "plugin:window|set_title", true},
+      {"venster-12", "plugin:opener|open_url", true},
+      {"venster-abc", "plugin:window|set_title", true},
+      {"venster", "plugin:window|set_title", false},
+      {"hulp", "plugin:window|set_title", false},
+      {"main", "plugin:window|close", false},
+      {"main", "plugin:window|create", false},
+      {"main", "plugin:process|exit", false},
+      {"main", "plugin:process|restart", true},
+      {"main", "plugin:dialog|save", false},
+      {"main", "plugin:dialog|open", true},
+      {"main", "plugin:opener|open_path", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.label) + " " + c.key);
@@ -62,14 +68,17 @@ TEST(Windows, AddressEncodesEveryByteButTheUnreserved) {
       {std::nullopt, "index.html"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(window_address(c.location ? std::optional<std::string_view>(*c.location) : std::nullopt), c.address);
+    EXPECT_EQ(window_address(c.location ? std::optional<std::string_view>(*c.location) : std::nullopt),
+              c.address);
 }
 
 TEST(Windows, PlacementFollowsTheFocusedWindow) {
   EXPECT_EQ(place_new_window({{"main", false, 1.0, Point{0, 0}}, {"venster-1", true, 1.25, Point{100, 80}}}),
             (Point{112, 96}));
-  EXPECT_EQ(place_new_window({{"main", std::nullopt, 1.0, Point{5, 5}}}), std::nullopt);  // focus query failed
-  EXPECT_EQ(place_new_window({{"main", true, std::nullopt, Point{5, 5}}}), std::nullopt);  // scale query failed
+  EXPECT_EQ(place_new_window({{"main", std::nullopt, 1.0, Point{5, 5}}}),
+            std::nullopt);  // focus query failed
+  EXPECT_EQ(place_new_window({{"main", true, std::nullopt, Point{5, 5}}}),
+            std::nullopt);  // scale query failed
   EXPECT_EQ(place_new_window({{"main", true, 1.0, std::nullopt}}), std::nullopt);
   EXPECT_EQ(place_new_window({}), std::nullopt);
 }
@@ -103,10 +112,12 @@ TEST(UpdateKey, DecodesTheDoublyEncodedKeyFileAndVerifies) {
   ASSERT_EQ(key->size(), 42u);
   const std::string message = "orvalde-2.2.0.tar.zst";
   unsigned char sig[crypto_sign_BYTES];
-  crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(message.data()), message.size(), sk);
-  EXPECT_EQ(crypto_sign_verify_detached(sig, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
-                                        reinterpret_cast<const unsigned char*>(key->data() + 10)),
-            0);
+  crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                       sk);
+  EXPECT_EQ(
+      crypto_sign_verify_detached(sig, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                                  reinterpret_cast<const unsigned char*>(key->data() + 10)),
+      0);
   EXPECT_FALSE(decode_update_pubkey("bm90IGEga2V5").has_value());
   EXPECT_FALSE(decode_update_pubkey("").has_value());
 }

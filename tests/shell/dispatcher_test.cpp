@@ -21,10 +21,14 @@ struct Fixture {
     };
     return {
         {"open_path", Kind::Inline, {{"path", ArgType::String}}, h},
-        {"ocr_file_readings", Kind::Blocking,
-         {{"path", ArgType::String}, {"language", ArgType::OptString}, {"rotation", ArgType::Integer}}, h},
-        {"copy_into", Kind::Blocking,
-         {{"paths", ArgType::StringList}, {"destination", ArgType::String}, {"moving", ArgType::Bool}}, h},
+        {"ocr_file_readings",
+         Kind::Blocking,
+         {{"path", ArgType::String}, {"language", ArgType::OptString}, {"rotation", ArgType::Integer}},
+         h},
+        {"copy_into",
+         Kind::Blocking,
+         {{"paths", ArgType::StringList}, {"destination", ArgType::String}, {"moving", ArgType::Bool}},
+         h},
         {"set_status", Kind::Task, {{"paths", ArgType::StringList}, {"status", ArgType::OptString}}, h},
         {"new_window", Kind::Task, {{"location", ArgType::OptString}}, h},
         {"extract_archive", Kind::Blocking, {{"path", ArgType::String}, {"options", ArgType::Object}}, h},
@@ -73,18 +77,22 @@ TEST(Dispatcher, AnswersTheExactTexts) {
       {"open_path", json_body("{}"),
        "invalid args `path` for command `open_path`: command open_path missing required key path"},
       {"open_path", bytes,
-       "invalid args `path` for command `open_path`: command open_path expected a value for key path but the IPC "
+       "invalid args `path` for command `open_path`: command open_path expected a value for key path but the "
+       "IPC "
        "call used a bytes payload"},
       {"open_path", json_body(R"({"path":null})"),
        "invalid args `path` for command `open_path`: invalid type: null, expected a string"},
       {"ocr_file_readings", json_body(R"({"path":"a","language":null,"rotation":90.5})"),
-       "invalid args `rotation` for command `ocr_file_readings`: invalid type: floating point `90.5`, expected an "
+       "invalid args `rotation` for command `ocr_file_readings`: invalid type: floating point `90.5`, "
+       "expected an "
        "integer"},
       {"ocr_file_readings", json_body(R"({"path":"a","language":null,"rotation":90.0})"),
-       "invalid args `rotation` for command `ocr_file_readings`: invalid type: floating point `90.0`, expected an "
+       "invalid args `rotation` for command `ocr_file_readings`: invalid type: floating point `90.0`, "
+       "expected an "
        "integer"},
       {"ocr_file_readings", json_body(R"({"path":"a","language":null,"rotation":"90"})"),
-       "invalid args `rotation` for command `ocr_file_readings`: invalid type: string \"90\", expected an integer"},
+       "invalid args `rotation` for command `ocr_file_readings`: invalid type: string \"90\", expected an "
+       "integer"},
       {"copy_into", json_body(R"({"destination":5})"),
        "invalid args `paths` for command `copy_into`: command copy_into missing required key paths"},
       {"copy_into", json_body(R"({"paths":["a",1],"destination":"d","moving":false})"),
@@ -134,8 +142,9 @@ TEST(Dispatcher, EveryConcurrentRequestIsAnsweredExactlyOnce) {
 }
 
 TEST(Dispatcher, AThrowingCommandStillAnswersOnce) {
-  std::vector<CommandRow> rows = {
-      {"boom", Kind::Task, {}, [](const CommandContext&, const Args&) -> Answer { throw std::runtime_error("x"); }}};
+  std::vector<CommandRow> rows = {{"boom", Kind::Task, {}, [](const CommandContext&, const Args&) -> Answer {
+                                     throw std::runtime_error("x");
+                                   }}};
   Dispatcher d(rows, {});
   Answer a = call(d, "boom", json_body("{}"));
   ASSERT_TRUE(a.is_error());

@@ -31,9 +31,9 @@ TEST(XPath, DecodesByteByByteWithTheExactTexts) {
       {"%E2%82", "incomplete utf-8 byte sequence from index 0"},
       {"a%FF", "invalid utf-8 sequence of 1 bytes from index 1"},
       {"%E2%82A", "invalid utf-8 sequence of 2 bytes from index 0"},
-      {"%C0%80", "invalid utf-8 sequence of 1 bytes from index 0"},          // overlong
-      {"%ED%A0%80", "invalid utf-8 sequence of 1 bytes from index 0"},       // surrogate
-      {"%F4%90%80%80", "invalid utf-8 sequence of 1 bytes from index 0"},    // above U+10FFFF
+      {"%C0%80", "invalid utf-8 sequence of 1 bytes from index 0"},        // overlong
+      {"%ED%A0%80", "invalid utf-8 sequence of 1 bytes from index 0"},     // surrogate
+      {"%F4%90%80%80", "invalid utf-8 sequence of 1 bytes from index 0"},  // above U+10FFFF
       {"%F0%9F%98%80x", "\xF0\x9F\x98\x80x"},
       {"%F0%9F%98", "incomplete utf-8 byte sequence from index 0"},
       {"%F0%9F%98A", "invalid utf-8 sequence of 3 bytes from index 0"},
@@ -110,9 +110,7 @@ TEST(OpenPath, AMissingPathGivesTheSystemText) {
   EXPECT_EQ(open_path("/geen/pad/hier").error(), "No such file or directory (os error 2)");
 }
 
-TEST(CopyFilesToClipboard, AnEmptyListIsAnError) {
-  EXPECT_FALSE(copy_files_to_clipboard({}, false));
-}
+TEST(CopyFilesToClipboard, AnEmptyListIsAnError) { EXPECT_FALSE(copy_files_to_clipboard({}, false)); }
 
 }  // namespace
 }  // namespace od::shell

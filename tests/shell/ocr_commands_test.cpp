@@ -24,8 +24,11 @@ TEST(OcrCommandRows, ArgumentsAreCheckedBeforeAnyWork) {
       {"ocr_file", {{"path", kMissing}, {"language", ""}, {"autoRotate", true}}, kNotRead},
       {"ocr_file",
        {{"path", kMissing}, {"autoRotate", "yes"}},
-       "invalid args `autoRotate` for command `ocr_file`: invalid type: string \"yes\", expected a boolean or null"},
-      {"ocr_file", {{"language", "nl"}}, "invalid args `path` for command `ocr_file`: command ocr_file missing required key path"},
+       "invalid args `autoRotate` for command `ocr_file`: invalid type: string \"yes\", expected a boolean "
+       "or null"},
+      {"ocr_file",
+       {{"language", "nl"}},
+       "invalid args `path` for command `ocr_file`: command ocr_file missing required key path"},
       {"ocr_file_readings", {{"path", kMissing}, {"rotation", 90}}, kNotRead},
       {"ocr_file_readings", {{"path", kMissing}, {"rotation", 4294967295u}}, kNotRead},
       {"ocr_file_readings",
@@ -33,10 +36,12 @@ TEST(OcrCommandRows, ArgumentsAreCheckedBeforeAnyWork) {
        "invalid args `rotation` for command `ocr_file_readings`: invalid value: integer `-1`, expected u32"},
       {"ocr_file_readings",
        {{"path", kMissing}, {"rotation", 1.5}},
-       "invalid args `rotation` for command `ocr_file_readings`: invalid type: floating point `1.5`, expected u32"},
+       "invalid args `rotation` for command `ocr_file_readings`: invalid type: floating point `1.5`, "
+       "expected u32"},
       {"ocr_file_readings",
        {{"path", kMissing}, {"rotation", 4294967296ll}},
-       "invalid args `rotation` for command `ocr_file_readings`: invalid value: integer `4294967296`, expected u32"},
+       "invalid args `rotation` for command `ocr_file_readings`: invalid value: integer `4294967296`, "
+       "expected u32"},
       {"ocr_file_readings",
        {{"path", kMissing}, {"rotation", nullptr}},
        "invalid args `rotation` for command `ocr_file_readings`: invalid type: null, expected u32"},
@@ -62,7 +67,8 @@ TEST(OcrCommandRows, OcrImageTakesRawBytesOnly) {
   Answer bytes = call_command(d, "ocr_image", std::move(body));
   ASSERT_TRUE(bytes.is_error());
   EXPECT_EQ(bytes.error_text(),
-            "Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de Microsoft Store)");
+            "Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de "
+            "Microsoft Store)");
 }
 
 TEST(OcrCommandRows, LanguagesAreAListOfTags) {

@@ -2,7 +2,6 @@
 // and one real search through the dispatcher.
 #include <gtest/gtest.h>
 
-
 #include "common/temp_dir.hpp"
 #include "explorer/search_cache.hpp"
 #include "shell/call_command.hpp"
@@ -11,7 +10,9 @@
 namespace od::shell {
 namespace {
 
-Answer call(Dispatcher& d, RequestBody body) { return testing::call_command(d, "search_files", std::move(body)); }
+Answer call(Dispatcher& d, RequestBody body) {
+  return testing::call_command(d, "search_files", std::move(body));
+}
 
 RequestBody as_received(const std::string& text) {
   RequestBody b;
@@ -30,8 +31,10 @@ TEST(SearchFilesCommand, ArgumentErrors) {
     std::string error;
   } cases[] = {
       {as_received("{}"), prefix + "command search_files missing required key query"},
-      {bytes, prefix + "command search_files expected a value for key query but the IPC call used a bytes payload"},
-      {as_received(R"({"query":{"root":"/a","terms":[],"limit":1,"root":"/b"}})"), prefix + "duplicate field `root`"},
+      {bytes,
+       prefix + "command search_files expected a value for key query but the IPC call used a bytes payload"},
+      {as_received(R"({"query":{"root":"/a","terms":[],"limit":1,"root":"/b"}})"),
+       prefix + "duplicate field `root`"},
       {as_received(R"({"query":["/a",[]]})"),
        prefix + "invalid length 2, expected struct SearchQuery with 13 elements"},
       {as_received(R"({"query":"x"})"), prefix + "invalid type: string \"x\", expected struct SearchQuery"},
@@ -71,8 +74,8 @@ TEST(SearchFilesCommand, AnswersTheResultRecord) {
   EXPECT_TRUE(r["hits"][0]["modifiedMs"].is_number_unsigned());
 
   // The array form, twelve elements.
-  Json array = Json::array({dir.path(), Json::array({"notitie"}), Json::array(), Json::array(), false, false, nullptr,
-                            nullptr, nullptr, nullptr, nullptr, 10});
+  Json array = Json::array({dir.path(), Json::array({"notitie"}), Json::array(), Json::array(), false, false,
+                            nullptr, nullptr, nullptr, nullptr, nullptr, 10});
   Answer b = call(d, as_received(Json{{"query", array}}.dump()));
   ASSERT_FALSE(b.is_error()) << b.error_text();
   EXPECT_EQ(b.json_value()["total"], 1);

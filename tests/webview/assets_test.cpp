@@ -16,12 +16,13 @@ struct TestAssets {
     std::string out(BrotliEncoderMaxCompressedSize(raw.size()) + 64, '\0');
     size_t size = out.size();
     BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, raw.size(),
-                          reinterpret_cast<const uint8_t*>(raw.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
+                          reinterpret_cast<const uint8_t*>(raw.data()), &size,
+                          reinterpret_cast<uint8_t*>(out.data()));
     out.resize(size);
     packed.push_back(out);
     list.push_back({key,
-                    std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(packed.back().data()),
-                                                   packed.back().size()),
+                    std::span<const unsigned char>(
+                        reinterpret_cast<const unsigned char*>(packed.back().data()), packed.back().size()),
                     static_cast<unsigned>(raw.size())});
   }
 };

@@ -18,11 +18,11 @@ TEST(Range, ParsesSingleByteRanges) {
     std::uint64_t first, last;
   };
   const Case cases[] = {
-      {"bytes=0-99", K::Partial, 0, 99},      {"bytes=100-", K::Partial, 100, 999},
-      {"bytes=-10", K::Partial, 990, 999},    {"bytes=900-5000", K::Partial, 900, 999},
-      {"bytes=-5000", K::Partial, 0, 999},    {"bytes=1000-", K::Unsatisfiable, 0, 0},
-      {"bytes=0-1,5-6", K::Whole, 0, 999},    {"items=0-1", K::Whole, 0, 999},
-      {"bytes=5-2", K::Whole, 0, 999},        {"bytes=a-b", K::Whole, 0, 999},
+      {"bytes=0-99", K::Partial, 0, 99},   {"bytes=100-", K::Partial, 100, 999},
+      {"bytes=-10", K::Partial, 990, 999}, {"bytes=900-5000", K::Partial, 900, 999},
+      {"bytes=-5000", K::Partial, 0, 999}, {"bytes=1000-", K::Unsatisfiable, 0, 0},
+      {"bytes=0-1,5-6", K::Whole, 0, 999}, {"items=0-1", K::Whole, 0, 999},
+      {"bytes=5-2", K::Whole, 0, 999},     {"bytes=a-b", K::Whole, 0, 999},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header);

@@ -72,7 +72,13 @@ describe('a password-protected ZIP from the page', () => {
   test('lists without a password, names and sizes included', async () => {
     const listing = await invoke('archive_entries', { path: zip, password: null });
     expect(listing.ok).toBe(true);
-    const value = listing.value as { format: string; renamable: boolean; encrypted: boolean; entries: { name: string; dir: boolean; size: number }[]; truncated: boolean };
+    const value = listing.value as {
+      format: string;
+      renamable: boolean;
+      encrypted: boolean;
+      entries: { name: string; dir: boolean; size: number }[];
+      truncated: boolean;
+    };
     expect(value).toMatchObject({ format: 'ZIP', renamable: false, encrypted: true, truncated: false });
     expect(value.entries[0]).toEqual({ name: 'Bonnen 2024/', dir: true, size: 0 });
     expect(value.entries.filter((e) => !e.dir)).toHaveLength(FILES);
@@ -104,10 +110,18 @@ describe('a password-protected ZIP from the page', () => {
     const done = await invoke('extract_archive', { path: zip, options: { ...options, password: PASSWORD } });
     expect(done.ok, String(done.value)).toBe(true);
     const folder = join(target, 'bonnen');
-    const result = done.value as { location: string; folder: string; files: number; skipped: string[]; items: string[] };
+    const result = done.value as {
+      location: string;
+      folder: string;
+      files: number;
+      skipped: string[];
+      items: string[];
+    };
     expect(result).toMatchObject({ location: folder, folder, files: FILES, skipped: [] });
     // The single top folder is left out inside a folder of its own.
-    expect([...result.items].sort()).toEqual(Array.from({ length: FILES }, (_, i) => join(folder, `bon-${i + 1}.txt`)).sort());
+    expect([...result.items].sort()).toEqual(
+      Array.from({ length: FILES }, (_, i) => join(folder, `bon-${i + 1}.txt`)).sort(),
+    );
     expect(readFileSync(join(folder, 'bon-40.txt'), 'utf8')).toBe('Bon 40\n'.repeat(2040));
     expect(existsSync(join(folder, 'Bonnen 2024'))).toBe(false);
 

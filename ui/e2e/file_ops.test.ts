@@ -44,18 +44,26 @@ test('create, rename, write twice, delete: files and statuses follow', async () 
   expect(renamed).toEqual({ ok: true, value: dir });
 
   const target = encodeURIComponent(join(dir, 'factuur.pdf'));
-  expect(await call('write_new_file', '%PDF-1', { 'x-path': target })).toEqual({ ok: true, value: join(dir, 'factuur.pdf') });
+  expect(await call('write_new_file', '%PDF-1', { 'x-path': target })).toEqual({
+    ok: true,
+    value: join(dir, 'factuur.pdf'),
+  });
   expect(await call('write_new_file', '%PDF-2', { 'x-path': target })).toEqual({
     ok: true,
     value: join(dir, 'factuur (2).pdf'),
   });
   expect(readFileSync(join(dir, 'factuur.pdf'), 'utf8')).toBe('%PDF-1');
 
-  expect(await call('set_status', { paths: [join(dir, 'factuur.pdf')], status: 'vraag' })).toEqual({ ok: true, value: null });
+  expect(await call('set_status', { paths: [join(dir, 'factuur.pdf')], status: 'vraag' })).toEqual({
+    ok: true,
+    value: null,
+  });
   const moved = await call('rename_path', { path: dir, newName: 'Klant Jansen BV' });
   const dir2 = join(program.home, 'Klant Jansen BV');
   expect(moved.value).toBe(dir2);
-  const listing = (await call('list_dir', { path: dir2 })).value as { entries: { name: string; status: string | null }[] };
+  const listing = (await call('list_dir', { path: dir2 })).value as {
+    entries: { name: string; status: string | null }[];
+  };
   expect(listing.entries.find((e) => e.name === 'factuur.pdf')?.status).toBe('vraag');
 
   expect(await call('delete_paths', { paths: [dir2] })).toEqual({ ok: true, value: null });

@@ -40,7 +40,12 @@ function png(width: number, height: number): Buffer {
     for (let x = 0; x < width; x++) rows.push(...(x < width / 2 ? [220, 20, 20] : [20, 20, 220]));
   }
   const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
-  return Buffer.concat([signature, chunk('IHDR', ihdr), chunk('IDAT', deflateSync(Buffer.from(rows))), chunk('IEND', Buffer.alloc(0))]);
+  return Buffer.concat([
+    signature,
+    chunk('IHDR', ihdr),
+    chunk('IDAT', deflateSync(Buffer.from(rows))),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
 }
 
 beforeAll(async () => {
@@ -80,7 +85,14 @@ describe('HEIC photos in the page', () => {
       g.drawImage(img, 0, 0);
       const left = Array.from(g.getImageData(8, 24, 1, 1).data);
       const right = Array.from(g.getImageData(56, 24, 1, 1).data);
-      return { status: r.status, type: r.headers.get('content-type'), width: img.naturalWidth, height: img.naturalHeight, left, right };
+      return {
+        status: r.status,
+        type: r.headers.get('content-type'),
+        width: img.naturalWidth,
+        height: img.naturalHeight,
+        left,
+        right,
+      };
     }, heic);
 
     expect(shown.status).toBe(200);
@@ -94,7 +106,11 @@ describe('HEIC photos in the page', () => {
     const path = join(program.home, 'notitie.heic');
     writeFileSync(path, 'geen foto');
     const answer = await page.evaluate(async (p) => {
-      const r = await fetch('/ipc/image_as_jpg', { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ path: p }) });
+      const r = await fetch('/ipc/image_as_jpg', {
+        method: 'POST',
+        headers: { 'content-type': 'application/json' },
+        body: JSON.stringify({ path: p }),
+      });
       return { status: r.status, text: (await r.json()) as unknown };
     }, path);
     expect(answer.text).toBe(

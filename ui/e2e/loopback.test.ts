@@ -27,14 +27,22 @@ describe('the page in loopback mode', () => {
   test('loads, shows the product and reaches the back end', async () => {
     await expect.poll(() => page.textContent('[data-testid=product]')).toBe('Orvalde');
     const version = await page.evaluate(() =>
-      fetch('/ipc/plugin:app|version', { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' }).then((r) => r.json()),
+      fetch('/ipc/plugin:app|version', {
+        method: 'POST',
+        headers: { 'content-type': 'application/json' },
+        body: '{}',
+      }).then((r) => r.json()),
     );
     expect(version).toBe('2.1.0');
   });
 
   test('an unknown command rejects with the not-found text', async () => {
     const answer = await page.evaluate(async () => {
-      const r = await fetch('/ipc/list_dirs', { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' });
+      const r = await fetch('/ipc/list_dirs', {
+        method: 'POST',
+        headers: { 'content-type': 'application/json' },
+        body: '{}',
+      });
       return { status: r.status, text: (await r.json()) as unknown };
     });
     expect(answer).toEqual({ status: 422, text: 'Command list_dirs not found' });
@@ -42,7 +50,9 @@ describe('the page in loopback mode', () => {
 
   test('new_window answers null', async () => {
     const answer = await page.evaluate(() =>
-      fetch('/ipc/new_window', { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' }).then((r) => r.json()),
+      fetch('/ipc/new_window', { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' }).then(
+        (r) => r.json(),
+      ),
     );
     expect(answer).toBeNull();
   });
@@ -59,9 +69,15 @@ describe('requests from outside our pages', () => {
   test.each([
     ['no session cookie', () => ({ Host: `127.0.0.1:${program.port}`, Origin: program.origin })],
     ['a foreign Host', () => ({ Host: `evil.example:${program.port}`, Origin: program.origin, Cookie: cookie })],
-    ['a cross-origin POST', () => ({ Host: `127.0.0.1:${program.port}`, Origin: 'http://evil.example', Cookie: cookie })],
+    [
+      'a cross-origin POST',
+      () => ({ Host: `127.0.0.1:${program.port}`, Origin: 'http://evil.example', Cookie: cookie }),
+    ],
     ['a POST without Origin', () => ({ Host: `127.0.0.1:${program.port}`, Cookie: cookie })],
-    ['a forged session', () => ({ Host: `127.0.0.1:${program.port}`, Origin: program.origin, Cookie: 'od_session=00' })],
+    [
+      'a forged session',
+      () => ({ Host: `127.0.0.1:${program.port}`, Origin: program.origin, Cookie: 'od_session=00' }),
+    ],
   ])('%s gets 403', async (_name, headers) => {
     const r = await ipc(headers());
     expect(r.status).toBe(403);

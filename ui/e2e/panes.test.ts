@@ -36,11 +36,13 @@ async function editAddress() {
 
 /** The names of the list's rows, in list order. */
 const rows = () =>
-  page.locator('[role=option]').evaluateAll((els) =>
-    els
-      .sort((a, b) => Number(a.getAttribute('data-index')) - Number(b.getAttribute('data-index')))
-      .map((e) => e.firstElementChild?.textContent ?? ''),
-  );
+  page
+    .locator('[role=option]')
+    .evaluateAll((els) =>
+      els
+        .sort((a, b) => Number(a.getAttribute('data-index')) - Number(b.getAttribute('data-index')))
+        .map((e) => e.firstElementChild?.textContent ?? ''),
+    );
 const tabs = () => page.getByRole('tab').allTextContents();
 
 beforeAll(async () => {
@@ -84,7 +86,9 @@ describe('a pane in the running program', () => {
     await page.getByLabel('Vooruit').click();
     await expect.poll(async () => (await rows()).length).toBe(2);
     await page.getByLabel('Bovenliggende map', { exact: true }).click();
-    await expect.poll(() => page.locator('[role=option][aria-selected=true] > :first-child').textContent()).toBe('Facturen');
+    await expect
+      .poll(() => page.locator('[role=option][aria-selected=true] > :first-child').textContent())
+      .toBe('Facturen');
   });
 
   test('sorts by name with numbers by value, and filters', async () => {

@@ -70,7 +70,11 @@ test('refresh_ecb_rates answers the merged table and the page hears ecb-rates-up
     await new Promise<void>((resolve) => (source.onopen = () => resolve()));
     source.onmessage = (m: MessageEvent<string>) => events.push((JSON.parse(m.data) as { event: string }).event);
     const call = async (name: string) => {
-      const r = await fetch(`/ipc/${name}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}' });
+      const r = await fetch(`/ipc/${name}`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json' },
+        body: '{}',
+      });
       return { status: r.status, body: (await r.json()) as unknown };
     };
     const before = await call('get_ecb_rates');

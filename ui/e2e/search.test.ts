@@ -157,16 +157,26 @@ describe('search_files in the running program', () => {
     const invalid = 'invalid args `query` for command `search_files`: ';
     const base = `"terms":[],"exclude":[],"extensions":[],"folders":false,"filesOnly":false,"modifiedFrom":null,"modifiedTo":null,"minSize":null,"maxSize":null,"status":null`;
     const cases: [string, string][] = [
-      [`{"query":["${admin}",[],[],[],false,false,null,null,null,null,null]}`, `${invalid}invalid length 11, expected struct SearchQuery with 13 elements`],
-      [`{"query":["${admin}",[],[],[],false,false,null,null,null,null,null,5,false,1]}`, `${invalid}invalid length 14, expected fewer elements in array`],
+      [
+        `{"query":["${admin}",[],[],[],false,false,null,null,null,null,null]}`,
+        `${invalid}invalid length 11, expected struct SearchQuery with 13 elements`,
+      ],
+      [
+        `{"query":["${admin}",[],[],[],false,false,null,null,null,null,null,5,false,1]}`,
+        `${invalid}invalid length 14, expected fewer elements in array`,
+      ],
       [`{"query":{"root":"${admin}","root":"/",${base},"limit":5}}`, `${invalid}duplicate field \`root\``],
       [`{"query":{"root":"${admin}",${base}}}`, `${invalid}missing field \`limit\``],
       [`{"query":{"root":"${admin}",${base},"limit":-1}}`, `${invalid}invalid value: integer \`-1\`, expected u64`],
-      [`{"query":{"root":"${admin}",${base},"limit":1.5}}`, `${invalid}invalid type: floating point \`1.5\`, expected u64`],
+      [
+        `{"query":{"root":"${admin}",${base},"limit":1.5}}`,
+        `${invalid}invalid type: floating point \`1.5\`, expected u64`,
+      ],
       [`{"query":"x"}`, `${invalid}invalid type: string "x", expected struct SearchQuery`],
       [`{}`, `${invalid}command search_files missing required key query`],
     ];
-    for (const [body, text] of cases) expect(await post('search_files', body), body).toEqual({ ok: false, value: text });
+    for (const [body, text] of cases)
+      expect(await post('search_files', body), body).toEqual({ ok: false, value: text });
 
     const missing = join(root, 'Bestaat niet');
     const file = join(admin, 'notities.txt');

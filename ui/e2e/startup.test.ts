@@ -12,7 +12,11 @@ test('without a data folder the program ends before serving, with the setup text
 });
 
 test('a bad port is refused with a clear text', () => {
-  const r = spawnSync(binary, ['--serve=poort'], { env: { PATH: process.env.PATH, HOME: '/tmp' }, encoding: 'utf8', timeout: 20_000 });
+  const r = spawnSync(binary, ['--serve=poort'], {
+    env: { PATH: process.env.PATH, HOME: '/tmp' },
+    encoding: 'utf8',
+    timeout: 20_000,
+  });
   expect(r.status).not.toBe(0);
   expect(r.stderr).toContain('Ongeldige poort: poort');
 });

@@ -87,7 +87,14 @@ test('a folder of 1,000 files is copied with progress events that end with the i
   });
   expect(copied).toEqual({
     ok: true,
-    value: { created: [join(home, 'Doel', 'Facturen')], moved: false, relocated: [], count: 1, skipped: 0, cancelled: false },
+    value: {
+      created: [join(home, 'Doel', 'Facturen')],
+      moved: false,
+      relocated: [],
+      count: 1,
+      skipped: 0,
+      cancelled: false,
+    },
   });
   const names = readdirSync(join(home, 'Doel', 'Facturen'));
   expect(names).toHaveLength(FILES);
@@ -121,7 +128,11 @@ test('statuses follow moved files and folders, also through a cut and paste', as
   mkdirSync(join(home, 'Archief'));
 
   await clearEvents();
-  const moved = await call<TransferResult>('copy_into', { paths: [one, join(home, 'Doel', 'Facturen (2)')], destination: join(home, 'Archief'), moving: true });
+  const moved = await call<TransferResult>('copy_into', {
+    paths: [one, join(home, 'Doel', 'Facturen (2)')],
+    destination: join(home, 'Archief'),
+    moving: true,
+  });
   expect(moved.ok).toBe(true);
   expect(moved.value.relocated).toEqual([
     [one, join(home, 'Archief', 'factuur-0001.txt')],
@@ -130,9 +141,13 @@ test('statuses follow moved files and folders, also through a cut and paste', as
   const events = await eventsUntilInactive();
   expect(events[0]).toEqual({ active: true, moving: true, done: 0, total: 0 });
 
-  const listing = await call<{ entries: { name: string; status: string | null }[] }>('list_dir', { path: join(home, 'Archief') });
+  const listing = await call<{ entries: { name: string; status: string | null }[] }>('list_dir', {
+    path: join(home, 'Archief'),
+  });
   expect(listing.value.entries.find((e) => e.name === 'factuur-0001.txt')?.status).toBe('geboekt');
-  const deeper = await call<{ entries: { name: string; status: string | null }[] }>('list_dir', { path: join(home, 'Archief', 'Facturen (2)') });
+  const deeper = await call<{ entries: { name: string; status: string | null }[] }>('list_dir', {
+    path: join(home, 'Archief', 'Facturen (2)'),
+  });
   expect(deeper.value.entries.find((e) => e.name === 'factuur-0002.txt')?.status).toBe('geboekt');
 
   // Cut, paste elsewhere: the file moves, its status follows, and the clipboard is emptied.
@@ -140,9 +155,16 @@ test('statuses follow moved files and folders, also through a cut and paste', as
   expect((await call('copy_files_to_clipboard', { paths: [archived], cut: true })).ok).toBe(true);
   expect((await call<number>('clipboard_file_count', {})).value).toBe(1);
   const pasted = await call<TransferResult>('paste_files', { destination: join(home, 'Doel') });
-  expect(pasted.value).toMatchObject({ moved: true, count: 1, skipped: 0, relocated: [[archived, join(home, 'Doel', 'factuur-0001.txt')]] });
+  expect(pasted.value).toMatchObject({
+    moved: true,
+    count: 1,
+    skipped: 0,
+    relocated: [[archived, join(home, 'Doel', 'factuur-0001.txt')]],
+  });
   expect((await call<number>('clipboard_file_count', {})).value).toBe(0);
-  const statuses = JSON.parse(readFileSync(join(home, '.local/share/nl.orvalde.verkenner/statuses.json'), 'utf8')) as Record<string, string>;
+  const statuses = JSON.parse(
+    readFileSync(join(home, '.local/share/nl.orvalde.verkenner/statuses.json'), 'utf8'),
+  ) as Record<string, string>;
   expect(statuses[join(home, 'Doel', 'factuur-0001.txt')]).toBe('geboekt');
   expect(statuses[archived]).toBeUndefined();
   expect(await call('paste_files', { destination: join(home, 'Doel') })).toEqual({
@@ -154,11 +176,19 @@ test('statuses follow moved files and folders, also through a cut and paste', as
 test('refusals change nothing on disk', async () => {
   const home = program.home;
   const before = readdirSync(join(home, 'Bron', 'Facturen')).length;
-  expect(await call('copy_into', { paths: [join(home, 'Bron')], destination: join(home, 'Bron', 'Facturen'), moving: false })).toEqual({
+  expect(
+    await call('copy_into', {
+      paths: [join(home, 'Bron')],
+      destination: join(home, 'Bron', 'Facturen'),
+      moving: false,
+    }),
+  ).toEqual({
     ok: false,
     value: 'Een map kan niet in zichzelf of in een van zijn submappen worden geplakt',
   });
-  expect(await call('copy_into', { paths: [join(home, 'Bron')], destination: join(home, 'Nergens'), moving: true })).toEqual({
+  expect(
+    await call('copy_into', { paths: [join(home, 'Bron')], destination: join(home, 'Nergens'), moving: true }),
+  ).toEqual({
     ok: false,
     value: `Map niet gevonden: ${join(home, 'Nergens')}`,
   });

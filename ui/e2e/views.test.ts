@@ -50,7 +50,8 @@ beforeAll(async () => {
   mkdirSync(big);
   // 90,000 PDFs (readable documents) and 10,000 text files.
   for (let i = 0; i < COUNT; i++) {
-    const name = i % 10 === 0 ? `notitie-${String(i).padStart(6, '0')}.txt` : `factuur-${String(i).padStart(6, '0')}.pdf`;
+    const name =
+      i % 10 === 0 ? `notitie-${String(i).padStart(6, '0')}.txt` : `factuur-${String(i).padStart(6, '0')}.pdf`;
     closeSync(openSync(join(big, name), 'w'));
   }
   mkdirSync(join(home, 'Beelden'));
@@ -78,17 +79,22 @@ afterAll(async () => {
 });
 
 describe('a folder of 100,000 files', () => {
-  test.each(viewModes.map((m) => m.id))('%s: opens, and at the end the document still holds only the lines in view', async (view) => {
-    await show(join(home, 'Groot'), view);
-    expect(await optionCount()).toBeLessThan(400);
-    await list().evaluate((el) => {
-      el.scrollTop = el.scrollHeight;
-      el.scrollLeft = el.scrollWidth;
-    });
-    // The last entry in display order (newest first, then by name) gets drawn once scrolled to.
-    await expect.poll(() => page.locator('[role=option]').last().getAttribute('data-index'), { timeout: 20_000 }).toBe(String(COUNT - 1));
-    expect(await optionCount()).toBeLessThan(400);
-  });
+  test.each(viewModes.map((m) => m.id))(
+    '%s: opens, and at the end the document still holds only the lines in view',
+    async (view) => {
+      await show(join(home, 'Groot'), view);
+      expect(await optionCount()).toBeLessThan(400);
+      await list().evaluate((el) => {
+        el.scrollTop = el.scrollHeight;
+        el.scrollLeft = el.scrollWidth;
+      });
+      // The last entry in display order (newest first, then by name) gets drawn once scrolled to.
+      await expect
+        .poll(() => page.locator('[role=option]').last().getAttribute('data-index'), { timeout: 20_000 })
+        .toBe(String(COUNT - 1));
+      expect(await optionCount()).toBeLessThan(400);
+    },
+  );
 
   test('selecting all counts every file, and the unread documents among them', async () => {
     await show(join(home, 'Groot'), 'details');
@@ -107,7 +113,11 @@ describe('thumbnails', () => {
     const thumbs = page.locator('img[data-thumbnail]');
     await expect.poll(() => thumbs.count(), { timeout: 30_000 }).toBe(2);
     const sizes = await thumbs.evaluateAll((imgs) =>
-      imgs.map((i) => [(i as HTMLImageElement).closest('[role=option]')!.getAttribute('title'), (i as HTMLImageElement).naturalWidth, (i as HTMLImageElement).naturalHeight]),
+      imgs.map((i) => [
+        (i as HTMLImageElement).closest('[role=option]')!.getAttribute('title'),
+        (i as HTMLImageElement).naturalWidth,
+        (i as HTMLImageElement).naturalHeight,
+      ]),
     );
     expect(sizes.sort()).toEqual([
       ['brief.pdf', 400, 200],

@@ -32,11 +32,13 @@ function prepareHome(home: string): void {
 
 /** The names of the list's rows, in list order. */
 const rows = (p: Page) =>
-  p.locator('[role=option]').evaluateAll((els) =>
-    els
-      .sort((a, b) => Number(a.getAttribute('data-index')) - Number(b.getAttribute('data-index')))
-      .map((e) => e.firstElementChild?.textContent ?? ''),
-  );
+  p
+    .locator('[role=option]')
+    .evaluateAll((els) =>
+      els
+        .sort((a, b) => Number(a.getAttribute('data-index')) - Number(b.getAttribute('data-index')))
+        .map((e) => e.firstElementChild?.textContent ?? ''),
+    );
 const sidebar = (p: Page) => p.getByRole('navigation', { name: 'Zijbalk' });
 const section = (p: Page, title: string) => sidebar(p).getByRole('region', { name: title });
 const entries = (p: Page, title: string) => section(p, title).locator('[data-sidebar-entry]');
@@ -69,8 +71,12 @@ describe('the window', () => {
       .toEqual(['Bureaublad', 'Downloads', 'Documenten', 'Afbeeldingen']);
     await expect.poll(() => entries(page, 'Cloudopslag').allTextContents()).toContain('Dropbox');
     await expect.poll(() => entries(page, 'Deze pc').count()).toBeGreaterThan(0);
-    await expect.poll(() => section(page, 'Snelle toegang').locator('[aria-current=location]').textContent()).toBe('Downloads');
-    expect(await page.evaluate(() => localStorage.getItem('od.lastLocation'))).toBe(JSON.stringify(join(program.home, 'Downloads')));
+    await expect
+      .poll(() => section(page, 'Snelle toegang').locator('[aria-current=location]').textContent())
+      .toBe('Downloads');
+    expect(await page.evaluate(() => localStorage.getItem('od.lastLocation'))).toBe(
+      JSON.stringify(join(program.home, 'Downloads')),
+    );
   });
 
   test('a cloud folder opens, becomes a favourite, and the favourite opens', async () => {
@@ -103,7 +109,11 @@ describe('a second window', () => {
   test('opened with new_window at a location starts there and stores no pane state', async () => {
     const answer = await page.evaluate(
       (location) =>
-        fetch('/ipc/new_window', { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ location }) }).then((r) => r.status),
+        fetch('/ipc/new_window', {
+          method: 'POST',
+          headers: { 'content-type': 'application/json' },
+          body: JSON.stringify({ location }),
+        }).then((r) => r.status),
       klanten(),
     );
     expect(answer).toBe(200);
@@ -141,7 +151,8 @@ describe('a second window', () => {
 });
 
 describe('file actions from the keyboard', () => {
-  const favorites = () => page.evaluate(() => JSON.parse(localStorage.getItem('od.favorites') ?? '[]') as { location: string }[]);
+  const favorites = () =>
+    page.evaluate(() => JSON.parse(localStorage.getItem('od.favorites') ?? '[]') as { location: string }[]);
   const toast = (text: string) => page.getByRole('status').filter({ hasText: text });
 
   test('a new folder is named in place, a favourite follows its rename and goes with its delete', async () => {
@@ -184,6 +195,8 @@ describe('file actions from the keyboard', () => {
     await field.fill('Mijn klanten');
     await field.press('Enter');
     await expect.poll(() => entries(page, 'Favorieten').allTextContents()).toContain('Mijn klanten');
-    await expect.poll(favorites).toContainEqual({ location: join(program.home, 'Dropbox', 'Klanten'), label: 'Mijn klanten' });
+    await expect
+      .poll(favorites)
+      .toContainEqual({ location: join(program.home, 'Dropbox', 'Klanten'), label: 'Mijn klanten' });
   });
 });

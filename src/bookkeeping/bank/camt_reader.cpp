@@ -96,7 +96,8 @@ std::optional<BankDate> read_camt_date(const pugi::xml_node& element, std::strin
   }
   std::int32_t year = 0;
   auto [p, ec] = std::from_chars(year_text.data(), year_text.data() + year_text.size(), year);
-  if (ec != std::errc{} || p != year_text.data() + year_text.size() || year_text.empty() || !is_ascii_digits(year_text))
+  if (ec != std::errc{} || p != year_text.data() + year_text.size() || year_text.empty() ||
+      !is_ascii_digits(year_text))
     return std::nullopt;
   const auto month = unsigned_two(t.substr(5, 2));
   const auto day = unsigned_two(t.substr(8, 2));
@@ -129,30 +130,24 @@ TransactionDetails read_camt_tx_details(const pugi::xml_node& tx, bool credit, b
   auto creditor = follow(tx, {"RltdPties", "Cdtr"});
   if (creditor) {
     if (auto pty = child_element(creditor, "Pty")) creditor = pty;
-    d.creditor_id = child_text_or(creditor, Path{"Id", "PrvtId", "Othr", "Id"},
-                               Path{"Id", "OrgId", "Othr", "Id"});
+    d.creditor_id =
+        child_text_or(creditor, Path{"Id", "PrvtId", "Othr", "Id"}, Path{"Id", "OrgId", "Othr", "Id"});
   }
 
-  if (auto a = read_camt_amount(follow(tx, {"AmtDtls", "TxAmt"})))
-    d.amount = a->first;
-  else if (auto own = read_camt_amount(tx))
-    d.amount = own->first;
+  if (auto a = read_camt_amount(follow(tx, {"AmtDtls", "TxAmt"}))) d.amount = a->first;
+  else if (auto own = read_camt_amount(tx)) d.amount = own->first;
 
   const auto parties = child_element(tx, "RltdPties");
   auto& cp = d.counterparty;
   cp.iban = child_text(parties, {side_account, "Id", "IBAN"});
   cp.account_other = child_text(parties, {side_account, "Id", "Othr", "Id"});
   const auto agents = child_element(tx, "RltdAgts");
-  cp.bic = child_text_or(agents, Path{side_agent, "FinInstnId", "BIC"},
-                      Path{side_agent, "FinInstnId", "BICFI"});
-  cp.name = child_text_or(parties, Path{side, "Nm"},
-                       Path{side, "Pty", "Nm"});
-  cp.town = child_text_or(parties, Path{side, "PstlAdr", "TwnNm"},
-                       Path{side, "Pty", "PstlAdr", "TwnNm"});
-  d.ultimate_debtor = child_text_or(parties, Path{"UltmtDbtr", "Nm"},
-                                 Path{"UltmtDbtr", "Pty", "Nm"});
-  d.ultimate_creditor = child_text_or(parties, Path{"UltmtCdtr", "Nm"},
-                                   Path{"UltmtCdtr", "Pty", "Nm"});
+  cp.bic =
+      child_text_or(agents, Path{side_agent, "FinInstnId", "BIC"}, Path{side_agent, "FinInstnId", "BICFI"});
+  cp.name = child_text_or(parties, Path{side, "Nm"}, Path{side, "Pty", "Nm"});
+  cp.town = child_text_or(parties, Path{side, "PstlAdr", "TwnNm"}, Path{side, "Pty", "PstlAdr", "TwnNm"});
+  d.ultimate_debtor = child_text_or(parties, Path{"UltmtDbtr", "Nm"}, Path{"UltmtDbtr", "Pty", "Nm"});
+  d.ultimate_creditor = child_text_or(parties, Path{"UltmtCdtr", "Nm"}, Path{"UltmtCdtr", "Pty", "Nm"});
 
   for (auto rmt = tx.first_child(); rmt; rmt = rmt.next_sibling()) {
     if (rmt.type() != pugi::node_element || local_name(rmt) != "RmtInf") continue;
@@ -191,7 +186,8 @@ std::optional<BankEntry> read_camt_entry(const pugi::xml_node& ntry, ConversionT
   auto sub = child_text(domain, {"Fmly", "SubFmlyCd"});
   if (domain && dom && fam && sub) e.bank_transaction_code = BankTransactionCode{*dom, *fam, *sub};
   const auto prtry = follow(ntry, {"BkTxCd", "Prtry"});
-  if (auto code = child_text(prtry, {"Cd"})) e.proprietary_code = ProprietaryCode{*code, child_text(prtry, {"Issr"})};
+  if (auto code = child_text(prtry, {"Cd"}))
+    e.proprietary_code = ProprietaryCode{*code, child_text(prtry, {"Issr"})};
 
   std::optional<std::string> first_bank_ref;
   std::optional<std::string> first_info;
@@ -243,20 +239,16 @@ BankStatement read_camt_statement(const pugi::xml_node& stmt, ConversionTally& t
     StatementBalance b;
     b.currency = amount_currency(amt).value_or(statement_currency);
     b.amount = *amount;
-    if (const auto ind = child_element(bal, "CdtDbtInd"); ind && element_text(ind) == "DBIT") b.amount = -b.amount;
+    if (const auto ind = child_element(bal, "CdtDbtInd"); ind && element_text(ind) == "DBIT")
+      b.amount = -b.amount;
     const auto date = read_camt_date(bal, "Dt");
     if (!date) continue;
     b.date = *date;
-    if (*code == "OPBD")
-      opbd = b;
-    else if (*code == "PRCD")
-      prcd = b;
-    else if (*code == "CLBD")
-      s.closing = b;
-    else if (*code == "CLAV")
-      s.closing_available = b;
-    else if (*code == "FWAV")
-      s.forward_available.push_back(b);
+    if (*code == "OPBD") opbd = b;
+    else if (*code == "PRCD") prcd = b;
+    else if (*code == "CLBD") s.closing = b;
+    else if (*code == "CLAV") s.closing_available = b;
+    else if (*code == "FWAV") s.forward_available.push_back(b);
   }
   s.opening = opbd ? opbd : prcd;
   s.reference = child_text(stmt, {"Id"}).value_or("");

@@ -33,7 +33,8 @@ std::string iso_date(const BankDate& d) {
 bool is_control(char32_t cp) { return cp < 32 || (cp >= 127 && cp <= 159); }
 
 std::string controls_to_space(std::string_view text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; })) return std::string(text);
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; }))
+    return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
@@ -56,7 +57,8 @@ std::optional<BankTransactionCode> derived_code(const BankEntry& e, bool money_i
     const std::string_view rest = std::string_view(*e.type_code).substr(1);
     if (is_swift_code(rest)) swift = rest;
   }
-  const std::string words = e.details.size() == 1 ? ascii_upper(e.details.front().transaction_type.value_or("")) : "";
+  const std::string words =
+      e.details.size() == 1 ? ascii_upper(e.details.front().transaction_type.value_or("")) : "";
   auto has = [&](std::string_view w) { return words.find(w) != std::string::npos; };
   const bool sepa = has("SEPA") || has("IDEAL");
   const BankTransactionCode transfer{"PMNT", money_in ? "RCDT" : "ICDT", sepa ? "ESCT" : "OTHR"};
@@ -263,13 +265,28 @@ void append_escaped(std::string& out, std::string_view text) {
     }
     ++pos;
     switch (b) {
-      case '"': out += "&quot;"; break;
-      case '&': out += "&amp;"; break;
-      case '\'': out += "&apos;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\t': case '\n': case '\r': out.push_back(static_cast<char>(b)); break;
-      default: out.push_back(b < 32 ? ' ' : static_cast<char>(b));
+      case '"':
+        out += "&quot;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '\t':
+      case '\n':
+      case '\r':
+        out.push_back(static_cast<char>(b));
+        break;
+      default:
+        out.push_back(b < 32 ? ' ' : static_cast<char>(b));
     }
   }
 }
@@ -307,8 +324,8 @@ std::vector<std::string> remittance_chunks(const std::vector<std::string>& lines
   return chunks;
 }
 
-void write_party(XmlWriter& w, std::string_view element, const OptionalText& name,
-                 const OptionalText& town, const OptionalText& id) {
+void write_party(XmlWriter& w, std::string_view element, const OptionalText& name, const OptionalText& town,
+                 const OptionalText& id) {
   const auto nm = name ? truncate_chars(*name, 140) : std::nullopt;
   const auto twn = town ? truncate_chars(*town, 35) : std::nullopt;
   const auto ident = id ? truncate_chars(*id, 35) : std::nullopt;
@@ -363,7 +380,8 @@ void write_camt_entry(XmlWriter& w, const BankEntry& e, std::string_view currenc
   text_if(w, "AcctSvcrRef", e.bank_reference, 35);
 
   w.open("BkTxCd");
-  const auto domain = e.bank_transaction_code ? e.bank_transaction_code.to_optional() : derived_code(e, money_in);
+  const auto domain =
+      e.bank_transaction_code ? e.bank_transaction_code.to_optional() : derived_code(e, money_in);
   if (domain) {
     w.open("Domn");
     w.text("Cd", domain->domain);
@@ -377,7 +395,8 @@ void write_camt_entry(XmlWriter& w, const BankEntry& e, std::string_view currenc
     w.open("Prtry");
     text_if(w, "Cd", e.type_code, 35);
     const std::string_view code = *e.type_code;
-    if (!code.empty() && (code[0] == 'F' || code[0] == 'N') && is_swift_code(code.substr(1))) w.text("Issr", "SWIFT");
+    if (!code.empty() && (code[0] == 'F' || code[0] == 'N') && is_swift_code(code.substr(1)))
+      w.text("Issr", "SWIFT");
     w.close("Prtry");
   } else if (e.proprietary_code) {
     w.open("Prtry");
@@ -395,10 +414,8 @@ void write_camt_entry(XmlWriter& w, const BankEntry& e, std::string_view currenc
     if (!d.end_to_end_id || *d.end_to_end_id != *e.customer_reference) {
       changed = e.details;
       auto& c = changed.front();
-      if (!c.end_to_end_id)
-        c.end_to_end_id = e.customer_reference;
-      else
-        c.instruction_id = e.customer_reference;
+      if (!c.end_to_end_id) c.end_to_end_id = e.customer_reference;
+      else c.instruction_id = e.customer_reference;
       working = &changed;
     }
   } else if (e.details.empty() && (e.customer_reference || e.supplementary_details)) {
@@ -536,8 +553,9 @@ std::string Camt053Writer::finish() {
   return std::move(w_.out());
 }
 
-Result<std::string> write_camt053(const std::vector<BankStatement>& statements, std::string_view creation_time,
-                                  std::string_view message_stamp, ConversionTally& tally) {
+Result<std::string> write_camt053(const std::vector<BankStatement>& statements,
+                                  std::string_view creation_time, std::string_view message_stamp,
+                                  ConversionTally& tally) {
   std::unordered_map<std::string, std::size_t> reference_count;
   std::size_t entries = 0;
   for (const auto& s : statements) {

@@ -30,8 +30,8 @@ std::string xml_escape(std::string_view text);
 std::optional<std::string> truncate_chars(std::string_view text, std::size_t n);
 std::vector<std::string> remittance_chunks(const std::vector<std::string>& lines);
 
-void write_party(XmlWriter& w, std::string_view element, const OptionalText& name,
-                 const OptionalText& town, const OptionalText& id);
+void write_party(XmlWriter& w, std::string_view element, const OptionalText& name, const OptionalText& town,
+                 const OptionalText& id);
 void write_account_id(XmlWriter& w, std::string_view id);
 void write_camt_entry(XmlWriter& w, const BankEntry& entry, std::string_view statement_currency);
 
@@ -53,7 +53,8 @@ class Camt053Writer {
   std::unordered_map<std::string, std::size_t> reference_counts_;
 };
 
-Result<std::string> write_camt053(const std::vector<BankStatement>& statements, std::string_view creation_time,
-                                  std::string_view message_stamp, ConversionTally& tally);
+Result<std::string> write_camt053(const std::vector<BankStatement>& statements,
+                                  std::string_view creation_time, std::string_view message_stamp,
+                                  ConversionTally& tally);
 
 }  // namespace od::bookkeeping::bank

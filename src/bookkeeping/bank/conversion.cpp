@@ -22,10 +22,10 @@ namespace od::bookkeeping::bank {
 
 namespace {
 
-constexpr char32_t windows_1252_high[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char32_t windows_1252_high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool is_valid_utf8(std::string_view s) {
   std::size_t pos = 0;
@@ -88,13 +88,14 @@ bool has_descendant(const pugi::xml_node& root, std::string_view a, std::string_
   return false;
 }
 
-Result<std::vector<BankStatement>> read_camt053(std::string& text, ConversionTally& tally, pugi::xml_document& doc) {
+Result<std::vector<BankStatement>> read_camt053(std::string& text, ConversionTally& tally,
+                                                pugi::xml_document& doc) {
   install_xml_memory();
-  const auto parsed = doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype,
-                                              pugi::encoding_utf8);
+  const auto parsed = doc.load_buffer_inplace(text.data(), text.size(),
+                                              pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
   if (!parsed)
-    return fail(std::string("Ongeldige XML: ") + parsed.description() + " (positie " + std::to_string(parsed.offset) +
-                ")");
+    return fail(std::string("Ongeldige XML: ") + parsed.description() + " (positie " +
+                std::to_string(parsed.offset) + ")");
   for (auto node = doc.first_child(); node; node = node.next_sibling())
     if (node.type() == pugi::node_doctype)
       return fail("Ongeldige XML: een documenttypedeclaratie (DOCTYPE) is niet toegestaan");
@@ -167,9 +168,10 @@ ConversionStamps conversion_stamps(std::chrono::system_clock::time_point now) {
   const long long hour = rest / 3600, minute = rest / 60 % 60, second = rest % 60;
   char created[64];
   char stamp[64];
-  std::snprintf(created, sizeof created, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", year, month, day, hour, minute,
+  std::snprintf(created, sizeof created, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", year, month, day, hour,
+                minute, second);
+  std::snprintf(stamp, sizeof stamp, "%04lld%02lld%02lld%02lld%02lld%02lld", year, month, day, hour, minute,
                 second);
-  std::snprintf(stamp, sizeof stamp, "%04lld%02lld%02lld%02lld%02lld%02lld", year, month, day, hour, minute, second);
   return {created, stamp};
 }
 
@@ -188,7 +190,8 @@ std::vector<std::string> conversion_warnings(const ConversionTally& t) {
     w.push_back(count_phrase(t.dropped_bank_references, "1 bankreferentie", "bankreferenties") +
                 " langer dan de 16 tekens van MT940 weggelaten");
   if (t.entries_without_date > 0)
-    w.push_back(count_phrase(t.entries_without_date, "1 boeking", "boekingen") + " zonder datum overgeslagen");
+    w.push_back(count_phrase(t.entries_without_date, "1 boeking", "boekingen") +
+                " zonder datum overgeslagen");
   if (t.balance_computed)
     w.push_back("Een ontbrekend begin- of eindsaldo is berekend uit het andere saldo en de boekingen");
   if (!t.mismatching_statements.empty()) {
@@ -262,7 +265,8 @@ Result<std::vector<std::string>> converted(std::string_view bytes, std::string* 
 
 }  // namespace
 
-Result<ConvertedStatement> convert_bank_statement(std::string_view bytes, bool to_camt, std::string_view creation_time,
+Result<ConvertedStatement> convert_bank_statement(std::string_view bytes, bool to_camt,
+                                                  std::string_view creation_time,
                                                   std::string_view message_stamp) {
   ConvertedStatement result;
   auto warnings = converted(bytes, nullptr, to_camt, creation_time, message_stamp, nullptr, result.text);
@@ -275,7 +279,8 @@ Result<ConvertedFile> convert_bank_file(const std::string& path, bool to_camt) {
   auto bytes = read_input_file(path);
   if (!bytes) return fail(bytes.error());
   const auto stamps = conversion_stamps(std::chrono::system_clock::now());
-  // The result file is made once there is a first part to write, so a file refused early leaves nothing behind.
+  // The result file is made once there is a first part to write, so a file refused early leaves nothing
+  // behind.
   std::optional<FileBesideSource> output;
   const Drain drain = [&](std::string& text) -> Result<void> {
     if (!output) {
@@ -288,7 +293,8 @@ Result<ConvertedFile> convert_bank_file(const std::string& path, bool to_camt) {
     return written;
   };
   std::string rest;
-  auto warnings = converted(*bytes, &*bytes, to_camt, stamps.creation_time, stamps.message_stamp, &drain, rest);
+  auto warnings =
+      converted(*bytes, &*bytes, to_camt, stamps.creation_time, stamps.message_stamp, &drain, rest);
   if (!warnings) return fail(warnings.error());
   if (auto last = drain(rest); !last) return fail(last.error());
   auto created = output->commit();

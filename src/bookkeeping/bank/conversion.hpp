@@ -29,7 +29,8 @@ struct ConvertedStatement {
   std::string text;
   std::vector<std::string> warnings;
 };
-Result<ConvertedStatement> convert_bank_statement(std::string_view bytes, bool to_camt, std::string_view creation_time,
+Result<ConvertedStatement> convert_bank_statement(std::string_view bytes, bool to_camt,
+                                                  std::string_view creation_time,
                                                   std::string_view message_stamp);
 
 struct ConvertedFile {

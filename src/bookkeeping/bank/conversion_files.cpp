@@ -1,10 +1,10 @@
 #include "bookkeeping/bank/conversion_files.hpp"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "common/file_names.hpp"
 #include "common/io_error.hpp"
@@ -16,9 +16,12 @@ namespace {
 
 Error read_error(const std::string& path, int err) {
   switch (kind_from_errno(err)) {
-    case IoErrorKind::NotFound: return fail("Bestand niet gevonden: " + path);
-    case IoErrorKind::PermissionDenied: return fail("Geen toegang tot " + path);
-    default: return fail("Kan " + path + " niet lezen: " + system_error_text(err));
+    case IoErrorKind::NotFound:
+      return fail("Bestand niet gevonden: " + path);
+    case IoErrorKind::PermissionDenied:
+      return fail("Geen toegang tot " + path);
+    default:
+      return fail("Kan " + path + " niet lezen: " + system_error_text(err));
   }
 }
 
@@ -53,7 +56,8 @@ Result<std::string> read_input_file(const std::string& path) {
     }
     if (n == 0) break;
     bytes.append(buf, static_cast<std::size_t>(n));
-    if (bytes.size() > max_input_bytes) return fail("Kan " + path + " niet lezen: het bestand is groter dan 512 MiB");
+    if (bytes.size() > max_input_bytes)
+      return fail("Kan " + path + " niet lezen: het bestand is groter dan 512 MiB");
   }
   return bytes;
 }
@@ -125,7 +129,8 @@ Result<std::string> FileBesideSource::commit() {
   return path_;
 }
 
-Result<std::string> write_beside_source(const std::string& source, std::string_view extension, std::string_view bytes) {
+Result<std::string> write_beside_source(const std::string& source, std::string_view extension,
+                                        std::string_view bytes) {
   auto file = FileBesideSource::create(source, extension);
   if (!file) return fail(file.error());
   if (auto written = file->write(bytes); !written) return fail(written.error());

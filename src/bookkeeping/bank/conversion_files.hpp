@@ -41,6 +41,7 @@ class FileBesideSource {
 
 // Creates the file exclusively under the first free name ("x.xml", "x (2).xml", ...) and writes the bytes;
 // a failed write removes the partial file. Returns the created path.
-Result<std::string> write_beside_source(const std::string& source, std::string_view extension, std::string_view bytes);
+Result<std::string> write_beside_source(const std::string& source, std::string_view extension,
+                                        std::string_view bytes);
 
 }  // namespace od::bookkeeping::bank

@@ -11,8 +11,9 @@ namespace {
 
 // Search order matters: CDTRREFTP before CDTRREF.
 constexpr std::array<std::string_view, 26> codes = {
-    "TRTP", "IBAN", "BIC",  "NAME", "REMI", "EREF", "MARF", "CSID", "CNTP",      "ORDP",    "BENM", "PURP", "RTRN",
-    "ULTC", "ULTD", "SVCL", "PREF", "ADDR", "ISDT", "CDTRREFTP", "CDTRREF", "CHGS", "EXCH", "OCMT", "TRCD", "ID"};
+    "TRTP", "IBAN",      "BIC",     "NAME", "REMI", "EREF", "MARF", "CSID", "CNTP",
+    "ORDP", "BENM",      "PURP",    "RTRN", "ULTC", "ULTD", "SVCL", "PREF", "ADDR",
+    "ISDT", "CDTRREFTP", "CDTRREF", "CHGS", "EXCH", "OCMT", "TRCD", "ID"};
 
 // Where a code sits in `codes`, found while compiling: the lookups run for every entry of a large file.
 consteval std::size_t code_index(std::string_view code) {
@@ -21,9 +22,10 @@ consteval std::size_t code_index(std::string_view code) {
   throw "unknown code";
 }
 
-constexpr std::array<std::string_view, 11> labels = {"IBAN:",      "BIC:",      "NAAM:",           "NAME:",
-                                                     "OMSCHRIJVING:", "KENMERK:", "MACHTIGING:",   "INCASSANT:",
-                                                     "BETALINGSKENM.:", "BETALINGSKENMERK:", "ID BEGUNSTIGDE:"};
+constexpr std::array<std::string_view, 11> labels = {
+    "IBAN:",          "BIC:",        "NAAM:",      "NAME:",           "OMSCHRIJVING:",
+    "KENMERK:",       "MACHTIGING:", "INCASSANT:", "BETALINGSKENM.:", "BETALINGSKENMERK:",
+    "ID BEGUNSTIGDE:"};
 
 constexpr std::size_t max_lines = 6;
 constexpr std::size_t line_width = 65;
@@ -82,7 +84,8 @@ std::string ascii_upper(std::string_view text) {
 }
 
 // Label form: ASCII upper-casing keeps every byte position, so positions found in the copy cut the original.
-std::optional<std::string_view> label_value(std::string_view text, std::string_view upper, std::string_view label) {
+std::optional<std::string_view> label_value(std::string_view text, std::string_view upper,
+                                            std::string_view label) {
   const auto at = upper.find(label);
   if (at == std::string_view::npos) return std::nullopt;
   const auto start = at + label.size();
@@ -91,7 +94,8 @@ std::optional<std::string_view> label_value(std::string_view text, std::string_v
   return text.substr(start, end - start);
 }
 
-void read_slash_form(TransactionDetails& d, const std::array<std::optional<std::string_view>, codes.size()>& v) {
+void read_slash_form(TransactionDetails& d,
+                     const std::array<std::optional<std::string_view>, codes.size()>& v) {
   if (auto x = v[code_index("TRTP")]) d.transaction_type = clean_text(*x);
   if (auto x = v[code_index("EREF")]) d.end_to_end_id = clean_text(*x);
   if (auto x = v[code_index("PREF")]) d.payment_info_id = clean_text(*x);
@@ -104,10 +108,8 @@ void read_slash_form(TransactionDetails& d, const std::array<std::optional<std::
   auto& cp = d.counterparty;
   if (auto x = v[code_index("CNTP")]) {
     const auto parts = split_slash(*x);
-    if (is_iban_shaped(parts[0]))
-      cp.iban = std::string(parts[0]);
-    else
-      cp.account_other = clean_text(parts[0]);
+    if (is_iban_shaped(parts[0])) cp.iban = std::string(parts[0]);
+    else cp.account_other = clean_text(parts[0]);
     if (parts.size() >= 2 && is_bic_shaped(parts[1])) cp.bic = std::string(parts[1]);
     if (parts.size() == 3) {
       cp.name = clean_text(parts[2]);
@@ -122,10 +124,8 @@ void read_slash_form(TransactionDetails& d, const std::array<std::optional<std::
     }
   }
   if (auto x = v[code_index("IBAN")]) {
-    if (is_iban_shaped(*x))
-      cp.iban = std::string(*x);
-    else
-      cp.account_other = clean_text(*x);
+    if (is_iban_shaped(*x)) cp.iban = std::string(*x);
+    else cp.account_other = clean_text(*x);
   }
   if (auto x = v[code_index("BIC")]; x && is_bic_shaped(*x)) cp.bic = std::string(*x);
   if (auto x = v[code_index("NAME")]) cp.name = clean_text(*x);
@@ -143,10 +143,8 @@ void read_slash_form(TransactionDetails& d, const std::array<std::optional<std::
       }
       if (reference) d.creditor_reference = CreditorReference{*reference, issuer};
     } else {
-      if (remi.starts_with("USTD//"))
-        remi.remove_prefix(6);
-      else if (remi.starts_with("USTD/"))
-        remi.remove_prefix(5);
+      if (remi.starts_with("USTD//")) remi.remove_prefix(6);
+      else if (remi.starts_with("USTD/")) remi.remove_prefix(5);
       if (auto line = clean_reference(remi)) d.remittance_lines.push_back(std::move(*line));
     }
   }
@@ -155,7 +153,8 @@ void read_slash_form(TransactionDetails& d, const std::array<std::optional<std::
       if (auto ref = clean_reference(*x)) {
         std::optional<std::string> issuer;
         if (auto tp = v[code_index("CDTRREFTP")]) {
-          if (auto at = tp->find("ISSR/"); at != std::string_view::npos) issuer = last_slash_part(tp->substr(at + 5));
+          if (auto at = tp->find("ISSR/"); at != std::string_view::npos)
+            issuer = last_slash_part(tp->substr(at + 5));
         }
         d.creditor_reference = CreditorReference{*ref, issuer};
       }
@@ -264,11 +263,10 @@ void parse_mt86_structured(BankEntry& entry, std::string_view text) {
   // Built in place: the record is large and an entry is read per line pair.
   TransactionDetails& d = entry.details.emplace_back();
   auto has = [&](std::size_t code) { return values[code].has_value(); };
-  if (has(code_index("EREF")) || has(code_index("CNTP")) || has(code_index("REMI")) || has(code_index("TRTP")) ||
-      has(code_index("IBAN")) || has(code_index("NAME")))
+  if (has(code_index("EREF")) || has(code_index("CNTP")) || has(code_index("REMI")) ||
+      has(code_index("TRTP")) || has(code_index("IBAN")) || has(code_index("NAME")))
     read_slash_form(d, values);
-  else
-    read_label_form(d, t);
+  else read_label_form(d, t);
 
   auto& first = entry.details.front();
   if (!first.counterparty.iban && !first.counterparty.account_other && entry.supplementary_details &&
@@ -301,10 +299,8 @@ std::vector<Mt86SubField> compose_mt86(const BankEntry& entry, std::string_view 
   std::vector<Mt86SubField> out;
   if (entry.details.size() == 1) {
     const auto& d = entry.details.front();
-    if (d.transaction_type)
-      add_converted(out, "TRTP", d.transaction_type);
-    else
-      add_sepa_type(out, entry);
+    if (d.transaction_type) add_converted(out, "TRTP", d.transaction_type);
+    else add_sepa_type(out, entry);
     add_converted(out, "EREF", d.end_to_end_id);
     add_converted(out, "PREF", d.payment_info_id);
     add_converted(out, "MARF", d.mandate_id);
@@ -316,8 +312,9 @@ std::vector<Mt86SubField> compose_mt86(const BankEntry& entry, std::string_view 
         if (c != ' ' && c != '/') account.push_back(c);
       // The BIC goes out only when BIC-shaped: a stored value with a line break would start a new field.
       const std::string bic = cp.bic && is_bic_shaped(*cp.bic) ? cp.bic.str() : "";
-      out.push_back({"CNTP", account + "/" + bic + "/" + to_swift_charset(replace_slash(cp.name.value_or(""))) +
-                                 "/" + to_swift_charset(replace_slash(cp.town.value_or("")))});
+      out.push_back({"CNTP", account + "/" + bic + "/" +
+                                 to_swift_charset(replace_slash(cp.name.value_or(""))) + "/" +
+                                 to_swift_charset(replace_slash(cp.town.value_or("")))});
     }
     if (d.creditor_reference) {
       out.push_back({"REMI", to_swift_charset("STRD/" + d.creditor_reference->issuer.value_or("CUR") + "/" +
@@ -337,7 +334,8 @@ std::vector<Mt86SubField> compose_mt86(const BankEntry& entry, std::string_view 
     }
     if (d.purpose) out.push_back({"PURP", "/CD/" + to_swift_charset(*d.purpose)});
     if (d.return_reason) out.push_back({"RTRN", "/CD/" + to_swift_charset(*d.return_reason)});
-    if (d.ultimate_creditor) out.push_back({"ULTC", to_swift_charset(replace_slash(*d.ultimate_creditor)) + "/"});
+    if (d.ultimate_creditor)
+      out.push_back({"ULTC", to_swift_charset(replace_slash(*d.ultimate_creditor)) + "/"});
     if (d.ultimate_debtor) out.push_back({"ULTD", to_swift_charset(replace_slash(*d.ultimate_debtor)) + "/"});
   } else if (entry.details.empty()) {
     add_sepa_type(out, entry);
@@ -358,14 +356,13 @@ std::vector<Mt86SubField> compose_mt86(const BankEntry& entry, std::string_view 
     for (std::size_t i = 0; i < entry.details.size(); ++i) {
       const auto& d = entry.details[i];
       if (i > 0) list += ", ";
-      if (d.counterparty.name)
-        list += *d.counterparty.name;
-      else if (!d.remittance_lines.empty())
-        list += d.remittance_lines.front();
+      if (d.counterparty.name) list += *d.counterparty.name;
+      else if (!d.remittance_lines.empty()) list += d.remittance_lines.front();
       if (d.amount) list += " " + format_amount(magnitude(*d.amount), decimals, ',');
     }
-    out.push_back({"REMI", "USTD//" + to_swift_charset("VERZAMELBOEKING " + std::to_string(entry.details.size()) +
-                                                       " POSTEN: " + list)});
+    out.push_back(
+        {"REMI", "USTD//" + to_swift_charset("VERZAMELBOEKING " + std::to_string(entry.details.size()) +
+                                             " POSTEN: " + list)});
   }
   return out;
 }
@@ -421,8 +418,7 @@ Mt86Lines shorten_mt86(std::vector<Mt86SubField> fields) {
     const std::size_t fits = max_lines * line_width;
     if (others < fits && remi->value.size() > fits - others)
       remi->value.resize(std::max<std::size_t>(6, fits - others));
-    else if (others >= fits)
-      remi->value.resize(6);
+    else if (others >= fits) remi->value.resize(6);
     result.lines = cut_mt86_lines(mt86_text(fields));
     while (result.lines.size() > max_lines && remi->value.size() > 6) {
       remi->value.pop_back();

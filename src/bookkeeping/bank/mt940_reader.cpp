@@ -121,7 +121,8 @@ std::size_t count_entries_ahead(std::string_view text) {
   return count;
 }
 
-// Byte by byte rather than through a library compare call: it runs several times for every line of a large file.
+// Byte by byte rather than through a library compare call: it runs several times for every line of a large
+// file.
 template <std::size_t N>
 bool tag_is(std::string_view tag, const char (&name)[N]) {
   if (tag.size() != N - 1) return false;
@@ -140,7 +141,8 @@ BankAccount read_account(std::string_view value) {
     const auto second = trim_space(first_line(value.substr(lf + 1)));
     if (is_bic_shaped(second)) account.servicer_bic = std::string(second);
   }
-  if (const auto slash = text.find('/'); slash != std::string_view::npos && is_bic_shaped(text.substr(0, slash))) {
+  if (const auto slash = text.find('/');
+      slash != std::string_view::npos && is_bic_shaped(text.substr(0, slash))) {
     account.servicer_bic = std::string(text.substr(0, slash));
     text.remove_prefix(slash + 1);
   }
@@ -201,14 +203,16 @@ bool read_entry(std::string_view value, std::string currency, BankEntry& entry) 
   } else {
     return false;
   }
-  if (!rest.empty() && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) rest.remove_prefix(1);
+  if (!rest.empty() && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z')))
+    rest.remove_prefix(1);
   std::size_t run = 0;
   while (run < rest.size() && (is_digit(rest[run]) || rest[run] == ',')) ++run;
   const auto amount = run == 0 ? std::nullopt : parse_decimal_amount(rest.substr(0, run), ',');
   if (!amount) return false;
   entry.amount = *amount;
   rest.remove_prefix(run);
-  if (!rest.empty() && (rest[0] == 'S' || rest[0] == 'F' || rest[0] == 'N') && count_code_points(rest.substr(0, 16)) >= 4) {
+  if (!rest.empty() && (rest[0] == 'S' || rest[0] == 'F' || rest[0] == 'N') &&
+      count_code_points(rest.substr(0, 16)) >= 4) {
     const auto four = code_point_offset(rest, 4);
     entry.type_code = std::string(rest.substr(0, four));
     rest.remove_prefix(four);
@@ -235,7 +239,9 @@ std::string join_without_separator(std::string_view value) {
 
 std::optional<BankDate> parse_yymmdd(std::string_view text) {
   if (text.size() != 6 || !is_ascii_digits(text)) return std::nullopt;
-  auto two = [&](std::size_t i) { return static_cast<std::uint32_t>((text[i] - '0') * 10 + (text[i + 1] - '0')); };
+  auto two = [&](std::size_t i) {
+    return static_cast<std::uint32_t>((text[i] - '0') * 10 + (text[i + 1] - '0'));
+  };
   const auto yy = static_cast<std::int32_t>(two(0));
   return valid_date(yy < 80 ? 2000 + yy : 1900 + yy, two(2), two(4));
 }
@@ -253,17 +259,17 @@ std::optional<StatementBalance> parse_mt940_balance(std::string_view text, bool 
   const auto currency_end = code_point_offset(after_date, 3);
   const auto amount = parse_decimal_amount(after_date.substr(currency_end), ',');
   if (!amount) return std::nullopt;
-  return StatementBalance{std::string(after_date.substr(0, currency_end)), mark == 'D' ? -*amount : *amount, *date,
-                          intermediate};
+  return StatementBalance{std::string(after_date.substr(0, currency_end)), mark == 'D' ? -*amount : *amount,
+                          *date, intermediate};
 }
 
 namespace {
 
 // Statement by statement: a statement is complete when the next ":20:" starts, and is handed over once the
-// statement after it shows it is not continued (intermediate balances of one account are joined). Faults in the
-// file win over what the receiver refuses, and the first statement without balances is reported only when no
-// field of the file is invalid, as a reader of the whole file would. With `read_entries` false an entry line
-// only marks its statement as having entries.
+// statement after it shows it is not continued (intermediate balances of one account are joined). Faults in
+// the file win over what the receiver refuses, and the first statement without balances is reported only when
+// no field of the file is invalid, as a reader of the whole file would. With `read_entries` false an entry
+// line only marks its statement as having entries.
 Result<void> read_statements(std::string_view text, bool read_entries, const StatementReceiver& receive) {
   std::optional<BankStatement> current;
   std::optional<BankStatement> held;
@@ -342,10 +348,8 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
         return fail("Ongeldige boekingsregel: " + raw());
       after_entry = true;
     } else if (tag_is(tag, "86") && read_entries) {
-      if (previous_was_entry)
-        parse_mt86_structured(s.entries.back(), value);
-      else
-        s.additional_info = clean_reference(join_without_separator(value));
+      if (previous_was_entry) parse_mt86_structured(s.entries.back(), value);
+      else s.additional_info = clean_reference(join_without_separator(value));
     }
   }
   if (current) complete(std::move(*current));

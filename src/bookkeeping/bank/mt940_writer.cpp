@@ -32,7 +32,8 @@ std::string mt940_amount(std::uint64_t value, std::string_view currency) {
 
 // A currency goes into a balance line as it is, so anything but three capitals could break the line.
 bool valid_currency(std::string_view c) {
-  return c.size() == 3 && c[0] >= 'A' && c[0] <= 'Z' && c[1] >= 'A' && c[1] <= 'Z' && c[2] >= 'A' && c[2] <= 'Z';
+  return c.size() == 3 && c[0] >= 'A' && c[0] <= 'Z' && c[1] >= 'A' && c[1] <= 'Z' && c[2] >= 'A' &&
+         c[2] <= 'Z';
 }
 
 const BankDate& entry_date(const BankEntry& e) { return e.booking_date ? *e.booking_date : e.value_date; }
@@ -103,10 +104,8 @@ Result<std::string> write_mt940(const std::vector<BankStatement>& statements, Co
     const std::string currency = statement_currency(s);
     std::vector<const BankEntry*> booked;
     for (const auto& e : s.entries) {
-      if (e.pending)
-        ++tally.pending_left_out;
-      else
-        booked.push_back(&e);
+      if (e.pending) ++tally.pending_left_out;
+      else booked.push_back(&e);
     }
     const auto net = booked_net_movement(s);
     if (!net) return fail("De bedragen in afschrift " + s.reference + " zijn samen te groot om te verwerken");
@@ -132,7 +131,8 @@ Result<std::string> write_mt940(const std::vector<BankStatement>& statements, Co
     } else {
       opening = *s.opening;
       const auto amount = checked_add(opening.amount, *net);
-      if (!amount) return fail("De bedragen in afschrift " + s.reference + " zijn samen te groot om te verwerken");
+      if (!amount)
+        return fail("De bedragen in afschrift " + s.reference + " zijn samen te groot om te verwerken");
       closing = StatementBalance{opening.currency, *amount, opening.date, opening.intermediate};
       const BankEntry* latest = nullptr;
       for (const auto* e : booked)
@@ -145,12 +145,15 @@ Result<std::string> write_mt940(const std::vector<BankStatement>& statements, Co
 
     for (const auto* b : {&opening, &closing})
       if (!valid_currency(b->currency))
-        return fail("Afschrift " + s.reference + " heeft een ongeldige valutacode; MT940 vraagt drie hoofdletters");
+        return fail("Afschrift " + s.reference +
+                    " heeft een ongeldige valutacode; MT940 vraagt drie hoofdletters");
     for (const auto& b : s.forward_available)
       if (!valid_currency(b.currency))
-        return fail("Afschrift " + s.reference + " heeft een ongeldige valutacode; MT940 vraagt drie hoofdletters");
+        return fail("Afschrift " + s.reference +
+                    " heeft een ongeldige valutacode; MT940 vraagt drie hoofdletters");
     if (s.closing_available && !valid_currency(s.closing_available->currency))
-      return fail("Afschrift " + s.reference + " heeft een ongeldige valutacode; MT940 vraagt drie hoofdletters");
+      return fail("Afschrift " + s.reference +
+                  " heeft een ongeldige valutacode; MT940 vraagt drie hoofdletters");
 
     if (auto ref = swift_reference(s.reference)) {
       lines.put(":20:" + *ref);
@@ -187,15 +190,14 @@ Result<std::string> write_mt940(const std::vector<BankStatement>& statements, Co
       if (amount.find(',') == std::string::npos) amount.push_back(',');
       line += amount;
       line += type_code(*e);
-      const OptionalText& customer =
-          !e->customer_reference && e->details.size() == 1 ? e->details.front().end_to_end_id : e->customer_reference;
+      const OptionalText& customer = !e->customer_reference && e->details.size() == 1
+                                         ? e->details.front().end_to_end_id
+                                         : e->customer_reference;
       const auto customer_ref = customer ? swift_reference(*customer) : std::nullopt;
       line += customer_ref ? *customer_ref : "NONREF";
       if (e->bank_reference) {
-        if (auto ref = swift_reference(*e->bank_reference))
-          line += "//" + *ref;
-        else
-          ++tally.dropped_bank_references;
+        if (auto ref = swift_reference(*e->bank_reference)) line += "//" + *ref;
+        else ++tally.dropped_bank_references;
       }
       lines.put(std::move(line));
       if (e->supplementary_details) {

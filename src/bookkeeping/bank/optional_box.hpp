@@ -16,7 +16,8 @@ class OptionalBox {
   OptionalBox(const std::optional<T>& value) {
     if (value) value_ = std::make_unique<T>(*value);
   }
-  OptionalBox(const OptionalBox& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+  OptionalBox(const OptionalBox& other)
+      : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
   OptionalBox(OptionalBox&&) noexcept = default;
   ~OptionalBox() = default;
 

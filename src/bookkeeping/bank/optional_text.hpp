@@ -73,7 +73,9 @@ class OptionalText {
   Arrow operator->() const noexcept { return Arrow{**this}; }
 
   std::string str() const { return std::string(**this); }
-  std::string value_or(std::string_view fallback) const { return std::string(has_value() ? **this : fallback); }
+  std::string value_or(std::string_view fallback) const {
+    return std::string(has_value() ? **this : fallback);
+  }
   std::optional<std::string> to_optional() const {
     return has_value() ? std::optional<std::string>(str()) : std::nullopt;
   }

@@ -45,7 +45,6 @@ char32_t next_code_point(std::string_view s, std::size_t& pos) {
   return cp;
 }
 
-
 std::size_t count_code_points(std::string_view text) {
   std::size_t n = 0;
   for (std::size_t pos = 0; pos < text.size(); ++n) next_code_point(text, pos);
@@ -60,8 +59,20 @@ std::size_t code_point_offset(std::string_view text, std::size_t n) {
 
 bool is_unicode_space(char32_t cp) {
   switch (cp) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return cp >= 0x2000 && cp <= 0x200A;
@@ -78,7 +89,8 @@ std::string_view trim_space(std::string_view text) {
   std::size_t end = text.size();
   while (end > begin) {
     std::size_t start = end - 1;
-    while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+      --start;
     std::size_t probe = start;
     const char32_t cp = next_code_point(text, probe);
     if (probe != end || !is_unicode_space(cp)) break;  // a broken sequence is no white space
@@ -218,10 +230,8 @@ std::string to_swift_charset(std::string_view text) {
     const char32_t cp = b < 0x80 ? b : next_code_point(text, probe);
     if (b >= 0x80) pos = probe;
     const auto& table = swift_replacements();
-    if (auto it = table.find(cp); it != table.end())
-      put(it->second);
-    else
-      put(" ");
+    if (auto it = table.find(cp); it != table.end()) put(it->second);
+    else put(" ");
   }
   return out;
 }

@@ -1,13 +1,13 @@
 // Text and amount rules shared by the bank readers and writers: UTF-8 walking, white space,
 // the SWIFT X character set, references, statement numbers, currencies and amount printing.
 #pragma once
-#include "common/unicode.hpp"
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+#include "common/unicode.hpp"
 
 #include "bookkeeping/bank/model.hpp"
 

@@ -16,7 +16,7 @@ namespace od::bookkeeping::bank {
 namespace {
 
 constexpr std::size_t region_size = std::size_t{2} << 20;  // one huge page
-constexpr std::size_t largest_cut = region_size / 8;      // larger blocks get a mapping of their own
+constexpr std::size_t largest_cut = region_size / 8;       // larger blocks get a mapping of their own
 constexpr std::size_t align = 16;
 constexpr std::size_t largest_block = std::size_t{1} << 40;  // keeps the rounding below from wrapping
 

@@ -1,6 +1,7 @@
-// Memory for pugixml documents. A CAMT.053 file of 50 MB becomes well over 100 MB of nodes, allocated as 32 KiB
-// pages; taken from the ordinary heap, every fresh 4 KiB of it costs a page fault, which on some machines is
-// most of the time spent reading. The pages are cut from 2 MiB regions the kernel may back with huge pages.
+// Memory for pugixml documents. A CAMT.053 file of 50 MB becomes well over 100 MB of nodes, allocated as 32
+// KiB pages; taken from the ordinary heap, every fresh 4 KiB of it costs a page fault, which on some machines
+// is most of the time spent reading. The pages are cut from 2 MiB regions the kernel may back with huge
+// pages.
 #pragma once
 #include <cstddef>
 

@@ -46,8 +46,8 @@ ConvertResult convert_result(const std::string& source, const Result<ConvertOutc
   return {source, display_path(outcome->created), std::nullopt, outcome->warnings};
 }
 
-Result<std::vector<ConvertResult>> convert_files_task(const std::vector<std::string>& paths, const std::string& target,
-                                                      const OfficeSetup& setup) {
+Result<std::vector<ConvertResult>> convert_files_task(const std::vector<std::string>& paths,
+                                                      const std::string& target, const OfficeSetup& setup) {
   std::vector<ConvertResult> results;
   results.reserve(paths.size());
   if (target == "jpg") {
@@ -61,15 +61,17 @@ Result<std::vector<ConvertResult>> convert_files_task(const std::vector<std::str
                                                    : Result<ConvertOutcome>(fail(o.error()))));
     }
   } else if (target == "camt053" || target == "mt940") {
-    for (const auto& path : paths) results.push_back(convert_result(path, to_bank(path, target == "camt053")));
+    for (const auto& path : paths)
+      results.push_back(convert_result(path, to_bank(path, target == "camt053")));
   } else {
     return fail("Onbekend doelformaat: " + target);
   }
   return results;
 }
 
-Result<std::vector<ConvertResult>> convert_files(const std::vector<std::string>& paths, const std::string& target,
-                                                 const OfficeSetup& setup, const std::function<void()>& clear_cache) {
+Result<std::vector<ConvertResult>> convert_files(const std::vector<std::string>& paths,
+                                                 const std::string& target, const OfficeSetup& setup,
+                                                 const std::function<void()>& clear_cache) {
   if (clear_cache) {
     clear_cache();
   } else {

@@ -29,12 +29,12 @@ struct ConvertOutcome {
 ConvertResult convert_result(const std::string& source, const Result<ConvertOutcome>& outcome);
 
 // Fails as a whole only for a target outside "jpg", "pdf", "camt053" and "mt940" (compared exactly).
-Result<std::vector<ConvertResult>> convert_files_task(const std::vector<std::string>& paths, const std::string& target,
-                                                      const OfficeSetup& setup);
+Result<std::vector<ConvertResult>> convert_files_task(const std::vector<std::string>& paths,
+                                                      const std::string& target, const OfficeSetup& setup);
 
 // The command's work: the search cache is cleared first, whatever the target.
-Result<std::vector<ConvertResult>> convert_files(const std::vector<std::string>& paths, const std::string& target,
-                                                 const OfficeSetup& setup,
+Result<std::vector<ConvertResult>> convert_files(const std::vector<std::string>& paths,
+                                                 const std::string& target, const OfficeSetup& setup,
                                                  const std::function<void()>& clear_cache = {});
 
 }  // namespace od::documents

@@ -11,8 +11,10 @@ struct FrameRenderer::Frame {
   Image image;  // in memory, 3 or 4 bands of 8 bits
 };
 
-ImageResult<FrameRenderer> FrameRenderer::open(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
-  if (bytes.size() > limits.max_input_bytes) return ImageError{ImageErrorKind::TooLarge, "het bestand is te groot"};
+ImageResult<FrameRenderer> FrameRenderer::open(std::span<const std::uint8_t> bytes,
+                                               const ImageLimits& limits) {
+  if (bytes.size() > limits.max_input_bytes)
+    return ImageError{ImageErrorKind::TooLarge, "het bestand is te groot"};
   if (!vips_ready()) return ImageError{ImageErrorKind::Other, "de beeldbibliotheek kon niet starten"};
   std::string loader = allowed_loader(bytes);
   if (loader.empty()) return ImageError{ImageErrorKind::Unrecognised, "onbekend formaat"};
@@ -56,15 +58,16 @@ ImageResult<std::vector<std::uint8_t>> FrameRenderer::render_bgra(std::uint32_t 
     image.reset(out);
     // Rounding inside the resize may leave a pixel more or less than asked for.
     if (std::uint32_t(image->Xsize) != width || std::uint32_t(image->Ysize) != height) {
-      if (vips_gravity(image.get(), &out, VIPS_COMPASS_DIRECTION_NORTH_WEST, int(width), int(height), "extend",
-                       VIPS_EXTEND_COPY, nullptr) != 0)
+      if (vips_gravity(image.get(), &out, VIPS_COMPASS_DIRECTION_NORTH_WEST, int(width), int(height),
+                       "extend", VIPS_EXTEND_COPY, nullptr) != 0)
         return vips_failure();
       image.reset(out);
     }
   }
   static constexpr VipsAngle kAngles[] = {VIPS_ANGLE_D0, VIPS_ANGLE_D90, VIPS_ANGLE_D180, VIPS_ANGLE_D270};
   if (quarter_turns % 4 != 0) {
-    if (vips_rot(image.get(), &out, kAngles[((quarter_turns % 4) + 4) % 4], nullptr) != 0) return vips_failure();
+    if (vips_rot(image.get(), &out, kAngles[((quarter_turns % 4) + 4) % 4], nullptr) != 0)
+      return vips_failure();
     image.reset(out);
   }
   size_t size = 0;
@@ -73,7 +76,8 @@ ImageResult<std::vector<std::uint8_t>> FrameRenderer::render_bgra(std::uint32_t 
   const int bands = image->Bands;
   const auto* p = static_cast<const std::uint8_t*>(pixels.get());
   const std::size_t count = std::size_t(image->Xsize) * std::size_t(image->Ysize);
-  if (size < count * std::size_t(bands)) return ImageError{ImageErrorKind::Other, "onvolledige beeldgegevens"};
+  if (size < count * std::size_t(bands))
+    return ImageError{ImageErrorKind::Other, "onvolledige beeldgegevens"};
   std::vector<std::uint8_t> bgra(count * 4);
   for (std::size_t i = 0; i < count; ++i, p += bands) {
     std::uint8_t* q = &bgra[i * 4];

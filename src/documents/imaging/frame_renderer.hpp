@@ -1,5 +1,5 @@
-// The first frame of an image decoded once (orientation applied, sRGB), then drawn at any size and quarter turn
-// as 32-bit BGRA with premultiplied alpha: the bitmaps text recognition reads.
+// The first frame of an image decoded once (orientation applied, sRGB), then drawn at any size and quarter
+// turn as 32-bit BGRA with premultiplied alpha: the bitmaps text recognition reads.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -23,7 +23,8 @@ std::string image_error_text(const ImageError& error) {
   return "Omzetten naar JPG mislukt: " + error.description;
 }
 
-Result<std::vector<std::uint8_t>> image_to_jpeg(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
+Result<std::vector<std::uint8_t>> image_to_jpeg(std::span<const std::uint8_t> bytes,
+                                                const ImageLimits& limits) {
   auto result = reencode_as_jpeg(bytes, limits);
   if (auto* error = std::get_if<ImageError>(&result)) return fail(image_error_text(*error));
   return std::move(std::get<ImageBytes>(result));

@@ -13,7 +13,8 @@ namespace od::documents {
 
 // The interface matches on these two texts to offer the missing codec, so they stay as they are.
 inline constexpr const char* kImageUnreadableText =
-    "Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de Microsoft Store)";
+    "Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de Microsoft "
+    "Store)";
 inline constexpr const char* kHevcMissingText =
     "Voor HEIC-foto's heeft Windows ook de HEVC-video-extensie nodig (Microsoft Store)";
 

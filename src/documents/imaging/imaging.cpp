@@ -31,14 +31,29 @@ std::uint16_t dpi_from(double pixels_per_mm) {
 }
 
 // The encoder gets pixels only (metadata stripped); the density goes back in as a JFIF APP0 segment.
-ImageBytes with_jfif_density(const std::uint8_t* jpeg, std::size_t size, std::uint16_t dpi_x, std::uint16_t dpi_y) {
+ImageBytes with_jfif_density(const std::uint8_t* jpeg, std::size_t size, std::uint16_t dpi_x,
+                             std::uint16_t dpi_y) {
   ImageBytes out;
   out.reserve(size + 18);
   out.insert(out.end(), jpeg, jpeg + 2);
-  const std::uint8_t app0[] = {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x01,
-                               static_cast<std::uint8_t>(dpi_x >> 8), static_cast<std::uint8_t>(dpi_x),
-                               static_cast<std::uint8_t>(dpi_y >> 8), static_cast<std::uint8_t>(dpi_y),
-                               0x00, 0x00};
+  const std::uint8_t app0[] = {0xFF,
+                               0xE0,
+                               0x00,
+                               0x10,
+                               'J',
+                               'F',
+                               'I',
+                               'F',
+                               0x00,
+                               0x01,
+                               0x01,
+                               0x01,
+                               static_cast<std::uint8_t>(dpi_x >> 8),
+                               static_cast<std::uint8_t>(dpi_x),
+                               static_cast<std::uint8_t>(dpi_y >> 8),
+                               static_cast<std::uint8_t>(dpi_y),
+                               0x00,
+                               0x00};
   bool has_app0 = size >= 4 && jpeg[2] == 0xFF && jpeg[3] == 0xE0;
   if (!has_app0) out.insert(out.end(), std::begin(app0), std::end(app0));
   out.insert(out.end(), jpeg + 2, jpeg + size);
@@ -83,7 +98,8 @@ std::string allowed_loader(std::span<const std::uint8_t> bytes) {
   if (std::find(kAllowedLoaders.begin(), kAllowedLoaders.end(), loader) != kAllowedLoaders.end()) {
     return std::string(loader);
   }
-  if (loader == kMagickLoader && bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return std::string(loader);
+  if (loader == kMagickLoader && bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
+    return std::string(loader);
   return {};
 }
 
@@ -130,7 +146,8 @@ ImageResult<ImageBytes> reencode_as_jpeg(std::span<const std::uint8_t> bytes, co
 
   if (image->Bands == 3) return save_jpeg(image.get(), dpi_x, dpi_y);
 
-  // Alpha: flatten by hand, since the exact integer formula decides the colour of every half-transparent pixel.
+  // Alpha: flatten by hand, since the exact integer formula decides the colour of every half-transparent
+  // pixel.
   size_t size = 0;
   std::unique_ptr<void, decltype(&g_free)> rgba(vips_image_write_to_memory(image.get(), &size), &g_free);
   if (!rgba) return vips_failure();

@@ -19,8 +19,8 @@ struct ReadingVariant {
 constexpr ReadingVariant kReadingVariants[] = {{false, 2000}, {false, 1600}, {true, 0}};
 
 OcrResult<std::vector<OcrReading>> readings_steps(OcrPlatform& platform, std::vector<std::uint8_t> bytes,
-                                                  const std::optional<std::string>& language, std::uint32_t rotation,
-                                                  Clock::time_point deadline) {
+                                                  const std::optional<std::string>& language,
+                                                  std::uint32_t rotation, Clock::time_point deadline) {
   auto prepared = prepare_reading(platform, std::move(bytes), language);
   if (auto* failure = std::get_if<OcrFailure>(&prepared)) return *failure;
   auto& [decoder, max_dimension, longest, engine] = std::get<ReadingSetup>(prepared);
@@ -28,13 +28,14 @@ OcrResult<std::vector<OcrReading>> readings_steps(OcrPlatform& platform, std::ve
   std::vector<OcrReading> readings;
   for (const auto& variant : kReadingVariants) {
     if (!variant.grey && !(0.9 * longest > variant.side)) continue;
-    auto bitmap = scale_and_rotate_bitmap(*decoder, variant.grey ? std::min(max_dimension, longest) : variant.side,
-                                          rotation);
+    auto bitmap = scale_and_rotate_bitmap(
+        *decoder, variant.grey ? std::min(max_dimension, longest) : variant.side, rotation);
     if (auto* failure = std::get_if<OcrFailure>(&bitmap)) return *failure;
     if (variant.grey) bitmap = stretch_contrast(std::get<Bitmap>(bitmap));
     auto result = recognize_before(*engine, std::get<Bitmap>(bitmap), deadline);
     if (auto* failure = std::get_if<OcrFailure>(&result)) return *failure;
-    readings.push_back(collect_ocr_lines(std::get<Recognition>(result), std::get<Bitmap>(bitmap), *engine, rotation));
+    readings.push_back(
+        collect_ocr_lines(std::get<Recognition>(result), std::get<Bitmap>(bitmap), *engine, rotation));
   }
   return readings;
 }
@@ -59,16 +60,17 @@ Result<std::vector<std::uint8_t>> read_image_file(const std::string& path) {
   return std::move(file.bytes);
 }
 
-Result<OcrReading> ocr_file(OcrPlatform& platform, const std::string& path, const std::optional<std::string>& language,
-                            bool auto_rotate, const OcrLimits& limits) {
+Result<OcrReading> ocr_file(OcrPlatform& platform, const std::string& path,
+                            const std::optional<std::string>& language, bool auto_rotate,
+                            const OcrLimits& limits) {
   auto bytes = read_image_file(path);
   if (!bytes) return fail(bytes.error());
   return recognize_image(platform, std::move(bytes).value(), language, auto_rotate, limits);
 }
 
 Result<std::vector<OcrReading>> ocr_file_readings(OcrPlatform& platform, const std::string& path,
-                                                  const std::optional<std::string>& language, std::uint32_t rotation,
-                                                  const OcrLimits& limits) {
+                                                  const std::optional<std::string>& language,
+                                                  std::uint32_t rotation, const OcrLimits& limits) {
   auto bytes = read_image_file(path);
   if (!bytes) return fail(bytes.error());
   const auto deadline = Clock::now() + limits.time_limit;

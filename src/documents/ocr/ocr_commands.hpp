@@ -1,5 +1,5 @@
-// The work of the OCR commands: image bytes from the page, an image file with the optional orientation search,
-// alternative readings of a file at a known rotation, and the installed languages.
+// The work of the OCR commands: image bytes from the page, an image file with the optional orientation
+// search, alternative readings of a file at a known rotation, and the installed languages.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -19,12 +19,13 @@ std::optional<std::string> language_from_header(const std::optional<std::string>
 // The whole file, or "Kan {path} niet lezen: {system text} (os error N)".
 Result<std::vector<std::uint8_t>> read_image_file(const std::string& path);
 
-Result<OcrReading> ocr_file(OcrPlatform& platform, const std::string& path, const std::optional<std::string>& language,
-                            bool auto_rotate, const OcrLimits& limits = {});
+Result<OcrReading> ocr_file(OcrPlatform& platform, const std::string& path,
+                            const std::optional<std::string>& language, bool auto_rotate,
+                            const OcrLimits& limits = {});
 
 // 1 to 3 readings: rescaled to 2000 and to 1600 px when the image is clearly larger, then the grey stretch.
 Result<std::vector<OcrReading>> ocr_file_readings(OcrPlatform& platform, const std::string& path,
-                                                  const std::optional<std::string>& language, std::uint32_t rotation,
-                                                  const OcrLimits& limits = {});
+                                                  const std::optional<std::string>& language,
+                                                  std::uint32_t rotation, const OcrLimits& limits = {});
 
 }  // namespace od::documents::ocr

@@ -54,7 +54,8 @@ class OcrPlatform {
   virtual OcrResult<std::unique_ptr<BitmapDecoder>> bitmap_from_bytes(std::vector<std::uint8_t> bytes) = 0;
   virtual double max_image_dimension() const = 0;
   // No tag: the user's languages. A tag selects an installed language only.
-  virtual OcrResult<std::unique_ptr<OcrEngine>> create_ocr_engine(const std::optional<std::string>& language) = 0;
+  virtual OcrResult<std::unique_ptr<OcrEngine>> create_ocr_engine(
+      const std::optional<std::string>& language) = 0;
   // Tags of the installed languages, without starting an engine; empty when none can be found.
   virtual std::vector<std::string> available_languages() = 0;
 };

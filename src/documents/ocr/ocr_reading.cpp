@@ -30,7 +30,7 @@ Json serialize_ocr_reading(const OcrReading& reading) {
     }
     lines.push_back(Json{{"text", line.text}, {"words", std::move(words)}});
   }
-  return Json{{"text", reading.text},         {"width", reading.width},  {"height", reading.height},
+  return Json{{"text", reading.text},         {"width", reading.width},    {"height", reading.height},
               {"language", reading.language}, {"lines", std::move(lines)}, {"rotation", reading.rotation}};
 }
 

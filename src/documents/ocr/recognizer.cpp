@@ -44,10 +44,14 @@ Slots& slots() {
 
 int quarter_turns(std::uint32_t rotation) {
   switch (rotation) {
-    case 90: return 1;
-    case 180: return 2;
-    case 270: return 3;
-    default: return 0;
+    case 90:
+      return 1;
+    case 180:
+      return 2;
+    case 270:
+      return 3;
+    default:
+      return 0;
   }
 }
 
@@ -87,7 +91,8 @@ ScaledSize scaled_size(std::uint32_t width, std::uint32_t height, double target)
 
 OcrResult<Bitmap> scale_and_rotate_bitmap(BitmapDecoder& decoder, double target, std::uint32_t rotation) {
   ScaledSize size = scaled_size(decoder.pixel_width(), decoder.pixel_height(), target);
-  if (size.width == 0 || size.height == 0) return OcrFailure{ImageErrorKind::Other, "de afbeelding is te klein"};
+  if (size.width == 0 || size.height == 0)
+    return OcrFailure{ImageErrorKind::Other, "de afbeelding is te klein"};
   return decoder.render(size.width, size.height, quarter_turns(rotation));
 }
 
@@ -115,8 +120,8 @@ OcrResult<Recognition> recognize_before(OcrEngine& engine, const Bitmap& bitmap,
   return engine.recognize(bitmap, deadline);
 }
 
-OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimension, double longest, OcrEngine& engine,
-                                     double search_side, Clock::time_point deadline) {
+OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimension, double longest,
+                                     OcrEngine& engine, double search_side, Clock::time_point deadline) {
   Scores scores{};
   double side = std::min(longest, std::min(search_side, max_dimension));
   for (int i = 0; i < 4; ++i) {
@@ -150,7 +155,8 @@ OcrReading collect_ocr_lines(const Recognition& result, const Bitmap& bitmap, co
 std::string unreadable_image_message(const OcrFailure& failure) {
   if (auto text = store_extension_text(failure.kind)) return *text;
   std::string description = failure.description;
-  while (!description.empty() && std::isspace(static_cast<unsigned char>(description.back()))) description.pop_back();
+  while (!description.empty() && std::isspace(static_cast<unsigned char>(description.back())))
+    description.pop_back();
   return "Tekstherkenning mislukt: " + description;
 }
 

@@ -57,15 +57,16 @@ std::optional<float> median_word_height(const Recognition& result);
 // The side of the enlarged second reading, or nothing when it would not run.
 std::optional<double> enlarged_side(double longest, double max_dimension, std::optional<float> median);
 
-OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimension, double longest, OcrEngine& engine,
-                                     double search_side, Clock::time_point deadline);
+OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimension, double longest,
+                                     OcrEngine& engine, double search_side, Clock::time_point deadline);
 
 OcrReading collect_ocr_lines(const Recognition& result, const Bitmap& bitmap, const OcrEngine& engine,
                              std::uint32_t rotation);
 
 std::string unreadable_image_message(const OcrFailure& failure);
 
-// What every reading of one image starts from, in this order: decoder, maximum dimension, longest side, engine.
+// What every reading of one image starts from, in this order: decoder, maximum dimension, longest side,
+// engine.
 struct ReadingSetup {
   std::unique_ptr<BitmapDecoder> decoder;
   double max_dimension = 0;

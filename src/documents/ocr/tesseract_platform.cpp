@@ -18,8 +18,9 @@ namespace od::documents::ocr {
 namespace {
 
 constexpr LanguageModel kLanguages[] = {
-    {"nld", "nl"},    {"eng", "en-US"}, {"deu", "de-DE"}, {"fra", "fr-FR"}, {"spa", "es-ES"}, {"ita", "it-IT"},
-    {"por", "pt-PT"}, {"dan", "da-DK"}, {"swe", "sv-SE"}, {"nor", "nb-NO"}, {"fin", "fi-FI"}, {"pol", "pl-PL"},
+    {"nld", "nl"},    {"eng", "en-US"}, {"deu", "de-DE"}, {"fra", "fr-FR"},
+    {"spa", "es-ES"}, {"ita", "it-IT"}, {"por", "pt-PT"}, {"dan", "da-DK"},
+    {"swe", "sv-SE"}, {"nor", "nb-NO"}, {"fin", "fi-FI"}, {"pol", "pl-PL"},
     {"ces", "cs-CZ"}, {"tur", "tr-TR"}, {"ell", "el-GR"}, {"rus", "ru-RU"},
 };
 
@@ -30,7 +31,9 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
-std::string primary_subtag(std::string_view tag) { return ascii_lower(tag.substr(0, tag.find_first_of("-_"))); }
+std::string primary_subtag(std::string_view tag) {
+  return ascii_lower(tag.substr(0, tag.find_first_of("-_")));
+}
 
 class VipsDecoder final : public BitmapDecoder {
  public:
@@ -55,13 +58,16 @@ std::vector<std::uint8_t> grey_over_white(const Bitmap& bitmap) {
   for (std::size_t i = 0; i < grey.size(); ++i) {
     const std::uint8_t* p = &bitmap.bgra[i * 4];
     unsigned white = 255u - p[3];
-    unsigned b = std::min(255u, p[0] + white), g = std::min(255u, p[1] + white), r = std::min(255u, p[2] + white);
+    unsigned b = std::min(255u, p[0] + white), g = std::min(255u, p[1] + white),
+             r = std::min(255u, p[2] + white);
     grey[i] = static_cast<std::uint8_t>((114u * b + 587u * g + 299u * r) / 1000u);
   }
   return grey;
 }
 
-bool deadline_passed(void* deadline, int) { return Clock::now() >= *static_cast<Clock::time_point*>(deadline); }
+bool deadline_passed(void* deadline, int) {
+  return Clock::now() >= *static_cast<Clock::time_point*>(deadline);
+}
 
 std::string take_text(char* text) {
   std::string out = text ? text : "";
@@ -157,7 +163,8 @@ class TesseractEngine final : public OcrEngine {
       auto& line = out.back();
       if (!line.text.empty()) line.text += ' ';
       line.text += text;
-      line.words.push_back({std::move(text), float(left), float(top), float(right - left), float(bottom - top)});
+      line.words.push_back(
+          {std::move(text), float(left), float(top), float(right - left), float(bottom - top)});
     } while (it->Next(tesseract::RIL_WORD));
     return out;
   }
@@ -170,7 +177,8 @@ class TesseractEngine final : public OcrEngine {
 
 }  // namespace
 
-std::optional<LanguageModel> model_for_tag(std::string_view tag, const std::vector<std::string>& installed_models) {
+std::optional<LanguageModel> model_for_tag(std::string_view tag,
+                                           const std::vector<std::string>& installed_models) {
   auto installed = [&](const LanguageModel& l) {
     return std::find(installed_models.begin(), installed_models.end(), l.model) != installed_models.end();
   };
@@ -222,10 +230,12 @@ TesseractPlatform::TesseractPlatform(std::string tessdata_folder, std::vector<st
 
 TesseractPlatform::~TesseractPlatform() = default;
 
-OcrResult<std::unique_ptr<BitmapDecoder>> TesseractPlatform::bitmap_from_bytes(std::vector<std::uint8_t> bytes) {
+OcrResult<std::unique_ptr<BitmapDecoder>> TesseractPlatform::bitmap_from_bytes(
+    std::vector<std::uint8_t> bytes) {
   auto frame = FrameRenderer::open(bytes);
   if (auto* error = std::get_if<ImageError>(&frame)) return *error;
-  return std::unique_ptr<BitmapDecoder>(std::make_unique<VipsDecoder>(std::move(std::get<FrameRenderer>(frame))));
+  return std::unique_ptr<BitmapDecoder>(
+      std::make_unique<VipsDecoder>(std::move(std::get<FrameRenderer>(frame))));
 }
 
 std::vector<std::string> TesseractPlatform::installed_models() const {
@@ -246,14 +256,16 @@ std::vector<std::string> TesseractPlatform::available_languages() {
   return tags;
 }
 
-OcrResult<std::unique_ptr<OcrEngine>> TesseractPlatform::create_ocr_engine(const std::optional<std::string>& language) {
+OcrResult<std::unique_ptr<OcrEngine>> TesseractPlatform::create_ocr_engine(
+    const std::optional<std::string>& language) {
   std::vector<std::string> models = installed_models();
   std::optional<LanguageModel> chosen;
   if (language) {
     chosen = model_for_tag(*language, models);
     if (!chosen) {
       if (language->empty()) return OcrFailure{ImageErrorKind::Other, "geen herkenningstaal opgegeven"};
-      return OcrFailure{ImageErrorKind::Other, "herkenningstaal \"" + language->substr(0, 40) + "\" is niet geïnstalleerd"};
+      return OcrFailure{ImageErrorKind::Other,
+                        "herkenningstaal \"" + language->substr(0, 40) + "\" is niet geïnstalleerd"};
     }
   } else {
     for (const auto& tag : profile_)

@@ -20,7 +20,8 @@ struct LanguageModel {
 };
 
 // The model of a tag among the installed ones: the same tag (case ignored), else the same primary language.
-std::optional<LanguageModel> model_for_tag(std::string_view tag, const std::vector<std::string>& installed_models);
+std::optional<LanguageModel> model_for_tag(std::string_view tag,
+                                           const std::vector<std::string>& installed_models);
 
 // The user's languages as tags, from LANGUAGE, LC_ALL, LC_MESSAGES and LANG ("nl_NL.UTF-8" gives "nl-NL").
 std::vector<std::string> profile_language_tags();
@@ -33,7 +34,8 @@ class TesseractPlatform final : public OcrPlatform {
 
   OcrResult<std::unique_ptr<BitmapDecoder>> bitmap_from_bytes(std::vector<std::uint8_t> bytes) override;
   double max_image_dimension() const override { return kMaxImageDimension; }
-  OcrResult<std::unique_ptr<OcrEngine>> create_ocr_engine(const std::optional<std::string>& language) override;
+  OcrResult<std::unique_ptr<OcrEngine>> create_ocr_engine(
+      const std::optional<std::string>& language) override;
   std::vector<std::string> available_languages() override;
 
   // The models present in the folder with a known tag, in the table's order.

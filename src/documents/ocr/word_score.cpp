@@ -14,7 +14,8 @@ constexpr std::string_view kTrim = ".,:;!?()[]\"'";
 constexpr std::u32string_view kVowels = U"aeiouyáàäâéèëêíïóöôúüAEIOUYÉËÖÜ";
 constexpr std::u32string_view kNumberMarks = U".,:/-€$£%";
 
-// Code points of valid UTF-8; an ill-formed sequence counts as one character that is neither letter nor digit.
+// Code points of valid UTF-8; an ill-formed sequence counts as one character that is neither letter nor
+// digit.
 std::vector<char32_t> scalars(std::string_view text) {
   std::vector<char32_t> out;
   const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());

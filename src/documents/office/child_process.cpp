@@ -66,8 +66,7 @@ Child::~Child() {
   if (pid_ > 0) {
     ::kill(-pid_, SIGKILL);
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
   }
   close_stdout();
 }
@@ -164,8 +163,7 @@ RunOutcome run_with_timeout(Child& child, std::chrono::milliseconds timeout) {
     if (rc == 0 && info.si_pid == pid) {
       ::kill(-pid, SIGKILL);  // leftovers of the group would keep the output pipe open
       int status = 0;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
       child.finished();
       outcome.exit_code = exit_code_of(status);
       finish_reader(2000ms);
@@ -179,8 +177,7 @@ RunOutcome run_with_timeout(Child& child, std::chrono::milliseconds timeout) {
   }
   ::kill(-pid, SIGKILL);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   child.finished();
   finish_reader(500ms);
   outcome.timed_out = true;

@@ -16,7 +16,8 @@ namespace od::documents {
 struct ChildSpec {
   std::string program;  // absolute path (see find_program)
   std::vector<std::string> args;
-  std::vector<std::pair<std::string, std::string>> env;  // added to (or replacing in) the inherited environment
+  std::vector<std::pair<std::string, std::string>>
+      env;  // added to (or replacing in) the inherited environment
 };
 
 // A started child; run_with_timeout takes care of reaping it.

@@ -4,13 +4,9 @@
 
 namespace od::documents {
 
-std::string_view office_display_name(OfficeKind kind) {
-  return kind == OfficeKind::Excel ? "Excel" : "Word";
-}
+std::string_view office_display_name(OfficeKind kind) { return kind == OfficeKind::Excel ? "Excel" : "Word"; }
 
-std::string_view office_script_name(OfficeKind kind) {
-  return kind == OfficeKind::Excel ? "excel" : "word";
-}
+std::string_view office_script_name(OfficeKind kind) { return kind == OfficeKind::Excel ? "excel" : "word"; }
 
 std::string_view file_name_of(std::string_view path) {
   std::size_t slash = path.rfind('/');

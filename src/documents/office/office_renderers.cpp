@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/file_names.hpp"
 #include "documents/office/child_process.hpp"
 #include "platform/app_dirs.hpp"
-#include "common/file_names.hpp"
 
 namespace od::documents {
 namespace {
@@ -168,15 +168,16 @@ JobOutcome render_one(const std::string& program, const std::string& profile_arg
   std::error_code ec;
   fs::create_directories(outdir, ec);
   if (ec) return fail(ec.message());
-  auto child = spawn_child({program,
-                            {profile_arg, "--headless", "--norestore", "--convert-to", "pdf", "--outdir", outdir,
-                             job.source},
-                            {}});
+  auto child = spawn_child(
+      {program,
+       {profile_arg, "--headless", "--norestore", "--convert-to", "pdf", "--outdir", outdir, job.source},
+       {}});
   if (!child) return fail("LibreOffice starten mislukt: " + child.error());
   RunOutcome run = run_with_timeout(*child, setup.libreoffice_per_job);
   if (run.timed_out) return fail("LibreOffice reageerde niet en is gestopt");
   std::string produced = outdir + "/" + stem_of(file_name_of(job.source)) + ".pdf";
-  if (!exists(produced) || !looks_like_pdf(produced)) return fail("LibreOffice kon dit bestand niet omzetten");
+  if (!exists(produced) || !looks_like_pdf(produced))
+    return fail("LibreOffice kon dit bestand niet omzetten");
   return copy_to_target(produced, job.target);
 }
 
@@ -194,7 +195,8 @@ std::string base64_utf16le(std::string_view ascii) {
   out.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
-    std::uint32_t v = (std::uint8_t(bytes[i]) << 16) | (std::uint8_t(bytes[i + 1]) << 8) | std::uint8_t(bytes[i + 2]);
+    std::uint32_t v =
+        (std::uint8_t(bytes[i]) << 16) | (std::uint8_t(bytes[i + 1]) << 8) | std::uint8_t(bytes[i + 2]);
     for (int s = 18; s >= 0; s -= 6) out += kAlphabet[(v >> s) & 63];
   }
   if (i < bytes.size()) {
@@ -263,7 +265,8 @@ std::vector<JobOutcome> parse_office_output(std::string_view output, OfficeKind 
   return outcomes;
 }
 
-RenderOutcomes convert_with_office(OfficeKind kind, const std::vector<RenderJob>& jobs, const OfficeSetup& setup) {
+RenderOutcomes convert_with_office(OfficeKind kind, const std::vector<RenderJob>& jobs,
+                                   const OfficeSetup& setup) {
   if (setup.office_runner.empty() || jobs.empty()) return std::nullopt;
   auto program = find_program(setup.office_runner);
   if (!program) return std::nullopt;

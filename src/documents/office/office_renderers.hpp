@@ -35,7 +35,8 @@ struct OfficeSetup {
   std::string temp_folder;
 };
 
-RenderOutcomes convert_with_office(OfficeKind kind, const std::vector<RenderJob>& jobs, const OfficeSetup& setup);
+RenderOutcomes convert_with_office(OfficeKind kind, const std::vector<RenderJob>& jobs,
+                                   const OfficeSetup& setup);
 RenderOutcomes convert_with_libreoffice(const std::vector<RenderJob>& jobs, const OfficeSetup& setup);
 
 // Reads the script's "OK\t{i}" / "ERR\t{i}\t{message}" lines into one outcome per job.

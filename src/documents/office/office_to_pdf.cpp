@@ -80,7 +80,8 @@ std::vector<JobOutcome> office_to_pdf(const std::vector<std::string>& paths, con
 
   std::vector<JobOutcome> result;
   result.reserve(paths.size());
-  for (auto& outcome : outcomes) result.push_back(outcome ? std::move(*outcome) : JobOutcome(fail("Omzetten mislukt")));
+  for (auto& outcome : outcomes)
+    result.push_back(outcome ? std::move(*outcome) : JobOutcome(fail("Omzetten mislukt")));
   return result;
 }
 

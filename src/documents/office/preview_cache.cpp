@@ -123,7 +123,8 @@ Result<std::string> office_to_pdf_cached(const std::string& path, const std::str
                                          const OfficeSetup& setup) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return fail(describe_io_error(path, errno));
-  std::uint64_t key = preview_cache_key(path, std::uint64_t(st.st_size), file_time_of(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+  std::uint64_t key =
+      preview_cache_key(path, std::uint64_t(st.st_size), file_time_of(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
   const std::string name = preview_cache_name(key);
   const std::string cached = cache_folder + "/" + name;
   if (exists(cached)) return cached;

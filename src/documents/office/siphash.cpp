@@ -44,7 +44,8 @@ std::uint64_t siphash(std::span<const std::uint8_t> data, std::uint64_t k0, std:
           k1 ^ 0x7465646279746573ull};
   std::size_t whole = data.size() / 8 * 8;
   for (std::size_t i = 0; i < whole; i += 8) s.absorb(load_le(data.data() + i, 8), c_rounds);
-  std::uint64_t last = load_le(data.data() + whole, data.size() - whole) | (std::uint64_t(data.size() & 0xFF) << 56);
+  std::uint64_t last =
+      load_le(data.data() + whole, data.size() - whole) | (std::uint64_t(data.size() & 0xFF) << 56);
   s.absorb(last, c_rounds);
   s.v2 ^= 0xFF;
   for (int i = 0; i < d_rounds; ++i) s.round();

@@ -19,15 +19,15 @@ NumberKind format_code_kind(std::string_view code);
 
 // Number formats of a workbook, by format id, and the cell styles that point at them.
 class NumberStyles {
-public:
-    void add_format(std::uint32_t id, std::string_view code);
-    void add_style(std::uint32_t format_id) { style_formats_.push_back(format_id); }
-    NumberKind kind_of_style(std::uint32_t style) const;
+ public:
+  void add_format(std::uint32_t id, std::string_view code);
+  void add_style(std::uint32_t format_id) { style_formats_.push_back(format_id); }
+  NumberKind kind_of_style(std::uint32_t style) const;
 
-private:
-    std::vector<std::pair<std::uint32_t, NumberKind>> custom_;
-    std::vector<std::uint32_t> style_formats_;
-    mutable std::vector<std::int8_t> cache_;
+ private:
+  std::vector<std::pair<std::uint32_t, NumberKind>> custom_;
+  std::vector<std::uint32_t> style_formats_;
+  mutable std::vector<std::int8_t> cache_;
 };
 
 // "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM"; empty when the serial is no valid date.

@@ -10,13 +10,12 @@
 
 namespace od::documents {
 
-void parse_xml_part(const ZipPackage& package, std::string_view name, std::size_t cap,
-                    XmlHandler& handler);
+void parse_xml_part(const ZipPackage& package, std::string_view name, std::size_t cap, XmlHandler& handler);
 
 struct Relationship {
-    std::string id;
-    std::string type;
-    std::string target;  // resolved to a part name
+  std::string id;
+  std::string type;
+  std::string target;  // resolved to a part name
 };
 
 // The relationships of a part ("xl/workbook.xml" -> "xl/_rels/workbook.xml.rels"); none when

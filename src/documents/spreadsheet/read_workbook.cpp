@@ -17,95 +17,95 @@ constexpr const char* no_sheets = "Het werkboek heeft geen werkbladen met cellen
 constexpr const char* protected_text = "Dit bestand is beveiligd met een wachtwoord";
 
 std::string lower(std::string text) {
-    for (auto& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return text;
+  for (auto& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return text;
 }
 
 std::string extension_of(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return lower(path.substr(dot + 1));
+  const auto slash = path.find_last_of('/');
+  const auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return lower(path.substr(dot + 1));
 }
 
 std::string file_head(const std::string& path) {
-    char head[8] = {};
-    std::size_t n = 0;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        n = std::fread(head, 1, sizeof head, f);
-        std::fclose(f);
-    }
-    return std::string(head, n);
+  char head[8] = {};
+  std::size_t n = 0;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+  }
+  return std::string(head, n);
 }
 
 // An encrypted OOXML package is no ZIP but a compound file with an "EncryptedPackage" stream.
 void refuse_compound_package(const std::string& path) {
-    if (!is_compound_file(file_head(path))) return;
-    const CompoundFile file(read_whole_file(path, std::size_t{1} << 30));
-    if (file.has_stream("EncryptedPackage")) fail_encrypted("het werkboek is versleuteld (encrypted)");
-    fail_unreadable("geen Office Open XML-pakket");
+  if (!is_compound_file(file_head(path))) return;
+  const CompoundFile file(read_whole_file(path, std::size_t{1} << 30));
+  if (file.has_stream("EncryptedPackage")) fail_encrypted("het werkboek is versleuteld (encrypted)");
+  fail_unreadable("geen Office Open XML-pakket");
 }
 
 WorkbookSheets read_by_content(const std::string& path) {
-    const std::string head = file_head(path);
-    if (is_compound_file(head)) return read_xls(path);
-    if (head.size() >= 4 && head.compare(0, 4, "PK\x03\x04") == 0) {
-        const ZipPackage package(path);
-        if (package.find("content.xml") && !package.find("[Content_Types].xml")) return read_ods(path);
-        if (package.find("xl/workbook.bin")) return read_xlsb(path);
-        if (package.find("xl/workbook.xml") || package.find("_rels/.rels")) return read_xlsx(path);
-    }
-    fail_unreadable("Cannot detect file format");
+  const std::string head = file_head(path);
+  if (is_compound_file(head)) return read_xls(path);
+  if (head.size() >= 4 && head.compare(0, 4, "PK\x03\x04") == 0) {
+    const ZipPackage package(path);
+    if (package.find("content.xml") && !package.find("[Content_Types].xml")) return read_ods(path);
+    if (package.find("xl/workbook.bin")) return read_xlsb(path);
+    if (package.find("xl/workbook.xml") || package.find("_rels/.rels")) return read_xlsx(path);
+  }
+  fail_unreadable("Cannot detect file format");
 }
 
 WorkbookSheets open_workbook(const std::string& path) {
-    const std::string ext = extension_of(path);
-    if (ext == "xls" || ext == "xla") return read_xls(path);
-    if (ext == "xlsx" || ext == "xlsm" || ext == "xlam") {
-        refuse_compound_package(path);
-        return read_xlsx(path);
-    }
-    if (ext == "xlsb") {
-        refuse_compound_package(path);
-        return read_xlsb(path);
-    }
-    if (ext == "ods") return read_ods(path);
-    return read_by_content(path);
+  const std::string ext = extension_of(path);
+  if (ext == "xls" || ext == "xla") return read_xls(path);
+  if (ext == "xlsx" || ext == "xlsm" || ext == "xlam") {
+    refuse_compound_package(path);
+    return read_xlsx(path);
+  }
+  if (ext == "xlsb") {
+    refuse_compound_package(path);
+    return read_xlsb(path);
+  }
+  if (ext == "ods") return read_ods(path);
+  return read_by_content(path);
 }
 
 }  // namespace
 
 void add_sheet(WorkbookSheets& out, std::string name, bool hidden,
                const std::function<void(SheetCells&)>& fill) {
-    try {
-        SheetCells cells;
-        fill(cells);
-        out.sheets.push_back(cells.finish(std::move(name), hidden));
-    } catch (const std::exception&) {
-        // A sheet the reader cannot follow is left out; the other sheets still show.
-    }
+  try {
+    SheetCells cells;
+    fill(cells);
+    out.sheets.push_back(cells.finish(std::move(name), hidden));
+  } catch (const std::exception&) {
+    // A sheet the reader cannot follow is left out; the other sheets still show.
+  }
 }
 
 void to_json(od::Json& out, const SheetPreview& sheet) { out = preview_json(sheet); }
 
 od::Result<std::vector<SheetPreview>> read_workbook(const std::string& path) {
-    WorkbookSheets book;
-    try {
-        book = open_workbook(path);
-    } catch (const WorkbookError& e) {
-        const std::string text = lower(e.what());
-        if (e.encrypted() || text.find("password") != std::string::npos ||
-            text.find("encrypt") != std::string::npos)
-            return od::fail(protected_text);
-        return od::fail(std::string("Het werkboek is niet te lezen: ") + e.what());
-    } catch (const std::bad_alloc&) {
-        return od::fail("Het werkboek is niet te lezen: onvoldoende geheugen");
-    } catch (const std::exception& e) {
-        return od::fail(std::string("Het werkboek is niet te lezen: ") + e.what());
-    }
-    if (book.listed == 0 || book.sheets.empty()) return od::fail(no_sheets);
-    return std::move(book.sheets);
+  WorkbookSheets book;
+  try {
+    book = open_workbook(path);
+  } catch (const WorkbookError& e) {
+    const std::string text = lower(e.what());
+    if (e.encrypted() || text.find("password") != std::string::npos ||
+        text.find("encrypt") != std::string::npos)
+      return od::fail(protected_text);
+    return od::fail(std::string("Het werkboek is niet te lezen: ") + e.what());
+  } catch (const std::bad_alloc&) {
+    return od::fail("Het werkboek is niet te lezen: onvoldoende geheugen");
+  } catch (const std::exception& e) {
+    return od::fail(std::string("Het werkboek is niet te lezen: ") + e.what());
+  }
+  if (book.listed == 0 || book.sheets.empty()) return od::fail(no_sheets);
+  return std::move(book.sheets);
 }
 
 }  // namespace od::documents

@@ -8,106 +8,102 @@ namespace od::documents {
 namespace {
 
 od::Json cell_json(const DisplayCell& cell) {
-    if (const auto* i = std::get_if<std::int64_t>(&cell)) return *i;
-    if (const auto* d = std::get_if<double>(&cell)) return *d;
-    if (const auto* s = std::get_if<std::string>(&cell)) return *s;
-    return nullptr;
+  if (const auto* i = std::get_if<std::int64_t>(&cell)) return *i;
+  if (const auto* d = std::get_if<double>(&cell)) return *d;
+  if (const auto* s = std::get_if<std::string>(&cell)) return *s;
+  return nullptr;
 }
 
 }  // namespace
 
 od::Json preview_json(const SheetPreview& sheet) {
-    od::Json out = od::Json::object();
-    out["name"] = sheet.name;
-    out["hidden"] = sheet.hidden;
-    out["rows"] = sheet.rows;
-    out["totalRows"] = sheet.total_rows;
-    out["totalColumns"] = sheet.total_columns;
-    return out;
+  od::Json out = od::Json::object();
+  out["name"] = sheet.name;
+  out["hidden"] = sheet.hidden;
+  out["rows"] = sheet.rows;
+  out["totalRows"] = sheet.total_rows;
+  out["totalColumns"] = sheet.total_columns;
+  return out;
 }
 
 bool SheetCells::in_window(std::uint64_t row, std::uint64_t col) const {
-    return row - min_row_ < preview_max_rows && col - min_col_ < preview_max_columns;
+  return row - min_row_ < preview_max_rows && col - min_col_ < preview_max_columns;
 }
 
 void SheetCells::extend(std::uint64_t row, std::uint64_t col, std::uint64_t last_row,
                         std::uint64_t last_col) {
-    if (!any_) {
-        any_ = true;
-        min_row_ = row;
-        min_col_ = col;
-        max_row_ = last_row;
-        max_col_ = last_col;
-        return;
-    }
-    min_row_ = std::min(min_row_, row);
-    min_col_ = std::min(min_col_, col);
-    max_row_ = std::max(max_row_, last_row);
-    max_col_ = std::max(max_col_, last_col);
+  if (!any_) {
+    any_ = true;
+    min_row_ = row;
+    min_col_ = col;
+    max_row_ = last_row;
+    max_col_ = last_col;
+    return;
+  }
+  min_row_ = std::min(min_row_, row);
+  min_col_ = std::min(min_col_, col);
+  max_row_ = std::max(max_row_, last_row);
+  max_col_ = std::max(max_col_, last_col);
 }
 
 void SheetCells::add(std::uint64_t row, std::uint64_t col, DisplayCell cell) {
-    extend(row, col, row, col);
-    if (!in_window(row, col)) return;
-    kept_.insert_or_assign({row, col}, std::move(cell));
-    // Cells left behind by a corner that moved are dropped in bulk, so each add stays cheap.
-    if (kept_.size() > 2 * std::size_t{preview_max_rows} * preview_max_columns) prune();
+  extend(row, col, row, col);
+  if (!in_window(row, col)) return;
+  kept_.insert_or_assign({row, col}, std::move(cell));
+  // Cells left behind by a corner that moved are dropped in bulk, so each add stays cheap.
+  if (kept_.size() > 2 * std::size_t{preview_max_rows} * preview_max_columns) prune();
 }
 
 void SheetCells::add_block(std::uint64_t row, std::uint64_t row_count, std::uint64_t col,
                            std::uint64_t col_count, const DisplayCell& cell) {
-    if (row_count == 0 || col_count == 0) return;
-    extend(row, col, row + row_count - 1, col + col_count - 1);
-    const std::uint64_t row_end = std::min(row + row_count, min_row_ + preview_max_rows);
-    const std::uint64_t col_end = std::min(col + col_count, min_col_ + preview_max_columns);
-    for (std::uint64_t r = row; r < row_end; ++r)
-        for (std::uint64_t c = col; c < col_end; ++c) add(r, c, cell);
+  if (row_count == 0 || col_count == 0) return;
+  extend(row, col, row + row_count - 1, col + col_count - 1);
+  const std::uint64_t row_end = std::min(row + row_count, min_row_ + preview_max_rows);
+  const std::uint64_t col_end = std::min(col + col_count, min_col_ + preview_max_columns);
+  for (std::uint64_t r = row; r < row_end; ++r)
+    for (std::uint64_t c = col; c < col_end; ++c) add(r, c, cell);
 }
 
 void SheetCells::prune() {
-    for (auto it = kept_.begin(); it != kept_.end();) {
-        if (in_window(it->first.first, it->first.second))
-            ++it;
-        else
-            it = kept_.erase(it);
-    }
+  for (auto it = kept_.begin(); it != kept_.end();) {
+    if (in_window(it->first.first, it->first.second)) ++it;
+    else it = kept_.erase(it);
+  }
 }
 
 SheetPreview SheetCells::finish(std::string name, bool hidden) {
-    SheetPreview sheet;
-    sheet.name = std::move(name);
-    sheet.hidden = hidden;
-    if (!any_) return sheet;
-    prune();
-    const std::uint64_t height = max_row_ - min_row_ + 1;
-    const std::uint64_t width = max_col_ - min_col_ + 1;
-    const std::uint64_t lead_rows = std::min<std::uint64_t>(min_row_, preview_max_lead);
-    const std::uint64_t lead_cols = std::min<std::uint64_t>(min_col_, preview_max_lead);
-    const std::uint64_t shown_cols = std::min<std::uint64_t>(width + lead_cols, preview_max_columns);
-    const std::uint64_t range_rows =
-        std::min<std::uint64_t>(height, preview_max_rows - lead_rows);
-    const std::uint64_t range_cols = shown_cols - std::min(lead_cols, shown_cols);
+  SheetPreview sheet;
+  sheet.name = std::move(name);
+  sheet.hidden = hidden;
+  if (!any_) return sheet;
+  prune();
+  const std::uint64_t height = max_row_ - min_row_ + 1;
+  const std::uint64_t width = max_col_ - min_col_ + 1;
+  const std::uint64_t lead_rows = std::min<std::uint64_t>(min_row_, preview_max_lead);
+  const std::uint64_t lead_cols = std::min<std::uint64_t>(min_col_, preview_max_lead);
+  const std::uint64_t shown_cols = std::min<std::uint64_t>(width + lead_cols, preview_max_columns);
+  const std::uint64_t range_rows = std::min<std::uint64_t>(height, preview_max_rows - lead_rows);
+  const std::uint64_t range_cols = shown_cols - std::min(lead_cols, shown_cols);
 
-    // Only rows up to the last one holding a shown value are built; trailing null rows go.
-    std::uint64_t shown_rows = 0;
-    for (const auto& [pos, cell] : kept_) {
-        const std::uint64_t r = pos.first - min_row_;
-        if (r < range_rows && pos.second - min_col_ < range_cols &&
-            !std::holds_alternative<std::monostate>(cell))
-            shown_rows = std::max(shown_rows, lead_rows + r + 1);
-    }
-    std::vector<od::Json> grid(shown_rows, od::Json(std::vector<od::Json>(shown_cols, nullptr)));
-    for (const auto& [pos, cell] : kept_) {
-        const std::uint64_t r = pos.first - min_row_;
-        const std::uint64_t c = pos.second - min_col_;
-        if (r >= range_rows || c >= range_cols) continue;
-        if (std::holds_alternative<std::monostate>(cell)) continue;
-        grid[lead_rows + r][lead_cols + c] = cell_json(cell);
-    }
-    sheet.rows = od::Json(std::move(grid));
-    sheet.total_rows = height + min_row_;
-    sheet.total_columns = width + min_col_;
-    return sheet;
+  // Only rows up to the last one holding a shown value are built; trailing null rows go.
+  std::uint64_t shown_rows = 0;
+  for (const auto& [pos, cell] : kept_) {
+    const std::uint64_t r = pos.first - min_row_;
+    if (r < range_rows && pos.second - min_col_ < range_cols && !std::holds_alternative<std::monostate>(cell))
+      shown_rows = std::max(shown_rows, lead_rows + r + 1);
+  }
+  std::vector<od::Json> grid(shown_rows, od::Json(std::vector<od::Json>(shown_cols, nullptr)));
+  for (const auto& [pos, cell] : kept_) {
+    const std::uint64_t r = pos.first - min_row_;
+    const std::uint64_t c = pos.second - min_col_;
+    if (r >= range_rows || c >= range_cols) continue;
+    if (std::holds_alternative<std::monostate>(cell)) continue;
+    grid[lead_rows + r][lead_cols + c] = cell_json(cell);
+  }
+  sheet.rows = od::Json(std::move(grid));
+  sheet.total_rows = height + min_row_;
+  sheet.total_columns = width + min_col_;
+  return sheet;
 }
 
 }  // namespace od::documents

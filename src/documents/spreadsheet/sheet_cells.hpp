@@ -15,11 +15,11 @@ namespace od::documents {
 using DisplayCell = std::variant<std::monostate, std::int64_t, double, std::string>;
 
 struct SheetPreview {
-    std::string name;
-    bool hidden = false;
-    od::Json rows = od::Json::array();
-    std::uint64_t total_rows = 0;
-    std::uint64_t total_columns = 0;
+  std::string name;
+  bool hidden = false;
+  od::Json rows = od::Json::array();
+  std::uint64_t total_rows = 0;
+  std::uint64_t total_columns = 0;
 };
 
 od::Json preview_json(const SheetPreview& sheet);
@@ -33,22 +33,22 @@ inline constexpr std::uint32_t preview_max_lead = 50;
 // left, so the window only shrinks and a discarded cell can never be needed later: memory stays
 // bounded however large the sheet says it is.
 class SheetCells {
-public:
-    void add(std::uint64_t row, std::uint64_t col, DisplayCell cell);
-    // The same value in a rectangle (ODS repeats); only the part inside the window is stored.
-    void add_block(std::uint64_t row, std::uint64_t row_count, std::uint64_t col,
-                   std::uint64_t col_count, const DisplayCell& cell);
-    bool empty() const { return !any_; }
-    SheetPreview finish(std::string name, bool hidden);
+ public:
+  void add(std::uint64_t row, std::uint64_t col, DisplayCell cell);
+  // The same value in a rectangle (ODS repeats); only the part inside the window is stored.
+  void add_block(std::uint64_t row, std::uint64_t row_count, std::uint64_t col, std::uint64_t col_count,
+                 const DisplayCell& cell);
+  bool empty() const { return !any_; }
+  SheetPreview finish(std::string name, bool hidden);
 
-private:
-    bool in_window(std::uint64_t row, std::uint64_t col) const;
-    void extend(std::uint64_t row, std::uint64_t col, std::uint64_t last_row, std::uint64_t last_col);
-    void prune();
+ private:
+  bool in_window(std::uint64_t row, std::uint64_t col) const;
+  void extend(std::uint64_t row, std::uint64_t col, std::uint64_t last_row, std::uint64_t last_col);
+  void prune();
 
-    bool any_ = false;
-    std::uint64_t min_row_ = 0, max_row_ = 0, min_col_ = 0, max_col_ = 0;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, DisplayCell> kept_;  // (row, col)
+  bool any_ = false;
+  std::uint64_t min_row_ = 0, max_row_ = 0, min_col_ = 0, max_col_ = 0;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, DisplayCell> kept_;  // (row, col)
 };
 
 }  // namespace od::documents

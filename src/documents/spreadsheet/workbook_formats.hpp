@@ -11,8 +11,8 @@
 namespace od::documents {
 
 struct WorkbookSheets {
-    std::size_t listed = 0;  // sheets the workbook names, read or not
-    std::vector<SheetPreview> sheets;
+  std::size_t listed = 0;  // sheets the workbook names, read or not
+  std::vector<SheetPreview> sheets;
 };
 
 WorkbookSheets read_xlsx(const std::string& path);

@@ -15,308 +15,304 @@ namespace od::documents {
 namespace {
 
 bool is_true(const char* v) {
-    return v != nullptr && (std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0);
+  return v != nullptr && (std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0);
 }
 
 std::uint32_t to_u32(const char* v, std::uint32_t fallback = 0) {
-    if (v == nullptr) return fallback;
-    std::uint32_t out = fallback;
-    const auto end = v + std::strlen(v);
-    if (std::from_chars(v, end, out).ec != std::errc{}) return fallback;
-    return out;
+  if (v == nullptr) return fallback;
+  std::uint32_t out = fallback;
+  const auto end = v + std::strlen(v);
+  if (std::from_chars(v, end, out).ec != std::errc{}) return fallback;
+  return out;
 }
 
 struct SheetEntry {
-    std::string name;
-    bool hidden = false;
-    std::string rel_id;
+  std::string name;
+  bool hidden = false;
+  std::string rel_id;
 };
 
 class WorkbookHandler : public XmlHandler {
-public:
-    std::vector<SheetEntry> sheets;
-    bool date1904 = false;
+ public:
+  std::vector<SheetEntry> sheets;
+  bool date1904 = false;
 
-    void start(std::string_view name, const char** a) override {
-        if (name == "sheet") {
-            const char* sheet_name = attribute(a, "name");
-            const char* state = attribute(a, "state");
-            const char* id = attribute(a, "id");
-            sheets.push_back({sheet_name != nullptr ? sheet_name : "",
-                              state != nullptr && std::strcmp(state, "visible") != 0,
-                              id != nullptr ? id : ""});
-        } else if (name == "workbookPr") {
-            date1904 = is_true(attribute(a, "date1904"));
-        }
+  void start(std::string_view name, const char** a) override {
+    if (name == "sheet") {
+      const char* sheet_name = attribute(a, "name");
+      const char* state = attribute(a, "state");
+      const char* id = attribute(a, "id");
+      sheets.push_back({sheet_name != nullptr ? sheet_name : "",
+                        state != nullptr && std::strcmp(state, "visible") != 0, id != nullptr ? id : ""});
+    } else if (name == "workbookPr") {
+      date1904 = is_true(attribute(a, "date1904"));
     }
-    void end(std::string_view) override {}
+  }
+  void end(std::string_view) override {}
 };
 
 class StylesHandler : public XmlHandler {
-public:
-    NumberStyles styles;
+ public:
+  NumberStyles styles;
 
-    void start(std::string_view name, const char** a) override {
-        if (name == "numFmt") {
-            const char* code = attribute(a, "formatCode");
-            styles.add_format(to_u32(attribute(a, "numFmtId")), code != nullptr ? code : "");
-        } else if (name == "cellXfs") {
-            in_cell_xfs_ = true;
-        } else if (name == "xf" && in_cell_xfs_) {
-            styles.add_style(to_u32(attribute(a, "numFmtId")));
-        }
+  void start(std::string_view name, const char** a) override {
+    if (name == "numFmt") {
+      const char* code = attribute(a, "formatCode");
+      styles.add_format(to_u32(attribute(a, "numFmtId")), code != nullptr ? code : "");
+    } else if (name == "cellXfs") {
+      in_cell_xfs_ = true;
+    } else if (name == "xf" && in_cell_xfs_) {
+      styles.add_style(to_u32(attribute(a, "numFmtId")));
     }
-    void end(std::string_view name) override {
-        if (name == "cellXfs") in_cell_xfs_ = false;
-    }
+  }
+  void end(std::string_view name) override {
+    if (name == "cellXfs") in_cell_xfs_ = false;
+  }
 
-private:
-    bool in_cell_xfs_ = false;
+ private:
+  bool in_cell_xfs_ = false;
 };
 
 // Text of <si> or <is>: the <t> runs, leaving out phonetic runs.
 class RichTextCollector {
-public:
-    void start(std::string_view name) {
-        if (name == "rPh") ++phonetic_;
-        else if (name == "t" && phonetic_ == 0) capturing_ = true;
-    }
-    void end(std::string_view name) {
-        if (name == "rPh" && phonetic_ > 0) --phonetic_;
-        else if (name == "t") capturing_ = false;
-    }
-    void text(std::string_view chunk) {
-        if (capturing_) text_.append(chunk);
-    }
-    std::string take() {
-        std::string out = decode_ooxml_escapes(std::move(text_));
-        text_.clear();
-        phonetic_ = 0;
-        capturing_ = false;
-        return out;
-    }
+ public:
+  void start(std::string_view name) {
+    if (name == "rPh") ++phonetic_;
+    else if (name == "t" && phonetic_ == 0) capturing_ = true;
+  }
+  void end(std::string_view name) {
+    if (name == "rPh" && phonetic_ > 0) --phonetic_;
+    else if (name == "t") capturing_ = false;
+  }
+  void text(std::string_view chunk) {
+    if (capturing_) text_.append(chunk);
+  }
+  std::string take() {
+    std::string out = decode_ooxml_escapes(std::move(text_));
+    text_.clear();
+    phonetic_ = 0;
+    capturing_ = false;
+    return out;
+  }
 
-private:
-    std::string text_;
-    int phonetic_ = 0;
-    bool capturing_ = false;
+ private:
+  std::string text_;
+  int phonetic_ = 0;
+  bool capturing_ = false;
 };
 
 class SharedStringsHandler : public XmlHandler {
-public:
-    std::vector<std::string> strings;
+ public:
+  std::vector<std::string> strings;
 
-    void start(std::string_view name, const char**) override {
-        if (name == "si") in_item_ = true;
-        else if (in_item_) text_.start(name);
+  void start(std::string_view name, const char**) override {
+    if (name == "si") in_item_ = true;
+    else if (in_item_) text_.start(name);
+  }
+  void end(std::string_view name) override {
+    if (name == "si") {
+      strings.push_back(text_.take());
+      in_item_ = false;
+    } else if (in_item_) {
+      text_.end(name);
     }
-    void end(std::string_view name) override {
-        if (name == "si") {
-            strings.push_back(text_.take());
-            in_item_ = false;
-        } else if (in_item_) {
-            text_.end(name);
-        }
-    }
-    void text(std::string_view chunk) override {
-        if (in_item_) text_.text(chunk);
-    }
+  }
+  void text(std::string_view chunk) override {
+    if (in_item_) text_.text(chunk);
+  }
 
-private:
-    RichTextCollector text_;
-    bool in_item_ = false;
+ private:
+  RichTextCollector text_;
+  bool in_item_ = false;
 };
 
 // "C5" -> row 4, column 2. False when the reference is malformed.
 bool parse_reference(const char* ref, std::uint64_t& row, std::uint64_t& col) {
-    std::uint64_t c = 0, r = 0;
-    const char* p = ref;
-    int letters = 0;
-    for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p) {
-        if (++letters > 4) return false;
-        c = c * 26 + static_cast<std::uint64_t>((*p | 0x20) - 'a' + 1);
-    }
-    int digits = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        if (++digits > 10) return false;
-        r = r * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
-    if (*p != '\0' || letters == 0 || digits == 0 || r == 0) return false;
-    row = r - 1;
-    col = c - 1;
-    return true;
+  std::uint64_t c = 0, r = 0;
+  const char* p = ref;
+  int letters = 0;
+  for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p) {
+    if (++letters > 4) return false;
+    c = c * 26 + static_cast<std::uint64_t>((*p | 0x20) - 'a' + 1);
+  }
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (++digits > 10) return false;
+    r = r * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  if (*p != '\0' || letters == 0 || digits == 0 || r == 0) return false;
+  row = r - 1;
+  col = c - 1;
+  return true;
 }
 
 class SheetHandler : public XmlHandler {
-public:
-    SheetHandler(SheetCells& cells, const std::vector<std::string>& strings,
-                 const NumberStyles& styles, bool date1904)
-        : cells_(cells), strings_(strings), styles_(styles), date1904_(date1904) {}
+ public:
+  SheetHandler(SheetCells& cells, const std::vector<std::string>& strings, const NumberStyles& styles,
+               bool date1904)
+      : cells_(cells), strings_(strings), styles_(styles), date1904_(date1904) {}
 
-    void start(std::string_view name, const char** a) override {
-        if (in_cell_) {
-            if (name == "v") {
-                in_value_ = true;
-            } else if (name == "is") {
-                in_inline_ = true;
-                has_inline_ = true;
-            } else if (in_inline_) {
-                inline_.start(name);
-            }
-            return;
-        }
-        if (name == "sheetData") {
-            in_data_ = true;
-        } else if (!in_data_) {
-            return;
-        } else if (name == "c") {
-            start_cell(a);
-        } else if (name == "row") {
-            const char* r = attribute(a, "r");
-            std::uint64_t n = 0;
-            if (r != nullptr) {
-                const auto end = r + std::strlen(r);
-                if (std::from_chars(r, end, n).ec != std::errc{} || n == 0)
-                    fail_unreadable("ongeldig rijnummer");
-                row_ = n - 1;
-            } else {
-                row_ = started_ ? row_ + 1 : 0;
-            }
-            started_ = true;
-            next_col_ = 0;
-        }
+  void start(std::string_view name, const char** a) override {
+    if (in_cell_) {
+      if (name == "v") {
+        in_value_ = true;
+      } else if (name == "is") {
+        in_inline_ = true;
+        has_inline_ = true;
+      } else if (in_inline_) {
+        inline_.start(name);
+      }
+      return;
     }
-
-    void end(std::string_view name) override {
-        if (name == "sheetData") in_data_ = false;
-        if (!in_cell_) return;
-        if (name == "c") {
-            finish_cell();
-        } else if (name == "v") {
-            in_value_ = false;
-        } else if (name == "is") {
-            in_inline_ = false;
-        } else if (in_inline_) {
-            inline_.end(name);
-        }
+    if (name == "sheetData") {
+      in_data_ = true;
+    } else if (!in_data_) {
+      return;
+    } else if (name == "c") {
+      start_cell(a);
+    } else if (name == "row") {
+      const char* r = attribute(a, "r");
+      std::uint64_t n = 0;
+      if (r != nullptr) {
+        const auto end = r + std::strlen(r);
+        if (std::from_chars(r, end, n).ec != std::errc{} || n == 0) fail_unreadable("ongeldig rijnummer");
+        row_ = n - 1;
+      } else {
+        row_ = started_ ? row_ + 1 : 0;
+      }
+      started_ = true;
+      next_col_ = 0;
     }
+  }
 
-    void text(std::string_view chunk) override {
-        if (in_value_) value_.append(chunk);
-        else if (in_inline_) inline_.text(chunk);
+  void end(std::string_view name) override {
+    if (name == "sheetData") in_data_ = false;
+    if (!in_cell_) return;
+    if (name == "c") {
+      finish_cell();
+    } else if (name == "v") {
+      in_value_ = false;
+    } else if (name == "is") {
+      in_inline_ = false;
+    } else if (in_inline_) {
+      inline_.end(name);
     }
+  }
 
-private:
-    void start_cell(const char** a) {
-        in_cell_ = true;
-        value_.clear();
-        has_inline_ = false;
-        const char* ref = attribute(a, "r");
-        if (ref != nullptr) {
-            if (!parse_reference(ref, cell_row_, cell_col_))
-                fail_unreadable("ongeldige celverwijzing");
-        } else {
-            cell_row_ = started_ ? row_ : 0;  // cells without a reference run on from the last
-            cell_col_ = next_col_;
-        }
-        next_col_ = cell_col_ + 1;
-        const char* t = attribute(a, "t");
-        type_ = t != nullptr ? t : "n";
-        style_ = to_u32(attribute(a, "s"));
+  void text(std::string_view chunk) override {
+    if (in_value_) value_.append(chunk);
+    else if (in_inline_) inline_.text(chunk);
+  }
+
+ private:
+  void start_cell(const char** a) {
+    in_cell_ = true;
+    value_.clear();
+    has_inline_ = false;
+    const char* ref = attribute(a, "r");
+    if (ref != nullptr) {
+      if (!parse_reference(ref, cell_row_, cell_col_)) fail_unreadable("ongeldige celverwijzing");
+    } else {
+      cell_row_ = started_ ? row_ : 0;  // cells without a reference run on from the last
+      cell_col_ = next_col_;
     }
+    next_col_ = cell_col_ + 1;
+    const char* t = attribute(a, "t");
+    type_ = t != nullptr ? t : "n";
+    style_ = to_u32(attribute(a, "s"));
+  }
 
-    void finish_cell() {
-        in_cell_ = false;
-        in_value_ = false;
-        in_inline_ = false;
-        if (type_ == "inlineStr") {
-            if (has_inline_) cells_.add(cell_row_, cell_col_, inline_.take());
-            return;
-        }
-        if (type_ == "s") {
-            if (value_.empty()) return;
-            const std::uint32_t index = to_u32(value_.c_str(), UINT32_MAX);
-            if (index < strings_.size()) cells_.add(cell_row_, cell_col_, strings_[index]);
-            return;
-        }
-        if (type_ == "str") {
-            cells_.add(cell_row_, cell_col_, decode_ooxml_escapes(value_));
-            return;
-        }
-        if (type_ == "b") {
-            if (!value_.empty()) cells_.add(cell_row_, cell_col_, bool_cell(is_true(value_.c_str())));
-            return;
-        }
-        if (type_ == "e") {
-            if (!value_.empty()) cells_.add(cell_row_, cell_col_, error_text_cell(value_));
-            return;
-        }
-        if (type_ == "d") {  // ISO date stored as text
-            if (!value_.empty()) cells_.add(cell_row_, cell_col_, value_);
-            return;
-        }
-        if (value_.empty()) return;
-        double number = 0;
-        const char* begin = value_.data();
-        const char* end = begin + value_.size();
-        while (begin < end && (*begin == ' ' || *begin == '+')) ++begin;
-        while (end > begin && end[-1] == ' ') --end;
-        const auto parsed = std::from_chars(begin, end, number);
-        if (parsed.ec != std::errc{} || parsed.ptr != end) {
-            cells_.add(cell_row_, cell_col_, value_);  // not a number after all: show it as stored
-            return;
-        }
-        cells_.add(cell_row_, cell_col_, number_cell(number, styles_.kind_of_style(style_), date1904_));
+  void finish_cell() {
+    in_cell_ = false;
+    in_value_ = false;
+    in_inline_ = false;
+    if (type_ == "inlineStr") {
+      if (has_inline_) cells_.add(cell_row_, cell_col_, inline_.take());
+      return;
     }
+    if (type_ == "s") {
+      if (value_.empty()) return;
+      const std::uint32_t index = to_u32(value_.c_str(), UINT32_MAX);
+      if (index < strings_.size()) cells_.add(cell_row_, cell_col_, strings_[index]);
+      return;
+    }
+    if (type_ == "str") {
+      cells_.add(cell_row_, cell_col_, decode_ooxml_escapes(value_));
+      return;
+    }
+    if (type_ == "b") {
+      if (!value_.empty()) cells_.add(cell_row_, cell_col_, bool_cell(is_true(value_.c_str())));
+      return;
+    }
+    if (type_ == "e") {
+      if (!value_.empty()) cells_.add(cell_row_, cell_col_, error_text_cell(value_));
+      return;
+    }
+    if (type_ == "d") {  // ISO date stored as text
+      if (!value_.empty()) cells_.add(cell_row_, cell_col_, value_);
+      return;
+    }
+    if (value_.empty()) return;
+    double number = 0;
+    const char* begin = value_.data();
+    const char* end = begin + value_.size();
+    while (begin < end && (*begin == ' ' || *begin == '+')) ++begin;
+    while (end > begin && end[-1] == ' ') --end;
+    const auto parsed = std::from_chars(begin, end, number);
+    if (parsed.ec != std::errc{} || parsed.ptr != end) {
+      cells_.add(cell_row_, cell_col_, value_);  // not a number after all: show it as stored
+      return;
+    }
+    cells_.add(cell_row_, cell_col_, number_cell(number, styles_.kind_of_style(style_), date1904_));
+  }
 
-    SheetCells& cells_;
-    const std::vector<std::string>& strings_;
-    const NumberStyles& styles_;
-    bool date1904_;
+  SheetCells& cells_;
+  const std::vector<std::string>& strings_;
+  const NumberStyles& styles_;
+  bool date1904_;
 
-    bool in_data_ = false;
-    bool started_ = false;
-    std::uint64_t row_ = 0, next_col_ = 0;
-    bool in_cell_ = false, in_value_ = false, in_inline_ = false, has_inline_ = false;
-    std::uint64_t cell_row_ = 0, cell_col_ = 0;
-    std::string type_;
-    std::uint32_t style_ = 0;
-    std::string value_;
-    RichTextCollector inline_;
+  bool in_data_ = false;
+  bool started_ = false;
+  std::uint64_t row_ = 0, next_col_ = 0;
+  bool in_cell_ = false, in_value_ = false, in_inline_ = false, has_inline_ = false;
+  std::uint64_t cell_row_ = 0, cell_col_ = 0;
+  std::string type_;
+  std::uint32_t style_ = 0;
+  std::string value_;
+  RichTextCollector inline_;
 };
 
 }  // namespace
 
 WorkbookSheets read_xlsx(const std::string& path) {
-    ZipPackage package(path);
-    const std::string workbook = main_document(package, "xl/workbook.xml");
-    const auto rels = read_relationships(package, workbook);
+  ZipPackage package(path);
+  const std::string workbook = main_document(package, "xl/workbook.xml");
+  const auto rels = read_relationships(package, workbook);
 
-    WorkbookHandler book;
-    parse_xml_part(package, workbook, small_part_cap, book);
+  WorkbookHandler book;
+  parse_xml_part(package, workbook, small_part_cap, book);
 
-    StylesHandler styles;
-    if (const auto* rel = find_relationship(rels, "styles"); rel != nullptr && package.find(rel->target))
-        parse_xml_part(package, rel->target, small_part_cap, styles);
+  StylesHandler styles;
+  if (const auto* rel = find_relationship(rels, "styles"); rel != nullptr && package.find(rel->target))
+    parse_xml_part(package, rel->target, small_part_cap, styles);
 
-    SharedStringsHandler strings;
-    if (const auto* rel = find_relationship(rels, "sharedStrings");
-        rel != nullptr && package.find(rel->target))
-        parse_xml_part(package, rel->target, strings_part_cap, strings);
+  SharedStringsHandler strings;
+  if (const auto* rel = find_relationship(rels, "sharedStrings"); rel != nullptr && package.find(rel->target))
+    parse_xml_part(package, rel->target, strings_part_cap, strings);
 
-    WorkbookSheets out;
-    out.listed = book.sheets.size();
-    for (const auto& entry : book.sheets) {
-        add_sheet(out, entry.name, entry.hidden, [&](SheetCells& cells) {
-            const Relationship* target = nullptr;
-            for (const auto& rel : rels)
-                if (rel.id == entry.rel_id) target = &rel;
-            if (target == nullptr) fail_unreadable("werkblad zonder onderdeel");
-            SheetHandler handler(cells, strings.strings, styles.styles, book.date1904);
-            parse_xml_part(package, target->target, sheet_part_cap, handler);
-        });
-    }
-    return out;
+  WorkbookSheets out;
+  out.listed = book.sheets.size();
+  for (const auto& entry : book.sheets) {
+    add_sheet(out, entry.name, entry.hidden, [&](SheetCells& cells) {
+      const Relationship* target = nullptr;
+      for (const auto& rel : rels)
+        if (rel.id == entry.rel_id) target = &rel;
+      if (target == nullptr) fail_unreadable("werkblad zonder onderdeel");
+      SheetHandler handler(cells, strings.strings, styles.styles, book.date1904);
+      parse_xml_part(package, target->target, sheet_part_cap, handler);
+    });
+  }
+  return out;
 }
 
 }  // namespace od::documents

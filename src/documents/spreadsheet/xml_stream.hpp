@@ -8,11 +8,11 @@ namespace od::documents {
 
 // Element names arrive without their namespace prefix or URI.
 class XmlHandler {
-public:
-    virtual ~XmlHandler() = default;
-    virtual void start(std::string_view name, const char** attributes) = 0;
-    virtual void end(std::string_view name) = 0;
-    virtual void text(std::string_view chunk) {}
+ public:
+  virtual ~XmlHandler() = default;
+  virtual void start(std::string_view name, const char** attributes) = 0;
+  virtual void end(std::string_view name) = 0;
+  virtual void text(std::string_view chunk) {}
 };
 
 // The local part of a name as expat reports it with namespaces on ("uri|local").
@@ -23,19 +23,19 @@ std::string_view name_space(const char* name);
 const char* attribute(const char** attributes, std::string_view name, std::string_view uri = {});
 
 class XmlParser {
-public:
-    explicit XmlParser(XmlHandler& handler);
-    ~XmlParser();
-    XmlParser(const XmlParser&) = delete;
-    XmlParser& operator=(const XmlParser&) = delete;
-    // Throws WorkbookError on malformed XML, on a document type declaration, and rethrows what a
-    // handler threw.
-    void feed(const char* data, std::size_t size, bool last);
+ public:
+  explicit XmlParser(XmlHandler& handler);
+  ~XmlParser();
+  XmlParser(const XmlParser&) = delete;
+  XmlParser& operator=(const XmlParser&) = delete;
+  // Throws WorkbookError on malformed XML, on a document type declaration, and rethrows what a
+  // handler threw.
+  void feed(const char* data, std::size_t size, bool last);
 
-    struct State;  // shared with expat's callbacks
+  struct State;  // shared with expat's callbacks
 
-private:
-    State* state_;
+ private:
+  State* state_;
 };
 
 }  // namespace od::documents

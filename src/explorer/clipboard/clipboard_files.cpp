@@ -10,7 +10,8 @@ constexpr std::uint32_t kDropEffectMove = 2;
 
 class SystemClipboard final : public ClipboardBackend {
  public:
-  explicit SystemClipboard(std::function<void(std::function<void()>)> post_main) : post_main_(std::move(post_main)) {}
+  explicit SystemClipboard(std::function<void(std::function<void()>)> post_main)
+      : post_main_(std::move(post_main)) {}
 
   Result<ClipboardFiles> read_files() override {
     auto files = on_main([] { return platform::file_clipboard().files(); });
@@ -71,7 +72,8 @@ std::uint64_t clipboard_file_count(ClipboardBackend& clipboard) {
 bool cut_from_drop_effect(const std::optional<Bytes>& drop_effect) {
   if (!drop_effect) return false;
   std::uint32_t value = 0;
-  for (std::size_t i = 0; i < drop_effect->size() && i < 4; ++i) value |= std::uint32_t{(*drop_effect)[i]} << (8 * i);
+  for (std::size_t i = 0; i < drop_effect->size() && i < 4; ++i)
+    value |= std::uint32_t{(*drop_effect)[i]} << (8 * i);
   return (value & kDropEffectMove) && !(value & kDropEffectCopy);
 }
 

@@ -135,7 +135,8 @@ Result<VirtualFile> read_file_contents(VirtualFileSource& source, std::size_t in
   switch (medium->kind) {
     case ContentsMedium::Kind::Memory: {
       Bytes& block = medium->block;
-      if (descriptor.size && *descriptor.size <= block.size()) block.resize(static_cast<std::size_t>(*descriptor.size));
+      if (descriptor.size && *descriptor.size <= block.size())
+        block.resize(static_cast<std::size_t>(*descriptor.size));
       if (block.size() > room) return fail(kTooLargeText);
       file.contents = std::move(block);
       return file;
@@ -143,15 +144,18 @@ Result<VirtualFile> read_file_contents(VirtualFileSource& source, std::size_t in
     case ContentsMedium::Kind::Stream: {
       if (!medium->read) return fail("Een bestand op het klembord is leeg");
       // The announced size only reserves room; the stream is read to its end.
-      if (descriptor.size && *descriptor.size <= room) file.contents.reserve(static_cast<std::size_t>(*descriptor.size));
+      if (descriptor.size && *descriptor.size <= room)
+        file.contents.reserve(static_cast<std::size_t>(*descriptor.size));
       std::vector<std::uint8_t> piece(kStreamPiece, 0);
       for (;;) {
         ContentsMedium::Read r = medium->read(piece.data(), piece.size());
-        if (r.failure) return fail("Een bestand op het klembord is niet te lezen: " + hresult_text(*r.failure));
+        if (r.failure)
+          return fail("Een bestand op het klembord is niet te lezen: " + hresult_text(*r.failure));
         if (r.count == 0) break;
         // An endless or huge stream would exhaust memory: stop at the cap.
         if (file.contents.size() + r.count > room) return fail(kTooLargeText);
-        file.contents.insert(file.contents.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(r.count));
+        file.contents.insert(file.contents.end(), piece.begin(),
+                             piece.begin() + static_cast<std::ptrdiff_t>(r.count));
       }
       return file;
     }
@@ -220,8 +224,8 @@ Result<std::vector<std::string>> write_virtual_files(const std::string& destinat
   return created;
 }
 
-Result<std::vector<std::string>> paste_virtual_files(const std::string& destination, VirtualFileSource& source,
-                                                     const ProgressFn& progress) {
+Result<std::vector<std::string>> paste_virtual_files(const std::string& destination,
+                                                     VirtualFileSource& source, const ProgressFn& progress) {
   auto files = read_virtual_files(source);
   if (!files) return fail(files.error());
   return write_virtual_files(destination, *files, progress);

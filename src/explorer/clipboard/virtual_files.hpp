@@ -39,11 +39,11 @@ struct VirtualFile {
 struct ContentsMedium {
   enum class Kind { Memory, Stream, Other };
   struct Read {
-    std::size_t count = 0;  // 0 ends the stream
+    std::size_t count = 0;                 // 0 ends the stream
     std::optional<std::uint32_t> failure;  // the system's code of a failed read
   };
   Kind kind = Kind::Memory;
-  Bytes block;                                              // Memory; empty when it could not be locked
+  Bytes block;                                                  // Memory; empty when it could not be locked
   std::function<Read(std::uint8_t* into, std::size_t n)> read;  // Stream; none when the stream is missing
 };
 
@@ -65,7 +65,8 @@ Result<VirtualFile> read_file_contents(VirtualFileSource& source, std::size_t in
                                        std::uint64_t room = kVirtualPasteCap);
 
 // Every entry with its contents, or the first error; more than `cap` bytes in all is refused.
-Result<std::vector<VirtualFile>> read_virtual_files(VirtualFileSource& source, std::uint64_t cap = kVirtualPasteCap);
+Result<std::vector<VirtualFile>> read_virtual_files(VirtualFileSource& source,
+                                                    std::uint64_t cap = kVirtualPasteCap);
 
 // Writes the entries into `destination` (an existing folder); answers the top-level items made (display
 // paths, in the order made). Names are split at "\" and "/", "", "." and ".." are dropped and every piece
@@ -74,7 +75,7 @@ Result<std::vector<std::string>> write_virtual_files(const std::string& destinat
                                                      const std::vector<VirtualFile>& files,
                                                      const ProgressFn& progress);
 
-Result<std::vector<std::string>> paste_virtual_files(const std::string& destination, VirtualFileSource& source,
-                                                     const ProgressFn& progress);
+Result<std::vector<std::string>> paste_virtual_files(const std::string& destination,
+                                                     VirtualFileSource& source, const ProgressFn& progress);
 
 }  // namespace od::explorer

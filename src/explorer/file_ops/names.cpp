@@ -59,7 +59,8 @@ Result<std::string> validate_name(std::string_view raw) {
   static constexpr std::array<std::string_view, 4> plain = {"CON", "PRN", "AUX", "NUL"};
   bool reserved = false;
   for (auto r : plain) reserved = reserved || stem == r;
-  if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9')
+  if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' &&
+      stem[3] <= '9')
     reserved = true;
   if (reserved) return fail("\"" + name + "\" is een gereserveerde naam in Windows");
   if (e - b > 255) return fail("De naam is te lang (maximaal 255 tekens)");

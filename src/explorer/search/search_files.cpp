@@ -55,7 +55,9 @@ Result<SearchResult> search_files(const SearchQuery& query, const StatusStore* s
   result.truncated = scan->truncated;
   const auto span = std::chrono::steady_clock::now() - started;
   result.elapsed_ms =
-      span.count() < 0 ? 0 : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(span).count());
+      span.count() < 0
+          ? 0
+          : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(span).count());
   return result;
 }
 

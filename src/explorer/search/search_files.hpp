@@ -28,6 +28,7 @@ void to_json(Json& j, const SearchResult& r);
 // Errors: the file-error text for the root as sent when it cannot be resolved, "Dit is geen map: " + the
 // root as sent, the file-error text when the root cannot be listed, or the text of a failed scan.
 Result<SearchResult> search_files(const SearchQuery& query, const StatusStore* statuses,
-                                  SearchCache& cache = process_search_cache(), const ScanSettings& settings = {});
+                                  SearchCache& cache = process_search_cache(),
+                                  const ScanSettings& settings = {});
 
 }  // namespace od::explorer

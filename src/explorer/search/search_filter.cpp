@@ -92,12 +92,18 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
 bool term_matches(std::string_view term, const ScanEntry& entry) {
   const std::string_view name = entry.name;
   switch (term_kind(term)) {
-    case TermKind::Wildcard: return wildcard_match(term, name);
-    case TermKind::Contains: return name.find(core_of(term)) != std::string_view::npos;
-    case TermKind::Suffix: return name.ends_with(core_of(term));
-    case TermKind::Prefix: return name.starts_with(core_of(term));
-    case TermKind::Path: return std::string_view(entry.relative).find(term) != std::string_view::npos;
-    case TermKind::Substring: return name.find(term) != std::string_view::npos;
+    case TermKind::Wildcard:
+      return wildcard_match(term, name);
+    case TermKind::Contains:
+      return name.find(core_of(term)) != std::string_view::npos;
+    case TermKind::Suffix:
+      return name.ends_with(core_of(term));
+    case TermKind::Prefix:
+      return name.starts_with(core_of(term));
+    case TermKind::Path:
+      return std::string_view(entry.relative).find(term) != std::string_view::npos;
+    case TermKind::Substring:
+      return name.find(term) != std::string_view::npos;
   }
   return false;
 }
@@ -133,7 +139,8 @@ EntryVerdict entry_test(const ScanEntry& e, const SearchCriteria& c, const Statu
   return {true, std::move(status)};
 }
 
-CollectedHits collect_hits(const std::vector<ScanEntry>& scan, const SearchCriteria& c, const StatusStore* statuses) {
+CollectedHits collect_hits(const std::vector<ScanEntry>& scan, const SearchCriteria& c,
+                           const StatusStore* statuses) {
   CollectedHits out;
   for (const auto& e : scan) {
     EntryVerdict v = entry_test(e, c, statuses);

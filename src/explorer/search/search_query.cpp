@@ -34,7 +34,8 @@ Result<bool> bool_of(const Json& v) {
 
 Result<std::uint64_t> count_of(const Json& v) {
   if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-  if (v.is_number_integer()) return fail("invalid value: " + describe_json_value(v) + ", expected u64");  // negative
+  if (v.is_number_integer())
+    return fail("invalid value: " + describe_json_value(v) + ", expected u64");  // negative
   return invalid_type(v, "u64");
 }
 
@@ -54,25 +55,39 @@ Result<void> set_field(SearchQuery& q, std::size_t index, const Json& v) {
     return ok();
   };
   switch (index) {
-    case 0: return assign(q.root, text_of(v));
-    case 1: return assign(q.terms, texts_of(v));
-    case 2: return assign(q.exclude, texts_of(v));
-    case 3: return assign(q.extensions, texts_of(v));
-    case 4: return assign(q.folders, bool_of(v));
-    case 5: return assign(q.files_only, bool_of(v));
-    case 6: return assign(q.modified_from, optional_of<std::uint64_t>(v, count_of));
-    case 7: return assign(q.modified_to, optional_of<std::uint64_t>(v, count_of));
-    case 8: return assign(q.min_size, optional_of<std::uint64_t>(v, count_of));
-    case 9: return assign(q.max_size, optional_of<std::uint64_t>(v, count_of));
-    case 10: return assign(q.status, optional_of<std::string>(v, text_of));
-    case 11: return assign(q.limit, count_of(v));
-    case 12: return assign(q.fresh, bool_of(v));
+    case 0:
+      return assign(q.root, text_of(v));
+    case 1:
+      return assign(q.terms, texts_of(v));
+    case 2:
+      return assign(q.exclude, texts_of(v));
+    case 3:
+      return assign(q.extensions, texts_of(v));
+    case 4:
+      return assign(q.folders, bool_of(v));
+    case 5:
+      return assign(q.files_only, bool_of(v));
+    case 6:
+      return assign(q.modified_from, optional_of<std::uint64_t>(v, count_of));
+    case 7:
+      return assign(q.modified_to, optional_of<std::uint64_t>(v, count_of));
+    case 8:
+      return assign(q.min_size, optional_of<std::uint64_t>(v, count_of));
+    case 9:
+      return assign(q.max_size, optional_of<std::uint64_t>(v, count_of));
+    case 10:
+      return assign(q.status, optional_of<std::string>(v, text_of));
+    case 11:
+      return assign(q.limit, count_of(v));
+    case 12:
+      return assign(q.fresh, bool_of(v));
   }
   return ok();
 }
 
-constexpr const char* kKeys[] = {"root",    "terms",   "exclude", "extensions", "folders", "filesOnly", "modifiedFrom",
-                                 "modifiedTo", "minSize", "maxSize", "status",     "limit",   "fresh"};
+constexpr const char* kKeys[] = {"root",      "terms",        "exclude",    "extensions", "folders",
+                                 "filesOnly", "modifiedFrom", "modifiedTo", "minSize",    "maxSize",
+                                 "status",    "limit",        "fresh"};
 constexpr std::size_t kFieldCount = 13;
 constexpr std::size_t kRequiredInArray = 12;  // only `fresh` may be left off the end
 
@@ -96,7 +111,8 @@ Json parse_noting_duplicate(std::string_view text, const std::vector<std::string
         if (!stack.empty()) {
           const Frame& parent = stack.back();
           const std::size_t depth = stack.size();
-          on_path = parent.on_path && parent.is_object && depth <= path.size() && parent.pending_key == path[depth - 1];
+          on_path = parent.on_path && parent.is_object && depth <= path.size() &&
+                    parent.pending_key == path[depth - 1];
         }
         stack.push_back({event == E::object_start, on_path, {}, {}});
         break;
@@ -129,7 +145,8 @@ Result<SearchQuery> decode_search_query(const Json& value) {
     const std::size_t n = value.size();
     if (n < kRequiredInArray)
       return fail("invalid length " + std::to_string(n) + ", expected struct SearchQuery with 13 elements");
-    if (n > kFieldCount) return fail("invalid length " + std::to_string(n) + ", expected fewer elements in array");
+    if (n > kFieldCount)
+      return fail("invalid length " + std::to_string(n) + ", expected fewer elements in array");
     for (std::size_t i = 0; i < n; ++i)
       if (auto r = set_field(q, i, value[i]); !r) return fail(r.error());
     return q;

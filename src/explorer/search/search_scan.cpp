@@ -143,8 +143,7 @@ std::string failure_text(const std::exception_ptr& failure) {
     std::rethrow_exception(failure);
   } catch (const std::exception& e) {
     return std::string("Het doorzoeken van de map is mislukt: ") + e.what();
-  } catch (...) {
-  }
+  } catch (...) {}
   return "Het doorzoeken van de map is mislukt";
 }
 
@@ -163,7 +162,8 @@ std::string scan_extension(std::string_view lower_name) {
 
 std::string scan_relative(std::string_view display, std::size_t prefix_len) {
   if (display.size() < prefix_len) return {};
-  if (prefix_len < display.size() && (static_cast<unsigned char>(display[prefix_len]) & 0xC0) == 0x80) return {};
+  if (prefix_len < display.size() && (static_cast<unsigned char>(display[prefix_len]) & 0xC0) == 0x80)
+    return {};
   return lower_text(display.substr(prefix_len));
 }
 
@@ -219,16 +219,19 @@ std::string search_cache_key(std::string_view canonical_root) {
   return identity_key(display_path(canonical_root), PathStyle::Posix);
 }
 
-Result<Scan> search_scan_task(const std::string& root, bool fresh, SearchCache& cache, const ScanSettings& settings) {
+Result<Scan> search_scan_task(const std::string& root, bool fresh, SearchCache& cache,
+                              const ScanSettings& settings) {
   const std::string key = search_cache_key(root);
   if (!fresh)
     if (auto cached = cache.lookup(key)) return *std::move(cached);
 
   const FolderLister lister = settings.lister ? settings.lister : FolderLister(platform_lister);
-  WalkState s(lister, root, settings.cap, trim_trailing_separators(display_path(root), PathStyle::Posix).size() + 1);
+  WalkState s(lister, root, settings.cap,
+              trim_trailing_separators(display_path(root), PathStyle::Posix).size() + 1);
   s.queue.push_back(root);
 
-  const unsigned count = settings.threads ? settings.threads : walker_count(std::thread::hardware_concurrency());
+  const unsigned count =
+      settings.threads ? settings.threads : walker_count(std::thread::hardware_concurrency());
   std::vector<std::thread> workers;
   workers.reserve(count);
   try {

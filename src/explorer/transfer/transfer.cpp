@@ -44,7 +44,8 @@ bool goes_into_itself(const std::string& source, const struct stat& folder, cons
 
 // Where a moved item ended up when the engine did not say: by the snapshot and the shape of a renamed copy.
 std::optional<std::string> guess_new_place(const std::string& name, const Destination& destination,
-                                           const NameSnapshot& snapshot, const std::vector<std::string>& created) {
+                                           const NameSnapshot& snapshot,
+                                           const std::vector<std::string>& created) {
   const std::string target = join_path(destination.path, name, kStyle);
   if (snapshot.count(name_key(name))) {
     StemAndExtension parts = split_stem_extension(name);
@@ -107,8 +108,9 @@ bool is_inside_folder_key(std::string_view destination_key, std::string_view fol
          destination_key[folder_key.size()] == sep(style);
 }
 
-KeptSources drop_sources_in_destination(const std::vector<std::string>& sources, std::string_view destination_key,
-                                        bool skip_same_folder, PathStyle style) {
+KeptSources drop_sources_in_destination(const std::vector<std::string>& sources,
+                                        std::string_view destination_key, bool skip_same_folder,
+                                        PathStyle style) {
   KeptSources out;
   for (const auto& source : sources) {
     auto parent = skip_same_folder ? parent_path(source, style) : std::nullopt;
@@ -171,8 +173,9 @@ std::vector<std::string> find_renamed_copy(const std::vector<std::string>& candi
 }
 
 FileOperation default_file_operation() {
-  return [](const std::vector<std::string>& sources, const std::string& destination, const ProgressFn& progress,
-            bool moving) { return perform_file_operation(sources, destination, progress, moving); };
+  return
+      [](const std::vector<std::string>& sources, const std::string& destination, const ProgressFn& progress,
+         bool moving) { return perform_file_operation(sources, destination, progress, moving); };
 }
 
 Result<TransferResult> run_transfer(const TransferJob& job, const FileOperation& operation) {
@@ -252,9 +255,9 @@ Result<TransferResult> paste_files(const TransferServices& services, ClipboardBa
     auto source = clipboard.virtual_files();
     if (!source) return fail(source.error());
     if (!*source) return fail(std::string(kNoClipboardFilesText));
-    auto created = paste_virtual_files(dest->path, **source, [&reporter](std::uint64_t done, std::uint64_t total) {
-      reporter.on_progress(done, total);
-    });
+    auto created = paste_virtual_files(
+        dest->path, **source,
+        [&reporter](std::uint64_t done, std::uint64_t total) { reporter.on_progress(done, total); });
     if (!created) return fail(created.error());
     TransferResult result;
     result.count = created->size();
@@ -262,13 +265,13 @@ Result<TransferResult> paste_files(const TransferServices& services, ClipboardBa
     return result;
   }
 
-  auto result = run_transfer({files->paths, destination, services.statuses, &reporter, cut, cut}, services.operation);
+  auto result =
+      run_transfer({files->paths, destination, services.statuses, &reporter, cut, cut}, services.operation);
   // The list must not paste a second time once it moved something.
   if (result && cut && !result->relocated.empty()) {
     try {
       clipboard.clear();
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   return result;
 }

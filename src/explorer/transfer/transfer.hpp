@@ -61,8 +61,9 @@ struct KeptSources {
 };
 // With skip_same_folder, drops the sources whose parent folder is the destination (a source without a
 // parent stays).
-KeptSources drop_sources_in_destination(const std::vector<std::string>& sources, std::string_view destination_key,
-                                        bool skip_same_folder, PathStyle style = native_path_style);
+KeptSources drop_sources_in_destination(const std::vector<std::string>& sources,
+                                        std::string_view destination_key, bool skip_same_folder,
+                                        PathStyle style = native_path_style);
 
 struct Destination {
   std::string path;   // canonical, native
@@ -83,9 +84,9 @@ std::vector<std::string> find_renamed_copy(const std::vector<std::string>& candi
                                            PathStyle style = native_path_style);
 
 // The engine: the kept sources, the final destination, the progress, moving.
-using FileOperation = std::function<EngineOutcome(const std::vector<std::string>& sources,
-                                                  const std::string& destination, const ProgressFn& progress,
-                                                  bool moving)>;
+using FileOperation =
+    std::function<EngineOutcome(const std::vector<std::string>& sources, const std::string& destination,
+                                const ProgressFn& progress, bool moving)>;
 FileOperation default_file_operation();
 
 struct TransferJob {
@@ -97,7 +98,8 @@ struct TransferJob {
   bool skip_same_folder = true;
 };
 
-Result<TransferResult> run_transfer(const TransferJob& job, const FileOperation& operation = default_file_operation());
+Result<TransferResult> run_transfer(const TransferJob& job,
+                                    const FileOperation& operation = default_file_operation());
 
 // What the two commands share with the rest of the program.
 struct TransferServices {

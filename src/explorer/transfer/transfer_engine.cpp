@@ -21,8 +21,8 @@ namespace od::explorer {
 namespace {
 
 constexpr auto kStyle = native_path_style;
-constexpr std::size_t kChunk = 8u << 20;     // one progress step of copy_file_range
-constexpr std::size_t kBuffer = 1u << 20;    // the read/write fallback
+constexpr std::size_t kChunk = 8u << 20;   // one progress step of copy_file_range
+constexpr std::size_t kBuffer = 1u << 20;  // the read/write fallback
 
 enum class Type { File, Folder, Link, Special };
 
@@ -276,8 +276,8 @@ class Engine {
     made_.push_back({target, true});
     for (const auto& child : node.children) {
       int ignored = 0;
-      if (auto f = copy_node(join_path(source, child.name, kStyle), child, join_path(target, child.name, kStyle),
-                             ignored))
+      if (auto f = copy_node(join_path(source, child.name, kStyle), child,
+                             join_path(target, child.name, kStyle), ignored))
         return f;
     }
     {
@@ -366,7 +366,8 @@ std::string describe_transfer_error(int err, const std::string& path) {
   if (err == ENOSPC || err == EDQUOT) return "Niet genoeg vrije ruimte voor " + display_path(path);
   if (err == EINVAL) return "Dit soort bestand kan niet worden gekopieerd: " + display_path(path);
   if (err == ENOTSUP || err == EOPNOTSUPP)
-    return "De bestemming kan de extra gegevens van dit bestand (zoals btw-gegevens) niet bewaren: " + display_path(path);
+    return "De bestemming kan de extra gegevens van dit bestand (zoals btw-gegevens) niet bewaren: " +
+           display_path(path);
   return describe_os_error(err, path);
 }
 

@@ -35,7 +35,8 @@ struct EngineOutcome {
 // Progress is in bytes of file data: progress(0, total) first, and progress(total, total) after the last
 // item. `destination` is an existing folder.
 EngineOutcome perform_file_operation(const std::vector<std::string>& sources, const std::string& destination,
-                                     const ProgressFn& progress, bool moving, const EngineFaults& faults = {});
+                                     const ProgressFn& progress, bool moving,
+                                     const EngineFaults& faults = {});
 
 // "{Kopiëren|Verplaatsen} mislukt: {what}. Is een bestand nog geopend in een ander programma?"
 std::string transfer_failed_text(bool moving, const std::string& what);

@@ -15,7 +15,10 @@ SteadyClock system_steady_clock() {
 }
 
 ProgressReporter::ProgressReporter(EventSink& events, bool moving, SteadyClock clock)
-    : events_(events), moving_(moving), clock_(std::move(clock)), last_emit_(clock_() - std::chrono::seconds(1)) {}
+    : events_(events),
+      moving_(moving),
+      clock_(std::move(clock)),
+      last_emit_(clock_() - std::chrono::seconds(1)) {}
 
 void ProgressReporter::on_progress(std::uint64_t done, std::uint64_t total) {
   std::lock_guard lock(mutex_);

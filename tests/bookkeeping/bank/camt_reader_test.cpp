@@ -58,7 +58,8 @@ TEST(CamtReader, VersionsReadAlike) {
   ASSERT_EQ(e.details.size(), 1u);
   const auto& d = e.details[0];
   EXPECT_EQ(d.amount, 1250000);
-  EXPECT_EQ(d.counterparty, (Counterparty{"J Jansen", "NL91ABNA0417164300", std::nullopt, "ABNANL2A", "Delft"}));
+  EXPECT_EQ(d.counterparty,
+            (Counterparty{"J Jansen", "NL91ABNA0417164300", std::nullopt, "ABNANL2A", "Delft"}));
   EXPECT_EQ(d.creditor_id, "NL98ZZZ");
   EXPECT_EQ(d.ultimate_debtor, "U D");
   EXPECT_EQ(d.purpose, "SALA");
@@ -76,7 +77,8 @@ TEST(CamtReader, Balances) {
       {bal("ITBD", "1.00", " Ccy=\"EUR\""), std::nullopt, std::nullopt, ""},
       {bal("PRCD", "1.00", " Ccy=\"EUR\"") + bal("OPBD", "2.00", " Ccy=\"EUR\""), 200000, std::nullopt, ""},
       {bal("OPBD", "2.00", " Ccy=\"EUR\"") + bal("PRCD", "1.00", " Ccy=\"EUR\""), 200000, std::nullopt, ""},
-      {bal("CLBD", "3.00", " Ccy=\"EUR\"") + bal("CLBD", "4.00", " Ccy=\"EUR\""), std::nullopt, 400000, "EUR"},
+      {bal("CLBD", "3.00", " Ccy=\"EUR\"") + bal("CLBD", "4.00", " Ccy=\"EUR\""), std::nullopt, 400000,
+       "EUR"},
       {"<Acct><Ccy>USD</Ccy></Acct>" + bal("CLBD", "3.00"), std::nullopt, 300000, "USD"},
       {bal("OPBD", "1.00") + bal("CLBD", "3.00", " Ccy=\"GBP\""), 100000, 300000, "GBP"},
       {bal("CLBD", "3,00", " Ccy=\"EUR\""), std::nullopt, std::nullopt, ""},
@@ -110,11 +112,18 @@ TEST(CamtReader, Entries) {
   const Case cases[] = {
       {amt + "<Sts>PDNG</Sts><ValDt><Dt>2024-01-05</Dt></ValDt>", true, true, std::nullopt, {2024, 1, 5}},
       {amt + "<ValDt><Dt>2024-01-05</Dt></ValDt>", true, true, std::nullopt, {2024, 1, 5}},
-      {amt + "<Sts><Cd>BOOK</Cd></Sts><BookgDt><Dt>2024-01-04</Dt></BookgDt>", true, false, BankDate{2024, 1, 4},
+      {amt + "<Sts><Cd>BOOK</Cd></Sts><BookgDt><Dt>2024-01-04</Dt></BookgDt>",
+       true,
+       false,
+       BankDate{2024, 1, 4},
        {2024, 1, 4}},
       {amt + "<Sts>book</Sts><ValDt><Dt>2024-+1-05</Dt></ValDt>", true, true, std::nullopt, {2024, 1, 5}},
       {"<Amt>1.00</Amt><Sts>BOOK</Sts><ValDt><Dt>2024-01-05</Dt></ValDt>", false, false, std::nullopt, {}},
-      {"<Amt Ccy=\"EUR\">12,50</Amt><Sts>BOOK</Sts><ValDt><Dt>2024-01-05</Dt></ValDt>", false, false, std::nullopt, {}},
+      {"<Amt Ccy=\"EUR\">12,50</Amt><Sts>BOOK</Sts><ValDt><Dt>2024-01-05</Dt></ValDt>",
+       false,
+       false,
+       std::nullopt,
+       {}},
       {amt + "<Sts>BOOK</Sts><ValDt><Dt>2024/01/05</Dt></ValDt>", false, false, std::nullopt, {}},
   };
   for (const auto& c : cases) {
@@ -128,7 +137,9 @@ TEST(CamtReader, Entries) {
   }
   // Only an entry without any date is counted.
   ConversionTally t;
-  read_stmt(wrap("<Ntry>" + amt + "</Ntry><Ntry><Amt>1</Amt></Ntry><Ntry>" + amt + "<ValDt><Dt>x</Dt></ValDt></Ntry>"), t);
+  read_stmt(wrap("<Ntry>" + amt + "</Ntry><Ntry><Amt>1</Amt></Ntry><Ntry>" + amt +
+                 "<ValDt><Dt>x</Dt></ValDt></Ntry>"),
+            t);
   EXPECT_EQ(t.entries_without_date, 2u);
 }
 
@@ -141,10 +152,13 @@ TEST(CamtReader, CounterpartySideAndReferences) {
     bool credit, reversal;
     std::string name;
   };
-  const Case cases[] = {{true, false, "Debiteur"}, {false, false, "Crediteur"}, {true, true, "Crediteur"},
+  const Case cases[] = {{true, false, "Debiteur"},
+                        {false, false, "Crediteur"},
+                        {true, true, "Crediteur"},
                         {false, true, "Debiteur"}};
   pugi::xml_document doc;
-  ASSERT_TRUE(doc.load_string(("<TxDtls><Refs><EndToEndId>NOTPROVIDED</EndToEndId></Refs>" + parties + "</TxDtls>").c_str()));
+  ASSERT_TRUE(doc.load_string(
+      ("<TxDtls><Refs><EndToEndId>NOTPROVIDED</EndToEndId></Refs>" + parties + "</TxDtls>").c_str()));
   for (const auto& c : cases) {
     const auto d = read_camt_tx_details(doc.first_child(), c.credit, c.reversal);
     EXPECT_EQ(d.counterparty.name, c.name);

@@ -130,7 +130,10 @@ TEST(CamtWriter, StatementIdAndSequenceNumber) {
     std::optional<std::string> number;
     V seq;
   };
-  const Case cases[] = {{"00012/001", V{"12"}}, {"abc", V{}}, {"99999999999999999999/1", V{}}, {std::nullopt, V{}},
+  const Case cases[] = {{"00012/001", V{"12"}},
+                        {"abc", V{}},
+                        {"99999999999999999999/1", V{}},
+                        {std::nullopt, V{}},
                         {"18446744073709551615", V{"18446744073709551615"}}};
   for (const auto& c : cases) {
     auto s = statement("R", 0, 0);
@@ -200,7 +203,11 @@ TEST(CamtWriter, TransactionDetails) {
   auto rev = entry(100000, true, {2024, 1, 2});
   rev.reversal = true;
   auto& d = rev.details.emplace_back();
-  d.counterparty = {"Naam\x01" "met\x7f" "stuur", "NL91ABNA0417164300", std::nullopt, "ABNANL2A", std::nullopt};
+  d.counterparty = {
+      "Naam\x01"
+      "met\x7f"
+      "stuur",
+      "NL91ABNA0417164300", std::nullopt, "ABNANL2A", std::nullopt};
   d.remittance_lines = {std::string(300, 'x')};
   s.entries = {rev};
   xml = write({s});

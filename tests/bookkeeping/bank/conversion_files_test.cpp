@@ -35,7 +35,9 @@ class TempDir {
   std::string path_;
 };
 
-void touch(const std::string& path, const std::string& content = "x") { std::ofstream(path, std::ios::binary) << content; }
+void touch(const std::string& path, const std::string& content = "x") {
+  std::ofstream(path, std::ios::binary) << content;
+}
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -84,7 +86,8 @@ TEST(WriteBesideSource, ConcurrentWritersGetDistinctFiles) {
   std::vector<std::string> results(8);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < results.size(); ++i)
-    threads.emplace_back([&, i] { results[i] = write_beside_source(dir / "a.sta", "xml", std::to_string(i)).value(); });
+    threads.emplace_back(
+        [&, i] { results[i] = write_beside_source(dir / "a.sta", "xml", std::to_string(i)).value(); });
   for (auto& t : threads) t.join();
   std::sort(results.begin(), results.end());
   EXPECT_EQ(std::unique(results.begin(), results.end()), results.end());
@@ -109,13 +112,15 @@ TEST(WriteBesideSource, AFailedWriteLeavesNoFile) {
 
   const auto missing = write_beside_source(dir / "weg/bon.sta", "xml", "x");
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error(), "Kan " + (dir / "weg/bon.xml") + " niet opslaan: No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error(),
+            "Kan " + (dir / "weg/bon.xml") + " niet opslaan: No such file or directory (os error 2)");
 }
 
 TEST(ReadInputFile, ErrorsQuoteThePathAsReceived) {
   TempDir dir;
   EXPECT_EQ(read_input_file("niet/hier.sta").error(), "Bestand niet gevonden: niet/hier.sta");
-  EXPECT_EQ(read_input_file(dir.path()).error(), "Kan " + dir.path() + " niet lezen: Is a directory (os error 21)");
+  EXPECT_EQ(read_input_file(dir.path()).error(),
+            "Kan " + dir.path() + " niet lezen: Is a directory (os error 21)");
   touch(dir / "a.sta", "inhoud");
   EXPECT_EQ(read_input_file(dir / "a.sta").value(), "inhoud");
 
@@ -148,7 +153,8 @@ TEST(ReadInputFile, PermissionDenied) {
   ::close(pipe_fds[1]);
   std::string text;
   char buf[256];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<std::size_t>(n));
   ::close(pipe_fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -158,7 +164,8 @@ TEST(ReadInputFile, PermissionDenied) {
 
 TEST(ConvertBankFile, WritesBesideTheSource) {
   TempDir dir;
-  touch(dir / "rekening.sta", ":20:R\r\n:25:NL00BANK0123456789\r\n:60F:C240101EUR1,\r\n:62F:C240101EUR1,\r\n-\r\n");
+  touch(dir / "rekening.sta",
+        ":20:R\r\n:25:NL00BANK0123456789\r\n:60F:C240101EUR1,\r\n:62F:C240101EUR1,\r\n-\r\n");
   const auto first = convert_bank_file(dir / "rekening.sta", true);
   ASSERT_TRUE(first.ok()) << first.error();
   EXPECT_EQ(first->created, dir / "rekening.xml");
@@ -176,7 +183,8 @@ TEST(ConvertBankFile, WritesBesideTheSource) {
   touch(dir / "kapot.xml", "<Document><BkToCstmrStmt><Stmt>");
   EXPECT_FALSE(convert_bank_file(dir / "kapot.xml", false).ok());
   EXPECT_FALSE(fs::exists(dir / "kapot.sta"));
-  EXPECT_EQ(convert_bank_file(dir / "geen.sta", true).error(), "Bestand niet gevonden: " + (dir / "geen.sta"));
+  EXPECT_EQ(convert_bank_file(dir / "geen.sta", true).error(),
+            "Bestand niet gevonden: " + (dir / "geen.sta"));
 }
 
 // Statements of `entries` entries each, with the same reference on the first and the last statement.
@@ -184,7 +192,8 @@ std::string large_mt940(int statements, int entries) {
   std::string out;
   for (int n = 0; n < statements; ++n) {
     const std::string ref = n == 0 || n == statements - 1 ? "DUBBEL" : "S" + std::to_string(n);
-    out += ":20:" + ref + "\r\n:25:NL91ABNA0417164300EUR\r\n:28C:" + std::to_string(n + 1) + "/1\r\n:60F:C240101EUR0,\r\n";
+    out += ":20:" + ref + "\r\n:25:NL91ABNA0417164300EUR\r\n:28C:" + std::to_string(n + 1) +
+           "/1\r\n:60F:C240101EUR0,\r\n";
     for (int i = 0; i < entries; ++i)
       out += ":61:240101C1,00NTRFREF" + std::to_string(i) + "\r\n:86:/NAME/Leverancier " + std::to_string(i) +
              " BV/REMI/Factuur " + std::to_string(n * entries + i) + "\r\n";
@@ -223,9 +232,11 @@ TEST(ConvertBankFile, FaultAfterTheFirstPartsLeavesNoFile) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"invalid entry line", ":20:X\r\n:25:NL00BANK0123456789\r\n:60F:C240101EUR0,\r\n:61:kapot\r\n:62F:C240101EUR0,\r\n",
+      {"invalid entry line",
+       ":20:X\r\n:25:NL00BANK0123456789\r\n:60F:C240101EUR0,\r\n:61:kapot\r\n:62F:C240101EUR0,\r\n",
        "Ongeldige boekingsregel: :61:kapot"},
-      {"sum too large", ":20:GROOT\r\n:25:NL00BANK0123456789\r\n:60F:C240101EUR0,\r\n:61:240101C9999999999999,\r\n"
+      {"sum too large",
+       ":20:GROOT\r\n:25:NL00BANK0123456789\r\n:60F:C240101EUR0,\r\n:61:240101C9999999999999,\r\n"
        ":61:240101C9999999999999,\r\n:61:240101C9999999999999,\r\n:61:240101C9999999999999,\r\n"
        ":61:240101C9999999999999,\r\n:61:240101C9999999999999,\r\n:61:240101C9999999999999,\r\n"
        ":61:240101C9999999999999,\r\n:61:240101C9999999999999,\r\n:61:240101C9999999999999,\r\n"

@@ -31,15 +31,27 @@ TEST(StatementText, Decoding) {
     std::string bytes, text;
   };
   const Case cases[] = {
-      {"\xEF\xBB\xBF" "caf\xFF", "caf\uFFFD"},
-      {"\xEF\xBB\xBF" "caf\xC3\xA9", "café"},
+      {"\xEF\xBB\xBF"
+       "caf\xFF",
+       "caf\uFFFD"},
+      {"\xEF\xBB\xBF"
+       "caf\xC3\xA9",
+       "café"},
       {"caf\xE9", "café"},
       {"\x80 \x81 \x9F", "\u20AC \u0081 \u0178"},
       {"caf\xC3\xA9", "café"},
-      {"\xFF\xFE" "A", ""},
-      {std::string("\xFF\xFE" "A\0B\0C", 7), "AB"},
+      {"\xFF\xFE"
+       "A",
+       ""},
+      {std::string("\xFF\xFE"
+                   "A\0B\0C",
+                   7),
+       "AB"},
       {std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\U0001F600"},
-      {std::string("\xFF\xFE\x3D\xD8" "A\0", 6), "\uFFFDA"},
+      {std::string("\xFF\xFE\x3D\xD8"
+                   "A\0",
+                   6),
+       "\uFFFDA"},
       {"\xFE\xFF", "\u00FE\u00FF"},
       {"", ""},
   };
@@ -72,7 +84,9 @@ TEST(Conversion, RefusalsAndErrors) {
   const std::string mt940 = ":20:R\n:25:NL00BANK0123456789\n:60F:C240101EUR1,\n:62F:C240101EUR1,\n";
   const Case cases[] = {
       {"", true, "Dit is geen MT940- of CAMT.053-bankafschrift"},
-      {"\xFF\xFE" "A", true, "Dit is geen MT940- of CAMT.053-bankafschrift"},
+      {"\xFF\xFE"
+       "A",
+       true, "Dit is geen MT940- of CAMT.053-bankafschrift"},
       {"<Document><BkToCstmrStmt><Stmt", true, "Dit bestand is al een CAMT.053-afschrift"},
       {mt940, false, "Dit bestand is al een MT940-afschrift"},
       {"<Document><BkToCstmrStmt><Stmt", false, "Ongeldige XML: "},
@@ -82,11 +96,14 @@ TEST(Conversion, RefusalsAndErrors) {
        "Dit is een CAMT.052- of CAMT.054-bestand, geen CAMT.053-afschrift"},
       {"<BkToCstmrAcctRpt><!-- BkToCstmrStmt --></BkToCstmrAcctRpt>", false,
        "Dit is een CAMT.052- of CAMT.054-bestand, geen CAMT.053-afschrift"},
-      {"<Document><x>BkToCstmrStmt</x></Document>", false, "Geen CAMT.053-afschrift gevonden (BkToCstmrStmt ontbreekt)"},
-      {"<Document><BkToCstmrStmt><GrpHdr/></BkToCstmrStmt></Document>", false, "Het CAMT.053-bestand bevat geen afschriften"},
+      {"<Document><x>BkToCstmrStmt</x></Document>", false,
+       "Geen CAMT.053-afschrift gevonden (BkToCstmrStmt ontbreekt)"},
+      {"<Document><BkToCstmrStmt><GrpHdr/></BkToCstmrStmt></Document>", false,
+       "Het CAMT.053-bestand bevat geen afschriften"},
       {"<Document><BkToCstmrStmt><Stmt><Id>S</Id></Stmt></BkToCstmrStmt></Document>", false,
        "Afschrift S heeft geen begin- en eindsaldo; dat is verplicht in MT940"},
-      {":20:R\n:25:\n:60F:C240101EUR1,\n:61:240101C1,\n:62F:C240101EUR2,\n", true, "Afschrift R heeft geen rekeningnummer"},
+      {":20:R\n:25:\n:60F:C240101EUR1,\n:61:240101C1,\n:62F:C240101EUR2,\n", true,
+       "Afschrift R heeft geen rekeningnummer"},
       {":20:R\n:25:X1\n:60F:C240101EUR1,\n:61:240101C1,NTRF\n", true,
        "Afschrift R mist een begin- of eindsaldo (:60F: / :62F:)"},
   };
@@ -100,9 +117,12 @@ TEST(Conversion, RefusalsAndErrors) {
 TEST(Conversion, CamtValuesCannotForgeMt940Fields) {
   const std::string camt =
       "<Document><BkToCstmrStmt><Stmt><Id>S</Id><Acct><Id><IBAN>NL00BANK0123456789</IBAN></Id></Acct>"
-      "<Bal><Tp><CdOrPrtry><Cd>OPBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">1.00</Amt><Dt><Dt>2024-01-01</Dt></Dt></Bal>"
-      "<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"CCY\">2.00</Amt><Dt><Dt>2024-01-01</Dt></Dt></Bal>"
-      "<Ntry><Amt Ccy=\"EUR\">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts><ValDt><Dt>2024-01-01</Dt></ValDt>"
+      "<Bal><Tp><CdOrPrtry><Cd>OPBD</Cd></CdOrPrtry></Tp><Amt "
+      "Ccy=\"EUR\">1.00</Amt><Dt><Dt>2024-01-01</Dt></Dt></Bal>"
+      "<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt "
+      "Ccy=\"CCY\">2.00</Amt><Dt><Dt>2024-01-01</Dt></Dt></Bal>"
+      "<Ntry><Amt "
+      "Ccy=\"EUR\">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts><ValDt><Dt>2024-01-01</Dt></ValDt>"
       "<NtryDtls><TxDtls><RltdPties><Dbtr><Nm>A&#10;:61:240101C999,NTRF</Nm></Dbtr></RltdPties>"
       "<RltdAgts><DbtrAgt><FinInstnId><BIC>ABNANL2A&#10;:20:X</BIC></FinInstnId></DbtrAgt></RltdAgts>"
       "<RmtInf><Ustrd>-&#13;&#10;:62F:C240101EUR1000000,</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>"
@@ -154,9 +174,11 @@ TEST(Conversion, Warnings) {
        {"1234 nog niet geboekte posten niet overgenomen: MT940 bevat alleen geboekte posten",
         "2 verzamelboekingen als één regel overgenomen, met de posten in de omschrijving",
         "Bij 1 boeking is de omschrijving ingekort tot de 6 regels van 65 tekens die MT940 toestaat",
-        "2 bankreferenties langer dan de 16 tekens van MT940 weggelaten", "1 boeking zonder datum overgeslagen",
+        "2 bankreferenties langer dan de 16 tekens van MT940 weggelaten",
+        "1 boeking zonder datum overgeslagen",
         "Een ontbrekend begin- of eindsaldo is berekend uit het andere saldo en de boekingen",
-        "Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in afschrift A, B; overgenomen zoals de bank het gaf"}},
+        "Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in afschrift A, B; overgenomen zoals de "
+        "bank het gaf"}},
       {tally([](auto& t) {
          t.batch_entries = 1;
          t.shortened_descriptions = 2;
@@ -165,7 +187,8 @@ TEST(Conversion, Warnings) {
        }),
        {"1 verzamelboeking als één regel overgenomen, met de posten in de omschrijving",
         "Bij 2 boekingen is de omschrijving ingekort tot de 6 regels van 65 tekens die MT940 toestaat",
-        "1 bankreferentie langer dan de 16 tekens van MT940 weggelaten", "5 boekingen zonder datum overgeslagen"}},
+        "1 bankreferentie langer dan de 16 tekens van MT940 weggelaten",
+        "5 boekingen zonder datum overgeslagen"}},
   };
   for (const auto& c : cases) EXPECT_EQ(conversion_warnings(c.tally), c.warnings);
 }
@@ -179,7 +202,8 @@ TEST(Conversion, Stamps) {
   const Case cases[] = {
       {system_clock::time_point{} - seconds(5), "1970-01-01T00:00:00Z", "19700101000000"},
       {system_clock::time_point{} - milliseconds(1), "1970-01-01T00:00:00Z", "19700101000000"},
-      {system_clock::time_point{seconds(1709251199) + milliseconds(999)}, "2024-02-29T23:59:59Z", "20240229235959"},
+      {system_clock::time_point{seconds(1709251199) + milliseconds(999)}, "2024-02-29T23:59:59Z",
+       "20240229235959"},
       {system_clock::time_point{seconds(951782400)}, "2000-02-29T00:00:00Z", "20000229000000"},
   };
   for (const auto& c : cases) {
@@ -190,7 +214,9 @@ TEST(Conversion, Stamps) {
 }
 
 TEST(Conversion, Utf16AndWindows1252ReadLikeUtf8) {
-  const std::string latin = ":20:R\n:25:NL00BANK0123456789\n:60F:C240101EUR1,\n:61:240101C1,NTRF\n:86:Caf\xE9 \x80 5\n:62F:C240101EUR2,\n";
+  const std::string latin =
+      ":20:R\n:25:NL00BANK0123456789\n:60F:C240101EUR1,\n:61:240101C1,NTRF\n:86:Caf\xE9 \x80 "
+      "5\n:62F:C240101EUR2,\n";
   const auto from_1252 = convert(latin, true);
   ASSERT_TRUE(from_1252.ok()) << from_1252.error();
   EXPECT_NE(from_1252->text.find("<AddtlNtryInf>Café € 5</AddtlNtryInf>"), std::string::npos);
@@ -250,12 +276,14 @@ TEST(Conversion, Mt940ToCamtAndBackKeepsTheBookings) {
 }
 
 TEST(Conversion, MismatchIsTheOnlyWarningFromMt940) {
-  const std::string text = ":20:A\n:25:X1\n:60F:C240101EUR1,\n:61:240101C1,NTRF\n:62F:C240101EUR5,\n-\n"
-                           ":20:B\n:25:X1\n:60F:C240101EUR1,\n:62F:C240101EUR2,\n-\n";
+  const std::string text =
+      ":20:A\n:25:X1\n:60F:C240101EUR1,\n:61:240101C1,NTRF\n:62F:C240101EUR5,\n-\n"
+      ":20:B\n:25:X1\n:60F:C240101EUR1,\n:62F:C240101EUR2,\n-\n";
   const auto r = convert(text, true);
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r->warnings, std::vector<std::string>{"Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in "
-                                                  "afschrift A, B; overgenomen zoals de bank het gaf"});
+  EXPECT_EQ(r->warnings,
+            std::vector<std::string>{"Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in "
+                                     "afschrift A, B; overgenomen zoals de bank het gaf"});
 }
 
 TEST(Conversion, CamtWarningsReachTheCaller) {
@@ -265,9 +293,10 @@ TEST(Conversion, CamtWarningsReachTheCaller) {
   const auto r = convert(with_pending, false);
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r->warnings,
-            (std::vector<std::string>{"1 nog niet geboekte post niet overgenomen: MT940 bevat alleen geboekte posten",
-                                      "Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in afschrift STMT-1; "
-                                      "overgenomen zoals de bank het gaf"}));
+            (std::vector<std::string>{
+                "1 nog niet geboekte post niet overgenomen: MT940 bevat alleen geboekte posten",
+                "Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in afschrift STMT-1; "
+                "overgenomen zoals de bank het gaf"}));
 }
 
 }  // namespace

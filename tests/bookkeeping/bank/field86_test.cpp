@@ -27,7 +27,8 @@ TEST(Field86Reading, SlashCodedAndLabelForms) {
     d.counterparty.name = "J JANSEN";
     d.remittance_lines = {"Factuur 12"};
     cases.push_back(
-        {"/TRTP/SEPA OVERBOEKING/IBAN/NL91ABNA0417164300/BIC/ABNANL2A/NAME/J JANSEN/REMI/Factuur 12/EREF/NOTPROVIDED",
+        {"/TRTP/SEPA OVERBOEKING/IBAN/NL91ABNA0417164300/BIC/ABNANL2A/NAME/J JANSEN/REMI/Factuur "
+         "12/EREF/NOTPROVIDED",
          d});
   }
   {
@@ -67,8 +68,9 @@ TEST(Field86Reading, SlashCodedAndLabelForms) {
     d.ultimate_creditor = "UC";
     d.return_reason = "AC04";
     d.remittance_lines = {"x y"};
-    cases.push_back({"/EREF/E2E-1//PREF/P1//MARF/M1//CSID/NL00ZZZ//ULTD/UD///ULTC/UC///RTRN//CD/AC04//REMI/USTD//x y/",
-                     d});
+    cases.push_back(
+        {"/EREF/E2E-1//PREF/P1//MARF/M1//CSID/NL00ZZZ//ULTD/UD///ULTC/UC///RTRN//CD/AC04//REMI/USTD//x y/",
+         d});
   }
   {
     // The first occurrence of a code wins; CDTRREF is used when REMI gave no structured reference.
@@ -183,7 +185,8 @@ TEST(Field86Writing, ComposesTheSubFieldsInFixedOrder) {
   d.counterparty.bic = "ABNANL2A\r\n:61:240101C1,NTRF";
   d.counterparty.name = "N/A & Zn";
   entry.details = {d};
-  EXPECT_EQ(mt86_text(compose_mt86(entry, "EUR")), "/TRTP/SEPA OVERBOEKING//CNTP///N A + Zn///REMI/USTD//Losse tekst/");
+  EXPECT_EQ(mt86_text(compose_mt86(entry, "EUR")),
+            "/TRTP/SEPA OVERBOEKING//CNTP///N A + Zn///REMI/USTD//Losse tekst/");
 }
 
 TEST(Field86Writing, BatchListsEveryItem) {
@@ -210,8 +213,9 @@ TEST(Field86Writing, CutAvoidsColonAndDashAtLineStart) {
 
   // Blanks before ":" or "-" count as well: a trimmed line "-" ends the message.
   EXPECT_EQ(cut_mt86_lines(std::string(65, 'a') + " -b"), (Lines{std::string(64, 'a'), "a -b"}));
-  for (const std::string& bad : {std::string(300, ':'), std::string(70, '-') + ":20:FORGED", std::string(200, '-'),
-                                 std::string(64, 'x') + " " + std::string(100, '-'), "x" + std::string(200, ' ') + "-"}) {
+  for (const std::string& bad :
+       {std::string(300, ':'), std::string(70, '-') + ":20:FORGED", std::string(200, '-'),
+        std::string(64, 'x') + " " + std::string(100, '-'), "x" + std::string(200, ' ') + "-"}) {
     const auto cut = cut_mt86_lines(bad);
     ASSERT_FALSE(cut.empty());
     std::size_t total = 0;

@@ -39,11 +39,12 @@ TEST(ValidDate, FollowsTheGregorianCalendar) {
     unsigned month, day;
     bool valid;
   };
-  const Case cases[] = {{2000, 2, 29, true},  {2024, 2, 29, true},  {1900, 2, 29, false}, {2023, 2, 29, false},
-                        {2024, 4, 31, false}, {2024, 12, 31, true}, {2024, 13, 1, false}, {2024, 1, 0, false},
-                        {-4, 2, 29, true}};
+  const Case cases[] = {{2000, 2, 29, true},  {2024, 2, 29, true},  {1900, 2, 29, false},
+                        {2023, 2, 29, false}, {2024, 4, 31, false}, {2024, 12, 31, true},
+                        {2024, 13, 1, false}, {2024, 1, 0, false},  {-4, 2, 29, true}};
   for (const auto& c : cases)
-    EXPECT_EQ(valid_date(c.year, c.month, c.day).has_value(), c.valid) << c.year << "-" << c.month << "-" << c.day;
+    EXPECT_EQ(valid_date(c.year, c.month, c.day).has_value(), c.valid)
+        << c.year << "-" << c.month << "-" << c.day;
 }
 
 TEST(CheckedSums, RefuseOverflowInsteadOfWrapping) {

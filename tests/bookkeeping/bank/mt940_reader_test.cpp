@@ -36,18 +36,79 @@ TEST(Mt940Field61, SubFields) {
     std::optional<std::string> type, customer, bank;
   };
   const Case cases[] = {
-      {"2401150115CR123,45NTRFREF001//BANKREF9", {2024, 1, 15}, BankDate{2024, 1, 15}, true, false, 12345000, "NTRF",
-       "REF001", "BANKREF9"},
-      {"240115C100NMSC", {2024, 1, 15}, std::nullopt, true, false, 10000000, "NMSC", std::nullopt, std::nullopt},
-      {"240115RD5,NTRFNONREF", {2024, 1, 15}, std::nullopt, true, true, 500000, "NTRF", std::nullopt, std::nullopt},
+      {"2401150115CR123,45NTRFREF001//BANKREF9",
+       {2024, 1, 15},
+       BankDate{2024, 1, 15},
+       true,
+       false,
+       12345000,
+       "NTRF",
+       "REF001",
+       "BANKREF9"},
+      {"240115C100NMSC",
+       {2024, 1, 15},
+       std::nullopt,
+       true,
+       false,
+       10000000,
+       "NMSC",
+       std::nullopt,
+       std::nullopt},
+      {"240115RD5,NTRFNONREF",
+       {2024, 1, 15},
+       std::nullopt,
+       true,
+       true,
+       500000,
+       "NTRF",
+       std::nullopt,
+       std::nullopt},
       {"240115RC5,NTRFX", {2024, 1, 15}, std::nullopt, false, true, 500000, "NTRF", "X", std::nullopt},
-      {"2401011231D1,NTRF", {2024, 1, 1}, BankDate{2023, 12, 31}, false, false, 100000, "NTRF", std::nullopt,
+      {"2401011231D1,NTRF",
+       {2024, 1, 1},
+       BankDate{2023, 12, 31},
+       false,
+       false,
+       100000,
+       "NTRF",
+       std::nullopt,
        std::nullopt},
-      {"2312310101C1,NTRF", {2023, 12, 31}, BankDate{2024, 1, 1}, true, false, 100000, "NTRF", std::nullopt,
+      {"2312310101C1,NTRF",
+       {2023, 12, 31},
+       BankDate{2024, 1, 1},
+       true,
+       false,
+       100000,
+       "NTRF",
+       std::nullopt,
        std::nullopt},
-      {"2401010230C1,NTRF", {2024, 1, 1}, std::nullopt, true, false, 100000, "NTRF", std::nullopt, std::nullopt},
-      {"990101C1,", {1999, 1, 1}, std::nullopt, true, false, 100000, std::nullopt, std::nullopt, std::nullopt},
-      {"000101D1,", {2000, 1, 1}, std::nullopt, false, false, 100000, std::nullopt, std::nullopt, std::nullopt},
+      {"2401010230C1,NTRF",
+       {2024, 1, 1},
+       std::nullopt,
+       true,
+       false,
+       100000,
+       "NTRF",
+       std::nullopt,
+       std::nullopt},
+      {"990101C1,",
+       {1999, 1, 1},
+       std::nullopt,
+       true,
+       false,
+       100000,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt},
+      {"000101D1,",
+       {2000, 1, 1},
+       std::nullopt,
+       false,
+       false,
+       100000,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt},
       {"790101C0,01XREF", {2079, 1, 1}, std::nullopt, true, false, 1000, std::nullopt, "XREF", std::nullopt},
       {"240101C1,S103ABC//", {2024, 1, 1}, std::nullopt, true, false, 100000, "S103", "ABC", std::nullopt},
   };
@@ -71,11 +132,13 @@ TEST(Mt940Errors, QuoteTheRawField) {
   };
   const Case cases[] = {
       {statement_with(":61:24011XC1,\r\n"), "Ongeldige boekingsregel: :61:24011XC1,"},
-      {statement_with(":61:240101X1,\r\nregel twee\r\n"), "Ongeldige boekingsregel: :61:240101X1,\nregel twee"},
+      {statement_with(":61:240101X1,\r\nregel twee\r\n"),
+       "Ongeldige boekingsregel: :61:240101X1,\nregel twee"},
       {statement_with(":61:240101C,\r\n"), "Ongeldige boekingsregel: :61:240101C,"},
       {":20:R\n:25:A1\n:60F:X240101EUR1,\n:62F:C240101EUR1,\n", "Ongeldig beginsaldo: :60F:X240101EUR1,"},
       {":20:R\n:25:A1\n:60F:C240101EUR1,\n:62M:C240230EUR1,\n", "Ongeldig eindsaldo: :62M:C240230EUR1,"},
-      {":20:R\n:25:A1\n:60F:C240101EUR1,\n:61:240101C1,NTRF\n", "Afschrift R mist een begin- of eindsaldo (:60F: / :62F:)"},
+      {":20:R\n:25:A1\n:60F:C240101EUR1,\n:61:240101C1,NTRF\n",
+       "Afschrift R mist een begin- of eindsaldo (:60F: / :62F:)"},
       {"{1:F01}\n:21:X\n", "Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)"},
       {":20:LEEG\n:60F:C240101EUR1,\n:62F:C240101EUR1,\n",
        "Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)"},
@@ -114,7 +177,8 @@ TEST(Mt940Reader, HeaderAndTrailerReadLikeBareFields) {
   EXPECT_EQ(e.details[0].counterparty.town, "AMSTERDAM");
   EXPECT_EQ(e.details[0].remittance_lines, std::vector<std::string>{"Factuur 12"});
   // The trailer is not part of the last field.
-  EXPECT_EQ(e.additional_info, "/EREF/EREF-77//CNTP/NL91ABNA0417164300/ABNANL2A/J JANSEN/AMSTERDAM//REMI/USTD//Factuur 12/");
+  EXPECT_EQ(e.additional_info,
+            "/EREF/EREF-77//CNTP/NL91ABNA0417164300/ABNANL2A/J JANSEN/AMSTERDAM//REMI/USTD//Factuur 12/");
 }
 
 TEST(Mt940Reader, OnlyTheFirstFieldEightySixBelongsToTheEntry) {
@@ -129,15 +193,20 @@ TEST(Mt940Reader, OnlyTheFirstFieldEightySixBelongsToTheEntry) {
 
 TEST(Mt940Reader, BlankLinesAndUnknownTagsAreTolerated) {
   const auto r = parse_mt940(
-      ":NS:ignored\n:20:R\n\n:25:NL00BANK0123456789\n:60F:C240101EUR1,\n:99:unknown\n:61:240101C1,NTRF\n\n:86:tekst\n"
+      ":NS:ignored\n:20:R\n\n:25:NL00BANK0123456789\n:60F:C240101EUR1,\n:99:unknown\n:61:240101C1,NTRF\n\n:"
+      "86:tekst\n"
       "\n vervolg\n:62F:C240101EUR2,\n-");
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r->front().entries[0].additional_info, "tekst vervolg");
 }
 
 TEST(Mt940Reader, ContinuationStatementsAreMerged) {
-  const std::string first = ":20:A\n:25:NL00BANK0123456789\n:28C:1/1\n:60F:C240101EUR10,\n:61:240101C5,NTRF\n:62M:C240101EUR15,\n-\n";
-  const std::string second_same = ":20:B\n:25:NL00BANK0123456789\n:28C:1/2\n:60M:C240101EUR15,\n:61:240102D1,NTRF\n:62F:C240102EUR14,\n:64:C240102EUR14,\n-\n";
+  const std::string first =
+      ":20:A\n:25:NL00BANK0123456789\n:28C:1/"
+      "1\n:60F:C240101EUR10,\n:61:240101C5,NTRF\n:62M:C240101EUR15,\n-\n";
+  const std::string second_same =
+      ":20:B\n:25:NL00BANK0123456789\n:28C:1/"
+      "2\n:60M:C240101EUR15,\n:61:240102D1,NTRF\n:62F:C240102EUR14,\n:64:C240102EUR14,\n-\n";
   const auto merged = parse_mt940(first + second_same);
   ASSERT_TRUE(merged.ok());
   ASSERT_EQ(merged->size(), 1u);
@@ -155,8 +224,10 @@ TEST(Mt940Reader, ContinuationStatementsAreMerged) {
 }
 
 TEST(Mt940Reader, StatementsAreHandedOverOneAtATime) {
-  const std::string a = ":20:A\n:25:NL00BANK0123456789\n:60F:C240101EUR10,\n:61:240101C5,NTRF\n:62M:C240101EUR15,\n-\n";
-  const std::string a2 = ":20:A2\n:25:NL00BANK0123456789\n:60M:C240101EUR15,\n:61:240102D1,NTRF\n:62F:C240102EUR14,\n-\n";
+  const std::string a =
+      ":20:A\n:25:NL00BANK0123456789\n:60F:C240101EUR10,\n:61:240101C5,NTRF\n:62M:C240101EUR15,\n-\n";
+  const std::string a2 =
+      ":20:A2\n:25:NL00BANK0123456789\n:60M:C240101EUR15,\n:61:240102D1,NTRF\n:62F:C240102EUR14,\n-\n";
   const std::string b = ":20:B\n:25:NL00BANK0000000001\n:60F:C240101EUR0,\n:62F:C240101EUR0,\n-\n";
   const std::string empty = ":20:LEEG\n-\n";
   std::vector<std::string> seen;
@@ -174,7 +245,8 @@ TEST(Mt940Reader, StatementsAreHandedOverOneAtATime) {
 TEST(Mt940Reader, FaultsOfTheFileComeBeforeWhatTheReceiverRefuses) {
   const std::string good = ":20:G\n:25:NL00BANK0123456789\n:60F:C240101EUR0,\n:62F:C240101EUR0,\n-\n";
   const std::string no_closing = ":20:Z\n:25:NL00BANK0123456789\n:60F:C240101EUR0,\n-\n";
-  const std::string bad_entry = ":20:K\n:25:NL00BANK0123456789\n:60F:C240101EUR0,\n:61:kapot\n:62F:C240101EUR0,\n-\n";
+  const std::string bad_entry =
+      ":20:K\n:25:NL00BANK0123456789\n:60F:C240101EUR0,\n:61:kapot\n:62F:C240101EUR0,\n-\n";
   struct Case {
     std::string text, error;
   };
@@ -223,7 +295,8 @@ TEST(Mt940Field25, AccountBicAndCurrency) {
 }
 
 TEST(Mt940Balance, MarkDateCurrencyAmount) {
-  EXPECT_EQ(parse_mt940_balance("C240131EUR1234,56", false), (StatementBalance{"EUR", 123456000, {2024, 1, 31}, false}));
+  EXPECT_EQ(parse_mt940_balance("C240131EUR1234,56", false),
+            (StatementBalance{"EUR", 123456000, {2024, 1, 31}, false}));
   EXPECT_EQ(parse_mt940_balance(" D240131USD0,00 ", true), (StatementBalance{"USD", 0, {2024, 1, 31}, true}));
   EXPECT_EQ(parse_mt940_balance("D240131EUR5,", false)->amount, -500000);
   EXPECT_FALSE(parse_mt940_balance("C240131EUR", false));

@@ -29,7 +29,8 @@ bool has_line(const std::string& text, const std::string& line) {
 
 TEST(Mt940Writer, ComputesAMissingBalance) {
   auto s = statement("R", std::nullopt, 10000000);
-  s.entries = {entry(3000000, true, {2024, 1, 10}), entry(1000000, false, {2024, 1, 20}, BankDate{2024, 1, 5}),
+  s.entries = {entry(3000000, true, {2024, 1, 10}),
+               entry(1000000, false, {2024, 1, 20}, BankDate{2024, 1, 5}),
                entry(99900000, true, {2023, 12, 1})};
   s.entries[2].pending = true;  // neither written nor counted in the movement
   ConversionTally tally;
@@ -168,7 +169,8 @@ TEST(Mt940Writer, StatementNumberField) {
     std::optional<std::string> number;
     std::string line;
   };
-  const Case cases[] = {{std::nullopt, ":28C:1"}, {"", ":28C:1"}, {"2024-00123/002", ":28C:00123/002"}, {"abc", ":28C:1"}};
+  const Case cases[] = {
+      {std::nullopt, ":28C:1"}, {"", ":28C:1"}, {"2024-00123/002", ":28C:00123/002"}, {"abc", ":28C:1"}};
   for (const auto& c : cases) {
     auto s = statement("R", 0, 0);
     s.statement_number = c.number;
@@ -220,9 +222,12 @@ TEST(Mt940Writer, GoldenOutput) {
 }
 
 TEST(Mt940Writer, BalanceLine) {
-  EXPECT_EQ(mt940_balance_line("60F", StatementBalance{"EUR", 0, {1999, 12, 31}, false}), ":60F:C991231EUR0,00");
-  EXPECT_EQ(mt940_balance_line("64", StatementBalance{"KWD", -1234500, {2024, 2, 29}, false}), ":64:D240229KWD12,345");
-  EXPECT_EQ(mt940_balance_line("62M", StatementBalance{"JPY", 150000000, {2024, 2, 29}, true}), ":62M:C240229JPY1500,");
+  EXPECT_EQ(mt940_balance_line("60F", StatementBalance{"EUR", 0, {1999, 12, 31}, false}),
+            ":60F:C991231EUR0,00");
+  EXPECT_EQ(mt940_balance_line("64", StatementBalance{"KWD", -1234500, {2024, 2, 29}, false}),
+            ":64:D240229KWD12,345");
+  EXPECT_EQ(mt940_balance_line("62M", StatementBalance{"JPY", 150000000, {2024, 2, 29}, true}),
+            ":62M:C240229JPY1500,");
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ inline std::string read_data(const std::string& name) {
   return ss.str();
 }
 
-inline BankEntry entry(Amount amount, bool credit, BankDate value, std::optional<BankDate> booking = std::nullopt) {
+inline BankEntry entry(Amount amount, bool credit, BankDate value,
+                       std::optional<BankDate> booking = std::nullopt) {
   BankEntry e;
   e.currency = "EUR";
   e.amount = amount;
@@ -25,7 +26,8 @@ inline BankEntry entry(Amount amount, bool credit, BankDate value, std::optional
   return e;
 }
 
-inline BankStatement statement(std::string reference, std::optional<Amount> opening, std::optional<Amount> closing) {
+inline BankStatement statement(std::string reference, std::optional<Amount> opening,
+                               std::optional<Amount> closing) {
   BankStatement s;
   s.reference = std::move(reference);
   s.account.id = "NL00BANK0123456789";

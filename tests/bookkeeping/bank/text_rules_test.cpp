@@ -21,7 +21,9 @@ TEST(SwiftCharset, ReplacesMapsAndCollapses) {
       {"  ?():.,'+/-  ", "?():.,'+/-"},
   };
   for (const auto& c : cases) EXPECT_EQ(to_swift_charset(c.in), c.out) << c.in;
-  EXPECT_EQ(to_swift_charset(std::string("a\xff" "b")), "a b");  // broken UTF-8 is a space, not a crash
+  EXPECT_EQ(to_swift_charset(std::string("a\xff"
+                                         "b")),
+            "a b");  // broken UTF-8 is a space, not a crash
 }
 
 TEST(SwiftReference, CleansToSixteenCharacters) {
@@ -30,8 +32,8 @@ TEST(SwiftReference, CleansToSixteenCharacters) {
     std::optional<std::string> out;
   };
   const Case cases[] = {
-      {" AB // 12 / ", "AB/12"}, {"//", std::nullopt},    {"ABCDEFGHIJKLMNOPQ", std::nullopt},
-      {"ÄBC-1", "ABC-1"},        {"A///B", "A/B"},        {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
+      {" AB // 12 / ", "AB/12"}, {"//", std::nullopt}, {"ABCDEFGHIJKLMNOPQ", std::nullopt},
+      {"ÄBC-1", "ABC-1"},        {"A///B", "A/B"},     {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
       {"#", std::nullopt},       {"A B\nC", "ABC"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift_reference(c.in), c.out) << c.in;
@@ -60,9 +62,14 @@ TEST(FormatAmount, NeverRounds) {
     char sep;
     std::string out;
   };
-  const Case cases[] = {{0, 2, '.', "0.00"},           {5, 2, '.', "0.00005"},         {100000, 0, '.', "1"},
-                        {123450, 2, '.', "1.2345"},     {150000, 0, ',', "1,5"},        {1234500000, 2, ',', "12345,00"},
-                        {1234567800, 2, ',', "12345,678"}, {999999999999999999, 2, '.', "9999999999999.99999"}};
+  const Case cases[] = {{0, 2, '.', "0.00"},
+                        {5, 2, '.', "0.00005"},
+                        {100000, 0, '.', "1"},
+                        {123450, 2, '.', "1.2345"},
+                        {150000, 0, ',', "1,5"},
+                        {1234500000, 2, ',', "12345,00"},
+                        {1234567800, 2, ',', "12345,678"},
+                        {999999999999999999, 2, '.', "9999999999999.99999"}};
   for (const auto& c : cases) EXPECT_EQ(format_amount(c.magnitude, c.decimals, c.sep), c.out);
 }
 

@@ -72,15 +72,18 @@ TEST(ConvertFiles, JpgBatchAnswersEveryFileInOrder) {
   auto r = convert_files({dir / "ok.png", dir / "weg.png", dir / "tekst.png", odd}, "jpg", {}, [] {});
   ASSERT_TRUE(r.ok());
   const std::string unreadable = Json(std::string(kImageUnreadableText)).dump();
-  EXPECT_EQ(Json(r.value()).dump(),
-            "[{\"source\":\"" + (dir / "ok.png") + "\",\"created\":\"" + (dir / "ok.jpg") +
-                "\",\"error\":null,\"warnings\":[]},"
-                "{\"source\":\"" + (dir / "weg.png") + "\",\"created\":null,\"error\":\"Bestand niet gevonden: " +
-                (dir / "weg.png") + "\",\"warnings\":[]},"
-                "{\"source\":\"" + (dir / "tekst.png") + "\",\"created\":null,\"error\":" + unreadable +
-                ",\"warnings\":[]},"
-                "{\"source\":\"" + odd + "\",\"created\":\"" + (dir / "sub/../ok (2).jpg") +
-                "\",\"error\":null,\"warnings\":[]}]");
+  EXPECT_EQ(
+      Json(r.value()).dump(),
+      "[{\"source\":\"" + (dir / "ok.png") + "\",\"created\":\"" + (dir / "ok.jpg") +
+          "\",\"error\":null,\"warnings\":[]},"
+          "{\"source\":\"" +
+          (dir / "weg.png") + "\",\"created\":null,\"error\":\"Bestand niet gevonden: " + (dir / "weg.png") +
+          "\",\"warnings\":[]},"
+          "{\"source\":\"" +
+          (dir / "tekst.png") + "\",\"created\":null,\"error\":" + unreadable +
+          ",\"warnings\":[]},"
+          "{\"source\":\"" +
+          odd + "\",\"created\":\"" + (dir / "sub/../ok (2).jpg") + "\",\"error\":null,\"warnings\":[]}]");
   EXPECT_EQ(read_file(dir / "ok.jpg").substr(0, 2), "\xFF\xD8");
   EXPECT_FALSE(exists(dir / "tekst.jpg"));
 }
@@ -114,7 +117,8 @@ name=$(basename "$src"); printf '%%PDF-1.4\n' > "$outdir/${name%.*}.pdf"
   EXPECT_EQ(r.value()[0].created, dir / "brief.pdf");
   EXPECT_EQ(r.value()[0].error, std::nullopt);
   EXPECT_EQ(r.value()[1].created, std::nullopt);
-  EXPECT_EQ(r.value()[1].error, "Alleen Word- (.doc, .docx) en Excel-bestanden (.xls, .xlsx) kunnen naar PDF");
+  EXPECT_EQ(r.value()[1].error,
+            "Alleen Word- (.doc, .docx) en Excel-bestanden (.xls, .xlsx) kunnen naar PDF");
   for (const auto& result : r.value()) EXPECT_TRUE(result.warnings.empty());
 }
 

@@ -38,7 +38,8 @@ Bytes encode(const void* data, std::size_t size, int w, int h, int bands, VipsBa
   if (orientation) vips_image_set_int(image, VIPS_META_ORIENTATION, orientation);
   void* buffer = nullptr;
   size_t length = 0;
-  EXPECT_EQ(vips_image_write_to_buffer(image, suffix.c_str(), &buffer, &length, nullptr), 0) << vips_error_buffer();
+  EXPECT_EQ(vips_image_write_to_buffer(image, suffix.c_str(), &buffer, &length, nullptr), 0)
+      << vips_error_buffer();
   g_object_unref(image);
   Bytes out(static_cast<std::uint8_t*>(buffer), static_cast<std::uint8_t*>(buffer) + length);
   g_free(buffer);
@@ -95,8 +96,12 @@ Bytes marked_pixels() {
   return px;
 }
 
-bool bright(const Decoded& d, int x, int y) { return d.at(x, y, 0) > 200 && d.at(x, y, 1) > 200 && d.at(x, y, 2) > 200; }
-bool dark(const Decoded& d, int x, int y) { return d.at(x, y, 0) < 60 && d.at(x, y, 1) < 60 && d.at(x, y, 2) < 60; }
+bool bright(const Decoded& d, int x, int y) {
+  return d.at(x, y, 0) > 200 && d.at(x, y, 1) > 200 && d.at(x, y, 2) > 200;
+}
+bool dark(const Decoded& d, int x, int y) {
+  return d.at(x, y, 0) < 60 && d.at(x, y, 1) < 60 && d.at(x, y, 2) < 60;
+}
 
 TEST(Flatten, IntegerFormulaOverWhite) {
   // (B, G, R, A) -> (B, G, R)
@@ -186,7 +191,8 @@ TEST(ImageToJpeg, FirstFrameOfAnAnimationAndBmp) {
   Bytes frames(10 * 30 * 3, 0);
   for (std::size_t i = 0; i < 10 * 10 * 3; ++i) frames[i] = 255;  // first frame white, the others black
   start_vips();
-  VipsImage* raw = vips_image_new_from_memory_copy(frames.data(), frames.size(), 10, 30, 3, VIPS_FORMAT_UCHAR);
+  VipsImage* raw =
+      vips_image_new_from_memory_copy(frames.data(), frames.size(), 10, 30, 3, VIPS_FORMAT_UCHAR);
   vips_image_set_int(raw, "page-height", 10);
   void* buffer = nullptr;
   size_t length = 0;
@@ -217,7 +223,8 @@ TEST(ImageToJpeg, FirstFrameOfAnAnimationAndBmp) {
   le32(bmp, 2835);
   le32(bmp, 0);
   le32(bmp, 0);
-  for (int x = 0; x < 16; ++x) bmp.insert(bmp.end(), {std::uint8_t(x < 8 ? 255 : 0), 0, std::uint8_t(x < 8 ? 0 : 255)});
+  for (int x = 0; x < 16; ++x)
+    bmp.insert(bmp.end(), {std::uint8_t(x < 8 ? 255 : 0), 0, std::uint8_t(x < 8 ? 0 : 255)});
   Decoded b = decode_jpeg(convert(bmp));
   ASSERT_EQ(b.width, 16);
   EXPECT_GT(b.at(1, 0, 2), 200);  // blue
@@ -227,7 +234,8 @@ TEST(ImageToJpeg, FirstFrameOfAnAnimationAndBmp) {
 }
 
 std::array<int, 3> jfif_density(const Bytes& jpeg) {
-  if (jpeg.size() < 18 || jpeg[2] != 0xFF || jpeg[3] != 0xE0 || std::string(jpeg.begin() + 6, jpeg.begin() + 11) != std::string("JFIF\0", 5)) {
+  if (jpeg.size() < 18 || jpeg[2] != 0xFF || jpeg[3] != 0xE0 ||
+      std::string(jpeg.begin() + 6, jpeg.begin() + 11) != std::string("JFIF\0", 5)) {
     return {-1, -1, -1};
   }
   return {jpeg[13], jpeg[14] << 8 | jpeg[15], jpeg[16] << 8 | jpeg[17]};
@@ -256,11 +264,23 @@ TEST(ImageToJpeg, FailuresAndTheirTexts) {
   } cases[] = {
       {"text named .png", bytes("hallo, dit is geen afbeelding\n"), {}, unreadable},
       {"empty", {}, {}, unreadable},
-      {"svg", bytes("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>"), {}, unreadable},
-      {"pdf", bytes("%PDF-1.4\n1 0 obj<</Type/Catalog>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n"), {}, unreadable},
+      {"svg",
+       bytes("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>"),
+       {},
+       unreadable},
+      {"pdf",
+       bytes("%PDF-1.4\n1 0 obj<</Type/Catalog>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n"),
+       {},
+       unreadable},
       {"cut-off png", Bytes(png.begin(), png.begin() + 60), {}, failed},
-      {"over the pixel cap", png, {.max_input_bytes = 1 << 20, .max_pixels = 399}, failed + "de afbeelding is te groot"},
-      {"over the byte cap", png, {.max_input_bytes = 10, .max_pixels = 1000}, failed + "het bestand is te groot"},
+      {"over the pixel cap",
+       png,
+       {.max_input_bytes = 1 << 20, .max_pixels = 399},
+       failed + "de afbeelding is te groot"},
+      {"over the byte cap",
+       png,
+       {.max_input_bytes = 10, .max_pixels = 1000},
+       failed + "het bestand is te groot"},
   };
   for (const auto& c : cases) {
     std::string got = error_of(c.input, c.limits);

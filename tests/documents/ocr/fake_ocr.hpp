@@ -46,7 +46,8 @@ struct FakeState {
 
 class FakeDecoder final : public BitmapDecoder {
  public:
-  FakeDecoder(std::shared_ptr<FakeState> state, std::uint32_t w, std::uint32_t h) : state_(std::move(state)), w_(w), h_(h) {}
+  FakeDecoder(std::shared_ptr<FakeState> state, std::uint32_t w, std::uint32_t h)
+      : state_(std::move(state)), w_(w), h_(h) {}
   std::uint32_t pixel_width() const override { return w_; }
   std::uint32_t pixel_height() const override { return h_; }
   OcrResult<Bitmap> render(std::uint32_t width, std::uint32_t height, int quarter_turns) override {
@@ -85,9 +86,11 @@ class FakePlatform final : public OcrPlatform {
     return std::unique_ptr<BitmapDecoder>(std::make_unique<FakeDecoder>(state, width_, height_));
   }
   double max_image_dimension() const override { return max_; }
-  OcrResult<std::unique_ptr<OcrEngine>> create_ocr_engine(const std::optional<std::string>& language) override {
+  OcrResult<std::unique_ptr<OcrEngine>> create_ocr_engine(
+      const std::optional<std::string>& language) override {
     state->engine_language = language;
-    if (language && *language == "") return OcrFailure{ImageErrorKind::Other, "geen herkenningstaal opgegeven"};
+    if (language && *language == "")
+      return OcrFailure{ImageErrorKind::Other, "geen herkenningstaal opgegeven"};
     return std::unique_ptr<OcrEngine>(std::make_unique<FakeEngine>(state));
   }
   std::vector<std::string> available_languages() override { return {"nl"}; }

@@ -39,11 +39,13 @@ TEST(StretchContrast, LevelsCountOnlyPastTheirTarget) {
   for (const auto& c : cases) {
     Bitmap in = grey_row(c.runs);
     if (c.runs.empty())
-      for (int v = 0; v < 200; ++v) in.bgra.insert(in.bgra.end(), {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255});
+      for (int v = 0; v < 200; ++v)
+        in.bgra.insert(in.bgra.end(), {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255});
     in.width = std::uint32_t(in.bgra.size() / 4);
     Bitmap out = stretch_contrast(in);
     ASSERT_EQ(out.bgra.size(), in.bgra.size());
-    for (auto [pixel, level] : c.expect) EXPECT_EQ(blue_at(out, pixel), level) << c.name << " pixel " << pixel;
+    for (auto [pixel, level] : c.expect)
+      EXPECT_EQ(blue_at(out, pixel), level) << c.name << " pixel " << pixel;
   }
 }
 

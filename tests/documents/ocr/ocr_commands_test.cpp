@@ -30,7 +30,8 @@ TEST(LanguageHeader, OnlyVisibleAsciiCounts) {
       {std::string("n\0l", 3), std::nullopt},
       {"nl\x7F", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(language_from_header(c.header), c.tag) << c.header.value_or("(absent)");
+  for (const auto& c : cases)
+    EXPECT_EQ(language_from_header(c.header), c.tag) << c.header.value_or("(absent)");
 }
 
 TEST(OcrImage, TheHeaderTagReachesTheEngine) {
@@ -39,7 +40,9 @@ TEST(OcrImage, TheHeaderTagReachesTheEngine) {
     std::optional<std::string> tag;
     bool ok;
   };
-  const Case cases[] = {{std::nullopt, std::nullopt, true}, {"", "", false}, {"en-US", "en-US", true},
+  const Case cases[] = {{std::nullopt, std::nullopt, true},
+                        {"", "", false},
+                        {"en-US", "en-US", true},
                         {"\xC3\xA9", std::nullopt, true}};
   for (const auto& c : cases) {
     FakePlatform platform(100, 100);
@@ -104,8 +107,8 @@ TEST(Languages, TagsSelectOnlyInstalledModels) {
     const char* model;  // "" for none
   };
   const Case cases[] = {
-      {"nl", "nld"},    {"NL-nl", "nld"}, {"en-US", "eng"}, {"en", "eng"},          {"en_GB", "eng"},
-      {"de-DE", ""},    {"", ""},         {"xx", ""},       {"../../x/evil", ""},  {"nld", ""},
+      {"nl", "nld"}, {"NL-nl", "nld"}, {"en-US", "eng"}, {"en", "eng"},        {"en_GB", "eng"},
+      {"de-DE", ""}, {"", ""},         {"xx", ""},       {"../../x/evil", ""}, {"nld", ""},
   };
   for (const auto& c : cases) {
     auto found = model_for_tag(c.tag, installed);
@@ -120,7 +123,8 @@ TEST(Languages, ListedFromTheModelFolderWithoutTheHelperModels) {
   TesseractPlatform missing(dir / "weg", {"nl"});
   EXPECT_TRUE(missing.available_languages().empty());
 
-  for (const char* name : {"osd", "equ", "eng", "nld", "qqq"}) write_file(dir / (std::string(name) + ".traineddata"), "");
+  for (const char* name : {"osd", "equ", "eng", "nld", "qqq"})
+    write_file(dir / (std::string(name) + ".traineddata"), "");
   TesseractPlatform some(dir.path(), {"nl"});
   EXPECT_EQ(some.available_languages(), (std::vector<std::string>{"nl", "en-US"}));
 }
@@ -140,9 +144,12 @@ TEST(Languages, TheUsersLanguagesComeFromTheLocale) {
   };
   const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
   std::vector<std::optional<std::string>> saved;
-  for (const char* n : names) saved.push_back(std::getenv(n) ? std::optional<std::string>(std::getenv(n)) : std::nullopt);
+  for (const char* n : names)
+    saved.push_back(std::getenv(n) ? std::optional<std::string>(std::getenv(n)) : std::nullopt);
   for (const auto& c : cases) {
-    auto set = [](const char* name, const char* value) { value ? ::setenv(name, value, 1) : ::unsetenv(name); };
+    auto set = [](const char* name, const char* value) {
+      value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    };
     set("LANGUAGE", c.language);
     set("LC_ALL", c.lc_all);
     set("LC_MESSAGES", nullptr);

@@ -42,9 +42,9 @@ TEST(WordScore, RealWordsAndNumbersCountTheirCharacters) {
     int score;
   };
   const Case cases[] = {
-      {"(Totaal:", 6}, {"€12,50", 6}, {"12,50", 5},   {"x", 0},        {"qwrtz", -1},   {"AB12", -1},
-      {"ÉÉN", 3},      {"..", 0},     {"Straße", 6},  {"l'avion", -1}, {"", 0},         {"\"€\"", 0},
-      {"5%", -1},      {"31-12-2024", 10}, {"ÖL", 2}, {"Ärg", -1},   {"\xff\xfe", -1},
+      {"(Totaal:", 6}, {"€12,50", 6},      {"12,50", 5},  {"x", 0},        {"qwrtz", -1},    {"AB12", -1},
+      {"ÉÉN", 3},      {"..", 0},          {"Straße", 6}, {"l'avion", -1}, {"", 0},          {"\"€\"", 0},
+      {"5%", -1},      {"31-12-2024", 10}, {"ÖL", 2},     {"Ärg", -1},     {"\xff\xfe", -1},
   };
   // "5%" has one digit only; "Ä" is no vowel of the set, so "Ärg" has none; bytes that are not UTF-8 are
   // two characters that are neither letters nor digits.
@@ -58,7 +58,7 @@ TEST(ScaledSize, TruncatesAndLeavesNearSizesAlone) {
     ScaledSize size;
   };
   const Case cases[] = {
-      {1001, 333, 1000, {1000, 332}},   // 332.67 truncated
+      {1001, 333, 1000, {1000, 332}},    // 332.67 truncated
       {1000, 800, 1000.5, {1000, 800}},  // less than a pixel away: no scaling
       {1000, 800, 999, {999, 799}},      // exactly a pixel away: scaled (799.2 truncated)
       {300, 3000, 1200, {120, 1200}},    // the longest side may be the height
@@ -120,11 +120,11 @@ TEST(EnlargedPass, RunsOnlyForSmallWordsThatCanGrowEnough) {
     std::optional<std::uint32_t> second_side;
   };
   const Case cases[] = {
-      {1000, 10000, {16}, 1875},          // 1000 x 30 / 16
-      {1000, 10000, {25}, std::nullopt},  // words large enough
-      {1000, 1100, {15}, std::nullopt},   // capped at 1100, not above 1.2 x 1000
+      {1000, 10000, {16}, 1875},              // 1000 x 30 / 16
+      {1000, 10000, {25}, std::nullopt},      // words large enough
+      {1000, 1100, {15}, std::nullopt},       // capped at 1100, not above 1.2 x 1000
       {1000, 10000, {10, 20}, std::nullopt},  // the upper middle (20) is the median
-      {1000, 10000, {20, 10, 12}, 2500},  // sorted: median 12
+      {1000, 10000, {20, 10, 12}, 2500},      // sorted: median 12
       {1000, 10000, {17.99f}, 1667},
       {1000, 10000, {18}, std::nullopt},  // not below 18
       {1000, 1250, {5}, 1250},            // capped at the maximum, still above 1200
@@ -200,8 +200,10 @@ TEST(RecognizeImage, FailureTexts) {
   };
   const Case cases[] = {
       {ImageErrorKind::Unrecognised,
-       "Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de Microsoft Store)"},
-      {ImageErrorKind::CodecMissing, "Voor HEIC-foto's heeft Windows ook de HEVC-video-extensie nodig (Microsoft Store)"},
+       "Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de "
+       "Microsoft Store)"},
+      {ImageErrorKind::CodecMissing,
+       "Voor HEIC-foto's heeft Windows ook de HEVC-video-extensie nodig (Microsoft Store)"},
       {ImageErrorKind::TooLarge, "Tekstherkenning mislukt: de afbeelding is te groot"},
   };
   for (const auto& c : cases) {
@@ -222,7 +224,9 @@ TEST(RecognizeImage, ACallPastItsDeadlineStopsWithATimeOut) {
 }
 
 TEST(SerializeOcrReading, KeysInOrderAndFloatsAsShortAsTheyRead) {
-  OcrReading reading{"a", 10, 20, "en-US", {{"a", {{"a", 0.1f, 1.0f / 3.0f, 12, std::numeric_limits<float>::quiet_NaN()}}}}, 90};
+  OcrReading reading{
+      "a", 10, 20, "en-US", {{"a", {{"a", 0.1f, 1.0f / 3.0f, 12, std::numeric_limits<float>::quiet_NaN()}}}},
+      90};
   reading.lines[0].words.push_back({"b", -0.0f, 1e-7f, std::numeric_limits<float>::infinity(), 16777216.0f});
   EXPECT_EQ(serialize_ocr_reading(reading).dump(),
             R"({"text":"a","width":10,"height":20,"language":"en-US","lines":[{"text":"a","words":[)"

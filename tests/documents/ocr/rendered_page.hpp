@@ -51,13 +51,15 @@ inline std::vector<std::uint8_t> render_page(const PageLook& look = {}) {
   if (vips_text(&out, look.text, "font", look.font, "dpi", look.dpi, nullptr) != 0) return {};
   VipsHandle page(out);
   // The mask runs from 0 (paper) to 255 (ink).
-  if (vips_linear1(page.get(), &out, (look.ink - look.paper) / 255.0, look.paper, "uchar", TRUE, nullptr) != 0) return {};
+  if (vips_linear1(page.get(), &out, (look.ink - look.paper) / 255.0, look.paper, "uchar", TRUE, nullptr) !=
+      0)
+    return {};
   page.reset(out);
   int width = look.canvas_width ? look.canvas_width : page->Xsize + 120;
   int height = look.canvas_height ? look.canvas_height : page->Ysize + 120;
   int margin = look.canvas_width ? look.canvas_width / 12 : 60;
-  if (vips_embed(page.get(), &out, margin, margin, width, height, "extend", VIPS_EXTEND_BACKGROUND, "background",
-                 vips_array_double_newv(1, look.paper), nullptr) != 0)
+  if (vips_embed(page.get(), &out, margin, margin, width, height, "extend", VIPS_EXTEND_BACKGROUND,
+                 "background", vips_array_double_newv(1, look.paper), nullptr) != 0)
     return {};
   page.reset(out);
   static const VipsAngle angles[] = {VIPS_ANGLE_D0, VIPS_ANGLE_D90, VIPS_ANGLE_D180, VIPS_ANGLE_D270};
@@ -71,7 +73,8 @@ inline std::vector<std::uint8_t> render_page(const PageLook& look = {}) {
   void* buffer = nullptr;
   size_t length = 0;
   if (vips_image_write_to_buffer(page.get(), look.format, &buffer, &length, nullptr) != 0) return {};
-  std::vector<std::uint8_t> bytes(static_cast<std::uint8_t*>(buffer), static_cast<std::uint8_t*>(buffer) + length);
+  std::vector<std::uint8_t> bytes(static_cast<std::uint8_t*>(buffer),
+                                  static_cast<std::uint8_t*>(buffer) + length);
   g_free(buffer);
   return bytes;
 }

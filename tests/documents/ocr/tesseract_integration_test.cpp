@@ -1,9 +1,10 @@
-// Real readings: invoice-like pages drawn with a Debian font, read by Tesseract through the program's platform.
+// Real readings: invoice-like pages drawn with a Debian font, read by Tesseract through the program's
+// platform.
 #include <gtest/gtest.h>
 
 #include "documents/ocr/ocr_commands.hpp"
-#include "documents/ocr/tesseract_platform.hpp"
 #include "documents/ocr/rendered_page.hpp"
+#include "documents/ocr/tesseract_platform.hpp"
 #include "documents/temp_folder.hpp"
 
 namespace od::documents::ocr {
@@ -13,8 +14,8 @@ using documents::testing::TempFolder;
 using documents::testing::write_bytes;
 
 // A page of the invoice turned clockwise by `degrees`.
-std::vector<std::uint8_t> render_page(int degrees, double ink = 0, double paper = 255, const char* format = ".png",
-                                      int exif_orientation = 0) {
+std::vector<std::uint8_t> render_page(int degrees, double ink = 0, double paper = 255,
+                                      const char* format = ".png", int exif_orientation = 0) {
   testing::PageLook look;
   look.rotation = degrees / 90;
   look.ink = ink;
@@ -88,7 +89,8 @@ TEST_F(TesseractReading, FailuresInDutch) {
   auto not_an_image = recognize_image(platform, {'h', 'e', 'l', 'l', 'o'}, std::nullopt, false);
   ASSERT_FALSE(not_an_image);
   EXPECT_EQ(not_an_image.error(),
-            "Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de Microsoft Store)");
+            "Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de "
+            "Microsoft Store)");
 
   struct Case {
     std::optional<std::string> tag;

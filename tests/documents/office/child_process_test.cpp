@@ -46,7 +46,8 @@ TEST(ChildProcess, ExitCodeAndOutputWithInvalidBytesReplaced) {
 
 TEST(ChildProcess, DeadlineKillsTheWholeGroupIncludingAChildHoldingTheOutput) {
   TempFolder dir;
-  auto program = write_script(dir / "hang", "sleep 30 &\necho $! > '" + (dir / "child") + "'\necho started\nsleep 30\n");
+  auto program =
+      write_script(dir / "hang", "sleep 30 &\necho $! > '" + (dir / "child") + "'\necho started\nsleep 30\n");
   auto start = std::chrono::steady_clock::now();
   RunOutcome out = run(program, 500ms);
   auto took = std::chrono::steady_clock::now() - start;
@@ -59,8 +60,8 @@ TEST(ChildProcess, DeadlineKillsTheWholeGroupIncludingAChildHoldingTheOutput) {
 
 TEST(ChildProcess, LeftoverOfAFinishedChildDoesNotHangTheReader) {
   TempFolder dir;
-  auto program = write_script(dir / "leave", "(sleep 30; echo late) &\necho $! > '" + (dir / "child") +
-                                                 "'\necho early\nexit 0\n");
+  auto program = write_script(
+      dir / "leave", "(sleep 30; echo late) &\necho $! > '" + (dir / "child") + "'\necho early\nexit 0\n");
   auto start = std::chrono::steady_clock::now();
   RunOutcome out = run(program, 20s);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);

@@ -25,7 +25,8 @@ std::string pdf_text(const std::string& pdf) {
 TEST(LibreOfficeIntegration, WordAndExcelDocumentsBecomeSearchablePdfs) {
   ASSERT_TRUE(find_program("soffice")) << "LibreOffice (libreoffice-writer-nogui) is needed";
   TempFolder dir;
-  write_file(dir / "Jaarrekening 2024.docx", testing::docx_with_pages({"Balans per 31 december", "Winst- en verliesrekening"}));
+  write_file(dir / "Jaarrekening 2024.docx",
+             testing::docx_with_pages({"Balans per 31 december", "Winst- en verliesrekening"}));
   write_file(dir / "Omzet.xlsx", testing::xlsx_with_rows({{"Omzet kwartaal", "1234.5"}, {"Kosten", "99"}}));
   write_file(dir / "kapot.docx", "dit is geen document");
 

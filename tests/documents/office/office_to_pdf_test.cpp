@@ -16,7 +16,9 @@ using testing::TempFolder;
 using testing::write_file;
 using testing::write_script;
 
-std::string text_of(const JobOutcome& outcome) { return outcome ? outcome.value() : "ERROR: " + outcome.error(); }
+std::string text_of(const JobOutcome& outcome) {
+  return outcome ? outcome.value() : "ERROR: " + outcome.error();
+}
 
 std::vector<std::string> texts(const std::vector<JobOutcome>& outcomes) {
   std::vector<std::string> out;
@@ -29,10 +31,18 @@ TEST(OfficeKind, ByExtensionIgnoringCase) {
     const char* path;
     OfficeKind kind;
   } cases[] = {
-      {"/x/Rapport.DOCX", OfficeKind::Word}, {"data.XLSB", OfficeKind::Excel}, {"x.rtf", OfficeKind::Word},
-      {"x.odt", OfficeKind::Word},           {"x.ods", OfficeKind::Excel},     {"map.v2/x.xlsm", OfficeKind::Excel},
-      {".docx", OfficeKind::Other},          {"notes", OfficeKind::Other},     {"a..docx", OfficeKind::Word},
-      {"x.csv", OfficeKind::Other},          {"..", OfficeKind::Other},        {"x.docx.txt", OfficeKind::Other},
+      {"/x/Rapport.DOCX", OfficeKind::Word},
+      {"data.XLSB", OfficeKind::Excel},
+      {"x.rtf", OfficeKind::Word},
+      {"x.odt", OfficeKind::Word},
+      {"x.ods", OfficeKind::Excel},
+      {"map.v2/x.xlsm", OfficeKind::Excel},
+      {".docx", OfficeKind::Other},
+      {"notes", OfficeKind::Other},
+      {"a..docx", OfficeKind::Word},
+      {"x.csv", OfficeKind::Other},
+      {"..", OfficeKind::Other},
+      {"x.docx.txt", OfficeKind::Other},
       {"map.docx/notes", OfficeKind::Other},
   };
   for (const auto& c : cases) EXPECT_EQ(office_kind(c.path), c.kind) << c.path;
@@ -45,7 +55,8 @@ TEST(OfficeOutput, LinesAreMatchedToJobsByIndex) {
   const std::string t0 = dir / "t0.pdf";
   const std::string none = "ERROR: Word kon dit bestand niet omzetten";
   const std::string password =
-      "ERROR: Dit bestand is beveiligd met een wachtwoord; open het in Office en sla het zonder wachtwoord op";
+      "ERROR: Dit bestand is beveiligd met een wachtwoord; open het in Office en sla het zonder wachtwoord "
+      "op";
   struct Case {
     std::string output;
     std::vector<std::string> expected;
@@ -133,7 +144,8 @@ TEST_F(FakeOffice, TargetsAreReservedBeforeRenderingAndNumberedFromTheFirstCandi
 
 TEST_F(FakeOffice, OtherFilesFailWithoutStartingARendererOrTakingAName) {
   auto txt = doc("a.txt");
-  const std::string only = "ERROR: Alleen Word- (.doc, .docx) en Excel-bestanden (.xls, .xlsx) kunnen naar PDF";
+  const std::string only =
+      "ERROR: Alleen Word- (.doc, .docx) en Excel-bestanden (.xls, .xlsx) kunnen naar PDF";
   EXPECT_EQ(texts(office_to_pdf({txt}, setup)), (std::vector<std::string>{only}));
   EXPECT_FALSE(exists(dir / "soffice.log"));
   EXPECT_EQ(texts(office_to_pdf({txt, doc("a.docx")}, setup)),
@@ -141,9 +153,11 @@ TEST_F(FakeOffice, OtherFilesFailWithoutStartingARendererOrTakingAName) {
 }
 
 TEST_F(FakeOffice, OneFailedJobDoesNotStopTheNext) {
-  use_soffice(R"(case "$name" in slow*) sleep 30 & sleep 30;; text*) echo hello > "$outdir/$stem.pdf"; exit 0;; esac)");
+  use_soffice(
+      R"(case "$name" in slow*) sleep 30 & sleep 30;; text*) echo hello > "$outdir/$stem.pdf"; exit 0;; esac)");
   setup.libreoffice_per_job = 300ms;
-  auto outcomes = office_to_pdf({doc("bad.docx"), doc("slow.docx"), doc("text.docx"), doc("good.docx")}, setup);
+  auto outcomes =
+      office_to_pdf({doc("bad.docx"), doc("slow.docx"), doc("text.docx"), doc("good.docx")}, setup);
   EXPECT_EQ(texts(outcomes), (std::vector<std::string>{"ERROR: LibreOffice kon dit bestand niet omzetten",
                                                        "ERROR: LibreOffice reageerde niet en is gestopt",
                                                        "ERROR: LibreOffice kon dit bestand niet omzetten",
@@ -163,15 +177,17 @@ TEST_F(FakeOffice, TargetThatCannotBeWrittenGivesTheSaveMessage) {
   // The folder is replaced by a file while the document renders.
   use_soffice(R"(rm -rf ")" + (dir / "docs") + R"(" && touch ")" + (dir / "docs") + R"(")");
   auto outcomes = office_to_pdf({source}, setup);
-  EXPECT_EQ(texts(outcomes), (std::vector<std::string>{"ERROR: Kan " + (dir / "docs/a.pdf") + " niet opslaan: Dit is geen map: " +
-                                                       (dir / "docs/a.pdf")}));
+  EXPECT_EQ(texts(outcomes),
+            (std::vector<std::string>{"ERROR: Kan " + (dir / "docs/a.pdf") +
+                                      " niet opslaan: Dit is geen map: " + (dir / "docs/a.pdf")}));
 }
 
 TEST_F(FakeOffice, PrivateWorkFolderWithLockedDownProfileIsRemovedAfterwards) {
   use_soffice(R"SH(p="${profile#-env:UserInstallation=file://}"
 stat -c 'mode %a' "$(dirname "$p")" >> "$log"
 grep -o 'MacroSecurityLevel[^/]*<value>3' "$p/user/registrymodifications.xcu" >> "$log"
-echo "$p" > ")SH" + (dir / "profile") + R"(")");
+echo "$p" > ")SH" +
+              (dir / "profile") + R"(")");
   EXPECT_EQ(texts(office_to_pdf({doc("a.docx")}, setup)), (std::vector<std::string>{dir / "docs/a.pdf"}));
   EXPECT_NE(log().find("mode 700"), std::string::npos) << log();
   EXPECT_NE(log().find("MacroSecurityLevel"), std::string::npos) << log();
@@ -191,7 +207,8 @@ TEST_F(FakeOffice, NoRendererAtAll) {
 // The Office script replaced by a fake runner: it reads OD_KIND and OD_JOBS like the real script.
 TEST_F(FakeOffice, OfficeRunnerGetsOneRunPerKindWithAllItsJobs) {
   setup.office_runner = write_script(dir / "runner", R"SH(
-echo "$OD_KIND $(printf '%s' "$OD_JOBS" | grep -c .) $5" >> ")SH" + (dir / "runner.log") + R"SH("
+echo "$OD_KIND $(printf '%s' "$OD_JOBS" | grep -c .) $5" >> ")SH" +
+                                                         (dir / "runner.log") + R"SH("
 i=0
 printf '%s' "$OD_JOBS" | while IFS="$(printf '\t')" read -r src dst; do
   printf '%%PDF-1.4\n' > "$dst"; printf 'OK\t%d\n' $i; i=$((i+1))
@@ -209,7 +226,8 @@ TEST_F(FakeOffice, OfficeRunnerUnavailableOrUnfitFallsBackToLibreOffice) {
   EXPECT_EQ(texts(office_to_pdf({doc("a.docx")}, setup)), (std::vector<std::string>{dir / "docs/a.pdf"}));
   EXPECT_EQ(read_file(dir / "runner.log"), "run\n");
   // A TAB in a path would corrupt OD_JOBS: that batch never reaches the runner.
-  EXPECT_EQ(texts(office_to_pdf({doc("t\tb.docx")}, setup)), (std::vector<std::string>{dir / "docs/t\tb.pdf"}));
+  EXPECT_EQ(texts(office_to_pdf({doc("t\tb.docx")}, setup)),
+            (std::vector<std::string>{dir / "docs/t\tb.pdf"}));
   EXPECT_EQ(read_file(dir / "runner.log"), "run\n");
   EXPECT_EQ(log(), "start a.docx\nstart t\tb.docx\n");
 }

@@ -1,8 +1,8 @@
 // One workbook, written here as .ods, saved by LibreOffice as xlsx, xls and ods, read back cell
 // by cell: every reader must agree on every value.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -45,52 +45,55 @@ const char* const source_content = R"(<?xml version="1.0" encoding="UTF-8"?>
 </office:spreadsheet></office:body></office:document-content>)";
 
 bool run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool have_libreoffice() {
-    for (const char* dir : {"/usr/bin", "/usr/local/bin"})
-        if (std::filesystem::exists(std::filesystem::path(dir) / "soffice")) return true;
-    return false;
+  for (const char* dir : {"/usr/bin", "/usr/local/bin"})
+    if (std::filesystem::exists(std::filesystem::path(dir) / "soffice")) return true;
+  return false;
 }
 
 TEST(LibreOfficeRoundTrip, EveryFormatReadsTheSameCells) {
-    if (!have_libreoffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    TempDir dir;
-    const std::string source = dir.file("bron.ods");
-    write_zip(source, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                       {"content.xml", source_content},
-                       {"META-INF/manifest.xml",
-                        R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2"><manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/><manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>)"}});
-    const std::string profile = "file://" + dir.file("profiel");
+  if (!have_libreoffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  TempDir dir;
+  const std::string source = dir.file("bron.ods");
+  write_zip(
+      source,
+      {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+       {"content.xml", source_content},
+       {"META-INF/manifest.xml",
+        R"(<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2"><manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/><manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>)"}});
+  const std::string profile = "file://" + dir.file("profiel");
 
-    struct Format {
-        const char* extension;
-        const char* date_time;  // ODS keeps its ISO text; the Excel formats give the serial as text
-    };
-    const Format formats[] = {{"xlsx", "2024-03-05T14:30"}, {"xls", "2024-03-05T14:30"}, {"ods", "2024-03-05T14:30:00"}};
-    for (const auto& f : formats) {
-        const std::string out = dir.file(std::string("uit-") + f.extension);
-        ASSERT_TRUE(run({"soffice", "--headless", "--norestore", "-env:UserInstallation=" + profile, "--convert-to",
-                         f.extension, "--outdir", out, source}))
-            << f.extension;
-        const std::string path = out + "/bron." + f.extension;
-        ASSERT_TRUE(std::filesystem::exists(path)) << f.extension;
+  struct Format {
+    const char* extension;
+    const char* date_time;  // ODS keeps its ISO text; the Excel formats give the serial as text
+  };
+  const Format formats[] = {
+      {"xlsx", "2024-03-05T14:30"}, {"xls", "2024-03-05T14:30"}, {"ods", "2024-03-05T14:30:00"}};
+  for (const auto& f : formats) {
+    const std::string out = dir.file(std::string("uit-") + f.extension);
+    ASSERT_TRUE(run({"soffice", "--headless", "--norestore", "-env:UserInstallation=" + profile,
+                     "--convert-to", f.extension, "--outdir", out, source}))
+        << f.extension;
+    const std::string path = out + "/bron." + f.extension;
+    ASSERT_TRUE(std::filesystem::exists(path)) << f.extension;
 
-        const od::Json expected = od::Json::parse(std::string(R"([
+    const od::Json expected = od::Json::parse(std::string(R"([
           {"name":"Boekingen","hidden":false,"rows":[
             ["Omschrijving","Bedrag","Datum","Betaald"],
             ["Koffie & thee – café",12.5,"2024-03-05","WAAR"],
@@ -100,22 +103,22 @@ TEST(LibreOfficeRoundTrip, EveryFormatReadsTheSameCells) {
             [null,null,null],[null,null,null],[null,null,null],[null,null,null],[null,null,42]],
             "totalRows":5,"totalColumns":3},
           {"name":"Leeg","hidden":false,"rows":[],"totalRows":0,"totalColumns":0}])");
-        const od::Json actual = read_json(path);
-        ASSERT_TRUE(actual.is_array()) << f.extension << ": " << actual;
-        ASSERT_EQ(actual.size(), expected.size()) << f.extension;
-        for (std::size_t s = 0; s < expected.size(); ++s) {
-            for (const char* key : {"name", "hidden", "totalRows", "totalColumns"})
-                EXPECT_EQ(actual[s][key], expected[s][key]) << f.extension << " sheet " << s << " " << key;
-            const od::Json& rows = actual[s]["rows"];
-            ASSERT_EQ(rows.size(), expected[s]["rows"].size()) << f.extension << " sheet " << s;
-            for (std::size_t r = 0; r < rows.size(); ++r) {
-                ASSERT_EQ(rows[r].size(), expected[s]["rows"][r].size()) << f.extension << " row " << r;
-                for (std::size_t c = 0; c < rows[r].size(); ++c)  // 3 and 3.0 compare equal
-                    EXPECT_EQ(rows[r][c], expected[s]["rows"][r][c])
-                        << f.extension << " sheet " << s << " cell " << r << "," << c;
-            }
-        }
+    const od::Json actual = read_json(path);
+    ASSERT_TRUE(actual.is_array()) << f.extension << ": " << actual;
+    ASSERT_EQ(actual.size(), expected.size()) << f.extension;
+    for (std::size_t s = 0; s < expected.size(); ++s) {
+      for (const char* key : {"name", "hidden", "totalRows", "totalColumns"})
+        EXPECT_EQ(actual[s][key], expected[s][key]) << f.extension << " sheet " << s << " " << key;
+      const od::Json& rows = actual[s]["rows"];
+      ASSERT_EQ(rows.size(), expected[s]["rows"].size()) << f.extension << " sheet " << s;
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        ASSERT_EQ(rows[r].size(), expected[s]["rows"][r].size()) << f.extension << " row " << r;
+        for (std::size_t c = 0; c < rows[r].size(); ++c)  // 3 and 3.0 compare equal
+          EXPECT_EQ(rows[r][c], expected[s]["rows"][r][c])
+              << f.extension << " sheet " << s << " cell " << r << "," << c;
+      }
     }
+  }
 }
 
 }  // namespace

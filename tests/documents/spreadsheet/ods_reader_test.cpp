@@ -10,112 +10,114 @@ namespace {
 using namespace fixtures;
 
 std::string content_xml(const std::string& styles, const std::string& tables) {
-    return R"(<?xml version="1.0" encoding="UTF-8"?>)"
-           R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
-           R"( xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0")"
-           R"( xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0")"
-           R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0")"
-           R"( xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0">)"
-           R"(<office:automatic-styles>)" +
-           styles + R"(</office:automatic-styles><office:body><office:spreadsheet>)" + tables +
-           R"(</office:spreadsheet></office:body></office:document-content>)";
+  return R"(<?xml version="1.0" encoding="UTF-8"?>)"
+         R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+         R"( xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0")"
+         R"( xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0")"
+         R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0")"
+         R"( xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0">)"
+         R"(<office:automatic-styles>)" +
+         styles + R"(</office:automatic-styles><office:body><office:spreadsheet>)" + tables +
+         R"(</office:spreadsheet></office:body></office:document-content>)";
 }
 
 Parts ods_parts(const std::string& content, const std::string& manifest = {}) {
-    Parts parts{{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}};
-    if (!manifest.empty()) parts.emplace_back("META-INF/manifest.xml", manifest);
-    return parts;
+  Parts parts{{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}};
+  if (!manifest.empty()) parts.emplace_back("META-INF/manifest.xml", manifest);
+  return parts;
 }
 
 TEST(OdsReader, CellTypesAndText) {
-    TempDir dir;
-    const std::string table =
-        R"(<table:table table:name="Typen"><table:table-column table:number-columns-repeated="16384"/>)"
-        R"(<table:table-row>)"
-        R"(<table:table-cell office:value-type="float" office:value="3"><text:p>3</text:p></table:table-cell>)"
-        R"(<table:table-cell office:value-type="percentage" office:value="0.25"/>)"
-        R"(<table:table-cell office:value-type="date" office:date-value="2024-03-05T14:30:15"/>)"
-        R"(<table:table-cell office:value-type="time" office:time-value="PT14H30M15S"/>)"
-        R"(<table:table-cell office:value-type="boolean" office:boolean-value="true"/>)"
-        R"(<table:table-cell office:value-type="boolean" office:boolean-value="false"/>)"
-        R"(<table:table-cell table:formula="of:=1/0" office:value-type="float" office:value="0" calcext:value-type="error"><text:p>#DIV/0!</text:p></table:table-cell>)"
-        R"(</table:table-row><table:table-row>)"
-        R"(<table:table-cell office:value-type="string"><text:p>een<text:s text:c="3"/>twee<text:tab/>drie</text:p><text:p><text:span>tweede</text:span> <text:a>regel</text:a><text:line-break/>eind</text:p>)"
-        R"(<office:annotation><text:p>opmerking</text:p></office:annotation></table:table-cell>)"
-        R"(<table:table-cell office:value-type="string" office:string-value="uit attribuut"><text:p>genegeerd</text:p></table:table-cell>)"
-        R"(<table:table-cell><text:p>zonder type</text:p></table:table-cell>)"
-        R"(</table:table-row></table:table>)";
-    const std::string path = dir.file("typen.ods");
-    write_zip(path, ods_parts(content_xml("", table)));
-    const od::Json sheets = read_json(path);
-    ASSERT_TRUE(sheets.is_array()) << sheets;
-    EXPECT_EQ(sheets[0]["rows"][0].dump(),
-              R"([3.0,0.25,"2024-03-05T14:30:15","PT14H30M15S","WAAR","ONWAAR","#DIV/0!"])");
-    EXPECT_EQ(sheets[0]["rows"][1].dump(),
-              "[\"een   twee\\tdrie\\ntweede regel\\neind\",\"uit attribuut\",null,null,null,null,null]");
-    EXPECT_EQ(sheets[0]["totalColumns"], 7);
+  TempDir dir;
+  const std::string table =
+      R"(<table:table table:name="Typen"><table:table-column table:number-columns-repeated="16384"/>)"
+      R"(<table:table-row>)"
+      R"(<table:table-cell office:value-type="float" office:value="3"><text:p>3</text:p></table:table-cell>)"
+      R"(<table:table-cell office:value-type="percentage" office:value="0.25"/>)"
+      R"(<table:table-cell office:value-type="date" office:date-value="2024-03-05T14:30:15"/>)"
+      R"(<table:table-cell office:value-type="time" office:time-value="PT14H30M15S"/>)"
+      R"(<table:table-cell office:value-type="boolean" office:boolean-value="true"/>)"
+      R"(<table:table-cell office:value-type="boolean" office:boolean-value="false"/>)"
+      R"(<table:table-cell table:formula="of:=1/0" office:value-type="float" office:value="0" calcext:value-type="error"><text:p>#DIV/0!</text:p></table:table-cell>)"
+      R"(</table:table-row><table:table-row>)"
+      R"(<table:table-cell office:value-type="string"><text:p>een<text:s text:c="3"/>twee<text:tab/>drie</text:p><text:p><text:span>tweede</text:span> <text:a>regel</text:a><text:line-break/>eind</text:p>)"
+      R"(<office:annotation><text:p>opmerking</text:p></office:annotation></table:table-cell>)"
+      R"(<table:table-cell office:value-type="string" office:string-value="uit attribuut"><text:p>genegeerd</text:p></table:table-cell>)"
+      R"(<table:table-cell><text:p>zonder type</text:p></table:table-cell>)"
+      R"(</table:table-row></table:table>)";
+  const std::string path = dir.file("typen.ods");
+  write_zip(path, ods_parts(content_xml("", table)));
+  const od::Json sheets = read_json(path);
+  ASSERT_TRUE(sheets.is_array()) << sheets;
+  EXPECT_EQ(sheets[0]["rows"][0].dump(),
+            R"([3.0,0.25,"2024-03-05T14:30:15","PT14H30M15S","WAAR","ONWAAR","#DIV/0!"])");
+  EXPECT_EQ(sheets[0]["rows"][1].dump(),
+            "[\"een   twee\\tdrie\\ntweede regel\\neind\",\"uit attribuut\",null,null,null,null,null]");
+  EXPECT_EQ(sheets[0]["totalColumns"], 7);
 }
 
 TEST(OdsReader, RepeatsAreNeverExpanded) {
-    TempDir dir;
-    const std::string styles =
-        R"(<style:style style:name="ta1" style:family="table"><style:table-properties table:display="true"/></style:style>)"
-        R"(<style:style style:name="ta2" style:family="table"><style:table-properties table:display="false"/></style:style>)"
-        R"(<style:style style:name="ce1" style:family="table-cell"><style:table-properties table:display="false"/></style:style>)";
-    const std::string tables =
-        // Trailing empty rows and columns repeated to the sheet's end, as LibreOffice writes them.
-        R"(<table:table table:name="Zichtbaar" table:style-name="ta1"><table:table-row>)"
-        R"(<table:table-cell table:number-columns-repeated="2"/>)"
-        R"(<table:table-cell office:value-type="float" office:value="1"/>)"
-        R"(<table:covered-table-cell table:number-columns-repeated="2"/>)"
-        R"(<table:table-cell office:value-type="string" table:number-columns-repeated="2"><text:p>x</text:p></table:table-cell>)"
-        R"(<table:table-cell table:number-columns-repeated="16377"/></table:table-row>)"
-        R"(<table:table-row table:number-rows-repeated="1048570"><table:table-cell table:number-columns-repeated="16384"/></table:table-row>)"
-        R"(<table:table-row><table:table-cell table:number-columns-repeated="16384"/></table:table-row></table:table>)"
-        // A filled row repeated a million times: totals count it, the block stops at 2,000 rows.
-        R"(<table:table table:name="Verborgen" table:style-name="ta2"><table:table-row table:number-rows-repeated="1000000">)"
-        R"(<table:table-cell table:number-columns-repeated="300" office:value-type="float" office:value="7"/></table:table-row></table:table>)"
-        R"(<table:table table:name="Leeg" table:style-name="ce1"><table:table-row table:number-rows-repeated="1048576"><table:table-cell table:number-columns-repeated="1024"/></table:table-row></table:table>)";
-    const std::string path = dir.file("herhaald.ods");
-    write_zip(path, ods_parts(content_xml(styles, tables)));
-    const od::Json sheets = read_json(path);
-    ASSERT_EQ(sheets.size(), 3u) << sheets;
-    EXPECT_EQ(sheets[0]["hidden"], false);
-    EXPECT_EQ(sheets[0]["rows"].dump(), R"([[null,null,1.0,null,null,"x","x"]])");
-    EXPECT_EQ(sheets[0]["totalRows"], 1);
-    EXPECT_EQ(sheets[0]["totalColumns"], 7);
-    EXPECT_EQ(sheets[1]["hidden"], true);
-    EXPECT_EQ(sheets[1]["rows"].size(), 2000u);
-    EXPECT_EQ(sheets[1]["rows"][1999].size(), 100u);
-    EXPECT_EQ(sheets[1]["totalRows"], 1000000);
-    EXPECT_EQ(sheets[1]["totalColumns"], 300);
-    EXPECT_EQ(sheets[2].dump(), R"({"name":"Leeg","hidden":false,"rows":[],"totalRows":0,"totalColumns":0})");
+  TempDir dir;
+  const std::string styles =
+      R"(<style:style style:name="ta1" style:family="table"><style:table-properties table:display="true"/></style:style>)"
+      R"(<style:style style:name="ta2" style:family="table"><style:table-properties table:display="false"/></style:style>)"
+      R"(<style:style style:name="ce1" style:family="table-cell"><style:table-properties table:display="false"/></style:style>)";
+  const std::string tables =
+      // Trailing empty rows and columns repeated to the sheet's end, as LibreOffice writes them.
+      R"(<table:table table:name="Zichtbaar" table:style-name="ta1"><table:table-row>)"
+      R"(<table:table-cell table:number-columns-repeated="2"/>)"
+      R"(<table:table-cell office:value-type="float" office:value="1"/>)"
+      R"(<table:covered-table-cell table:number-columns-repeated="2"/>)"
+      R"(<table:table-cell office:value-type="string" table:number-columns-repeated="2"><text:p>x</text:p></table:table-cell>)"
+      R"(<table:table-cell table:number-columns-repeated="16377"/></table:table-row>)"
+      R"(<table:table-row table:number-rows-repeated="1048570"><table:table-cell table:number-columns-repeated="16384"/></table:table-row>)"
+      R"(<table:table-row><table:table-cell table:number-columns-repeated="16384"/></table:table-row></table:table>)"
+      // A filled row repeated a million times: totals count it, the block stops at 2,000 rows.
+      R"(<table:table table:name="Verborgen" table:style-name="ta2"><table:table-row table:number-rows-repeated="1000000">)"
+      R"(<table:table-cell table:number-columns-repeated="300" office:value-type="float" office:value="7"/></table:table-row></table:table>)"
+      R"(<table:table table:name="Leeg" table:style-name="ce1"><table:table-row table:number-rows-repeated="1048576"><table:table-cell table:number-columns-repeated="1024"/></table:table-row></table:table>)";
+  const std::string path = dir.file("herhaald.ods");
+  write_zip(path, ods_parts(content_xml(styles, tables)));
+  const od::Json sheets = read_json(path);
+  ASSERT_EQ(sheets.size(), 3u) << sheets;
+  EXPECT_EQ(sheets[0]["hidden"], false);
+  EXPECT_EQ(sheets[0]["rows"].dump(), R"([[null,null,1.0,null,null,"x","x"]])");
+  EXPECT_EQ(sheets[0]["totalRows"], 1);
+  EXPECT_EQ(sheets[0]["totalColumns"], 7);
+  EXPECT_EQ(sheets[1]["hidden"], true);
+  EXPECT_EQ(sheets[1]["rows"].size(), 2000u);
+  EXPECT_EQ(sheets[1]["rows"][1999].size(), 100u);
+  EXPECT_EQ(sheets[1]["totalRows"], 1000000);
+  EXPECT_EQ(sheets[1]["totalColumns"], 300);
+  EXPECT_EQ(sheets[2].dump(), R"({"name":"Leeg","hidden":false,"rows":[],"totalRows":0,"totalColumns":0})");
 }
 
 TEST(OdsReader, Failures) {
-    TempDir dir;
-    const std::string encrypted_manifest =
-        R"(<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0">)"
-        R"(<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml">)"
-        R"(<manifest:encryption-data manifest:checksum-type="SHA1/1K" manifest:checksum="x"/></manifest:file-entry></manifest:manifest>)";
-    struct Case {
-        const char* what;
-        Parts parts;
-        std::string start;
-    };
-    const Case cases[] = {
-        {"password", ods_parts("versleuteld", encrypted_manifest), "Dit bestand is beveiligd met een wachtwoord"},
-        {"no tables", ods_parts(content_xml("", "")), "Het werkboek heeft geen werkbladen met cellen"},
-        {"broken XML", ods_parts(content_xml("", "<table:table>")), "Het werkboek is niet te lezen: ongeldige XML"},
-        {"no content", Parts{{"mimetype", "x"}}, "Het werkboek is niet te lezen: "},
-    };
-    for (const auto& c : cases) {
-        const std::string path = dir.file("fout.ods");
-        write_zip(path, c.parts);
-        auto result = read_workbook(path);
-        ASSERT_FALSE(result) << c.what;
-        EXPECT_TRUE(result.error().starts_with(c.start)) << c.what << ": " << result.error();
-    }
+  TempDir dir;
+  const std::string encrypted_manifest =
+      R"(<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0">)"
+      R"(<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml">)"
+      R"(<manifest:encryption-data manifest:checksum-type="SHA1/1K" manifest:checksum="x"/></manifest:file-entry></manifest:manifest>)";
+  struct Case {
+    const char* what;
+    Parts parts;
+    std::string start;
+  };
+  const Case cases[] = {
+      {"password", ods_parts("versleuteld", encrypted_manifest),
+       "Dit bestand is beveiligd met een wachtwoord"},
+      {"no tables", ods_parts(content_xml("", "")), "Het werkboek heeft geen werkbladen met cellen"},
+      {"broken XML", ods_parts(content_xml("", "<table:table>")),
+       "Het werkboek is niet te lezen: ongeldige XML"},
+      {"no content", Parts{{"mimetype", "x"}}, "Het werkboek is niet te lezen: "},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file("fout.ods");
+    write_zip(path, c.parts);
+    auto result = read_workbook(path);
+    ASSERT_FALSE(result) << c.what;
+    EXPECT_TRUE(result.error().starts_with(c.start)) << c.what << ": " << result.error();
+  }
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ struct Record {
 };
 
 // A FILEGROUPDESCRIPTORW block as an offering program writes it.
-Bytes descriptor_block(const std::vector<Record>& records, std::optional<std::uint32_t> header = std::nullopt) {
+Bytes descriptor_block(const std::vector<Record>& records,
+                       std::optional<std::uint32_t> header = std::nullopt) {
   Bytes b(4 + records.size() * kFileDescriptorSize, 0);
   put_u32(b, 0, header.value_or(static_cast<std::uint32_t>(records.size())));
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -137,7 +138,8 @@ TEST(FileContents, WhatIsReadOfEachMedium) {
       {"stream that fails", stream(5, 0x80004005u), std::nullopt,
        std::string("Een bestand op het klembord is niet te lezen: HRESULT(0x80004005)")},
       {"stream missing", no_stream, std::nullopt, std::string("Een bestand op het klembord is leeg")},
-      {"other medium", other, std::nullopt, std::string("Dit soort bestand op het klembord wordt niet ondersteund")},
+      {"other medium", other, std::nullopt,
+       std::string("Dit soort bestand op het klembord wordt niet ondersteund")},
   };
   for (auto& c : cases) {
     FakeSource source;
@@ -185,9 +187,8 @@ TEST(PasteVirtualFiles, NamesAreMadeSafeAndTopFoldersShared) {
   const char* bodies[] = {"R", "", "", "AA", "BBB", "C", "", "XXXX", "Y"};
   for (std::size_t i = 0; i < 9; ++i) source.media[i] = memory(bodies[i]);
   std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
-  auto created = paste_virtual_files(dir / "dest", source, [&](std::uint64_t d, std::uint64_t t) {
-    progress.emplace_back(d, t);
-  });
+  auto created = paste_virtual_files(dir / "dest", source,
+                                     [&](std::uint64_t d, std::uint64_t t) { progress.emplace_back(d, t); });
   ASSERT_TRUE(created) << created.error();
   EXPECT_EQ(*created, (std::vector<std::string>{dir / "dest/rapport.pdf", dir / "dest/Offerte (2)",
                                                 dir / "dest/_CON.txt", dir / "dest/Map"}));
@@ -212,7 +213,8 @@ TEST(PasteVirtualFiles, ReadFailuresWriteNothingWriteFailuresKeepWhatWasWritten)
   unreadable.media[2] = memory("C");
   auto r = paste_virtual_files(dir / "dest", unreadable, {});
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "Een bestand op het klembord is niet te lezen: Onjuiste FORMATETC-structuur (0x80040064)");
+  EXPECT_EQ(r.error(),
+            "Een bestand op het klembord is niet te lezen: Onjuiste FORMATETC-structuur (0x80040064)");
   EXPECT_TRUE(fs::is_empty(dir / "dest"));
 
   // The third entry needs a folder where the second put a file.
@@ -278,11 +280,14 @@ TEST(DropEffect, CutIsMoveWithoutCopy) {
     bool cut;
   };
   const Case cases[] = {
-      {std::nullopt, false}, {Bytes{2}, true},          {Bytes{2, 0}, true}, {Bytes{2, 0, 0, 0, 9}, true},
-      {Bytes{3, 0, 0, 0}, false}, {Bytes{5, 0, 0, 0}, false}, {Bytes{1}, false},   {Bytes{}, false},
+      {std::nullopt, false},      {Bytes{2}, true},
+      {Bytes{2, 0}, true},        {Bytes{2, 0, 0, 0, 9}, true},
+      {Bytes{3, 0, 0, 0}, false}, {Bytes{5, 0, 0, 0}, false},
+      {Bytes{1}, false},          {Bytes{}, false},
       {Bytes{0, 2}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(cut_from_drop_effect(c.bytes), c.cut) << (c.bytes ? c.bytes->size() : 99);
+  for (const auto& c : cases)
+    EXPECT_EQ(cut_from_drop_effect(c.bytes), c.cut) << (c.bytes ? c.bytes->size() : 99);
 }
 
 }  // namespace

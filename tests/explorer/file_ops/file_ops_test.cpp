@@ -78,7 +78,8 @@ TEST(RenamePath, RefusesBadNamesRootsAndMissingItems) {
   TempDir dir;
   auto store = store_with(dir, {});
   EXPECT_EQ(rename_path(*store, "/", "x").error(), "De naam van een station kan hier niet worden gewijzigd");
-  EXPECT_EQ(rename_path(*store, "los", "x").error(), "De naam van een station kan hier niet worden gewijzigd");
+  EXPECT_EQ(rename_path(*store, "los", "x").error(),
+            "De naam van een station kan hier niet worden gewijzigd");
   EXPECT_EQ(rename_path(*store, dir / "a.txt", "a:b").error().rfind("Een naam mag het teken :", 0), 0u);
   EXPECT_EQ(rename_path(*store, dir / "weg.txt", "x.txt").error(), "Niet gevonden: " + (dir / "weg.txt"));
 }

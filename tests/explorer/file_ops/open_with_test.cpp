@@ -14,7 +14,8 @@ namespace {
 
 using od::test::TempDir;
 
-// The launched program runs on its own; a busy machine can take seconds, and the file exists before it is written.
+// The launched program runs on its own; a busy machine can take seconds, and the file exists before it is
+// written.
 void wait_for_content(TempDir& dir, const std::string& name, const std::string& expected) {
   for (int i = 0; i < 600; ++i) {
     if (dir.exists(name) && dir.read(name) == expected) return;
@@ -30,8 +31,8 @@ TEST(DottedExtension, TakesTheTextAfterTheLastDot) {
     const char* answer;
   };
   const Case cases[] = {
-      {"/x/notes.TXT", ".TXT"}, {"/x/archief.tar.gz", ".gz"}, {"/x/report.", "."},
-      {"/x/.gitignore", nullptr}, {"/x/geenpunt", nullptr}, {"/x/..", nullptr}, {"/", nullptr},
+      {"/x/notes.TXT", ".TXT"}, {"/x/archief.tar.gz", ".gz"}, {"/x/report.", "."}, {"/x/.gitignore", nullptr},
+      {"/x/geenpunt", nullptr}, {"/x/..", nullptr},           {"/", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -79,9 +80,8 @@ TEST(OpenWith, ListsAndLaunchesDesktopPrograms) {
   ::mkdir((dir / "data/applications").c_str(), 0700);
   ::mkdir((dir / "config").c_str(), 0700);
   auto app = [&](const std::string& id, const std::string& name) {
-    dir.write("data/applications/" + id,
-              "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=cp %f " + dir.path() + "/marker-" + id +
-                  "\nMimeType=text/plain;\n");
+    dir.write("data/applications/" + id, "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=cp %f " +
+                                             dir.path() + "/marker-" + id + "\nMimeType=text/plain;\n");
   };
   app("notitie.desktop", "Notitieblok");
   app("bewerker.desktop", "Bewerker");
@@ -96,8 +96,9 @@ TEST(OpenWith, ListsAndLaunchesDesktopPrograms) {
   EXPECT_EQ((*apps)[0].id, "notitie.desktop");
   EXPECT_TRUE((*apps)[0].is_default);
   EXPECT_EQ((*apps)[1].name, "Bewerker");
-  EXPECT_EQ(Json(*apps).dump(),
-            R"([{"id":"notitie.desktop","name":"Notitieblok","isDefault":true},{"id":"bewerker.desktop","name":"Bewerker","isDefault":false}])");
+  EXPECT_EQ(
+      Json(*apps).dump(),
+      R"([{"id":"notitie.desktop","name":"Notitieblok","isDefault":true},{"id":"bewerker.desktop","name":"Bewerker","isDefault":false}])");
 
   ASSERT_TRUE(open_with_app(dir / "brief.txt", "bewerker.desktop"));
   wait_for_content(dir, "marker-bewerker.desktop", "hallo");

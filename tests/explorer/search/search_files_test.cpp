@@ -64,7 +64,7 @@ TEST(SearchFiles, FixtureTree) {
   std::vector<std::string> paths;
   for (const auto& [p, _] : hits) paths.push_back(p);
   EXPECT_EQ(paths, (std::vector<std::string>{f.root + "/Inkoop", f.root + "/Inkoop/Factuur.PDF",
-                                              f.root + "/oud.txt", f.root + "/rapport."}));
+                                             f.root + "/oud.txt", f.root + "/rapport."}));
   EXPECT_EQ(r->scanned, 4u);
   EXPECT_EQ(r->total, 4u);
   EXPECT_FALSE(r->truncated);
@@ -114,7 +114,8 @@ TEST(SearchFiles, RootErrors) {
       {file + "/", "Dit is geen map: " + file + "/"},
       {"", "Map niet gevonden: "},
       // Cut at the NUL this would search the folder itself.
-      {dir.path() + std::string("\0x", 2), dir.path() + std::string("\0x", 2) + ": Invalid argument (os error 22)"},
+      {dir.path() + std::string("\0x", 2),
+       dir.path() + std::string("\0x", 2) + ": Invalid argument (os error 22)"},
   };
   for (const auto& c : cases) {
     SearchCache cache;

@@ -68,10 +68,10 @@ TEST(TermMatch, Table) {
       {"2026\\inkoop", "2026inkoop.pdf", "2026inkoop.pdf", false},
       {"*\\inkoop*", "inkoop", "2026/inkoop", false},
       {"?\\x", "a", "a/x", false},
-      {"?", "\xC3\xA9", "", true},                   // é is one character, two bytes
+      {"?", "\xC3\xA9", "", true},  // é is one character, two bytes
       {"??", "\xC3\xA9", "", false},
-      {"?", "\xF0\x9F\x93\x84", "", true},           // four bytes, one character
-      {"\xC3\x89?", "\xC3\xA9x", "", true},          // É lower-cased first
+      {"?", "\xF0\x9F\x93\x84", "", true},   // four bytes, one character
+      {"\xC3\x89?", "\xC3\xA9x", "", true},  // É lower-cased first
       {"*\xC3\xA9", "caf\xC3\xA9", "", true},
   };
   for (const auto& c : cases) {
@@ -85,9 +85,9 @@ TEST(TermMatch, KindsByShape) {
     const char* term;
     TermKind kind;
   } cases[] = {
-      {"*", TermKind::Wildcard},     {"a?b", TermKind::Wildcard},   {"*a*b*", TermKind::Wildcard},
-      {"*a*", TermKind::Contains},   {"*a", TermKind::Suffix},      {"a*", TermKind::Prefix},
-      {"a/b", TermKind::Path},       {"*/b*", TermKind::Contains},  {"?/b", TermKind::Wildcard},
+      {"*", TermKind::Wildcard},   {"a?b", TermKind::Wildcard},  {"*a*b*", TermKind::Wildcard},
+      {"*a*", TermKind::Contains}, {"*a", TermKind::Suffix},     {"a*", TermKind::Prefix},
+      {"a/b", TermKind::Path},     {"*/b*", TermKind::Contains}, {"?/b", TermKind::Wildcard},
       {"ab", TermKind::Substring},
   };
   for (const auto& c : cases) EXPECT_EQ(term_kind(c.term), c.kind) << c.term;
@@ -105,7 +105,8 @@ TEST(Criteria, EmptyTermsAreDroppedAfterLowerCasing) {
 }
 
 TEST(EntryTest, Table) {
-  StatusStore statuses("unused", {{"/root/vraag.pdf", "vraag"}, {"/root/hoofd.pdf", "Vraag"}}, PathStyle::Posix);
+  StatusStore statuses("unused", {{"/root/vraag.pdf", "vraag"}, {"/root/hoofd.pdf", "Vraag"}},
+                       PathStyle::Posix);
   struct Case {
     const char* label;
     SearchQuery query;
@@ -122,14 +123,30 @@ TEST(EntryTest, Table) {
       {"folder without terms, folders off", q([](auto&) {}), folder("map"), false},
       {"folder without terms, folders on", q([](auto& x) { x.folders = true; }), folder("map"), true},
       {"folder with *", q([](auto& x) { x.terms = {"*"}; }), folder("map"), true},
-      {"folder with filesOnly", q([](auto& x) { x.terms = {"*"}; x.files_only = true; }), folder("map"), false},
+      {"folder with filesOnly", q([](auto& x) {
+         x.terms = {"*"};
+         x.files_only = true;
+       }),
+       folder("map"), false},
       {"file without terms", q([](auto&) {}), file("a.pdf"), true},
-      {"extensions reject a folder", q([](auto& x) { x.terms = {"*"}; x.extensions = {"pdf"}; }), folder("pdf"), false},
+      {"extensions reject a folder", q([](auto& x) {
+         x.terms = {"*"};
+         x.extensions = {"pdf"};
+       }),
+       folder("pdf"), false},
       {"extensions accept A.PDF", q([](auto& x) { x.extensions = {"pdf"}; }), file("a.pdf"), true},
       {"extensions reject other", q([](auto& x) { x.extensions = {"pdf"}; }), file("a.xml"), false},
-      {"upper-case extension matches nothing", q([](auto& x) { x.extensions = {"PDF"}; }), file("a.pdf"), false},
-      {"every term must match", q([](auto& x) { x.terms = {"a", "z"}; }), file("a.pdf"), false},
-      {"term and exclusion", q([](auto& x) { x.terms = {"factuur"}; x.exclude = {"*.pdf"}; }), file("factuur.pdf"), false},
+      {"upper-case extension matches nothing", q([](auto& x) { x.extensions = {"PDF"}; }), file("a.pdf"),
+       false},
+      {"every term must match", q([](auto& x) {
+         x.terms = {"a", "z"};
+       }),
+       file("a.pdf"), false},
+      {"term and exclusion", q([](auto& x) {
+         x.terms = {"factuur"};
+         x.exclude = {"*.pdf"};
+       }),
+       file("factuur.pdf"), false},
       {"exclusion only", q([](auto& x) { x.exclude = {"concept"}; }), file("factuur.pdf"), true},
       {"from equal", q([](auto& x) { x.modified_from = 1000; }), file("a.pdf"), true},
       {"to equal", q([](auto& x) { x.modified_to = 1000; }), file("a.pdf"), true},
@@ -137,10 +154,18 @@ TEST(EntryTest, Table) {
       {"to earlier", q([](auto& x) { x.modified_to = 999; }), file("a.pdf"), false},
       {"no mtime, from", q([](auto& x) { x.modified_from = 0; }), file("a.pdf", "", 10, std::nullopt), false},
       {"no mtime, to", q([](auto& x) { x.modified_to = 5000; }), file("a.pdf", "", 10, std::nullopt), false},
-      {"min size 1 rejects a folder", q([](auto& x) { x.folders = true; x.min_size = 1; }), folder("map"), false},
+      {"min size 1 rejects a folder", q([](auto& x) {
+         x.folders = true;
+         x.min_size = 1;
+       }),
+       folder("map"), false},
       {"min size equal", q([](auto& x) { x.min_size = 10; }), file("a.pdf"), true},
       {"max size below", q([](auto& x) { x.max_size = 9; }), file("a.pdf"), false},
-      {"geen accepts a folder", q([](auto& x) { x.folders = true; x.status = "geen"; }), folder("map"), true},
+      {"geen accepts a folder", q([](auto& x) {
+         x.folders = true;
+         x.status = "geen";
+       }),
+       folder("map"), true},
       {"geen accepts a file without", q([](auto& x) { x.status = "geen"; }), file("a.pdf"), true},
       {"geen rejects a file with", q([](auto& x) { x.status = "geen"; }), file("vraag.pdf"), false},
       {"vraag exact", q([](auto& x) { x.status = "vraag"; }), file("vraag.pdf"), true},
@@ -152,14 +177,16 @@ TEST(EntryTest, Table) {
 
   auto accepted = entry_test(file("vraag.pdf"), prepare_criteria(q([](auto&) {})), &statuses);
   EXPECT_EQ(accepted.status, "vraag");
-  auto dir = entry_test(folder("vraag.pdf"), prepare_criteria(q([](auto& x) { x.folders = true; })), &statuses);
+  auto dir =
+      entry_test(folder("vraag.pdf"), prepare_criteria(q([](auto& x) { x.folders = true; })), &statuses);
   EXPECT_TRUE(dir.accepted);
   EXPECT_FALSE(dir.status);  // folders never carry a status
 }
 
 TEST(Collect, LimitCutsHitsButNotTotal) {
-  std::vector<ScanEntry> scan = {file("a1.pdf"), folder("map"), file("a2.pdf"), file("b.xml"), file("a3.pdf"),
-                                 file("a4.pdf", "sub/a4.pdf"), file("a5.pdf")};
+  std::vector<ScanEntry> scan = {file("a1.pdf"), folder("map"),  file("a2.pdf"),
+                                 file("b.xml"),  file("a3.pdf"), file("a4.pdf", "sub/a4.pdf"),
+                                 file("a5.pdf")};
   SearchQuery q;
   q.terms = {"a*"};
   q.limit = 2;

@@ -30,14 +30,14 @@ TEST(ScanHelpers, ExtensionAndRelative) {
   struct Ext {
     const char* name;
     const char* extension;
-  } exts[] = {{"rapport.pdf", "pdf"}, {"rapport.", ""}, {".gitignore", "gitignore"}, {"leesmij", ""},
-              {"a.tar.gz", "gz"},     {"x.\xC3\xA9", "\xC3\xA9"}};
+  } exts[] = {{"rapport.pdf", "pdf"}, {"rapport.", ""},   {".gitignore", "gitignore"},
+              {"leesmij", ""},        {"a.tar.gz", "gz"}, {"x.\xC3\xA9", "\xC3\xA9"}};
   for (const auto& c : exts) EXPECT_EQ(scan_extension(c.name), c.extension) << c.name;
 
   // Cut first, then lower-case; a cut inside a character gives nothing.
   EXPECT_EQ(scan_relative("/data/Sub/A.PDF", 6), "sub/a.pdf");
   EXPECT_EQ(scan_relative("/Data/A.pdf", 1), "data/a.pdf");  // root "/" trims to "", prefix 1
-  EXPECT_EQ(scan_relative("/d/\xC3\x89x", 4), "");             // byte 4 continues the É
+  EXPECT_EQ(scan_relative("/d/\xC3\x89x", 4), "");           // byte 4 continues the É
   EXPECT_EQ(scan_relative("/d/\xC3\x89x", 3), "\xC3\xA9x");
   EXPECT_EQ(scan_relative("/d", 3), "");
 }
@@ -49,25 +49,26 @@ struct FakeTree {
   std::string throw_on;
 
   FolderLister lister() {
-    return [this](const std::string& folder, const std::function<bool(const platform::DirEntryInfo&)>& visit) {
-      if (folder == "/r") ++root_listings;
-      if (folder == throw_on) throw std::runtime_error("kapotte schijf");
-      platform::EnumOutcome out;
-      auto it = folders.find(folder);
-      if (it == folders.end()) {
-        out.open_error = ENOENT;
-        return out;
-      }
-      for (const auto& [name, is_dir] : it->second) {
-        platform::DirEntryInfo info;
-        info.name = name;
-        info.hidden = name.starts_with(".");
-        info.is_dir = is_dir;
-        info.has_metadata = true;
-        if (!visit(info)) break;
-      }
-      return out;
-    };
+    return
+        [this](const std::string& folder, const std::function<bool(const platform::DirEntryInfo&)>& visit) {
+          if (folder == "/r") ++root_listings;
+          if (folder == throw_on) throw std::runtime_error("kapotte schijf");
+          platform::EnumOutcome out;
+          auto it = folders.find(folder);
+          if (it == folders.end()) {
+            out.open_error = ENOENT;
+            return out;
+          }
+          for (const auto& [name, is_dir] : it->second) {
+            platform::DirEntryInfo info;
+            info.name = name;
+            info.hidden = name.starts_with(".");
+            info.is_dir = is_dir;
+            info.has_metadata = true;
+            if (!visit(info)) break;
+          }
+          return out;
+        };
   }
 };
 
@@ -94,12 +95,11 @@ TEST(SearchCacheTest, ReuseWindowFreshAndClear) {
     bool fresh;
     int scans;
   } steps[] = {
-      {0s, false, 1},   // first scan
-      {59s, false, 0},  // reused
-      {60s, false, 1},  // exactly 60 s old: scanned again, stored at 60 s
-      {61s, false, 0},
-      {62s, true, 1},   // fresh always scans and replaces
-      {121s, false, 0}, // 59 s after the fresh scan
+      {0s, false, 1},                    // first scan
+      {59s, false, 0},                   // reused
+      {60s, false, 1},                   // exactly 60 s old: scanned again, stored at 60 s
+      {61s, false, 0},  {62s, true, 1},  // fresh always scans and replaces
+      {121s, false, 0},                  // 59 s after the fresh scan
   };
   for (const auto& s : steps) {
     f.now = std::chrono::steady_clock::time_point(s.at);

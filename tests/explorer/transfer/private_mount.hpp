@@ -14,7 +14,10 @@ namespace od::test {
 template <class Fn>
 std::optional<std::string> in_private_mounts(Fn fn) {
   return in_child(
-      [] { return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0; },
+      [] {
+        return ::unshare(CLONE_NEWNS) == 0 &&
+               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+      },
       fn);
 }
 

@@ -85,7 +85,8 @@ TEST(TransferEngine, KeepsBothOnANameClashAndNeverMergesFolders) {
                    {"dst/Map/x.txt", "oud"}});
   for (bool moving : {false, true}) {
     SCOPED_TRACE(moving ? "move" : "copy");
-    EngineOutcome out = perform_file_operation({dir / "src/rapport.pdf", dir / "src/Map"}, dir / "dst", {}, moving);
+    EngineOutcome out =
+        perform_file_operation({dir / "src/rapport.pdf", dir / "src/Map"}, dir / "dst", {}, moving);
     ASSERT_FALSE(out.error) << *out.error;
     const std::string n = moving ? "4" : "3";
     EXPECT_EQ(out.placed[0], dir / ("dst/rapport (" + n + ").pdf"));
@@ -127,12 +128,15 @@ TEST(TransferEngine, CrossDeviceMoveCopiesThenRemovesAndAFailedCopyKeepsTheSourc
   TempDir second;
   make_tree(second);
   EngineFaults halfway = exdev;
-  halfway.before_write = [](const std::string&, std::uint64_t written) { return written >= (8u << 20) ? ENOSPC : 0; };
+  halfway.before_write = [](const std::string&, std::uint64_t written) {
+    return written >= (8u << 20) ? ENOSPC : 0;
+  };
   // Bigger than one copy step, so the failure comes after data was written.
   second.write("src/Klant/sub/groot.bin", std::string((8u << 20) + 10, 'g'));
   out = perform_file_operation({second / "src/Klant"}, second / "dst", {}, true, halfway);
   ASSERT_TRUE(out.error);
-  EXPECT_EQ(*out.error, "Verplaatsen mislukt: Niet genoeg vrije ruimte voor " + (second / "dst/Klant/sub/groot.bin") +
+  EXPECT_EQ(*out.error, "Verplaatsen mislukt: Niet genoeg vrije ruimte voor " +
+                            (second / "dst/Klant/sub/groot.bin") +
                             ". Is een bestand nog geopend in een ander programma?");
   EXPECT_FALSE(out.placed[0]);
   EXPECT_TRUE(fs::is_empty(second / "dst"));
@@ -150,7 +154,8 @@ TEST(TransferEngine, ASourceThatVanishesMidwayFailsAndTheUnfinishedCopyGoes) {
     if (target.ends_with("/D/b.txt")) ::unlink((dir / "src/D/a.txt").c_str());
     return 0;
   };
-  EngineOutcome out = perform_file_operation({dir / "src/eerst.txt", dir / "src/D"}, dir / "dst", {}, false, faults);
+  EngineOutcome out =
+      perform_file_operation({dir / "src/eerst.txt", dir / "src/D"}, dir / "dst", {}, false, faults);
   ASSERT_TRUE(out.error);
   EXPECT_NE(out.error->find("Niet gevonden: " + (dir / "src/D/")), std::string::npos) << *out.error;
   EXPECT_EQ(out.placed[0], dir / "dst/eerst.txt");  // finished before the failure: stays
@@ -162,9 +167,13 @@ TEST(TransferEngine, ASourceThatVanishesMidwayFailsAndTheUnfinishedCopyGoes) {
 // Real failures on a real mount: a full disk, a read-only target, and a real cross-device move.
 TEST(TransferEngine, AFullOrReadOnlyTargetNamesTheFailureAndKeepsTheSources) {
   TempDir dir;
-  make_files(dir, {{"src/D/klein.txt", "klein"}, {"src/D/groot.bin", std::string(300 * 1024, 'g')}, {"vol/", ""}, {"ro/", ""}});
+  make_files(dir, {{"src/D/klein.txt", "klein"},
+                   {"src/D/groot.bin", std::string(300 * 1024, 'g')},
+                   {"vol/", ""},
+                   {"ro/", ""}});
   auto answer = od::test::in_private_mounts([&]() -> std::string {
-    if (!od::test::mount_tmpfs(dir / "vol", 128) || !od::test::mount_tmpfs(dir / "ro", 64, true)) return "mount";
+    if (!od::test::mount_tmpfs(dir / "vol", 128) || !od::test::mount_tmpfs(dir / "ro", 64, true))
+      return "mount";
     std::string got;
     EngineOutcome full = perform_file_operation({dir / "src/D"}, dir / "vol", {}, false);
     got += full.error.value_or("ok") + "\n";
@@ -179,9 +188,11 @@ TEST(TransferEngine, AFullOrReadOnlyTargetNamesTheFailureAndKeepsTheSources) {
   EXPECT_EQ(*answer, "Kopi\xC3\xABren mislukt: Niet genoeg vrije ruimte voor " + (dir / "vol/D/groot.bin") +
                          ". Is een bestand nog geopend in een ander programma?\n"
                          "leeg\n"
-                         "Verplaatsen mislukt: Geen toegang tot " + (dir / "ro/D") +
+                         "Verplaatsen mislukt: Geen toegang tot " +
+                         (dir / "ro/D") +
                          ". Is een bestand nog geopend in een ander programma?\n"
-                         "ok|" + (dir / "vol/klein.txt") + "\n");
+                         "ok|" +
+                         (dir / "vol/klein.txt") + "\n");
   EXPECT_EQ(fs::file_size(dir / "src/D/groot.bin"), 300u * 1024);
   EXPECT_FALSE(dir.exists("src/D/klein.txt"));  // moved onto the other file system, gone with its mount
 }
@@ -211,9 +222,10 @@ TEST(TransferEngine, NamedStreamsTravelWithTheItem) {
     return move.error.value_or("ok") + "|" + copy.error.value_or("ok") + "|" + stream_of(dir / "stick/a.pdf");
   });
   if (!answer) GTEST_SKIP() << "no private mounts here";
-  EXPECT_EQ(*answer, "Verplaatsen mislukt: De bestemming kan de extra gegevens van dit bestand (zoals btw-gegevens) "
-                     "niet bewaren: " + (dir / "stick/a.pdf") +
-                     ". Is een bestand nog geopend in een ander programma?|ok|-");
+  EXPECT_EQ(*answer,
+            "Verplaatsen mislukt: De bestemming kan de extra gegevens van dit bestand (zoals btw-gegevens) "
+            "niet bewaren: " +
+                (dir / "stick/a.pdf") + ". Is een bestand nog geopend in een ander programma?|ok|-");
   EXPECT_EQ(stream_of(dir / "src/D/a.pdf"), "hoog");
 }
 

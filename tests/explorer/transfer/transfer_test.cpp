@@ -78,7 +78,7 @@ TEST(TransferKeys, WindowsPathsInTheDestinationFolderAreSkipped) {
       {{"C:\\Data\\a.txt"}, true, 1, {}},
       {{"C:\\DATA\\Sub\\a.txt", "C:\\Data2\\a.txt"}, true, 0, {"C:\\DATA\\Sub\\a.txt", "C:\\Data2\\a.txt"}},
       {{"C:\\Data\\a.txt"}, false, 0, {"C:\\Data\\a.txt"}},  // a copy-paste keeps it
-      {{"C:\\"}, true, 0, {"C:\\"}},                          // no parent: stays
+      {{"C:\\"}, true, 0, {"C:\\"}},                         // no parent: stays
   };
   for (const auto& c : cases) {
     KeptSources k = drop_sources_in_destination(c.sources, dest, c.skip, win);
@@ -101,9 +101,14 @@ TEST(TransferKeys, FindRenamedCopy) {
   };
   const Case cases[] = {
       {{"/u/rapport (2).pdf", "/u/rapport (oud).pdf", "/u/rapport.pdf.bak", "/u/rapport (2).txt"},
-       "rapport.pdf", PathStyle::Posix, {"/u/rapport (2).pdf", "/u/rapport (oud).pdf"}},
+       "rapport.pdf",
+       PathStyle::Posix,
+       {"/u/rapport (2).pdf", "/u/rapport (oud).pdf"}},
       {{"/u/.profile (2)", "/u/.profile (2).txt"}, ".profile", PathStyle::Posix, {"/u/.profile (2)"}},
-      {{"/u/LEESMIJ (3)", "/u/LEESMIJ (3).md", "/u/leesmij (4)"}, "LEESMIJ", PathStyle::Posix, {"/u/LEESMIJ (3)"}},
+      {{"/u/LEESMIJ (3)", "/u/LEESMIJ (3).md", "/u/leesmij (4)"},
+       "LEESMIJ",
+       PathStyle::Posix,
+       {"/u/LEESMIJ (3)"}},
       {{"C:\\U\\Rapport (2).PDF"}, "rapport.pdf", PathStyle::Windows, {"C:\\U\\Rapport (2).PDF"}},
   };
   for (const auto& c : cases) {
@@ -117,7 +122,8 @@ TEST(CopyInto, AFileAlreadyInTheFolderIsSkippedWithOnlyTheTwoEvents) {
   f.dir.write("a.txt", "A");
   auto r = copy_into(f.services(), {f.dir / "a.txt"}, f.dir.path() + "/", false);
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(Json(*r).dump(), R"({"created":[],"moved":false,"relocated":[],"count":1,"skipped":1,"cancelled":false})");
+  EXPECT_EQ(Json(*r).dump(),
+            R"({"created":[],"moved":false,"relocated":[],"count":1,"skipped":1,"cancelled":false})");
   EXPECT_EQ(progress_events(f.events),
             (std::vector<Json>{progress_event(true, false, 0, 0), progress_event(false, false, 0, 0)}));
   EXPECT_FALSE(f.busy);
@@ -129,13 +135,14 @@ TEST(CopyInto, ASecondTransferIsRefusedWhileOneRuns) {
   fs::create_directories(f.dir / "uit");
   std::promise<void> entered, release;
   TransferServices held = f.services();
-  held.operation = [&, fut = release.get_future().share()](const std::vector<std::string>&, const std::string&,
-                                                          const ProgressFn&, bool) {
+  held.operation = [&, fut = release.get_future().share()](const std::vector<std::string>&,
+                                                           const std::string&, const ProgressFn&, bool) {
     entered.set_value();
     fut.wait();
     return EngineOutcome{};
   };
-  auto first = std::async(std::launch::async, [&] { return copy_into(held, {f.dir / "a.txt"}, f.dir / "uit", false); });
+  auto first = std::async(std::launch::async,
+                          [&] { return copy_into(held, {f.dir / "a.txt"}, f.dir / "uit", false); });
   entered.get_future().wait();
   const std::size_t events_before = f.events.sent().size();
   auto second = copy_into(f.services(), {f.dir / "a.txt"}, f.dir / "uit", true);
@@ -161,11 +168,11 @@ TEST(CopyInto, AFolderNeverGoesIntoItself) {
       {"D", "D", true},
       {"D", "D/Archief", true},
       {"D/", "D/Archief/sub/", true},
-      {"alias", "D/Archief", true},        // the same folder through a link
-      {"D/../D", "D/Archief", true},       // another spelling
+      {"alias", "D/Archief", true},   // the same folder through a link
+      {"D/../D", "D/Archief", true},  // another spelling
       {"D2", "D", false},
       {"D", "D2", false},
-      {"D/a.txt", "D/Archief", false},     // files are not tested
+      {"D/a.txt", "D/Archief", false},  // files are not tested
   };
   for (const auto& c : cases) {
     auto r = copy_into(f.services(), {f.dir / c.source}, f.dir / c.destination, false);
@@ -205,8 +212,8 @@ TEST(RunTransfer, WithoutTheEnginesAccountTheNewPlaceIsFoundByName) {
   const Case cases[] = {
       {{}, "rapport.pdf", {}, "rapport.pdf"},
       {{"rapport.pdf"}, "rapport (2).pdf", {}, "rapport (2).pdf"},
-      {{"rapport.pdf"}, "rapport.pdf", {}, "rapport.pdf"},                          // replaced
-      {{"rapport.pdf"}, "rapport (2).pdf", {"rapport (oud).pdf"}, std::nullopt},    // two shapes: unknown
+      {{"rapport.pdf"}, "rapport.pdf", {}, "rapport.pdf"},                        // replaced
+      {{"rapport.pdf"}, "rapport (2).pdf", {"rapport (oud).pdf"}, std::nullopt},  // two shapes: unknown
   };
   for (const auto& c : cases) {
     Fixture f;
@@ -214,12 +221,13 @@ TEST(RunTransfer, WithoutTheEnginesAccountTheNewPlaceIsFoundByName) {
     for (const auto& n : c.already) f.dir.write("uit/" + n, "oud");
     f.store = store_with(f.dir, {{f.dir / "in/rapport.pdf", "geboekt"}});
     ProgressReporter reporter(f.events, true);
-    auto r = run_transfer({{f.dir / "in/rapport.pdf"}, f.dir / "uit", f.store.get(), &reporter, true, true},
-                          [&](const std::vector<std::string>& sources, const std::string& dest, const ProgressFn&, bool) {
-                            ::rename(sources[0].c_str(), (dest + "/" + c.lands_as).c_str());
-                            for (const auto& n : c.also) f.dir.write("uit/" + n, "x");
-                            return EngineOutcome{};
-                          });
+    auto r = run_transfer(
+        {{f.dir / "in/rapport.pdf"}, f.dir / "uit", f.store.get(), &reporter, true, true},
+        [&](const std::vector<std::string>& sources, const std::string& dest, const ProgressFn&, bool) {
+          ::rename(sources[0].c_str(), (dest + "/" + c.lands_as).c_str());
+          for (const auto& n : c.also) f.dir.write("uit/" + n, "x");
+          return EngineOutcome{};
+        });
     ASSERT_TRUE(r) << r.error();
     if (c.relocated) {
       ASSERT_EQ(r->relocated.size(), 1u) << c.lands_as;
@@ -257,10 +265,13 @@ TEST(RunTransfer, StatusesFollowWhatMovedWhateverFailsAfterwards) {
   make_files(f.dir, {{"in/a.txt", "A"}, {"in/b.txt", "B"}, {"uit/", ""}});
   f.store = store_with(f.dir, {{f.dir / "in/a.txt", "geboekt"}, {f.dir / "in/b.txt", "vraag"}});
   TransferServices s = f.services();
-  s.operation = [](const std::vector<std::string>& sources, const std::string& dest, const ProgressFn& p, bool moving) {
+  s.operation = [](const std::vector<std::string>& sources, const std::string& dest, const ProgressFn& p,
+                   bool moving) {
     EngineFaults faults;
     faults.rename = [](const std::string&, const std::string&) { return EXDEV; };
-    faults.before_write = [](const std::string& target, std::uint64_t) { return target.ends_with("b.txt") ? EIO : 0; };
+    faults.before_write = [](const std::string& target, std::uint64_t) {
+      return target.ends_with("b.txt") ? EIO : 0;
+    };
     return perform_file_operation(sources, dest, p, moving, faults);
   };
   auto r = copy_into(s, {f.dir / "in/a.txt", f.dir / "in/b.txt"}, f.dir / "uit", true);
@@ -340,7 +351,8 @@ TEST(PasteFiles, OfferedFilesArePastedAsNewFiles) {
       block[0] = 3;
       const char* names[] = {"a.txt", "b.txt", "c.txt"};
       for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 5; ++k) block[4 + i * kFileDescriptorSize + 72 + 2 * k] = static_cast<std::uint8_t>(names[i][k]);
+        for (int k = 0; k < 5; ++k)
+          block[4 + i * kFileDescriptorSize + 72 + 2 * k] = static_cast<std::uint8_t>(names[i][k]);
       return block;
     }
     Result<ContentsMedium> contents(std::size_t index) override {

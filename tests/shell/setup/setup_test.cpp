@@ -59,10 +59,11 @@ Answer call(App& app, const std::string& command) {
 
 TEST(SetupApp, RegistersTheRateStateBeforeTheRefresherRuns) {
   FeedServer server;
-  server.script(rates::testing::kHistory, Reply{Reply::Gated,
-                                                rates::testing::make_zip({{"eurofxref-hist.csv",
-                                                                           rates::testing::history_csv()}})});
-  server.script(rates::testing::kFeed, Reply::bytes(rates::testing::feed_xml({{"2025-03-05", {{"USD", "1.0694"}}}})));
+  server.script(
+      rates::testing::kHistory,
+      Reply{Reply::Gated, rates::testing::make_zip({{"eurofxref-hist.csv", rates::testing::history_csv()}})});
+  server.script(rates::testing::kFeed,
+                Reply::bytes(rates::testing::feed_xml({{"2025-03-05", {{"USD", "1.0694"}}}})));
   Start start(server.base_url());
   // The refresher outlives the test: its host must too.
   static auto* host = new QuietHost;
@@ -134,7 +135,9 @@ TEST(SetupApp, LoadsTheRateCacheInBothFormsAndKeepsTheFirstRegistration) {
     ASSERT_TRUE(load_shared_state(app));
     auto state = app.state().get<rates::EcbRates>();
     ASSERT_NE(state, nullptr);
-    EXPECT_EQ(rates::write_rates_json(state->snapshot()), text.ends_with("x") ? rates::write_rates_json({}) : object) << text;
+    EXPECT_EQ(rates::write_rates_json(state->snapshot()),
+              text.ends_with("x") ? rates::write_rates_json({}) : object)
+        << text;
 
     // A second load registers nothing new: commands keep seeing the first state.
     ASSERT_TRUE(load_shared_state(app));

@@ -20,13 +20,15 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), box);
   GtkTargetEntry target{const_cast<gchar*>("text/uri-list"), 0, 0};
   gtk_drag_source_set(box, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
-  g_signal_connect(box, "drag-data-get",
-                   G_CALLBACK(+[](GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer user) {
-                     const auto* text = static_cast<std::string*>(user);
-                     gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
-                                            reinterpret_cast<const guchar*>(text->data()), static_cast<gint>(text->size()));
-                   }),
-                   &list);
+  g_signal_connect(
+      box, "drag-data-get",
+      G_CALLBACK(+[](GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer user) {
+        const auto* text = static_cast<std::string*>(user);
+        gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
+                               reinterpret_cast<const guchar*>(text->data()),
+                               static_cast<gint>(text->size()));
+      }),
+      &list);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
   gtk_main();

@@ -28,6 +28,8 @@ describe('auditfile conversion refusals', () => {
 
   test('only files on disk', async () => {
     const file = { ...newFileEntry('/a/boek.xaf', '/a'), path: undefined };
-    await expect((await auditfileConverter()).convertAuditfileToXaf40(file)).rejects.toThrow('Alleen voor bestanden op schijf');
+    await expect((await auditfileConverter()).convertAuditfileToXaf40(file)).rejects.toThrow(
+      'Alleen voor bestanden op schijf',
+    );
   });
 });

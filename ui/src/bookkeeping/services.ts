@@ -24,7 +24,8 @@ export async function auditfileConverter(): Promise<AuditfileConverter> {
   return {
     async convertAuditfileToXaf40(file) {
       if (!file.path) throw new Error('Alleen voor bestanden op schijf');
-      if (file.size > AUDITFILE_SIZE_LIMIT) throw new Error('Deze auditfile is te groot om om te zetten (meer dan 500 MB).');
+      if (file.size > AUDITFILE_SIZE_LIMIT)
+        throw new Error('Deze auditfile is te groot om om te zetten (meer dan 500 MB).');
       return (await loadConverter()).convertAuditfileToXaf40(file);
     },
   };

@@ -1,6 +1,12 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, test } from 'vitest';
-import { displayPrefs, resetDisplayPrefsForTests, sanitizeDisplayPrefs, sanitizeFieldOrder, updateDisplayPrefs } from './displayPrefs';
+import {
+  displayPrefs,
+  resetDisplayPrefsForTests,
+  sanitizeDisplayPrefs,
+  sanitizeFieldOrder,
+  updateDisplayPrefs,
+} from './displayPrefs';
 import { parseViewMode } from '../explorer/views/viewModes';
 
 beforeEach(() => {
@@ -31,7 +37,10 @@ describe('display preferences', () => {
   });
 
   test.each([
-    [['iban', 'relatie'], ['iban', 'relatie', 'factuurnummer', 'datum', 'exclBtw']],
+    [
+      ['iban', 'relatie'],
+      ['iban', 'relatie', 'factuurnummer', 'datum', 'exclBtw'],
+    ],
     [['datum'], ['relatie', 'factuurnummer', 'datum', 'exclBtw', 'btw']],
   ])('field order %o', (stored, start) => {
     const order = sanitizeFieldOrder(stored);

@@ -72,7 +72,8 @@ export function sanitizeColumnWidths(value: unknown): Record<string, number> {
   const out: Record<string, number> = {};
   if (typeof value !== 'object' || value === null || Array.isArray(value)) return out;
   for (const [key, width] of Object.entries(value)) {
-    if (widthKeys.includes(key) && typeof width === 'number' && Number.isFinite(width)) out[key] = clampColumnWidth(width);
+    if (widthKeys.includes(key) && typeof width === 'number' && Number.isFinite(width))
+      out[key] = clampColumnWidth(width);
   }
   return out;
 }

@@ -3,7 +3,10 @@ import { newFileEntry, type FileEntry } from '../explorer/model/fileEntry';
 import { conversionOffers, isPossibleUbl } from './services';
 
 test('conversion offers per target in offer order', () => {
-  const f = (name: string, extra: Partial<FileEntry> = {}) => ({ ...newFileEntry(`C:\\d\\${name}`, 'C:\\d'), ...extra });
+  const f = (name: string, extra: Partial<FileEntry> = {}) => ({
+    ...newFileEntry(`C:\\d\\${name}`, 'C:\\d'),
+    ...extra,
+  });
   const files = [
     f('a.pdf'),
     f('b.heic'),

@@ -111,8 +111,10 @@ function targetsFor(file: FileEntry, kind: RecognisedKind): ConvertTarget[] {
   if (['pdf', 'png', 'heic', 'heif'].includes(ext)) out.push('jpg');
   if (isOfficeFile(file) || file.kind === 'image' || kind === 'UBL') out.push('pdf');
   if (['sta', 'mt940', '940', 'swi'].includes(ext) || kind === 'MT940') out.push('camt053');
-  if (ext === 'camt' || ext === '053' || (file.kind === 'bank' && ext === 'xml') || kind === 'CAMT.053') out.push('mt940');
-  const xafName = (ext === 'xaf' || ext === 'adf') && !file.name.toLowerCase().includes('(xaf 4.0)') && kind !== 'XAF40';
+  if (ext === 'camt' || ext === '053' || (file.kind === 'bank' && ext === 'xml') || kind === 'CAMT.053')
+    out.push('mt940');
+  const xafName =
+    (ext === 'xaf' || ext === 'adf') && !file.name.toLowerCase().includes('(xaf 4.0)') && kind !== 'XAF40';
   if (kind === 'XAF' || xafName) out.push('xaf40');
   return out;
 }

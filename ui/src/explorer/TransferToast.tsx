@@ -15,7 +15,11 @@ export function transferPercent(p: Pick<TransferProgress, 'done' | 'total'>): nu
  * Follows the progress events: the latest active one, shown after the delay; an inactive one clears.
  * `subscribe` gives the events to the callback and answers how to stop.
  */
-export function TransferToast({ subscribe }: { subscribe: (on: (p: TransferProgress) => void) => Promise<() => void> }) {
+export function TransferToast({
+  subscribe,
+}: {
+  subscribe: (on: (p: TransferProgress) => void) => Promise<() => void>;
+}) {
   const [progress, setProgress] = useState<TransferProgress | null>(null);
   const [visible, setVisible] = useState(false);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -68,7 +72,10 @@ export function TransferToast({ subscribe }: { subscribe: (on: (p: TransferProgr
       </div>
       <div className="mt-2 h-1 overflow-hidden rounded-full bg-surface-3">
         {percent !== null ? (
-          <div className="h-full rounded-full bg-accent transition-[width] duration-150" style={{ width: `${percent}%` }} />
+          <div
+            className="h-full rounded-full bg-accent transition-[width] duration-150"
+            style={{ width: `${percent}%` }}
+          />
         ) : (
           <div className="h-full w-1/3 animate-indeterminate rounded-full bg-accent" />
         )}

@@ -52,7 +52,10 @@ describe('invoke', () => {
 
 describe('shell info', () => {
   test.each([
-    ['{"label":"venster-2","transport":"desktop","pathStyle":"posix"}', { label: 'venster-2', transport: 'desktop', pathStyle: 'posix' }],
+    [
+      '{"label":"venster-2","transport":"desktop","pathStyle":"posix"}',
+      { label: 'venster-2', transport: 'desktop', pathStyle: 'posix' },
+    ],
     ['{"label":"main"}', { label: 'main', transport: 'loopback', pathStyle: 'posix' }],
     ['niet json', null],
     ['', null],

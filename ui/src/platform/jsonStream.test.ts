@@ -61,7 +61,10 @@ describe('reading a long array while it arrives', () => {
   });
 
   test.each([
-    ['nested values inside the items', JSON.stringify({ path: '/m', entries: [{ a: [{ b: 1 }, { c: 2 }] }, { a: [] }, { d: {} }] })],
+    [
+      'nested values inside the items',
+      JSON.stringify({ path: '/m', entries: [{ a: [{ b: 1 }, { c: 2 }] }, { a: [] }, { d: {} }] }),
+    ],
     ['whitespace between the items', JSON.stringify({ path: '/m', entries: records.slice(0, 6) }, null, 2)],
     ['the array before the other members', JSON.stringify({ entries: records.slice(0, 6), path: '/m' })],
     ['a member name ending in the key', '{"a\\"entries":[{"x":1},{"y":2}],"path":"/m","entries":[{"z":3},{"w":4}]}'],

@@ -12,12 +12,31 @@ describe('rate pairs', () => {
     expect(normalizeRatePairs(stored)).toEqual(expected);
   });
 
-  const table = { currencies: ['USD', 'GBP'], dates: ['2026-12-10', '2026-12-11'], rates: [[1.1, 0.8], [1.2, null]] };
+  const table = {
+    currencies: ['USD', 'GBP'],
+    dates: ['2026-12-10', '2026-12-11'],
+    rates: [
+      [1.1, 0.8],
+      [1.2, null],
+    ],
+  };
   test.each([
-    [{ from: 'EUR', to: 'USD' }, { date: '2026-12-11', rate: 1.2 }],
-    [{ from: 'USD', to: 'EUR' }, { date: '2026-12-11', rate: 1 / 1.2 }],
-    [{ from: 'EUR', to: 'GBP' }, { date: '2026-12-10', rate: 0.8 }],
-    [{ from: 'USD', to: 'GBP' }, { date: '2026-12-10', rate: 0.8 / 1.1 }],
+    [
+      { from: 'EUR', to: 'USD' },
+      { date: '2026-12-11', rate: 1.2 },
+    ],
+    [
+      { from: 'USD', to: 'EUR' },
+      { date: '2026-12-11', rate: 1 / 1.2 },
+    ],
+    [
+      { from: 'EUR', to: 'GBP' },
+      { date: '2026-12-10', rate: 0.8 },
+    ],
+    [
+      { from: 'USD', to: 'GBP' },
+      { date: '2026-12-10', rate: 0.8 / 1.1 },
+    ],
     [{ from: 'EUR', to: 'CHF' }, null],
   ])('%o', (pair, expected) => {
     expect(latestPairRate(table, pair)).toEqual(expected);

@@ -16,7 +16,14 @@ beforeEach(() => {
 
 // Lists measure their box to know which rows to draw; this page has no layout.
 beforeEach(() => {
-  vi.stubGlobal('ResizeObserver', class { observe() {} unobserve() {} disconnect() {} });
+  vi.stubGlobal(
+    'ResizeObserver',
+    class {
+      observe() {}
+      unobserve() {}
+      disconnect() {}
+    },
+  );
   Object.defineProperty(HTMLElement.prototype, 'clientHeight', { configurable: true, get: () => 600 });
   Object.defineProperty(HTMLElement.prototype, 'clientWidth', { configurable: true, get: () => 1200 });
 });
@@ -25,7 +32,9 @@ afterEach(() => vi.restoreAllMocks());
 // Nothing here reaches a back end (the rates block asks for its table).
 beforeEach(async () => {
   const { setFetchForTests } = await import('../platform/invoke');
-  setFetchForTests(async () => new Response('"geen back end"', { status: 500, headers: { 'content-type': 'application/json' } }));
+  setFetchForTests(
+    async () => new Response('"geen back end"', { status: 500, headers: { 'content-type': 'application/json' } }),
+  );
 });
 
 const tab = (id: string, location: string) => ({ id, location, history: { back: [], forward: [] } });
@@ -46,9 +55,12 @@ async function mount(fs: TestFs, stored: Record<string, unknown>) {
 }
 
 const toasts = () => screen.queryAllByRole('status').map((s) => s.textContent);
-const key = (k: string, extra: Partial<KeyboardEventInit> = {}) => act(async () => void fireEvent.keyDown(document.body, { key: k, ...extra }));
+const key = (k: string, extra: Partial<KeyboardEventInit> = {}) =>
+  act(async () => void fireEvent.keyDown(document.body, { key: k, ...extra }));
 const rowsOf = (pane: string) =>
-  [...screen.getByRole('region', { name: pane }).querySelectorAll('[role=option]')].map((o) => o.firstElementChild?.textContent ?? '');
+  [...screen.getByRole('region', { name: pane }).querySelectorAll('[role=option]')].map(
+    (o) => o.firstElementChild?.textContent ?? '',
+  );
 
 describe('the window root', () => {
   test('starts at the last location and reports nothing when the saved tab is gone', async () => {
@@ -93,22 +105,32 @@ describe('the window root', () => {
     const fs = testFs({ 'C:\\A': [folder('C:\\A', 'Klanten'), entry('C:\\A', 'x.pdf')], 'C:\\A\\Klanten': [] });
     await mount(fs, {
       'od.lastLocation': 'C:\\A',
-      'od.favorites': [{ location: 'C:\\A\\Klanten' }, { location: 'c:\\a\\klanten\\2024' }, { location: 'C:\\A\\Klanten2' }],
+      'od.favorites': [
+        { location: 'C:\\A\\Klanten' },
+        { location: 'c:\\a\\klanten\\2024' },
+        { location: 'C:\\A\\Klanten2' },
+      ],
     });
     await waitFor(() => expect(rowsOf('Paneel')).toEqual(['Klanten', 'x.pdf']));
     fireEvent.click(screen.getAllByRole('option')[0]);
     await key('Delete');
     await waitFor(() => expect(fs.calls).toContain('remove Klanten'));
-    await waitFor(() => expect(JSON.parse(localStorage.getItem('od.favorites')!)).toEqual([{ location: 'C:\\A\\Klanten2' }]));
+    await waitFor(() =>
+      expect(JSON.parse(localStorage.getItem('od.favorites')!)).toEqual([{ location: 'C:\\A\\Klanten2' }]),
+    );
     expect(toasts()).toEqual(['"Klanten" verwijderdVerplaatst naar de Prullenbak; terugzetten kan daar']);
   });
 
   test('switching data columns on in the tiles view switches to details', async () => {
     const fs = testFs({ 'C:\\A': [entry('C:\\A', 'a.pdf')] });
     await mount(fs, { 'od.lastLocation': 'C:\\A', 'od.viewMode': 'tiles' });
-    await waitFor(() => expect(screen.getByRole('listbox', { name: 'Bestanden' }).getAttribute('data-view')).toBe('tiles'));
+    await waitFor(() =>
+      expect(screen.getByRole('listbox', { name: 'Bestanden' }).getAttribute('data-view')).toBe('tiles'),
+    );
     fireEvent.click(screen.getByRole('button', { name: /^Gegevenskolommen tonen/ }));
-    await waitFor(() => expect(screen.getByRole('listbox', { name: 'Bestanden' }).getAttribute('data-view')).toBe('details'));
+    await waitFor(() =>
+      expect(screen.getByRole('listbox', { name: 'Bestanden' }).getAttribute('data-view')).toBe('details'),
+    );
     expect(JSON.parse(localStorage.getItem('od.displayPrefs')!).dataColumns).toBe(true);
     expect(JSON.parse(localStorage.getItem('od.viewMode')!)).toBe('details');
   });

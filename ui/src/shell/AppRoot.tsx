@@ -27,7 +27,13 @@ import { buildSections } from './sidebarSections';
 import { Sidebar, SIDEBAR_COLLAPSED_WIDTH, SIDEBAR_WIDTH } from './Sidebar';
 import { chooseStart, mapParameter } from './startLocation';
 import { dropDecision, overlayText, paneAt, type DropPane } from './externalDrop';
-import { listenDragDrop, listenStatusChanges, listenTransferProgress, openNewWindow, setWindowTitle } from './windowOps';
+import {
+  listenDragDrop,
+  listenStatusChanges,
+  listenTransferProgress,
+  openNewWindow,
+  setWindowTitle,
+} from './windowOps';
 import { TransferToast } from '../explorer/TransferToast';
 import { useLatest } from './useLatest';
 import { readJson, writeJson } from './storage';
@@ -39,7 +45,9 @@ const PANE_LIST_WIDTH = 540;
 
 /** What must stay free for the side bar and the file lists when the preview opens. */
 export function reservedWidth(sidebarCollapsed: boolean, dualPane: boolean): number {
-  return (sidebarCollapsed ? SIDEBAR_COLLAPSED_WIDTH : SIDEBAR_WIDTH) + (dualPane ? PANE_LIST_WIDTH * 1.6 : PANE_LIST_WIDTH);
+  return (
+    (sidebarCollapsed ? SIDEBAR_COLLAPSED_WIDTH : SIDEBAR_WIDTH) + (dualPane ? PANE_LIST_WIDTH * 1.6 : PANE_LIST_WIDTH)
+  );
 }
 
 /** A pane that shows a folder on disk: not the drive list, the demo or a search. */
@@ -71,14 +79,23 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const fav = useFavorites();
   const places = usePlaces(inShell);
   const style = pathStyle();
-  const { sections, driveLabels } = useMemo(() => buildSections(fav.favorites, places, inShell, style), [fav.favorites, places, inShell, style]);
+  const { sections, driveLabels } = useMemo(
+    () => buildSections(fav.favorites, places, inShell, style),
+    [fav.favorites, places, inShell, style],
+  );
   const [dropHighlight, setDropHighlight] = useState<{ pane: number; text: string } | null>(null);
 
   const sectionRefs = [useRef<HTMLElement>(null), useRef<HTMLElement>(null)];
   const listRefs = [useRef<HTMLDivElement>(null), useRef<HTMLDivElement>(null)];
 
   // Everything that acts reads the latest panes and the pane active now, never a render's copy.
-  const latest = useLatest({ panes, active, dual, driveLabels, sidebarEntries: sections.flatMap((sec) => sec.entries) });
+  const latest = useLatest({
+    panes,
+    active,
+    dual,
+    driveLabels,
+    sidebarEntries: sections.flatMap((sec) => sec.entries),
+  });
   const activePane = (): Pane => latest.current.panes[latest.current.active];
   const focusList = (index = latest.current.active) => requestAnimationFrame(() => listRefs[index].current?.focus());
 
@@ -218,7 +235,11 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   useEffect(() => {
     const onKey = (e: globalThis.KeyboardEvent) => {
       const target = e.target instanceof Element ? e.target : null;
-      if (e.defaultPrevented || target?.closest('input, textarea, select, [contenteditable="true"], [role=menu], [role=dialog]')) return;
+      if (
+        e.defaultPrevented ||
+        target?.closest('input, textarea, select, [contenteditable="true"], [role=menu], [role=dialog]')
+      )
+        return;
       const numbered = sidebarShortcut(e);
       if (numbered !== null) {
         const entry = latest.current.sidebarEntries[numbered];
@@ -242,10 +263,16 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
       else if (key === 'newFolder') void a.newFolder();
       else if (key === 'favorite') {
         const focused = x.focusedFile;
-        const target = focused && isFolderLike(focused) && focused.target && focused.target !== PC ? focused.target : at && at !== PC ? at : null;
+        const target =
+          focused && isFolderLike(focused) && focused.target && focused.target !== PC
+            ? focused.target
+            : at && at !== PC
+              ? at
+              : null;
         if (target) a.toggleFavorite(target);
       } else if (key === 'sidebar') setSidebarCollapsed((c) => !c);
-      else if (key === 'newWindow') openNewWindow(at).catch((err: unknown) => show({ message: errorText(err), tone: 'error' }));
+      else if (key === 'newWindow')
+        openNewWindow(at).catch((err: unknown) => show({ message: errorText(err), tone: 'error' }));
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
@@ -317,7 +344,10 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
               onOpen={(entry) => void actions.open(entry)}
               favorite={
                 i === active && favoriteTarget
-                  ? { isFavorite: fav.isFavorite(favoriteTarget), onToggle: () => actions.toggleFavorite(favoriteTarget) }
+                  ? {
+                      isFavorite: fav.isFavorite(favoriteTarget),
+                      onToggle: () => actions.toggleFavorite(favoriteTarget),
+                    }
                   : null
               }
               previewOpen={previewOpen}

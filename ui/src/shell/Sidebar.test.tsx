@@ -8,7 +8,9 @@ import { buildSections } from './sidebarSections';
 beforeEach(async () => {
   localStorage.clear();
   const { setFetchForTests } = await import('../platform/invoke');
-  setFetchForTests(async () => new Response('"geen back end"', { status: 500, headers: { 'content-type': 'application/json' } }));
+  setFetchForTests(
+    async () => new Response('"geen back end"', { status: 500, headers: { 'content-type': 'application/json' } }),
+  );
 });
 afterEach(() => {
   cleanup();
@@ -20,7 +22,12 @@ const favs = [{ location: '/a/A' }, { location: '/a/B' }, { location: '/a/C' }];
 function setup(over: Partial<SidebarProps> = {}, favorites = favs) {
   const ops = { remove: vi.fn(), rename: vi.fn(), move: vi.fn(), moveTo: vi.fn() };
   const onOpen = vi.fn();
-  const { sections } = buildSections(favorites, { known: {}, cloud: [], drives: [{ path: '/', label: 'Systeem', kind: 'fixed' }] }, true, 'posix');
+  const { sections } = buildSections(
+    favorites,
+    { known: {}, cloud: [], drives: [{ path: '/', label: 'Systeem', kind: 'fixed' }] },
+    true,
+    'posix',
+  );
   render(
     <Tooltip.Provider>
       <Sidebar

@@ -194,9 +194,15 @@ export function Sidebar(props: SidebarProps) {
         {active ? <span aria-hidden className="absolute inset-y-1 left-0 w-[3px] rounded-full bg-accent" /> : null}
         <span className="relative">
           <Icon aria-hidden className={`size-4 shrink-0 ${active ? 'text-accent' : ''}`} />
-          {collapsed && count > 0 ? <span aria-hidden className="absolute -right-1 -top-1 size-2 rounded-full bg-amber-500" /> : null}
+          {collapsed && count > 0 ? (
+            <span aria-hidden className="absolute -right-1 -top-1 size-2 rounded-full bg-amber-500" />
+          ) : null}
         </span>
-        {collapsed ? <span className="sr-only">{entry.label}</span> : <span className="min-w-0 flex-1 truncate">{entry.label}</span>}
+        {collapsed ? (
+          <span className="sr-only">{entry.label}</span>
+        ) : (
+          <span className="min-w-0 flex-1 truncate">{entry.label}</span>
+        )}
         {!collapsed && count > 0 ? (
           <span className="rounded-full bg-amber-500/20 px-1.5 text-2xs font-semibold text-amber-700 dark:text-amber-300">
             {formatCount(count)}
@@ -282,7 +288,11 @@ export function Sidebar(props: SidebarProps) {
     >
       <div className={`flex items-center gap-2 px-3 py-3 ${collapsed ? 'flex-col' : ''}`}>
         <img src="/icon.png" alt="" className="size-6" />
-        {collapsed ? null : <span className="flex-1 text-sm font-semibold" data-testid="product">Orvalde</span>}
+        {collapsed ? null : (
+          <span className="flex-1 text-sm font-semibold" data-testid="product">
+            Orvalde
+          </span>
+        )}
         <Tip text={`${collapsed ? 'Zijbalk uitklappen' : 'Zijbalk inklappen'} (Ctrl+B)`}>
           <button
             type="button"
@@ -291,7 +301,11 @@ export function Sidebar(props: SidebarProps) {
             onClick={props.onToggle}
             className="rounded p-1 text-fg-muted hover:bg-surface-3"
           >
-            {collapsed ? <PanelLeftOpen aria-hidden className="size-4" /> : <PanelLeftClose aria-hidden className="size-4" />}
+            {collapsed ? (
+              <PanelLeftOpen aria-hidden className="size-4" />
+            ) : (
+              <PanelLeftClose aria-hidden className="size-4" />
+            )}
           </button>
         </Tip>
       </div>
@@ -303,7 +317,9 @@ export function Sidebar(props: SidebarProps) {
             return (
               <section key={s.id} aria-label={s.title} className="mb-2">
                 {collapsed ? (
-                  si > 0 ? <hr className="mx-2 my-1 border-line" /> : null
+                  si > 0 ? (
+                    <hr className="mx-2 my-1 border-line" />
+                  ) : null
                 ) : (
                   <button
                     type="button"
@@ -312,13 +328,18 @@ export function Sidebar(props: SidebarProps) {
                     className="flex w-full items-center gap-1 px-2.5 py-1 text-2xs font-semibold uppercase tracking-wide text-fg-subtle hover:text-fg"
                   >
                     <span className="flex-1 text-left">{s.title}</span>
-                    {isClosed ? <ChevronRight aria-hidden className="size-3" /> : <ChevronDown aria-hidden className="size-3" />}
+                    {isClosed ? (
+                      <ChevronRight aria-hidden className="size-3" />
+                    ) : (
+                      <ChevronDown aria-hidden className="size-3" />
+                    )}
                   </button>
                 )}
                 {isClosed ? null : s.id === 'favorieten' ? (
                   s.entries.length === 0 ? (
                     <p className="flex flex-wrap items-center gap-1 px-2.5 py-1 text-xs text-fg-subtle">
-                      Voeg een map toe met <Star aria-hidden className="size-3" /> of <kbd className="rounded border border-line px-1">Ctrl</kbd>
+                      Voeg een map toe met <Star aria-hidden className="size-3" /> of{' '}
+                      <kbd className="rounded border border-line px-1">Ctrl</kbd>
                       <kbd className="rounded border border-line px-1">D</kbd>
                     </p>
                   ) : (
@@ -340,15 +361,45 @@ export function Sidebar(props: SidebarProps) {
       <div className="flex flex-col gap-1 border-t border-line px-2 py-2">
         {props.updateBadge}
         <RatesBlock collapsed={collapsed} />
-        {props.onSettings ? <FooterButton collapsed={collapsed} icon={Settings} label="Instellingen" keys="Ctrl+," onClick={props.onSettings} /> : null}
-        {props.onManual ? <FooterButton collapsed={collapsed} icon={BookOpen} label="Handleiding" keys="F1" onClick={props.onManual} /> : null}
-        {props.onShortcuts ? <FooterButton collapsed={collapsed} icon={Keyboard} label="Sneltoetsen" keys="?" onClick={props.onShortcuts} /> : null}
+        {props.onSettings ? (
+          <FooterButton
+            collapsed={collapsed}
+            icon={Settings}
+            label="Instellingen"
+            keys="Ctrl+,"
+            onClick={props.onSettings}
+          />
+        ) : null}
+        {props.onManual ? (
+          <FooterButton collapsed={collapsed} icon={BookOpen} label="Handleiding" keys="F1" onClick={props.onManual} />
+        ) : null}
+        {props.onShortcuts ? (
+          <FooterButton
+            collapsed={collapsed}
+            icon={Keyboard}
+            label="Sneltoetsen"
+            keys="?"
+            onClick={props.onShortcuts}
+          />
+        ) : null}
       </div>
     </nav>
   );
 }
 
-function FooterButton({ collapsed, icon: Icon, label, keys, onClick }: { collapsed: boolean; icon: typeof Star; label: string; keys: string; onClick: () => void }) {
+function FooterButton({
+  collapsed,
+  icon: Icon,
+  label,
+  keys,
+  onClick,
+}: {
+  collapsed: boolean;
+  icon: typeof Star;
+  label: string;
+  keys: string;
+  onClick: () => void;
+}) {
   const button = (
     <button
       type="button"
@@ -368,7 +419,17 @@ function FooterButton({ collapsed, icon: Icon, label, keys, onClick }: { collaps
   return collapsed ? <Tip text={`${label} (${keys})`}>{button}</Tip> : button;
 }
 
-function MenuItem({ children, onSelect, disabled, danger }: { children: ReactNode; onSelect: () => void; disabled?: boolean; danger?: boolean }) {
+function MenuItem({
+  children,
+  onSelect,
+  disabled,
+  danger,
+}: {
+  children: ReactNode;
+  onSelect: () => void;
+  disabled?: boolean;
+  danger?: boolean;
+}) {
   return (
     <ContextMenu.Item
       disabled={disabled}

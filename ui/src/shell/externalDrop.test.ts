@@ -8,7 +8,17 @@ describe('hit test', () => {
   test.each([
     ['ratio 1.5 lands in the right pane', 1200, 300, 1.5, [left, right], 1],
     ['ratio 1.5 lands in the left pane', 400, 300, 1.5, [left, right], 0],
-    ['pane 0 of zero width does not count', 400, 300, 1, [{ ...left, width: 0 }, { ...right, left: 240 }], 1],
+    [
+      'pane 0 of zero width does not count',
+      400,
+      300,
+      1,
+      [
+        { ...left, width: 0 },
+        { ...right, left: 240 },
+      ],
+      1,
+    ],
     ['outside both panes (the side bar)', 100, 300, 1, [left, right], null],
     ['a hidden second pane', 1000, 300, 1, [left, null], null],
     ['a ratio of 0 counts as 1', 300, 10, 0, [left, right], 0],
@@ -46,7 +56,10 @@ describe('overlay and drop', () => {
   });
 
   test.each([
-    [{ type: 'drop', x: 1, y: 2, paths: ['/a', 3] }, { type: 'drop', x: 1, y: 2, paths: ['/a'] }],
+    [
+      { type: 'drop', x: 1, y: 2, paths: ['/a', 3] },
+      { type: 'drop', x: 1, y: 2, paths: ['/a'] },
+    ],
     [{ type: 'leave' }, { type: 'leave', x: 0, y: 0, paths: [] }],
     [{ type: 'zweven' }, null],
     ['drop', null],

@@ -33,8 +33,7 @@ export function overlayText(pane: DropPane): string {
 }
 
 export type DropDecision =
-  | { kind: 'copy' }
-  | { kind: 'refuse'; toast: { message: string; detail?: string; tone: 'info' } };
+  { kind: 'copy' } | { kind: 'refuse'; toast: { message: string; detail?: string; tone: 'info' } };
 
 export function dropDecision(paths: readonly string[], pane: DropPane): DropDecision {
   if (paths.length === 0) {
@@ -47,7 +46,8 @@ export function dropDecision(paths: readonly string[], pane: DropPane): DropDeci
       },
     };
   }
-  if (!pane.realFolder) return { kind: 'refuse', toast: { message: 'Open eerst een map om bestanden naartoe te kopiëren', tone: 'info' } };
+  if (!pane.realFolder)
+    return { kind: 'refuse', toast: { message: 'Open eerst een map om bestanden naartoe te kopiëren', tone: 'info' } };
   return { kind: 'copy' };
 }
 

@@ -15,11 +15,23 @@ const locs = (l: Favorite[]) => l.map((f) => f.location);
 describe('start of the list', () => {
   test.each([
     ['new key wins', '[{"location":"/a","label":"A"}]', '["/b"]', [{ location: '/a', label: 'A' }], false],
-    ['old key: text elements only', null, '["C:\\\\Klanten", 5, null, "C:\\\\Klanten"]', [{ location: 'C:\\Klanten' }], true],
+    [
+      'old key: text elements only',
+      null,
+      '["C:\\\\Klanten", 5, null, "C:\\\\Klanten"]',
+      [{ location: 'C:\\Klanten' }],
+      true,
+    ],
     ['unreadable new key falls back', '{kapot', '["/b"]', [{ location: '/b' }], true],
     ['old key not a list', null, '{"a":1}', [], true],
     ['nothing stored', null, null, [], true],
-    ['malformed items dropped', '[{"location":"/a"},{"label":"x"},"/b",{"location":"/a"}]', null, [{ location: '/a' }], false],
+    [
+      'malformed items dropped',
+      '[{"location":"/a"},{"label":"x"},"/b",{"location":"/a"}]',
+      null,
+      [{ location: '/a' }],
+      false,
+    ],
   ])('%s', (_n, favorites, pinned, list, migrated) => {
     expect(loadFavorites(favorites, pinned)).toEqual({ list, migrated });
   });
@@ -29,9 +41,30 @@ describe('relocate and remove inside', () => {
   const win = [{ location: 'c:\\klanten\\2024' }, { location: 'C:\\Klanten2' }, { location: 'C:\\KLANTEN' }];
 
   test.each([
-    ['windows folds case', win, 'C:\\Klanten', 'C:\\Relaties', 'windows', ['C:\\Relaties\\2024', 'C:\\Klanten2', 'C:\\Relaties']],
-    ['a trailing separator on the old path', win, 'C:\\Klanten\\', 'C:\\Relaties', 'windows', ['C:\\Relaties\\2024', 'C:\\Klanten2', 'C:\\Relaties']],
-    ['posix keeps case', [{ location: '/a/klanten/x' }, { location: '/a/Klanten/x' }], '/a/Klanten', '/a/Relaties', 'posix', ['/a/klanten/x', '/a/Relaties/x']],
+    [
+      'windows folds case',
+      win,
+      'C:\\Klanten',
+      'C:\\Relaties',
+      'windows',
+      ['C:\\Relaties\\2024', 'C:\\Klanten2', 'C:\\Relaties'],
+    ],
+    [
+      'a trailing separator on the old path',
+      win,
+      'C:\\Klanten\\',
+      'C:\\Relaties',
+      'windows',
+      ['C:\\Relaties\\2024', 'C:\\Klanten2', 'C:\\Relaties'],
+    ],
+    [
+      'posix keeps case',
+      [{ location: '/a/klanten/x' }, { location: '/a/Klanten/x' }],
+      '/a/Klanten',
+      '/a/Relaties',
+      'posix',
+      ['/a/klanten/x', '/a/Relaties/x'],
+    ],
     ['posix trailing slash', [{ location: '/a/K/2024' }], '/a/K/', '/b', 'posix', ['/b/2024']],
     ['two that meet become one', [{ location: '/a/x' }, { location: '/b/x' }], '/a', '/b', 'posix', ['/b/x']],
   ] as const)('%s', (_n, list, from, to, style, expected) => {

@@ -38,13 +38,17 @@ export function sanitizeFavorites(value: unknown): Favorite[] | null {
  * "od.favorites", or when it is missing or unreadable the text elements of the older "od.pinned"
  * (which is left as it is). `migrated` says the new key still has to be written.
  */
-export function loadFavorites(favoritesText: string | null, pinnedText: string | null): { list: Favorite[]; migrated: boolean } {
+export function loadFavorites(
+  favoritesText: string | null,
+  pinnedText: string | null,
+): { list: Favorite[]; migrated: boolean } {
   const stored = sanitizeFavorites(parse(favoritesText));
   if (stored) return { list: stored, migrated: false };
   const pinned = parse(pinnedText);
   const list: Favorite[] = [];
   if (Array.isArray(pinned)) {
-    for (const p of pinned) if (typeof p === 'string' && p && !list.some((f) => f.location === p)) list.push({ location: p });
+    for (const p of pinned)
+      if (typeof p === 'string' && p && !list.some((f) => f.location === p)) list.push({ location: p });
   }
   return { list, migrated: true };
 }
@@ -72,7 +76,10 @@ export function relocateFavorites(list: Favorite[], oldPath: string, newPath: st
   const next = list.map((f) => {
     if (!isAtOrBelow(f.location, oldPath, style)) return f;
     const rest = f.location.length <= stripped.length ? '' : f.location.slice(stripped.length);
-    const location = rest && newBase.endsWith(separator(style)) && rest.startsWith(separator(style)) ? newBase + rest.slice(1) : newBase + rest;
+    const location =
+      rest && newBase.endsWith(separator(style)) && rest.startsWith(separator(style))
+        ? newBase + rest.slice(1)
+        : newBase + rest;
     if (location === f.location) return f;
     changed = true;
     return { ...f, location };
@@ -148,7 +155,8 @@ const set = favoritesStore.set;
 export const favoriteOps: Omit<Favorites, 'favorites'> = {
   isFavorite: (location) => favoritesStore.get().some((f) => f.location === location),
   add: (location) => set((l) => (l.some((f) => f.location === location) ? l : [...l, { location }])),
-  remove: (location) => set((l) => (l.some((f) => f.location === location) ? l.filter((f) => f.location !== location) : l)),
+  remove: (location) =>
+    set((l) => (l.some((f) => f.location === location) ? l.filter((f) => f.location !== location) : l)),
   rename: (location, label) => set((l) => renamedFavorite(l, location, label)),
   move: (location, step) => set((l) => steppedFavorite(l, location, step)),
   moveTo: (location, index) => set((l) => movedFavorite(l, location, index)),

@@ -18,7 +18,15 @@ const file = (name: string, extra: Partial<FileEntry> = {}): FileEntry => ({
   ...extra,
 });
 
-const result = (over: Partial<TransferResult> = {}): TransferResult => ({ created: ['/x/a.pdf'], moved: false, relocated: [], count: 1, skipped: 0, cancelled: false, ...over });
+const result = (over: Partial<TransferResult> = {}): TransferResult => ({
+  created: ['/x/a.pdf'],
+  moved: false,
+  relocated: [],
+  count: 1,
+  skipped: 0,
+  cancelled: false,
+  ...over,
+});
 
 function fakePane(location: string | null, selected: FileEntry[] = [], over: Record<string, unknown> = {}) {
   const explorer = {
@@ -88,7 +96,9 @@ describe('file actions', () => {
     const ok = setup([p]);
     await ok.actions.paste();
     expect(ok.toasts).toEqual([{ message: '1 item gekopieerd' }]);
-    const failing = fakePane('/d', [file('a.pdf')], { pasteFiles: vi.fn(async () => Promise.reject(new Error('Het klembord bevat geen bestanden'))) });
+    const failing = fakePane('/d', [file('a.pdf')], {
+      pasteFiles: vi.fn(async () => Promise.reject(new Error('Het klembord bevat geen bestanden'))),
+    });
     const bad = setup([failing], 0, { copyFiles: async () => Promise.reject('Klembord bezet') });
     await bad.actions.paste();
     await bad.actions.copyToClipboard(true);

@@ -216,9 +216,16 @@ export function createFileActions(ctx: ActionContext) {
 export type FileActions = ReturnType<typeof createFileActions>;
 
 /** The keys of the file actions while the list or the window has the focus (not in a text field). */
-export type ActionKey = 'rename' | 'delete' | 'copy' | 'cut' | 'paste' | 'newFolder' | 'favorite' | 'sidebar' | 'newWindow';
+export type ActionKey =
+  'rename' | 'delete' | 'copy' | 'cut' | 'paste' | 'newFolder' | 'favorite' | 'sidebar' | 'newWindow';
 
-export function actionKey(e: { key: string; ctrlKey: boolean; metaKey?: boolean; shiftKey: boolean; altKey: boolean }): ActionKey | null {
+export function actionKey(e: {
+  key: string;
+  ctrlKey: boolean;
+  metaKey?: boolean;
+  shiftKey: boolean;
+  altKey: boolean;
+}): ActionKey | null {
   const ctrl = e.ctrlKey || !!e.metaKey;
   if (e.altKey) return null;
   if (!ctrl && !e.shiftKey && e.key === 'F2') return 'rename';
@@ -236,7 +243,14 @@ export function actionKey(e: { key: string; ctrlKey: boolean; metaKey?: boolean;
 }
 
 /** Alt+1 … Alt+9 and Alt+0: the index of the side bar's numbered entry, or null. */
-export function sidebarShortcut(e: { key: string; code?: string; ctrlKey: boolean; metaKey?: boolean; shiftKey: boolean; altKey: boolean }): number | null {
+export function sidebarShortcut(e: {
+  key: string;
+  code?: string;
+  ctrlKey: boolean;
+  metaKey?: boolean;
+  shiftKey: boolean;
+  altKey: boolean;
+}): number | null {
   if (!e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return null;
   const digit = /^Digit([0-9])$/.exec(e.code ?? '')?.[1] ?? (/^[0-9]$/.test(e.key) ? e.key : null);
   if (digit === null) return null;

@@ -1,5 +1,12 @@
 import { describe, expect, test } from 'vitest';
-import { clipboardReport, conversionReports, deleteReport, extractionReport, statusReport, transferReport } from './reports';
+import {
+  clipboardReport,
+  conversionReports,
+  deleteReport,
+  extractionReport,
+  statusReport,
+  transferReport,
+} from './reports';
 
 const REPLACED = 'Bestaande bestanden zijn vervangen of overgeslagen, zoals gekozen in Windows';
 const t = (created: number, count: number, skipped: number, cancelled = false, moved = false) => ({
@@ -35,7 +42,10 @@ describe('transfer report', () => {
 
 describe('other reports', () => {
   test.each([
-    [[{ name: 'a.pdf', path: '/d/a.pdf' }], { message: '"a.pdf" verwijderd', detail: 'Verplaatst naar de Prullenbak; terugzetten kan daar' }],
+    [
+      [{ name: 'a.pdf', path: '/d/a.pdf' }],
+      { message: '"a.pdf" verwijderd', detail: 'Verplaatst naar de Prullenbak; terugzetten kan daar' },
+    ],
     [[{ name: 'a.pdf' }, { name: 'b.pdf' }], { message: '2 items verwijderd', detail: 'Alleen in deze demo-sessie' }],
   ])('delete %j', (items, toast) => {
     expect(deleteReport(items)).toEqual(toast);
@@ -62,13 +72,20 @@ describe('other reports', () => {
   });
 
   test.each([
-    [[{ location: '/d/x', folder: 'x', files: 1, skipped: [], items: [] }], { message: '1 bestand uitgepakt', detail: 'In /d/x', tone: 'success' }],
+    [
+      [{ location: '/d/x', folder: 'x', files: 1, skipped: [], items: [] }],
+      { message: '1 bestand uitgepakt', detail: 'In /d/x', tone: 'success' },
+    ],
     [
       [
         { location: '/d/x', folder: 'x', files: 2, skipped: ['../a'], items: [] },
         { location: '/d/y', folder: 'y', files: 3, skipped: ['b'], items: [] },
       ],
-      { message: '5 bestanden uitgepakt', detail: 'In 2 mappen; 2 overgeslagen (naam buiten de doelmap of ongeldig)', tone: 'info' },
+      {
+        message: '5 bestanden uitgepakt',
+        detail: 'In 2 mappen; 2 overgeslagen (naam buiten de doelmap of ongeldig)',
+        tone: 'info',
+      },
     ],
   ])('extraction %#', (results, toast) => {
     expect(extractionReport(results)).toEqual({ ...toast, duration: 4000 });

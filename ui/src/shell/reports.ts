@@ -15,7 +15,10 @@ export function transferReport(
   return { message: toast.message, detail: `De statussen zijn niet meegegaan: ${result.statusError}`, tone: 'error' };
 }
 
-function transferOutcome(result: Pick<TransferResult, 'created' | 'moved' | 'count' | 'skipped' | 'cancelled'>, targetName?: string | null): ToastInput {
+function transferOutcome(
+  result: Pick<TransferResult, 'created' | 'moved' | 'count' | 'skipped' | 'cancelled'>,
+  targetName?: string | null,
+): ToastInput {
   const n = result.created.length;
   if (n > 0) {
     const verb = result.moved ? 'verplaatst' : 'gekopieerd';
@@ -26,7 +29,10 @@ function transferOutcome(result: Pick<TransferResult, 'created' | 'moved' | 'cou
   }
   if (result.cancelled) return { message: 'Geannuleerd', tone: 'info' };
   if (result.skipped === result.count) {
-    return { message: result.count === 1 ? 'Dit bestand staat al in deze map' : 'Deze bestanden staan al in deze map', tone: 'info' };
+    return {
+      message: result.count === 1 ? 'Dit bestand staat al in deze map' : 'Deze bestanden staan al in deze map',
+      tone: 'info',
+    };
   }
   return { message: 'Klaar', detail: REPLACED_OR_SKIPPED };
 }
@@ -34,7 +40,10 @@ function transferOutcome(result: Pick<TransferResult, 'created' | 'moved' | 'cou
 export function deleteReport(items: readonly { name: string; path?: string }[]): ToastInput {
   const message = items.length === 1 ? `"${items[0].name}" verwijderd` : `${items.length} items verwijderd`;
   const onDisk = items.some((i) => i.path);
-  return { message, detail: onDisk ? 'Verplaatst naar de Prullenbak; terugzetten kan daar' : 'Alleen in deze demo-sessie' };
+  return {
+    message,
+    detail: onDisk ? 'Verplaatst naar de Prullenbak; terugzetten kan daar' : 'Alleen in deze demo-sessie',
+  };
 }
 
 /** `label` is the status's label, or null when the status was cleared. */

@@ -33,7 +33,11 @@ describe('sections', () => {
   });
 
   test('no cloud section without cloud folders; the demo has only favourites and its folders', () => {
-    expect(buildSections([], { ...places, cloud: [] }, true, 'posix').sections.map((s) => s.id)).toEqual(['favorieten', 'snel', 'pc']);
+    expect(buildSections([], { ...places, cloud: [] }, true, 'posix').sections.map((s) => s.id)).toEqual([
+      'favorieten',
+      'snel',
+      'pc',
+    ]);
     const demo = buildSections([], places, false, 'posix').sections;
     expect(demo.map((s) => s.id)).toEqual(['favorieten', 'demo']);
     expect(demo[1].entries).toHaveLength(10);
@@ -52,12 +56,22 @@ describe('sections', () => {
 
   test('eleven entries: the tenth has Alt+0, the eleventh none, collapsed sections count', () => {
     const favs = Array.from({ length: 7 }, (_, i) => ({ location: `/f${i}` }));
-    const { sections } = buildSections(favs, { known: {}, cloud: [], drives: places.drives.concat({ path: '/x', label: 'X', kind: 'network' }) }, true, 'posix');
+    const { sections } = buildSections(
+      favs,
+      { known: {}, cloud: [], drives: places.drives.concat({ path: '/x', label: 'X', kind: 'network' }) },
+      true,
+      'posix',
+    );
     const keys = numberedShortcuts(sections);
     expect(keys.get('fav:/f0')).toBe('Alt+1');
     expect(keys.get('/media/usb')).toBe('Alt+9');
     expect(keys.get('/x')).toBe('Alt+0');
-    const more = buildSections([...favs, { location: '/f7' }], { known: {}, cloud: [], drives: places.drives.concat({ path: '/x', label: 'X', kind: 'network' }) }, true, 'posix');
+    const more = buildSections(
+      [...favs, { location: '/f7' }],
+      { known: {}, cloud: [], drives: places.drives.concat({ path: '/x', label: 'X', kind: 'network' }) },
+      true,
+      'posix',
+    );
     expect(numberedShortcuts(more.sections).get('/x')).toBeUndefined();
   });
 

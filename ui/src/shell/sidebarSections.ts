@@ -79,7 +79,8 @@ export function favoriteLabel(f: Favorite, drives: readonly DriveInfo[], style: 
 const driveIcon = (kind: string): SidebarIcon =>
   kind === 'removable' || kind === 'network' || kind === 'optical' || kind === 'cloud' ? kind : 'fixed';
 
-const demoIcon = (id: string): SidebarIcon => (id === 'inbox' ? 'inbox' : id === 'bank' ? 'bank' : id === 'archief' ? 'archive' : 'folder');
+const demoIcon = (id: string): SidebarIcon =>
+  id === 'inbox' ? 'inbox' : id === 'bank' ? 'bank' : id === 'archief' ? 'archive' : 'folder';
 
 export function buildSections(
   favorites: readonly Favorite[],
@@ -112,19 +113,37 @@ export function buildSections(
       sections.push({
         id: 'cloud',
         title: 'Cloudopslag',
-        entries: places.cloud.map((c) => ({ id: `cloud:${c.path}`, label: c.label, location: c.path, icon: 'cloud', favorite: false })),
+        entries: places.cloud.map((c) => ({
+          id: `cloud:${c.path}`,
+          label: c.label,
+          location: c.path,
+          icon: 'cloud',
+          favorite: false,
+        })),
       });
     }
     sections.push({
       id: 'pc',
       title: 'Deze pc',
-      entries: places.drives.map((d) => ({ id: d.path, label: d.label, location: d.path, icon: driveIcon(d.kind), favorite: false })),
+      entries: places.drives.map((d) => ({
+        id: d.path,
+        label: d.label,
+        location: d.path,
+        icon: driveIcon(d.kind),
+        favorite: false,
+      })),
     });
   } else {
     sections.push({
       id: 'demo',
       title: 'Demo-administratie',
-      entries: demoFolders.map((f) => ({ id: `demo:${f.id}`, label: f.name, location: `demo:${f.id}`, icon: demoIcon(f.id), favorite: false })),
+      entries: demoFolders.map((f) => ({
+        id: `demo:${f.id}`,
+        label: f.name,
+        location: `demo:${f.id}`,
+        icon: demoIcon(f.id),
+        favorite: false,
+      })),
     });
   }
   return { sections, driveLabels: driveLabelMap(places.drives, style) };

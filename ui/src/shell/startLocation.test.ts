@@ -31,7 +31,11 @@ describe('start candidates', () => {
 });
 
 describe('choosing the start', () => {
-  const run = async (input: Parameters<typeof chooseStart>[0], working: string[], known = { downloads: '/h/Downloads' }) => {
+  const run = async (
+    input: Parameters<typeof chooseStart>[0],
+    working: string[],
+    known = { downloads: '/h/Downloads' },
+  ) => {
     const tried: string[] = [];
     let lookups = 0;
     const chosen = await chooseStart(input, {
@@ -48,7 +52,9 @@ describe('choosing the start', () => {
   };
 
   test('a saved tab on a removed drive: the last location, then Downloads', async () => {
-    const r = await run({ map: null, saved: '/media/weg/x', lastLocation: '/media/weg/y', inShell: true }, ['/h/Downloads']);
+    const r = await run({ map: null, saved: '/media/weg/x', lastLocation: '/media/weg/y', inShell: true }, [
+      '/h/Downloads',
+    ]);
     expect(r).toEqual({ chosen: '/h/Downloads', tried: ['/media/weg/x', '/media/weg/y', '/h/Downloads'], lookups: 1 });
   });
 
@@ -59,11 +65,17 @@ describe('choosing the start', () => {
   });
 
   test('a working first candidate needs no known-folder lookup', async () => {
-    expect(await run({ map: '/m', saved: null, lastLocation: null, inShell: true }, ['/m'])).toEqual({ chosen: '/m', tried: ['/m'], lookups: 0 });
+    expect(await run({ map: '/m', saved: null, lastLocation: null, inShell: true }, ['/m'])).toEqual({
+      chosen: '/m',
+      tried: ['/m'],
+      lookups: 0,
+    });
   });
 
   test('the demo falls back to its first folder; everything failing gives none', async () => {
-    expect((await run({ map: null, saved: null, lastLocation: null, inShell: false }, ['demo:inbox'])).chosen).toBe('demo:inbox');
+    expect((await run({ map: null, saved: null, lastLocation: null, inShell: false }, ['demo:inbox'])).chosen).toBe(
+      'demo:inbox',
+    );
     expect((await run({ map: null, saved: '/s', lastLocation: null, inShell: true }, [])).chosen).toBeNull();
   });
 

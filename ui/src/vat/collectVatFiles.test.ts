@@ -8,7 +8,10 @@ const file = (location: string, name: string, extra: Partial<FileEntry> = {}): F
   const extension = name.includes('.') ? name.slice(name.lastIndexOf('.') + 1) : '';
   return { id: path, name, extension, kind: 'other', size: 10, modifiedAt: '', status: null, location, path, ...extra };
 };
-const dir = (location: string, name: string): FileEntry => ({ ...file(location, name, { kind: 'folder' }), target: `${location}/${name}` });
+const dir = (location: string, name: string): FileEntry => ({
+  ...file(location, name, { kind: 'folder' }),
+  target: `${location}/${name}`,
+});
 
 function fakeList(tree: Record<string, FileEntry[]>, failing: string[] = []) {
   const listed: string[] = [];
@@ -67,7 +70,10 @@ describe('collecting the documents for the VAT totals', () => {
 });
 
 describe('which documents can be read', () => {
-  const demo = (docType: string, extracted: unknown = {}): FileEntry => ({ ...file('demo:x', 'doc.pdf', { kind: 'pdf', docType, extracted }), path: undefined });
+  const demo = (docType: string, extracted: unknown = {}): FileEntry => ({
+    ...file('demo:x', 'doc.pdf', { kind: 'pdf', docType, extracted }),
+    path: undefined,
+  });
   test.each([
     ['folder', dir('/r', 'a'), true, false],
     ['drive', { ...dir('', 'usb'), kind: 'drive' } as FileEntry, true, false],

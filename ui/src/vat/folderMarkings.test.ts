@@ -30,8 +30,26 @@ const windows: PathRules = { style: 'windows' };
 const posix: PathRules = { style: 'posix', mountPoints: new Set(['/media/usb']) };
 
 describe.each([
-  ['windows', windows, 'C:\\Administratie\\Verkoop\\', 'c:\\administratie\\verkoop', 'C:\\Administratie\\Verkoop\\2025\\Q1', 'C:\\Administratie\\Verkoop 2', 'C:\\Administratie\\Omzet', '\\'],
-  ['posix', posix, '/home/an/Verkoop/', '/home/an/Verkoop', '/home/an/Verkoop/2025/Q1', '/home/an/Verkoop 2', '/home/an/Omzet', '/'],
+  [
+    'windows',
+    windows,
+    'C:\\Administratie\\Verkoop\\',
+    'c:\\administratie\\verkoop',
+    'C:\\Administratie\\Verkoop\\2025\\Q1',
+    'C:\\Administratie\\Verkoop 2',
+    'C:\\Administratie\\Omzet',
+    '\\',
+  ],
+  [
+    'posix',
+    posix,
+    '/home/an/Verkoop/',
+    '/home/an/Verkoop',
+    '/home/an/Verkoop/2025/Q1',
+    '/home/an/Verkoop 2',
+    '/home/an/Omzet',
+    '/',
+  ],
 ])('folder markings (%s paths)', (_style, rules, marked, key, deep, sibling, renamed, sep) => {
   const store = (s = sharedStorage()) => ({ s, m: createFolderMarkingStore(s.window(), () => rules) });
 

@@ -1,14 +1,14 @@
-import { describe, expect, test } from "vitest";
-import type { DocumentFields } from "../documents/recognition/record";
-import { parseVatCheck, vatCheckToFields, type VatCheck } from "./vatCheck";
+import { describe, expect, test } from 'vitest';
+import type { DocumentFields } from '../documents/recognition/record';
+import { parseVatCheck, vatCheckToFields, type VatCheck } from './vatCheck';
 
 const base = {
-  app: "Orvalde",
+  app: 'Orvalde',
   versie: 1,
-  status: "bevestigd",
-  gecontroleerd: "2025-03-14T10:00:00.000Z",
-  valuta: "EUR",
-  regels: [{ tarief: 21, grondslag: 100, btw: 21, extra: "weg" }],
+  status: 'bevestigd',
+  gecontroleerd: '2025-03-14T10:00:00.000Z',
+  valuta: 'EUR',
+  regels: [{ tarief: 21, grondslag: 100, btw: 21, extra: 'weg' }],
   totaal: 121,
 };
 
@@ -16,40 +16,40 @@ function parsed(changes: Record<string, unknown>): VatCheck | null {
   return parseVatCheck(JSON.stringify({ ...base, ...changes }));
 }
 
-describe("parseVatCheck", () => {
+describe('parseVatCheck', () => {
   test.each([
-    ["versie 2", { versie: 2 }],
-    ["another product", { app: "X" }],
-    ["unknown status", { status: "klaar" }],
-    ["unknown currency", { valuta: "XYZ" }],
-    ["total as text", { totaal: "121" }],
-    ["no lines", { regels: null }],
-    ["VAT as text", { regels: [{ tarief: 21, grondslag: 100, btw: "21" }] }],
-    ["one bad line of two", { regels: [{ tarief: 21, grondslag: 100, btw: 21 }, 5] }],
-  ])("%s gives null", (_name, changes) => {
+    ['versie 2', { versie: 2 }],
+    ['another product', { app: 'X' }],
+    ['unknown status', { status: 'klaar' }],
+    ['unknown currency', { valuta: 'XYZ' }],
+    ['total as text', { totaal: '121' }],
+    ['no lines', { regels: null }],
+    ['VAT as text', { regels: [{ tarief: 21, grondslag: 100, btw: '21' }] }],
+    ['one bad line of two', { regels: [{ tarief: 21, grondslag: 100, btw: 21 }, 5] }],
+  ])('%s gives null', (_name, changes) => {
     expect(parsed(changes)).toBeNull();
   });
 
-  test("text that is not a record gives null", () => {
-    expect(parseVatCheck("hallo")).toBeNull();
-    expect(parseVatCheck("[1]")).toBeNull();
+  test('text that is not a record gives null', () => {
+    expect(parseVatCheck('hallo')).toBeNull();
+    expect(parseVatCheck('[1]')).toBeNull();
   });
 
-  test("lines keep only their three numbers", () => {
+  test('lines keep only their three numbers', () => {
     expect(parsed({})?.regels).toEqual([{ tarief: 21, grondslag: 100, btw: 21 }]);
   });
 
   test.each([
-    ["datum day-month-year is dropped", { datum: "14-03-2025" }, { datum: undefined }],
-    ["datum ISO is kept", { datum: "2025-03-14" }, { datum: "2025-03-14" }],
-    ["relatie is trimmed", { relatie: "  a  " }, { relatie: "a" }],
-    ["blank relatie is absent", { relatie: "   " }, { relatie: undefined }],
-    ["long relatie is cut", { relatie: "x".repeat(250) }, { relatie: "x".repeat(200) }],
-    ["factuurnummer is trimmed", { factuurnummer: " F-1 " }, { factuurnummer: "F-1" }],
-    ["verlegd as text is absent", { verlegd: "true" }, { verlegd: undefined }],
-    ["verlegd true stays", { verlegd: true }, { verlegd: true }],
-    ["gecontroleerd not a string", { gecontroleerd: 5 }, { gecontroleerd: "" }],
-  ])("%s", (_name, changes, expected) => {
+    ['datum day-month-year is dropped', { datum: '14-03-2025' }, { datum: undefined }],
+    ['datum ISO is kept', { datum: '2025-03-14' }, { datum: '2025-03-14' }],
+    ['relatie is trimmed', { relatie: '  a  ' }, { relatie: 'a' }],
+    ['blank relatie is absent', { relatie: '   ' }, { relatie: undefined }],
+    ['long relatie is cut', { relatie: 'x'.repeat(250) }, { relatie: 'x'.repeat(200) }],
+    ['factuurnummer is trimmed', { factuurnummer: ' F-1 ' }, { factuurnummer: 'F-1' }],
+    ['verlegd as text is absent', { verlegd: 'true' }, { verlegd: undefined }],
+    ['verlegd true stays', { verlegd: true }, { verlegd: true }],
+    ['gecontroleerd not a string', { gecontroleerd: 5 }, { gecontroleerd: '' }],
+  ])('%s', (_name, changes, expected) => {
     const check = parsed(changes);
     expect(check).not.toBeNull();
     for (const [key, value] of Object.entries(expected)) {
@@ -57,20 +57,20 @@ describe("parseVatCheck", () => {
     }
   });
 
-  test("cutting counts UTF-16 units", () => {
-    const check = parsed({ relatie: "\u{1F600}".repeat(150) });
+  test('cutting counts UTF-16 units', () => {
+    const check = parsed({ relatie: '\u{1F600}'.repeat(150) });
     expect(check?.relatie?.length).toBe(200);
   });
 });
 
-describe("vatCheckToFields", () => {
+describe('vatCheckToFields', () => {
   const check: VatCheck = {
-    app: "Orvalde",
+    app: 'Orvalde',
     versie: 1,
-    status: "gewijzigd",
-    gecontroleerd: "2025-03-14T10:00:00.000Z",
-    valuta: "EUR",
-    relatie: "Bakker",
+    status: 'gewijzigd',
+    gecontroleerd: '2025-03-14T10:00:00.000Z',
+    valuta: 'EUR',
+    relatie: 'Bakker',
     regels: [
       { tarief: 21, grondslag: 10.005, btw: 2.1 },
       { tarief: 9, grondslag: 20, btw: 1.8 },
@@ -78,28 +78,28 @@ describe("vatCheckToFields", () => {
     totaal: 33.91,
   };
   const recognised: DocumentFields = {
-    source: "ocr",
-    currency: "USD",
-    counterparty: "Herkend",
-    invoiceNumber: "F-9",
-    documentDate: "2024-01-01",
-    notInvoice: "Bankafschrift",
+    source: 'ocr',
+    currency: 'USD',
+    counterparty: 'Herkend',
+    invoiceNumber: 'F-9',
+    documentDate: '2024-01-01',
+    notInvoice: 'Bankafschrift',
     candidates: { ibans: [], amounts: [], dates: [] },
-    iban: "NL91ABNA0417164300",
+    iban: 'NL91ABNA0417164300',
     totalGuessed: true,
   };
 
-  test("the record replaces the recognised values", () => {
+  test('the record replaces the recognised values', () => {
     const fields = vatCheckToFields(check, recognised);
     expect(fields).toMatchObject({
-      source: "ocr",
+      source: 'ocr',
       isStatement: false,
       invoiceLike: true,
       invoiceHeading: true,
-      counterparty: "Bakker",
-      invoiceNumber: "F-9",
-      currency: "EUR",
-      currencyConfidence: "hoog",
+      counterparty: 'Bakker',
+      invoiceNumber: 'F-9',
+      currency: 'EUR',
+      currencyConfidence: 'hoog',
       totalAmount: 33.91,
       vatAmount: 3.9,
       amountExclVat: 30.01,
@@ -110,8 +110,8 @@ describe("vatCheckToFields", () => {
       amountsConsistent: true,
       totalGuessed: false,
       reverseCharge: false,
-      checked: { status: "gewijzigd", at: "2025-03-14T10:00:00.000Z" },
-      iban: "NL91ABNA0417164300",
+      checked: { status: 'gewijzigd', at: '2025-03-14T10:00:00.000Z' },
+      iban: 'NL91ABNA0417164300',
     });
     // A record without datum removes the recognised date as well.
     expect(fields.documentDate).toBeUndefined();
@@ -120,27 +120,27 @@ describe("vatCheckToFields", () => {
     expect(fields.checkConflict).toBeUndefined();
   });
 
-  test("without recognised fields", () => {
-    const fields = vatCheckToFields({ ...check, datum: "2025-03-01" }, null);
-    expect(fields.source).toBe("pdf-tekst");
-    expect(fields.documentDate).toBe("2025-03-01");
+  test('without recognised fields', () => {
+    const fields = vatCheckToFields({ ...check, datum: '2025-03-01' }, null);
+    expect(fields.source).toBe('pdf-tekst');
+    expect(fields.documentDate).toBe('2025-03-01');
     expect(fields.invoiceNumber).toBeUndefined();
   });
 
   test.each([
-    ["reverse charge on the document", { reverseCharge: true }, {}, "btw verlegd", "Verlegd"],
-    ["intra-community supply", { intraCommunity: true as const }, {}, "intracommunautair", "0%"],
-  ])("conflict: %s", (_name, said, change, kind, choice) => {
+    ['reverse charge on the document', { reverseCharge: true }, {}, 'btw verlegd', 'Verlegd'],
+    ['intra-community supply', { intraCommunity: true as const }, {}, 'intracommunautair', '0%'],
+  ])('conflict: %s', (_name, said, change, kind, choice) => {
     const fields = vatCheckToFields({ ...check, ...change }, { ...recognised, ...said });
-    expect(fields.checkConflict?.replace(/\u00a0/g, " ")).toBe(
+    expect(fields.checkConflict?.replace(/\u00a0/g, ' ')).toBe(
       `Op het document staat ${kind}, maar de controle heeft € 3,90 btw. Controleer opnieuw en kies ${choice}.`,
     );
   });
 
   test.each([
-    ["the check is reverse charge", { verlegd: true as const }],
-    ["the VAT is below half a cent", { regels: [{ tarief: 0, grondslag: 10, btw: 0.004 }] }],
-  ])("no conflict when %s", (_name, change) => {
+    ['the check is reverse charge', { verlegd: true as const }],
+    ['the VAT is below half a cent', { regels: [{ tarief: 0, grondslag: 10, btw: 0.004 }] }],
+  ])('no conflict when %s', (_name, change) => {
     const fields = vatCheckToFields({ ...check, ...change }, { ...recognised, reverseCharge: true });
     expect(fields.checkConflict).toBeUndefined();
   });

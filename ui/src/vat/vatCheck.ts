@@ -1,9 +1,9 @@
 // The VAT check record a bookkeeper confirms for one document, as stored in
 // the document, and how it replaces the recognised fields.
-import { currencyNames, type DocumentFields } from "../documents/recognition/record";
-import { roundCents } from "../documents/recognition/amounts";
+import { currencyNames, type DocumentFields } from '../documents/recognition/record';
+import { roundCents } from '../documents/recognition/amounts';
 
-export type VatCheckStatus = "bevestigd" | "gewijzigd";
+export type VatCheckStatus = 'bevestigd' | 'gewijzigd';
 
 export interface VatCheckLine {
   tarief: number;
@@ -12,7 +12,7 @@ export interface VatCheckLine {
 }
 
 export interface VatCheck {
-  app: "Orvalde";
+  app: 'Orvalde';
   versie: 1;
   status: VatCheckStatus;
   gecontroleerd: string;
@@ -28,13 +28,13 @@ export interface VatCheck {
 const MAX_TEXT_UNITS = 200;
 
 function isFiniteNumber(v: unknown): v is number {
-  return typeof v === "number" && Number.isFinite(v);
+  return typeof v === 'number' && Number.isFinite(v);
 }
 
 function cleanText(v: unknown): string | undefined {
-  if (typeof v !== "string") return undefined;
+  if (typeof v !== 'string') return undefined;
   const trimmed = v.trim();
-  if (trimmed === "") return undefined;
+  if (trimmed === '') return undefined;
   // String length and slice count UTF-16 code units.
   return trimmed.slice(0, MAX_TEXT_UNITS);
 }
@@ -47,29 +47,29 @@ export function parseVatCheck(text: string): VatCheck | null {
   } catch {
     return null;
   }
-  if (typeof value !== "object" || value === null || Array.isArray(value)) return null;
+  if (typeof value !== 'object' || value === null || Array.isArray(value)) return null;
   const o = value as Record<string, unknown>;
-  if (o.app !== "Orvalde" || o.versie !== 1) return null;
-  if (o.status !== "bevestigd" && o.status !== "gewijzigd") return null;
-  if (typeof o.valuta !== "string" || !Object.prototype.hasOwnProperty.call(currencyNames, o.valuta)) return null;
+  if (o.app !== 'Orvalde' || o.versie !== 1) return null;
+  if (o.status !== 'bevestigd' && o.status !== 'gewijzigd') return null;
+  if (typeof o.valuta !== 'string' || !Object.prototype.hasOwnProperty.call(currencyNames, o.valuta)) return null;
   if (!isFiniteNumber(o.totaal) || !Array.isArray(o.regels)) return null;
   const regels: VatCheckLine[] = [];
   for (const line of o.regels as unknown[]) {
-    if (typeof line !== "object" || line === null || Array.isArray(line)) return null;
+    if (typeof line !== 'object' || line === null || Array.isArray(line)) return null;
     const l = line as Record<string, unknown>;
     if (!isFiniteNumber(l.tarief) || !isFiniteNumber(l.grondslag) || !isFiniteNumber(l.btw)) return null;
     regels.push({ tarief: l.tarief, grondslag: l.grondslag, btw: l.btw });
   }
   const check: VatCheck = {
-    app: "Orvalde",
+    app: 'Orvalde',
     versie: 1,
     status: o.status,
-    gecontroleerd: typeof o.gecontroleerd === "string" ? o.gecontroleerd : "",
+    gecontroleerd: typeof o.gecontroleerd === 'string' ? o.gecontroleerd : '',
     valuta: o.valuta,
     regels,
     totaal: o.totaal,
   };
-  if (typeof o.datum === "string" && /^\d{4}-\d{2}-\d{2}$/.test(o.datum)) check.datum = o.datum;
+  if (typeof o.datum === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(o.datum)) check.datum = o.datum;
   const relatie = cleanText(o.relatie);
   if (relatie !== undefined) check.relatie = relatie;
   const factuurnummer = cleanText(o.factuurnummer);
@@ -83,7 +83,7 @@ function vatSum(check: VatCheck): number {
 }
 
 function currencyText(amount: number, currency: string): string {
-  return new Intl.NumberFormat("nl-NL", { style: "currency", currency }).format(amount);
+  return new Intl.NumberFormat('nl-NL', { style: 'currency', currency }).format(amount);
 }
 
 /** The record seen as recognition output, laid over the recognised fields. */
@@ -92,7 +92,7 @@ export function vatCheckToFields(check: VatCheck, recognised?: DocumentFields | 
   delete fields.notInvoice;
   delete fields.candidates;
   delete fields.checkConflict;
-  fields.source = recognised?.source ?? "pdf-tekst";
+  fields.source = recognised?.source ?? 'pdf-tekst';
   fields.isStatement = false;
   fields.invoiceLike = true;
   fields.invoiceHeading = true;
@@ -103,7 +103,7 @@ export function vatCheckToFields(check: VatCheck, recognised?: DocumentFields | 
   if (check.datum !== undefined) fields.documentDate = check.datum;
   else delete fields.documentDate;
   fields.currency = check.valuta;
-  fields.currencyConfidence = "hoog";
+  fields.currencyConfidence = 'hoog';
   fields.totalAmount = check.totaal;
   const vat = vatSum(check);
   fields.vatAmount = vat;
@@ -115,9 +115,9 @@ export function vatCheckToFields(check: VatCheck, recognised?: DocumentFields | 
   fields.checked = { status: check.status, at: check.gecontroleerd };
 
   const said = recognised?.reverseCharge
-    ? { kind: "btw verlegd", choice: "Verlegd" }
+    ? { kind: 'btw verlegd', choice: 'Verlegd' }
     : recognised?.intraCommunity
-      ? { kind: "intracommunautair", choice: "0%" }
+      ? { kind: 'intracommunautair', choice: '0%' }
       : null;
   if (said && check.verlegd !== true && vat >= 0.005) {
     fields.checkConflict =

@@ -1,9 +1,9 @@
 // The window's cache of VAT checks, and reading and writing them through the
 // back end. Nothing of it is persisted: the document itself holds the check.
-import { invoke, runningInShell } from "../platform";
-import { parseVatCheck, type VatCheck } from "./vatCheck";
+import { invoke, runningInShell } from '../platform';
+import { parseVatCheck, type VatCheck } from './vatCheck';
 
-export type VatStorageKind = "pdf" | "xmp" | "ntfs" | "demo";
+export type VatStorageKind = 'pdf' | 'xmp' | 'ntfs' | 'demo';
 
 /** What the VAT check code needs of a file entry. */
 export interface VatCheckFile {
@@ -12,10 +12,10 @@ export interface VatCheckFile {
 }
 
 export const vatStorageNotes: Record<VatStorageKind, string> = {
-  pdf: "opgeslagen in de documentinformatie van de PDF",
-  xmp: "opgeslagen in de metadata (XMP) van de afbeelding",
-  ntfs: "opgeslagen bij het bestand (NTFS-gegevensstroom)",
-  demo: "bewaard zolang de demo openstaat",
+  pdf: 'opgeslagen in de documentinformatie van de PDF',
+  xmp: 'opgeslagen in de metadata (XMP) van de afbeelding',
+  ntfs: 'opgeslagen bij het bestand (NTFS-gegevensstroom)',
+  demo: 'bewaard zolang de demo openstaat',
 };
 
 const records = new Map<string, VatCheck>();
@@ -59,8 +59,8 @@ export async function loadVatCheck(file: VatCheckFile): Promise<VatCheck | null>
   if (cached) return cached;
   if (!runningInShell() || !file.path) return null;
   try {
-    const text = await invoke<string | null>("read_vat_check", { path: file.path });
-    if (typeof text !== "string") return null;
+    const text = await invoke<string | null>('read_vat_check', { path: file.path });
+    if (typeof text !== 'string') return null;
     const check = parseVatCheck(text);
     if (check) {
       records.set(keyOf(file), check);
@@ -77,9 +77,9 @@ export async function saveVatCheck(file: VatCheckFile, check: VatCheck): Promise
   const before = records.get(key);
   records.set(key, check);
   changed();
-  if (!runningInShell() || !file.path) return "demo";
+  if (!runningInShell() || !file.path) return 'demo';
   try {
-    return await invoke<VatStorageKind>("write_vat_check", { path: file.path, json: JSON.stringify(check) });
+    return await invoke<VatStorageKind>('write_vat_check', { path: file.path, json: JSON.stringify(check) });
   } catch (e) {
     if (before) records.set(key, before);
     else records.delete(key);

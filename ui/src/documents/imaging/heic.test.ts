@@ -3,7 +3,17 @@ import type { FileEntry } from '../../explorer/model/fileEntry';
 import { createHeicLoader, isHeic, missingHeicExtensions, storeExtensionUrl } from './heic';
 
 function photo(path: string, modifiedAt = '2024-05-01T10:00:00'): FileEntry {
-  return { id: path, name: path, extension: 'heic', kind: 'image', size: 1, modifiedAt, status: null, location: '/', path };
+  return {
+    id: path,
+    name: path,
+    extension: 'heic',
+    kind: 'image',
+    size: 1,
+    modifiedAt,
+    status: null,
+    location: '/',
+    path,
+  };
 }
 
 function fakeBackEnd(fail: (path: string) => string | null) {
@@ -20,7 +30,10 @@ function fakeBackEnd(fail: (path: string) => string | null) {
 describe('missingHeicExtensions', () => {
   test.each([
     ["Voor HEIC-foto's heeft Windows ook de HEVC-video-extensie nodig (Microsoft Store)", ['hevc']],
-    ['Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de Microsoft Store)', ['heif', 'hevc']],
+    [
+      'Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de Microsoft Store)',
+      ['heif', 'hevc'],
+    ],
     ['omzetten naar jpg mislukt: heif-EXTENSIE ontbreekt', ['heif', 'hevc']],
     ['Omzetten naar JPG mislukt: kapot', null],
   ])('%s', (message, ids) => expect(missingHeicExtensions(message)).toEqual(ids));

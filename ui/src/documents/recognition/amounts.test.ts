@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it } from 'vitest';
 import {
   type AmountReading,
   amountText,
@@ -9,51 +9,51 @@ import {
   mostFrequent,
   parseAmountText,
   roundCents,
-} from "./amounts";
+} from './amounts';
 
-describe("amount syntax", () => {
+describe('amount syntax', () => {
   it.each([
-    ["1.234,50", [1234.5]],
-    ["1,234.50", [1234.5]],
-    ["1\u00a0234,50", [1234.5]],
-    ["1\u202f234,50", [1234.5]],
+    ['1.234,50', [1234.5]],
+    ['1,234.50', [1234.5]],
+    ['1\u00a0234,50', [1234.5]],
+    ['1\u202f234,50', [1234.5]],
     ["1'234.50", [1234.5]],
-    ["-12,00", [-12]],
-    ["12,5", []],
-    ["12", []],
-    ["1,2345", []],
-    ["12,50.3", []],
-    ["1.234.567,89 en 0,84", [1234567.89, 0.84]],
+    ['-12,00', [-12]],
+    ['12,5', []],
+    ['12', []],
+    ['1,2345', []],
+    ['12,50.3', []],
+    ['1.234.567,89 en 0,84', [1234567.89, 0.84]],
     // An ordinary blank is no grouping character: only the last group is read.
-    ["1 234,50", [234.5]],
-    ["v1.2.3,45", []],
-  ])("%j reads %j", (text, expected) => {
+    ['1 234,50', [234.5]],
+    ['v1.2.3,45', []],
+  ])('%j reads %j', (text, expected) => {
     expect(findAmounts(text)).toEqual(expected);
   });
 });
 
-describe("parseAmountText", () => {
+describe('parseAmountText', () => {
   it.each([
-    ["€ 1.234,50", 1234.5],
-    ["1.234", 1234],
-    ["1,5", 1.5],
-    ["12,00-", undefined],
-    ["-", undefined],
-    ["", undefined],
-    ["-12,34", -12.34],
-    ["1,234,567.8", 1234567.8],
-    ["EUR", undefined],
-  ])("%j gives %j", (text, expected) => {
+    ['€ 1.234,50', 1234.5],
+    ['1.234', 1234],
+    ['1,5', 1.5],
+    ['12,00-', undefined],
+    ['-', undefined],
+    ['', undefined],
+    ['-12,34', -12.34],
+    ['1,234,567.8', 1234567.8],
+    ['EUR', undefined],
+  ])('%j gives %j', (text, expected) => {
     expect(parseAmountText(text)).toBe(expected);
   });
 });
 
-describe("small helpers", () => {
-  it("formats amounts with two decimals and a comma", () => {
-    expect([1234.5, -3, 0.1].map(amountText)).toEqual(["1234,50", "-3,00", "0,10"]);
+describe('small helpers', () => {
+  it('formats amounts with two decimals and a comma', () => {
+    expect([1234.5, -3, 0.1].map(amountText)).toEqual(['1234,50', '-3,00', '0,10']);
   });
 
-  it("rounds on binary floats, so 1.005 stays 1.00", () => {
+  it('rounds on binary floats, so 1.005 stays 1.00', () => {
     expect(roundCents(1.005)).toBe(1);
     expect(roundCents(2.675)).toBe(2.68);
   });
@@ -64,19 +64,19 @@ describe("small helpers", () => {
     [[7, 5, 7, 5], 5],
     [[1, 2, 2], 2],
     [[], undefined],
-  ])("mostFrequent(%j) is %j: on a tie the latest last occurrence wins", (values, expected) => {
+  ])('mostFrequent(%j) is %j: on a tie the latest last occurrence wins', (values, expected) => {
     expect(mostFrequent(values)).toBe(expected);
   });
 
   it.each([
-    ["21% btw", false, [21]],
-    ["btw 9,5 %", false, [9.5]],
-    ["btw laag en hoog", false, [9, 21]],
-    ["9 100,00 9,00", true, [9, 9]],
-    ["21,00 100,00 21,00", true, [21, 21]],
-    ["9 100,00 9,00", false, []],
-    ["2025 100,00", true, []],
-  ])("lineRates(%j, inTable %j) is %j", (line, inTable, expected) => {
+    ['21% btw', false, [21]],
+    ['btw 9,5 %', false, [9.5]],
+    ['btw laag en hoog', false, [9, 21]],
+    ['9 100,00 9,00', true, [9, 9]],
+    ['21,00 100,00 21,00', true, [21, 21]],
+    ['9 100,00 9,00', false, []],
+    ['2025 100,00', true, []],
+  ])('lineRates(%j, inTable %j) is %j', (line, inTable, expected) => {
     expect(lineRates(line, inTable)).toEqual(expected);
   });
 
@@ -88,30 +88,30 @@ describe("small helpers", () => {
     [[0, 0], [0], undefined],
     [[100, 9], [21, 9], { rate: 9, base: 100, vat: 9 }],
     [[100, 50], [21, 9], undefined],
-  ])("findVatPair(%j, %j)", (amounts, rates, expected) => {
+  ])('findVatPair(%j, %j)', (amounts, rates, expected) => {
     expect(findVatPair(amounts, rates)).toEqual(expected);
   });
 });
 
-const read = (lines: string[], ocr = false): AmountReading => extractAmounts(lines.join("\n"), ocr);
+const read = (lines: string[], ocr = false): AmountReading => extractAmounts(lines.join('\n'), ocr);
 
-describe("extractAmounts", () => {
+describe('extractAmounts', () => {
   it.each<[string, string[], boolean, AmountReading]>([
     [
       "subtotal, VAT and total lines ('Subtotaal' is no total line)",
-      ["Subtotaal 100,00", "BTW 21% 21,00", "Totaal 121,00"],
+      ['Subtotaal 100,00', 'BTW 21% 21,00', 'Totaal 121,00'],
       false,
       { amountExclVat: 100, vatAmount: 21, totalAmount: 121, vatLines: [], consistent: true },
     ],
     [
-      "a total incl. VAT and a named rate only",
-      ["Totaal incl. btw 121,00", "21% btw"],
+      'a total incl. VAT and a named rate only',
+      ['Totaal incl. btw 121,00', '21% btw'],
       false,
       { amountExclVat: 100, vatAmount: 21, totalAmount: 121, vatLines: [], vatFromRate: true },
     ],
     [
-      "a pair line repeated gives one pair",
-      ["Btw 21% 100,00 21,00", "Btw 21% 100,00 21,00"],
+      'a pair line repeated gives one pair',
+      ['Btw 21% 100,00 21,00', 'Btw 21% 100,00 21,00'],
       false,
       {
         amountExclVat: 100,
@@ -122,10 +122,10 @@ describe("extractAmounts", () => {
         consistent: true,
       },
     ],
-    ["a VAT-number label line is no VAT", ["Btw-nummer NL123456789B01 12,00"], false, { vatLines: [] }],
+    ['a VAT-number label line is no VAT', ['Btw-nummer NL123456789B01 12,00'], false, { vatLines: [] }],
     [
-      "a zero-rate pair in VAT context",
-      ["BTW", "0% 50,00 0,00"],
+      'a zero-rate pair in VAT context',
+      ['BTW', '0% 50,00 0,00'],
       false,
       {
         amountExclVat: 50,
@@ -135,11 +135,18 @@ describe("extractAmounts", () => {
         totalFromVat: true,
       },
     ],
-    ["no two-decimal amounts", ["Factuur 2025", "Totaal 12 euro"], false, { vatLines: [] }],
-    ["a lone VAT amount is dropped", ["BTW 4,20"], false, { vatLines: [] }],
+    ['no two-decimal amounts', ['Factuur 2025', 'Totaal 12 euro'], false, { vatLines: [] }],
+    ['a lone VAT amount is dropped', ['BTW 4,20'], false, { vatLines: [] }],
     [
-      "a two-rate VAT table",
-      ["Btw % Grondslag Btw", "21% 100,00 21,00", "9% 50,00 4,50", "Totaal excl. btw 150,00", "Btw 25,50", "Totaal 175,50"],
+      'a two-rate VAT table',
+      [
+        'Btw % Grondslag Btw',
+        '21% 100,00 21,00',
+        '9% 50,00 4,50',
+        'Totaal excl. btw 150,00',
+        'Btw 25,50',
+        'Totaal 175,50',
+      ],
       false,
       {
         amountExclVat: 150,
@@ -154,38 +161,38 @@ describe("extractAmounts", () => {
     ],
     [
       // 50,00 cannot be VAT inside 60,50 at 21 % or less: it is a misread.
-      "OCR: a VAT amount above what the highest rate allows is dropped",
-      ["BTW 50,00", "Totaal 60,50"],
+      'OCR: a VAT amount above what the highest rate allows is dropped',
+      ['BTW 50,00', 'Totaal 60,50'],
       true,
       { totalAmount: 60.5, vatAmount: 10.5, amountExclVat: 50, vatLines: [], consistent: true },
     ],
     [
-      "without OCR the same VAT amount is kept",
-      ["BTW 50,00", "Totaal 60,50"],
+      'without OCR the same VAT amount is kept',
+      ['BTW 50,00', 'Totaal 60,50'],
       false,
       { totalAmount: 60.5, vatAmount: 50, amountExclVat: 10.5, vatLines: [] },
     ],
     [
-      "a payable amount that differs from the total",
-      ["Totaal 121,00", "Btw 21,00", "Reeds betaald 21,00", "Te betalen 100,00"],
+      'a payable amount that differs from the total',
+      ['Totaal 121,00', 'Btw 21,00', 'Reeds betaald 21,00', 'Te betalen 100,00'],
       false,
       { totalAmount: 121, vatAmount: 21, amountExclVat: 100, payableAmount: 100, vatLines: [], consistent: true },
     ],
     [
-      "a till receipt: total from the payment line, VAT inside the gross",
-      ["Brood 2,50", "Kaas 8,40", "PIN 10,90", "BTW 9% 0,90"],
+      'a till receipt: total from the payment line, VAT inside the gross',
+      ['Brood 2,50', 'Kaas 8,40', 'PIN 10,90', 'BTW 9% 0,90'],
       false,
       { totalAmount: 10.9, vatAmount: 0.9, amountExclVat: 10, vatLines: [], consistent: true },
     ],
     [
-      "OCR: loose cents on a VAT line whose separator was lost",
-      ["Totaal 10,17", "BTW", "0 84"],
+      'OCR: loose cents on a VAT line whose separator was lost',
+      ['Totaal 10,17', 'BTW', '0 84'],
       true,
       { totalAmount: 10.17, vatAmount: 0.84, amountExclVat: 9.33, vatLines: [], consistent: true },
     ],
     [
-      "a missing second pair is found from the rest of the total",
-      ["Btw 21% 100,00 21,00", "Btw 9% 4,50", "Totaal 175,50"],
+      'a missing second pair is found from the rest of the total',
+      ['Btw 21% 100,00 21,00', 'Btw 9% 4,50', 'Totaal 175,50'],
       false,
       {
         totalAmount: 175.5,
@@ -199,26 +206,26 @@ describe("extractAmounts", () => {
       },
     ],
     [
-      "incl. VAT with rate and amount states the VAT, not a total",
-      ["Totaal 12,10", "waarvan incl. btw 21%: € 2,10"],
+      'incl. VAT with rate and amount states the VAT, not a total',
+      ['Totaal 12,10', 'waarvan incl. btw 21%: € 2,10'],
       false,
       { totalAmount: 12.1, vatAmount: 2.1, amountExclVat: 10, vatLines: [], consistent: true },
     ],
     [
-      "a total that does not match excl + VAT is inconsistent",
-      ["Subtotaal 100,00", "BTW 21,00", "Totaal 150,00"],
+      'a total that does not match excl + VAT is inconsistent',
+      ['Subtotaal 100,00', 'BTW 21,00', 'Totaal 150,00'],
       false,
       { totalAmount: 150, vatAmount: 21, amountExclVat: 100, vatLines: [], consistent: false },
     ],
-  ])("%s", (_name, lines, ocr, expected) => {
+  ])('%s', (_name, lines, ocr, expected) => {
     expect(read(lines, ocr)).toEqual(expected);
   });
 
   it.each([
-    ["a line without amounts is passed over", ["Totaal", "Bedrag", "€ 12,50"]],
-    ["the largest amount-only line among the next three wins", ["Totaal", "1,03", "12,50"]],
-    ["a line with words and amounts ends the look-ahead", ["Totaal", "12,50", "Korting 20,00 op alles"]],
-  ])("OCR joiner: %s", (_name, lines) => {
+    ['a line without amounts is passed over', ['Totaal', 'Bedrag', '€ 12,50']],
+    ['the largest amount-only line among the next three wins', ['Totaal', '1,03', '12,50']],
+    ['a line with words and amounts ends the look-ahead', ['Totaal', '12,50', 'Korting 20,00 op alles']],
+  ])('OCR joiner: %s', (_name, lines) => {
     expect(read(lines, true).totalAmount).toBe(12.5);
     expect(read(lines, false).totalAmount).not.toBe(12.5);
   });

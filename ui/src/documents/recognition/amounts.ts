@@ -1,8 +1,8 @@
 // Reading the amounts and VAT of an invoice or till receipt from plain text,
 // line by line, without layout information.
 
-import type { VatLine } from "./record";
-import { inSequence } from "./sequence";
+import type { VatLine } from './record';
+import { inSequence } from './sequence';
 
 export interface AmountReading {
   amountExclVat?: number;
@@ -16,22 +16,19 @@ export interface AmountReading {
 }
 
 // Grouping is only ". , ' NBSP NNBSP": "1 234,50" with an ordinary blank reads 234,50.
-const AMOUNT_SOURCE =
-  "(?<![\\d.,'])-?(?:\\d{1,3}(?:[.,'\\u00a0\\u202f]\\d{3})+|\\d+)[.,]\\d{2}(?![.,]?\\d)";
+const AMOUNT_SOURCE = "(?<![\\d.,'])-?(?:\\d{1,3}(?:[.,'\\u00a0\\u202f]\\d{3})+|\\d+)[.,]\\d{2}(?![.,]?\\d)";
 
 export function amountPattern(): RegExp {
-  return new RegExp(AMOUNT_SOURCE, "g");
+  return new RegExp(AMOUNT_SOURCE, 'g');
 }
 
 const AMOUNT_RE = amountPattern();
 
 export function parseAmountText(text: string): number | undefined {
-  const kept = text.replace(/[^\d,.-]/g, "");
+  const kept = text.replace(/[^\d,.-]/g, '');
   if (!/\d/.test(kept)) return undefined;
   const decimal = /^(-?[\d.,]*?)[.,](\d{1,2})$/.exec(kept);
-  const plain = decimal
-    ? `${decimal[1].replace(/[.,]/g, "")}.${decimal[2]}`
-    : kept.replace(/[.,]/g, "");
+  const plain = decimal ? `${decimal[1].replace(/[.,]/g, '')}.${decimal[2]}` : kept.replace(/[.,]/g, '');
   const value = Number(plain);
   return Number.isFinite(value) ? value : undefined;
 }
@@ -58,7 +55,7 @@ export function findAmounts(text: string): number[] {
 
 /** The copy format of every amount: two decimals and a decimal comma. */
 export function amountText(value: number): string {
-  return value.toFixed(2).replace(".", ",");
+  return value.toFixed(2).replace('.', ',');
 }
 
 export function roundCents(x: number): number {
@@ -103,12 +100,10 @@ export function mostFrequent(values: readonly number[]): number | undefined {
 const DECIMAL_PERCENT_RE = /\d{1,2}[.,]\d{1,2}\s?%/g;
 
 export function lineAmounts(line: string): number[] {
-  return findAmounts(line.replace(DECIMAL_PERCENT_RE, "")).map(Math.abs);
+  return findAmounts(line.replace(DECIMAL_PERCENT_RE, '')).map(Math.abs);
 }
 
-export const RATE_SET: ReadonlySet<number> = new Set([
-  0, 5, 6, 7, 9, 10, 12, 13, 19, 20, 21, 22, 23, 24, 25,
-]);
+export const RATE_SET: ReadonlySet<number> = new Set([0, 5, 6, 7, 9, 10, 12, 13, 19, 20, 21, 22, 23, 24, 25]);
 
 const PERCENT_RE = /(\d{1,2}(?:[.,]\d{1,2})?)\s?%/g;
 const LOW_RATE_RE = /\blaag\b/i;
@@ -117,7 +112,7 @@ const BARE_RATE_RE = /(?<![\d.,])(\d{1,2})(?:[.,]0{1,2})?(?![\d.,]*\d{2}\b)(?!\d
 
 export function lineRates(line: string, inTable: boolean): number[] {
   const rates: number[] = [];
-  for (const m of line.matchAll(PERCENT_RE)) rates.push(Number(m[1].replace(",", ".")));
+  for (const m of line.matchAll(PERCENT_RE)) rates.push(Number(m[1].replace(',', '.')));
   if (LOW_RATE_RE.test(line)) rates.push(9);
   if (HIGH_RATE_RE.test(line)) rates.push(21);
   if (inTable && rates.length === 0) {
@@ -169,12 +164,13 @@ const RATE = String.raw`\d{1,2}(?:[.,]\d+)?\s?%`;
 // Written without runs of adjacent optional blanks, which backtrack badly on long blank runs.
 const INCL_RATE_AMOUNT_RE = new RegExp(
   String.raw`\b(incl\w*\.?|includes?)\s+(of\s+)?(btw|vat|tax)\s*(?:(?:op|of|van|at|à)\s*(?:${RATE}\s*)?|${RATE}\s*)(?::\s*)?(?:€\s*)?\d`,
-  "i",
+  'i',
 );
 const EXCL_RE =
   /excl(\.|usief)?\s*(btw|b\.t\.w|vat|moms|mwst)|excluding\s+(vat|tax)|exkl\.?\s*(moms|mwst)|\bnetto\b|\bnet\b|\bnet amount\b/i;
 const SUBTOTAL_RE = /\bsub\s*-?tota(a)?l\b|zwischensumme/i;
-const PAYABLE_RE = /te betalen|te voldoen|total due|amount due|balance due|amount payable|zu zahlen|att betala|å betale/i;
+const PAYABLE_RE =
+  /te betalen|te voldoen|total due|amount due|balance due|amount payable|zu zahlen|att betala|å betale/i;
 const TOTAL_RE = /\b(totaal|totaalprijs|totaalbedrag|total|totale|summa|summe|gesamt|totalt|i alt)\b/i;
 const TOTAL_WORD_G = /\b(totaal|totalen|total|verschuldigde|som|summe)\b/gi;
 const VAT_NAME_G = /\b(btw|vat|moms|mwst)\b/gi;
@@ -191,7 +187,9 @@ const BASE_WORD_G = /\b(omzet|netto|excl\.?)\b/gi;
 const BTW_G = /\bbtw\b/gi;
 const BASE_OR_INCL_WORD_G = /\b(omzet|netto|excl\.?|incl\.?)\b/gi;
 const isVatTableHeader = (line: string): boolean =>
-  TABLE_HEADER_SIMPLE_RE.test(line) || inSequence(line, BASE_WORD_G, BTW_G) || inSequence(line, BTW_G, BASE_OR_INCL_WORD_G);
+  TABLE_HEADER_SIMPLE_RE.test(line) ||
+  inSequence(line, BASE_WORD_G, BTW_G) ||
+  inSequence(line, BTW_G, BASE_OR_INCL_WORD_G);
 // "21% btw over € 100,00": the single amount of the line is a base.
 const BASE_PHRASE_RE = /\b(van|over|op)\s*€?\s*[\d.,]+\s*$/i;
 const OCR_RATE_START_RE = /^\W*(btw\s+)?(laag|hoog)\b/i;
@@ -203,7 +201,7 @@ const EUR_WORD_RE = /\beur\b|€/gi;
 const TWO_LETTERS_RE = /[a-df-z]{2}/i;
 
 function isAmountOnly(line: string, amounts: readonly number[]): boolean {
-  return amounts.length > 0 && !TWO_LETTERS_RE.test(line.replace(EUR_WORD_RE, ""));
+  return amounts.length > 0 && !TWO_LETTERS_RE.test(line.replace(EUR_WORD_RE, ''));
 }
 
 function countTableWords(line: string): number {
@@ -299,7 +297,7 @@ function differencePair(list: readonly number[], vat: number): [number, number] 
 }
 
 export function extractAmounts(text: string, ocr = false): AmountReading {
-  let lines = text.split("\n").map((l) => l.trim());
+  let lines = text.split('\n').map((l) => l.trim());
   if (ocr) lines = joinOcrLines(lines);
 
   let pairs: VatLine[] = [];
@@ -330,7 +328,7 @@ export function extractAmounts(text: string, ocr = false): AmountReading {
     if (amounts.length === 0) {
       if (vatWord && !label) {
         // A VAT of "0,84" whose separator was lost reads as two small numbers.
-        const joined = `${line} ${lines[k + 1] ?? ""}`;
+        const joined = `${line} ${lines[k + 1] ?? ''}`;
         for (const m of joined.matchAll(LOOSE_CENTS_RE)) looseCents.push(Number(m[1]) / 100);
       }
       return;
@@ -398,11 +396,7 @@ export function extractAmounts(text: string, ocr = false): AmountReading {
   const candidateRates = positiveRates.length > 0 ? positiveRates : [9, 21];
 
   const payable = maxOf(payables);
-  let total =
-    mostFrequent(inclAmounts) ??
-    maxOf(totals) ??
-    payable ??
-    mostFrequent(payments);
+  let total = mostFrequent(inclAmounts) ?? maxOf(totals) ?? payable ?? mostFrequent(payments);
 
   let vatTotalsKept = vatTotals;
   if (ocr && total !== undefined) {
@@ -427,9 +421,9 @@ export function extractAmounts(text: string, ocr = false): AmountReading {
 
   // Difference search: two read amounts whose difference is the VAT.
   if (vat !== undefined && vat > 0 && exclAmounts.length === 0 && pairs.length === 0) {
-    const list = [...new Set([...totals, ...inclAmounts, ...payments, ...(payable !== undefined ? [payable] : [])])].sort(
-      (a, b) => b - a,
-    );
+    const list = [
+      ...new Set([...totals, ...inclAmounts, ...payments, ...(payable !== undefined ? [payable] : [])]),
+    ].sort((a, b) => b - a);
     const found = differencePair(list, vat);
     if (found) [total, excl] = found;
   }
@@ -437,16 +431,26 @@ export function extractAmounts(text: string, ocr = false): AmountReading {
   let totalFromVat = false;
   const pairSum = (): number => sum(pairs.map((p) => p.base + p.vat));
   if (total === undefined) {
-    const positive = [...allCents].filter((c) => c > 0).sort((a, b) => b - a).map((c) => c / 100);
+    const positive = [...allCents]
+      .filter((c) => c > 0)
+      .sort((a, b) => b - a)
+      .map((c) => c / 100);
     const candidates = ocr ? positive : positive.slice(0, 1);
     const s = pairSum();
     for (const c of candidates) {
       const byVat =
-        vat !== undefined && vat > 0 && pairs.length === 0 && candidateRates.some((r) => amountsMatch(vatInsideGross(c, r), vat as number));
+        vat !== undefined &&
+        vat > 0 &&
+        pairs.length === 0 &&
+        candidateRates.some((r) => amountsMatch(vatInsideGross(c, r), vat as number));
       const byExcl =
-        excl !== undefined && excl < c && pairs.length === 0 && candidateRates.some((r) => amountsMatch(netInsideGross(c, r), excl as number));
+        excl !== undefined &&
+        excl < c &&
+        pairs.length === 0 &&
+        candidateRates.some((r) => amountsMatch(netInsideGross(c, r), excl as number));
       const byPairs = pairs.length > 0 && amountsMatch(c, s);
-      const byRest = pairs.length > 0 && c > s + 0.02 && [9, 21].some((r) => isAmount(netInsideGross(roundCents(c - s), r)));
+      const byRest =
+        pairs.length > 0 && c > s + 0.02 && [9, 21].some((r) => isAmount(netInsideGross(roundCents(c - s), r)));
       if (byVat || byExcl || byPairs || byRest) {
         total = c;
         totalFromVat = true;

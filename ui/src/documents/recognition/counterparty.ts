@@ -11,7 +11,18 @@ const LEGAL_FORM_RE =
 const DOMAIN_RE =
   /(?:www\.|@|https?:\/\/)([a-z0-9][a-z0-9-]{1,40})\.(?:nl|com|eu|de|be|fr|co\.uk|uk|io|net|org|shop|app|ie|se|lu)\b/gi;
 const NOT_A_SUPPLIER_DOMAIN = new Set([
-  "gmail", "hotmail", "outlook", "live", "icloud", "yahoo", "paypal", "mollie", "adyen", "stripe", "ideal", "buckaroo",
+  'gmail',
+  'hotmail',
+  'outlook',
+  'live',
+  'icloud',
+  'yahoo',
+  'paypal',
+  'mollie',
+  'adyen',
+  'stripe',
+  'ideal',
+  'buckaroo',
 ]);
 
 const LEAD_IN_RE = /^.*\b(?:from|door|by) (?=[A-Z0-9])/;
@@ -23,15 +34,15 @@ const CUT_FROM_RE = /\b(?:rekeningnummer|iban|kvk|btw|vat|tel|telefoon)\b.*$/i;
 
 export function cleanText(text: string): string {
   return text
-    .replace(/\s+/g, " ")
-    .replace(LEAD_IN_RE, "")
-    .replace(HOLDER_LABEL_RE, "")
-    .replace(SHORT_LABEL_RE, "")
-    .replace(SHORT_LOWER_WORDS_RE, "")
-    .replace(TRAILING_NUMBER_RE, "")
-    .replace(CUT_FROM_RE, "")
-    .replace(/^[\s:;,.\-|*]+/, "")
-    .replace(/[\s:;,|*-]+$/, "")
+    .replace(/\s+/g, ' ')
+    .replace(LEAD_IN_RE, '')
+    .replace(HOLDER_LABEL_RE, '')
+    .replace(SHORT_LABEL_RE, '')
+    .replace(SHORT_LOWER_WORDS_RE, '')
+    .replace(TRAILING_NUMBER_RE, '')
+    .replace(CUT_FROM_RE, '')
+    .replace(/^[\s:;,.\-|*]+/, '')
+    .replace(/[\s:;,|*-]+$/, '')
     .slice(0, 60);
 }
 
@@ -46,7 +57,7 @@ const AMOUNT_LIKE_RE = /\d+[.,]\d{2}\b/;
 const NUMERIC_DATE_RE = /\d{1,2}[-/.]\d{1,2}[-/.]\d{2,4}/;
 
 function letterShare(text: string): number {
-  const nonBlank = text.replace(/\s/g, "");
+  const nonBlank = text.replace(/\s/g, '');
   if (nonBlank.length === 0) return 0;
   return (nonBlank.match(LETTER_RE)?.length ?? 0) / nonBlank.length;
 }
@@ -56,9 +67,7 @@ export function isPlausibleName(text: string): boolean {
   if (t.length < 3 || t.length > 60) return false;
   if (letterShare(t) < 0.6) return false;
   if (FORBIDDEN_RE.test(t)) return false;
-  const hasWord = t
-    .split(/\s+/)
-    .some((w) => (w.match(LETTER_RE)?.length ?? 0) >= 3 && VOWEL_RE.test(w));
+  const hasWord = t.split(/\s+/).some((w) => (w.match(LETTER_RE)?.length ?? 0) >= 3 && VOWEL_RE.test(w));
   if (!hasWord) return false;
   return !DOCUMENT_WORD_RE.test(t) && !ADDRESS_RE.test(t) && !AMOUNT_LIKE_RE.test(t) && !NUMERIC_DATE_RE.test(t);
 }
@@ -90,7 +99,7 @@ function legalFormName(lines: readonly string[], block: ReadonlySet<number>): st
     const m = LEGAL_FORM_RE.exec(line);
     if (!m) return;
     const name = cleanText(line.slice(0, m.index + m[0].length));
-    const withoutForm = name.replace(LEGAL_FORM_RE, " ").trim();
+    const withoutForm = name.replace(LEGAL_FORM_RE, ' ').trim();
     if (withoutForm.length < 2 || !isPlausibleName(name)) return;
     let score = 0;
     if (i < 12) score += 3;
@@ -111,22 +120,25 @@ function domainName(lines: readonly string[]): string | undefined {
       if (NOT_A_SUPPLIER_DOMAIN.has(label)) continue;
       if (label.length <= 3) return label.toUpperCase();
       return label
-        .split("-")
-        .filter((w) => w !== "")
+        .split('-')
+        .filter((w) => w !== '')
         .map((w) => w[0].toUpperCase() + w.slice(1))
-        .join(" ");
+        .join(' ');
     }
   }
   return undefined;
 }
 
 function headingName(lines: readonly string[], block: ReadonlySet<number>): string | undefined {
-  const firstThree = lines.map((line, i) => ({ line, i })).filter((l) => l.line !== "").slice(0, 3);
+  const firstThree = lines
+    .map((line, i) => ({ line, i }))
+    .filter((l) => l.line !== '')
+    .slice(0, 3);
   for (const { line, i } of firstThree) {
     if (block.has(i)) continue;
     const name = cleanText(line);
     if (!isPlausibleName(name)) continue;
-    const words = name.split(" ");
+    const words = name.split(' ');
     if (words.length > 4) continue;
     if (!words.every((w) => (w.match(LETTER_RE)?.length ?? 0) < 3 || VOWEL_RE.test(w))) continue;
     if (!/^[A-ZÀ-Þ0-9]/.test(name) || /\bnaam\b/i.test(name)) continue;
@@ -138,7 +150,5 @@ function headingName(lines: readonly string[], block: ReadonlySet<number>): stri
 export function findCounterparty(lines: readonly string[]): string | undefined {
   const trimmed = lines.map((l) => l.trim());
   const block = customerBlock(trimmed);
-  return (
-    accountHolder(trimmed) ?? legalFormName(trimmed, block) ?? domainName(trimmed) ?? headingName(trimmed, block)
-  );
+  return accountHolder(trimmed) ?? legalFormName(trimmed, block) ?? domainName(trimmed) ?? headingName(trimmed, block);
 }

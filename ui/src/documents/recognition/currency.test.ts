@@ -1,30 +1,30 @@
-import { describe, expect, it } from "vitest";
-import { type CurrencyReading, detectCurrency } from "./currency";
+import { describe, expect, it } from 'vitest';
+import { type CurrencyReading, detectCurrency } from './currency';
 
-describe("detectCurrency", () => {
+describe('detectCurrency', () => {
   it.each<[string, string, CurrencyReading]>([
-    ["a dollar sign next to a total", "Total: $ 12.50", { currency: "USD", confidence: "hoog" }],
-    ["a Canadian hint turns the dollar into CAD", "Toronto\nTotal: $ 12.50", { currency: "CAD", confidence: "hoog" }],
-    ["nothing found", "Factuur\nTotaal 12,50", { currency: "EUR", confidence: "laag" }],
-    ["only a hint", "Kantoor London", { currency: "GBP", confidence: "middel" }],
-    ["a mark far from any amount", "Prijzen in €\nTotaal 12,50", { currency: "EUR", confidence: "middel" }],
-    ["US$ counts once, for USD", "US$ 5.00", { currency: "USD", confidence: "hoog" }],
-    ["an ISO code in the text settles the dollar", "Total AUD\nDue $ 10.00", { currency: "AUD", confidence: "hoog" }],
-    ["kr with an Oslo hint is NOK", "Oslo\nSum kr 100,00", { currency: "NOK", confidence: "hoog" }],
-    ["kr without hints is SEK", "Summa kr 100,00", { currency: "SEK", confidence: "hoog" }],
-    ["Malmö is a Swedish hint", "Malmö", { currency: "SEK", confidence: "middel" }],
-    ["Ísland is an Icelandic hint", "Reykjavík, Ísland", { currency: "ISK", confidence: "middel" }],
-    ["DIČ is a Czech hint", "DIČ: CZ25123891", { currency: "CZK", confidence: "middel" }],
-    ["Česká is a Czech hint", "Česká republika", { currency: "CZK", confidence: "middel" }],
-    ["an E before an amount is a euro sign read by OCR", "Totaal E12,50", { currency: "EUR", confidence: "hoog" }],
-    ["with a GBP code the E is a pound sign", "GBP\nTotal E12.50", { currency: "GBP", confidence: "hoog" }],
-    ["the total line weighs more", "€ 10,00\n€ 5,00\nTotal £ 15,00", { currency: "GBP", confidence: "hoog" }],
-    ["Fr. before an amount is CHF", "Betrag Fr. 45.00", { currency: "CHF", confidence: "hoog" }],
-    ["lei is a whole word", "Total 100,00 lei", { currency: "RON", confidence: "hoog" }],
-    ["a yen sign with a China hint is CNY", "Shanghai\n¥ 100.00", { currency: "CNY", confidence: "hoog" }],
-    ["the USD hint is case-sensitive", "usa", { currency: "EUR", confidence: "laag" }],
-    ["ties go to the earlier code of the table", "EUR USD", { currency: "EUR", confidence: "middel" }],
-  ])("%s", (_name, text, expected) => {
+    ['a dollar sign next to a total', 'Total: $ 12.50', { currency: 'USD', confidence: 'hoog' }],
+    ['a Canadian hint turns the dollar into CAD', 'Toronto\nTotal: $ 12.50', { currency: 'CAD', confidence: 'hoog' }],
+    ['nothing found', 'Factuur\nTotaal 12,50', { currency: 'EUR', confidence: 'laag' }],
+    ['only a hint', 'Kantoor London', { currency: 'GBP', confidence: 'middel' }],
+    ['a mark far from any amount', 'Prijzen in €\nTotaal 12,50', { currency: 'EUR', confidence: 'middel' }],
+    ['US$ counts once, for USD', 'US$ 5.00', { currency: 'USD', confidence: 'hoog' }],
+    ['an ISO code in the text settles the dollar', 'Total AUD\nDue $ 10.00', { currency: 'AUD', confidence: 'hoog' }],
+    ['kr with an Oslo hint is NOK', 'Oslo\nSum kr 100,00', { currency: 'NOK', confidence: 'hoog' }],
+    ['kr without hints is SEK', 'Summa kr 100,00', { currency: 'SEK', confidence: 'hoog' }],
+    ['Malmö is a Swedish hint', 'Malmö', { currency: 'SEK', confidence: 'middel' }],
+    ['Ísland is an Icelandic hint', 'Reykjavík, Ísland', { currency: 'ISK', confidence: 'middel' }],
+    ['DIČ is a Czech hint', 'DIČ: CZ25123891', { currency: 'CZK', confidence: 'middel' }],
+    ['Česká is a Czech hint', 'Česká republika', { currency: 'CZK', confidence: 'middel' }],
+    ['an E before an amount is a euro sign read by OCR', 'Totaal E12,50', { currency: 'EUR', confidence: 'hoog' }],
+    ['with a GBP code the E is a pound sign', 'GBP\nTotal E12.50', { currency: 'GBP', confidence: 'hoog' }],
+    ['the total line weighs more', '€ 10,00\n€ 5,00\nTotal £ 15,00', { currency: 'GBP', confidence: 'hoog' }],
+    ['Fr. before an amount is CHF', 'Betrag Fr. 45.00', { currency: 'CHF', confidence: 'hoog' }],
+    ['lei is a whole word', 'Total 100,00 lei', { currency: 'RON', confidence: 'hoog' }],
+    ['a yen sign with a China hint is CNY', 'Shanghai\n¥ 100.00', { currency: 'CNY', confidence: 'hoog' }],
+    ['the USD hint is case-sensitive', 'usa', { currency: 'EUR', confidence: 'laag' }],
+    ['ties go to the earlier code of the table', 'EUR USD', { currency: 'EUR', confidence: 'middel' }],
+  ])('%s', (_name, text, expected) => {
     expect(detectCurrency(text)).toEqual(expected);
   });
 });

@@ -1,7 +1,7 @@
 // The currency of a document from currency marks, ISO codes and country hints.
 
-import { findAmountMatches } from "./amounts";
-import { type CurrencyCode, type CurrencyConfidence, currencyCodes } from "./record";
+import { findAmountMatches } from './amounts';
+import { type CurrencyCode, type CurrencyConfidence, currencyCodes } from './record';
 
 export interface CurrencyReading {
   currency: CurrencyCode;
@@ -13,44 +13,44 @@ interface Ambiguous {
   fallback: CurrencyCode;
 }
 
-const DOLLAR: Ambiguous = { candidates: ["CAD", "AUD", "NZD", "HKD", "SGD", "MXN", "USD"], fallback: "USD" };
-const KRONE: Ambiguous = { candidates: ["NOK", "DKK", "ISK", "SEK"], fallback: "SEK" };
-const YEN: Ambiguous = { candidates: ["CNY", "JPY"], fallback: "JPY" };
+const DOLLAR: Ambiguous = { candidates: ['CAD', 'AUD', 'NZD', 'HKD', 'SGD', 'MXN', 'USD'], fallback: 'USD' };
+const KRONE: Ambiguous = { candidates: ['NOK', 'DKK', 'ISK', 'SEK'], fallback: 'SEK' };
+const YEN: Ambiguous = { candidates: ['CNY', 'JPY'], fallback: 'JPY' };
 // A capital E right before an amount is an OCR reading of a pound or euro sign.
-const POUND_OR_EURO: Ambiguous = { candidates: ["GBP", "EUR"], fallback: "EUR" };
+const POUND_OR_EURO: Ambiguous = { candidates: ['GBP', 'EUR'], fallback: 'EUR' };
 
 const MARKS: readonly { re: RegExp; currency: CurrencyCode | Ambiguous }[] = [
-  { re: /US\$/g, currency: "USD" },
-  { re: /CA\$|C\$/g, currency: "CAD" },
-  { re: /AU\$|A\$/g, currency: "AUD" },
-  { re: /NZ\$/g, currency: "NZD" },
-  { re: /HK\$/g, currency: "HKD" },
-  { re: /S\$/g, currency: "SGD" },
-  { re: /R\$/g, currency: "BRL" },
-  { re: /Mex\$/g, currency: "MXN" },
-  { re: /€/g, currency: "EUR" },
-  { re: /£/g, currency: "GBP" },
-  { re: /₺/g, currency: "TRY" },
-  { re: /₹/g, currency: "INR" },
-  { re: /₩/g, currency: "KRW" },
-  { re: /₪/g, currency: "ILS" },
-  { re: /฿/g, currency: "THB" },
-  { re: /₱/g, currency: "PHP" },
-  { re: /zł/gi, currency: "PLN" },
-  { re: /Kč/g, currency: "CZK" },
-  { re: /\bFt\b/g, currency: "HUF" },
-  { re: /\blei\b/gi, currency: "RON" },
-  { re: /\bRp\.?(?=\s?\d)/g, currency: "IDR" },
-  { re: /\bRM(?=\s?\d)/g, currency: "MYR" },
-  { re: /\bFr\.(?=\s?\d)/g, currency: "CHF" },
-  { re: /元|RMB/g, currency: "CNY" },
+  { re: /US\$/g, currency: 'USD' },
+  { re: /CA\$|C\$/g, currency: 'CAD' },
+  { re: /AU\$|A\$/g, currency: 'AUD' },
+  { re: /NZ\$/g, currency: 'NZD' },
+  { re: /HK\$/g, currency: 'HKD' },
+  { re: /S\$/g, currency: 'SGD' },
+  { re: /R\$/g, currency: 'BRL' },
+  { re: /Mex\$/g, currency: 'MXN' },
+  { re: /€/g, currency: 'EUR' },
+  { re: /£/g, currency: 'GBP' },
+  { re: /₺/g, currency: 'TRY' },
+  { re: /₹/g, currency: 'INR' },
+  { re: /₩/g, currency: 'KRW' },
+  { re: /₪/g, currency: 'ILS' },
+  { re: /฿/g, currency: 'THB' },
+  { re: /₱/g, currency: 'PHP' },
+  { re: /zł/gi, currency: 'PLN' },
+  { re: /Kč/g, currency: 'CZK' },
+  { re: /\bFt\b/g, currency: 'HUF' },
+  { re: /\blei\b/gi, currency: 'RON' },
+  { re: /\bRp\.?(?=\s?\d)/g, currency: 'IDR' },
+  { re: /\bRM(?=\s?\d)/g, currency: 'MYR' },
+  { re: /\bFr\.(?=\s?\d)/g, currency: 'CHF' },
+  { re: /元|RMB/g, currency: 'CNY' },
   { re: /[¥￥円]/g, currency: YEN },
   { re: /\$/g, currency: DOLLAR },
   { re: /\bkr\.?(?=\s|\d|$)/gi, currency: KRONE },
   { re: /(?<![A-Za-z])E(?=-?\d)/g, currency: POUND_OR_EURO },
 ];
 
-const ISO_RE = new RegExp(`\\b(?:${currencyCodes.join("|")})\\b`, "g");
+const ISO_RE = new RegExp(`\\b(?:${currencyCodes.join('|')})\\b`, 'g');
 
 // JS "\b" only knows ASCII letters: next to "Í", "ö" or "Č" it never matches.
 // There a Unicode-aware look-around stands in for it.
@@ -59,42 +59,43 @@ const U_END = String.raw`(?![\p{L}\p{N}_])`;
 
 const HINTS: readonly { currency: CurrencyCode; re: RegExp }[] = [
   {
-    currency: "GBP",
+    currency: 'GBP',
     re: /\bGB\s?\d{9}\b|\bUnited Kingdom\b|\bEngland\b|\bScotland\b|\bLondon\b|\bManchester\b|\bBirmingham\b|\bEdinburgh\b|\bGlasgow\b/i,
   },
   {
-    currency: "CHF",
+    currency: 'CHF',
     re: /\bCHE-?\d{3}\.?\d{3}\.?\d{3}\b|\bSchweiz\b|\bSuisse\b|\bSvizzera\b|\bSwitzerland\b|\bZ[üu]rich\b|\bGen[eè]ve\b|\bBasel\b|\bLausanne\b/i,
   },
   {
-    currency: "SEK",
+    currency: 'SEK',
     re: new RegExp(
       String.raw`\bSE\d{12}\b|\bOrg\.?\s?nr\b|\bmoms\b|\bSverige\b|\bSweden\b|\bStockholm\b|\bG[öo]teborg\b|\bMalm[öo]${U_END}|\bUppsala\b`,
-      "iu",
+      'iu',
     ),
   },
-  { currency: "NOK", re: /\bNO\d{9}\s?MVA\b|\bMVA\b|\bNorge\b|\bNorway\b|\bOslo\b|\bBergen\b|\bTrondheim\b/i },
+  { currency: 'NOK', re: /\bNO\d{9}\s?MVA\b|\bMVA\b|\bNorge\b|\bNorway\b|\bOslo\b|\bBergen\b|\bTrondheim\b/i },
   {
-    currency: "DKK",
+    currency: 'DKK',
     re: /\bDK\d{8}\b|\bCVR\b|\bDanmark\b|\bDenmark\b|\bK[øo]benhavn\b|\bCopenhagen\b|\bAarhus\b|\bOdense\b/i,
   },
-  { currency: "ISK", re: new RegExp(String.raw`${U_START}Ísland\b|\bIceland\b|\bReykjav[ií]k\b`, "iu") },
+  { currency: 'ISK', re: new RegExp(String.raw`${U_START}Ísland\b|\bIceland\b|\bReykjav[ií]k\b`, 'iu') },
   {
-    currency: "USD",
+    currency: 'USD',
     re: /\bUSA\b|\bUnited States\b|\b(?:AL|AZ|CA|CO|CT|FL|GA|IL|MA|MD|MI|MN|NC|NJ|NY|OH|OR|PA|TX|VA|WA)\s\d{5}(?:-\d{4})?\b|\bLLC\b/,
   },
-  { currency: "CAD", re: /\bCanada\b|\bToronto\b|\bVancouver\b|\bMontr[ée]al\b|\bGST\/HST\b/i },
-  { currency: "AUD", re: /\bAustralia\b|\bSydney\b|\bMelbourne\b|\bBrisbane\b/i },
-  { currency: "PLN", re: /\bNIP\b|\bPolska\b|\bPoland\b|\bWarszawa\b|\bKrak[óo]w\b/i },
-  { currency: "CZK", re: new RegExp(String.raw`\bDI[ČC]${U_END}|\bPraha\b|${U_START}Česk|\bCzech\b|\bBrno\b`, "iu") },
-  { currency: "HUF", re: /\bMagyarorsz[áa]g\b|\bHungary\b|\bBudapest\b/i },
-  { currency: "RON", re: /\bRom[âa]nia\b|\bBucure[șs]ti\b|\bBucharest\b/i },
-  { currency: "TRY", re: /\bT[üu]rkiye\b|\bTurkey\b|\bIstanbul\b|\bAnkara\b/i },
-  { currency: "JPY", re: /\bJapan\b|\bTokyo\b|東京|日本/i },
-  { currency: "CNY", re: /\bChina\b|\bShanghai\b|\bBeijing\b|\bShenzhen\b|中国/i },
+  { currency: 'CAD', re: /\bCanada\b|\bToronto\b|\bVancouver\b|\bMontr[ée]al\b|\bGST\/HST\b/i },
+  { currency: 'AUD', re: /\bAustralia\b|\bSydney\b|\bMelbourne\b|\bBrisbane\b/i },
+  { currency: 'PLN', re: /\bNIP\b|\bPolska\b|\bPoland\b|\bWarszawa\b|\bKrak[óo]w\b/i },
+  { currency: 'CZK', re: new RegExp(String.raw`\bDI[ČC]${U_END}|\bPraha\b|${U_START}Česk|\bCzech\b|\bBrno\b`, 'iu') },
+  { currency: 'HUF', re: /\bMagyarorsz[áa]g\b|\bHungary\b|\bBudapest\b/i },
+  { currency: 'RON', re: /\bRom[âa]nia\b|\bBucure[șs]ti\b|\bBucharest\b/i },
+  { currency: 'TRY', re: /\bT[üu]rkiye\b|\bTurkey\b|\bIstanbul\b|\bAnkara\b/i },
+  { currency: 'JPY', re: /\bJapan\b|\bTokyo\b|東京|日本/i },
+  { currency: 'CNY', re: /\bChina\b|\bShanghai\b|\bBeijing\b|\bShenzhen\b|中国/i },
 ];
 
-const WEIGHT_RE = /totaal|total|te betalen|amount due|balance due|summa|summe|gesamt|montant|à payer|att betala|å betale|i alt/i;
+const WEIGHT_RE =
+  /totaal|total|te betalen|amount due|balance due|summa|summe|gesamt|montant|à payer|att betala|å betale|i alt/i;
 
 interface Mark {
   start: number;
@@ -139,7 +140,7 @@ export function detectCurrency(text: string): CurrencyReading {
   };
 
   let nearAmount = false;
-  for (const line of text.split("\n")) {
+  for (const line of text.split('\n')) {
     const amounts = findAmountMatches(line);
     const starts = amounts.map((a) => a.start);
     const ends = amounts.map((a) => a.end);
@@ -153,7 +154,7 @@ export function detectCurrency(text: string): CurrencyReading {
         const end = start + m[0].length;
         if (covered[start]) continue;
         covered.fill(1, start, end);
-        const currency = typeof row.currency === "string" ? row.currency : resolve(row.currency);
+        const currency = typeof row.currency === 'string' ? row.currency : resolve(row.currency);
         marks.push({ start, end, currency });
       }
     }
@@ -162,8 +163,7 @@ export function detectCurrency(text: string): CurrencyReading {
       marks.push({ start: m.index, end: m.index + m[0].length, currency: m[0] as CurrencyCode });
     }
     for (const mark of marks) {
-      const near =
-        inRange(starts, mark.end, mark.end + 3) || inRange(ends, mark.start - 3, mark.start);
+      const near = inRange(starts, mark.end, mark.end + 3) || inRange(ends, mark.start - 3, mark.start);
       if (near) {
         add(mark.currency, weight);
         nearAmount = true;
@@ -180,5 +180,7 @@ export function detectCurrency(text: string): CurrencyReading {
       bestScore = s;
     }
   }
-  return best ? { currency: best, confidence: nearAmount ? "hoog" : "middel" } : { currency: "EUR", confidence: "laag" };
+  return best
+    ? { currency: best, confidence: nearAmount ? 'hoog' : 'middel' }
+    : { currency: 'EUR', confidence: 'laag' };
 }

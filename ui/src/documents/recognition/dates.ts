@@ -1,8 +1,8 @@
 // The issue date of a document: every date of every line, each given the kind
 // of the label before it (issue, other, plain "datum"), the issue date first.
 
-type LabelKind = "issue" | "other" | "date";
-type DateKind = LabelKind | "none";
+type LabelKind = 'issue' | 'other' | 'date';
+type DateKind = LabelKind | 'none';
 
 interface Span {
   start: number;
@@ -24,23 +24,23 @@ const DAY_MONTH_YEAR_RE =
 const MONTH_DAY_YEAR_RE = /(?<![\p{L}])(\p{L}{3,10})\.?\s+(\d{1,2})(?:st|nd|rd|th)?,?\s+(\d{4})(?!\d)/giu;
 
 const MONTH_WORDS: readonly string[] = [
-  "jan januari january januar jänner janv janvier ene enero gen gennaio",
-  "feb februari february februar fév févr fevr février fevrier febrero febbraio",
-  "mrt maart mar march mär märz maerz mars marzo",
-  "apr april avr avril abr abril aprile",
-  "mei may mai mayo mag maggio maj",
-  "jun juni june juin junio giu giugno",
-  "jul juli july juil juillet julio lug luglio",
-  "aug augustus august août aout ago agosto augusti",
-  "sep sept september septembre septiembre setiembre set settembre",
-  "okt oktober oct october octobre octubre ott ottobre",
-  "nov november novembre noviembre",
-  "dec december dez dezember déc décembre decembre dic diciembre dicembre",
+  'jan januari january januar jänner janv janvier ene enero gen gennaio',
+  'feb februari february februar fév févr fevr février fevrier febrero febbraio',
+  'mrt maart mar march mär märz maerz mars marzo',
+  'apr april avr avril abr abril aprile',
+  'mei may mai mayo mag maggio maj',
+  'jun juni june juin junio giu giugno',
+  'jul juli july juil juillet julio lug luglio',
+  'aug augustus august août aout ago agosto augusti',
+  'sep sept september septembre septiembre setiembre set settembre',
+  'okt oktober oct october octobre octubre ott ottobre',
+  'nov november novembre noviembre',
+  'dec december dez dezember déc décembre decembre dic diciembre dicembre',
 ];
 
 const MONTHS = new Map<string, number>();
 MONTH_WORDS.forEach((words, i) => {
-  for (const w of words.split(" ")) MONTHS.set(w, i + 1);
+  for (const w of words.split(' ')) MONTHS.set(w, i + 1);
 });
 
 const ISSUE_LABEL_RE =
@@ -58,7 +58,7 @@ export function validDate(year: number, month: number, day: number, currentYear:
   const y = year < 100 ? year + 2000 : year;
   if (y < 1990 || y > currentYear + 2) return undefined;
   if (month < 1 || month > 12 || day < 1 || day > daysInMonth(y, month)) return undefined;
-  return `${String(y).padStart(4, "0")}-${String(month).padStart(2, "0")}-${String(day).padStart(2, "0")}`;
+  return `${String(y).padStart(4, '0')}-${String(month).padStart(2, '0')}-${String(day).padStart(2, '0')}`;
 }
 
 function datesOfLine(line: string, usOrder: boolean, currentYear: number): FoundDate[] {
@@ -84,7 +84,7 @@ function datesOfLine(line: string, usOrder: boolean, currentYear: number): Found
     const a = Number(m[1]);
     const b = Number(m[3]);
     const y = Number(m[4]);
-    const monthFirst = usOrder && m[2] === "/";
+    const monthFirst = usOrder && m[2] === '/';
     const first = monthFirst ? validDate(y, a, b, currentYear) : validDate(y, b, a, currentYear);
     return first ?? (monthFirst ? validDate(y, b, a, currentYear) : validDate(y, a, b, currentYear));
   });
@@ -103,9 +103,9 @@ function labelsOfLine(line: string): Label[] {
   const kept: Label[] = [];
   const blocked = new Uint8Array(line.length + 2);
   const rows: [RegExp, LabelKind][] = [
-    [ISSUE_LABEL_RE, "issue"],
-    [OTHER_LABEL_RE, "other"],
-    [DATE_LABEL_RE, "date"],
+    [ISSUE_LABEL_RE, 'issue'],
+    [OTHER_LABEL_RE, 'other'],
+    [DATE_LABEL_RE, 'date'],
   ];
   for (const [re, kind] of rows) {
     for (const m of line.matchAll(re)) {
@@ -133,13 +133,13 @@ export function findDocumentDate(
     const labels = labelsOfLine(line);
     if (dates.length === 0) {
       if (labels.length > 0) pending = labels.map((l) => l.kind);
-      else if (line.trim() !== "") pending = [];
+      else if (line.trim() !== '') pending = [];
       continue;
     }
     let labelIndex = 0;
     dates.forEach((d, i) => {
       while (labelIndex < labels.length && labels[labelIndex].start < d.start) labelIndex++;
-      let kind: DateKind = "none";
+      let kind: DateKind = 'none';
       if (labelIndex > 0) kind = labels[labelIndex - 1].kind;
       else if (pending.length === dates.length) kind = pending[i];
       else if (pending.length === 1) kind = pending[0];
@@ -148,7 +148,7 @@ export function findDocumentDate(
     pending = [];
   }
   const firstOf = (kind: DateKind): string | undefined => dated.find((d) => d.kind === kind)?.iso;
-  const date = firstOf("issue") ?? firstOf("date") ?? firstOf("none") ?? dated[0]?.iso;
+  const date = firstOf('issue') ?? firstOf('date') ?? firstOf('none') ?? dated[0]?.iso;
   const all = [...new Set(dated.map((d) => d.iso))];
   return date === undefined ? { all } : { date, all };
 }

@@ -1,175 +1,198 @@
-import { describe, expect, it } from "vitest";
-import { chooseIban, extractDocumentFields, findInvoiceNumber, isCreditNote, notInvoiceKind } from "./extract";
-import { findDocumentDate } from "./dates";
-import { statementScore } from "./statement";
-import type { DocumentFields } from "./record";
+import { describe, expect, it } from 'vitest';
+import { chooseIban, extractDocumentFields, findInvoiceNumber, isCreditNote, notInvoiceKind } from './extract';
+import { findDocumentDate } from './dates';
+import { statementScore } from './statement';
+import type { DocumentFields } from './record';
 
 const TODAY = new Date(2025, 5, 15);
-const extract = (lines: string[], source: "pdf-tekst" | "ocr" = "pdf-tekst"): DocumentFields | undefined =>
-  extractDocumentFields(lines.join("\n"), source, TODAY);
+const extract = (lines: string[], source: 'pdf-tekst' | 'ocr' = 'pdf-tekst'): DocumentFields | undefined =>
+  extractDocumentFields(lines.join('\n'), source, TODAY);
 
 const STATEMENT = [
-  "Rekeningafschrift",
-  "Beginsaldo 1.000,00",
-  "Boekdatum Omschrijving Bedrag",
-  "Albert Heijn 12,50",
-  "Eindsaldo 987,50",
+  'Rekeningafschrift',
+  'Beginsaldo 1.000,00',
+  'Boekdatum Omschrijving Bedrag',
+  'Albert Heijn 12,50',
+  'Eindsaldo 987,50',
 ];
 
-describe("statements", () => {
+describe('statements', () => {
   it.each([
-    ["title, two balance lines and a booking header", STATEMENT, 10],
-    ["the same with an invoice label on one of the first lines", [...STATEMENT.slice(0, 2), "Factuurnummer", ...STATEMENT.slice(2)], 5],
-    ["an invoice label with an amount costs nothing", [...STATEMENT, "Factuurnummer 12,50"], 10],
-    ["balance lines count at most twice", ["Beginsaldo", "Eindsaldo", "Nieuw saldo", "Vorig saldo"], 4],
+    ['title, two balance lines and a booking header', STATEMENT, 10],
     [
-      "ten transaction lines",
-      Array.from({ length: 10 }, (_, i) => `${String(i + 1).padStart(2, "0")}-03-2025 Overboeking ${i + 1},00`),
+      'the same with an invoice label on one of the first lines',
+      [...STATEMENT.slice(0, 2), 'Factuurnummer', ...STATEMENT.slice(2)],
+      5,
+    ],
+    ['an invoice label with an amount costs nothing', [...STATEMENT, 'Factuurnummer 12,50'], 10],
+    ['balance lines count at most twice', ['Beginsaldo', 'Eindsaldo', 'Nieuw saldo', 'Vorig saldo'], 4],
+    [
+      'ten transaction lines',
+      Array.from({ length: 10 }, (_, i) => `${String(i + 1).padStart(2, '0')}-03-2025 Overboeking ${i + 1},00`),
       4,
     ],
-    ["an ordinary invoice", ["Factuur", "Factuurnummer 2025-01", "Totaal 121,00"], -5],
-  ])("%s scores %i", (_name, lines, score) => {
+    ['an ordinary invoice', ['Factuur', 'Factuurnummer 2025-01', 'Totaal 121,00'], -5],
+  ])('%s scores %i', (_name, lines, score) => {
     expect(statementScore(lines)).toBe(score);
   });
 
   it("a statement gives the short statement record in the text's currency", () => {
     expect(extract(STATEMENT)).toEqual({
-      source: "pdf-tekst",
+      source: 'pdf-tekst',
       isStatement: true,
-      currency: "EUR",
-      currencyConfidence: "laag",
+      currency: 'EUR',
+      currencyConfidence: 'laag',
       invoiceLike: false,
-      notInvoice: "Bankafschrift",
+      notInvoice: 'Bankafschrift',
     });
   });
 
-  it.each(["", "   \n\n \t "])("blank text %j gives nothing", (text) => {
-    expect(extractDocumentFields(text, "pdf-tekst", TODAY)).toBeUndefined();
+  it.each(['', '   \n\n \t '])('blank text %j gives nothing', (text) => {
+    expect(extractDocumentFields(text, 'pdf-tekst', TODAY)).toBeUndefined();
   });
 });
 
-describe("findDocumentDate", () => {
+describe('findDocumentDate', () => {
   it.each<[string, string[], boolean, string | undefined]>([
-    ["the issue date wins over a due date", ["Factuurdatum: 05-03-2025", "Vervaldatum: 04-04-2025"], false, "2025-03-05"],
-    ["the due date first in the text", ["Vervaldatum: 04-04-2025", "Factuurdatum: 05-03-2025"], false, "2025-03-05"],
-    ["a label, a blank line, then the date", ["Factuurdatum", "", "05-03-2025"], false, "2025-03-05"],
-    ["a label cleared by a line of other text", ["Factuurdatum", "Jansen BV", "Vervaldatum 04-04-2025", "05-03-2025"], false, "2025-03-05"],
-    ["day first without USD", ["03/05/2025"], false, "2025-05-03"],
-    ["month first with USD", ["03/05/2025"], true, "2025-03-05"],
-    ["31/12 reads 31 December either way", ["31/12/2024"], true, "2024-12-31"],
-    ["month first when day first is impossible", ["12-31-2024"], false, "2024-12-31"],
-    ["1989 is too early", ["Datum 05-03-1989"], false, undefined],
-    ["more than two years ahead is too late", ["Datum 05-03-2028"], false, undefined],
-    ["two years ahead is allowed", ["Datum 05-03-2027"], false, "2027-03-05"],
-    ["a two-digit year", ["Datum 05.03.25"], false, "2025-03-05"],
-    ["year first", ["Date 2025-03-05"], false, "2025-03-05"],
-    ["a Dutch month name", ["Amsterdam, 5 maart 2025"], false, "2025-03-05"],
-    ["an English month first", ["Invoice date: March 5th, 2025"], false, "2025-03-05"],
-    ["a French month with an accent", ["le 1er décembre 2024"], false, "2024-12-01"],
-    ["a German month with an umlaut", ["Rechnungsdatum 3. März 2025"], false, "2025-03-03"],
-    ["an unknown month word gives no date", ["5 kratten 2025"], false, undefined],
-    ["a word that is no month does not hide the date after it", ["5 van 12 maart 2025"], false, "2025-03-12"],
-    ["an impossible day", ["Datum 31-02-2025"], false, undefined],
-    ["29 February in a leap year", ["Datum 29-02-2024"], false, "2024-02-29"],
-    ["only an other-kind date is still a date", ["Vervaldatum 04-04-2025"], false, "2025-04-04"],
-    ["a plain date label beats an unlabelled date", ["Geleverd 01-03-2025", "Datum: 02-03-2025"], false, "2025-03-02"],
-    ["the i-th pending label for the i-th date", ["Vervaldatum Factuurdatum", "04-04-2025 05-03-2025"], false, "2025-03-05"],
-  ])("%s", (_name, lines, us, expected) => {
+    [
+      'the issue date wins over a due date',
+      ['Factuurdatum: 05-03-2025', 'Vervaldatum: 04-04-2025'],
+      false,
+      '2025-03-05',
+    ],
+    ['the due date first in the text', ['Vervaldatum: 04-04-2025', 'Factuurdatum: 05-03-2025'], false, '2025-03-05'],
+    ['a label, a blank line, then the date', ['Factuurdatum', '', '05-03-2025'], false, '2025-03-05'],
+    [
+      'a label cleared by a line of other text',
+      ['Factuurdatum', 'Jansen BV', 'Vervaldatum 04-04-2025', '05-03-2025'],
+      false,
+      '2025-03-05',
+    ],
+    ['day first without USD', ['03/05/2025'], false, '2025-05-03'],
+    ['month first with USD', ['03/05/2025'], true, '2025-03-05'],
+    ['31/12 reads 31 December either way', ['31/12/2024'], true, '2024-12-31'],
+    ['month first when day first is impossible', ['12-31-2024'], false, '2024-12-31'],
+    ['1989 is too early', ['Datum 05-03-1989'], false, undefined],
+    ['more than two years ahead is too late', ['Datum 05-03-2028'], false, undefined],
+    ['two years ahead is allowed', ['Datum 05-03-2027'], false, '2027-03-05'],
+    ['a two-digit year', ['Datum 05.03.25'], false, '2025-03-05'],
+    ['year first', ['Date 2025-03-05'], false, '2025-03-05'],
+    ['a Dutch month name', ['Amsterdam, 5 maart 2025'], false, '2025-03-05'],
+    ['an English month first', ['Invoice date: March 5th, 2025'], false, '2025-03-05'],
+    ['a French month with an accent', ['le 1er décembre 2024'], false, '2024-12-01'],
+    ['a German month with an umlaut', ['Rechnungsdatum 3. März 2025'], false, '2025-03-03'],
+    ['an unknown month word gives no date', ['5 kratten 2025'], false, undefined],
+    ['a word that is no month does not hide the date after it', ['5 van 12 maart 2025'], false, '2025-03-12'],
+    ['an impossible day', ['Datum 31-02-2025'], false, undefined],
+    ['29 February in a leap year', ['Datum 29-02-2024'], false, '2024-02-29'],
+    ['only an other-kind date is still a date', ['Vervaldatum 04-04-2025'], false, '2025-04-04'],
+    ['a plain date label beats an unlabelled date', ['Geleverd 01-03-2025', 'Datum: 02-03-2025'], false, '2025-03-02'],
+    [
+      'the i-th pending label for the i-th date',
+      ['Vervaldatum Factuurdatum', '04-04-2025 05-03-2025'],
+      false,
+      '2025-03-05',
+    ],
+  ])('%s', (_name, lines, us, expected) => {
     expect(findDocumentDate(lines, us, TODAY).date).toBe(expected);
   });
 
-  it("lists the distinct dates in reading order", () => {
-    expect(findDocumentDate(["05-03-2025 en 2025-04-01", "5 maart 2025"], false, TODAY).all).toEqual([
-      "2025-03-05",
-      "2025-04-01",
+  it('lists the distinct dates in reading order', () => {
+    expect(findDocumentDate(['05-03-2025 en 2025-04-01', '5 maart 2025'], false, TODAY).all).toEqual([
+      '2025-03-05',
+      '2025-04-01',
     ]);
   });
 });
 
-describe("chooseIban", () => {
+describe('chooseIban', () => {
   it("the customer's account on a direct debit loses to the payee's", () => {
-    const lines = ["Wordt afgeschreven van uw rekening", "NL91ABNA0417164300", "IBAN BE68539007547034"];
-    expect(chooseIban(lines)).toEqual({ iban: "BE68539007547034", all: ["NL91ABNA0417164300", "BE68539007547034"] });
+    const lines = ['Wordt afgeschreven van uw rekening', 'NL91ABNA0417164300', 'IBAN BE68539007547034'];
+    expect(chooseIban(lines)).toEqual({ iban: 'BE68539007547034', all: ['NL91ABNA0417164300', 'BE68539007547034'] });
   });
 
-  it("each IBAN is scored at its first occurrence; a tie goes to the earliest", () => {
-    const lines = ["NL91ABNA0417164300", "BE68539007547034", "IBAN NL91ABNA0417164300"];
-    expect(chooseIban(lines).iban).toBe("NL91ABNA0417164300");
-    expect(chooseIban(["Factuur"])).toEqual({ all: [] });
+  it('each IBAN is scored at its first occurrence; a tie goes to the earliest', () => {
+    const lines = ['NL91ABNA0417164300', 'BE68539007547034', 'IBAN NL91ABNA0417164300'];
+    expect(chooseIban(lines).iban).toBe('NL91ABNA0417164300');
+    expect(chooseIban(['Factuur'])).toEqual({ all: [] });
   });
 });
 
-describe("findInvoiceNumber", () => {
+describe('findInvoiceNumber', () => {
   it.each([
-    ["Factuur 2025-0142", "2025-0142"],
-    ["Factuurnummer: F/2025/12", "F/2025/12"],
-    ["Datum 2025-03-01\nInvoice no. INV-77.", "INV-77"],
-    ["Creditnota nr. C-12", "C-12"],
-    ["Factuurnummer:\n2025-001", "2025-001"],
+    ['Factuur 2025-0142', '2025-0142'],
+    ['Factuurnummer: F/2025/12', 'F/2025/12'],
+    ['Datum 2025-03-01\nInvoice no. INV-77.', 'INV-77'],
+    ['Creditnota nr. C-12', 'C-12'],
+    ['Factuurnummer:\n2025-001', '2025-001'],
     // The document word does not reach into the next line.
-    ["FACTUUR\n2025-03-05 Jansen", undefined],
-    ["Factuur voor de maand maart", undefined],
-    ["Rechnungsnummer 4711", "4711"],
-  ])("%j gives %j", (text, expected) => {
+    ['FACTUUR\n2025-03-05 Jansen', undefined],
+    ['Factuur voor de maand maart', undefined],
+    ['Rechnungsnummer 4711', '4711'],
+  ])('%j gives %j', (text, expected) => {
     expect(findInvoiceNumber(text)).toBe(expected);
   });
 });
 
-describe("isCreditNote", () => {
+describe('isCreditNote', () => {
   it.each([
-    ["a credit word as the first line", ["CREDITNOTA", "Totaal 121,00"], true],
-    ["a negative total", ["Factuur", "Totaal -121,00"], true],
-    ["a total in parentheses", ["Factuur", "Totaal (121,00)"], true],
-    ["a trailing minus", ["Factuur", "Totaal 121,00-"], true],
-    ["a total line with the word credit", ["Factuur", "Totaal credit 121,00"], true],
-    ["a credit word followed by a number cue", [...Array(16).fill("regel"), "Creditnota nr. 12"], true],
-    ["a credit-card payment is no credit note", ["Factuur", "Totaal betaald met credit card 12,00"], false],
-    ["a negative subtotal is not enough", ["Factuur", "Subtotaal -10,00", "Totaal 0,00"], false],
-    ["a credit word late in a long line", [...Array(16).fill("regel"), "wij sturen u een creditnota als dat nodig is"], false],
-    ["an ordinary invoice", ["Factuur", "Totaal 121,00"], false],
-  ])("%s", (_name, lines, expected) => {
+    ['a credit word as the first line', ['CREDITNOTA', 'Totaal 121,00'], true],
+    ['a negative total', ['Factuur', 'Totaal -121,00'], true],
+    ['a total in parentheses', ['Factuur', 'Totaal (121,00)'], true],
+    ['a trailing minus', ['Factuur', 'Totaal 121,00-'], true],
+    ['a total line with the word credit', ['Factuur', 'Totaal credit 121,00'], true],
+    ['a credit word followed by a number cue', [...Array(16).fill('regel'), 'Creditnota nr. 12'], true],
+    ['a credit-card payment is no credit note', ['Factuur', 'Totaal betaald met credit card 12,00'], false],
+    ['a negative subtotal is not enough', ['Factuur', 'Subtotaal -10,00', 'Totaal 0,00'], false],
+    [
+      'a credit word late in a long line',
+      [...Array(16).fill('regel'), 'wij sturen u een creditnota als dat nodig is'],
+      false,
+    ],
+    ['an ordinary invoice', ['Factuur', 'Totaal 121,00'], false],
+  ])('%s', (_name, lines, expected) => {
     expect(isCreditNote(lines as string[])).toBe(expected);
   });
 });
 
-describe("notInvoiceKind", () => {
+describe('notInvoiceKind', () => {
   it.each([
-    ["Offerte without invoice words", ["Offerte 2025-12", "Totaal 100,00"], false, "Offerte"],
-    ["Factuur on a line before Offerte", ["Factuur", "Offerte 2025-12"], true, undefined],
-    ["Offerte before the invoice word", ["Offerte", "Factuur volgt"], true, "Offerte"],
-    ["a tax assessment", ["Aanslag inkomstenbelasting"], false, "Aanslag of beschikking"],
-    ["a packing slip", ["Pakbon"], false, "Pakbon of verzendlabel"],
-    ["nothing special", ["Brief"], false, undefined],
-  ])("%s", (_name, lines, invoiceLike, expected) => {
-    expect(notInvoiceKind(lines, lines.join("\n"), invoiceLike)).toBe(expected);
+    ['Offerte without invoice words', ['Offerte 2025-12', 'Totaal 100,00'], false, 'Offerte'],
+    ['Factuur on a line before Offerte', ['Factuur', 'Offerte 2025-12'], true, undefined],
+    ['Offerte before the invoice word', ['Offerte', 'Factuur volgt'], true, 'Offerte'],
+    ['a tax assessment', ['Aanslag inkomstenbelasting'], false, 'Aanslag of beschikking'],
+    ['a packing slip', ['Pakbon'], false, 'Pakbon of verzendlabel'],
+    ['nothing special', ['Brief'], false, undefined],
+  ])('%s', (_name, lines, invoiceLike, expected) => {
+    expect(notInvoiceKind(lines, lines.join('\n'), invoiceLike)).toBe(expected);
   });
 });
 
-describe("extractDocumentFields", () => {
-  it("reads a Dutch invoice whole", () => {
+describe('extractDocumentFields', () => {
+  it('reads a Dutch invoice whole', () => {
     const fields = extract([
-      "Bakker Jansen B.V.",
-      "Dorpsstraat 1, 1234 AB Utrecht",
-      "Klant: Pietersen Holding BV",
-      "Factuur",
-      "Factuurnummer: 2025-0142",
-      "Factuurdatum: 05-03-2025",
-      "Omschrijving Bedrag",
-      "Advies 100,00",
-      "Subtotaal € 100,00",
-      "BTW 21% € 21,00",
-      "Totaal € 121,00",
-      "Graag betalen op IBAN NL91 ABNA 0417 1643 00 t.n.v. Bakker Jansen B.V.",
-      "KvK 12345678 btw NL004495445B01",
+      'Bakker Jansen B.V.',
+      'Dorpsstraat 1, 1234 AB Utrecht',
+      'Klant: Pietersen Holding BV',
+      'Factuur',
+      'Factuurnummer: 2025-0142',
+      'Factuurdatum: 05-03-2025',
+      'Omschrijving Bedrag',
+      'Advies 100,00',
+      'Subtotaal € 100,00',
+      'BTW 21% € 21,00',
+      'Totaal € 121,00',
+      'Graag betalen op IBAN NL91 ABNA 0417 1643 00 t.n.v. Bakker Jansen B.V.',
+      'KvK 12345678 btw NL004495445B01',
     ]);
     expect(fields).toEqual({
-      source: "pdf-tekst",
+      source: 'pdf-tekst',
       isStatement: false,
-      currency: "EUR",
-      counterparty: "Bakker Jansen B.V.",
-      invoiceNumber: "2025-0142",
-      documentDate: "2025-03-05",
-      currencyConfidence: "hoog",
+      currency: 'EUR',
+      counterparty: 'Bakker Jansen B.V.',
+      invoiceNumber: '2025-0142',
+      documentDate: '2025-03-05',
+      currencyConfidence: 'hoog',
       totalAmount: 121,
       vatAmount: 21,
       amountExclVat: 100,
@@ -178,46 +201,57 @@ describe("extractDocumentFields", () => {
       reverseCharge: false,
       invoiceLike: true,
       invoiceHeading: true,
-      iban: "NL91ABNA0417164300",
-      vatNumber: "NL004495445B01",
-      candidates: { ibans: ["NL91ABNA0417164300"], amounts: [121, 100, 21], dates: ["2025-03-05"] },
+      iban: 'NL91ABNA0417164300',
+      vatNumber: 'NL004495445B01',
+      candidates: { ibans: ['NL91ABNA0417164300'], amounts: [121, 100, 21], dates: ['2025-03-05'] },
     });
   });
 
-  it.each<[string, string[], "pdf-tekst" | "ocr", Partial<DocumentFields>]>([
+  it.each<[string, string[], 'pdf-tekst' | 'ocr', Partial<DocumentFields>]>([
     [
-      "reverse charge without a VAT line: VAT 0, excl = total",
-      ["Factuur", "Totaal 1.000,00", "BTW verlegd"],
-      "pdf-tekst",
+      'reverse charge without a VAT line: VAT 0, excl = total',
+      ['Factuur', 'Totaal 1.000,00', 'BTW verlegd'],
+      'pdf-tekst',
       { totalAmount: 1000, vatAmount: 0, amountExclVat: 1000, reverseCharge: true },
     ],
     [
-      "reverse charge with a foreign customer number is also intra-community",
-      ["Factuur", "Totaal 1.000,00", "BTW verlegd", "Uw btw-nummer: DE136695976"],
-      "pdf-tekst",
-      { vatAmount: 0, reverseCharge: true, intraCommunity: true, customerVatNumber: "DE136695976" },
+      'reverse charge with a foreign customer number is also intra-community',
+      ['Factuur', 'Totaal 1.000,00', 'BTW verlegd', 'Uw btw-nummer: DE136695976'],
+      'pdf-tekst',
+      { vatAmount: 0, reverseCharge: true, intraCommunity: true, customerVatNumber: 'DE136695976' },
     ],
     [
-      "a rate printed as an amount is no fallback total",
-      ["Kassabon", "Btw 21,00", "12,10"],
-      "pdf-tekst",
+      'a rate printed as an amount is no fallback total',
+      ['Kassabon', 'Btw 21,00', '12,10'],
+      'pdf-tekst',
       { totalAmount: 12.1, totalGuessed: true },
     ],
     [
-      "a credit note negates every amount",
-      ["CREDITNOTA", "Subtotaal 100,00", "BTW 21% 100,00 21,00", "Totaal 121,00"],
-      "pdf-tekst",
-      { credit: true, totalAmount: -121, vatAmount: -21, amountExclVat: -100, vatLines: [{ rate: 21, base: -100, vat: -21 }] },
+      'a credit note negates every amount',
+      ['CREDITNOTA', 'Subtotaal 100,00', 'BTW 21% 100,00 21,00', 'Totaal 121,00'],
+      'pdf-tekst',
+      {
+        credit: true,
+        totalAmount: -121,
+        vatAmount: -21,
+        amountExclVat: -100,
+        vatLines: [{ rate: 21, base: -100, vat: -21 }],
+      },
     ],
-    ["OCR repairs a misread total line", ["Kassabon", "Totaa1 € 12 50"], "ocr", { totalAmount: 12.5, currencyConfidence: "hoog" }],
-    ["a quotation", ["Offerte", "Totaal 121,00"], "pdf-tekst", { notInvoice: "Offerte", invoiceLike: false }],
-  ])("%s", (_name, lines, source, expected) => {
+    [
+      'OCR repairs a misread total line',
+      ['Kassabon', 'Totaa1 € 12 50'],
+      'ocr',
+      { totalAmount: 12.5, currencyConfidence: 'hoog' },
+    ],
+    ['a quotation', ['Offerte', 'Totaal 121,00'], 'pdf-tekst', { notInvoice: 'Offerte', invoiceLike: false }],
+  ])('%s', (_name, lines, source, expected) => {
     expect(extract(lines, source)).toMatchObject(expected);
   });
 
   it("leaves out the customer's VAT number without reverse charge", () => {
-    const fields = extract(["Factuur", "Uw btw-nummer: BE0123456749", "Totaal 121,00"]);
-    expect(fields).not.toHaveProperty("customerVatNumber");
-    expect(fields).not.toHaveProperty("vatNumber");
+    const fields = extract(['Factuur', 'Uw btw-nummer: BE0123456749', 'Totaal 121,00']);
+    expect(fields).not.toHaveProperty('customerVatNumber');
+    expect(fields).not.toHaveProperty('vatNumber');
   });
 });

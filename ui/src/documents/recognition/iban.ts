@@ -1,11 +1,11 @@
 // Finding and checking IBANs (ISO 13616, check digits ISO 7064 MOD 97-10).
 
 export function normalizeIban(text: string): string {
-  return text.replace(/\s+/g, "").toUpperCase();
+  return text.replace(/\s+/g, '').toUpperCase();
 }
 
 export function formatIban(text: string): string {
-  return normalizeIban(text).replace(/(.{4})(?=.)/g, "$1 ");
+  return normalizeIban(text).replace(/(.{4})(?=.)/g, '$1 ');
 }
 
 export function looksLikeIban(text: string): boolean {
@@ -34,7 +34,7 @@ export function makeIban(country: string, national: string): string {
   const c = country.toUpperCase();
   const n = normalizeIban(national);
   const check = 98 - ibanMod97(`${n}${c}00`);
-  return `${c}${String(check).padStart(2, "0")}${n}`;
+  return `${c}${String(check).padStart(2, '0')}${n}`;
 }
 
 const IBAN_RE = /\b([A-Z]{2}\d{2}(?:\s?[A-Z0-9]{4}){2,7})(\s?[A-Z0-9]{1,4})?\b/g;

@@ -13,11 +13,11 @@ const LEADING_ONE_RE = /(^| )[Il|](?= ?[.,]\d{2}(?!\d))/g;
 
 /** The text with o/O read as 0 (and I/l/| as 1 when `ones`), or nothing when a character is left that is no digit. */
 function asDigits(text: string, ones: boolean): string | undefined {
-  let out = "";
+  let out = '';
   for (const ch of text) {
-    if (ch >= "0" && ch <= "9") out += ch;
-    else if (ch === "o" || ch === "O") out += "0";
-    else if (ones && (ch === "I" || ch === "l" || ch === "|")) out += "1";
+    if (ch >= '0' && ch <= '9') out += ch;
+    else if (ch === 'o' || ch === 'O') out += '0';
+    else if (ones && (ch === 'I' || ch === 'l' || ch === '|')) out += '1';
     else return undefined;
   }
   return out;
@@ -25,21 +25,21 @@ function asDigits(text: string, ones: boolean): string | undefined {
 
 function fixLine(line: string): string {
   return line
-    .replace(TOTAL_NOISE_RE, "Totaal")
-    .replace(TOTAL_ONE_RE, "Totaal")
-    .replace(BTU_RE, "BTW")
-    .replace(EXCLUSIEF_RE, "Exclusief")
-    .replace(DOTTED_BTW_RE, "BTW")
-    .replace(EURO_AS_C_RE, "$1€")
-    .replace(EURO_SPLIT_CENTS_RE, "€$1,$2")
+    .replace(TOTAL_NOISE_RE, 'Totaal')
+    .replace(TOTAL_ONE_RE, 'Totaal')
+    .replace(BTU_RE, 'BTW')
+    .replace(EXCLUSIEF_RE, 'Exclusief')
+    .replace(DOTTED_BTW_RE, 'BTW')
+    .replace(EURO_AS_C_RE, '$1€')
+    .replace(EURO_SPLIT_CENTS_RE, '€$1,$2')
     .replace(LETTERS_IN_AMOUNT_RE, (match: string, whole: string, separator: string, decimals: string) => {
       const w = asDigits(whole, true);
       const d = asDigits(decimals, false);
       return w !== undefined && d !== undefined ? `${w}${separator}${d}` : match;
     })
-    .replace(LEADING_ONE_RE, "$11");
+    .replace(LEADING_ONE_RE, '$11');
 }
 
 export function fixOcrText(text: string): string {
-  return text.split("\n").map(fixLine).join("\n");
+  return text.split('\n').map(fixLine).join('\n');
 }

@@ -1,8 +1,8 @@
 // The one flat record every document reading is reduced to. A key that a
 // producer cannot fill is left out, never set to null or undefined.
 
-export type FieldSource = "pdf-tekst" | "ocr" | "ubl" | "bank" | "demo";
-export type CurrencyConfidence = "hoog" | "middel" | "laag";
+export type FieldSource = 'pdf-tekst' | 'ocr' | 'ubl' | 'bank' | 'demo';
+export type CurrencyConfidence = 'hoog' | 'middel' | 'laag';
 
 export interface VatLine {
   rate: number;
@@ -45,50 +45,50 @@ export interface DocumentFields {
   customerVatNumber?: string;
   candidates?: FieldCandidates;
   ocrLanguage?: string;
-  checked?: { status: "bevestigd" | "gewijzigd"; at: string };
+  checked?: { status: 'bevestigd' | 'gewijzigd'; at: string };
   checkConflict?: string;
 }
 
 // Order matters: every currency list of the interface follows it.
 export const currencyNames = {
-  EUR: "Euro",
-  USD: "Amerikaanse dollar",
-  GBP: "Brits pond",
-  CHF: "Zwitserse frank",
-  JPY: "Japanse yen",
-  CNY: "Chinese yuan",
-  SEK: "Zweedse kroon",
-  NOK: "Noorse kroon",
-  DKK: "Deense kroon",
-  ISK: "IJslandse kroon",
-  PLN: "Poolse zloty",
-  CZK: "Tsjechische kroon",
-  HUF: "Hongaarse forint",
-  RON: "Roemeense leu",
-  BGN: "Bulgaarse lev",
-  TRY: "Turkse lira",
-  AUD: "Australische dollar",
-  CAD: "Canadese dollar",
-  NZD: "Nieuw-Zeelandse dollar",
-  HKD: "Hongkongse dollar",
-  SGD: "Singaporese dollar",
-  INR: "Indiase roepie",
-  KRW: "Zuid-Koreaanse won",
-  IDR: "Indonesische roepia",
-  MYR: "Maleisische ringgit",
-  PHP: "Filipijnse peso",
-  THB: "Thaise baht",
-  ZAR: "Zuid-Afrikaanse rand",
-  BRL: "Braziliaanse real",
-  MXN: "Mexicaanse peso",
-  ILS: "Israëlische sjekel",
+  EUR: 'Euro',
+  USD: 'Amerikaanse dollar',
+  GBP: 'Brits pond',
+  CHF: 'Zwitserse frank',
+  JPY: 'Japanse yen',
+  CNY: 'Chinese yuan',
+  SEK: 'Zweedse kroon',
+  NOK: 'Noorse kroon',
+  DKK: 'Deense kroon',
+  ISK: 'IJslandse kroon',
+  PLN: 'Poolse zloty',
+  CZK: 'Tsjechische kroon',
+  HUF: 'Hongaarse forint',
+  RON: 'Roemeense leu',
+  BGN: 'Bulgaarse lev',
+  TRY: 'Turkse lira',
+  AUD: 'Australische dollar',
+  CAD: 'Canadese dollar',
+  NZD: 'Nieuw-Zeelandse dollar',
+  HKD: 'Hongkongse dollar',
+  SGD: 'Singaporese dollar',
+  INR: 'Indiase roepie',
+  KRW: 'Zuid-Koreaanse won',
+  IDR: 'Indonesische roepia',
+  MYR: 'Maleisische ringgit',
+  PHP: 'Filipijnse peso',
+  THB: 'Thaise baht',
+  ZAR: 'Zuid-Afrikaanse rand',
+  BRL: 'Braziliaanse real',
+  MXN: 'Mexicaanse peso',
+  ILS: 'Israëlische sjekel',
 } as const;
 
 export type CurrencyCode = keyof typeof currencyNames;
 
 export const currencyCodes = Object.keys(currencyNames) as CurrencyCode[];
 
-export const quickCurrencies: readonly CurrencyCode[] = ["USD", "GBP", "CHF"];
+export const quickCurrencies: readonly CurrencyCode[] = ['USD', 'GBP', 'CHF'];
 
 export function isKnownCurrency(code: string): code is CurrencyCode {
   return Object.prototype.hasOwnProperty.call(currencyNames, code);
@@ -96,7 +96,7 @@ export function isKnownCurrency(code: string): code is CurrencyCode {
 
 /** A code outside the table becomes EUR, so a record never holds an unknown currency. */
 export function knownCurrency(code: string | undefined): CurrencyCode {
-  return code !== undefined && isKnownCurrency(code) ? code : "EUR";
+  return code !== undefined && isKnownCurrency(code) ? code : 'EUR';
 }
 
 export function statementRecord(source: FieldSource, currency: string): DocumentFields {
@@ -104,9 +104,9 @@ export function statementRecord(source: FieldSource, currency: string): Document
     source,
     isStatement: true,
     currency: knownCurrency(currency),
-    currencyConfidence: "laag",
+    currencyConfidence: 'laag',
     invoiceLike: false,
-    notInvoice: "Bankafschrift",
+    notInvoice: 'Bankafschrift',
   };
 }
 
@@ -130,23 +130,23 @@ export interface DemoEntry {
 }
 
 const demoCopiedKeys = [
-  "counterparty",
-  "invoiceNumber",
-  "documentDate",
-  "totalAmount",
-  "vatAmount",
-  "amountExclVat",
-  "iban",
-  "vatNumber",
+  'counterparty',
+  'invoiceNumber',
+  'documentDate',
+  'totalAmount',
+  'vatAmount',
+  'amountExclVat',
+  'iban',
+  'vatNumber',
 ] as const;
 
 export function demoDocumentFields(entry: DemoEntry, extracted: DemoExtracted): DocumentFields {
-  if (entry.docType === "bankafschrift") return statementRecord("demo", extracted.currency ?? "EUR");
+  if (entry.docType === 'bankafschrift') return statementRecord('demo', extracted.currency ?? 'EUR');
   const fields: DocumentFields = {
-    source: "demo",
+    source: 'demo',
     isStatement: false,
     currency: knownCurrency(extracted.currency),
-    currencyConfidence: "hoog",
+    currencyConfidence: 'hoog',
     invoiceLike: true,
   };
   const target = fields as unknown as Record<string, unknown>;
@@ -155,15 +155,9 @@ export function demoDocumentFields(entry: DemoEntry, extracted: DemoExtracted): 
     if (value !== undefined && value !== null) target[key] = value;
   }
   const fractions = new Set((extracted.items ?? []).map((item) => item.vatRate));
-  if (
-    fractions.size === 1 &&
-    extracted.amountExclVat !== undefined &&
-    extracted.vatAmount !== undefined
-  ) {
+  if (fractions.size === 1 && extracted.amountExclVat !== undefined && extracted.vatAmount !== undefined) {
     const [fraction] = [...fractions];
-    fields.vatLines = [
-      { rate: Math.round(fraction * 100), base: extracted.amountExclVat, vat: extracted.vatAmount },
-    ];
+    fields.vatLines = [{ rate: Math.round(fraction * 100), base: extracted.amountExclVat, vat: extracted.vatAmount }];
   }
   return fields;
 }

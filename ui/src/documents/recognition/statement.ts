@@ -1,4 +1,4 @@
-import { inSequence } from "./sequence";
+import { inSequence } from './sequence';
 
 // Whether a text is a bank statement or payment overview rather than an invoice: a score of cues.
 
@@ -8,26 +8,26 @@ const BALANCE_RE =
   /\b(begin\s*saldo|eind\s*saldo|vorig\s+(?:openstaand\s+)?saldo|nieuw\s+(?:openstaand\s+)?saldo|openstaand\s+saldo|saldo\s+(?:op|per|begin|eind|vorig|nieuw)|saldo\s*\(eur\)|opening\s+balance|closing\s+balance|previous\s+balance|new\s+balance|anfangssaldo|endsaldo|alter\s+kontostand|neuer\s+kontostand)\b/i;
 const BOOKING_RE =
   /\b(boekdatum|valutadatum|rentedatum|tegenrekening|geboekt\s+op|datum\s+boeking|buchungstag|booking\s+date|value\s+date)\b/i;
-const word = (w: string): RegExp => new RegExp(String.raw`\b(?:${w})\b`, "gi");
+const word = (w: string): RegExp => new RegExp(String.raw`\b(?:${w})\b`, 'gi');
 // Column headings "af ... bij", "debet ... credit", in either order.
 const DEBIT_CREDIT_PAIRS: readonly [RegExp, RegExp][] = [
-  [word("af"), word("bij")],
-  [word("bij"), word("af")],
-  [word("debet"), word("credit")],
-  [word("credit"), word("debet")],
-  [word("debit"), word("credit")],
-  [word("soll"), word("haben")],
+  [word('af'), word('bij')],
+  [word('bij'), word('af')],
+  [word('debet'), word('credit')],
+  [word('credit'), word('debet')],
+  [word('debit'), word('credit')],
+  [word('soll'), word('haben')],
 ];
 const hasDebitCreditColumns = (line: string): boolean => DEBIT_CREDIT_PAIRS.some(([a, b]) => inSequence(line, a, b));
 const BEDRAG_RE = /\bbedrag\b/i;
-const GROSS_G = word("bruto|gross");
-const FEES_G = word("kosten|transactiekosten|tarieven|fee|fees");
-const NET_G = word("net|netto");
-const TOTAALBEDRAG_G = word("totaalbedrag");
-const TARIEVEN_G = word("tarieven");
+const GROSS_G = word('bruto|gross');
+const FEES_G = word('kosten|transactiekosten|tarieven|fee|fees');
+const NET_G = word('net|netto');
+const TOTAALBEDRAG_G = word('totaalbedrag');
+const TARIEVEN_G = word('tarieven');
 const UITBETALING_G = /\buitbetaling/gi;
-const VERSCHULDIGD_G = word("verschuldigd");
-const TARIEF_G = word("tarief");
+const VERSCHULDIGD_G = word('verschuldigd');
+const TARIEF_G = word('tarief');
 const isPayoutReport = (line: string): boolean =>
   inSequence(line, GROSS_G, FEES_G, NET_G) ||
   inSequence(line, TOTAALBEDRAG_G, TARIEVEN_G, UITBETALING_G) ||
@@ -36,7 +36,8 @@ const PERIOD_RE = /\b(periode|period|van\s+\d{1,2}[-/.]\d{1,2}[-/.]\d{2,4}\s+(?:
 // A date at the start and an amount later. "\d[.,]\d{2}" stands for "\d+[.,]\d{2}": the same lines, without backtracking over long digit runs.
 const TRANSACTION_RE =
   /^\s*(?:\d{1,2}[-/.]\d{1,2}(?:[-/.]\d{2,4})?|\d{1,2}\s{1,3}\d{1,2}\s{1,3}\d{4}|\d{4}-\d{2}-\d{2}|\d{1,2}\s+(?:jan|feb|mrt|maa|apr|mei|jun|jul|aug|sep|okt|nov|dec)\w*)\b.*?\d[.,]\d{2}\b/i;
-const INVOICE_LABEL_RE = /\b(factuurnummer|factuurnr|factuurdatum|invoice\s*(?:number|no|nr|date)?|rechnung(?:snummer)?|facture|creditnota)\b/i;
+const INVOICE_LABEL_RE =
+  /\b(factuurnummer|factuurnr|factuurdatum|invoice\s*(?:number|no|nr|date)?|rechnung(?:snummer)?|facture|creditnota)\b/i;
 const AMOUNT_TEST_RE = /\d[.,]\s?\d{2}\b/;
 const ACCOUNT_RE = /\b(rekeningnummer|rekening\s*nr|iban)\b/i;
 const DATE_START_RE = /^\s*(?:\d{1,2}[-/.]\d{1,2}[-/.]\d{2,4}|\d{4}-\d{2}-\d{2})\b/;
@@ -55,7 +56,8 @@ export function statementScore(lines: readonly string[]): number {
   let notInvoice = false;
   for (const line of lines) {
     if (balances < 2 && BALANCE_RE.test(line)) balances++;
-    if (booking < 3 && BOOKING_RE.test(line)) booking = hasDebitCreditColumns(line) || BEDRAG_RE.test(line) ? 3 : Math.max(booking, 1);
+    if (booking < 3 && BOOKING_RE.test(line))
+      booking = hasDebitCreditColumns(line) || BEDRAG_RE.test(line) ? 3 : Math.max(booking, 1);
     payout ||= isPayoutReport(line);
     if (TRANSACTION_RE.test(line)) transactions++;
     if (DATE_START_RE.test(line)) dateStarts++;

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it } from 'vitest';
 import {
   VAT_STANDARD_RATES,
   assignVatNumbers,
@@ -6,14 +6,39 @@ import {
   findVatNumbers,
   reverseChargeVat,
   vatNumberStatus,
-} from "./vatNumbers";
+} from './vatNumbers';
 
 const VALID_VAT_NUMBERS = [
-  "ATU13585627", "BE0403019261", "BE0123456749", "BG175074752", "CY10259033P", "CZ25123891", "DE136695976",
-  "DK13585628", "EE100931558", "EL094259216", "ESA13585625", "FI20774740", "FR40303265045", "HR33392005961",
-  "HU12892312", "IE6433435F", "IE8D79739I", "IT00743110157", "LT119511515", "LU15027442", "LV40003521600",
-  "MT11679112", "NL004495445B01", "PL8567346215", "PT501964843", "RO18547290", "SE123456789701", "SI50223054",
-  "SK2022749619", "XI980780684",
+  'ATU13585627',
+  'BE0403019261',
+  'BE0123456749',
+  'BG175074752',
+  'CY10259033P',
+  'CZ25123891',
+  'DE136695976',
+  'DK13585628',
+  'EE100931558',
+  'EL094259216',
+  'ESA13585625',
+  'FI20774740',
+  'FR40303265045',
+  'HR33392005961',
+  'HU12892312',
+  'IE6433435F',
+  'IE8D79739I',
+  'IT00743110157',
+  'LT119511515',
+  'LU15027442',
+  'LV40003521600',
+  'MT11679112',
+  'NL004495445B01',
+  'PL8567346215',
+  'PT501964843',
+  'RO18547290',
+  'SE123456789701',
+  'SI50223054',
+  'SK2022749619',
+  'XI980780684',
 ];
 
 /**
@@ -21,122 +46,137 @@ const VALID_VAT_NUMBERS = [
  * number and the "01" of a Swedish one are outside their checks.
  */
 function changeLast(id: string): string {
-  const at = id.startsWith("NL") ? 10 : id.startsWith("SE") ? 11 : id.length - 1;
+  const at = id.startsWith('NL') ? 10 : id.startsWith('SE') ? 11 : id.length - 1;
   const c = id[at];
-  const changed = /\d/.test(c) ? String((Number(c) + 1) % 10) : c === "A" ? "B" : "A";
+  const changed = /\d/.test(c) ? String((Number(c) + 1) % 10) : c === 'A' ? 'B' : 'A';
   return id.slice(0, at) + changed + id.slice(at + 1);
 }
 
-describe("vatNumberStatus", () => {
-  it.each(VALID_VAT_NUMBERS)("%s is geldig, with its last character changed ongeldig", (id) => {
-    expect(vatNumberStatus(id)).toBe("geldig");
-    expect(vatNumberStatus(changeLast(id))).toBe("ongeldig");
+describe('vatNumberStatus', () => {
+  it.each(VALID_VAT_NUMBERS)('%s is geldig, with its last character changed ongeldig', (id) => {
+    expect(vatNumberStatus(id)).toBe('geldig');
+    expect(vatNumberStatus(changeLast(id))).toBe('ongeldig');
   });
 
   it.each([
-    ["FRK7399859412", "onbekend"],
-    ["CZ640903926", "onbekend"],
-    ["LV30003521600", "onbekend"],
-    ["XIGD123", "onbekend"],
-    ["NL123456789B01", "ongeldig"],
-    ["NL12345678", "ongeldig"],
-    ["DE12345678", "ongeldig"],
-    ["US123456789", "ongeldig"],
-    ["", "ongeldig"],
-    ["BE2123456749", "ongeldig"],
-  ])("%s is %s", (id, expected) => {
+    ['FRK7399859412', 'onbekend'],
+    ['CZ640903926', 'onbekend'],
+    ['LV30003521600', 'onbekend'],
+    ['XIGD123', 'onbekend'],
+    ['NL123456789B01', 'ongeldig'],
+    ['NL12345678', 'ongeldig'],
+    ['DE12345678', 'ongeldig'],
+    ['US123456789', 'ongeldig'],
+    ['', 'ongeldig'],
+    ['BE2123456749', 'ongeldig'],
+  ])('%s is %s', (id, expected) => {
     expect(vatNumberStatus(id)).toBe(expected);
   });
 
-  it("accepts the newer NL sole-trader numbers through the mod-97 rule", () => {
+  it('accepts the newer NL sole-trader numbers through the mod-97 rule', () => {
     // Fails the classic weighted sum, passes 2321 + digits + 11 + suffix mod 97 = 1.
-    const base = "000099998";
+    const base = '000099998';
     const suffix = [...Array(100).keys()]
-      .map((n) => String(n).padStart(2, "0"))
+      .map((n) => String(n).padStart(2, '0'))
       .find((s) => BigInt(`2321${base}11${s}`) % 97n === 1n);
     expect(suffix).toBeDefined();
-    expect(vatNumberStatus(`NL${base}B${suffix}`)).toBe("geldig");
+    expect(vatNumberStatus(`NL${base}B${suffix}`)).toBe('geldig');
   });
 });
 
-describe("findVatNumbers", () => {
+describe('findVatNumbers', () => {
   it.each<[string, string[], string[]]>([
-    ["separators inside an NL number are skipped", ["Btw-nummer: NL 0044.95.445.B01"], ["NL004495445B01"]],
-    ["an NL number needs no VAT word", ["Jansen BV NL004495445B01"], ["NL004495445B01"]],
-    ["a DE number without a VAT word is not taken", ["Berlin DE136695976"], []],
-    ["a DE number with a VAT word on its line", ["USt-IdNr. DE 136 695 976"], ["DE136695976"]],
-    ["a DE number with a VAT word on the line before", ["Umsatzsteuer-ID", "DE136695976"], ["DE136695976"]],
-    ["a shape mismatch gives nothing", ["Btw-nummer: NL123456789"], []],
-    ["a wrong check digit is still found; its status tells", ["Btw-nummer: NL123456789B01"], ["NL123456789B01"]],
-    ["the prefix is case-sensitive", ["btw nl004495445b01"], []],
-    ["the prefix is a whole word", ["btw XNL004495445B01"], []],
-    ["two consecutive blanks end the number", ["VAT DE 136  695976"], []],
-    ["the start of an IBAN on the same line is no VAT number", ["BTW NL91ABNA0417164300"], []],
-    ["a number is reported once", ["BTW NL004495445B01", "BTW NL004495445B01"], ["NL004495445B01"]],
-    ["the longest shape that ends at a word end wins", ["BTW BG 1750747521 x"], ["BG1750747521"]],
-    ["a Czech number after DIČ", ["DIČ: CZ25123891"], ["CZ25123891"]],
-  ])("%s", (_name, lines, expected) => {
+    ['separators inside an NL number are skipped', ['Btw-nummer: NL 0044.95.445.B01'], ['NL004495445B01']],
+    ['an NL number needs no VAT word', ['Jansen BV NL004495445B01'], ['NL004495445B01']],
+    ['a DE number without a VAT word is not taken', ['Berlin DE136695976'], []],
+    ['a DE number with a VAT word on its line', ['USt-IdNr. DE 136 695 976'], ['DE136695976']],
+    ['a DE number with a VAT word on the line before', ['Umsatzsteuer-ID', 'DE136695976'], ['DE136695976']],
+    ['a shape mismatch gives nothing', ['Btw-nummer: NL123456789'], []],
+    ['a wrong check digit is still found; its status tells', ['Btw-nummer: NL123456789B01'], ['NL123456789B01']],
+    ['the prefix is case-sensitive', ['btw nl004495445b01'], []],
+    ['the prefix is a whole word', ['btw XNL004495445B01'], []],
+    ['two consecutive blanks end the number', ['VAT DE 136  695976'], []],
+    ['the start of an IBAN on the same line is no VAT number', ['BTW NL91ABNA0417164300'], []],
+    ['a number is reported once', ['BTW NL004495445B01', 'BTW NL004495445B01'], ['NL004495445B01']],
+    ['the longest shape that ends at a word end wins', ['BTW BG 1750747521 x'], ['BG1750747521']],
+    ['a Czech number after DIČ', ['DIČ: CZ25123891'], ['CZ25123891']],
+  ])('%s', (_name, lines, expected) => {
     expect(findVatNumbers(lines).map((f) => f.id)).toEqual(expected);
   });
 });
 
-describe("assignVatNumbers", () => {
+describe('assignVatNumbers', () => {
   const assign = (lines: string[]) => assignVatNumbers(lines, findVatNumbers(lines));
 
   it.each<[string, string[], { supplier?: string; customer?: string }]>([
-    ["a number after 'Uw btw-nummer' is the customer's", ["Uw btw-nummer: BE0123456749"], { customer: "BE0123456749" }],
-    ["a lone number without customer words is the supplier's", ["Btw: NL004495445B01"], { supplier: "NL004495445B01" }],
+    ["a number after 'Uw btw-nummer' is the customer's", ['Uw btw-nummer: BE0123456749'], { customer: 'BE0123456749' }],
+    ["a lone number without customer words is the supplier's", ['Btw: NL004495445B01'], { supplier: 'NL004495445B01' }],
     [
-      "supplier and customer on one document",
-      ["Bakker BV btw NL004495445B01", "Klant btw-nummer: BE0123456749"],
-      { supplier: "NL004495445B01", customer: "BE0123456749" },
+      'supplier and customer on one document',
+      ['Bakker BV btw NL004495445B01', 'Klant btw-nummer: BE0123456749'],
+      { supplier: 'NL004495445B01', customer: 'BE0123456749' },
     ],
     [
-      "a customer word on the line before counts 1",
-      ["Afnemer:", "BTW BE0123456749", "KvK 1234 btw NL004495445B01"],
-      { supplier: "NL004495445B01", customer: "BE0123456749" },
+      'a customer word on the line before counts 1',
+      ['Afnemer:', 'BTW BE0123456749', 'KvK 1234 btw NL004495445B01'],
+      { supplier: 'NL004495445B01', customer: 'BE0123456749' },
     ],
     [
       "a supplier word on the customer's line lowers its score",
-      ["Klant KvK 12345678 BTW DE136695976"],
-      { supplier: "DE136695976" },
+      ['Klant KvK 12345678 BTW DE136695976'],
+      { supplier: 'DE136695976' },
     ],
-    ["nothing found", ["Factuur"], {}],
-  ])("%s", (_name, lines, expected) => {
+    ['nothing found', ['Factuur'], {}],
+  ])('%s', (_name, lines, expected) => {
     expect(assign(lines)).toEqual(expected);
   });
 });
 
-describe("reverseChargeVat", () => {
+describe('reverseChargeVat', () => {
   it.each([
-    [{ reverseCharge: true, amountExclVat: 1000, customerVatNumber: "DE136695976" }, { country: "DE", rate: 19, base: 1000, vat: 190 }],
-    [{ reverseCharge: true, amountExclVat: 1000 }, { country: "NL", rate: 21, base: 1000, vat: 210 }],
+    [
+      { reverseCharge: true, amountExclVat: 1000, customerVatNumber: 'DE136695976' },
+      { country: 'DE', rate: 19, base: 1000, vat: 190 },
+    ],
+    [
+      { reverseCharge: true, amountExclVat: 1000 },
+      { country: 'NL', rate: 21, base: 1000, vat: 210 },
+    ],
     [{ intraCommunity: true, amountExclVat: 1000 }, undefined],
-    [{ reverseCharge: true, totalAmount: 1000, customerVatNumber: "FI20774740" }, { country: "FI", rate: 25.5, base: 1000, vat: 255 }],
+    [
+      { reverseCharge: true, totalAmount: 1000, customerVatNumber: 'FI20774740' },
+      { country: 'FI', rate: 25.5, base: 1000, vat: 255 },
+    ],
     [{ reverseCharge: true, amountExclVat: 1000, vatAmount: 0.01 }, undefined],
-    [{ reverseCharge: true, amountExclVat: 1000, vatAmount: 0.004 }, { country: "NL", rate: 21, base: 1000, vat: 210 }],
+    [
+      { reverseCharge: true, amountExclVat: 1000, vatAmount: 0.004 },
+      { country: 'NL', rate: 21, base: 1000, vat: 210 },
+    ],
     [{ reverseCharge: true, isStatement: true, amountExclVat: 1000 }, undefined],
     [{ amountExclVat: 1000 }, undefined],
     [{ reverseCharge: true }, undefined],
-    [{ reverseCharge: true, amountExclVat: -1000, customerVatNumber: "BE0123456749" }, { country: "BE", rate: 21, base: -1000, vat: -210 }],
-  ])("%j gives %j", (fields, expected) => {
+    [
+      { reverseCharge: true, amountExclVat: -1000, customerVatNumber: 'BE0123456749' },
+      { country: 'BE', rate: 21, base: -1000, vat: -210 },
+    ],
+  ])('%j gives %j', (fields, expected) => {
     expect(reverseChargeVat(fields)).toEqual(expected);
   });
 
-  it("knows the standard rate of every country with a VAT number shape", () => {
+  it('knows the standard rate of every country with a VAT number shape', () => {
     expect(Object.keys(VAT_STANDARD_RATES)).toHaveLength(28);
     expect(VAT_STANDARD_RATES.EL).toBe(24);
   });
 });
 
-describe("countryName", () => {
+describe('countryName', () => {
   it.each([
-    ["DE", "Duitsland"],
-    ["EL", "Griekenland"],
-    ["XI", "Noord-Ierland"],
-    ["NL", "Nederland"],
-    ["??", "??"],
-  ])("%s is %s", (code, name) => {
+    ['DE', 'Duitsland'],
+    ['EL', 'Griekenland'],
+    ['XI', 'Noord-Ierland'],
+    ['NL', 'Nederland'],
+    ['??', '??'],
+  ])('%s is %s', (code, name) => {
     expect(countryName(code)).toBe(name);
   });
 });

@@ -1,19 +1,44 @@
 // EU VAT numbers: finding them in text, telling the supplier's from the
 // customer's, and checking their check digits offline.
 
-import { findIbans } from "./iban";
+import { findIbans } from './iban';
 
 export interface FoundVatNumber {
   id: string;
   line: number;
 }
 
-export type VatNumberStatus = "geldig" | "ongeldig" | "onbekend";
+export type VatNumberStatus = 'geldig' | 'ongeldig' | 'onbekend';
 
 export const VAT_STANDARD_RATES: Readonly<Record<string, number>> = {
-  AT: 20, BE: 21, BG: 20, CY: 19, CZ: 21, DE: 19, DK: 25, EE: 24, EL: 24, ES: 21,
-  FI: 25.5, FR: 20, HR: 25, HU: 27, IE: 23, IT: 22, LT: 21, LU: 17, LV: 21, MT: 18,
-  NL: 21, PL: 23, PT: 23, RO: 21, SE: 25, SI: 22, SK: 23, XI: 20,
+  AT: 20,
+  BE: 21,
+  BG: 20,
+  CY: 19,
+  CZ: 21,
+  DE: 19,
+  DK: 25,
+  EE: 24,
+  EL: 24,
+  ES: 21,
+  FI: 25.5,
+  FR: 20,
+  HR: 25,
+  HU: 27,
+  IE: 23,
+  IT: 22,
+  LT: 21,
+  LU: 17,
+  LV: 21,
+  MT: 18,
+  NL: 21,
+  PL: 23,
+  PT: 23,
+  RO: 21,
+  SE: 25,
+  SI: 22,
+  SK: 23,
+  XI: 20,
 };
 
 const SHAPES: Readonly<Record<string, RegExp>> = {
@@ -47,14 +72,14 @@ const SHAPES: Readonly<Record<string, RegExp>> = {
   XI: /^(?:\d{9}|\d{12}|(?:GD|HA)\d{3})$/,
 };
 
-const PREFIX_RE = new RegExp(`\\b(${Object.keys(SHAPES).join("|")})(?=[ .:-]?[A-Z0-9])`, "g");
+const PREFIX_RE = new RegExp(`\\b(${Object.keys(SHAPES).join('|')})(?=[ .:-]?[A-Z0-9])`, 'g');
 // Any case, also inside words. "dič" is the Czech label written with its accent.
 const VAT_CONTEXT_RE = /btw|b\.t\.w|vat|ust|mwst|umsatzsteuer|tva|iva|moms|mva|p\.\s?iva|nif|cif|dic|dič|ičo|tax\s*id/i;
 const NUMBER_CHAR_RE = /[0-9A-Z+*]/;
 const ALNUM_RE = /[A-Za-z0-9]/;
 
 function buildNumber(line: string, from: number, shape: RegExp): string | undefined {
-  let number = "";
+  let number = '';
   let remembered: string | undefined;
   let previousBlank = false;
   const end = Math.min(line.length, from + 24);
@@ -65,10 +90,10 @@ function buildNumber(line: string, from: number, shape: RegExp): string | undefi
       previousBlank = false;
       const next = line[i + 1];
       if (shape.test(number) && (next === undefined || !ALNUM_RE.test(next))) remembered = number;
-    } else if (ch === " ") {
+    } else if (ch === ' ') {
       if (previousBlank) break;
       previousBlank = true;
-    } else if (ch === "." || ch === ":" || ch === "-") {
+    } else if (ch === '.' || ch === ':' || ch === '-') {
       previousBlank = false;
     } else break;
   }
@@ -90,7 +115,7 @@ export function findVatNumbers(lines: readonly string[]): FoundVatNumber[] {
       ibans ??= findIbans(line);
       if (ibans.some((iban) => iban.startsWith(id))) continue;
       context ??= VAT_CONTEXT_RE.test(line) || (index > 0 && VAT_CONTEXT_RE.test(lines[index - 1]));
-      if ((prefix === "NL" || context) && !accepted.has(id)) {
+      if ((prefix === 'NL' || context) && !accepted.has(id)) {
         accepted.add(id);
         found.push({ id, line: index });
       }
@@ -110,8 +135,8 @@ export function assignVatNumbers(
 ): { supplier?: string; customer?: string } {
   if (found.length === 0) return {};
   const scored = found.map((f) => {
-    const line = lines[f.line] ?? "";
-    const previous = f.line > 0 ? lines[f.line - 1] : "";
+    const line = lines[f.line] ?? '';
+    const previous = f.line > 0 ? lines[f.line - 1] : '';
     let score = CUSTOMER_WORD_RE.test(line) ? 2 : CUSTOMER_WORD_RE.test(`${previous} ${line}`) ? 1 : 0;
     if (SUPPLIER_WORD_RE.test(line)) score -= 2;
     return { id: f.id, score };
@@ -227,12 +252,12 @@ const CHECKS: Readonly<Record<string, Check>> = {
     return (weighted(d, [256, 128, 64, 32, 16, 8, 4, 2]) % 11) % 10 === d[8];
   },
   ES: (n) => {
-    const letters = "TRWAGMYFPDXBNJZSQVHLCKE";
+    const letters = 'TRWAGMYFPDXBNJZSQVHLCKE';
     const f = n[0];
     const l = n[8];
     const middle = n.slice(1, 8);
     if (/[0-9XYZ]/.test(f)) {
-      const lead = f === "X" ? "0" : f === "Y" ? "1" : f === "Z" ? "2" : f;
+      const lead = f === 'X' ? '0' : f === 'Y' ? '1' : f === 'Z' ? '2' : f;
       return letters[modOf(lead + middle, 23)] === l;
     }
     if (/[KLM]/.test(f)) return letters[modOf(middle, 23)] === l;
@@ -246,7 +271,7 @@ const CHECKS: Readonly<Record<string, Check>> = {
       s += x;
     });
     const r = (10 - (s % 10)) % 10;
-    return l === String(r) || l === "JABCDEFGHI"[r];
+    return l === String(r) || l === 'JABCDEFGHI'[r];
   },
   FI: (n) => {
     const d = digitsOf(n);
@@ -265,7 +290,7 @@ const CHECKS: Readonly<Record<string, Check>> = {
     const t = /^\d{7}/.test(n) ? n : `0${n.slice(2, 7)}${n[0]}${n[7]}`;
     let s = weighted(digitsOf(t.slice(0, 7)), [8, 7, 6, 5, 4, 3, 2]);
     if (t.length === 9) s += 9 * (t.charCodeAt(8) - 64);
-    return "WABCDEFGHIJKLMNOPQRSTUV"[s % 23] === t[7];
+    return 'WABCDEFGHIJKLMNOPQRSTUV'[s % 23] === t[7];
   },
   IT: (n) => luhn(n),
   LT: (n) => {
@@ -302,7 +327,7 @@ const CHECKS: Readonly<Record<string, Check>> = {
     return (c >= 10 ? 0 : c) === d[8];
   },
   RO: (n) => {
-    const d = digitsOf(n.padStart(10, "0"));
+    const d = digitsOf(n.padStart(10, '0'));
     return ((weighted(d, [7, 5, 3, 2, 1, 7, 5, 3, 2]) * 10) % 11) % 10 === d[9];
   },
   SE: (n) => luhn(n.slice(0, 10)),
@@ -324,24 +349,24 @@ export function vatNumberStatus(id: string): VatNumberStatus {
   const code = id.slice(0, 2);
   const number = id.slice(2);
   const shape = Object.prototype.hasOwnProperty.call(SHAPES, code) ? SHAPES[code] : undefined;
-  if (shape === undefined || !shape.test(number)) return "ongeldig";
+  if (shape === undefined || !shape.test(number)) return 'ongeldig';
   const verdict = CHECKS[code](number);
-  return verdict === undefined ? "onbekend" : verdict ? "geldig" : "ongeldig";
+  return verdict === undefined ? 'onbekend' : verdict ? 'geldig' : 'ongeldig';
 }
 
 let regionNames: Intl.DisplayNames | null | undefined;
 
 export function countryName(code: string): string {
-  if (code === "XI") return "Noord-Ierland";
+  if (code === 'XI') return 'Noord-Ierland';
   if (regionNames === undefined) {
     try {
-      regionNames = new Intl.DisplayNames(["nl"], { type: "region" });
+      regionNames = new Intl.DisplayNames(['nl'], { type: 'region' });
     } catch {
       regionNames = null;
     }
   }
   try {
-    return regionNames?.of(code === "EL" ? "GR" : code) ?? code;
+    return regionNames?.of(code === 'EL' ? 'GR' : code) ?? code;
   } catch {
     return code;
   }
@@ -371,7 +396,7 @@ export function reverseChargeVat(fields: {
   let country: string;
   if (fields.customerVatNumber) country = fields.customerVatNumber.slice(0, 2).toUpperCase();
   else if (fields.intraCommunity) return undefined;
-  else country = "NL";
+  else country = 'NL';
   const rate = VAT_STANDARD_RATES[country];
   if (rate === undefined) return undefined;
   return { country, rate, base, vat: Math.round(base * rate) / 100 };

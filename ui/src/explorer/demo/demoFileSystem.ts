@@ -9,7 +9,17 @@ const UNAVAILABLE = 'Niet beschikbaar in de demo';
 
 function folderEntry(id: string, name: string): FileEntry {
   const location = `demo:${id}`;
-  return { id: location, name, extension: '', kind: 'folder', size: 0, modifiedAt: '', status: null, location: 'demo:', target: location };
+  return {
+    id: location,
+    name,
+    extension: '',
+    kind: 'folder',
+    size: 0,
+    modifiedAt: '',
+    status: null,
+    location: 'demo:',
+    target: location,
+  };
 }
 
 const refuse = (text: string) => () => Promise.reject(new Error(text));

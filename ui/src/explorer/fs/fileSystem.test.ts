@@ -14,7 +14,7 @@ interface Call {
 /** A command layer that records calls and answers from a table (a function may throw). */
 function fakeHost(answers: Record<string, unknown | ((args?: Record<string, unknown>) => unknown)> = {}) {
   const calls: Call[] = [];
-  const invoke: Invoke = async <T,>(command: string, args?: Record<string, unknown>) => {
+  const invoke: Invoke = async <T>(command: string, args?: Record<string, unknown>) => {
     calls.push({ command, args });
     const a = answers[command];
     return (typeof a === 'function' ? await (a as (x?: Record<string, unknown>) => unknown)(args) : (a ?? null)) as T;
@@ -25,7 +25,18 @@ function fakeHost(answers: Record<string, unknown | ((args?: Record<string, unkn
 function file(name: string, extra: Partial<FileEntry> = {}): FileEntry {
   return { ...newFileEntry(`C:\\Data\\${name}`, 'C:\\Data', 10), ...extra };
 }
-const drive: FileEntry = { id: 'C:\\', name: 'C', extension: '', kind: 'drive', size: 0, modifiedAt: '', status: null, location: 'pc:', path: 'C:\\', target: 'C:\\' };
+const drive: FileEntry = {
+  id: 'C:\\',
+  name: 'C',
+  extension: '',
+  kind: 'drive',
+  size: 0,
+  modifiedAt: '',
+  status: null,
+  location: 'pc:',
+  path: 'C:\\',
+  target: 'C:\\',
+};
 
 function facade(host = fakeHost(), converters?: Partial<DocumentConverters>) {
   const native = createNativeFileSystem({
@@ -63,9 +74,21 @@ describe('facade routing and refusals', () => {
 
   test.each([
     ['createFolder', (fs: ReturnType<typeof facade>) => fs.createFolder('pc:'), 'Kies eerst een station of map'],
-    ['pasteFiles', (fs: ReturnType<typeof facade>) => fs.pasteFiles('pc:'), 'Open eerst een station of map om in te plakken'],
-    ['copyInto', (fs: ReturnType<typeof facade>) => fs.copyInto(['/a'], 'pc:'), 'Open eerst een station of map om bestanden naartoe te kopiëren'],
-    ['a demo location inside the shell', (fs: ReturnType<typeof facade>) => fs.listFolder('demo:inbox'), 'Map niet gevonden'],
+    [
+      'pasteFiles',
+      (fs: ReturnType<typeof facade>) => fs.pasteFiles('pc:'),
+      'Open eerst een station of map om in te plakken',
+    ],
+    [
+      'copyInto',
+      (fs: ReturnType<typeof facade>) => fs.copyInto(['/a'], 'pc:'),
+      'Open eerst een station of map om bestanden naartoe te kopiëren',
+    ],
+    [
+      'a demo location inside the shell',
+      (fs: ReturnType<typeof facade>) => fs.listFolder('demo:inbox'),
+      'Map niet gevonden',
+    ],
   ])('%s is refused before any command', async (_n, run, text) => {
     const host = fakeHost();
     await expect(run(facade(host))).rejects.toThrow(text);
@@ -88,7 +111,10 @@ describe('facade routing and refusals', () => {
   test('"pc:" lists the drives', async () => {
     const host = fakeHost({ list_drives: [{ path: '/', label: 'Systeem (/)', kind: 'fixed' }] });
     const listing = await facade(host).listFolder('pc:');
-    expect(listing).toMatchObject({ location: 'pc:', entries: [{ id: '/', kind: 'drive', typeName: 'Lokaal station', location: 'pc:' }] });
+    expect(listing).toMatchObject({
+      location: 'pc:',
+      entries: [{ id: '/', kind: 'drive', typeName: 'Lokaal station', location: 'pc:' }],
+    });
   });
 
   test('a command error becomes the failure message unchanged', async () => {
@@ -97,7 +123,9 @@ describe('facade routing and refusals', () => {
         throw 'Er bestaat al een bestand met de naam b.pdf';
       },
     });
-    await expect(facade(host).rename(file('a.pdf'), 'b.pdf')).rejects.toThrow('Er bestaat al een bestand met de naam b.pdf');
+    await expect(facade(host).rename(file('a.pdf'), 'b.pdf')).rejects.toThrow(
+      'Er bestaat al een bestand met de naam b.pdf',
+    );
     expect(host.calls[0]).toEqual({ command: 'rename_path', args: { path: 'C:\\Data\\a.pdf', newName: 'b.pdf' } });
   });
 
@@ -113,7 +141,9 @@ describe('facade routing and refusals', () => {
   });
 
   test('other commands and their argument keys', async () => {
-    const host = fakeHost({ copy_into: { created: [], moved: true, relocated: [], count: 1, skipped: 0, cancelled: false } });
+    const host = fakeHost({
+      copy_into: { created: [], moved: true, relocated: [], count: 1, skipped: 0, cancelled: false },
+    });
     const fs = facade(host);
     const a = file('a.pdf');
     await fs.createFolder('C:\\Data');
@@ -184,12 +214,9 @@ describe('convertFiles split', () => {
   });
 
   test('a failing image batch fails every image, and the rest still converts', async () => {
-    const { fs, host } = setup(
-      async () => {
-        throw new Error('PDF maken mislukt');
-      },
-      [{ source: docx.path, created: 'C:\\Data\\brief.pdf', error: null, warnings: [] }],
-    );
+    const { fs, host } = setup(async () => {
+      throw new Error('PDF maken mislukt');
+    }, [{ source: docx.path, created: 'C:\\Data\\brief.pdf', error: null, warnings: [] }]);
     const out = await fs.convertFiles([img1, img2, docx], 'pdf', {});
     expect(out.failed).toEqual([
       { file: img1, error: 'PDF maken mislukt' },
@@ -216,32 +243,42 @@ describe('convertFiles split', () => {
     ['jpg', ['a.pdf', 'b.pdf', 'c.sta'], ['jpg:a.pdf', 'jpg:b.pdf'], ['c.sta']],
     ['xaf40', ['a.xaf', 'b.xaf'], ['xaf:a.xaf', 'xaf:b.xaf'], []],
     ['mt940', ['a.camt', 'b.jpg'], [], ['a.camt', 'b.jpg']],
-  ] as const)('target %s: what the window converts and what goes to the command', async (target, names, local, sent) => {
-    const seen: string[] = [];
-    const host = fakeHost({
-      convert_files: (args?: Record<string, unknown>) => (args!.paths as string[]).map((p) => ({ source: p, created: `${p}.uit`, error: null, warnings: [] })),
-    });
-    const native = createNativeFileSystem({
-      invoke: host.invoke,
-      converters: async () =>
-        ({
-          convertPdfToJpg: async (f: FileEntry) => {
-            seen.push(`jpg:${f.name}`);
-            return [file(`${f.name}-1.jpg`)];
+  ] as const)(
+    'target %s: what the window converts and what goes to the command',
+    async (target, names, local, sent) => {
+      const seen: string[] = [];
+      const host = fakeHost({
+        convert_files: (args?: Record<string, unknown>) =>
+          (args!.paths as string[]).map((p) => ({ source: p, created: `${p}.uit`, error: null, warnings: [] })),
+      });
+      const native = createNativeFileSystem({
+        invoke: host.invoke,
+        converters: async () =>
+          ({
+            convertPdfToJpg: async (f: FileEntry) => {
+              seen.push(`jpg:${f.name}`);
+              return [file(`${f.name}-1.jpg`)];
+            },
+          }) as unknown as DocumentConverters,
+        auditfile: async () => ({
+          convertAuditfileToXaf40: async (f: FileEntry) => {
+            seen.push(`xaf:${f.name}`);
+            return { created: file(`${f.name} (XAF 4.0).xaf`), warnings: ['oud'] };
           },
-        }) as unknown as DocumentConverters,
-      auditfile: async () => ({
-        convertAuditfileToXaf40: async (f: FileEntry) => {
-          seen.push(`xaf:${f.name}`);
-          return { created: file(`${f.name} (XAF 4.0).xaf`), warnings: ['oud'] };
-        },
-      }),
-    });
-    const fs = createFileSystem({ inShell: true, native, demo: demoFileSystem });
-    const out = await fs.convertFiles(names.map((n) => file(n)), target, {});
-    expect(seen).toEqual(local);
-    expect(host.calls.flatMap((c) => (c.args!.paths as string[]).map((p) => p.replace('C:\\Data\\', '')))).toEqual(sent);
-    expect(out.created).toHaveLength(names.length);
-    if (target === 'xaf40') expect(out.warnings).toEqual(['a.xaf: oud', 'b.xaf: oud']);
-  });
+        }),
+      });
+      const fs = createFileSystem({ inShell: true, native, demo: demoFileSystem });
+      const out = await fs.convertFiles(
+        names.map((n) => file(n)),
+        target,
+        {},
+      );
+      expect(seen).toEqual(local);
+      expect(host.calls.flatMap((c) => (c.args!.paths as string[]).map((p) => p.replace('C:\\Data\\', '')))).toEqual(
+        sent,
+      );
+      expect(out.created).toHaveLength(names.length);
+      if (target === 'xaf40') expect(out.warnings).toEqual(['a.xaf: oud', 'b.xaf: oud']);
+    },
+  );
 });

@@ -1,6 +1,13 @@
 // The disk adapter: every operation is one back-end command (conversions partly run in the window).
 import { invoke as hostInvoke, invokeItems as hostInvokeItems, type ConvertItems } from '../../platform';
-import { driveToFileEntry, newFileEntry, toFileEntry, type DirEntry, type DriveInfo, type FileEntry } from '../model/fileEntry';
+import {
+  driveToFileEntry,
+  newFileEntry,
+  toFileEntry,
+  type DirEntry,
+  type DriveInfo,
+  type FileEntry,
+} from '../model/fileEntry';
 import { errorText } from '../model/errors';
 import { PC, setMountPoints } from '../model/location';
 import {
@@ -16,7 +23,12 @@ import type { ConvertOutcome, FileSystemAdapter, OpenWithApp, TransferResult } f
 
 export type Invoke = <T>(command: string, args?: Record<string, unknown>) => Promise<T>;
 /** A command whose answer holds one long array under `key`, converted in batches as it arrives. */
-export type InvokeItems = <T extends object>(command: string, args: Record<string, unknown>, key: string, convert: ConvertItems<T>) => Promise<T>;
+export type InvokeItems = <T extends object>(
+  command: string,
+  args: Record<string, unknown>,
+  key: string,
+  convert: ConvertItems<T>,
+) => Promise<T>;
 
 export interface NativeDeps {
   invoke: Invoke;
@@ -53,7 +65,12 @@ function pathOf(entry: FileEntry): string {
 
 /** Without a transport of its own, a given `invoke` answers whole and the items are converted after. */
 function wholeThenConvert(invoke: Invoke): InvokeItems {
-  return async <T extends object>(command: string, args: Record<string, unknown>, key: string, convert: ConvertItems<T>) => {
+  return async <T extends object>(
+    command: string,
+    args: Record<string, unknown>,
+    key: string,
+    convert: ConvertItems<T>,
+  ) => {
     const whole = await invoke<Record<string, unknown>>(command, args);
     const items = whole?.[key];
     return (Array.isArray(items) ? { ...whole, [key]: convert(items, whole as Partial<T>) } : whole) as T;
@@ -67,9 +84,14 @@ export function createNativeFileSystem(deps: Partial<NativeDeps> = {}): FileSyst
   const failure = (e: unknown) => {
     throw new Error(errorText(e));
   };
-  const call = <T>(command: string, args?: Record<string, unknown>): Promise<T> => d.invoke<T>(command, args).catch(failure);
+  const call = <T>(command: string, args?: Record<string, unknown>): Promise<T> =>
+    d.invoke<T>(command, args).catch(failure);
 
-  async function convertFiles(entries: FileEntry[], target: ConvertTarget, options: ImagesToPdfOptions): Promise<ConvertOutcome> {
+  async function convertFiles(
+    entries: FileEntry[],
+    target: ConvertTarget,
+    options: ImagesToPdfOptions,
+  ): Promise<ConvertOutcome> {
     const outcome: ConvertOutcome = { created: [], failed: [], warnings: [] };
     const files = entries.filter((e) => e.path);
     const handled = new Set<FileEntry>();

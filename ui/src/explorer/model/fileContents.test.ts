@@ -72,12 +72,15 @@ describe('file contents', () => {
     const seen: Seen[] = [];
     setFetchForTests(async (url, init) => {
       seen.push({ url: String(url), headers: init?.headers as Record<string, string>, body: init?.body });
-      return new Response('"C:\\\\Data\\\\Factuur (1) #2 (2).pdf"', { headers: { 'content-type': 'application/json' } });
+      return new Response('"C:\\\\Data\\\\Factuur (1) #2 (2).pdf"', {
+        headers: { 'content-type': 'application/json' },
+      });
     });
-    await expect(writeNewFile("C:\\Data\\Factuur (1) #2.pdf", new Uint8Array([1]))).resolves.toBe('C:\\Data\\Factuur (1) #2 (2).pdf');
+    await expect(writeNewFile('C:\\Data\\Factuur (1) #2.pdf', new Uint8Array([1]))).resolves.toBe(
+      'C:\\Data\\Factuur (1) #2 (2).pdf',
+    );
     expect(seen[0].url).toBe('/ipc/write_new_file');
     expect(seen[0].headers['x-path']).toBe('C%3A%5CData%5CFactuur%20(1)%20%232.pdf');
     expect(encodeURIComponent("A-_.!~*'()é/")).toBe("A-_.!~*'()%C3%A9%2F");
   });
 });
-

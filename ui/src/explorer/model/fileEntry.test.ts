@@ -2,15 +2,42 @@ import { expect, test } from 'vitest';
 import { newFileEntry, toFileEntry } from './fileEntry';
 
 test.each([
-  [{ name: 'Factuur.PDF', path: '/d/Factuur.PDF', isDir: false, size: 10, modifiedMs: Date.UTC(2026, 0, 2, 8, 0, 0), status: 'geboekt' },
-    { id: '/d/Factuur.PDF', extension: 'pdf', kind: 'pdf', modifiedAt: '2026-01-02T09:00:00', status: 'geboekt', target: undefined }],
-  [{ name: 'Map.v2', path: '/d/Map.v2', isDir: true, size: 0, modifiedMs: 0, status: 'Geboekt' },
-    { id: '/d/Map.v2', extension: '', kind: 'folder', modifiedAt: '', status: null, target: '/d/Map.v2' }],
-  [{ name: 'x.sta', path: '/d/x.sta', isDir: false, size: 1, modifiedMs: null, status: null },
-    { id: '/d/x.sta', extension: 'sta', kind: 'bank', modifiedAt: '', status: null, target: undefined }],
+  [
+    {
+      name: 'Factuur.PDF',
+      path: '/d/Factuur.PDF',
+      isDir: false,
+      size: 10,
+      modifiedMs: Date.UTC(2026, 0, 2, 8, 0, 0),
+      status: 'geboekt',
+    },
+    {
+      id: '/d/Factuur.PDF',
+      extension: 'pdf',
+      kind: 'pdf',
+      modifiedAt: '2026-01-02T09:00:00',
+      status: 'geboekt',
+      target: undefined,
+    },
+  ],
+  [
+    { name: 'Map.v2', path: '/d/Map.v2', isDir: true, size: 0, modifiedMs: 0, status: 'Geboekt' },
+    { id: '/d/Map.v2', extension: '', kind: 'folder', modifiedAt: '', status: null, target: '/d/Map.v2' },
+  ],
+  [
+    { name: 'x.sta', path: '/d/x.sta', isDir: false, size: 1, modifiedMs: null, status: null },
+    { id: '/d/x.sta', extension: 'sta', kind: 'bank', modifiedAt: '', status: null, target: undefined },
+  ],
 ])('toFileEntry %#', (dir, expected) => {
   const e = toFileEntry(dir, '/d');
-  expect({ id: e.id, extension: e.extension, kind: e.kind, modifiedAt: e.modifiedAt, status: e.status, target: e.target }).toEqual(expected);
+  expect({
+    id: e.id,
+    extension: e.extension,
+    kind: e.kind,
+    modifiedAt: e.modifiedAt,
+    status: e.status,
+    target: e.target,
+  }).toEqual(expected);
   expect(e.location).toBe('/d');
   expect(e.path).toBe(dir.path);
 });

@@ -1,5 +1,17 @@
 import { describe, expect, test } from 'vitest';
-import { compareNames, dutchCollator, nameSortKey, foldText, formatAmount, formatCount, formatDate, formatDateTime, formatMoney, formatSize, localDateTime } from './format';
+import {
+  compareNames,
+  dutchCollator,
+  nameSortKey,
+  foldText,
+  formatAmount,
+  formatCount,
+  formatDate,
+  formatDateTime,
+  formatMoney,
+  formatSize,
+  localDateTime,
+} from './format';
 
 describe('nl-NL formats', () => {
   test.each([
@@ -46,12 +58,51 @@ describe('nl-NL formats', () => {
   });
 
   test('the name comparison agrees with the Dutch collator, shortcut or not', () => {
-    const pieces = ['a', 'B', 'c', 'Z', 'ij', 'IJ', 'é', 'e\u0301', 'ß', '1', '2', '10', '007', ' ', '-', '_', '.', '(2)', 'Map', 'map', 'factuur', 'Factuur', 'ø', 'æ', '€', '0', '99', '123456', 'factuur-000123', '٣', '٠', '00'];
+    const pieces = [
+      'a',
+      'B',
+      'c',
+      'Z',
+      'ij',
+      'IJ',
+      'é',
+      'e\u0301',
+      'ß',
+      '1',
+      '2',
+      '10',
+      '007',
+      ' ',
+      '-',
+      '_',
+      '.',
+      '(2)',
+      'Map',
+      'map',
+      'factuur',
+      'Factuur',
+      'ø',
+      'æ',
+      '€',
+      '0',
+      '99',
+      '123456',
+      'factuur-000123',
+      '٣',
+      '٠',
+      '00',
+    ];
     let seed = 7;
     const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
     const name = () => Array.from({ length: 1 + (next() % 4) }, () => pieces[next() % pieces.length]).join('');
     const sign = (n: number) => Math.sign(n);
-    for (const [a, b] of [['a22', 'a13٣'], ['٣00', '٣1'], ['x٣2', 'x٣10'], ['f-0010', 'f-009'], ['f-10', 'f-010']]) {
+    for (const [a, b] of [
+      ['a22', 'a13٣'],
+      ['٣00', '٣1'],
+      ['x٣2', 'x٣10'],
+      ['f-0010', 'f-009'],
+      ['f-10', 'f-010'],
+    ]) {
       expect([a, b, sign(compareNames(a, b))]).toEqual([a, b, sign(dutchCollator.compare(a, b))]);
     }
     for (let i = 0; i < 20_000; i++) {
@@ -63,7 +114,44 @@ describe('nl-NL formats', () => {
   });
 
   test('name keys order as the Dutch collator does; other names get none', () => {
-    const pieces = ['a', 'B', 'z', 'Z', 'ij', 'IJ', 'factuur', 'Factuur', '1', '2', '10', '007', '0', '00', '99', '123456', '000123', ' ', '-', '_', '.', ',', '(2)', '[', ']', "'", '&', '+', '#', '~', '$', '@', '!', ';', '=', '%'];
+    const pieces = [
+      'a',
+      'B',
+      'z',
+      'Z',
+      'ij',
+      'IJ',
+      'factuur',
+      'Factuur',
+      '1',
+      '2',
+      '10',
+      '007',
+      '0',
+      '00',
+      '99',
+      '123456',
+      '000123',
+      ' ',
+      '-',
+      '_',
+      '.',
+      ',',
+      '(2)',
+      '[',
+      ']',
+      "'",
+      '&',
+      '+',
+      '#',
+      '~',
+      '$',
+      '@',
+      '!',
+      ';',
+      '=',
+      '%',
+    ];
     let seed = 3;
     const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
     const name = () => Array.from({ length: 1 + (next() % 5) }, () => pieces[next() % pieces.length]).join('');
@@ -76,6 +164,7 @@ describe('nl-NL formats', () => {
       expect(ka === null || kb === null).toBe(false);
       expect([a, b, order(ka!, kb!)]).toEqual([a, b, Math.sign(dutchCollator.compare(a, b))]);
     }
-    for (const other of ['café.pdf', 'e\u0301', '٣', 'a\tb', 'x'.repeat(600), `n${'1'.repeat(31)}`]) expect(nameSortKey(other)).toBeNull();
+    for (const other of ['café.pdf', 'e\u0301', '٣', 'a\tb', 'x'.repeat(600), `n${'1'.repeat(31)}`])
+      expect(nameSortKey(other)).toBeNull();
   });
 });

@@ -121,7 +121,10 @@ export function formatSize(bytes: number): string {
 
 /** Canonical decomposition, accents removed, lower case: the form every name filter compares. */
 export function foldText(text: string): string {
-  return text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
+  return text
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .toLowerCase();
 }
 
 /** Numbers by value, case and accents ignored ("Map 2" before "Map 10"). */
@@ -190,7 +193,8 @@ const keyPunctuation = (() => {
   const marks = [...` _-,;!.'()[]@&#%+=~$`];
   const sorted = [...marks].sort((x, y) => dutchCollator.compare(`a${x}b`, `a${y}b`));
   const distinct = sorted.every((m, i) => i === 0 || dutchCollator.compare(`a${sorted[i - 1]}b`, `a${m}b`) < 0);
-  const beforeDigits = dutchCollator.compare(`a${sorted.at(-1)}b`, 'a0b') < 0 && dutchCollator.compare('a9b', 'aab') < 0;
+  const beforeDigits =
+    dutchCollator.compare(`a${sorted.at(-1)}b`, 'a0b') < 0 && dutchCollator.compare('a9b', 'aab') < 0;
   return new Map(distinct && beforeDigits ? sorted.map((m, i) => [m.charCodeAt(0), 1 + i]) : []);
 })();
 const keyCodes = new Uint16Array(512);
@@ -203,7 +207,7 @@ const MAX_DIGITS = 30;
  */
 export function nameSortKey(name: string): string | null {
   let n = 0;
-  for (let i = 0; i < name.length; ) {
+  for (let i = 0; i < name.length;) {
     const c = name.charCodeAt(i);
     if (isDigit(c)) {
       let start = i;

@@ -82,14 +82,29 @@ describe('breadcrumbs', () => {
 
   test.each([
     [win, 'pc:', winLabels, ['Deze pc=pc:']],
-    [win, 'C:\\Data\\2025', winLabels, ['Deze pc=pc:', 'Lokaal station (C:)=C:\\', 'Data=C:\\Data', '2025=C:\\Data\\2025']],
+    [
+      win,
+      'C:\\Data\\2025',
+      winLabels,
+      ['Deze pc=pc:', 'Lokaal station (C:)=C:\\', 'Data=C:\\Data', '2025=C:\\Data\\2025'],
+    ],
     [win, 'd:\\x', winLabels, ['Deze pc=pc:', 'd:\\=d:\\', 'x=d:\\x']],
     [win, '\\\\srv\\deel\\map', winLabels, ['Deze pc=pc:', 'deel=\\\\srv\\deel', 'map=\\\\srv\\deel\\map']],
     [win, 'zoeken:C:\\|  ', winLabels, ['Deze pc=pc:', 'Lokaal station (C:)=C:\\', 'Zoeken=zoeken:C:\\|  ']],
-    [win, 'zoeken:C:\\| factuur ', winLabels, ['Deze pc=pc:', 'Lokaal station (C:)=C:\\', 'Zoeken: factuur=zoeken:C:\\| factuur ']],
+    [
+      win,
+      'zoeken:C:\\| factuur ',
+      winLabels,
+      ['Deze pc=pc:', 'Lokaal station (C:)=C:\\', 'Zoeken: factuur=zoeken:C:\\| factuur '],
+    ],
     [win, 'demo:inkoop', winLabels, ['Demo: Vozovozi Ra Vadaz B.V.=demo:', 'Inkoopfacturen=demo:inkoop']],
     [posix, '/home/an', posixLabels, ['Deze pc=pc:', 'Systeem (/)=/', 'home=/home', 'an=/home/an']],
-    [posix, '/media/usb/Scans', posixLabels, ['Deze pc=pc:', 'STICK (/media/usb)=/media/usb', 'Scans=/media/usb/Scans']],
+    [
+      posix,
+      '/media/usb/Scans',
+      posixLabels,
+      ['Deze pc=pc:', 'STICK (/media/usb)=/media/usb', 'Scans=/media/usb/Scans'],
+    ],
     [posix, '/', new Map<string, string>(), ['Deze pc=pc:', '/=/']],
   ])('%#: %s', (rules, location, driveLabels, expected) => {
     expect(labels(breadcrumbs(location, driveLabels, rules))).toEqual(expected);

@@ -1,16 +1,5 @@
 import type { KeyboardEvent, ReactNode } from 'react';
-import {
-  ArrowLeft,
-  ArrowRight,
-  ArrowUp,
-  Columns3,
-  Command,
-  PanelRight,
-  RotateCw,
-  Search,
-  Star,
-  X,
-} from 'lucide-react';
+import { ArrowLeft, ArrowRight, ArrowUp, Columns3, Command, PanelRight, RotateCw, Search, Star, X } from 'lucide-react';
 import type { Crumb } from '../model/location';
 import { formatCount } from '../model/format';
 import { typeFilters } from '../model/kinds';
@@ -169,7 +158,9 @@ export function NavigationBar(p: NavigationBarProps) {
           </button>
         ) : null}
         <IconButton
-          label={p.dataColumns ? 'Gegevenskolommen verbergen' : 'Gegevenskolommen tonen (relatie, factuurdatum, totaal, btw)'}
+          label={
+            p.dataColumns ? 'Gegevenskolommen verbergen' : 'Gegevenskolommen tonen (relatie, factuurdatum, totaal, btw)'
+          }
           hotkey={keys.dataColumns}
           pressed={p.dataColumns}
           onClick={p.onToggleDataColumns}
@@ -210,7 +201,11 @@ export function NavigationBar(p: NavigationBarProps) {
             <kbd className="pointer-events-none absolute right-2 font-sans text-2xs text-fg-subtle">{keys.filter}</kbd>
           )}
         </div>
-        <div role="group" aria-label="Filter op type" className="flex shrink-0 items-center gap-0.5 rounded-md bg-surface-2 p-0.5">
+        <div
+          role="group"
+          aria-label="Filter op type"
+          className="flex shrink-0 items-center gap-0.5 rounded-md bg-surface-2 p-0.5"
+        >
           {typeFilters.map((f) => {
             const on = p.typeFilter === f.id;
             return (
@@ -220,7 +215,8 @@ export function NavigationBar(p: NavigationBarProps) {
                 aria-pressed={on}
                 onClick={() => p.onTypeFilterChange(on ? null : f.id)}
                 className={
-                  'h-7 rounded px-2 text-xs ' + (on ? 'bg-accent-soft font-medium text-accent' : 'text-fg-muted hover:bg-surface-3')
+                  'h-7 rounded px-2 text-xs ' +
+                  (on ? 'bg-accent-soft font-medium text-accent' : 'text-fg-muted hover:bg-surface-3')
                 }
               >
                 {f.label}

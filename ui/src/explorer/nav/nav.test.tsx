@@ -109,7 +109,16 @@ describe('tab bar', () => {
     const onActivate = vi.fn();
     const onClose = vi.fn();
     const onNew = vi.fn();
-    render(<TabBar tabs={tabs} activeId="a" labelFor={(l) => l ?? 'Nieuw tabblad'} onActivate={onActivate} onClose={onClose} onNew={onNew} />);
+    render(
+      <TabBar
+        tabs={tabs}
+        activeId="a"
+        labelFor={(l) => l ?? 'Nieuw tabblad'}
+        onActivate={onActivate}
+        onClose={onClose}
+        onNew={onNew}
+      />,
+    );
     const [, second] = screen.getAllByRole('tab');
     fireEvent.pointerDown(second, { button: 0 });
     fireEvent.pointerDown(second, { button: 2 });
@@ -124,7 +133,16 @@ describe('tab bar', () => {
   });
 
   test('a single tab has no close button', () => {
-    render(<TabBar tabs={tabs.slice(0, 1)} activeId="a" labelFor={() => 'A'} onActivate={vi.fn()} onClose={vi.fn()} onNew={vi.fn()} />);
+    render(
+      <TabBar
+        tabs={tabs.slice(0, 1)}
+        activeId="a"
+        labelFor={() => 'A'}
+        onActivate={vi.fn()}
+        onClose={vi.fn()}
+        onNew={vi.fn()}
+      />,
+    );
     expect(screen.queryByLabelText('A sluiten')).toBeNull();
   });
 });

@@ -74,7 +74,11 @@ describe('history', () => {
     await s.navigate('C:\\Data');
     expect(await s.goUp()).toBe(true);
     expect(s.get().location).toBe('C:\\');
-    expect(s.get().selection).toEqual({ focusedId: 'C:\\Data', anchorId: 'C:\\Data', selectedIds: new Set(['C:\\Data']) });
+    expect(s.get().selection).toEqual({
+      focusedId: 'C:\\Data',
+      anchorId: 'C:\\Data',
+      selectedIds: new Set(['C:\\Data']),
+    });
     await s.goUp();
     expect(s.get().location).toBe('C:\\');
   });
@@ -140,10 +144,22 @@ describe('filter and sort', () => {
   });
 
   test.each([
-    [{ key: 'name', direction: 'asc' }, ['Facturen', 'Map 2', 'Map 10', 'café.txt', 'Factuur 2.PDF', 'factuur 10.pdf', 'factuur.xlsx']],
-    [{ key: 'size', direction: 'desc' }, ['Facturen', 'Map 2', 'Map 10', 'factuur.xlsx', 'Factuur 2.PDF', 'factuur 10.pdf', 'café.txt']],
-    [{ key: 'modifiedAt', direction: 'asc' }, ['Facturen', 'Map 2', 'Map 10', 'Factuur 2.PDF', 'café.txt', 'factuur 10.pdf', 'factuur.xlsx']],
-    [{ key: 'modifiedAt', direction: 'desc' }, ['Facturen', 'Map 2', 'Map 10', 'factuur.xlsx', 'factuur 10.pdf', 'café.txt', 'Factuur 2.PDF']],
+    [
+      { key: 'name', direction: 'asc' },
+      ['Facturen', 'Map 2', 'Map 10', 'café.txt', 'Factuur 2.PDF', 'factuur 10.pdf', 'factuur.xlsx'],
+    ],
+    [
+      { key: 'size', direction: 'desc' },
+      ['Facturen', 'Map 2', 'Map 10', 'factuur.xlsx', 'Factuur 2.PDF', 'factuur 10.pdf', 'café.txt'],
+    ],
+    [
+      { key: 'modifiedAt', direction: 'asc' },
+      ['Facturen', 'Map 2', 'Map 10', 'Factuur 2.PDF', 'café.txt', 'factuur 10.pdf', 'factuur.xlsx'],
+    ],
+    [
+      { key: 'modifiedAt', direction: 'desc' },
+      ['Facturen', 'Map 2', 'Map 10', 'factuur.xlsx', 'factuur 10.pdf', 'café.txt', 'Factuur 2.PDF'],
+    ],
   ] as const)('sort %o: folders first, ties by name ascending', async (sort, expected) => {
     const s = await store('');
     s.setSort(sort);
@@ -152,17 +168,38 @@ describe('filter and sort', () => {
 
   test.each(['asc', 'desc'] as const)('totaal %s: numbers by value, missing values last', async (direction) => {
     const totals: Record<string, number | undefined> = { a: 9, b: undefined, c: 10, d: 2.5 };
-    provideContentIndex({ dataValue: (e) => totals[e.name], indexedFields: () => undefined, load: () => {}, version: () => 1, subscribe: () => () => {}, moveIndexRecord: () => {} });
+    provideContentIndex({
+      dataValue: (e) => totals[e.name],
+      indexedFields: () => undefined,
+      load: () => {},
+      version: () => 1,
+      subscribe: () => () => {},
+      moveIndexRecord: () => {},
+    });
     const s = new ExplorerStore(testFs({ [L]: ['a', 'b', 'c', 'd'].map((n) => entry(L, n)) }));
     await s.navigate(L);
     s.setSort({ key: 'totaal', direction });
     expect(names(s)).toEqual(direction === 'asc' ? ['d', 'a', 'c', 'b'] : ['c', 'a', 'd', 'b']);
-    provideContentIndex({ dataValue: () => undefined, indexedFields: () => undefined, load: () => {}, version: () => 0, subscribe: () => () => {}, moveIndexRecord: () => {} });
+    provideContentIndex({
+      dataValue: () => undefined,
+      indexedFields: () => undefined,
+      load: () => {},
+      version: () => 0,
+      subscribe: () => () => {},
+      moveIndexRecord: () => {},
+    });
   });
 
   test('status order with no status last', async () => {
     const s = new ExplorerStore(
-      testFs({ [L]: [entry(L, 'a', { status: 'geboekt' }), entry(L, 'b'), entry(L, 'c', { status: 'te-verwerken' }), entry(L, 'd', { status: 'vraag' })] }),
+      testFs({
+        [L]: [
+          entry(L, 'a', { status: 'geboekt' }),
+          entry(L, 'b'),
+          entry(L, 'c', { status: 'te-verwerken' }),
+          entry(L, 'd', { status: 'vraag' }),
+        ],
+      }),
     );
     await s.navigate(L);
     s.setSort({ key: 'status', direction: 'asc' });
@@ -297,7 +334,11 @@ describe('file actions', () => {
     s.setQuery('a');
     const r = await s.pasteFiles();
     expect(s.get().query).toBe('');
-    expect(s.get().selection).toEqual({ focusedId: r!.created[0], anchorId: r!.created[0], selectedIds: new Set(r!.created) });
+    expect(s.get().selection).toEqual({
+      focusedId: r!.created[0],
+      anchorId: r!.created[0],
+      selectedIds: new Set(r!.created),
+    });
   });
 
   test('copyInto with nothing created keeps the filter; renameMany goes on after a failure', async () => {

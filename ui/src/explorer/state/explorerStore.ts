@@ -276,7 +276,11 @@ export class ExplorerStore {
     return created;
   };
 
-  convertFiles = async (files: FileEntry[], target: ConvertTarget, options: ImagesToPdfOptions): Promise<ConvertOutcome> => {
+  convertFiles = async (
+    files: FileEntry[],
+    target: ConvertTarget,
+    options: ImagesToPdfOptions,
+  ): Promise<ConvertOutcome> => {
     const outcome = await this.fs.convertFiles(files, target, options);
     await this.refresh();
     this.bump();

@@ -50,7 +50,27 @@ function reference(entries: FileEntry[], sort: SortOrder, data: Data = () => nul
 }
 
 describe('sorting large folders', () => {
-  const ascii = ['factuur', 'Factuur', 'FACTUUR', '-', '_', '.', ' ', '(', ')', '1', '2', '10', '007', '0', '00', 'a', 'B', 'pdf', 'map'];
+  const ascii = [
+    'factuur',
+    'Factuur',
+    'FACTUUR',
+    '-',
+    '_',
+    '.',
+    ' ',
+    '(',
+    ')',
+    '1',
+    '2',
+    '10',
+    '007',
+    '0',
+    '00',
+    'a',
+    'B',
+    'pdf',
+    'map',
+  ];
   const other = [...ascii, 'é', 'e\u0301', 'ß', 'ø', 'æ', '€', '٣', 'ij', 'IJ', '~', '{', '@'];
   test.each([
     ['usual names', ascii],
@@ -59,13 +79,17 @@ describe('sorting large folders', () => {
     let seed = 11;
     const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
     const name = () => Array.from({ length: 1 + (next() % 5) }, () => pieces[next() % pieces.length]).join('');
-    const entries = Array.from({ length: 3000 }, (_, i) => entry(name(), i, next() % 10 === 0, `2024-01-0${1 + (next() % 3)}T10:00:00`));
+    const entries = Array.from({ length: 3000 }, (_, i) =>
+      entry(name(), i, next() % 10 === 0, `2024-01-0${1 + (next() % 3)}T10:00:00`),
+    );
     for (const sort of [
       { key: 'name', direction: 'asc' },
       { key: 'name', direction: 'desc' },
       { key: 'modifiedAt', direction: 'desc' },
     ] as SortOrder[]) {
-      expect(sortEntries(entries, sort, () => null).map((e) => e.id)).toEqual(reference(entries, sort).map((e) => e.id));
+      expect(sortEntries(entries, sort, () => null).map((e) => e.id)).toEqual(
+        reference(entries, sort).map((e) => e.id),
+      );
     }
   });
 });
@@ -76,10 +100,19 @@ describe('sorting a long list in two steps', () => {
   const times = ['2024-01-01T10:00:00', '2024-01-01T10:00:01', '2023-12-31T23:59:59', ''];
   // Most entries carry the numeric time as read from disk; some only the text, one an odd text.
   const entries = Array.from({ length: 2000 }, (_, i) => {
-    const e = entry(`factuur-${next() % 700}${['', ' (2)', '.pdf'][next() % 3]}`, i, next() % 15 === 0, times[next() % times.length]);
+    const e = entry(
+      `factuur-${next() % 700}${['', ' (2)', '.pdf'][next() % 3]}`,
+      i,
+      next() % 15 === 0,
+      times[next() % times.length],
+    );
     return i % 7 === 0 ? e : { ...e, modifiedKey: dateTimeTextKey(e.modifiedAt) };
   });
-  const odd = [...entries.slice(0, 1500), { ...entries[1500], modifiedAt: 'onbekend', modifiedKey: undefined }, ...entries.slice(1501)];
+  const odd = [
+    ...entries.slice(0, 1500),
+    { ...entries[1500], modifiedAt: 'onbekend', modifiedKey: undefined },
+    ...entries.slice(1501),
+  ];
   const ids = (list: FileEntry[]) => list.map((e) => e.id);
 
   test.each([
@@ -88,22 +121,29 @@ describe('sorting a long list in two steps', () => {
     ['by name', entries, { key: 'name', direction: 'asc' }],
     ['by name, descending', entries, { key: 'name', direction: 'desc' }],
     ['a time in another form', odd, { key: 'modifiedAt', direction: 'desc' }],
-  ] as [string, FileEntry[], SortOrder][])('%s: the first screen at once, then the same order in slices or at once', (_, list, sort) => {
-    const want = ids(reference(list, sort));
-    const job = new SortJob(list, sort, () => null, 60);
-    expect(job.done).toBe(false);
-    expect(ids(job.entries).slice(0, 60)).toEqual(want.slice(0, 60));
-    expect([...ids(job.entries)].sort()).toEqual([...want].sort());
-    let slices = 0;
-    while (!job.step(0)) slices++;
-    expect(slices).toBeGreaterThan(3);
-    expect(ids(job.entries)).toEqual(want);
-    expect(ids(new SortJob(list, sort, () => null, 60).finish())).toEqual(want);
-  });
+  ] as [string, FileEntry[], SortOrder][])(
+    '%s: the first screen at once, then the same order in slices or at once',
+    (_, list, sort) => {
+      const want = ids(reference(list, sort));
+      const job = new SortJob(list, sort, () => null, 60);
+      expect(job.done).toBe(false);
+      expect(ids(job.entries).slice(0, 60)).toEqual(want.slice(0, 60));
+      expect([...ids(job.entries)].sort()).toEqual([...want].sort());
+      let slices = 0;
+      while (!job.step(0)) slices++;
+      expect(slices).toBeGreaterThan(3);
+      expect(ids(job.entries)).toEqual(want);
+      expect(ids(new SortJob(list, sort, () => null, 60).finish())).toEqual(want);
+    },
+  );
 
   test('sizes, statuses, types and data values, missing values last', () => {
     const data: Data = (e) => (e.size === 0 ? null : `r${e.id.length % 4}`);
-    const list = entries.slice(0, 400).map((e, i) => ({ ...e, status: i % 5 === 0 ? ('geboekt' as const) : null, extension: ['pdf', 'xml', 'zip', ''][i % 4] }));
+    const list = entries.slice(0, 400).map((e, i) => ({
+      ...e,
+      status: i % 5 === 0 ? ('geboekt' as const) : null,
+      extension: ['pdf', 'xml', 'zip', ''][i % 4],
+    }));
     for (const key of ['size', 'status', 'type', 'relatie'] as const) {
       for (const direction of ['asc', 'desc'] as const) {
         const want = ids(reference(list, { key, direction }, data));

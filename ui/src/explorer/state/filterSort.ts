@@ -38,7 +38,11 @@ function foldedName(entry: FileEntry): string {
 }
 
 /** "factuur .pdf": names containing "factuur" with an extension starting with "pdf" (folders drop out). */
-export function filterEntries(entries: readonly FileEntry[], query: string, typeFilter: string | null): readonly FileEntry[] {
+export function filterEntries(
+  entries: readonly FileEntry[],
+  query: string,
+  typeFilter: string | null,
+): readonly FileEntry[] {
   const terms: string[] = [];
   const prefixes: string[] = [];
   for (const token of foldText(query).split(/\s+/)) {
@@ -75,7 +79,11 @@ function modifiedKeys(entries: readonly FileEntry[]): Float64Array {
     const e = entries[i];
     const k = e.modifiedKey ?? dateTimeTextKey(e.modifiedAt);
     // A text of another form: compare the texts themselves, as ever.
-    if (Number.isNaN(k)) return ranksOf(entries.map((x) => x.modifiedAt), (a, b) => (a < b ? -1 : a > b ? 1 : 0));
+    if (Number.isNaN(k))
+      return ranksOf(
+        entries.map((x) => x.modifiedAt),
+        (a, b) => (a < b ? -1 : a > b ? 1 : 0),
+      );
     keys[i] = k;
   }
   return keys;

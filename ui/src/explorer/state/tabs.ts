@@ -36,7 +36,8 @@ export function sanitizeTabs(value: unknown): PaneTab[] {
     tabs.push({
       id: o.id,
       location: o.location,
-      history: h && isTextArray(h.back) && isTextArray(h.forward) ? { back: h.back, forward: h.forward } : emptyHistory(),
+      history:
+        h && isTextArray(h.back) && isTextArray(h.forward) ? { back: h.back, forward: h.forward } : emptyHistory(),
     });
   }
   return tabs;
@@ -69,7 +70,10 @@ export function withoutTab(
 
 export function cycledId(tabs: readonly PaneTab[], activeId: string | null, delta: number): string | null {
   if (tabs.length < 2) return null;
-  const at = Math.max(0, tabs.findIndex((t) => t.id === activeId));
+  const at = Math.max(
+    0,
+    tabs.findIndex((t) => t.id === activeId),
+  );
   const n = tabs.length;
   return tabs[(((at + delta) % n) + n) % n].id;
 }

@@ -30,7 +30,14 @@ export function testFs(folders: Record<string, FileEntry[]> = {}): TestFs {
   const refuse = async (): Promise<never> => {
     throw new Error('niet in deze test');
   };
-  const transfer = (created: string[]): TransferResult => ({ created, moved: false, relocated: [], count: created.length, skipped: 0, cancelled: false });
+  const transfer = (created: string[]): TransferResult => ({
+    created,
+    moved: false,
+    relocated: [],
+    count: created.length,
+    skipped: 0,
+    cancelled: false,
+  });
   const fs: TestFs = {
     folders: map,
     calls,
@@ -84,14 +91,21 @@ export function testFs(folders: Record<string, FileEntry[]> = {}): TestFs {
       if (name.includes('?')) throw new Error('Ongeldige naam');
       const list = map.get(e.location)!;
       const renamed = entry(e.location, name);
-      list.splice(list.findIndex((x) => x.id === e.id), 1, renamed);
+      list.splice(
+        list.findIndex((x) => x.id === e.id),
+        1,
+        renamed,
+      );
       return renamed.id;
     },
     async remove(entries) {
       calls.push(`remove ${entries.map((e) => e.name).join(',')}`);
       for (const e of entries) {
         const list = map.get(e.location)!;
-        list.splice(list.findIndex((x) => x.id === e.id), 1);
+        list.splice(
+          list.findIndex((x) => x.id === e.id),
+          1,
+        );
       }
     },
     openWithApps: async () => [],

@@ -8,7 +8,9 @@ afterEach(() => cleanup());
 
 test('derived values follow the shown list, and selection acts on it', async () => {
   const L = 'C:\\H';
-  const fs = testFs({ [L]: [folder(L, 'map'), entry(L, 'b.pdf', { kind: 'pdf' }), entry(L, 'a.pdf', { kind: 'pdf' }), entry(L, 'c.txt')] });
+  const fs = testFs({
+    [L]: [folder(L, 'map'), entry(L, 'b.pdf', { kind: 'pdf' }), entry(L, 'a.pdf', { kind: 'pdf' }), entry(L, 'c.txt')],
+  });
   const { result } = renderHook(() => useExplorer({ onError: () => {}, fs }));
   const x = () => result.current;
   expect([x().focusedIndex, x().focusedFile, x().canGoBack, x().canGoUp]).toEqual([-1, null, false, false]);
@@ -34,14 +36,19 @@ test('a long list shows its first screen in order at once, the rest follows; any
     entry(L, `f-${i}.pdf`, { kind: 'pdf', modifiedAt: `2024-01-01T10:${String((i * 37) % 60).padStart(2, '0')}:00` }),
   );
   const want = [...files]
-    .sort((a, b) => (a.modifiedAt < b.modifiedAt ? 1 : a.modifiedAt > b.modifiedAt ? -1 : 0) || a.name.localeCompare(b.name, 'nl', { numeric: true }))
+    .sort(
+      (a, b) =>
+        (a.modifiedAt < b.modifiedAt ? 1 : a.modifiedAt > b.modifiedAt ? -1 : 0) ||
+        a.name.localeCompare(b.name, 'nl', { numeric: true }),
+    )
     .map((e) => e.name);
   const fs = testFs({ [L]: files });
   // The first render with the folder's entries is what the first paint shows.
   let shown: { ordered: number; names: string[] } | null = null;
   const { result } = renderHook(() => {
     const x = useExplorer({ onError: () => {}, fs });
-    if (shown === null && x.visibleFiles.length > 0) shown = { ordered: x.orderedCount, names: x.visibleFiles.map((e) => e.name) };
+    if (shown === null && x.visibleFiles.length > 0)
+      shown = { ordered: x.orderedCount, names: x.visibleFiles.map((e) => e.name) };
     return x;
   });
   const x = () => result.current;

@@ -62,7 +62,13 @@ function screenful(): number {
   return firstScreenCount(w, h);
 }
 
-export function useExplorer({ onError, fs = fileSystem }: { onError: (message: string) => void; fs?: FileSystem }): Explorer {
+export function useExplorer({
+  onError,
+  fs = fileSystem,
+}: {
+  onError: (message: string) => void;
+  fs?: FileSystem;
+}): Explorer {
   const [store] = useState(() => new ExplorerStore(fs, onError));
   store.onError = onError;
   const state = useSyncExternalStore(store.subscribe, store.get, store.get);
@@ -76,10 +82,19 @@ export function useExplorer({ onError, fs = fileSystem }: { onError: (message: s
     byData ? index.version : noIndexVersion,
   );
 
-  const filtered = useMemo(() => filterEntries(state.allFiles, query, state.typeFilter), [state.allFiles, query, state.typeFilter]);
+  const filtered = useMemo(
+    () => filterEntries(state.allFiles, query, state.typeFilter),
+    [state.allFiles, query, state.typeFilter],
+  );
   // A long list paints its first screen before the rest is sorted; the rest follows in slices between frames.
   const job = useMemo(
-    () => new SortJob(filtered, state.sort, index.dataValue, filtered.length >= SORT_IN_STEPS_FROM ? screenful() : Infinity),
+    () =>
+      new SortJob(
+        filtered,
+        state.sort,
+        index.dataValue,
+        filtered.length >= SORT_IN_STEPS_FROM ? screenful() : Infinity,
+      ),
     [filtered, state.sort, index, indexVersion],
   );
   const [, setSorted] = useState(0);

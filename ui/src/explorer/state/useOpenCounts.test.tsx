@@ -8,11 +8,17 @@ afterEach(() => cleanup());
 
 test('counts "te verwerken" per location; a failed listing counts 0; searches are not run', async () => {
   const fs = testFs({
-    'C:\\A': [entry('C:\\A', 'a', { status: 'te-verwerken' }), entry('C:\\A', 'b', { status: 'te-verwerken' }), entry('C:\\A', 'c', { status: 'geboekt' })],
+    'C:\\A': [
+      entry('C:\\A', 'a', { status: 'te-verwerken' }),
+      entry('C:\\A', 'b', { status: 'te-verwerken' }),
+      entry('C:\\A', 'c', { status: 'geboekt' }),
+    ],
     'C:\\B': [],
   });
   const locations = ['C:\\A', 'C:\\B', 'C:\\Weg', 'zoeken:C:\\A|factuur'];
-  const { result, rerender } = renderHook(({ revision }) => useOpenCounts(locations, revision, fs), { initialProps: { revision: 0 } });
+  const { result, rerender } = renderHook(({ revision }) => useOpenCounts(locations, revision, fs), {
+    initialProps: { revision: 0 },
+  });
   await waitFor(() => expect(result.current.size).toBe(3));
   expect([...result.current]).toEqual([
     ['C:\\A', 2],

@@ -7,7 +7,11 @@ import { isSearchLocation } from '../model/location';
  * The number of "te verwerken" entries per location. Search locations are left out: counting one
  * would run a whole search on every change.
  */
-export function useOpenCounts(locations: readonly string[], revision: number, fs: FileSystem = fileSystem): Map<string, number> {
+export function useOpenCounts(
+  locations: readonly string[],
+  revision: number,
+  fs: FileSystem = fileSystem,
+): Map<string, number> {
   const [counts, setCounts] = useState<Map<string, number>>(() => new Map());
   const key = locations.join('\n');
   useEffect(() => {

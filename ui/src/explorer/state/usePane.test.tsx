@@ -27,7 +27,9 @@ describe('tabs of a pane', () => {
     await act(() => pane().start('C:\\M0'));
     expect(locations(pane())).toEqual(['C:\\M0']);
     await act(() => pane().explorer.navigate('C:\\M1'));
-    expect(pane().tabs).toEqual([{ id: pane().activeId, location: 'C:\\M1', history: { back: ['C:\\M0'], forward: [] } }]);
+    expect(pane().tabs).toEqual([
+      { id: pane().activeId, location: 'C:\\M1', history: { back: ['C:\\M0'], forward: [] } },
+    ]);
     expect(stored()).toEqual(pane().tabs);
     expect(JSON.parse(localStorage.getItem('od.paneel0.tab')!)).toBe(pane().activeId);
     expect(pane().activeId).toMatch(/^[0-9a-z]{8}$/);
@@ -108,7 +110,7 @@ describe('two windows sharing the stored tabs', () => {
     window.dispatchEvent(new StorageEvent('storage', { key: 'od.paneel0.tabs', newValue: JSON.stringify(tabs) }));
   }
 
-  test("a tab opened elsewhere shows here; our navigation writes only our tab", async () => {
+  test('a tab opened elsewhere shows here; our navigation writes only our tab', async () => {
     const { pane } = mount();
     await act(() => pane().start('C:\\M0'));
     const mine = pane().tabs[0];

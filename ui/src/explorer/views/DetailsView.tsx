@@ -1,5 +1,14 @@
 // The details view: a sticky header of sort buttons with resize separators, and virtualised rows.
-import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from 'react';
+import {
+  memo,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type PointerEvent as ReactPointerEvent,
+  type RefObject,
+} from 'react';
 import { ChevronDown, ChevronUp } from 'lucide-react';
 import type { FileEntry } from '../model/fileEntry';
 import { formatDateTime, formatSize } from '../model/format';
@@ -9,7 +18,15 @@ import { updateDisplayPrefs, type DataColumnId, type DisplayPrefs } from '../../
 import { useIndexVersion } from '../state/contentIndex';
 import { KindIcon } from './KindIcon';
 import { MarkingBadge, StatusBadge } from './badges';
-import { DataCell, entryElementId, foreignCurrency, NameText, itemState, type ItemContext, type ItemState } from './cells';
+import {
+  DataCell,
+  entryElementId,
+  foreignCurrency,
+  NameText,
+  itemState,
+  type ItemContext,
+  type ItemState,
+} from './cells';
 import {
   dataColumnOf,
   gridTemplate,
@@ -86,7 +103,18 @@ interface DetailsViewProps {
   prefs: DisplayPrefs;
 }
 
-export function DetailsView({ entries, orderedCount, ctx, scrollRef, width, focusedIndex, sort, onToggleSort, withData, prefs }: DetailsViewProps) {
+export function DetailsView({
+  entries,
+  orderedCount,
+  ctx,
+  scrollRef,
+  width,
+  focusedIndex,
+  sort,
+  onToggleSort,
+  withData,
+  prefs,
+}: DetailsViewProps) {
   const columns = useMemo(
     () => listColumns({ width, dataColumns: withData, dataColumnIds: prefs.dataColumnIds, widths: prefs.columnWidths }),
     [width, withData, prefs.dataColumnIds, prefs.columnWidths],
@@ -114,7 +142,11 @@ export function DetailsView({ entries, orderedCount, ctx, scrollRef, width, focu
   }, [focusedIndex, focusedId, template, scrollRef]);
 
   return (
-    <div role="presentation" className="relative w-full" style={{ height: HEADER_HEIGHT + entries.length * ROW_HEIGHT }}>
+    <div
+      role="presentation"
+      className="relative w-full"
+      style={{ height: HEADER_HEIGHT + entries.length * ROW_HEIGHT }}
+    >
       <Header
         columns={columns}
         template={template}
@@ -291,9 +323,13 @@ const DetailsRow = memo(function DetailsRow(p: RowProps) {
               <span key="name" className="flex min-w-0 items-center gap-2">
                 <KindIcon kind={entry.kind} />
                 {p.renaming && p.renderRename ? p.renderRename(entry) : <NameText entry={entry} />}
-                {entry.searchHint ? <span className="shrink-0 truncate text-2xs text-fg-subtle">{entry.searchHint}</span> : null}
+                {entry.searchHint ? (
+                  <span className="shrink-0 truncate text-2xs text-fg-subtle">{entry.searchHint}</span>
+                ) : null}
                 {currency ? (
-                  <span className="shrink-0 rounded bg-surface-3 px-1 font-mono text-2xs text-fg-muted">{currency}</span>
+                  <span className="shrink-0 rounded bg-surface-3 px-1 font-mono text-2xs text-fg-muted">
+                    {currency}
+                  </span>
                 ) : null}
                 <MarkingBadge marking={p.marking} />
               </span>
@@ -323,7 +359,14 @@ const DetailsRow = memo(function DetailsRow(p: RowProps) {
               </span>
             );
           default:
-            return <DataCell key={c.key} column={c.key as DataColumnId} entry={entry} align={dataColumnOf(c.key)?.align ?? 'left'} />;
+            return (
+              <DataCell
+                key={c.key}
+                column={c.key as DataColumnId}
+                entry={entry}
+                align={dataColumnOf(c.key)?.align ?? 'left'}
+              />
+            );
         }
       })}
     </div>

@@ -31,7 +31,18 @@ afterAll(() => sizes.forEach((s) => s.remove()));
 
 function file(i: number, extra: Partial<FileEntry> = {}): FileEntry {
   const path = `/data/f${i}.pdf`;
-  return { id: path, name: `f${i}.pdf`, extension: 'pdf', kind: 'pdf', size: 1000, modifiedAt: '2025-03-01T10:00:00', status: null, location: '/data', path, ...extra };
+  return {
+    id: path,
+    name: `f${i}.pdf`,
+    extension: 'pdf',
+    kind: 'pdf',
+    size: 1000,
+    modifiedAt: '2025-03-01T10:00:00',
+    status: null,
+    location: '/data',
+    path,
+    ...extra,
+  };
 }
 
 function setup(over: Partial<FileListProps> = {}) {
@@ -56,8 +67,19 @@ function setup(over: Partial<FileListProps> = {}) {
 
 describe('FileList', () => {
   test('a list box of the visible rows only, with the ids and attributes others rely on', () => {
-    const folder: FileEntry = { ...file(0), id: '/data/Map', name: 'Map', kind: 'folder', extension: '', path: '/data/Map', target: '/data/Map' };
-    const { list } = setup({ entries: [folder, ...Array.from({ length: 4999 }, (_, i) => file(i + 1))], focusedIndex: 0 });
+    const folder: FileEntry = {
+      ...file(0),
+      id: '/data/Map',
+      name: 'Map',
+      kind: 'folder',
+      extension: '',
+      path: '/data/Map',
+      target: '/data/Map',
+    };
+    const { list } = setup({
+      entries: [folder, ...Array.from({ length: 4999 }, (_, i) => file(i + 1))],
+      focusedIndex: 0,
+    });
     expect(list.getAttribute('data-hotkey-scope')).toBe('list');
     expect(list.getAttribute('aria-activedescendant')).toBe('file-/data/Map');
     const options = screen.getAllByRole('option');
@@ -173,17 +195,36 @@ describe('FileList', () => {
 });
 
 describe('details view with data columns', () => {
-  const statement: FileEntry = { ...file(1), id: 'demo:bank', name: 'Afschrift maart.xml', path: undefined, location: 'demo:x', docType: 'bankafschrift', extracted: {} };
+  const statement: FileEntry = {
+    ...file(1),
+    id: 'demo:bank',
+    name: 'Afschrift maart.xml',
+    path: undefined,
+    location: 'demo:x',
+    docType: 'bankafschrift',
+    extracted: {},
+  };
   const invoice = file(2);
   const unread = file(3);
-  const folder: FileEntry = { ...file(0), id: '/data/Verkoop', name: 'Verkoop', kind: 'folder', extension: '', path: '/data/Verkoop', target: '/data/Verkoop' };
+  const folder: FileEntry = {
+    ...file(0),
+    id: '/data/Verkoop',
+    name: 'Verkoop',
+    kind: 'folder',
+    extension: '',
+    path: '/data/Verkoop',
+    target: '/data/Verkoop',
+  };
 
   beforeEach(() => {
     localStorage.setItem('od.displayPrefs', JSON.stringify({ dataColumns: true }));
     resetDisplayPrefsForTests();
     const fields = new Map<string, IndexedFields>([
       [statement.id, { currency: 'EUR', notInvoice: 'Bankafschrift', ibans: [], amounts: [] }],
-      [invoice.id, { currency: 'EUR', counterparty: 'Kaap B.V.', total: 121, vat: 21, consistent: false, ibans: [], amounts: [] }],
+      [
+        invoice.id,
+        { currency: 'EUR', counterparty: 'Kaap B.V.', total: 121, vat: 21, consistent: false, ibans: [], amounts: [] },
+      ],
     ]);
     provideContentIndex({
       dataValue: () => undefined,
@@ -204,7 +245,9 @@ describe('details view with data columns', () => {
     expect(within(rows[2]).getByTitle(INCONSISTENT_TITLE).className).toContain('amber');
     expect(within(rows[3]).getAllByTitle('Nog niet gelezen')).toHaveLength(5);
     expect(screen.getByRole('status').textContent).toContain('1 factuur of bon is nog niet gelezen');
-    expect(within(rows[0]).getByTitle('Gemarkeerd als debiteuren: btw berekenen telt de documenten als verkoop').textContent).toBe('Debiteuren');
+    expect(
+      within(rows[0]).getByTitle('Gemarkeerd als debiteuren: btw berekenen telt de documenten als verkoop').textContent,
+    ).toBe('Debiteuren');
     act(() => setFolderMarkings(['/data/Verkoop'], null));
     expect(within(screen.getAllByRole('option')[0]).queryByText('Debiteuren')).toBeNull();
   });

@@ -124,15 +124,12 @@ export function FileList(props: FileListProps) {
     [selected, focused?.id, props.renamingId, props.renderRename, markings],
   );
 
-  const setRef = useCallback(
-    (el: HTMLDivElement | null) => {
-      scrollRef.current = el;
-      const r = latest.current.listRef;
-      if (typeof r === 'function') r(el);
-      else if (r) (r as { current: HTMLDivElement | null }).current = el;
-    },
-    [],
-  );
+  const setRef = useCallback((el: HTMLDivElement | null) => {
+    scrollRef.current = el;
+    const r = latest.current.listRef;
+    if (typeof r === 'function') r(el);
+    else if (r) (r as { current: HTMLDivElement | null }).current = el;
+  }, []);
 
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
     if (inTextField(e.target)) return;
@@ -209,7 +206,9 @@ export function FileList(props: FileListProps) {
       className={`group relative min-h-0 flex-1 outline-none ${view === 'list' ? 'overflow-x-auto overflow-y-hidden' : 'overflow-auto'}`}
     >
       {entries.length === 0 ? (
-        <div className="flex h-full items-center justify-center p-6 text-center text-fg-muted">{props.emptyMessage}</div>
+        <div className="flex h-full items-center justify-center p-6 text-center text-fg-muted">
+          {props.emptyMessage}
+        </div>
       ) : mode.layout === 'rows' ? (
         <DetailsView
           entries={entries}
@@ -224,7 +223,14 @@ export function FileList(props: FileListProps) {
           prefs={prefs}
         />
       ) : (
-        <GridView entries={entries} ctx={ctx} scrollRef={scrollRef} mode={mode} lanes={lanes} focusedIndex={focusedIndex} />
+        <GridView
+          entries={entries}
+          ctx={ctx}
+          scrollRef={scrollRef}
+          mode={mode}
+          lanes={lanes}
+          focusedIndex={focusedIndex}
+        />
       )}
     </div>
   );

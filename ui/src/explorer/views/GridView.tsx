@@ -44,7 +44,11 @@ export function GridView({ entries, ctx, scrollRef, mode, lanes, focusedIndex }:
 
   const total = virtualizer.getTotalSize();
   return (
-    <div role="presentation" className="relative" style={sideways ? { width: total, height: '100%' } : { height: total, width: '100%' }}>
+    <div
+      role="presentation"
+      className="relative"
+      style={sideways ? { width: total, height: '100%' } : { height: total, width: '100%' }}
+    >
       {virtualizer.getVirtualItems().map((line) => {
         const first = line.index * lanes;
         const items = entries.slice(first, first + lanes);
@@ -60,13 +64,7 @@ export function GridView({ entries, ctx, scrollRef, mode, lanes, focusedIndex }:
             }
           >
             {items.map((entry, i) => (
-              <GridCell
-                key={entry.id}
-                entry={entry}
-                index={first + i}
-                mode={mode}
-                {...itemState(ctx, entry)}
-              />
+              <GridCell key={entry.id} entry={entry} index={first + i} mode={mode} {...itemState(ctx, entry)} />
             ))}
           </div>
         );
@@ -83,7 +81,12 @@ interface CellProps extends ItemState {
 
 const GridCell = memo(function GridCell(p: CellProps) {
   const { entry, mode } = p;
-  const name = p.renaming && p.renderRename ? p.renderRename(entry) : <NameText entry={entry} lines={mode.layout === 'stack' ? 2 : 1} />;
+  const name =
+    p.renaming && p.renderRename ? (
+      p.renderRename(entry)
+    ) : (
+      <NameText entry={entry} lines={mode.layout === 'stack' ? 2 : 1} />
+    );
   const look = `${p.selected ? 'bg-accent-soft' : 'hover:bg-surface-2'} ${
     p.focused ? 'group-focus:shadow-[inset_0_0_0_1px_var(--accent)]' : ''
   }`;

@@ -1,4 +1,14 @@
-import { BookOpenCheck, File, FileImage, FileSpreadsheet, FileText, Folder, HardDrive, Landmark, type LucideIcon } from 'lucide-react';
+import {
+  BookOpenCheck,
+  File,
+  FileImage,
+  FileSpreadsheet,
+  FileText,
+  Folder,
+  HardDrive,
+  Landmark,
+  type LucideIcon,
+} from 'lucide-react';
 import type { FileKind } from '../model/fileEntry';
 
 const kindIcons: Record<FileKind, { icon: LucideIcon; className: string }> = {

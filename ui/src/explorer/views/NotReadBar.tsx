@@ -41,18 +41,29 @@ export function NotReadBar({ entries }: { entries: readonly FileEntry[] }) {
 
   if (unread.length === 0 && !progress) return null;
   return (
-    <div role="status" className="flex h-9 shrink-0 items-center gap-3 border-b border-line bg-amber-500/5 px-3 text-xs text-fg-muted">
+    <div
+      role="status"
+      className="flex h-9 shrink-0 items-center gap-3 border-b border-line bg-amber-500/5 px-3 text-xs text-fg-muted"
+    >
       <span className="min-w-0 flex-1 truncate">{notReadText(unread.length)}</span>
       {progress ? (
         <>
           <LoaderCircle aria-hidden size={14} className="animate-spin" />
           <span className="tabular-nums">{`${formatCount(progress.done)} van ${formatCount(progress.total)}`}</span>
-          <button type="button" onClick={() => run.current?.stop()} className="rounded-md border border-line px-2 py-0.5 hover:bg-surface-2">
+          <button
+            type="button"
+            onClick={() => run.current?.stop()}
+            className="rounded-md border border-line px-2 py-0.5 hover:bg-surface-2"
+          >
             Stoppen
           </button>
         </>
       ) : (
-        <button type="button" onClick={start} className="rounded-md bg-accent px-2 py-0.5 font-medium text-accent-fg hover:opacity-90">
+        <button
+          type="button"
+          onClick={start}
+          className="rounded-md bg-accent px-2 py-0.5 font-medium text-accent-fg hover:opacity-90"
+        >
           Nu lezen
         </button>
       )}

@@ -30,7 +30,12 @@ export function SelectionBar({ selected }: { selected: readonly FileEntry[] }) {
   const version = useIndexVersion();
   const ocr = ocrAvailable();
   const { totals, unread } = useMemo(
-    () => selectionTotals(selected, (e) => contentIndex().indexedFields(e), (e) => canReadDocument(e, ocr)),
+    () =>
+      selectionTotals(
+        selected,
+        (e) => contentIndex().indexedFields(e),
+        (e) => canReadDocument(e, ocr),
+      ),
     [selected, ocr, version],
   );
   const one = totals.length === 1 ? totals[0] : null;

@@ -2,7 +2,8 @@ import type { FileStatus } from '../model/statuses';
 import { statusInfo } from '../model/statuses';
 import { folderMarkings, type FolderMarking } from '../../vat/folderMarkings';
 
-const pill = 'inline-flex max-w-full shrink-0 items-center gap-1.5 rounded-full px-2 py-px text-2xs font-medium ring-1 ring-inset';
+const pill =
+  'inline-flex max-w-full shrink-0 items-center gap-1.5 rounded-full px-2 py-px text-2xs font-medium ring-1 ring-inset';
 
 export function StatusBadge({ status }: { status: FileStatus | null }) {
   if (!status) return null;
@@ -18,7 +19,14 @@ export function StatusBadge({ status }: { status: FileStatus | null }) {
 export function StatusDot({ status }: { status: FileStatus | null }) {
   if (!status) return null;
   const s = statusInfo(status);
-  return <span role="img" aria-label={s.label} title={s.label} className={`inline-block size-2 shrink-0 rounded-full ${s.dot}`} />;
+  return (
+    <span
+      role="img"
+      aria-label={s.label}
+      title={s.label}
+      className={`inline-block size-2 shrink-0 rounded-full ${s.dot}`}
+    />
+  );
 }
 
 export function markingTooltip(marking: FolderMarking): string {

@@ -53,7 +53,15 @@ export function NameText({ entry, lines = 1 }: { entry: FileEntry; lines?: 1 | 2
   return <span className={`min-w-0 ${clamp}`}>{entry.name}</span>;
 }
 
-export function DataCell({ column, entry, align }: { column: DataColumnId; entry: FileEntry; align: 'left' | 'right' }) {
+export function DataCell({
+  column,
+  entry,
+  align,
+}: {
+  column: DataColumnId;
+  entry: FileEntry;
+  align: 'left' | 'right';
+}) {
   const view = dataCellView(column, contentIndex().indexedFields(entry), canReadDocument(entry, ocrAvailable()));
   const tone =
     view.tone === 'muted'
@@ -64,7 +72,10 @@ export function DataCell({ column, entry, align }: { column: DataColumnId; entry
           ? 'font-mono text-2xs'
           : '';
   return (
-    <span title={view.title} className={`min-w-0 truncate tabular-nums ${align === 'right' ? 'text-right' : ''} ${tone}`}>
+    <span
+      title={view.title}
+      className={`min-w-0 truncate tabular-nums ${align === 'right' ? 'text-right' : ''} ${tone}`}
+    >
       {view.text}
     </span>
   );

@@ -45,7 +45,15 @@ describe('which columns the details view shows', () => {
 describe('stored widths', () => {
   test('only known keys with finite numbers, rounded and clamped', () => {
     expect(
-      sanitizeColumnWidths({ size: 20, type: 700, status: NaN, foo: 100, modifiedAt: 99.6, btw: '90', relatie: Infinity }),
+      sanitizeColumnWidths({
+        size: 20,
+        type: 700,
+        status: NaN,
+        foo: 100,
+        modifiedAt: 99.6,
+        btw: '90',
+        relatie: Infinity,
+      }),
     ).toEqual({ size: 48, type: 640, modifiedAt: 100 });
     expect(sanitizeColumnWidths([1, 2])).toEqual({});
     expect(sanitizeColumnWidths(null)).toEqual({});
@@ -54,7 +62,14 @@ describe('stored widths', () => {
 
 describe('resizing a column', () => {
   const plain = listColumns({ width: 1200, dataColumns: false, dataColumnIds: [], widths: {} });
-  const measured: Record<string, number> = { name: 500, modifiedAt: 120, size: 72, type: 120, status: 128, relatie: 200 };
+  const measured: Record<string, number> = {
+    name: 500,
+    modifiedAt: 120,
+    size: 72,
+    type: 120,
+    status: 128,
+    relatie: 200,
+  };
   const width = (k: ColumnKey) => measured[k];
 
   test('the separator changes the column left of it; next to the name column the right one, reversed', () => {

@@ -22,10 +22,42 @@ export interface DataColumn extends ListColumn {
 
 /** In table order. */
 export const dataColumns: readonly DataColumn[] = [
-  { key: 'relatie', label: 'Relatie', defaultWidth: 'minmax(7rem,0.8fr)', fractional: true, minWidth: 112, align: 'left', priority: 3 },
-  { key: 'factuurdatum', label: 'Datum', defaultWidth: '5.5rem', fractional: false, minWidth: 88, align: 'left', priority: 4 },
-  { key: 'factuurnummer', label: 'Factuurnr.', defaultWidth: '6rem', fractional: false, minWidth: 96, align: 'left', priority: 1 },
-  { key: 'totaal', label: 'Totaal', defaultWidth: '6.25rem', fractional: false, minWidth: 100, align: 'right', priority: 5 },
+  {
+    key: 'relatie',
+    label: 'Relatie',
+    defaultWidth: 'minmax(7rem,0.8fr)',
+    fractional: true,
+    minWidth: 112,
+    align: 'left',
+    priority: 3,
+  },
+  {
+    key: 'factuurdatum',
+    label: 'Datum',
+    defaultWidth: '5.5rem',
+    fractional: false,
+    minWidth: 88,
+    align: 'left',
+    priority: 4,
+  },
+  {
+    key: 'factuurnummer',
+    label: 'Factuurnr.',
+    defaultWidth: '6rem',
+    fractional: false,
+    minWidth: 96,
+    align: 'left',
+    priority: 1,
+  },
+  {
+    key: 'totaal',
+    label: 'Totaal',
+    defaultWidth: '6.25rem',
+    fractional: false,
+    minWidth: 100,
+    align: 'right',
+    priority: 5,
+  },
   { key: 'btw', label: 'Btw', defaultWidth: '5.25rem', fractional: false, minWidth: 84, align: 'right', priority: 2 },
 ];
 

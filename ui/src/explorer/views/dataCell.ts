@@ -35,6 +35,8 @@ export function dataCellView(column: DataColumnId, fields: IndexedFields | undef
       return { text };
     }
     case 'btw':
-      return fields.vat !== undefined && !fields.notInvoice ? { text: formatMoney(fields.vat, fields.currency) } : { text: '' };
+      return fields.vat !== undefined && !fields.notInvoice
+        ? { text: formatMoney(fields.vat, fields.currency) }
+        : { text: '' };
   }
 }

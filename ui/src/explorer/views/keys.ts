@@ -22,9 +22,7 @@ export interface KeyMods {
 }
 
 export type KeyAction =
-  | { kind: 'focus'; index: number; mode: SelectMode }
-  | { kind: 'toggle'; index: number }
-  | { kind: 'escape' };
+  { kind: 'focus'; index: number; mode: SelectMode } | { kind: 'toggle'; index: number } | { kind: 'escape' };
 
 function pageStep(l: KeyLayout): number {
   const m = l.mode;

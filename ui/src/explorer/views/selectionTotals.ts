@@ -44,7 +44,9 @@ export function selectionTotals(
   // Sums of cents, so 0.1 + 0.2 shows as 0.30.
   const cents = (x: number) => Math.round(x * 100) / 100;
   const totals = [...per].map(([currency, t]) =>
-    t.split ? { currency, total: cents(t.total), excl: cents(t.excl), vat: cents(t.vat) } : { currency, total: cents(t.total) },
+    t.split
+      ? { currency, total: cents(t.total), excl: cents(t.excl), vat: cents(t.vat) }
+      : { currency, total: cents(t.total) },
   );
   return { totals, unread };
 }

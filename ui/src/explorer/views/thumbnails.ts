@@ -101,7 +101,10 @@ export function useThumbnail(entry: FileEntry, wanted: boolean): ThumbnailState 
   const state = useSyncExternalStore(subscribe, () => (key === null ? undefined : thumbnailCache.get(key)));
   useEffect(() => {
     if (key === null) return;
-    thumbnailCache.request({ key, run: () => (entry.kind === 'pdf' ? pdfThumbnail(entry.path!) : imageThumbnail(entry)) });
+    thumbnailCache.request({
+      key,
+      run: () => (entry.kind === 'pdf' ? pdfThumbnail(entry.path!) : imageThumbnail(entry)),
+    });
   }, [key, entry]);
   return state;
 }

@@ -1,8 +1,8 @@
-import { describe, expect, it } from "vitest";
-import { extractDocumentFields } from "../extract";
-import { type DocumentFields, isKnownCurrency } from "../record";
-import { type AmountStyle, type DateStyle, type Layout, type Truth, render } from "./makeInvoice";
-import { type Noise, damage } from "./ocrNoise";
+import { describe, expect, it } from 'vitest';
+import { extractDocumentFields } from '../extract';
+import { type DocumentFields, isKnownCurrency } from '../record';
+import { type AmountStyle, type DateStyle, type Layout, type Truth, render } from './makeInvoice';
+import { type Noise, damage } from './ocrNoise';
 
 const TODAY = new Date(2025, 5, 15);
 
@@ -18,9 +18,50 @@ function generator(seed: number): () => number {
   };
 }
 
-const LAYOUTS: Layout[] = ["service", "simple", "receipt", "english", "german", "credit", "reverse", "statement", "quotation"];
-const NOISES: Noise[] = ["totaa1", "otaal", "btu", "euroAsC", "splitCents", "lettersInAmount", "splitLabel"];
-const PIECES = ["Totaal", "BTW", "21%", "9 %", "€", "$", "-", "(", ")", "12,50", "1.234,56", "0,00", "incl. btw", "excl.", "NL", "DE", "IBAN", "Factuur", "Creditnota", "Offerte", "\n", " ", "  ", "05-03-2025", "kr", "E1", "\u00a0", "|", "l", "O"];
+const LAYOUTS: Layout[] = [
+  'service',
+  'simple',
+  'receipt',
+  'english',
+  'german',
+  'credit',
+  'reverse',
+  'statement',
+  'quotation',
+];
+const NOISES: Noise[] = ['totaa1', 'otaal', 'btu', 'euroAsC', 'splitCents', 'lettersInAmount', 'splitLabel'];
+const PIECES = [
+  'Totaal',
+  'BTW',
+  '21%',
+  '9 %',
+  '€',
+  '$',
+  '-',
+  '(',
+  ')',
+  '12,50',
+  '1.234,56',
+  '0,00',
+  'incl. btw',
+  'excl.',
+  'NL',
+  'DE',
+  'IBAN',
+  'Factuur',
+  'Creditnota',
+  'Offerte',
+  '\n',
+  ' ',
+  '  ',
+  '05-03-2025',
+  'kr',
+  'E1',
+  '\u00a0',
+  '|',
+  'l',
+  'O',
+];
 
 function invariantsHold(fields: DocumentFields | undefined): void {
   if (fields === undefined) return;
@@ -41,35 +82,40 @@ function invariantsHold(fields: DocumentFields | undefined): void {
   }
 }
 
-describe("invariants over generated texts", () => {
+describe('invariants over generated texts', () => {
   const random = generator(20250305);
-  const pick = <T,>(list: readonly T[]): T => list[Math.floor(random() * list.length)];
+  const pick = <T>(list: readonly T[]): T => list[Math.floor(random() * list.length)];
   const money = (): number => Math.round(random() * 10 ** (1 + Math.floor(random() * 5))) / 100;
 
   it("random truth records, clean and damaged, never break the record's rules", () => {
     for (let i = 0; i < 200; i++) {
       const truth: Truth = {
         layout: pick(LAYOUTS),
-        supplier: pick(["Bakker", "De Groene Winkel", "Acme Widgets", "Müller Bau"]),
-        legalForm: pick([undefined, "B.V.", "GmbH", "Ltd"]),
-        number: pick(["2025-01", "F/12", "X9"]),
+        supplier: pick(['Bakker', 'De Groene Winkel', 'Acme Widgets', 'Müller Bau']),
+        legalForm: pick([undefined, 'B.V.', 'GmbH', 'Ltd']),
+        number: pick(['2025-01', 'F/12', 'X9']),
         date: [2000 + Math.floor(random() * 30), 1 + Math.floor(random() * 12), 1 + Math.floor(random() * 28)],
-        dateStyle: pick<DateStyle>(["dmy", "long", "iso", "us"]),
-        amountStyle: pick<AmountStyle>(["nl", "en", "nbsp"]),
-        rates: Array.from({ length: 1 + Math.floor(random() * 3) }, () => ({ rate: pick([0, 9, 21, 19, 7]), base: money() })),
-        iban: pick([undefined, "NL91ABNA0417164300"]),
-        supplierVat: pick([undefined, "NL004495445B01", "DE136695976"]),
-        customerVat: pick([undefined, "BE0123456749"]),
+        dateStyle: pick<DateStyle>(['dmy', 'long', 'iso', 'us']),
+        amountStyle: pick<AmountStyle>(['nl', 'en', 'nbsp']),
+        rates: Array.from({ length: 1 + Math.floor(random() * 3) }, () => ({
+          rate: pick([0, 9, 21, 19, 7]),
+          base: money(),
+        })),
+        iban: pick([undefined, 'NL91ABNA0417164300']),
+        supplierVat: pick([undefined, 'NL004495445B01', 'DE136695976']),
+        customerVat: pick([undefined, 'BE0123456749']),
       };
       const text = random() < 0.5 ? render(truth) : damage(render(truth), pick(NOISES));
-      invariantsHold(extractDocumentFields(text, pick(["pdf-tekst", "ocr"] as const), TODAY));
+      invariantsHold(extractDocumentFields(text, pick(['pdf-tekst', 'ocr'] as const), TODAY));
     }
   }, 60_000);
 
   it("random pieces of invoice text never break the record's rules", () => {
     for (let i = 0; i < 300; i++) {
-      const text = Array.from({ length: 1 + Math.floor(random() * 60) }, () => pick(PIECES)).join(random() < 0.5 ? " " : "");
-      invariantsHold(extractDocumentFields(text, pick(["pdf-tekst", "ocr"] as const), TODAY));
+      const text = Array.from({ length: 1 + Math.floor(random() * 60) }, () => pick(PIECES)).join(
+        random() < 0.5 ? ' ' : '',
+      );
+      invariantsHold(extractDocumentFields(text, pick(['pdf-tekst', 'ocr'] as const), TODAY));
     }
   }, 60_000);
 });

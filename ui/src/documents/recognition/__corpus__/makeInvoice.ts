@@ -1,21 +1,21 @@
 // Synthetic document texts rendered from a truth record, and the fields that a
 // reader must find in them, projected from the same truth record.
 
-import type { DocumentFields, VatLine } from "../record";
+import type { DocumentFields, VatLine } from '../record';
 
 export type Layout =
-  | "service" // Dutch service invoice, VAT table with two rates
-  | "simple" // "Subtotaal / Btw 21% / Totaal"
-  | "receipt" // till receipt
-  | "english" // "$ ... Total due"
-  | "german" // "Rechnung / MwSt 19% / Gesamtbetrag"
-  | "credit" // "CREDITNOTA", negative amounts
-  | "reverse" // EU reverse charge, DE supplier, NL customer
-  | "statement" // bank-statement page
-  | "quotation"; // "Offerte"
+  | 'service' // Dutch service invoice, VAT table with two rates
+  | 'simple' // "Subtotaal / Btw 21% / Totaal"
+  | 'receipt' // till receipt
+  | 'english' // "$ ... Total due"
+  | 'german' // "Rechnung / MwSt 19% / Gesamtbetrag"
+  | 'credit' // "CREDITNOTA", negative amounts
+  | 'reverse' // EU reverse charge, DE supplier, NL customer
+  | 'statement' // bank-statement page
+  | 'quotation'; // "Offerte"
 
-export type DateStyle = "dmy" | "long" | "iso" | "us";
-export type AmountStyle = "nl" | "en" | "nbsp";
+export type DateStyle = 'dmy' | 'long' | 'iso' | 'us';
+export type AmountStyle = 'nl' | 'en' | 'nbsp';
 
 export interface Truth {
   layout: Layout;
@@ -46,25 +46,51 @@ export function totals(t: Truth): { excl: number; vat: number; total: number } {
 }
 
 export function amount(x: number, style: AmountStyle): string {
-  const [whole, decimals] = Math.abs(x).toFixed(2).split(".");
-  const group = style === "nl" ? "." : style === "en" ? "," : "\u00a0";
+  const [whole, decimals] = Math.abs(x).toFixed(2).split('.');
+  const group = style === 'nl' ? '.' : style === 'en' ? ',' : '\u00a0';
   const grouped = whole.replace(/\B(?=(\d{3})+$)/g, group);
-  return `${x < 0 ? "-" : ""}${grouped}${style === "en" ? "." : ","}${decimals}`;
+  return `${x < 0 ? '-' : ''}${grouped}${style === 'en' ? '.' : ','}${decimals}`;
 }
 
-const DUTCH_MONTHS = ["januari", "februari", "maart", "april", "mei", "juni", "juli", "augustus", "september", "oktober", "november", "december"];
-const GERMAN_MONTHS = ["Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober", "November", "Dezember"];
-const pad = (n: number): string => String(n).padStart(2, "0");
+const DUTCH_MONTHS = [
+  'januari',
+  'februari',
+  'maart',
+  'april',
+  'mei',
+  'juni',
+  'juli',
+  'augustus',
+  'september',
+  'oktober',
+  'november',
+  'december',
+];
+const GERMAN_MONTHS = [
+  'Januar',
+  'Februar',
+  'März',
+  'April',
+  'Mai',
+  'Juni',
+  'Juli',
+  'August',
+  'September',
+  'Oktober',
+  'November',
+  'Dezember',
+];
+const pad = (n: number): string => String(n).padStart(2, '0');
 
 export function dateText([y, m, d]: [number, number, number], style: DateStyle, german = false): string {
   switch (style) {
-    case "dmy":
+    case 'dmy':
       return `${pad(d)}-${pad(m)}-${y}`;
-    case "long":
+    case 'long':
       return german ? `${d}. ${GERMAN_MONTHS[m - 1]} ${y}` : `${d} ${DUTCH_MONTHS[m - 1]} ${y}`;
-    case "iso":
+    case 'iso':
       return `${y}-${pad(m)}-${pad(d)}`;
-    case "us":
+    case 'us':
       return `${pad(m)}/${pad(d)}/${y}`;
   }
 }
@@ -76,81 +102,117 @@ function laterDate([y, m, d]: [number, number, number], days: number): [number, 
   return [t.getUTCFullYear(), t.getUTCMonth() + 1, t.getUTCDate()];
 }
 
-const spaced = (iban: string): string => iban.replace(/(.{4})(?=.)/g, "$1 ");
+const spaced = (iban: string): string => iban.replace(/(.{4})(?=.)/g, '$1 ');
 
 export function render(t: Truth): string {
   const a = (x: number): string => amount(x, t.amountStyle);
-  const date = dateText(t.date, t.dateStyle, t.layout === "german" || t.layout === "reverse");
+  const date = dateText(t.date, t.dateStyle, t.layout === 'german' || t.layout === 'reverse');
   const due = dateText(laterDate(t.date, 30), t.dateStyle);
   const name = t.legalForm ? `${t.supplier} ${t.legalForm}` : t.supplier;
   const { excl, vat, total } = totals(t);
   const lines: string[] = [];
   const add = (...more: (string | false | undefined)[]): void => {
-    for (const l of more) if (typeof l === "string") lines.push(l);
+    for (const l of more) if (typeof l === 'string') lines.push(l);
   };
   switch (t.layout) {
-    case "service":
-      add(name, "Dorpsstraat 12", "1234 AB Utrecht", t.domain && `www.${t.domain}`, "");
-      add("Factuuradres:", "Pietersen Installatie", "Kerkweg 2", "5678 CD Amersfoort", "");
-      add("FACTUUR", `Factuurnummer: ${t.number}`, `Factuurdatum: ${date}`, `Vervaldatum: ${due}`, "");
-      add("Omschrijving Bedrag");
+    case 'service':
+      add(name, 'Dorpsstraat 12', '1234 AB Utrecht', t.domain && `www.${t.domain}`, '');
+      add('Factuuradres:', 'Pietersen Installatie', 'Kerkweg 2', '5678 CD Amersfoort', '');
+      add('FACTUUR', `Factuurnummer: ${t.number}`, `Factuurdatum: ${date}`, `Vervaldatum: ${due}`, '');
+      add('Omschrijving Bedrag');
       t.rates.forEach((l, i) => add(`Werkzaamheden deel ${i + 1} € ${a(l.base)}`));
-      add("", "Btw % Grondslag Btw");
+      add('', 'Btw % Grondslag Btw');
       for (const l of t.rates) add(`${l.rate}% ${a(l.base)} ${a(vatOf(l))}`);
-      add(`Totaal excl. btw € ${a(excl)}`, `Btw € ${a(vat)}`, `Totaal € ${a(total)}`, "");
-      add(`Graag betalen binnen 30 dagen op IBAN ${spaced(t.iban ?? "")} t.n.v. ${name}`);
+      add(`Totaal excl. btw € ${a(excl)}`, `Btw € ${a(vat)}`, `Totaal € ${a(total)}`, '');
+      add(`Graag betalen binnen 30 dagen op IBAN ${spaced(t.iban ?? '')} t.n.v. ${name}`);
       add(`KvK 12345678 btw ${t.supplierVat}`);
       break;
-    case "simple":
-      add(name, "Kerkstraat 5, 3511 AB Utrecht", "", `Factuur ${t.number}`, `Datum: ${date}`, "");
-      add(`Reparatie en onderdelen ${a(excl)}`, `Subtotaal ${a(excl)}`, `Btw ${t.rates[0].rate}% ${a(vat)}`, `Totaal ${a(total)}`);
-      if (t.iban) add("", `IBAN: ${t.iban}`);
+    case 'simple':
+      add(name, 'Kerkstraat 5, 3511 AB Utrecht', '', `Factuur ${t.number}`, `Datum: ${date}`, '');
+      add(
+        `Reparatie en onderdelen ${a(excl)}`,
+        `Subtotaal ${a(excl)}`,
+        `Btw ${t.rates[0].rate}% ${a(vat)}`,
+        `Totaal ${a(total)}`,
+      );
+      if (t.iban) add('', `IBAN: ${t.iban}`);
       break;
-    case "receipt":
-      add(name, "Stationsplein 1 Utrecht", "Kassabon", `${date} 14:32`, "");
-      add(`Artikelen ${a(total)}`, `TOTAAL ${a(total)}`, `PIN ${a(total)}`, "Prijzen incl. btw");
+    case 'receipt':
+      add(name, 'Stationsplein 1 Utrecht', 'Kassabon', `${date} 14:32`, '');
+      add(`Artikelen ${a(total)}`, `TOTAAL ${a(total)}`, `PIN ${a(total)}`, 'Prijzen incl. btw');
       for (const l of t.rates) add(`BTW ${l.rate}% over ${a(l.base)} ${a(vatOf(l))}`);
       break;
-    case "english":
-      add(name, "500 Market Street, San Francisco, CA 94105, USA", "", "INVOICE", `Invoice number: ${t.number}`);
-      add(`Invoice date: ${date}`, "", "Bill to: Jansen Advies", "Keizersgracht 1", "Amsterdam", "");
+    case 'english':
+      add(name, '500 Market Street, San Francisco, CA 94105, USA', '', 'INVOICE', `Invoice number: ${t.number}`);
+      add(`Invoice date: ${date}`, '', 'Bill to: Jansen Advies', 'Keizersgracht 1', 'Amsterdam', '');
       add(`Consulting services $ ${a(excl)}`, `Subtotal $ ${a(excl)}`, `Sales tax ${t.rates[0].rate}% $ ${a(vat)}`);
       add(`Total due $ ${a(total)}`);
       break;
-    case "german":
-      add(name, "Hauptstraße 5, 10115 Berlin", `USt-IdNr.: ${t.supplierVat}`, "", "Rechnung", `Rechnung Nr. ${t.number}`);
-      add(`Rechnungsdatum: ${date}`, "", `Leistungen ${a(excl)}`, `Zwischensumme ${a(excl)}`);
-      add(`MwSt ${t.rates[0].rate}% ${a(vat)}`, `Gesamtbetrag EUR ${a(total)}`, "", `IBAN ${spaced(t.iban ?? "")}`);
+    case 'german':
+      add(
+        name,
+        'Hauptstraße 5, 10115 Berlin',
+        `USt-IdNr.: ${t.supplierVat}`,
+        '',
+        'Rechnung',
+        `Rechnung Nr. ${t.number}`,
+      );
+      add(`Rechnungsdatum: ${date}`, '', `Leistungen ${a(excl)}`, `Zwischensumme ${a(excl)}`);
+      add(`MwSt ${t.rates[0].rate}% ${a(vat)}`, `Gesamtbetrag EUR ${a(total)}`, '', `IBAN ${spaced(t.iban ?? '')}`);
       break;
-    case "credit":
-      add(name, "Dorpsstraat 12, 1234 AB Utrecht", "", "CREDITNOTA", `Creditnota nummer: ${t.number}`, `Datum: ${date}`);
-      add("Betreft correctie van eerdere levering", "");
+    case 'credit':
+      add(
+        name,
+        'Dorpsstraat 12, 1234 AB Utrecht',
+        '',
+        'CREDITNOTA',
+        `Creditnota nummer: ${t.number}`,
+        `Datum: ${date}`,
+      );
+      add('Betreft correctie van eerdere levering', '');
       add(`Subtotaal € -${a(excl)}`, `Btw ${t.rates[0].rate}% € -${a(vat)}`, `Totaal € -${a(total)}`);
       break;
-    case "reverse":
-      add(name, "Friedrichstraße 10, 10117 Berlin", `USt-IdNr. ${t.supplierVat}`, "", "Rechnung", `Rechnung Nr. ${t.number}`);
-      add(`Datum: ${date}`, "", "Kunde: Jansen Advies", `USt-IdNr. Kunde: ${t.customerVat}`, "");
-      add(`Softwarelizenz ${a(excl)}`, `Gesamtbetrag netto EUR ${a(excl)}`, "Steuerschuldnerschaft des Leistungsempfängers");
+    case 'reverse':
+      add(
+        name,
+        'Friedrichstraße 10, 10117 Berlin',
+        `USt-IdNr. ${t.supplierVat}`,
+        '',
+        'Rechnung',
+        `Rechnung Nr. ${t.number}`,
+      );
+      add(`Datum: ${date}`, '', 'Kunde: Jansen Advies', `USt-IdNr. Kunde: ${t.customerVat}`, '');
+      add(
+        `Softwarelizenz ${a(excl)}`,
+        `Gesamtbetrag netto EUR ${a(excl)}`,
+        'Steuerschuldnerschaft des Leistungsempfängers',
+      );
       break;
-    case "statement":
-      add(name, "Rekeningafschrift", `Rekeningnummer ${spaced(t.iban ?? "")}`, "Periode maart", `Beginsaldo ${a(1000)}`);
-      add("Boekdatum Omschrijving Af Bij");
+    case 'statement':
+      add(
+        name,
+        'Rekeningafschrift',
+        `Rekeningnummer ${spaced(t.iban ?? '')}`,
+        'Periode maart',
+        `Beginsaldo ${a(1000)}`,
+      );
+      add('Boekdatum Omschrijving Af Bij');
       for (let i = 1; i <= 6; i++) add(`${dateText(laterDate(t.date, i), t.dateStyle)} Overboeking ${i} ${a(i * 10)}`);
       add(`Eindsaldo ${a(790)}`);
       break;
-    case "quotation":
-      add(name, "Dorpsstraat 12, 1234 AB Utrecht", "", `Offerte ${t.number}`, `Datum: ${date}`, "");
+    case 'quotation':
+      add(name, 'Dorpsstraat 12, 1234 AB Utrecht', '', `Offerte ${t.number}`, `Datum: ${date}`, '');
       add(`Werkzaamheden ${a(excl)}`, `Btw ${t.rates[0].rate}% ${a(vat)}`, `Totaal ${a(total)}`, `Geldig tot ${due}`);
       break;
   }
-  return lines.join("\n");
+  return lines.join('\n');
 }
 
 /** The fields a reader must find, from the truth record alone. */
 export function expectedFields(t: Truth): Partial<DocumentFields> {
-  const currency = t.layout === "english" ? "USD" : "EUR";
-  if (t.layout === "statement") {
-    return { isStatement: true, currency, notInvoice: "Bankafschrift", invoiceLike: false };
+  const currency = t.layout === 'english' ? 'USD' : 'EUR';
+  if (t.layout === 'statement') {
+    return { isStatement: true, currency, notInvoice: 'Bankafschrift', invoiceLike: false };
   }
   const { excl, vat, total } = totals(t);
   const name = t.legalForm ? `${t.supplier} ${t.legalForm}` : t.supplier;
@@ -163,29 +225,29 @@ export function expectedFields(t: Truth): Partial<DocumentFields> {
     vatAmount: vat,
     amountExclVat: excl,
   };
-  if (t.number !== undefined && t.layout !== "quotation") out.invoiceNumber = t.number;
+  if (t.number !== undefined && t.layout !== 'quotation') out.invoiceNumber = t.number;
   if (t.iban) out.iban = t.iban;
   if (t.supplierVat) out.vatNumber = t.supplierVat;
-  const sign = t.layout === "credit" ? -1 : 1;
-  if (t.layout === "service" || t.layout === "receipt") {
+  const sign = t.layout === 'credit' ? -1 : 1;
+  if (t.layout === 'service' || t.layout === 'receipt') {
     out.vatLines = t.rates.map((l): VatLine => ({ rate: l.rate, base: l.base, vat: vatOf(l) }));
   }
-  if (t.layout !== "reverse" && t.layout !== "quotation") out.amountsConsistent = true;
-  if (t.layout === "credit") {
+  if (t.layout !== 'reverse' && t.layout !== 'quotation') out.amountsConsistent = true;
+  if (t.layout === 'credit') {
     out.credit = true;
     out.totalAmount = sign * total;
     out.vatAmount = sign * vat;
     out.amountExclVat = sign * excl;
   }
-  if (t.layout === "reverse") {
+  if (t.layout === 'reverse') {
     out.reverseCharge = true;
     out.intraCommunity = true;
     out.vatAmount = 0;
     out.totalAmount = excl;
     out.customerVatNumber = t.customerVat;
   } else out.reverseCharge = false;
-  if (t.layout === "quotation") {
-    out.notInvoice = "Offerte";
+  if (t.layout === 'quotation') {
+    out.notInvoice = 'Offerte';
     out.invoiceLike = false;
   } else out.invoiceLike = true;
   return out;
