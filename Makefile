@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build/asan
 
-.PHONY: all setup ui build build-asan run test test-cpp test-ui test-e2e bench fuzz clean
+.PHONY: all setup ui build build-asan run test test-cpp test-ui test-e2e bench fuzz clean format
 
 all: build
 
@@ -33,6 +33,7 @@ run: build
 test: build build-asan
 	@rm -rf build/results && mkdir -p build/results
 	@status=0; \
+	scripts/check-style.sh || status=1; \
 	scripts/test-cpp.sh || status=1; \
 	(cd ui && npx vitest run --reporter=default --reporter=junit --outputFile.junit=../build/results/vitest.xml) || status=1; \
 	(cd ui && OD_BINARY=$(CURDIR)/$(BUILD)/orvalde npx vitest run -c vitest.e2e.config.ts --reporter=default --reporter=junit --outputFile.junit=../build/results/e2e.xml) || status=1; \
@@ -47,6 +48,11 @@ bench: build
 fuzz: setup
 	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOD_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DOD_UI_DIST=$(CURDIR)/ui/dist >/dev/null
 	@cmake --build build/fuzz -j $(JOBS)
+
+# Formats every C++ and interface file in place.
+format: setup
+	@git ls-files -z '*.cpp' '*.hpp' '*.h' '*.cpp.in' '*.hpp.in' | xargs -0 clang-format -i
+	@cd ui && npx prettier --write --log-level warn .
 
 clean:
 	rm -rf build ui/dist

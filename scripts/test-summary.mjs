@@ -16,7 +16,7 @@ for (const name of readdirSync(dir).filter((n) => n.endsWith('.xml'))) {
     else passed++;
   }
 }
-const missing = ['ctest.xml', 'vitest.xml', 'e2e.xml'].filter((n) => !readdirSync(dir).includes(n));
+const missing = ['style.xml', 'ctest.xml', 'vitest.xml', 'e2e.xml'].filter((n) => !readdirSync(dir).includes(n));
 if (missing.length) {
   console.log(`missing reports: ${missing.join(', ')}`);
   failed += missing.length;

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Style checks run by `make test`: C++ formatting (clang-format) and interface formatting (Prettier).
+# Each check is one test case of build/results/style.xml; a check that fails prints what it found.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+out=build/results/style.xml
+cases=()
+failed=0
+
+check() {
+  local name=$1
+  shift
+  local log
+  if log=$("$@" 2>&1); then
+    cases+=("<testcase classname=\"style\" name=\"$name\"/>")
+  else
+    failed=1
+    echo "style: $name failed:"
+    echo "$log" | head -50
+    cases+=("<testcase classname=\"style\" name=\"$name\"><failure message=\"$name\"/></testcase>")
+  fi
+}
+
+cpp_files() { git ls-files -z '*.cpp' '*.hpp' '*.h' '*.cpp.in' '*.hpp.in'; }
+check clang-format bash -c "$(declare -f cpp_files); cpp_files | xargs -0 clang-format --dry-run -Werror"
+check prettier bash -c 'cd ui && npx prettier --check --log-level warn .'
+
+mkdir -p "$(dirname "$out")"
+{
+  echo '<?xml version="1.0" encoding="UTF-8"?>'
+  echo '<testsuite name="style">'
+  printf '%s\n' "${cases[@]}"
+  echo '</testsuite>'
+} >"$out"
+exit $failed
