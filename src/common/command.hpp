@@ -19,13 +19,9 @@ namespace od {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// OptBool: a boolean, null or missing; UInt32: a whole number from 0 to 4294967295.
-enum class ArgType { String, OptString, StringList, Bool, OptBool, Integer, UInt32, Object };
-
-struct ArgSpec {
-  std::string key;
-  ArgType type;
-};
+// OptBool: a boolean, null or missing; UInt32: a whole number from 0 to 4294967295; Record: a value of a
+// record's own shape, checked by the spec's `check`.
+enum class ArgType { String, OptString, StringList, Bool, OptBool, Integer, UInt32, Object, Record };
 
 // Either a JSON object of arguments or raw bytes, plus the request headers (lower-case names).
 struct RequestBody {
@@ -34,6 +30,16 @@ struct RequestBody {
   std::string json_text;  // the JSON as received, for commands that refuse a key given twice
   Bytes bytes;
   std::map<std::string, std::string> headers;
+};
+
+// The problem with a Record value as the decoder words it, or nullopt when it fits. The body is there for
+// checks that need the text as received.
+using RecordCheck = std::function<std::optional<std::string>(const Json& value, const RequestBody& body)>;
+
+struct ArgSpec {
+  std::string key;
+  ArgType type;
+  RecordCheck check = {};  // Record only
 };
 
 class Args {

@@ -1,5 +1,5 @@
-// The cache of search scans. Writers of files call clear_search_cache() first so that the next search
-// reads the disk again.
+// The cache of search scans. The dispatcher calls clear_search_cache() before every command that changes
+// files, so that the next search reads the disk again.
 #pragma once
 
 namespace od::explorer {

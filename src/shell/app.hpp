@@ -28,8 +28,8 @@ class App {
   // Wires the dispatcher to a host (the host delivers events and owns the windows).
   void attach(webview::Host& host);
 
-  // Every page request for a command: "plugin:" names go to the layer's services through the ACL, the
-  // others to the dispatcher. `done` is called once, from any thread.
+  // Every page request for a command, the shell's services included, goes through the dispatcher. `done` is
+  // called once, from any thread.
   void ipc(std::string command, std::string window, RequestBody body, std::function<void(Answer)> done);
 
   // Opens "venster-N" with an optional start location; the error is the user's text. Any thread.
@@ -38,8 +38,6 @@ class App {
   std::atomic<std::uint32_t>& window_counter() { return counter_; }
 
  private:
-  Answer service_call(const std::string& key, const std::string& window, const RequestBody& body);
-
   AppContext config_;
   AppFolders folders_;
   StateRegistry state_;

@@ -1,5 +1,5 @@
-// The one table of the program's commands. Each subsystem keeps its rows in commands_<subsystem>.cpp;
-// a command gets its row only once it works.
+// The one table of every command a page can call, the shell's services included. Each subsystem keeps its
+// rows in commands_<subsystem>.cpp; a command gets its row only once it works.
 #pragma once
 #include <vector>
 
@@ -9,6 +9,7 @@ namespace od::shell {
 
 class App;
 
+std::vector<CommandRow> service_commands(App& app);
 std::vector<CommandRow> shell_commands(App& app);
 std::vector<CommandRow> explorer_commands();
 std::vector<CommandRow> documents_commands();

@@ -1,6 +1,5 @@
 #include "archives/archive_commands.hpp"
 #include "archives/zip_rename.hpp"
-#include "explorer/search_cache.hpp"
 #include "shell/command_table.hpp"
 
 namespace od::shell {
@@ -26,14 +25,14 @@ std::vector<CommandRow> archives_commands() {
          // Checked before anything is read or written.
          auto options = archives::extract_options_from_json(args.object("options"));
          if (!options) return Answer::error(options.error());
-         explorer::clear_search_cache();
          archives::ProgressThrottle throttle(
              archives::monotonic_ns, [&ctx](std::uint64_t done, std::uint64_t total) {
                ctx.emit("extract-progress", Json{{"done", done}, {"total", total}});
              });
          return Answer::from(archives::extract_archive_to(
              args.str("path"), *options, [&throttle](std::uint64_t d, std::uint64_t t) { throttle(d, t); }));
-       }},
+       },
+       {.changes_files = true}},
       {"extract_for_drag",
        Kind::Blocking,
        {{"path", ArgType::String}, {"only", ArgType::StringList}, {"password", ArgType::OptString}},
@@ -45,9 +44,9 @@ std::vector<CommandRow> archives_commands() {
        Kind::Blocking,
        {{"path", ArgType::String}, {"from", ArgType::String}, {"to", ArgType::String}},
        [](const CommandContext&, const Args& args) {
-         explorer::clear_search_cache();
          return Answer::from(archives::rename_in_archive(args.str("path"), args.str("from"), args.str("to")));
-       }},
+       },
+       {.changes_files = true}},
   };
 }
 

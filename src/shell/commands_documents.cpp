@@ -1,3 +1,4 @@
+#include "bookkeeping/bank/conversion.hpp"
 #include "documents/convert/convert_files.hpp"
 #include "documents/imaging/image_to_jpeg.hpp"
 #include "documents/ocr/ocr_commands.hpp"
@@ -9,6 +10,17 @@
 namespace od::shell {
 
 namespace ocr = documents::ocr;
+
+namespace {
+
+// The conversion command hands bank statements to the bookkeeping formats.
+Result<documents::ConvertOutcome> convert_bank(const std::string& path, bool to_camt) {
+  auto converted = bookkeeping::bank::convert_bank_file(path, to_camt);
+  if (!converted) return fail(converted.error());
+  return documents::ConvertOutcome{converted->created, converted->warnings};
+}
+
+}  // namespace
 
 std::vector<CommandRow> documents_commands() {
   return {
@@ -40,8 +52,10 @@ std::vector<CommandRow> documents_commands() {
        Kind::Blocking,
        {{"paths", ArgType::StringList}, {"target", ArgType::String}},
        [](const CommandContext&, const Args& args) {
-         return Answer::from(documents::convert_files(args.strings("paths"), args.str("target"), {}));
-       }},
+         return Answer::from(
+             documents::convert_files(args.strings("paths"), args.str("target"), {}, convert_bank));
+       },
+       {.changes_files = true}},
       // Listing the model files starts no engine, so the window thread answers at once.
       {"ocr_languages",
        Kind::Inline,
@@ -58,7 +72,7 @@ std::vector<CommandRow> documents_commands() {
                                                   ocr::language_from_header(args.header("x-language")),
                                                   false));
        },
-       true},
+       {.raw_body = true}},
       {"ocr_file",
        Kind::Blocking,
        {{"path", ArgType::String}, {"language", ArgType::OptString}, {"autoRotate", ArgType::OptBool}},

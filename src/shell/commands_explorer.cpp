@@ -26,22 +26,18 @@ Answer set_status_command(const CommandContext& ctx, const Args& args) {
   return Answer::from(explorer::set_status(*store, args.strings("paths"), args.opt_str("status"), events));
 }
 
-// The query comes as an object or an array, so it is decoded here rather than by the row's type check;
-// the texts keep the form of the other argument errors.
+// The query comes as an object or an array, and a key given twice is refused, which only the text as
+// received still shows.
+std::optional<std::string> query_problem(const Json& value, const RequestBody& body) {
+  if (auto dup = explorer::duplicate_query_field(body.json_text)) return "duplicate field `" + *dup + "`";
+  auto query = explorer::decode_search_query(value);
+  if (!query) return query.error();
+  return std::nullopt;
+}
+
 Answer search_files_command(const CommandContext& ctx, const Args& args) {
-  const std::string invalid = "invalid args `query` for command `search_files`: ";
-  if (args.is_bytes())
-    return Answer::error(
-        invalid +
-        "command search_files expected a value for key query but the IPC call used a bytes payload");
-  const RequestBody& body = args.body();
-  auto it = body.json.is_object() ? body.json.find("query") : body.json.end();
-  if (it == body.json.end())
-    return Answer::error(invalid + "command search_files missing required key query");
-  if (auto dup = explorer::duplicate_query_field(body.json_text))
-    return Answer::error(invalid + "duplicate field `" + *dup + "`");
-  auto query = explorer::decode_search_query(*it);
-  if (!query) return Answer::error(invalid + query.error());
+  auto query = explorer::decode_search_query(args.object("query"));
+  if (!query) return Answer::error(query.error());
   auto store = ctx.get<explorer::StatusStore>();
   return Answer::from(explorer::search_files(*query, store.get()));
 }
@@ -100,27 +96,30 @@ std::vector<CommandRow> explorer_commands() {
        Kind::Task,
        {{"paths", ArgType::StringList}, {"status", ArgType::OptString}},
        set_status_command},
-      {"search_files", Kind::Blocking, {}, search_files_command},
+      {"search_files", Kind::Blocking, {{"query", ArgType::Record, query_problem}}, search_files_command},
       {"delete_paths",
        Kind::Blocking,
        {{"paths", ArgType::StringList}},
        [](const CommandContext& ctx, const Args& a) {
          return with_store(ctx,
                            [&](StatusStore& s) { return explorer::delete_paths(s, a.strings("paths")); });
-       }},
+       },
+       {.changes_files = true}},
       {"rename_path",
        Kind::Task,
        {{"path", ArgType::String}, {"newName", ArgType::String}},
        [](const CommandContext& ctx, const Args& a) {
          return with_store(
              ctx, [&](StatusStore& s) { return explorer::rename_path(s, a.str("path"), a.str("newName")); });
-       }},
+       },
+       {.changes_files = true}},
       {"create_folder",
        Kind::Task,
        {{"parent", ArgType::String}, {"name", ArgType::OptString}},
        [](const CommandContext&, const Args& a) {
          return Answer::from(explorer::create_folder(a.str("parent"), a.opt_str("name")));
-       }},
+       },
+       {.changes_files = true}},
       {"open_with_apps",
        Kind::Blocking,
        {{"path", ArgType::String}},
@@ -145,7 +144,8 @@ std::vector<CommandRow> explorer_commands() {
            return explorer::copy_into(transfer_services(ctx, s), a.strings("paths"), a.str("destination"),
                                       a.boolean("moving"));
          });
-       }},
+       },
+       {.changes_files = true}},
       {"paste_files",
        Kind::Blocking,
        {{"destination", ArgType::String}},
@@ -154,7 +154,8 @@ std::vector<CommandRow> explorer_commands() {
            auto clipboard = explorer::system_clipboard(ctx.post_main);
            return explorer::paste_files(transfer_services(ctx, s), *clipboard, a.str("destination"));
          });
-       }},
+       },
+       {.changes_files = true}},
       {"clipboard_file_count",
        Kind::Blocking,
        {},
@@ -163,7 +164,7 @@ std::vector<CommandRow> explorer_commands() {
          return Answer::json(explorer::clipboard_file_count(*clipboard));
        }},
       {"reveal_path",
-       Kind::Sync,
+       Kind::Inline,
        {{"path", ArgType::String}},
        [](const CommandContext&, const Args& a) {
          return Answer::from(explorer::reveal_path(a.str("path")));

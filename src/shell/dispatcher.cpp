@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "common/json_describe.hpp"
+#include "explorer/search_cache.hpp"
+#include "shell/config.hpp"
 
 namespace od::shell {
 namespace {
@@ -40,6 +42,8 @@ std::string type_problem(ArgType type, const Json& v) {
       for (const auto& item : v)
         if (!item.is_string()) return "invalid type: " + describe_json_value(item) + ", expected a string";
       return "";
+    case ArgType::Record:
+      return "";  // the row's own check follows
   }
   return "invalid type";
 }
@@ -67,33 +71,58 @@ std::optional<std::string> decode_error(const CommandRow& row, const RequestBody
     }
     if (auto problem = type_problem(spec.type, *it); !problem.empty())
       return invalid_args(spec.key, row.name, problem);
+    if (spec.type == ArgType::Record && spec.check)
+      if (auto problem = spec.check(*it, body)) return invalid_args(spec.key, row.name, *problem);
   }
   return std::nullopt;
 }
 
-Dispatcher::Dispatcher(std::vector<CommandRow> rows, CommandContext base, std::size_t task_threads,
+std::optional<std::string> access_refusal(const std::string& command, const std::string& window) {
+  if (command.starts_with("plugin:")) return acl_refusal(window, command);
+  // Only pages of our own windows may call.
+  if (!is_app_window_label(window)) return "Geen toegang voor dit venster";
+  return std::nullopt;
+}
+
+Dispatcher::Dispatcher(std::vector<CommandRow> rows, CommandContext base,
+                       std::function<void()> empty_search_cache, std::size_t task_threads,
                        std::size_t blocking_threads)
-    : rows_(std::move(rows)), base_(base), tasks_(task_threads), blocking_(blocking_threads) {}
+    : rows_(std::move(rows)),
+      base_(base),
+      empty_search_cache_(empty_search_cache ? std::move(empty_search_cache) : explorer::clear_search_cache),
+      tasks_(task_threads),
+      blocking_(blocking_threads) {}
+
+const CommandRow* Dispatcher::find(const std::string& name) const {
+  for (const auto& r : rows_)
+    if (r.name == name) return &r;
+  return nullptr;
+}
 
 bool Dispatcher::invoke_handler(Request request, Responder respond) {
-  const CommandRow* row = nullptr;
-  for (const auto& r : rows_)
-    if (r.name == request.command) {
-      row = &r;
-      break;
-    }
-  if (!row) return false;
+  if (auto refusal = access_refusal(request.command, request.window)) {
+    respond(Answer::error(*refusal));
+    return true;
+  }
+  const CommandRow* row = find(request.command);
+  if (!row) {
+    // A permitted service operation that this program does not offer.
+    if (!request.command.starts_with("plugin:")) return false;
+    respond(Answer::error("Niet ondersteund: " + request.command));
+    return true;
+  }
 
   // Exactly one answer, whatever happens inside the command.
   auto once = std::make_shared<std::atomic<bool>>(false);
   Responder answer = [once, respond = std::move(respond)](Answer a) {
     if (!once->exchange(true)) respond(std::move(a));
   };
-  auto run = [row, base = base_, answer](Request req) {
+  auto run = [row, base = base_, answer, empty_cache = empty_search_cache_](Request req) {
     CommandContext ctx = base;
     ctx.window = req.window;
     try {
       if (auto err = decode_error(*row, req.body)) return answer(Answer::error(*err));
+      if (row->traits.changes_files) empty_cache();
       answer(row->run(ctx, Args(req.body)));
     } catch (const std::exception& e) {
       answer(Answer::error(std::string("Interne fout: ") + e.what()));
@@ -104,7 +133,6 @@ bool Dispatcher::invoke_handler(Request request, Responder respond) {
 
   switch (row->kind) {
     case Kind::Inline:
-    case Kind::Sync:
       run(std::move(request));
       break;
     case Kind::Task:

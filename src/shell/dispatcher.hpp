@@ -1,5 +1,7 @@
-// The command dispatcher: picks a command by its exact name, checks every argument against the row before
-// any work, runs the command on the window thread, the task pool or the blocking pool, and answers once.
+// The command dispatcher, the only way from a page to the back end: checks that the calling window may make
+// the call, picks the command by its exact name, checks every argument against the row before any work,
+// empties the search cache for commands that change files, runs the command on the calling thread, the task
+// pool or the blocking pool, and answers once.
 #pragma once
 #include <functional>
 #include <optional>
@@ -12,20 +14,29 @@
 namespace od::shell {
 
 enum class Kind {
-  Inline,    // answered by the dispatcher on the window thread
-  Sync,      // a wrapper on the window thread
+  // Answered before invoke_handler returns, on the thread that delivered the request: the window thread on
+  // the desktop, the connection's own thread in loopback mode. Only for short work.
+  Inline,
   Task,      // light work on the task pool
   Blocking,  // slow work on the blocking pool
 };
 
 using Handler = std::function<Answer(const CommandContext&, const Args&)>;
 
+// What the dispatcher does around a command besides decoding its arguments.
+struct RowTraits {
+  bool raw_body = false;  // the body is the payload (bytes); the handler reads headers itself
+  // The command changes files: the search cache is emptied after decoding and before the work, so the next
+  // search reads the disk again, whatever the outcome.
+  bool changes_files = false;
+};
+
 struct CommandRow {
   std::string name;
   Kind kind;
   std::vector<ArgSpec> args;
   Handler run;
-  bool raw_body = false;  // the body is the payload (bytes); the handler reads headers itself
+  RowTraits traits = {};
 };
 
 struct Request {
@@ -38,23 +49,32 @@ using Responder = std::function<void(Answer)>;
 
 std::string not_found_text(const std::string& command);
 
+// Why the window may not make this call, or nullopt. Names beginning with "plugin:" are the shell's services
+// and follow the window permissions of the configuration; the program's own commands may be called by every
+// window of the application.
+std::optional<std::string> access_refusal(const std::string& command, const std::string& window);
+
 // The first argument that does not fit its row, as the page's error text; nullopt when all fit.
 std::optional<std::string> decode_error(const CommandRow& row, const RequestBody& body);
 
 class Dispatcher {
  public:
-  Dispatcher(std::vector<CommandRow> rows, CommandContext base, std::size_t task_threads = 4,
-             std::size_t blocking_threads = 16);
+  // `empty_search_cache` runs before every command whose row changes files.
+  Dispatcher(std::vector<CommandRow> rows, CommandContext base, std::function<void()> empty_search_cache = {},
+             std::size_t task_threads = 4, std::size_t blocking_threads = 16);
 
-  // Called on the window thread. False when the name is not in the table; the caller then answers
-  // not_found_text. Otherwise `respond` is called exactly once, from any thread.
+  // False when an own command's name is not in the table; the caller then answers not_found_text.
+  // Otherwise `respond` is called exactly once, from any thread (a refused window is answered here too).
   bool invoke_handler(Request request, Responder respond);
 
   const std::vector<CommandRow>& rows() const { return rows_; }
 
  private:
+  const CommandRow* find(const std::string& name) const;
+
   std::vector<CommandRow> rows_;
   CommandContext base_;
+  std::function<void()> empty_search_cache_;
   ThreadPool tasks_;
   ThreadPool blocking_;
 };

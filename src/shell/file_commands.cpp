@@ -8,7 +8,6 @@
 #include "common/file_names.hpp"
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
-#include "explorer/search_cache.hpp"
 #include "platform/apps.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/file_manager.hpp"
@@ -78,7 +77,6 @@ Result<std::string> decode_x_path(const std::optional<std::string>& header) {
 }
 
 Result<std::string> write_new_file(const RequestBody& body) {
-  explorer::clear_search_cache();
   if (!body.is_bytes) return fail("Verwacht binaire data");
   auto it = body.headers.find("x-path");
   auto path = decode_x_path(it == body.headers.end() ? std::nullopt : std::optional<std::string>(it->second));

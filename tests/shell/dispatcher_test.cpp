@@ -32,7 +32,8 @@ struct Fixture {
         {"set_status", Kind::Task, {{"paths", ArgType::StringList}, {"status", ArgType::OptString}}, h},
         {"new_window", Kind::Task, {{"location", ArgType::OptString}}, h},
         {"extract_archive", Kind::Blocking, {{"path", ArgType::String}, {"options", ArgType::Object}}, h},
-        {"write_new_file", Kind::Inline, {}, h, true},
+        {"write_new_file", Kind::Inline, {}, h, {.raw_body = true}},
+        {"plugin:window|set_title", Kind::Inline, {{"value", ArgType::String}}, h},
     };
   }
 };
@@ -44,11 +45,12 @@ RequestBody json_body(const char* text) {
 }
 
 // Runs one request to its single answer.
-Answer call(Dispatcher& d, const std::string& name, RequestBody body, bool* found = nullptr) {
+Answer call(Dispatcher& d, const std::string& name, RequestBody body, bool* found = nullptr,
+            const std::string& window = "main") {
   std::mutex m;
   std::condition_variable cv;
   std::optional<Answer> answer;
-  bool taken = d.invoke_handler({name, "main", std::move(body)}, [&](Answer a) {
+  bool taken = d.invoke_handler({name, window, std::move(body)}, [&](Answer a) {
     std::lock_guard lock(m);
     answer = std::move(a);
     cv.notify_one();
@@ -119,6 +121,80 @@ TEST(Dispatcher, AnswersTheExactTexts) {
       EXPECT_FALSE(a.is_error()) << a.error_text();
       EXPECT_EQ(f.started, before + 1);
     }
+  }
+}
+
+TEST(Dispatcher, ChecksTheCallingWindowBeforeTheName) {
+  Fixture f;
+  Dispatcher d(f.rows(), {});
+  struct Case {
+    const char* command;
+    const char* window;
+    const char* expected;  // nullptr: success
+  };
+  const Case cases[] = {
+      {"open_path", "venster-3", nullptr},
+      {"open_path", "hulp", "Geen toegang voor dit venster"},
+      {"list_dirs", "venster", "Geen toegang voor dit venster"},
+      {"list_dirs", "main", "Command list_dirs not found"},
+      {"plugin:window|set_title", "venster-12", nullptr},
+      {"plugin:window|set_title", "venster", "Command plugin:window|set_title not allowed by ACL"},
+      {"plugin:window|close", "main", "Command plugin:window|close not allowed by ACL"},
+      {"plugin:app|tauri_version", "main", "Niet ondersteund: plugin:app|tauri_version"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " from " + c.window);
+    const int before = f.started;
+    Answer a = call(d, c.command, json_body(R"({"path":"a","value":"Titel"})"), nullptr, c.window);
+    if (c.expected) {
+      ASSERT_TRUE(a.is_error());
+      EXPECT_EQ(a.error_text(), c.expected);
+      EXPECT_EQ(f.started, before);
+    } else {
+      EXPECT_FALSE(a.is_error()) << a.error_text();
+      EXPECT_EQ(f.started, before + 1);
+    }
+  }
+}
+
+TEST(Dispatcher, EmptiesTheSearchCacheAfterDecodingAndBeforeTheWork) {
+  std::atomic<int> emptied{0};
+  std::atomic<int> emptied_when_started{-1};
+  auto work = [&](Answer answer) {
+    return [&, answer](const CommandContext&, const Args&) {
+      emptied_when_started = emptied.load();
+      return answer;
+    };
+  };
+  std::vector<CommandRow> rows = {
+      {"create_folder",
+       Kind::Task,
+       {{"parent", ArgType::String}},
+       work(Answer::null()),
+       {.changes_files = true}},
+      {"delete_paths", Kind::Inline, {}, work(Answer::error("mislukt")), {.changes_files = true}},
+      {"list_dir", Kind::Task, {{"path", ArgType::String}}, work(Answer::null())},
+  };
+  Dispatcher d(rows, {}, [&] { ++emptied; });
+  struct Case {
+    const char* command;
+    const char* args;
+    int emptied;
+    int emptied_when_started;  // -1: the work did not start
+  };
+  const Case cases[] = {
+      {"create_folder", R"({"parent":"/a"})", 1, 1},
+      {"create_folder", R"({"parent":5})", 0, -1},  // refused before anything changes
+      {"delete_paths", "{}", 1, 1},                 // also when the work then fails
+      {"list_dir", R"({"path":"/a"})", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.args);
+    emptied = 0;
+    emptied_when_started = -1;
+    call(d, c.command, json_body(c.args));
+    EXPECT_EQ(emptied, c.emptied);
+    EXPECT_EQ(emptied_when_started, c.emptied_when_started);
   }
 }
 

@@ -2,12 +2,10 @@
 
 #include <span>
 
-#include "bookkeeping/bank/conversion.hpp"
 #include "bookkeeping/bank/conversion_files.hpp"
 #include "common/paths.hpp"
 #include "documents/imaging/image_to_jpeg.hpp"
 #include "documents/office/office_to_pdf.hpp"
-#include "explorer/search_cache.hpp"
 
 namespace od::documents {
 namespace {
@@ -25,12 +23,6 @@ Result<ConvertOutcome> to_jpeg(const std::string& path) {
   return ConvertOutcome{created.value(), {}};
 }
 
-Result<ConvertOutcome> to_bank(const std::string& path, bool to_camt) {
-  auto converted = bookkeeping::bank::convert_bank_file(path, to_camt);
-  if (!converted) return fail(converted.error());
-  return ConvertOutcome{converted->created, converted->warnings};
-}
-
 }  // namespace
 
 void to_json(Json& json, const ConvertResult& result) {
@@ -46,8 +38,9 @@ ConvertResult convert_result(const std::string& source, const Result<ConvertOutc
   return {source, display_path(outcome->created), std::nullopt, outcome->warnings};
 }
 
-Result<std::vector<ConvertResult>> convert_files_task(const std::vector<std::string>& paths,
-                                                      const std::string& target, const OfficeSetup& setup) {
+Result<std::vector<ConvertResult>> convert_files(const std::vector<std::string>& paths,
+                                                 const std::string& target, const OfficeSetup& setup,
+                                                 const BankConversion& bank) {
   std::vector<ConvertResult> results;
   results.reserve(paths.size());
   if (target == "jpg") {
@@ -61,23 +54,11 @@ Result<std::vector<ConvertResult>> convert_files_task(const std::vector<std::str
                                                    : Result<ConvertOutcome>(fail(o.error()))));
     }
   } else if (target == "camt053" || target == "mt940") {
-    for (const auto& path : paths)
-      results.push_back(convert_result(path, to_bank(path, target == "camt053")));
+    for (const auto& path : paths) results.push_back(convert_result(path, bank(path, target == "camt053")));
   } else {
     return fail("Onbekend doelformaat: " + target);
   }
   return results;
-}
-
-Result<std::vector<ConvertResult>> convert_files(const std::vector<std::string>& paths,
-                                                 const std::string& target, const OfficeSetup& setup,
-                                                 const std::function<void()>& clear_cache) {
-  if (clear_cache) {
-    clear_cache();
-  } else {
-    explorer::clear_search_cache();
-  }
-  return convert_files_task(paths, target, setup);
 }
 
 }  // namespace od::documents

@@ -28,13 +28,13 @@ struct ConvertOutcome {
 
 ConvertResult convert_result(const std::string& source, const Result<ConvertOutcome>& outcome);
 
-// Fails as a whole only for a target outside "jpg", "pdf", "camt053" and "mt940" (compared exactly).
-Result<std::vector<ConvertResult>> convert_files_task(const std::vector<std::string>& paths,
-                                                      const std::string& target, const OfficeSetup& setup);
+// Bank statements belong to the bookkeeping formats; the shell's wiring hands their conversion in.
+// `to_camt` chooses CAMT.053 (else MT940); the error is the user's text.
+using BankConversion = std::function<Result<ConvertOutcome>(const std::string& path, bool to_camt)>;
 
-// The command's work: the search cache is cleared first, whatever the target.
+// Fails as a whole only for a target outside "jpg", "pdf", "camt053" and "mt940" (compared exactly).
 Result<std::vector<ConvertResult>> convert_files(const std::vector<std::string>& paths,
                                                  const std::string& target, const OfficeSetup& setup,
-                                                 const std::function<void()>& clear_cache = {});
+                                                 const BankConversion& bank);
 
 }  // namespace od::documents

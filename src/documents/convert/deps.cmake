@@ -1,2 +1,2 @@
-# The conversion command clears the explorer's search cache and hands bank files to the bank conversion.
-target_link_libraries(od_documents PUBLIC od_explorer od_bookkeeping)
+# The conversion command writes its results with the bank conversion's file helpers.
+target_link_libraries(od_documents PUBLIC od_bookkeeping)

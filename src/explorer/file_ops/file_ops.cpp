@@ -12,7 +12,6 @@
 #include "common/paths.hpp"
 #include "common/unicode.hpp"
 #include "explorer/file_ops/names.hpp"
-#include "explorer/search_cache.hpp"
 
 namespace od::explorer {
 namespace {
@@ -59,7 +58,6 @@ bool path_exists(const std::string& path) {
 }
 
 Result<void> delete_paths(StatusStore& store, const std::vector<std::string>& paths, const Trasher& trash) {
-  clear_search_cache();
   if (paths.empty()) return ok();
   for (const auto& p : paths) {
     platform::TrashFailure failure;
@@ -74,7 +72,6 @@ Result<void> delete_paths(StatusStore& store, const std::vector<std::string>& pa
 }
 
 Result<std::string> rename_path(StatusStore& store, const std::string& path, const std::string& new_name) {
-  clear_search_cache();
   auto name = validate_name(new_name);
   if (!name) return fail(name.error());
   auto parent = parent_path(path, kStyle);
@@ -102,7 +99,6 @@ Result<std::string> rename_path(StatusStore& store, const std::string& path, con
 }
 
 Result<std::string> create_folder(const std::string& parent, const std::optional<std::string>& name) {
-  clear_search_cache();
   struct stat st {};
   if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail("Map niet gevonden: " + parent);
   std::string base = "Nieuwe map";

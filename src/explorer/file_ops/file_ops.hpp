@@ -1,5 +1,5 @@
-// Delete to the Trash, rename in place and new folder. Each keeps the statuses in step and empties the
-// search cache first.
+// Delete to the Trash, rename in place and new folder. Each keeps the statuses in step; the command table
+// empties the search cache before each of them.
 #pragma once
 #include <functional>
 #include <optional>

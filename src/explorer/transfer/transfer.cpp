@@ -10,7 +10,6 @@
 
 #include "common/file_names.hpp"
 #include "common/unicode.hpp"
-#include "explorer/search_cache.hpp"
 
 namespace od::explorer {
 namespace {
@@ -219,7 +218,6 @@ Result<TransferResult> run_transfer(const TransferJob& job, const FileOperation&
 
 Result<TransferResult> copy_into(const TransferServices& services, const std::vector<std::string>& paths,
                                  const std::string& destination, bool moving) {
-  clear_search_cache();
   if (services.busy->exchange(true)) return fail(std::string(kTransferBusyText));
   SlotRelease release{*services.busy};
   NullEvents none;
@@ -232,7 +230,6 @@ Result<TransferResult> copy_into(const TransferServices& services, const std::ve
 
 Result<TransferResult> paste_files(const TransferServices& services, ClipboardBackend& clipboard,
                                    const std::string& destination) {
-  clear_search_cache();
   if (services.busy->exchange(true)) return fail(std::string(kTransferBusyText));
   SlotRelease release{*services.busy};
   Result<ClipboardFiles> files = fail("Het klembord is niet te lezen");

@@ -30,10 +30,15 @@ std::string png_bytes() {
   return out;
 }
 
-struct Spy {
-  int clears = 0;
-  std::function<void()> hook() {
-    return [this] { ++clears; };
+// Bank files are the shell's wiring; here a stand-in records what it was handed.
+struct BankSpy {
+  std::vector<std::pair<std::string, bool>> calls;
+  BankConversion conversion() {
+    return [this](const std::string& path, bool to_camt) -> Result<ConvertOutcome> {
+      calls.emplace_back(path, to_camt);
+      if (path.ends_with(".sta") == to_camt) return ConvertOutcome{path + ".omgezet", {"let op"}};
+      return fail("Dit is al een " + std::string(to_camt ? "CAMT.053" : "MT940") + "-bestand");
+    };
   }
 };
 
@@ -41,7 +46,7 @@ std::string answer_text(const Result<std::vector<ConvertResult>>& r) {
   return r ? Json(r.value()).dump() : "ERROR: " + r.error();
 }
 
-TEST(ConvertFiles, TargetsAreComparedExactlyAndTheSearchCacheIsClearedFirst) {
+TEST(ConvertFiles, TargetsAreComparedExactly) {
   TempFolder dir;
   write_file(dir / "a.png", png_bytes());
   struct Case {
@@ -55,11 +60,10 @@ TEST(ConvertFiles, TargetsAreComparedExactlyAndTheSearchCacheIsClearedFirst) {
       {"jpg", {}, "[]"},
       {"pdf", {}, "[]"},
   };
-  for (const auto& c : cases) {
-    Spy spy;
-    EXPECT_EQ(answer_text(convert_files(c.paths, c.target, {}, spy.hook())), c.answer) << c.target;
-    EXPECT_EQ(spy.clears, 1) << c.target;
-  }
+  BankSpy bank;
+  for (const auto& c : cases)
+    EXPECT_EQ(answer_text(convert_files(c.paths, c.target, {}, bank.conversion())), c.answer) << c.target;
+  EXPECT_TRUE(bank.calls.empty());
   EXPECT_FALSE(exists(dir / "a.jpg"));
 }
 
@@ -69,7 +73,8 @@ TEST(ConvertFiles, JpgBatchAnswersEveryFileInOrder) {
   write_file(dir / "tekst.png", "geen afbeelding\n");
   const std::string odd = dir / "sub/../ok.png";  // echoed exactly as sent
   std::filesystem::create_directories(dir / "sub");
-  auto r = convert_files({dir / "ok.png", dir / "weg.png", dir / "tekst.png", odd}, "jpg", {}, [] {});
+  auto r = convert_files({dir / "ok.png", dir / "weg.png", dir / "tekst.png", odd}, "jpg", {},
+                         BankSpy().conversion());
   ASSERT_TRUE(r.ok());
   const std::string unreadable = Json(std::string(kImageUnreadableText)).dump();
   EXPECT_EQ(
@@ -93,7 +98,7 @@ TEST(ConvertFiles, SourcesMeetingAtOneNameGetNumberedNames) {
   write_file(dir / "bon.png", png_bytes());
   write_file(dir / "bon.PNG", png_bytes());
   write_file(dir / "bon (2).jpg", "al bezet");
-  auto r = convert_files({dir / "bon.png", dir / "bon.PNG"}, "jpg", {}, [] {});
+  auto r = convert_files({dir / "bon.png", dir / "bon.PNG"}, "jpg", {}, BankSpy().conversion());
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.value()[0].created, dir / "bon.jpg");
   EXPECT_EQ(r.value()[1].created, dir / "bon (3).jpg");
@@ -111,7 +116,7 @@ name=$(basename "$src"); printf '%%PDF-1.4\n' > "$outdir/${name%.*}.pdf"
 )SH");
   write_file(dir / "brief.docx", "x");
   write_file(dir / "notes.txt", "x");
-  auto r = convert_files({dir / "brief.docx", dir / "notes.txt"}, "pdf", setup, [] {});
+  auto r = convert_files({dir / "brief.docx", dir / "notes.txt"}, "pdf", setup, BankSpy().conversion());
   ASSERT_TRUE(r.ok());
   ASSERT_EQ(r.value().size(), 2u);
   EXPECT_EQ(r.value()[0].created, dir / "brief.pdf");
@@ -122,31 +127,20 @@ name=$(basename "$src"); printf '%%PDF-1.4\n' > "$outdir/${name%.*}.pdf"
   for (const auto& result : r.value()) EXPECT_TRUE(result.warnings.empty());
 }
 
-TEST(ConvertFiles, BankStatementsBothWays) {
-  TempFolder dir;
-  write_file(dir / "afschrift.sta",
-             ":20:STMT001\r\n:25:NL91ABNA0417164300\r\n:28C:1/1\r\n:60F:C240301EUR1000,00\r\n"
-             ":61:2403010301D25,50NTRFNONREF\r\n:86:Factuur 123 Leverancier BV\r\n"
-             ":61:2403020302C100,NTRFNONREF\r\n:86:Betaling klant\r\n:62F:C240302EUR1074,50\r\n-\r\n");
-  auto camt = convert_files({dir / "afschrift.sta"}, "camt053", {}, [] {});
-  ASSERT_TRUE(camt.ok());
-  ASSERT_TRUE(camt.value()[0].created) << camt.value()[0].error.value_or("");
-  EXPECT_EQ(*camt.value()[0].created, dir / "afschrift.xml");
-  std::string xml = read_file(dir / "afschrift.xml");
-  EXPECT_NE(xml.find("camt.053"), std::string::npos);
-  EXPECT_NE(xml.find("25.50"), std::string::npos);
-  EXPECT_NE(xml.find("NL91ABNA0417164300"), std::string::npos);
-
-  auto back = convert_files({dir / "afschrift.xml", dir / "afschrift.sta"}, "mt940", {}, [] {});
+TEST(ConvertFiles, BankTargetsGoToTheBankConversionInOrder) {
+  BankSpy bank;
+  auto r = convert_files({"/a/afschrift.sta", "/a/afschrift.xml"}, "camt053", {}, bank.conversion());
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(Json(r.value()).dump(),
+            R"([{"source":"/a/afschrift.sta","created":"/a/afschrift.sta.omgezet","error":null,)"
+            R"("warnings":["let op"]},{"source":"/a/afschrift.xml","created":null,)"
+            R"("error":"Dit is al een CAMT.053-bestand","warnings":[]}])");
+  auto back = convert_files({"/a/afschrift.xml"}, "mt940", {}, bank.conversion());
   ASSERT_TRUE(back.ok());
-  EXPECT_EQ(back.value()[0].created, dir / "afschrift (2).sta");
-  std::string mt940 = read_file(dir / "afschrift (2).sta");
-  EXPECT_NE(mt940.find("D25,5"), std::string::npos) << mt940;
-  EXPECT_NE(mt940.find("C100,"), std::string::npos) << mt940;
-  // An MT940 file offered for MT940 is refused with the bank conversion's own text; nothing is written.
-  EXPECT_EQ(back.value()[1].created, std::nullopt);
-  EXPECT_TRUE(back.value()[1].error.has_value());
-  EXPECT_TRUE(back.value()[1].warnings.empty());
+  EXPECT_EQ(back.value()[0].created, "/a/afschrift.xml.omgezet");
+  EXPECT_EQ(bank.calls,
+            (std::vector<std::pair<std::string, bool>>{
+                {"/a/afschrift.sta", true}, {"/a/afschrift.xml", true}, {"/a/afschrift.xml", false}}));
 }
 
 }  // namespace
