@@ -27,6 +27,10 @@ std::vector<std::uint8_t> render_page(int degrees, double ink = 0, double paper 
   return bytes;
 }
 
+// These tests are about what is read; under a sanitizer on a busy machine the product's deadline could
+// end a reading first.
+const OcrLimits kUnhurried{std::chrono::hours(1)};
+
 class TesseractReading : public ::testing::Test {
  protected:
   TesseractPlatform platform{default_tessdata_folder(), {"nl"}};
@@ -48,7 +52,7 @@ class TesseractReading : public ::testing::Test {
 
 TEST_F(TesseractReading, TheOrientationSearchFindsTheUprightSide) {
   for (int turned : {0, 90, 180, 270}) {
-    auto reading = recognize_image(platform, render_page(turned), std::nullopt, true);
+    auto reading = recognize_image(platform, render_page(turned), std::nullopt, true, kUnhurried);
     ASSERT_TRUE(reading) << reading.error();
     const std::uint32_t expected = (360 - turned) % 360;
     EXPECT_EQ(reading->rotation, expected) << "page turned " << turned;
@@ -57,10 +61,10 @@ TEST_F(TesseractReading, TheOrientationSearchFindsTheUprightSide) {
 }
 
 TEST_F(TesseractReading, WithoutTheSearchATurnedPageStaysTurned) {
-  auto upright = recognize_image(platform, render_page(0), "nl", false);
+  auto upright = recognize_image(platform, render_page(0), "nl", false, kUnhurried);
   ASSERT_TRUE(upright) << upright.error();
   expect_invoice(*upright, "upright");
-  auto sideways = recognize_image(platform, render_page(90), "nl", false);
+  auto sideways = recognize_image(platform, render_page(90), "nl", false, kUnhurried);
   ASSERT_TRUE(sideways) << sideways.error();
   EXPECT_EQ(sideways->rotation, 0u);
   EXPECT_EQ(sideways->text.find("105,73"), std::string::npos) << sideways->text;
@@ -69,7 +73,8 @@ TEST_F(TesseractReading, WithoutTheSearchATurnedPageStaysTurned) {
 
 TEST_F(TesseractReading, TheCameraOrientationIsAlwaysApplied) {
   // Stored turned 90 degrees with EXIF orientation 6 ("turn clockwise to show"): upright after decoding.
-  auto reading = recognize_image(platform, render_page(270, 0, 255, ".jpg[Q=95]", 6), "nl", false);
+  auto reading =
+      recognize_image(platform, render_page(270, 0, 255, ".jpg[Q=95]", 6), "nl", false, kUnhurried);
   ASSERT_TRUE(reading) << reading.error();
   EXPECT_EQ(reading->rotation, 0u);
   expect_invoice(*reading, "exif");
@@ -78,7 +83,7 @@ TEST_F(TesseractReading, TheCameraOrientationIsAlwaysApplied) {
 TEST_F(TesseractReading, TheGreyStretchReadsAFaintScan) {
   TempFolder dir;
   write_bytes(dir / "vaag.png", render_page(270, 185, 215));
-  auto readings = ocr_file_readings(platform, dir / "vaag.png", "nl", 90);
+  auto readings = ocr_file_readings(platform, dir / "vaag.png", "nl", 90, kUnhurried);
   ASSERT_TRUE(readings) << readings.error();
   ASSERT_EQ(readings->size(), 1u);
   EXPECT_EQ(readings->front().rotation, 90u);
@@ -103,7 +108,7 @@ TEST_F(TesseractReading, FailuresInDutch) {
   };
   auto page = render_page(0);
   for (const auto& c : cases) {
-    auto reading = recognize_image(platform, page, c.tag, false);
+    auto reading = recognize_image(platform, page, c.tag, false, kUnhurried);
     ASSERT_FALSE(reading);
     EXPECT_EQ(reading.error(), c.text);
   }
