@@ -1,7 +1,8 @@
 // The display preferences ("od.displayPrefs"): one JSON object shared by the explorer's data columns
 // and the recognised-data panel. Every field is checked on reading; a wrong one takes its default.
 import { useSyncExternalStore } from 'react';
-import { readText, writeJson } from '../shell/storage';
+import { createStore } from '../common/store';
+import { readText, watchStorageKey, writeJson } from '../platform/storage';
 
 export const fieldIds = [
   'relatie',
@@ -140,51 +141,33 @@ function parse(text: string | null): DisplayPrefs {
   }
 }
 
-let current: DisplayPrefs | null = null;
-const listeners = new Set<() => void>();
-let listening = false;
+const store = createStore<DisplayPrefs>({
+  initial: () => parse(readText(KEY)),
+  save: (prefs) => writeJson(KEY, prefs),
+  sync: {
+    watch: (onChange) => watchStorageKey(KEY, onChange),
+    // A removal leaves this window's preferences as they are.
+    take: (text) => (text === null ? undefined : parse(text)),
+  },
+});
 
-function notify(): void {
-  for (const l of [...listeners]) l();
-}
-
-function follow(): void {
-  if (listening || typeof window === 'undefined') return;
-  listening = true;
-  window.addEventListener('storage', (e) => {
-    if (e.key !== KEY || e.newValue === null) return;
-    current = parse(e.newValue);
-    notify();
-  });
-}
-
-export function displayPrefs(): DisplayPrefs {
-  follow();
-  if (current === null) current = parse(readText(KEY));
-  return current;
-}
+export const displayPrefs = store.get;
 
 /** Merges a change into what is stored now (another window may have written since), then saves. */
 export function updateDisplayPrefs(patch: Partial<DisplayPrefs>): void {
-  const stored = readText(KEY);
-  const base = stored === null ? displayPrefs() : parse(stored);
-  current = sanitizeDisplayPrefs({ ...base, ...patch });
-  writeJson(KEY, current);
-  notify();
+  store.set((current) => {
+    const stored = readText(KEY);
+    return sanitizeDisplayPrefs({ ...(stored === null ? current : parse(stored)), ...patch });
+  });
 }
 
-export function subscribeDisplayPrefs(listener: () => void): () => void {
-  follow();
-  listeners.add(listener);
-  return () => listeners.delete(listener);
-}
+export const subscribeDisplayPrefs = store.subscribe;
 
 export function useDisplayPrefs(): DisplayPrefs {
-  return useSyncExternalStore(subscribeDisplayPrefs, displayPrefs, displayPrefs);
+  return useSyncExternalStore(store.subscribe, store.get, store.get);
 }
 
 /** Tests start from what storage holds. */
 export function resetDisplayPrefsForTests(): void {
-  current = null;
-  listeners.clear();
+  store.reset();
 }

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import type { TransferProgress } from '../shell/windowOps';
+import type { TransferProgress } from '../platform/hostEvents';
 import { TransferToast, transferPercent } from './TransferToast';
 
 afterEach(() => {

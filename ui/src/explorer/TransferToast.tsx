@@ -1,7 +1,8 @@
 // The progress of a running copy or move, shown once it has run for 400 ms without a break.
 import { useEffect, useRef, useState } from 'react';
 import { Copy, FolderInput } from 'lucide-react';
-import type { TransferProgress } from '../shell/windowOps';
+import type { TransferProgress } from '../platform/hostEvents';
+import { useHostEvent, type Subscribe } from '../platform/useHostEvent';
 
 export const TRANSFER_TOAST_DELAY = 400;
 
@@ -15,42 +16,26 @@ export function transferPercent(p: Pick<TransferProgress, 'done' | 'total'>): nu
  * Follows the progress events: the latest active one, shown after the delay; an inactive one clears.
  * `subscribe` gives the events to the callback and answers how to stop.
  */
-export function TransferToast({
-  subscribe,
-}: {
-  subscribe: (on: (p: TransferProgress) => void) => Promise<() => void>;
-}) {
+export function TransferToast({ subscribe }: { subscribe: Subscribe<TransferProgress> }) {
   const [progress, setProgress] = useState<TransferProgress | null>(null);
   const [visible, setVisible] = useState(false);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const clear = () => {
+    if (timer.current) clearTimeout(timer.current);
+    timer.current = null;
+  };
 
-  useEffect(() => {
-    let live = true;
-    let stop: (() => void) | null = null;
-    const clear = () => {
-      if (timer.current) clearTimeout(timer.current);
-      timer.current = null;
-    };
-    void subscribe((p) => {
-      if (!live) return;
-      if (!p.active) {
-        clear();
-        setProgress(null);
-        setVisible(false);
-        return;
-      }
-      setProgress(p);
-      if (!timer.current) timer.current = setTimeout(() => setVisible(true), TRANSFER_TOAST_DELAY);
-    }).then((f) => {
-      if (live) stop = f;
-      else f();
-    });
-    return () => {
-      live = false;
+  useHostEvent(subscribe, (p) => {
+    if (!p.active) {
       clear();
-      stop?.();
-    };
-  }, [subscribe]);
+      setProgress(null);
+      setVisible(false);
+      return;
+    }
+    setProgress(p);
+    if (!timer.current) timer.current = setTimeout(() => setVisible(true), TRANSFER_TOAST_DELAY);
+  });
+  useEffect(() => clear, [subscribe]);
 
   if (!visible || !progress) return null;
   const percent = transferPercent(progress);

@@ -48,3 +48,8 @@ export async function listen<T>(event: string, handler: EventHandler<T>): Promis
     set?.delete(handler as EventHandler<unknown>);
   };
 }
+
+/** `listen` inside the desktop shell; in a plain browser no event comes, and stopping does nothing. */
+export function listenInShell<T>(event: string, handler: EventHandler<T>): Promise<() => void> {
+  return runningInShell() ? listen<T>(event, handler) : Promise.resolve(() => {});
+}

@@ -1,7 +1,7 @@
 export { invoke, invokeItems } from './invoke';
 export type { InvokeArgs, InvokeOptions } from './invoke';
 export type { ConvertItems } from './jsonStream';
-export { listen } from './events';
+export { listen, listenInShell } from './events';
 export { fetchFile, fileUrl } from './files';
 export { runningInShell, windowLabel, pathStyle, shellInfo } from './shell';
 export type { PathStyle, ShellInfo } from './shell';

@@ -1,7 +1,8 @@
 // The rate pairs shown in the side bar, stored under "od.ratePairs": at most three, EUR/USD, EUR/GBP and
 // EUR/CHF by default. Every change notifies the rates block.
 import { useSyncExternalStore } from 'react';
-import { createStore, readJson, writeJson } from '../shell/storage';
+import { createStore } from '../common/store';
+import { readJson, writeJson } from '../platform/storage';
 
 export interface RatePair {
   from: string;
@@ -33,10 +34,10 @@ export function normalizeRatePairs(value: unknown): RatePair[] {
   return pairs.slice(0, MAX_RATE_PAIRS);
 }
 
-export const ratePairsStore = createStore<RatePair[]>(
-  () => normalizeRatePairs(readJson<unknown>(RATE_PAIRS_KEY, DEFAULT_RATE_PAIRS)),
-  (pairs) => writeJson(RATE_PAIRS_KEY, pairs),
-);
+export const ratePairsStore = createStore<RatePair[]>({
+  initial: () => normalizeRatePairs(readJson<unknown>(RATE_PAIRS_KEY, DEFAULT_RATE_PAIRS)),
+  save: (pairs) => writeJson(RATE_PAIRS_KEY, pairs),
+});
 
 export function setRatePairs(pairs: RatePair[]): void {
   ratePairsStore.set(normalizeRatePairs(pairs));

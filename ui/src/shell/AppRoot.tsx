@@ -21,22 +21,18 @@ import { knownFolders, usePlaces } from './places';
 import { PaneSection, locationLabel } from './PaneSection';
 import { useToast } from './toasts';
 import { useTheme } from './theme';
-import { useLocalStorage } from './useLocalStorage';
-import { storageKeys } from './storageKeys';
+import { useLocalStorage } from '../platform/useLocalStorage';
+import { storageKeys } from '../platform/storageKeys';
 import { buildSections } from './sidebarSections';
 import { Sidebar, SIDEBAR_COLLAPSED_WIDTH, SIDEBAR_WIDTH } from './Sidebar';
 import { chooseStart, mapParameter } from './startLocation';
 import { dropDecision, overlayText, paneAt, type DropPane } from './externalDrop';
-import {
-  listenDragDrop,
-  listenStatusChanges,
-  listenTransferProgress,
-  openNewWindow,
-  setWindowTitle,
-} from './windowOps';
+import { listenDragDrop, openNewWindow, setWindowTitle } from './windowOps';
+import { listenStatusChanges, listenTransferProgress } from '../platform/hostEvents';
+import { useHostEvent } from '../platform/useHostEvent';
 import { TransferToast } from '../explorer/TransferToast';
-import { useLatest } from './useLatest';
-import { readJson, writeJson } from './storage';
+import { useLatest } from '../common/useLatest';
+import { readJson, writeJson } from '../platform/storage';
 
 // Read once per page: a window opened at a location keeps that as its start.
 const startMap = typeof window === 'undefined' ? null : mapParameter(window.location.search);
@@ -148,64 +144,46 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   useEffect(() => setWindowTitle(titleLabel), [titleLabel]);
 
   // Refreshing: status changes refresh both panes; focus and "od-files-changed" refresh real folders.
+  useHostEvent(listenStatusChanges, () => {
+    for (const p of latest.current.panes) void p.explorer.refresh();
+  });
   useEffect(() => {
-    let live = true;
-    let stop: (() => void) | null = null;
-    void listenStatusChanges(() => {
-      for (const p of latest.current.panes) void p.explorer.refresh();
-    }).then((f) => {
-      if (live) stop = f;
-      else f();
-    });
     const refreshFolders = () => {
       for (const p of latest.current.panes) if (refreshable(p.explorer.store.get().location)) void p.explorer.refresh();
     };
     if (inShell) window.addEventListener('focus', refreshFolders);
     window.addEventListener('od-files-changed', refreshFolders);
     return () => {
-      live = false;
-      stop?.();
       window.removeEventListener('focus', refreshFolders);
       window.removeEventListener('od-files-changed', refreshFolders);
     };
   }, [inShell]);
 
   // Files dropped from other programs.
-  useEffect(() => {
-    let live = true;
-    let stop: (() => void) | null = null;
-    const dropPane = (i: number): DropPane => {
-      const at = latest.current.panes[i].explorer.store.get().location;
-      return { realFolder: isRealFolder(at), name: at && isRealFolder(at) ? baseName(at) : '' };
-    };
-    const rects = () =>
-      sectionRefs.map((r, i) => {
-        if (i === 1 && !latest.current.dual) return null;
-        const b = r.current?.getBoundingClientRect();
-        return b ? { left: b.left, top: b.top, width: b.width, height: b.height } : null;
-      });
-    void listenDragDrop((e) => {
-      if (e.type === 'leave') return setDropHighlight(null);
-      const i = paneAt(e.x, e.y, window.devicePixelRatio || 1, rects());
-      if (e.type !== 'drop') {
-        setDropHighlight(i === null ? null : { pane: i, text: overlayText(dropPane(i)) });
-        return;
-      }
-      setDropHighlight(null);
-      if (i === null) return;
-      setActiveIndex(i);
-      const decision = dropDecision(e.paths, dropPane(i));
-      if (decision.kind === 'refuse') return show(decision.toast);
-      void latestActions.current.copyInto(i, e.paths);
-    }).then((f) => {
-      if (live) stop = f;
-      else f();
+  const dropPane = (i: number): DropPane => {
+    const at = latest.current.panes[i].explorer.store.get().location;
+    return { realFolder: isRealFolder(at), name: at && isRealFolder(at) ? baseName(at) : '' };
+  };
+  const rects = () =>
+    sectionRefs.map((r, i) => {
+      if (i === 1 && !latest.current.dual) return null;
+      const b = r.current?.getBoundingClientRect();
+      return b ? { left: b.left, top: b.top, width: b.width, height: b.height } : null;
     });
-    return () => {
-      live = false;
-      stop?.();
-    };
-  }, []);
+  useHostEvent(listenDragDrop, (e) => {
+    if (e.type === 'leave') return setDropHighlight(null);
+    const i = paneAt(e.x, e.y, window.devicePixelRatio || 1, rects());
+    if (e.type !== 'drop') {
+      setDropHighlight(i === null ? null : { pane: i, text: overlayText(dropPane(i)) });
+      return;
+    }
+    setDropHighlight(null);
+    if (i === null) return;
+    setActiveIndex(i);
+    const decision = dropDecision(e.paths, dropPane(i));
+    if (decision.kind === 'refuse') return show(decision.toast);
+    void latestActions.current.copyInto(i, e.paths);
+  });
 
   const [renaming, setRenaming] = useState<Renaming | null>(null);
   const actions = useMemo(

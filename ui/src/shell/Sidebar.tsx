@@ -41,8 +41,8 @@ import {
   type SidebarIcon,
   type SidebarSection,
 } from './sidebarSections';
-import { useLocalStorage } from './useLocalStorage';
-import { storageKeys } from './storageKeys';
+import { useLocalStorage } from '../platform/useLocalStorage';
+import { storageKeys } from '../platform/storageKeys';
 import { RenameInPlace } from './RenameInPlace';
 
 const icons: Record<SidebarIcon, typeof Star> = {

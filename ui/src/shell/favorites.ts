@@ -4,8 +4,9 @@
 import { useSyncExternalStore } from 'react';
 import { pathStyle } from '../platform';
 import { separator, trimTrailingSeparators, type PathStyle } from '../platform/path';
-import { createStore, readText, writeJson } from './storage';
-import { storageKeys } from './storageKeys';
+import { createStore } from '../common/store';
+import { readText, watchStorageKey, writeJson } from '../platform/storage';
+import { storageKeys } from '../platform/storageKeys';
 
 export interface Favorite {
   location: string;
@@ -123,19 +124,17 @@ function initial(): Favorite[] {
   return list;
 }
 
-export const favoritesStore = createStore<Favorite[]>(initial, (list) => writeJson(storageKeys.favorites, list));
-
-// Another window changed the list: take it over without writing it back.
-let following = false;
-function follow(): void {
-  if (following || typeof window === 'undefined') return;
-  following = true;
-  window.addEventListener('storage', (e) => {
-    if (e.key !== storageKeys.favorites || e.newValue === null) return;
-    const list = sanitizeFavorites(parse(e.newValue));
-    if (list && JSON.stringify(list) !== JSON.stringify(favoritesStore.get())) favoritesStore.set(list);
-  });
-}
+export const favoritesStore = createStore<Favorite[]>({
+  initial,
+  save: (list) => writeJson(storageKeys.favorites, list),
+  sync: {
+    watch: (onChange) => watchStorageKey(storageKeys.favorites, onChange),
+    take(text, current) {
+      const list = sanitizeFavorites(parse(text));
+      return list && JSON.stringify(list) !== JSON.stringify(current) ? list : undefined;
+    },
+  },
+});
 
 export interface Favorites {
   favorites: Favorite[];
@@ -165,7 +164,6 @@ export const favoriteOps: Omit<Favorites, 'favorites'> = {
 };
 
 export function useFavorites(): Favorites {
-  follow();
   const favorites = useSyncExternalStore(favoritesStore.subscribe, favoritesStore.get, favoritesStore.get);
   return { favorites, ...favoriteOps };
 }

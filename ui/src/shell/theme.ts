@@ -1,5 +1,6 @@
 import { useEffect, useSyncExternalStore } from 'react';
-import { createStore, readText, writeText } from './storage';
+import { createStore } from '../common/store';
+import { readText, writeText } from '../platform/storage';
 
 export type ThemePreference = 'light' | 'dark' | 'system';
 
@@ -32,10 +33,10 @@ export function applyTheme(preference: ThemePreference): void {
 }
 
 // Read once per page load: another window's choice reaches this one only after a reload.
-const themeStore = createStore<ThemePreference>(
-  () => parsePreference(readText(THEME_KEY)),
-  (p) => writeText(THEME_KEY, p),
-);
+const themeStore = createStore<ThemePreference>({
+  initial: () => parsePreference(readText(THEME_KEY)),
+  save: (p) => writeText(THEME_KEY, p),
+});
 
 export function useTheme(): { preference: ThemePreference; setPreference: (p: ThemePreference) => void } {
   const preference = useSyncExternalStore(themeStore.subscribe, themeStore.get, themeStore.get);

@@ -1,6 +1,6 @@
 // What the root asks of the window: new windows, the title and the back end's events. In a plain
 // browser these fall back to the page's own means or do nothing.
-import { invoke, listen, runningInShell } from '../platform';
+import { invoke, listenInShell, runningInShell } from '../platform';
 import { errorText } from '../explorer/model/errors';
 import { parseDragDropEvent, type DragDropEvent } from './externalDrop';
 
@@ -31,27 +31,9 @@ export function setWindowTitle(label: string | null): void {
   invoke('plugin:window|set_title', { value: windowTitle(label) }).catch(() => {});
 }
 
-export interface TransferProgress {
-  active: boolean;
-  moving: boolean;
-  done: number;
-  total: number;
-}
-
-const none = async () => () => {};
-
-export function listenStatusChanges(handler: () => void): Promise<() => void> {
-  return runningInShell() ? listen('statussen-gewijzigd', handler) : none();
-}
-
-export function listenTransferProgress(handler: (p: TransferProgress) => void): Promise<() => void> {
-  return runningInShell() ? listen<TransferProgress>('transfer-progress', handler) : none();
-}
-
 /** The window's drag-and-drop notifications (files from other programs). */
 export function listenDragDrop(handler: (e: DragDropEvent) => void): Promise<() => void> {
-  if (!runningInShell()) return none();
-  return listen<unknown>('drag-drop', (payload) => {
+  return listenInShell<unknown>('drag-drop', (payload) => {
     const e = parseDragDropEvent(payload);
     if (e) handler(e);
   });

@@ -5,7 +5,8 @@ import { useSyncExternalStore } from 'react';
 import { pathStyle } from '../platform';
 import { pathKey, separator, type PathRules } from '../platform/path';
 import { parentLocation, pathRules } from '../explorer/model/location';
-import { readText, writeText } from '../shell/storage';
+import { createStore } from '../common/store';
+import { readText, watchStorageKey, writeText } from '../platform/storage';
 
 export type FolderMarking = 'debiteuren' | 'crediteuren';
 export type FolderSide = 'verkoop' | 'inkoop';
@@ -89,52 +90,32 @@ export interface FolderMarkingStore {
 }
 
 export function createFolderMarkingStore(storage: MarkingStorage, rules: () => PathRules): FolderMarkingStore {
-  let map: MarkingMap | null = null;
-  const listeners = new Set<() => void>();
-  let unwatch: (() => void) | null = null;
-
-  const notify = () => {
-    for (const l of [...listeners]) l();
-  };
-  const key = (location: string) => pathKey(location, rules().style);
-  const below = (k: string, o: string) => k === o || k.startsWith(o + separator(rules().style));
-  const current = (): MarkingMap => {
-    if (map === null) map = parseMarkings(storage.read());
-    return map;
-  };
   // Set when a write did not reach storage: from then on this window's memory is the truth.
   let detached = false;
+  const store = createStore<MarkingMap>({
+    initial: () => parseMarkings(storage.read()),
+    save(map) {
+      const text = JSON.stringify(map);
+      storage.write(text);
+      if (storage.read() !== text) detached = true;
+    },
+    sync: { watch: (onChange) => storage.watch(() => onChange(storage.read())), take: parseMarkings },
+  });
+  const current = store.get;
+  const key = (location: string) => pathKey(location, rules().style);
+  const below = (k: string, o: string) => k === o || k.startsWith(o + separator(rules().style));
   /** Applies a change to what is stored now; saves and notifies only when something changed. */
   const change = (edit: (m: Record<string, FolderMarking>) => boolean) => {
     const before = current();
     const base = detached ? before : parseMarkings(storage.read());
     const next = { ...base };
-    const changed = edit(next);
-    map = changed ? next : base;
-    if (changed) {
-      const text = JSON.stringify(next);
-      storage.write(text);
-      if (storage.read() !== text) detached = true;
-    }
-    if (changed || JSON.stringify(base) !== JSON.stringify(before)) notify();
+    if (edit(next)) store.set(next);
+    else if (JSON.stringify(base) !== JSON.stringify(before)) store.load(base);
   };
 
   return {
     snapshot: current,
-    subscribe(listener) {
-      listeners.add(listener);
-      unwatch ??= storage.watch(() => {
-        map = parseMarkings(storage.read());
-        notify();
-      });
-      return () => {
-        listeners.delete(listener);
-        if (listeners.size === 0 && unwatch) {
-          unwatch();
-          unwatch = null;
-        }
-      };
-    },
+    subscribe: store.subscribe,
     folderMarking(location) {
       return current()[key(location)] ?? null;
     },
@@ -184,13 +165,7 @@ export function createFolderMarkingStore(storage: MarkingStorage, rules: () => P
 const pageStorage: MarkingStorage = {
   read: () => readText(FOLDER_MARKINGS_KEY),
   write: (text) => writeText(FOLDER_MARKINGS_KEY, text),
-  watch(onChange) {
-    const onStorage = (e: StorageEvent) => {
-      if (e.key === FOLDER_MARKINGS_KEY || e.key === null) onChange();
-    };
-    window.addEventListener('storage', onStorage);
-    return () => window.removeEventListener('storage', onStorage);
-  },
+  watch: (onChange) => watchStorageKey(FOLDER_MARKINGS_KEY, () => onChange()),
 };
 
 /** The window's markings. */

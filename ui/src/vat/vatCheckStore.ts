@@ -1,5 +1,6 @@
 // The window's cache of VAT checks, and reading and writing them through the
 // back end. Nothing of it is persisted: the document itself holds the check.
+import { createStore } from '../common/store';
 import { invoke, runningInShell } from '../platform';
 import { parseVatCheck, type VatCheck } from './vatCheck';
 
@@ -19,29 +20,21 @@ export const vatStorageNotes: Record<VatStorageKind, string> = {
 };
 
 const records = new Map<string, VatCheck>();
-const subscribers = new Set<() => void>();
-let version = 0;
+// The cache's version: it grows on every change, and its listeners hear of each.
+const version = createStore<number>({ initial: () => 0 });
 
 function keyOf(file: VatCheckFile): string {
   return file.path ?? file.id;
 }
 
 function changed(): void {
-  version += 1;
-  for (const s of [...subscribers]) s();
+  version.set((v) => v + 1);
 }
 
 /** Grows on every change of the cache. */
-export function vatCheckVersion(): number {
-  return version;
-}
+export const vatCheckVersion = version.get;
 
-export function subscribeVatChecks(listener: () => void): () => void {
-  subscribers.add(listener);
-  return () => {
-    subscribers.delete(listener);
-  };
-}
+export const subscribeVatChecks = version.subscribe;
 
 export function cachedVatCheck(file: VatCheckFile): VatCheck | undefined {
   return records.get(keyOf(file));
@@ -50,8 +43,7 @@ export function cachedVatCheck(file: VatCheckFile): VatCheck | undefined {
 /** Tests start from an empty cache. */
 export function clearVatCheckCacheForTests(): void {
   records.clear();
-  subscribers.clear();
-  version = 0;
+  version.reset();
 }
 
 export async function loadVatCheck(file: VatCheckFile): Promise<VatCheck | null> {

@@ -1,9 +1,9 @@
-import { driveTypeLabel, extensionOf, kindOfExtension } from './kinds';
+import { driveTypeLabel, extensionOf, kindOfExtension, type FileKind } from './kinds';
 import { isStatus, type FileStatus } from './statuses';
 import { localDateTime, localDateTimeKey } from './format';
 import { baseName } from './location';
 
-export type FileKind = 'folder' | 'drive' | 'pdf' | 'image' | 'spreadsheet' | 'bank' | 'report' | 'text' | 'other';
+export type { FileKind };
 
 /** One file, folder or drive as the interface sees it; replaced whole when it changes. */
 export interface FileEntry {

@@ -1,4 +1,13 @@
-import type { FileEntry, FileKind } from './fileEntry';
+// What a file is, told by its extension; the file entry builds on this, never the other way round.
+
+export type FileKind = 'folder' | 'drive' | 'pdf' | 'image' | 'spreadsheet' | 'bank' | 'report' | 'text' | 'other';
+
+/** The fields of a file entry that its kind and type name depend on. */
+interface Kinded {
+  kind: FileKind;
+  extension: string;
+  typeName?: string;
+}
 
 // The extensions met last: a folder of 100,000 PDFs then shares one string instead of making 200,000.
 const recentExtensions: string[] = [];
@@ -31,12 +40,12 @@ export function kindOfExtension(extension: string): FileKind {
   return Object.hasOwn(kindTable, extension) ? kindTable[extension] : 'other';
 }
 
-export function isFolderLike(entry: Pick<FileEntry, 'kind'>): boolean {
+export function isFolderLike(entry: Pick<Kinded, 'kind'>): boolean {
   return entry.kind === 'folder' || entry.kind === 'drive';
 }
 
 /** HEIC and HEIF are shown through a JPEG that the back end makes. */
-export function isRenderableImage(entry: Pick<FileEntry, 'kind' | 'extension'>): boolean {
+export function isRenderableImage(entry: Pick<Kinded, 'kind' | 'extension'>): boolean {
   return entry.kind === 'image' && entry.extension !== 'heic' && entry.extension !== 'heif';
 }
 
@@ -85,7 +94,7 @@ for (const [name, exts] of [
   for (const e of exts) typeNames[e] = name;
 }
 
-export function typeNameOf(entry: Pick<FileEntry, 'kind' | 'extension' | 'typeName'>): string {
+export function typeNameOf(entry: Kinded): string {
   if (entry.typeName) return entry.typeName;
   if (entry.kind === 'folder') return 'Bestandsmap';
   if (entry.kind === 'drive') return 'Station';
@@ -123,7 +132,7 @@ export const typeFilters: readonly TypeFilter[] = [
 ];
 
 /** An unknown filter id lets everything through. */
-export function matchesTypeFilter(entry: Pick<FileEntry, 'kind' | 'extension'>, id: string): boolean {
+export function matchesTypeFilter(entry: Pick<Kinded, 'kind' | 'extension'>, id: string): boolean {
   const filter = typeFilters.find((f) => f.id === id);
   if (!filter) return true;
   if (filter.extensions.includes(entry.extension)) return true;

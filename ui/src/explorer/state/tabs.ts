@@ -1,8 +1,9 @@
 // A pane's tabs: pure operations, and a store that keeps them in local storage for windows without a
 // start location. Writes read the stored list first and change only what this window changed, so two
 // windows sharing the keys do not overwrite each other's tabs.
-import { readJson, writeJson } from '../../shell/storage';
-import { storageKeys } from '../../shell/storageKeys';
+import { createStore } from '../../common/store';
+import { readJson, watchStorageKey, writeJson } from '../../platform/storage';
+import { storageKeys } from '../../platform/storageKeys';
 import { emptyHistory, type NavigationHistory } from './history';
 
 export interface PaneTab {
@@ -108,64 +109,61 @@ export interface TabsStore {
 export function createTabsStore(pane: number, persistent: boolean): TabsStore {
   const tabsKey = storageKeys.paneTabs(pane);
   const activeKey = storageKeys.paneActiveTab(pane);
-  const initialTabs = persistent ? sanitizeTabs(readJson<unknown>(tabsKey, [])) : [];
-  const storedActive = persistent ? readJson<unknown>(activeKey, null) : null;
-  let state: TabsState = {
-    tabs: initialTabs,
-    activeId: activeTabId(initialTabs, typeof storedActive === 'string' ? storedActive : null),
+  const storedTabs = () => sanitizeTabs(readJson<unknown>(tabsKey, []));
+
+  // Another window changed the tab list: show it. This window's active tab keeps showing what this
+  // window's pane shows.
+  const take = (text: string | null, state: TabsState): TabsState | undefined => {
+    if (text === null) return undefined;
+    let parsed: unknown;
+    try {
+      parsed = JSON.parse(text);
+    } catch {
+      return undefined;
+    }
+    const own = state.tabs.find((t) => t.id === state.activeId);
+    const tabs = sanitizeTabs(parsed).map((t) => (own && t.id === own.id ? own : t));
+    return sameTabs(tabs, state.tabs) ? undefined : { tabs, activeId: activeTabId(tabs, state.activeId) };
   };
-  const listeners = new Set<() => void>();
-  const emit = () => listeners.forEach((l) => l());
-  let attach = () => {};
-  let detach = () => {};
+
+  const state = createStore<TabsState>({
+    initial() {
+      if (!persistent) return { tabs: [], activeId: null };
+      const tabs = storedTabs();
+      const active = readJson<unknown>(activeKey, null);
+      return { tabs, activeId: activeTabId(tabs, typeof active === 'string' ? active : null) };
+    },
+    same: (a, b) => a.activeId === b.activeId && sameTabs(a.tabs, b.tabs),
+    sync: persistent
+      ? {
+          watch: (onChange) =>
+            watchStorageKey(tabsKey, (text) => {
+              const before = state.get().activeId;
+              onChange(text);
+              const now = state.get();
+              if (before !== null && now.activeId !== before)
+                store.onActiveGone?.(now.tabs.find((t) => t.id === now.activeId) ?? null);
+            }),
+          take,
+        }
+      : undefined,
+  });
 
   const store: TabsStore = {
-    get: () => state,
-    subscribe: (l) => {
-      // Listen to other windows only while someone shows these tabs.
-      if (listeners.size === 0) attach();
-      listeners.add(l);
-      return () => {
-        listeners.delete(l);
-        if (listeners.size === 0) detach();
-      };
-    },
+    get: state.get,
+    subscribe: state.subscribe,
     onActiveGone: null,
-    update(change, activeId = state.activeId) {
-      const base = persistent ? sanitizeTabs(readJson<unknown>(tabsKey, [])) : state.tabs;
+    update(change, activeId = state.get().activeId) {
+      const current = state.get();
+      const base = persistent ? storedTabs() : current.tabs;
       // A window whose stored list was cleared elsewhere still changes its own tabs.
-      const tabs = change(base.length > 0 || state.tabs.length === 0 ? base : state.tabs);
+      const tabs = change(base.length > 0 || current.tabs.length === 0 ? base : current.tabs);
       if (persistent) {
         if (!sameTabs(tabs, base)) writeJson(tabsKey, tabs);
-        if (activeId !== state.activeId) writeJson(activeKey, activeId);
+        if (activeId !== current.activeId) writeJson(activeKey, activeId);
       }
-      if (sameTabs(tabs, state.tabs) && activeId === state.activeId) return;
-      state = { tabs, activeId };
-      emit();
+      state.set({ tabs, activeId });
     },
   };
-
-  if (persistent && typeof window !== 'undefined') {
-    // Another window changed the tab list: show it. Nothing is written back, so windows do not echo.
-    const onStorage = (e: StorageEvent) => {
-      if (e.key !== tabsKey || e.newValue === null) return;
-      let parsed: unknown;
-      try {
-        parsed = JSON.parse(e.newValue);
-      } catch {
-        return;
-      }
-      // This window's active tab keeps showing what this window's pane shows.
-      const own = state.tabs.find((t) => t.id === state.activeId);
-      const tabs = sanitizeTabs(parsed).map((t) => (own && t.id === own.id ? own : t));
-      if (sameTabs(tabs, state.tabs)) return;
-      const gone = state.activeId !== null && !tabs.some((t) => t.id === state.activeId);
-      state = { tabs, activeId: activeTabId(tabs, state.activeId) };
-      emit();
-      if (gone) store.onActiveGone?.(tabs.find((t) => t.id === state.activeId) ?? null);
-    };
-    attach = () => window.addEventListener('storage', onStorage);
-    detach = () => window.removeEventListener('storage', onStorage);
-  }
   return store;
 }

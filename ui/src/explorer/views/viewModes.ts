@@ -1,7 +1,7 @@
 // The seven views of a file list and the stored choice, shared by both panes and every window.
 import { useCallback } from 'react';
-import { storageKeys } from '../../shell/storageKeys';
-import { useLocalStorage } from '../../shell/useLocalStorage';
+import { storageKeys } from '../../platform/storageKeys';
+import { useLocalStorage } from '../../platform/useLocalStorage';
 
 export type ViewModeId = 'xl-icons' | 'large-icons' | 'icons' | 'small-icons' | 'list' | 'details' | 'tiles';
 export type ViewLayout = 'stack' | 'inline' | 'rows' | 'tile';

@@ -44,38 +44,15 @@ export function writeJson(key: string, value: unknown): void {
 }
 
 /**
- * A module-level store: one value, a listener set, a snapshot for useSyncExternalStore and a setter
- * that writes local storage (ignoring a failed write) and notifies.
+ * Calls back with the new text (null: removed, or the whole storage cleared) when another window
+ * changes `key`; answers how to stop.
  */
-export interface Store<T> {
-  get: () => T;
-  set: (next: T | ((prev: T) => T)) => void;
-  subscribe: (listener: () => void) => () => void;
-}
-
-export function createStore<T>(initial: () => T, persist?: (value: T) => void): Store<T> {
-  let value: T | undefined;
-  let loaded = false;
-  const listeners = new Set<() => void>();
-  const get = () => {
-    if (!loaded) {
-      value = initial();
-      loaded = true;
-    }
-    return value as T;
+export function watchStorageKey(key: string, onChange: (text: string | null) => void): () => void {
+  if (typeof window === 'undefined') return () => {};
+  const onStorage = (e: StorageEvent) => {
+    if (e.key === key) onChange(e.newValue);
+    else if (e.key === null) onChange(null);
   };
-  return {
-    get,
-    set: (next) => {
-      const v = typeof next === 'function' ? (next as (prev: T) => T)(get()) : next;
-      if (Object.is(v, value)) return;
-      value = v;
-      persist?.(v);
-      for (const l of [...listeners]) l();
-    },
-    subscribe: (listener) => {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
-  };
+  window.addEventListener('storage', onStorage);
+  return () => window.removeEventListener('storage', onStorage);
 }
