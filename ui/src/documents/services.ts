@@ -1,6 +1,6 @@
 // What the explorer needs of the documents subsystem. The commands are called as they are; the
 // converters that run in the interface are provided by the documents code and loaded on first use.
-import { invoke } from '../platform';
+import { invoke, type Invoke } from '../platform';
 import type { FileEntry } from '../explorer/model/fileEntry';
 
 export type ConvertTarget = 'jpg' | 'pdf' | 'camt053' | 'mt940' | 'xaf40';
@@ -65,8 +65,12 @@ export function isPossibleUbl(file: FileEntry): boolean {
   return file.extension === 'xml' && file.docType === 'inkoopfactuur' && file.extracted != null;
 }
 
-export function convertFilesCommand(paths: string[], target: ConvertTarget): Promise<ConvertResult[]> {
-  return invoke<ConvertResult[]>('convert_files', { paths, target });
+export function convertFilesCommand(
+  paths: string[],
+  target: ConvertTarget,
+  call: Invoke = (command, args) => invoke(command, args),
+): Promise<ConvertResult[]> {
+  return call<ConvertResult[]>('convert_files', { paths, target });
 }
 
 export function ocrLanguages(): Promise<string[]> {

@@ -1,5 +1,5 @@
 export { invoke, invokeItems } from './invoke';
-export type { InvokeArgs, InvokeOptions } from './invoke';
+export type { Invoke, InvokeArgs, InvokeOptions } from './invoke';
 export type { ConvertItems } from './jsonStream';
 export { listen, listenInShell } from './events';
 export { fetchFile, fileUrl } from './files';

@@ -8,6 +8,9 @@ export interface InvokeOptions {
   headers?: Record<string, string>;
 }
 
+/** A command layer as the adapters take it: `invoke` with JSON arguments, or a fake in tests. */
+export type Invoke = <T>(command: string, args?: Record<string, unknown>) => Promise<T>;
+
 type Fetch = typeof fetch;
 let fetchImpl: Fetch = (...args) => fetch(...args);
 

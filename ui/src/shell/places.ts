@@ -1,12 +1,12 @@
 // The places of this machine for the side bar: known folders once per window, drives and cloud
 // folders at start and on every window focus. A failed fetch keeps what was there.
 import { useEffect, useState } from 'react';
-import { invoke as hostInvoke } from '../platform';
+import { invoke as hostInvoke, type Invoke } from '../platform';
 import type { DriveInfo } from '../explorer/model/fileEntry';
 import { setMountPoints } from '../explorer/model/location';
 import { knownFolderOrder, noPlaces, type CloudFolder, type KnownFolderKey, type Places } from './sidebarSections';
 
-export type Invoke = <T>(command: string, args?: Record<string, unknown>) => Promise<T>;
+export type { Invoke };
 
 const defaultInvoke: Invoke = (command, args) => hostInvoke(command, args);
 

@@ -2,7 +2,6 @@ import { describe, expect, test } from 'vitest';
 import type { FileEntry } from '../model/fileEntry';
 import { newFileEntry } from '../model/fileEntry';
 import { demoFileSystem } from '../demo/demoFileSystem';
-import type { DocumentConverters } from '../../documents/services';
 import { createFileSystem } from './fileSystem';
 import { createNativeFileSystem, type Invoke } from './nativeFileSystem';
 
@@ -38,11 +37,8 @@ const drive: FileEntry = {
   target: 'C:\\',
 };
 
-function facade(host = fakeHost(), converters?: Partial<DocumentConverters>) {
-  const native = createNativeFileSystem({
-    invoke: host.invoke,
-    converters: async () => converters as DocumentConverters,
-  });
+function facade(host = fakeHost()) {
+  const native = createNativeFileSystem({ invoke: host.invoke });
   return createFileSystem({ inShell: true, native, demo: demoFileSystem });
 }
 
@@ -170,115 +166,13 @@ describe('facade routing and refusals', () => {
       ['clipboard_file_count', undefined],
     ]);
   });
-});
 
-describe('convertFiles split', () => {
-  const img1 = file('img1.jpg');
-  const img2 = file('img2.png');
-  const ubl = file('e-factuur.xml');
-  const docx = file('brief.docx');
-  const odt = file('memo.odt');
-  const pathless = { ...file('los.docx'), path: undefined };
-
-  function setup(imageBatch: () => Promise<FileEntry[]>, records: unknown[]) {
-    const seen: string[] = [];
-    const host = fakeHost({ convert_files: () => records });
-    const fs = facade(host, {
-      convertImagesToPdf: async (files) => {
-        seen.push(`images:${files.map((f) => f.name).join(',')}`);
-        return imageBatch();
-      },
-      convertUblToPdf: async (f) => {
-        seen.push(`ubl:${f.name}`);
-        return { created: file('e-factuur.pdf'), warnings: ['geen bijlage'] };
-      },
-    });
-    return { fs, host, seen };
-  }
-
-  test('one image batch, UBL one by one, the rest in one command', async () => {
-    const { fs, host, seen } = setup(
-      async () => [file('img1.pdf')],
-      [
-        { source: docx.path, created: 'C:\\Data\\brief.pdf', error: null, warnings: ['lettertype vervangen'] },
-        { source: odt.path, created: null, error: null, warnings: [] },
-      ],
-    );
-    const out = await fs.convertFiles([img1, img2, ubl, docx, odt, pathless], 'pdf', {});
-    expect(seen).toEqual(['images:img1.jpg,img2.png', 'ubl:e-factuur.xml']);
-    expect(host.calls).toEqual([{ command: 'convert_files', args: { paths: [docx.path, odt.path], target: 'pdf' } }]);
-    expect(out.created.map((e) => e.name)).toEqual(['img1.pdf', 'e-factuur.pdf', 'brief.pdf']);
-    expect(out.failed).toEqual([{ file: odt, error: 'Omzetten mislukt' }]);
-    // One UBL file: no prefix; two files went to the command: prefixed.
-    expect(out.warnings).toEqual(['geen bijlage', 'brief.docx: lettertype vervangen']);
-  });
-
-  test('a failing image batch fails every image, and the rest still converts', async () => {
-    const { fs, host } = setup(async () => {
-      throw new Error('PDF maken mislukt');
-    }, [{ source: docx.path, created: 'C:\\Data\\brief.pdf', error: null, warnings: [] }]);
-    const out = await fs.convertFiles([img1, img2, docx], 'pdf', {});
-    expect(out.failed).toEqual([
-      { file: img1, error: 'PDF maken mislukt' },
-      { file: img2, error: 'PDF maken mislukt' },
-    ]);
-    expect(out.created.map((e) => e.name)).toEqual(['brief.pdf']);
-    expect(host.calls).toHaveLength(1);
-  });
-
-  test('a failing convert_files call fails the operation; path-less entries alone send nothing', async () => {
+  test('a conversion goes to the documents flow, whose command goes through this adapter', async () => {
     const host = fakeHost({
-      convert_files: () => {
-        throw 'Onbekend doel';
-      },
+      convert_files: [{ source: 'C:\\Data\\a.sta', created: 'C:\\Data\\a.xml', error: null, warnings: [] }],
     });
-    const fs = facade(host, {});
-    await expect(fs.convertFiles([file('a.sta')], 'camt053', {})).rejects.toThrow('Onbekend doel');
-    host.calls.length = 0;
-    await expect(fs.convertFiles([pathless], 'pdf', {})).resolves.toEqual({ created: [], failed: [], warnings: [] });
-    expect(host.calls).toEqual([]);
+    const out = await facade(host).convertFiles([file('a.sta')], 'camt053', {});
+    expect(host.calls).toEqual([{ command: 'convert_files', args: { paths: ['C:\\Data\\a.sta'], target: 'camt053' } }]);
+    expect(out.created.map((e) => e.name)).toEqual(['a.xml']);
   });
-
-  test.each([
-    ['jpg', ['a.pdf', 'b.pdf', 'c.sta'], ['jpg:a.pdf', 'jpg:b.pdf'], ['c.sta']],
-    ['xaf40', ['a.xaf', 'b.xaf'], ['xaf:a.xaf', 'xaf:b.xaf'], []],
-    ['mt940', ['a.camt', 'b.jpg'], [], ['a.camt', 'b.jpg']],
-  ] as const)(
-    'target %s: what the window converts and what goes to the command',
-    async (target, names, local, sent) => {
-      const seen: string[] = [];
-      const host = fakeHost({
-        convert_files: (args?: Record<string, unknown>) =>
-          (args!.paths as string[]).map((p) => ({ source: p, created: `${p}.uit`, error: null, warnings: [] })),
-      });
-      const native = createNativeFileSystem({
-        invoke: host.invoke,
-        converters: async () =>
-          ({
-            convertPdfToJpg: async (f: FileEntry) => {
-              seen.push(`jpg:${f.name}`);
-              return [file(`${f.name}-1.jpg`)];
-            },
-          }) as unknown as DocumentConverters,
-        auditfile: async () => ({
-          convertAuditfileToXaf40: async (f: FileEntry) => {
-            seen.push(`xaf:${f.name}`);
-            return { created: file(`${f.name} (XAF 4.0).xaf`), warnings: ['oud'] };
-          },
-        }),
-      });
-      const fs = createFileSystem({ inShell: true, native, demo: demoFileSystem });
-      const out = await fs.convertFiles(
-        names.map((n) => file(n)),
-        target,
-        {},
-      );
-      expect(seen).toEqual(local);
-      expect(host.calls.flatMap((c) => (c.args!.paths as string[]).map((p) => p.replace('C:\\Data\\', '')))).toEqual(
-        sent,
-      );
-      expect(out.created).toHaveLength(names.length);
-      if (target === 'xaf40') expect(out.warnings).toEqual(['a.xaf: oud', 'b.xaf: oud']);
-    },
-  );
 });

@@ -5,7 +5,8 @@ import type { FolderListing } from '../model/fileEntry';
 import { isDemoLocation, isSearchLocation } from '../model/location';
 import { demoFileSystem } from '../demo/demoFileSystem';
 import { createNativeFileSystem } from './nativeFileSystem';
-import type { ConvertOutcome, FileSystem, FileSystemAdapter } from './types';
+import type { ConvertOutcome } from '../../documents/conversions';
+import type { FileSystem, FileSystemAdapter } from './types';
 
 export type SearchRunner = (location: string) => Promise<FolderListing>;
 

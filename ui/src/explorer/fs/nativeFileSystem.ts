@@ -1,27 +1,14 @@
-// The disk adapter: every operation is one back-end command (conversions partly run in the window).
-import { invoke as hostInvoke, invokeItems as hostInvokeItems, type ConvertItems } from '../../platform';
-import {
-  driveToFileEntry,
-  newFileEntry,
-  toFileEntry,
-  type DirEntry,
-  type DriveInfo,
-  type FileEntry,
-} from '../model/fileEntry';
+// The disk adapter: every operation is one back-end command; conversions are handed to the documents
+// subsystem, whose "convert_files" goes through this adapter's `invoke`.
+import { invoke as hostInvoke, invokeItems as hostInvokeItems, type ConvertItems, type Invoke } from '../../platform';
+import { driveToFileEntry, toFileEntry, type DirEntry, type DriveInfo, type FileEntry } from '../model/fileEntry';
 import { errorText } from '../model/errors';
 import { PC, setMountPoints } from '../model/location';
-import {
-  documentConverters,
-  isPossibleUbl,
-  type ConvertResult,
-  type ConvertTarget,
-  type DocumentConverters,
-  type ImagesToPdfOptions,
-} from '../../documents/services';
-import { auditfileConverter, type AuditfileConverter } from '../../bookkeeping/services';
-import type { ConvertOutcome, FileSystemAdapter, OpenWithApp, TransferResult } from './types';
+import { convertFilesCommand } from '../../documents/services';
+import { createConversions, type Conversions } from '../../documents/conversions';
+import type { FileSystemAdapter, OpenWithApp, TransferResult } from './types';
 
-export type Invoke = <T>(command: string, args?: Record<string, unknown>) => Promise<T>;
+export type { Invoke };
 /** A command whose answer holds one long array under `key`, converted in batches as it arrives. */
 export type InvokeItems = <T extends object>(
   command: string,
@@ -33,15 +20,12 @@ export type InvokeItems = <T extends object>(
 export interface NativeDeps {
   invoke: Invoke;
   invokeItems: InvokeItems;
-  converters: () => Promise<DocumentConverters>;
-  auditfile: () => Promise<AuditfileConverter>;
+  conversions?: Conversions;
 }
 
 const defaultDeps: NativeDeps = {
   invoke: (command, args) => hostInvoke(command, args),
   invokeItems: hostInvokeItems,
-  converters: documentConverters,
-  auditfile: auditfileConverter,
 };
 
 export const refusals = {
@@ -87,80 +71,9 @@ export function createNativeFileSystem(deps: Partial<NativeDeps> = {}): FileSyst
   const call = <T>(command: string, args?: Record<string, unknown>): Promise<T> =>
     d.invoke<T>(command, args).catch(failure);
 
-  async function convertFiles(
-    entries: FileEntry[],
-    target: ConvertTarget,
-    options: ImagesToPdfOptions,
-  ): Promise<ConvertOutcome> {
-    const outcome: ConvertOutcome = { created: [], failed: [], warnings: [] };
-    const files = entries.filter((e) => e.path);
-    const handled = new Set<FileEntry>();
-    const fail = (file: FileEntry, e: unknown) => outcome.failed.push({ file, error: errorText(e) });
-
-    if (target === 'jpg') {
-      const pdfs = files.filter((f) => f.kind === 'pdf');
-      pdfs.forEach((f) => handled.add(f));
-      for (const pdf of pdfs) {
-        try {
-          outcome.created.push(...(await (await d.converters()).convertPdfToJpg(pdf)));
-        } catch (e) {
-          fail(pdf, e);
-        }
-      }
-    }
-    if (target === 'pdf') {
-      const images = files.filter((f) => f.kind === 'image');
-      images.forEach((f) => handled.add(f));
-      if (images.length > 0) {
-        try {
-          outcome.created.push(...(await (await d.converters()).convertImagesToPdf(images, options)));
-        } catch (e) {
-          images.forEach((img) => fail(img, e));
-        }
-      }
-    }
-    // One by one, each giving {created, warnings}.
-    const oneByOne = async (
-      set: FileEntry[],
-      convert: (f: FileEntry) => Promise<{ created: FileEntry; warnings: string[] }>,
-    ) => {
-      set.forEach((f) => handled.add(f));
-      for (const file of set) {
-        try {
-          const r = await convert(file);
-          outcome.created.push(r.created);
-          for (const w of r.warnings) outcome.warnings.push(set.length > 1 ? `${file.name}: ${w}` : w);
-        } catch (e) {
-          fail(file, e);
-        }
-      }
-    };
-    if (target === 'pdf') {
-      await oneByOne(
-        files.filter((f) => !handled.has(f) && isPossibleUbl(f)),
-        async (f) => (await d.converters()).convertUblToPdf(f),
-      );
-    }
-    if (target === 'xaf40') {
-      await oneByOne(
-        files.filter((f) => !handled.has(f)),
-        async (f) => (await d.auditfile()).convertAuditfileToXaf40(f),
-      );
-    }
-
-    const rest = files.filter((f) => !handled.has(f));
-    if (rest.length > 0) {
-      // Only a failure of this call fails the whole operation.
-      const results = await call<ConvertResult[]>('convert_files', { paths: rest.map((f) => f.path!), target });
-      rest.forEach((file, i) => {
-        const r = results[i];
-        if (r?.created) outcome.created.push(newFileEntry(r.created, file.location));
-        else fail(file, r?.error || 'Omzetten mislukt');
-        for (const w of r?.warnings ?? []) outcome.warnings.push(rest.length > 1 ? `${file.name}: ${w}` : w);
-      });
-    }
-    return outcome;
-  }
+  const conversions =
+    d.conversions ??
+    createConversions({ convertCommand: (paths, target) => convertFilesCommand(paths, target, d.invoke) });
 
   return {
     async listFolder(location) {
@@ -180,10 +93,8 @@ export function createNativeFileSystem(deps: Partial<NativeDeps> = {}): FileSyst
     async updateStatus(entries, status) {
       await call('set_status', { paths: entries.filter((e) => e.path).map((e) => e.path!), status });
     },
-    async convertImagesToPdf(entries, options) {
-      return (await d.converters()).convertImagesToPdf(entries, options);
-    },
-    convertFiles,
+    convertImagesToPdf: (entries, options) => conversions.convertImagesToPdf(entries, options),
+    convertFiles: (entries, target, options) => conversions.convertFiles(entries, target, options),
     async getPath(entry) {
       return entry.path ?? entry.name;
     },

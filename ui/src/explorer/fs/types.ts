@@ -1,6 +1,7 @@
 import type { FileEntry, FolderListing } from '../model/fileEntry';
 import type { FileStatus } from '../model/statuses';
 import type { ConvertTarget, ImagesToPdfOptions } from '../../documents/services';
+import type { ConvertOutcome } from '../../documents/conversions';
 
 /** The answer of copy_into and paste_files. */
 export interface TransferResult {
@@ -18,12 +19,6 @@ export interface OpenWithApp {
   id: string;
   name: string;
   isDefault: boolean;
-}
-
-export interface ConvertOutcome {
-  created: FileEntry[];
-  failed: { file: FileEntry; error: string }[];
-  warnings: string[];
 }
 
 /** What both adapters (disk and demo) offer; the facade routes every call to one of them. */
