@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Style checks run by `make test`: C++ formatting (clang-format) and interface formatting (Prettier).
+# Style checks run by `make test`: C++ formatting (clang-format), interface formatting (Prettier) and
+# the interface's import layering (ESLint).
 # Each check is one test case of build/results/style.xml; a check that fails prints what it found.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,10 @@ check() {
 cpp_files() { git ls-files -z '*.cpp' '*.hpp' '*.h' '*.cpp.in' '*.hpp.in'; }
 check clang-format bash -c "$(declare -f cpp_files); cpp_files | xargs -0 clang-format --dry-run -Werror"
 check prettier bash -c 'cd ui && npx prettier --check --log-level warn .'
+
+# Interface layering: no subsystem imports the shell, platform and common import no subsystem, no
+# import cycles (ui/eslint/layers.js).
+check eslint-layers bash -c 'cd ui && npx eslint --max-warnings 0 src'
 
 mkdir -p "$(dirname "$out")"
 {

@@ -19,7 +19,7 @@ export default defineConfig({
     },
   },
   test: {
-    include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
+    include: ['src/**/*.test.ts', 'src/**/*.test.tsx', 'eslint/**/*.test.ts'],
     environment: 'node',
     env: { TZ: 'Europe/Amsterdam' },
     // Generous: a loaded build machine must not turn slow into failed (speed is measured in benchmarks).

@@ -1,0 +1,3 @@
+import { layersConfig } from './eslint/layers.js';
+
+export default layersConfig(import.meta.dirname);
