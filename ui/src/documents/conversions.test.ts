@@ -3,22 +3,7 @@ import { newFileEntry, type FileEntry } from '../explorer/model/fileEntry';
 import type { AuditfileConverter } from '../bookkeeping/services';
 import { createConversions } from './conversions';
 import { convertFilesCommand, type DocumentConverters } from './services';
-
-interface Call {
-  command: string;
-  args?: Record<string, unknown>;
-}
-
-/** A command layer that records calls and answers from a table (a function may throw). */
-function fakeHost(answers: Record<string, unknown | ((args?: Record<string, unknown>) => unknown)> = {}) {
-  const calls: Call[] = [];
-  const invoke = async <T>(command: string, args?: Record<string, unknown>) => {
-    calls.push({ command, args });
-    const a = answers[command];
-    return (typeof a === 'function' ? await (a as (x?: Record<string, unknown>) => unknown)(args) : (a ?? null)) as T;
-  };
-  return { calls, invoke };
-}
+import { fakeHost } from '../platform/fakeHost';
 
 function file(name: string, extra: Partial<FileEntry> = {}): FileEntry {
   return { ...newFileEntry(`C:\\Data\\${name}`, 'C:\\Data', 10), ...extra };

@@ -3,23 +3,8 @@ import type { FileEntry } from '../model/fileEntry';
 import { newFileEntry } from '../model/fileEntry';
 import { demoFileSystem } from '../demo/demoFileSystem';
 import { createFileSystem } from './fileSystem';
-import { createNativeFileSystem, type Invoke } from './nativeFileSystem';
-
-interface Call {
-  command: string;
-  args?: Record<string, unknown>;
-}
-
-/** A command layer that records calls and answers from a table (a function may throw). */
-function fakeHost(answers: Record<string, unknown | ((args?: Record<string, unknown>) => unknown)> = {}) {
-  const calls: Call[] = [];
-  const invoke: Invoke = async <T>(command: string, args?: Record<string, unknown>) => {
-    calls.push({ command, args });
-    const a = answers[command];
-    return (typeof a === 'function' ? await (a as (x?: Record<string, unknown>) => unknown)(args) : (a ?? null)) as T;
-  };
-  return { calls, invoke };
-}
+import { createNativeFileSystem } from './nativeFileSystem';
+import { fakeHost } from '../../platform/fakeHost';
 
 function file(name: string, extra: Partial<FileEntry> = {}): FileEntry {
   return { ...newFileEntry(`C:\\Data\\${name}`, 'C:\\Data', 10), ...extra };

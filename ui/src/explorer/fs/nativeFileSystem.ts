@@ -8,7 +8,6 @@ import { convertFilesCommand } from '../../documents/services';
 import { createConversions, type Conversions } from '../../documents/conversions';
 import type { FileSystemAdapter, OpenWithApp, TransferResult } from './types';
 
-export type { Invoke };
 /** A command whose answer holds one long array under `key`, converted in batches as it arrives. */
 export type InvokeItems = <T extends object>(
   command: string,
