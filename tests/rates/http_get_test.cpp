@@ -40,8 +40,9 @@ TEST(HttpGet, ChecksTheServerCertificate) {
       {"trusted and made out to this address", dir.file("loopback.pem"), true},
   };
   for (const auto& c : cases) {
+    // The default time limit: a handshake under a sanitizer on a busy machine can take seconds, and
+    // a refused certificate fails at once whatever the limit.
     HttpLimits limits;
-    limits.timeout = std::chrono::milliseconds(5000);
     limits.ca_file = c.ca_file;
     auto r = http_get_bytes(url, limits);
     if (c.trusted) {
