@@ -74,7 +74,9 @@ foreach(sub IN LISTS OD_SUBSYSTEMS)
     foreach(d IN LISTS tdeps)
       include(${d})
     endforeach()
-    gtest_discover_tests(${sub}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+    # The limit only catches a hang: tests that start LibreOffice or Tesseract under the sanitizer
+    # take minutes on a busy machine with few cores.
+    gtest_discover_tests(${sub}_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 900
       ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
   endif()
 endforeach()
