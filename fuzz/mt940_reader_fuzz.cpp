@@ -1,6 +1,6 @@
 // MT940 reader: any bytes. What it reads must write to CAMT.053 that is well-formed XML, and the conversion,
 // which reads and writes statement by statement, must give the same text or the same error as reading the
-// whole file first.
+// whole file first; what it converts must convert back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto streamed = convert_bank_statement(bytes, true, "2024-01-01T00:00:00Z", "20240101000000");
     if (streamed.ok() != xml.ok()) std::abort();
     if (streamed.ok() ? streamed->text != *xml : streamed.error() != xml.error()) std::abort();
+    // A conversion's result converts back, unless an account number has no character MT940 can carry.
+    if (streamed.ok()) {
+      const auto back =
+          convert_bank_statement(streamed->text, false, "2024-01-01T00:00:00Z", "20240101000000");
+      if (!back.ok() && !back.error().ends_with(" heeft geen rekeningnummer")) std::abort();
+    }
   }
   if (!xml) return 0;
   pugi::xml_document doc;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <vector>
 
 #include "bookkeeping/bank/text_rules.hpp"
 
@@ -221,6 +222,9 @@ BankStatement read_camt_statement(const pugi::xml_node& stmt, ConversionTally& t
 
   std::optional<StatementBalance> opbd;
   std::optional<StatementBalance> prcd;
+  // Intermediate balances of a statement page (ITBD), as MT940's 60M and 62M are written: the first stands in
+  // for a missing opening balance, the last for a missing closing balance.
+  std::vector<StatementBalance> intermediate;
   for (auto bal = stmt.first_child(); bal; bal = bal.next_sibling()) {
     if (bal.type() != pugi::node_element) continue;
     const auto name = local_name(bal);
@@ -249,8 +253,15 @@ BankStatement read_camt_statement(const pugi::xml_node& stmt, ConversionTally& t
     else if (*code == "CLBD") s.closing = b;
     else if (*code == "CLAV") s.closing_available = b;
     else if (*code == "FWAV") s.forward_available.push_back(b);
+    else if (*code == "ITBD") intermediate.push_back(b);
   }
   s.opening = opbd ? opbd : prcd;
+  for (auto& b : intermediate) b.intermediate = true;
+  if (!intermediate.empty()) {
+    const bool two = intermediate.size() >= 2;
+    if (!s.opening && (two || s.closing)) s.opening = intermediate.front();
+    if (!s.closing && (two || s.opening)) s.closing = intermediate.back();
+  }
   s.reference = child_text(stmt, {"Id"}).value_or("");
   if (acct) {
     auto id = child_text(acct, {"Id", "IBAN"});

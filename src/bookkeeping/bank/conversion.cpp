@@ -69,6 +69,15 @@ std::string count_phrase(std::uint64_t n, const char* one, const char* many) {
   return n == 1 ? std::string(one) : std::to_string(n) + " " + many;
 }
 
+std::string joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const auto& t : texts) {
+    if (!out.empty()) out += ", ";
+    out += t;
+  }
+  return out;
+}
+
 // Iterative walk: a deeply nested document must not exhaust the stack.
 bool has_descendant(const pugi::xml_node& root, std::string_view a, std::string_view b) {
   pugi::xml_node node = root.first_child();
@@ -136,7 +145,7 @@ std::string decode_statement_text(std::string_view bytes) {
 
 std::optional<BankFormat> detect_bank_format(std::string_view text) {
   if (text.find("BkToCstmrStmt") != std::string_view::npos) return BankFormat::camt053;
-  bool has20 = false, has25 = false, has60 = false;
+  bool has20 = false, has25 = false, has60 = false, interim = false;
   while (!text.empty() && !(has20 && has25 && has60)) {
     const auto lf = text.find('\n');
     std::string_view line = text.substr(0, lf);
@@ -145,8 +154,11 @@ std::optional<BankFormat> detect_bank_format(std::string_view text) {
     has20 = has20 || line.starts_with(":20:");
     has25 = has25 || line.starts_with(":25:");
     has60 = has60 || line.starts_with(":60F:") || line.starts_with(":60M:");
+    // The floor limit and the moment of the report are the fields that mark an MT942.
+    interim = interim || line.starts_with(":34F:") || line.starts_with(":13D:");
   }
   if (has20 && has25 && has60) return BankFormat::mt940;
+  if (has20 && has25 && interim) return BankFormat::mt942;
   return std::nullopt;
 }
 
@@ -192,17 +204,21 @@ std::vector<std::string> conversion_warnings(const ConversionTally& t) {
   if (t.entries_without_date > 0)
     w.push_back(count_phrase(t.entries_without_date, "1 boeking", "boekingen") +
                 " zonder datum overgeslagen");
+  if (t.value_dates_past_month_end > 0)
+    w.push_back("Bij " + count_phrase(t.value_dates_past_month_end, "1 boeking", "boekingen") +
+                " lag de valutadatum na het einde van de maand (zoals 30 februari); de laatste dag van die "
+                "maand is gebruikt");
+  if (t.non_standard_fields > 0)
+    w.push_back(count_phrase(t.non_standard_fields, "1 veld", "velden") +
+                " buiten de MT940-standaard niet overgenomen (" + joined(t.non_standard_tags) + ")");
+  if (t.interim_reports > 0)
+    w.push_back(count_phrase(t.interim_reports, "1 tussentijds rapport", "tussentijdse rapporten") +
+                " (MT942) overgeslagen; alleen dagafschriften worden omgezet");
   if (t.balance_computed)
     w.push_back("Een ontbrekend begin- of eindsaldo is berekend uit het andere saldo en de boekingen");
-  if (!t.mismatching_statements.empty()) {
-    std::string refs;
-    for (const auto& r : t.mismatching_statements) {
-      if (!refs.empty()) refs += ", ";
-      refs += r;
-    }
-    w.push_back("Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in afschrift " + refs +
-                "; overgenomen zoals de bank het gaf");
-  }
+  if (!t.mismatching_statements.empty())
+    w.push_back("Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in afschrift " +
+                joined(t.mismatching_statements) + "; overgenomen zoals de bank het gaf");
   return w;
 }
 
@@ -227,6 +243,7 @@ Result<std::vector<std::string>> converted(std::string_view bytes, std::string* 
   }
   const auto format = detect_bank_format(text);
   if (!format) return fail("Dit is geen MT940- of CAMT.053-bankafschrift");
+  if (*format == BankFormat::mt942) return fail("Dit is een MT942-tussentijds rapport, geen dagafschrift");
   if (*format == BankFormat::camt053 && to_camt) return fail("Dit bestand is al een CAMT.053-afschrift");
   if (*format == BankFormat::mt940 && !to_camt) return fail("Dit bestand is al een MT940-afschrift");
 
@@ -245,11 +262,14 @@ Result<std::vector<std::string>> converted(std::string_view bytes, std::string* 
     // CAMT.053 takes about ten times the bytes of MT940; reserving spares copies of a growing text. Pages not
     // written are never touched, but the reservation is capped so a large input cannot ask for gigabytes.
     if (!drain) writer.out().reserve(std::min<std::size_t>(text.size() * 10 + 4096, std::size_t{512} << 20));
-    const auto read = read_mt940_statements(text, [&](BankStatement&& s) -> Result<void> {
-      if (auto written = writer.statement(s, tally); !written) return written;
-      if (drain && writer.out().size() >= drain_at) return (*drain)(writer.out());
-      return ok();
-    });
+    const auto read = read_mt940_statements(
+        text,
+        [&](BankStatement&& s) -> Result<void> {
+          if (auto written = writer.statement(s, tally); !written) return written;
+          if (drain && writer.out().size() >= drain_at) return (*drain)(writer.out());
+          return ok();
+        },
+        &tally);
     if (!read) return fail(read.error());
     text_out = writer.finish();
   } else {

@@ -11,7 +11,8 @@
 
 namespace od::bookkeeping::bank {
 
-enum class BankFormat { mt940, camt053 };
+// An MT942 interim report is recognised only to say what it is: it holds no statement to convert.
+enum class BankFormat { mt940, camt053, mt942 };
 
 // Bytes to text: UTF-8 with BOM, UTF-16LE with BOM, plain UTF-8, else windows-1252.
 std::string decode_statement_text(std::string_view bytes);

@@ -129,6 +129,12 @@ struct ConversionTally {
   std::uint64_t shortened_descriptions = 0;
   std::uint64_t dropped_bank_references = 0;
   std::uint64_t entries_without_date = 0;
+  // MT940 input read tolerantly: value dates past the month's end, fields outside the standard, interim
+  // reports between the statements.
+  std::uint64_t value_dates_past_month_end = 0;
+  std::uint64_t non_standard_fields = 0;
+  std::vector<std::string> non_standard_tags;  // each tag once, as first met
+  std::uint64_t interim_reports = 0;
   bool balance_computed = false;
 };
 

@@ -1,5 +1,6 @@
 #include "bookkeeping/bank/mt940_reader.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "bookkeeping/bank/field86.hpp"
@@ -10,13 +11,39 @@ namespace od::bookkeeping::bank {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_capital(char c) { return c >= 'A' && c <= 'Z'; }
 
-// ":NN:" or ":NNA:"; returns the tag length (2 or 3) or 0.
+// ":NN:" or ":NNA:", and the banks' own fields such as ":NS:" with capitals where the digits stand; returns
+// the tag length (2 or 3) or 0.
 std::size_t tag_length(std::string_view line) {
-  if (line.size() < 4 || line[0] != ':' || !is_digit(line[1]) || !is_digit(line[2])) return 0;
+  auto tag_char = [](char c) { return is_digit(c) || is_capital(c); };
+  if (line.size() < 4 || line[0] != ':' || !tag_char(line[1]) || !tag_char(line[2])) return 0;
   if (line[3] == ':') return 2;
-  if (line.size() >= 5 && line[3] >= 'A' && line[3] <= 'Z' && line[4] == ':') return 3;
+  if (line.size() >= 5 && is_capital(line[3]) && line[4] == ':') return 3;
   return 0;
+}
+
+// Six digits YYMMDD as numbers, not yet checked as a date; years 80-99 are 1980-1999.
+std::optional<BankDate> yymmdd_numbers(std::string_view text) {
+  if (text.size() != 6 || !is_ascii_digits(text)) return std::nullopt;
+  auto two = [&](std::size_t i) {
+    return static_cast<std::uint32_t>((text[i] - '0') * 10 + (text[i + 1] - '0'));
+  };
+  const auto yy = static_cast<std::int32_t>(two(0));
+  return BankDate{yy < 80 ? 2000 + yy : 1900 + yy, two(2), two(4)};
+}
+
+bool is_standard_tag(std::string_view tag) { return is_digit(tag[0]) && is_digit(tag[1]); }
+
+// A line in field 86 that starts with a number no statement field has is the description's own text, cut at a
+// colon (a time "16:26:37" wrapped before ":26:").
+bool wraps_in_description(std::string_view open_tag, std::string_view line, std::size_t tag_size) {
+  if (open_tag != "86" || tag_size != 2 || !is_digit(line[1]) || !is_digit(line[2])) return false;
+  static constexpr std::string_view field_numbers[] = {"13", "20", "21", "25", "28", "34", "60",
+                                                       "61", "62", "64", "65", "86", "90"};
+  for (auto n : field_numbers)
+    if (line.substr(1, 2) == n) return false;
+  return true;
 }
 
 // Yields the fields one at a time. A one-line value is a view into the text; a value with
@@ -57,7 +84,7 @@ class FieldReader {
         }
       }
 
-      if (const auto n = tag_length(line)) {
+      if (const auto n = tag_length(line); n && !(open_ && wraps_in_description(pending_tag_, line, n))) {
         const bool had = has_pending_;
         if (had) hand_out(tag, value);
         pending_tag_ = line.substr(1, n);
@@ -157,8 +184,25 @@ BankAccount read_account(std::string_view value) {
   return account;
 }
 
-// Fills `entry` from a field 61 value; false when the line is not a valid entry.
-bool read_entry(std::string_view value, std::string currency, BankEntry& entry) {
+// A value date as banks that count interest in months of 30 days write it: a day past the month's end (30
+// February, 31 April) is the month's last day. `past_end` tells that it was moved.
+std::optional<BankDate> value_date_of(std::string_view yymmdd, bool& past_end) {
+  past_end = false;
+  const auto d = yymmdd_numbers(yymmdd);
+  if (!d) return std::nullopt;
+  if (auto date = valid_date(d->year, d->month, d->day)) return date;
+  if (d->month < 1 || d->month > 12 || d->day < 29 || d->day > 31) return std::nullopt;
+  for (std::uint32_t last = 30; last >= 28; --last)
+    if (auto date = valid_date(d->year, d->month, last)) {
+      past_end = true;
+      return date;
+    }
+  return std::nullopt;
+}
+
+// Fills `entry` from a field 61 value; false when the line is not a valid entry. `past_end` tells that the
+// value date lay past the end of its month.
+bool read_entry(std::string_view value, std::string currency, BankEntry& entry, bool& past_end) {
   const auto lf = value.find('\n');
   std::string_view line = trim_space(value.substr(0, lf));
   if (lf != std::string_view::npos) {
@@ -178,11 +222,14 @@ bool read_entry(std::string_view value, std::string currency, BankEntry& entry) 
   }
 
   if (line.size() < 6) return false;
-  const auto value_date = parse_yymmdd(line.substr(0, 6));
+  const auto value_date = value_date_of(line.substr(0, 6), past_end);
   if (!value_date) return false;
   entry.value_date = *value_date;
   std::size_t pos = 6;
-  if (line.size() >= 10 && is_ascii_digits(line.substr(6, 4))) {
+  if (line.size() >= 10 && line.substr(6, 4) == "    ") {
+    // Some banks pad the optional entry date with blanks.
+    pos = 10;
+  } else if (line.size() >= 10 && is_ascii_digits(line.substr(6, 4))) {
     const std::uint32_t month = static_cast<std::uint32_t>((line[6] - '0') * 10 + (line[7] - '0'));
     const std::uint32_t day = static_cast<std::uint32_t>((line[8] - '0') * 10 + (line[9] - '0'));
     std::int32_t year = value_date->year;
@@ -238,12 +285,8 @@ std::string join_without_separator(std::string_view value) {
 }  // namespace
 
 std::optional<BankDate> parse_yymmdd(std::string_view text) {
-  if (text.size() != 6 || !is_ascii_digits(text)) return std::nullopt;
-  auto two = [&](std::size_t i) {
-    return static_cast<std::uint32_t>((text[i] - '0') * 10 + (text[i + 1] - '0'));
-  };
-  const auto yy = static_cast<std::int32_t>(two(0));
-  return valid_date(yy < 80 ? 2000 + yy : 1900 + yy, two(2), two(4));
+  const auto d = yymmdd_numbers(text);
+  return d ? valid_date(d->year, d->month, d->day) : std::nullopt;
 }
 
 std::optional<StatementBalance> parse_mt940_balance(std::string_view text, bool intermediate) {
@@ -253,40 +296,99 @@ std::optional<StatementBalance> parse_mt940_balance(std::string_view text, bool 
   if (mark != 'C' && mark != 'D') return std::nullopt;
   const auto date = parse_yymmdd(text.substr(1, 6));
   if (!date) return std::nullopt;
-  const std::string_view after_date = text.substr(7);
-  // Position 8-10 are three characters, which need not be ASCII.
-  if (count_code_points(after_date.substr(0, 12)) < 3) return std::nullopt;
-  const auto currency_end = code_point_offset(after_date, 3);
-  const auto amount = parse_decimal_amount(after_date.substr(currency_end), ',');
+  std::string_view rest = text.substr(7);
+  // A currency is three letters. Some banks leave it out, and the amount follows the date; the caller then
+  // takes the statement's currency.
+  std::string currency;
+  if (!rest.empty() && !is_digit(rest[0])) {
+    if (rest.size() < 3) return std::nullopt;
+    for (char c : rest.substr(0, 3)) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (!is_capital(c)) return std::nullopt;
+      currency.push_back(c);
+    }
+    rest.remove_prefix(3);
+  }
+  const auto amount = parse_decimal_amount(rest, ',');
   if (!amount) return std::nullopt;
-  return StatementBalance{std::string(after_date.substr(0, currency_end)), mark == 'D' ? -*amount : *amount,
-                          *date, intermediate};
+  return StatementBalance{std::move(currency), mark == 'D' ? -*amount : *amount, *date, intermediate};
 }
 
 namespace {
+
+// What the reader notes about the statement being read, beyond the statement itself.
+struct StatementNotes {
+  std::string balance_without_currency;  // the first balance field naming no currency, as written
+  bool interim_fields = false;           // fields of an MT942 interim report (13D, 34F, 90C, 90D)
+  std::uint64_t value_dates_past_month_end = 0;
+  std::uint64_t non_standard_fields = 0;
+  std::vector<std::string> non_standard_tags;
+};
+
+// A balance without currency takes the statement's: the account's, else that of another balance.
+Result<void> complete_currencies(BankStatement& s, const StatementNotes& notes) {
+  if (notes.balance_without_currency.empty()) return ok();
+  std::optional<std::string> known = s.account.currency;
+  for (const auto* b : {&s.opening, &s.closing, &s.closing_available})
+    if (!known && *b && !(*b)->currency.empty()) known = (*b)->currency;
+  for (const auto& b : s.forward_available)
+    if (!known && !b.currency.empty()) known = b.currency;
+  if (!known)
+    return fail("Het saldo " + notes.balance_without_currency + " in afschrift " + s.reference +
+                " noemt geen valuta, en het afschrift noemt er ook elders geen");
+  for (auto* b : {&s.opening, &s.closing, &s.closing_available})
+    if (*b && (*b)->currency.empty()) (*b)->currency = *known;
+  for (auto& b : s.forward_available)
+    if (b.currency.empty()) b.currency = *known;
+  for (auto& e : s.entries)
+    if (e.currency.empty()) e.currency = *known;
+  return ok();
+}
+
+void add_notes(ConversionTally* tally, const StatementNotes& notes) {
+  if (!tally) return;
+  tally->value_dates_past_month_end += notes.value_dates_past_month_end;
+  tally->non_standard_fields += notes.non_standard_fields;
+  for (const auto& tag : notes.non_standard_tags)
+    if (std::find(tally->non_standard_tags.begin(), tally->non_standard_tags.end(), tag) ==
+        tally->non_standard_tags.end())
+      tally->non_standard_tags.push_back(tag);
+}
 
 // Statement by statement: a statement is complete when the next ":20:" starts, and is handed over once the
 // statement after it shows it is not continued (intermediate balances of one account are joined). Faults in
 // the file win over what the receiver refuses, and the first statement without balances is reported only when
 // no field of the file is invalid, as a reader of the whole file would. With `read_entries` false an entry
 // line only marks its statement as having entries.
-Result<void> read_statements(std::string_view text, bool read_entries, const StatementReceiver& receive) {
+Result<void> read_statements(std::string_view text, bool read_entries, const StatementReceiver& receive,
+                             ConversionTally* tally) {
   std::optional<BankStatement> current;
+  StatementNotes notes;
   std::optional<BankStatement> held;
   std::optional<Error> deferred;  // a statement without balances, or what the receiver refused
   bool without_balances = false;
   bool any = false;
+  bool interim = false;
 
-  auto complete = [&](BankStatement&& s) {
-    if (s.entries.empty() && s.account.id.empty()) return;
+  // Only a fault of the file itself is returned; the rest is deferred.
+  auto complete = [&](BankStatement&& s) -> Result<void> {
+    // An MT942 interim report between the statements: the day's statement carries its entries.
+    if (notes.interim_fields && !s.opening && !s.closing) {
+      if (tally) ++tally->interim_reports;
+      interim = true;
+      return ok();
+    }
+    if (s.entries.empty() && s.account.id.empty()) return ok();
     any = true;
-    if (without_balances) return;
+    if (auto currencies = complete_currencies(s, notes); !currencies) return currencies;
+    if (without_balances) return ok();
     if (!s.opening || !s.closing) {
       deferred = fail("Afschrift " + s.reference + " mist een begin- of eindsaldo (:60F: / :62F:)");
       without_balances = true;
       held.reset();
-      return;
+      return ok();
     }
+    add_notes(tally, notes);
     if (held && held->closing->intermediate && s.opening->intermediate && held->account.id == s.account.id) {
       auto& prev = *held;
       for (auto& e : s.entries) prev.entries.push_back(std::move(e));
@@ -294,12 +396,13 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
       prev.closing = s.closing;
       if (s.closing_available) prev.closing_available = s.closing_available;
       if (s.additional_info) prev.additional_info = s.additional_info;
-      return;
+      return ok();
     }
     if (held && !deferred) {
       if (auto taken = receive(std::move(*held)); !taken) deferred = fail(taken.error());
     }
     held = std::move(s);
+    return ok();
   };
 
   bool after_entry = false;
@@ -308,8 +411,10 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
   std::string_view value;
   while (reader.next(tag, value)) {
     if (tag_is(tag, "20")) {
-      if (current) complete(std::move(*current));
+      if (current)
+        if (auto done = complete(std::move(*current)); !done) return done;
       current.emplace();
+      notes = {};
       current->reference = std::string(trim_space(value));
       // The field read last is the one before the current line, so the look-ahead starts with this statement.
       if (read_entries) current->entries.reserve(count_entries_ahead(reader.rest()) + 1);
@@ -318,9 +423,27 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
     }
     if (!current) continue;
     auto& s = *current;
+    // A bank's own field is left out; it does not stand between an entry and its description.
+    if (!is_standard_tag(tag)) {
+      if (!trim_space(value).empty()) {
+        ++notes.non_standard_fields;
+        const std::string name = ":" + std::string(tag) + ":";
+        if (std::find(notes.non_standard_tags.begin(), notes.non_standard_tags.end(), name) ==
+            notes.non_standard_tags.end())
+          notes.non_standard_tags.push_back(name);
+      }
+      continue;
+    }
     const bool previous_was_entry = after_entry;
     after_entry = false;
     auto raw = [&] { return ":" + std::string(tag) + ":" + std::string(value); };
+    // A balance without currency is completed when the statement is.
+    auto balance = [&](bool intermediate) {
+      auto b = parse_mt940_balance(value, intermediate);
+      if (b && b->currency.empty() && notes.balance_without_currency.empty())
+        notes.balance_without_currency = raw();
+      return b;
+    };
     if (tag_is(tag, "21")) {
       s.related_reference = clean_reference(value);
     } else if (tag_is(tag, "25") || tag_is(tag, "25P")) {
@@ -328,15 +451,15 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
     } else if (tag_is(tag, "28") || tag_is(tag, "28C")) {
       s.statement_number = clean_reference(value);
     } else if (tag_is(tag, "60F") || tag_is(tag, "60M")) {
-      s.opening = parse_mt940_balance(value, tag_is(tag, "60M"));
+      s.opening = balance(tag_is(tag, "60M"));
       if (!s.opening) return fail("Ongeldig beginsaldo: " + raw());
     } else if (tag_is(tag, "62F") || tag_is(tag, "62M")) {
-      s.closing = parse_mt940_balance(value, tag_is(tag, "62M"));
+      s.closing = balance(tag_is(tag, "62M"));
       if (!s.closing) return fail("Ongeldig eindsaldo: " + raw());
     } else if (tag_is(tag, "64")) {
-      s.closing_available = parse_mt940_balance(value, false);
+      s.closing_available = balance(false);
     } else if (tag_is(tag, "65")) {
-      if (auto b = parse_mt940_balance(value, false)) s.forward_available.push_back(*b);
+      if (auto b = balance(false)) s.forward_available.push_back(*b);
     } else if (tag_is(tag, "61")) {
       if (!read_entries) {
         if (s.entries.empty()) s.entries.emplace_back();
@@ -344,17 +467,25 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
       }
       // The currency comes first: it may be taken from the first entry, which must not be this one.
       std::string currency = statement_currency(s);
-      if (!read_entry(value, std::move(currency), s.entries.emplace_back()))
+      bool past_end = false;
+      if (!read_entry(value, std::move(currency), s.entries.emplace_back(), past_end))
         return fail("Ongeldige boekingsregel: " + raw());
+      if (past_end) ++notes.value_dates_past_month_end;
       after_entry = true;
     } else if (tag_is(tag, "86") && read_entries) {
       if (previous_was_entry) parse_mt86_structured(s.entries.back(), value);
       else s.additional_info = clean_reference(join_without_separator(value));
+    } else if (tag_is(tag, "13D") || tag_is(tag, "34F") || tag_is(tag, "90C") || tag_is(tag, "90D")) {
+      notes.interim_fields = true;
     }
   }
-  if (current) complete(std::move(*current));
+  if (current)
+    if (auto done = complete(std::move(*current)); !done) return done;
 
-  if (!any) return fail("Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)");
+  if (!any) {
+    if (interim) return fail("Dit is een MT942-tussentijds rapport, geen dagafschrift");
+    return fail("Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)");
+  }
   if (!deferred && held) {
     if (auto taken = receive(std::move(*held)); !taken) deferred = fail(taken.error());
   }
@@ -364,26 +495,33 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
 
 }  // namespace
 
-Result<void> read_mt940_statements(std::string_view text, const StatementReceiver& receive) {
-  return read_statements(text, true, receive);
+Result<void> read_mt940_statements(std::string_view text, const StatementReceiver& receive,
+                                   ConversionTally* tally) {
+  return read_statements(text, true, receive, tally);
 }
 
 Result<std::vector<std::string>> mt940_statement_references(std::string_view text) {
   std::vector<std::string> references;
-  auto read = read_statements(text, false, [&](BankStatement&& s) -> Result<void> {
-    references.push_back(std::move(s.reference));
-    return ok();
-  });
+  auto read = read_statements(
+      text, false,
+      [&](BankStatement&& s) -> Result<void> {
+        references.push_back(std::move(s.reference));
+        return ok();
+      },
+      nullptr);
   if (!read) return fail(read.error());
   return references;
 }
 
-Result<std::vector<BankStatement>> parse_mt940(std::string_view text) {
+Result<std::vector<BankStatement>> parse_mt940(std::string_view text, ConversionTally* tally) {
   std::vector<BankStatement> statements;
-  auto read = read_statements(text, true, [&](BankStatement&& s) -> Result<void> {
-    statements.push_back(std::move(s));
-    return ok();
-  });
+  auto read = read_statements(
+      text, true,
+      [&](BankStatement&& s) -> Result<void> {
+        statements.push_back(std::move(s));
+        return ok();
+      },
+      tally);
   if (!read) return fail(read.error());
   return statements;
 }

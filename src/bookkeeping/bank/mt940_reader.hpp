@@ -16,15 +16,23 @@ using StatementReceiver = std::function<Result<void>(BankStatement&&)>;
 
 // Reads statement by statement, so a large file never needs all its statements in memory at once. An error of
 // the receiver is returned only when the rest of the file is sound: a fault in the file is reported first, as
-// parse_mt940 reports it.
-Result<void> read_mt940_statements(std::string_view text, const StatementReceiver& receive);
+// parse_mt940 reports it. What was read tolerantly (value dates past the month's end, fields outside the
+// standard, MT942 interim reports left out) is counted in `tally` when one is given.
+//
+// Errors: "Ongeldig beginsaldo: :60F:…", "Ongeldig eindsaldo: :62F:…", "Ongeldige boekingsregel: :61:…",
+// "Het saldo … in afschrift … noemt geen valuta, en het afschrift noemt er ook elders geen",
+// "Dit is een MT942-tussentijds rapport, geen dagafschrift", "Geen MT940-afschrift gevonden (…)",
+// "Afschrift … mist een begin- of eindsaldo (:60F: / :62F:)".
+Result<void> read_mt940_statements(std::string_view text, const StatementReceiver& receive,
+                                   ConversionTally* tally = nullptr);
 
 // The references of the statements read_mt940_statements hands over, in order, without reading their entries.
 // When it fails, read_mt940_statements fails as well (possibly with an earlier fault it does not look for).
 Result<std::vector<std::string>> mt940_statement_references(std::string_view text);
 
 // The whole file at once.
-Result<std::vector<BankStatement>> parse_mt940(std::string_view text);
+Result<std::vector<BankStatement>> parse_mt940(std::string_view text, ConversionTally* tally = nullptr);
+// The currency is empty when the field names none.
 std::optional<StatementBalance> parse_mt940_balance(std::string_view text, bool intermediate);
 std::optional<BankDate> parse_yymmdd(std::string_view text);
 

@@ -72,9 +72,21 @@ TEST(CamtReader, Balances) {
     std::string body;
     std::optional<Amount> opening, closing;
     std::string closing_currency;
+    bool intermediate_opening = false, intermediate_closing = false;
   };
   const Case cases[] = {
+      // A lone page balance could be either end: it stands for neither.
       {bal("ITBD", "1.00", " Ccy=\"EUR\""), std::nullopt, std::nullopt, ""},
+      // Page balances, as MT940's 60M and 62M are written, stand in for the missing ends only.
+      {bal("ITBD", "1.00", " Ccy=\"EUR\"") + bal("ITBD", "2.00", " Ccy=\"EUR\""), 100000, 200000, "EUR", true,
+       true},
+      {bal("OPBD", "1.00", " Ccy=\"EUR\"") + bal("ITBD", "2.00", " Ccy=\"EUR\""), 100000, 200000, "EUR",
+       false, true},
+      {bal("ITBD", "1.00", " Ccy=\"EUR\"") + bal("CLBD", "2.00", " Ccy=\"EUR\""), 100000, 200000, "EUR", true,
+       false},
+      {bal("OPBD", "1.00", " Ccy=\"EUR\"") + bal("ITBD", "5.00", " Ccy=\"EUR\"") +
+           bal("CLBD", "2.00", " Ccy=\"EUR\""),
+       100000, 200000, "EUR"},
       {bal("PRCD", "1.00", " Ccy=\"EUR\"") + bal("OPBD", "2.00", " Ccy=\"EUR\""), 200000, std::nullopt, ""},
       {bal("OPBD", "2.00", " Ccy=\"EUR\"") + bal("PRCD", "1.00", " Ccy=\"EUR\""), 200000, std::nullopt, ""},
       {bal("CLBD", "3.00", " Ccy=\"EUR\"") + bal("CLBD", "4.00", " Ccy=\"EUR\""), std::nullopt, 400000,
@@ -91,7 +103,9 @@ TEST(CamtReader, Balances) {
     EXPECT_EQ(s.closing ? std::optional(s.closing->amount) : std::nullopt, c.closing) << c.body;
     if (s.closing) {
       EXPECT_EQ(s.closing->currency, c.closing_currency);
+      EXPECT_EQ(s.closing->intermediate, c.intermediate_closing) << c.body;
     }
+    if (s.opening) EXPECT_EQ(s.opening->intermediate, c.intermediate_opening) << c.body;
   }
   ConversionTally t;
   // Without Acct/Ccy the first Bal Amt with a Ccy gives the statement currency; a Bal without one takes it.

@@ -71,6 +71,9 @@ TEST(StatementText, Detection) {
       {"<Document><BkToCstmrAcctRpt/></Document>", std::nullopt},
       {"<Document><!-- BkToCstmrStmt --><BkToCstmrAcctRpt/></Document>", BankFormat::camt053},
       {"", std::nullopt},
+      {":20:X\n:25:Y\n:28C:1/1\n:34F:EURD0,00\n:13D:1610301730+0000\n", BankFormat::mt942},
+      {":20:X\n:25:Y\n:13D:1610301730+0000\n:60F:C240101EUR1,\n", BankFormat::mt940},
+      {":20:X\n:34F:EURD0,00\n", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(detect_bank_format(c.text), c.format) << c.text;
 }
@@ -106,6 +109,13 @@ TEST(Conversion, RefusalsAndErrors) {
        "Afschrift R heeft geen rekeningnummer"},
       {":20:R\n:25:X1\n:60F:C240101EUR1,\n:61:240101C1,NTRF\n", true,
        "Afschrift R mist een begin- of eindsaldo (:60F: / :62F:)"},
+      {":20:R\n:25:X1\n:28C:1/1\n:34F:EURD0,00\n:13D:1610301730+0000\n:61:161030D1,NMSC\n", true,
+       "Dit is een MT942-tussentijds rapport, geen dagafschrift"},
+      {":20:R\n:25:X1\n:28C:1/1\n:34F:EURD0,00\n:13D:1610301730+0000\n", false,
+       "Dit is een MT942-tussentijds rapport, geen dagafschrift"},
+      {":20:R\n:25:X1\n:60F:C2401011,\n:61:240101C1,NTRF\n:62F:C2401012,\n", true,
+       "Het saldo :60F:C2401011, in afschrift R noemt geen valuta, en het afschrift noemt er ook elders "
+       "geen"},
   };
   for (const auto& c : cases) {
     const auto r = convert(c.bytes, c.to_camt);
@@ -270,6 +280,119 @@ TEST(Conversion, Mt940ToCamtAndBackKeepsTheBookings) {
         if (ref) {
           EXPECT_EQ(y.details[0].creditor_reference->reference, ref->reference);
         }
+      }
+    }
+  }
+}
+
+// Statements as real banks write them, each beside the standard in one way: read where the file is plainly
+// meant, converted to CAMT.053 with what was read tolerantly in the warnings, and converted back again with
+// the same entries and balances.
+TEST(Conversion, StatementsAsBanksWriteThem) {
+  struct Case {
+    std::string name, mt940;
+    std::vector<std::string> warnings;
+    std::size_t statements, entries;
+    Amount opening, closing, net;  // of the first statement
+    std::string currency;          // of every balance of the first statement
+  };
+  const Case cases[] = {
+      {"entry date padded with blanks",
+       ":20:R\n:25:NL00BANK0123456789\n:60F:C200101EUR100,\n:61:200101    D65,00NTRFNONREF\n"
+       ":62F:C200101EUR35,\n-\n",
+       {},
+       1,
+       1,
+       10000000,
+       3500000,
+       -6500000,
+       "EUR"},
+      {"value date on 30 February",
+       ":20:R\n:25:12345678/1020304050\n:60F:C160229EUR1200,00\n:61:1602300301DR6,00N024NONREF\n"
+       ":86:805?00ENTGELTABSCHLUSS\n:62F:C160301EUR1194,00\n-\n",
+       {"Bij 1 boeking lag de valutadatum na het einde van de maand (zoals 30 februari); de laatste dag van "
+        "die maand is gebruikt"},
+       1,
+       1,
+       120000000,
+       119400000,
+       -600000,
+       "EUR"},
+      {"balances without currency",
+       ":20:STARTUMS\n:25:1222333444\n:28:1/1\n:60F:C020315DEM0,00\n:61:020317C5000,00S051\n"
+       ":62M:C0203155000,00\n-\n:20:STARTUMS\n:25:1222333444\n:28:1/2\n:60M:C020315DEM5000,00\n"
+       ":61:020322C20000,00S051\n:62F:C02031525000,00\n-\n",
+       {},
+       1,
+       2,
+       0,
+       2500000000,
+       2500000000,
+       "DEM"},
+      {"intermediate opening after a final closing",
+       ":20:ABN\n:25:517852257\n:28:19321/1\n:60F:C110522EUR100,00\n:61:1105240524D9,N192NONREF\n"
+       ":62F:C110523EUR91,00\n-\n:20:ABN\n:25:517852257\n:28C:19322/1\n:60M:C110523EUR91,00\n"
+       ":61:1105240524D1,N426NONREF\n:62M:C110524EUR90,00\n-\n",
+       {},
+       2,
+       1,
+       10000000,
+       9100000,
+       -900000,
+       "EUR"},
+      {"field outside the standard after the statement number",
+       ":20:STARTUMS\n:25:1222333444\n:28:1/1\n:NS:22Test GmbH\n23Testkonto\n:60F:C020315DEM0,00\n"
+       ":61:020317C5,S051\n:62F:C020315DEM5,\n-\n",
+       {"1 veld buiten de MT940-standaard niet overgenomen (:NS:)"},
+       1,
+       1,
+       0,
+       500000,
+       500000,
+       "DEM"},
+      {"interim report before the statement",
+       ":20:I\n:25:NL00BANK0123456789\n:28C:1/1\n:34F:EURD0,00\n:13D:2401011730+0100\n:61:240101D9,\n-\n"
+       ":20:S\n:25:NL00BANK0123456789\n:60F:C240101EUR10,\n:61:240101D9,\n:62F:C240101EUR1,\n-\n",
+       {"1 tussentijds rapport (MT942) overgeslagen; alleen dagafschriften worden omgezet"},
+       1,
+       1,
+       1000000,
+       100000,
+       -900000,
+       "EUR"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto camt = convert(c.mt940, true);
+    ASSERT_TRUE(camt.ok()) << camt.error();
+    EXPECT_EQ(camt->warnings, c.warnings);
+    for (auto at = camt->text.find("Ccy="); at != std::string::npos; at = camt->text.find("Ccy=", at + 1))
+      EXPECT_EQ(camt->text.substr(at, 9), "Ccy=\"" + c.currency + "\"");
+    const auto back = convert(camt->text, false);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_TRUE(back->warnings.empty()) << back->warnings.front();
+    const auto original = parse_mt940(c.mt940);
+    const auto again = parse_mt940(back->text);
+    ASSERT_TRUE(original.ok() && again.ok());
+    ASSERT_EQ(again->size(), c.statements);
+    ASSERT_EQ(original->size(), c.statements);
+    const auto& s = again->front();
+    EXPECT_EQ(s.entries.size(), c.entries);
+    EXPECT_EQ(s.opening->amount, c.opening);
+    EXPECT_EQ(s.closing->amount, c.closing);
+    EXPECT_EQ(booked_net_movement(s), c.net);
+    for (std::size_t i = 0; i < c.statements; ++i) {
+      const auto& a = (*original)[i];
+      const auto& b = (*again)[i];
+      EXPECT_EQ(b.opening, a.opening);
+      EXPECT_EQ(b.closing, a.closing);
+      EXPECT_EQ(b.opening->currency, c.currency);
+      EXPECT_EQ(b.closing->currency, c.currency);
+      ASSERT_EQ(b.entries.size(), a.entries.size());
+      for (std::size_t j = 0; j < a.entries.size(); ++j) {
+        EXPECT_EQ(b.entries[j].value_date, a.entries[j].value_date);
+        EXPECT_EQ(b.entries[j].amount, a.entries[j].amount);
+        EXPECT_EQ(b.entries[j].credit, a.entries[j].credit);
       }
     }
   }

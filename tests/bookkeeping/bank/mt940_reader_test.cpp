@@ -19,8 +19,8 @@ std::string statement_with(const std::string& fields) {
   return ":20:REF\r\n:25:NL00BANK0123456789\r\n:60F:C240101EUR0,\r\n" + fields + ":62F:C240131EUR0,\r\n-\r\n";
 }
 
-BankEntry one_entry(const std::string& line61) {
-  auto r = parse_mt940(statement_with(":61:" + line61 + "\r\n"));
+BankEntry one_entry(const std::string& line61, ConversionTally* tally = nullptr) {
+  auto r = parse_mt940(statement_with(":61:" + line61 + "\r\n"), tally);
   EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error());
   if (!r.ok() || r->size() != 1 || r->front().entries.size() != 1) return {};
   return r->front().entries.front();
@@ -34,6 +34,7 @@ TEST(Mt940Field61, SubFields) {
     bool credit, reversal;
     Amount amount;
     std::optional<std::string> type, customer, bank;
+    std::uint64_t past_month_end = 0;
   };
   const Case cases[] = {
       {"2401150115CR123,45NTRFREF001//BANKREF9",
@@ -111,9 +112,52 @@ TEST(Mt940Field61, SubFields) {
        std::nullopt},
       {"790101C0,01XREF", {2079, 1, 1}, std::nullopt, true, false, 1000, std::nullopt, "XREF", std::nullopt},
       {"240101C1,S103ABC//", {2024, 1, 1}, std::nullopt, true, false, 100000, "S103", "ABC", std::nullopt},
+      // Blanks where the optional entry date stands.
+      {"200101    D65,00NTRFNONREF",
+       {2020, 1, 1},
+       std::nullopt,
+       false,
+       false,
+       6500000,
+       "NTRF",
+       std::nullopt,
+       std::nullopt},
+      // Value dates of banks that count interest in months of 30 days: the month's last day.
+      {"1602300301DR6,00N024NONREF",
+       {2016, 2, 29},
+       BankDate{2016, 3, 1},
+       false,
+       false,
+       600000,
+       "N024",
+       std::nullopt,
+       std::nullopt,
+       1},
+      {"230229C1,NTRF",
+       {2023, 2, 28},
+       std::nullopt,
+       true,
+       false,
+       100000,
+       "NTRF",
+       std::nullopt,
+       std::nullopt,
+       1},
+      {"240431C1,NTRF",
+       {2024, 4, 30},
+       std::nullopt,
+       true,
+       false,
+       100000,
+       "NTRF",
+       std::nullopt,
+       std::nullopt,
+       1},
   };
   for (const auto& c : cases) {
-    const auto e = one_entry(c.value);
+    ConversionTally tally;
+    const auto e = one_entry(c.value, &tally);
+    EXPECT_EQ(tally.value_dates_past_month_end, c.past_month_end) << c.value;
     EXPECT_EQ(e.value_date, c.value_date) << c.value;
     EXPECT_EQ(e.booking_date, c.booking) << c.value;
     EXPECT_EQ(e.credit, c.credit) << c.value;
@@ -135,6 +179,18 @@ TEST(Mt940Errors, QuoteTheRawField) {
       {statement_with(":61:240101X1,\r\nregel twee\r\n"),
        "Ongeldige boekingsregel: :61:240101X1,\nregel twee"},
       {statement_with(":61:240101C,\r\n"), "Ongeldige boekingsregel: :61:240101C,"},
+      // Only a day the month might have had moves to its end; other dates stay invalid.
+      {statement_with(":61:240232C1,\r\n"), "Ongeldige boekingsregel: :61:240232C1,"},
+      {statement_with(":61:240200C1,\r\n"), "Ongeldige boekingsregel: :61:240200C1,"},
+      {statement_with(":61:241331C1,\r\n"), "Ongeldige boekingsregel: :61:241331C1,"},
+      {statement_with(":61:240101  D1,\r\n"), "Ongeldige boekingsregel: :61:240101  D1,"},
+      {":20:R\n:25:A1\n:60F:C240101EU1,\n:62F:C240101EUR1,\n", "Ongeldig beginsaldo: :60F:C240101EU1,"},
+      {":20:R\n:25:A1\n:60F:C240101EUR1,\n:62F:C240101€UR1,\n", "Ongeldig eindsaldo: :62F:C240101€UR1,"},
+      {":20:R\n:25:A1\n:60F:C2401011,\n:61:240101C1,\n:62F:C2401012,\n",
+       "Het saldo :60F:C2401011, in afschrift R noemt geen valuta, en het afschrift noemt er ook elders "
+       "geen"},
+      {":20:R\n:25:A1\n:34F:EURD0,00\n:13D:1610301730+0000\n:61:161030D1,NMSC\n",
+       "Dit is een MT942-tussentijds rapport, geen dagafschrift"},
       {":20:R\n:25:A1\n:60F:X240101EUR1,\n:62F:C240101EUR1,\n", "Ongeldig beginsaldo: :60F:X240101EUR1,"},
       {":20:R\n:25:A1\n:60F:C240101EUR1,\n:62M:C240230EUR1,\n", "Ongeldig eindsaldo: :62M:C240230EUR1,"},
       {":20:R\n:25:A1\n:60F:C240101EUR1,\n:61:240101C1,NTRF\n",
@@ -295,14 +351,83 @@ TEST(Mt940Field25, AccountBicAndCurrency) {
 }
 
 TEST(Mt940Balance, MarkDateCurrencyAmount) {
-  EXPECT_EQ(parse_mt940_balance("C240131EUR1234,56", false),
-            (StatementBalance{"EUR", 123456000, {2024, 1, 31}, false}));
-  EXPECT_EQ(parse_mt940_balance(" D240131USD0,00 ", true), (StatementBalance{"USD", 0, {2024, 1, 31}, true}));
-  EXPECT_EQ(parse_mt940_balance("D240131EUR5,", false)->amount, -500000);
-  EXPECT_FALSE(parse_mt940_balance("C240131EUR", false));
-  EXPECT_FALSE(parse_mt940_balance("C240231EUR1,", false));
-  EXPECT_FALSE(parse_mt940_balance("X240131EUR1,", false));
-  EXPECT_EQ(parse_mt940_balance("C240131€UR1,", false)->currency, "€UR");
+  struct Case {
+    std::string value;
+    std::optional<StatementBalance> balance;
+  };
+  const Case cases[] = {
+      {"C240131EUR1234,56", StatementBalance{"EUR", 123456000, {2024, 1, 31}, false}},
+      {" D240131USD0,00 ", StatementBalance{"USD", 0, {2024, 1, 31}, false}},
+      {"D240131EUR5,", StatementBalance{"EUR", -500000, {2024, 1, 31}, false}},
+      {"C240131eur5,", StatementBalance{"EUR", 500000, {2024, 1, 31}, false}},
+      // Without a currency the amount follows the date; the statement's currency is filled in later.
+      {"C020315105000,00", StatementBalance{"", 10500000000, {2002, 3, 15}, false}},
+      {"C240131EUR", std::nullopt},
+      {"C240231EUR1,", std::nullopt},
+      {"X240131EUR1,", std::nullopt},
+      {"C240131€UR1,", std::nullopt},
+      {"C240131EU1,", std::nullopt},
+      {"C240131", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_mt940_balance(c.value, false), c.balance) << c.value;
+  EXPECT_TRUE(parse_mt940_balance("C240131EUR1,", true)->intermediate);
+}
+
+TEST(Mt940Reader, BalanceWithoutCurrencyTakesTheStatements) {
+  struct Case {
+    std::string fields;
+    std::string currency;  // of every balance and entry
+  };
+  const Case cases[] = {
+      {":25:NL00BANK0123456789USD\n:60F:C2401011,\n:61:240101C1,\n:62F:C2401012,\n", "USD"},
+      {":25:1222333444\n:60F:C240101DEM1,\n:61:240101C1,\n:62M:C2401012,\n:64:C2401012,\n", "DEM"},
+      {":25:1222333444\n:60F:C2401011,\n:61:240101C1,\n:62F:C240101CHF2,\n:65:C2401022,\n", "CHF"},
+  };
+  for (const auto& c : cases) {
+    const auto r = parse_mt940(":20:R\n" + c.fields);
+    ASSERT_TRUE(r.ok()) << r.error();
+    const auto& s = r->front();
+    EXPECT_EQ(s.opening->currency, c.currency) << c.fields;
+    EXPECT_EQ(s.closing->currency, c.currency) << c.fields;
+    EXPECT_EQ(s.closing->amount, 200000) << c.fields;
+    EXPECT_EQ(s.entries.front().currency, c.currency) << c.fields;
+    if (s.closing_available) EXPECT_EQ(s.closing_available->currency, c.currency);
+    for (const auto& b : s.forward_available) EXPECT_EQ(b.currency, c.currency);
+  }
+}
+
+TEST(Mt940Reader, FieldsOutsideTheStandardAreLeftOutAndCounted) {
+  ConversionTally tally;
+  const auto r = parse_mt940(
+      ":20:STARTUMS\n:25:1222333444\n:28:1/1\n:NS:22Test GmbH\n23Testkonto\n:60F:C020315DEM0,00\n"
+      ":61:0203170320CM5000,00S05168790452\n:NS:01Verwendungszweck 1\n02Verwendungszweck 2\n"
+      ":86:Betaald om 16\n:26:37 uur\n:NS:\n:62F:C020315DEM5000,00\n",
+      &tally);
+  ASSERT_TRUE(r.ok()) << r.error();
+  const auto& s = r->front();
+  EXPECT_EQ(s.statement_number, "1/1");
+  ASSERT_EQ(s.entries.size(), 1u);
+  // The bank's own field stands between the entry and its description without taking it away; a line that
+  // only looks like a field because a time was cut at its colon stays in the text.
+  EXPECT_EQ(s.entries[0].supplementary_details, std::nullopt);
+  EXPECT_EQ(s.entries[0].additional_info, "Betaald om 16:26:37 uur");
+  EXPECT_FALSE(s.additional_info);
+  EXPECT_EQ(tally.non_standard_fields, 2u);  // an empty one carried nothing
+  EXPECT_EQ(tally.non_standard_tags, std::vector<std::string>{":NS:"});
+}
+
+TEST(Mt940Reader, InterimReportsBetweenStatementsAreSkipped) {
+  ConversionTally tally;
+  const std::string statement =
+      ":20:A\n:25:NL00BANK0123456789\n:60F:C240101EUR1,\n:61:240101C1,\n:62F:C240101EUR2,\n-\n";
+  const std::string interim =
+      ":20:B\n:25:NL00BANK0123456789\n:28C:1/1\n:34F:EURD0,00\n:13D:2401011730+0100\n:61:240101D9,\n"
+      ":90D:1EUR9,\n-\n";
+  const auto r = parse_mt940(interim + statement + interim, &tally);
+  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_EQ(r->size(), 1u);
+  EXPECT_EQ(r->front().reference, "A");
+  EXPECT_EQ(tally.interim_reports, 2u);
 }
 
 }  // namespace
