@@ -1,0 +1,87 @@
+// Statement files of real banks and other tools: each converts, and its result converts back, with the same
+// bookings, sums and balances; or it is refused with the text that says why.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "bookkeeping/bank/conversion.hpp"
+#include "bookkeeping/bank/mt940_reader.hpp"
+#include "bookkeeping/bank/public_statements.hpp"
+
+namespace od::bookkeeping::bank {
+namespace {
+
+using namespace testing;
+
+const std::string no_statement = "Dit is geen MT940- of CAMT.053-bankafschrift";
+
+// Every file that is refused, with its text; every other file must convert.
+const std::map<std::string, std::string> refused = {
+    // Single fields, no statement.
+    {"mt940/betterplace/amount_formats.sta", no_statement},
+    {"mt940/betterplace/currency_in_25.sta", no_statement},
+    {"mt940/betterplace/empty_86.sta", no_statement},
+    {"mt940/betterplace/empty_entry_date.sta", no_statement},
+    {"mt940/betterplace/empty_line.sta", no_statement},
+    {"mt940/betterplace/missing_crlf_at_end.sta", no_statement},
+    {"mt940/cmxl/account_balance_credit.sta", no_statement},
+    {"mt940/cmxl/account_balance_debit.sta", no_statement},
+    {"mt940/cmxl/account_identification_iban.sta", no_statement},
+    {"mt940/cmxl/account_identification_legacy.sta", no_statement},
+    {"mt940/cmxl/available_balance.sta", no_statement},
+    {"mt940/cmxl/closing_balance.sta", no_statement},
+    {"mt940/cmxl/reference.sta", no_statement},
+    {"mt940/cmxl/statement_details.sta", no_statement},
+    {"mt940/cmxl/statement_line.sta", no_statement},
+    {"mt940/cmxl/statement_number.sta", no_statement},
+    {"mt940/self-provided/account_identification.sta", no_statement},
+    {"mt940/self-provided/empty_non_swift.sta", no_statement},
+    {"mt940/self-provided/invalid_statement.sta", no_statement},
+    {"mt940/self-provided/sparkassen.sta", no_statement},
+    // A statement cut off before its closing balance.
+    {"mt940/self-provided/gv_codes.sta", "Afschrift STARTUMS mist een begin- of eindsaldo (:60F: / :62F:)"},
+    {"mt940/self-provided/mt942.sta", "Dit is een MT942-tussentijds rapport, geen dagafschrift"},
+};
+
+Result<ConvertedStatement> convert(std::string_view bytes, bool to_camt) {
+  return convert_bank_statement(bytes, to_camt, "2024-03-01T10:00:00Z", "20240301100000");
+}
+
+std::vector<StatementSums> mt940_sums(std::string_view text) {
+  auto statements = parse_mt940(text);
+  EXPECT_TRUE(statements.ok()) << statements.error();
+  return statements.ok() ? sums_of(*statements) : std::vector<StatementSums>{};
+}
+
+TEST(PublicStatements, ConvertAndConvertBack) {
+  const auto files = public_statement_files();
+  ASSERT_GE(files.size(), 40u);
+  std::size_t converted = 0;
+  for (const auto& name : files) {
+    SCOPED_TRACE(name);
+    const std::string bytes = public_bytes(name);
+    const bool camt = is_camt(bytes);
+    const auto out = convert(bytes, !camt);
+    if (const auto r = refused.find(name); r != refused.end()) {
+      ASSERT_FALSE(out.ok());
+      EXPECT_EQ(out.error(), r->second);
+      continue;
+    }
+    ASSERT_TRUE(out.ok()) << out.error();
+    const auto back = convert(out->text, camt);
+    ASSERT_TRUE(back.ok()) << back.error();
+    ++converted;
+
+    // MT940 carries only booked entries, so pending CAMT.053 entries are compared by leaving them out.
+    const auto original = camt ? sums_of(camt_statements(bytes)) : mt940_sums(decode_statement_text(bytes));
+    const auto other = camt ? mt940_sums(out->text) : sums_of(camt_statements(out->text));
+    const auto again = camt ? sums_of(camt_statements(back->text)) : mt940_sums(back->text);
+    ASSERT_FALSE(original.empty());
+    EXPECT_EQ(other, original);
+    EXPECT_EQ(again, original);
+  }
+  EXPECT_EQ(converted + refused.size(), files.size());
+}
+
+}  // namespace
+}  // namespace od::bookkeeping::bank
