@@ -1,11 +1,18 @@
 // Bank statements: reading and converting a generated 50 MB MT940 file and a 50 MB CAMT.053 file.
-// Throughput is reported as bytes_per_second of the input.
+// Throughput is reported as bytes_per_second of the input. The MT940 file conversion is also set beside
+// `aqbanking-cli import` of the same file: "speedup" is AqBanking's time over ours, measured in one run.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <pugixml.hpp>
@@ -14,6 +21,8 @@
 #include "bookkeeping/bank/conversion.hpp"
 #include "bookkeeping/bank/mt940_reader.hpp"
 #include "bookkeeping/bank/xml_memory.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -160,6 +169,113 @@ void BM_ConvertCamtFileToMt940(benchmark::State& state) {
   convert_file(state, camt_file(), "afschrift.xml", false);
 }
 
+// The same file converted by us and imported by AqBanking, a general bank-statement library, in one run. Ours
+// runs in a child process too, so both peaks of memory are measured alike: as what the process added to the
+// memory it started with.
+struct Run {
+  double seconds = -1;
+  double peak_mb = 0;
+};
+
+long resident_kb() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  long pages = 0, resident = 0;
+  if (f) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+Run our_conversion(const std::string& source) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(out[0]);
+    const long start_kb = resident_kb();
+    const auto start = std::chrono::steady_clock::now();
+    auto converted = convert_bank_file(source, true);
+    Run run{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0};
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    run.peak_mb = static_cast<double>(usage.ru_maxrss - start_kb) / 1024;
+    if (!converted) run.seconds = -1;
+    else ::unlink(converted->created.c_str());
+    (void)!::write(out[1], &run, sizeof run);
+    _exit(0);
+  }
+  ::close(out[1]);
+  Run run;
+  if (::read(out[0], &run, sizeof run) != sizeof run) run.seconds = -1;
+  ::close(out[0]);
+  ::waitpid(pid, nullptr, 0);
+  return run;
+}
+
+Run aqbanking_import(const std::string& source, const std::string& folder) {
+  const std::string cfg = "--cfgdir=" + folder + "/aqbanking";
+  const std::string context = folder + "/afschrift.ctx";
+  const char* argv[] = {"aqbanking-cli",         cfg.c_str(), "import",       "--importer=swift",
+                        "--profile=SWIFT-MT940", "-f",        source.c_str(), "-c",
+                        context.c_str(),         nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return {};
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  Run run{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          static_cast<double>(usage.ru_maxrss) / 1024};
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) run.seconds = -1;
+  ::unlink(context.c_str());
+  return run;
+}
+
+void BM_ConvertMt940FileVsAqBanking(benchmark::State& state) {
+  if (std::system("command -v aqbanking-cli >/dev/null 2>&1") != 0)
+    return state.SkipWithError("aqbanking-cli ontbreekt (Debian-pakket aqbanking-tools)");
+  // AqBanking makes a folder in the home folder whatever folder it is given; one it made here is removed.
+  const char* home = std::getenv("HOME");
+  const std::string own = home ? std::string(home) + "/.aqbanking" : std::string();
+  struct stat st {};
+  const bool had_own = own.empty() || ::stat(own.c_str(), &st) == 0;
+  char dir_template[] = "/tmp/od-bank-bench-XXXXXX";
+  const char* dir = ::mkdtemp(dir_template);
+  if (!dir) return state.SkipWithError("mkdtemp");
+  const std::string source = std::string(dir) + "/afschrift.sta";
+  {
+    const auto& content = mt940_file();
+    std::FILE* f = std::fopen(source.c_str(), "wb");
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::fclose(f);
+  }
+  Run ours, peer;
+  for (auto _ : state) {
+    ours = our_conversion(source);
+    peer = aqbanking_import(source, dir);
+  }
+  if (ours.seconds <= 0) state.SkipWithError("conversie mislukt");
+  else if (peer.seconds <= 0) state.SkipWithError("aqbanking-cli import mislukt");
+  state.counters["ours_s"] = ours.seconds;
+  state.counters["aqbanking_s"] = peer.seconds;
+  state.counters["speedup"] = ours.seconds > 0 ? peer.seconds / ours.seconds : 0;
+  state.counters["ours_peak_mb"] = ours.peak_mb;
+  state.counters["aqbanking_peak_mb"] = peer.peak_mb;
+  state.SetLabel("vs aqbanking-cli import --importer=swift --profile=SWIFT-MT940");
+  std::filesystem::remove_all(dir);
+  if (!had_own) {
+    for (const char* sub : {"/settings6", "/settings"}) ::rmdir((own + sub).c_str());
+    ::rmdir(own.c_str());
+  }
+}
+
 void BM_ReadCamt053(benchmark::State& state) {
   install_xml_memory();
   const auto& xml = camt_file();
@@ -196,6 +312,7 @@ BENCHMARK(BM_ReadMt940)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ReadMt940Whole)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ConvertMt940ToCamt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ConvertMt940FileToCamt)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ConvertMt940FileVsAqBanking)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadCamt053)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ConvertCamtToMt940)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ConvertCamtFileToMt940)->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 #include "bookkeeping/bank/text_rules.hpp"
@@ -20,14 +21,40 @@ constexpr std::array<std::string_view, 57> swift_codes = {
     "MSC", "NWI", "ODC", "OPT", "PCH", "POP", "PRN", "REC", "RED", "RIG", "RTI", "SAL", "SEC", "SLE", "STO",
     "STP", "SUB", "SWP", "TAX", "TCK", "TCM", "TRA", "TRF", "TRN", "UWC", "VDA", "WAR"};
 
+// One bit per three-letter code: the lookup runs for every entry of a large file.
+constexpr std::size_t code_index(std::string_view code) {
+  return static_cast<std::size_t>(((code[0] - 'A') * 26 + (code[1] - 'A')) * 26 + (code[2] - 'A'));
+}
+
+constexpr auto swift_code_bits = [] {
+  std::array<std::uint64_t, (26 * 26 * 26 + 63) / 64> bits{};
+  for (auto code : swift_codes) bits[code_index(code) / 64] |= std::uint64_t{1} << (code_index(code) % 64);
+  return bits;
+}();
+
 bool is_swift_code(std::string_view code) {
-  return std::find(swift_codes.begin(), swift_codes.end(), code) != swift_codes.end();
+  if (code.size() != 3) return false;
+  for (char c : code)
+    if (c < 'A' || c > 'Z') return false;
+  const auto i = code_index(code);
+  return (swift_code_bits[i / 64] >> (i % 64)) & 1;
 }
 
 std::string iso_date(const BankDate& d) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", d.year, d.month, d.day);
-  return buf;
+  if (d.year < 0 || d.year > 9999) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", d.year, d.month, d.day);
+    return buf;
+  }
+  // Written for every entry and balance, so without the cost of a format string.
+  std::string text = "0000-00-00";
+  auto put = [&](std::size_t at, unsigned value, std::size_t digits) {
+    for (std::size_t i = digits; i-- > 0; value /= 10) text[at + i] = static_cast<char>('0' + value % 10);
+  };
+  put(0, static_cast<unsigned>(d.year), 4);
+  put(5, d.month, 2);
+  put(8, d.day, 2);
+  return text;
 }
 
 bool is_control(char32_t cp) { return cp < 32 || (cp >= 127 && cp <= 159); }
@@ -77,9 +104,18 @@ std::optional<BankTransactionCode> derived_code(const BankEntry& e, bool money_i
   return std::nullopt;
 }
 
+// Visible ASCII from end to end, short enough: what truncate_chars would give back unchanged.
+bool is_plain_within(std::string_view text, std::size_t limit) {
+  if (text.empty() || text.size() > limit || text.front() == ' ' || text.back() == ' ') return false;
+  for (char c : text)
+    if (c < 0x20 || c >= 0x7f) return false;
+  return true;
+}
+
 void text_if(XmlWriter& w, std::string_view name, const OptionalText& value, std::size_t limit) {
   if (!value) return;
-  if (auto v = truncate_chars(*value, limit)) w.text(name, *v);
+  if (is_plain_within(*value, limit)) w.text(name, *value);
+  else if (auto v = truncate_chars(*value, limit)) w.text(name, *v);
 }
 
 void write_ultimate(XmlWriter& w, std::string_view element, const OptionalText& name) {
@@ -198,10 +234,14 @@ void write_details(XmlWriter& w, const BankEntry& e, const TransactionDetails& d
 
 }  // namespace
 
-void XmlWriter::indent() { out_.append(static_cast<std::size_t>(depth_) * 2, ' '); }
+std::string_view XmlWriter::indent() const {
+  static constexpr std::string_view spaces =
+      "                                                                ";
+  return spaces.substr(0, std::min(spaces.size(), static_cast<std::size_t>(depth_) * 2));
+}
 
 void XmlWriter::open(std::string_view name) {
-  indent();
+  out_ += indent();
   out_ += '<';
   out_ += name;
   out_ += ">\n";
@@ -209,7 +249,7 @@ void XmlWriter::open(std::string_view name) {
 }
 
 void XmlWriter::text(std::string_view name, std::string_view value) {
-  indent();
+  out_ += indent();
   out_ += '<';
   out_ += name;
   out_ += '>';
@@ -221,14 +261,14 @@ void XmlWriter::text(std::string_view name, std::string_view value) {
 
 void XmlWriter::close(std::string_view name) {
   --depth_;
-  indent();
+  out_ += indent();
   out_ += "</";
   out_ += name;
   out_ += ">\n";
 }
 
 void XmlWriter::amount(std::string_view name, Amount value, std::string_view currency) {
-  indent();
+  out_ += indent();
   out_ += '<';
   out_ += name;
   out_ += " Ccy=\"";
@@ -243,9 +283,14 @@ void XmlWriter::amount(std::string_view name, Amount value, std::string_view cur
 namespace {
 
 // Printable ASCII other than the five characters XML escapes: copied in runs, not byte by byte.
-bool is_plain_xml(unsigned char b) {
-  return b >= 0x20 && b < 0x7f && b != '"' && b != '&' && b != '\'' && b != '<' && b != '>';
-}
+constexpr auto plain_xml = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0x20; b < 0x7f; ++b) plain[static_cast<std::size_t>(b)] = true;
+  for (char c : std::string_view("\"&'<>")) plain[static_cast<unsigned char>(c)] = false;
+  return plain;
+}();
+
+bool is_plain_xml(unsigned char b) { return plain_xml[b]; }
 
 void append_escaped(std::string& out, std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
@@ -301,6 +346,7 @@ std::string xml_escape(std::string_view text) {
 }
 
 std::optional<std::string> truncate_chars(std::string_view text, std::size_t n) {
+  if (is_plain_within(text, n)) return std::string(text);
   const std::string clean = controls_to_space(text);
   const std::string_view trimmed = trim_space(clean);
   if (trimmed.empty()) return std::nullopt;

@@ -21,7 +21,7 @@ class XmlWriter {
   std::string& out() { return out_; }
 
  private:
-  void indent();
+  std::string_view indent() const;
   std::string out_;
   int depth_ = 1;
 };

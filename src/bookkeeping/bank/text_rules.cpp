@@ -52,6 +52,8 @@ std::size_t count_code_points(std::string_view text) {
 }
 
 std::size_t code_point_offset(std::string_view text, std::size_t n) {
+  // A code point takes at least one byte.
+  if (text.size() <= n) return text.size();
   std::size_t pos = 0;
   for (std::size_t i = 0; i < n && pos < text.size(); ++i) next_code_point(text, pos);
   return pos;
@@ -80,6 +82,9 @@ bool is_unicode_space(char32_t cp) {
 }
 
 std::string_view trim_space(std::string_view text) {
+  // Most texts begin and end with a visible ASCII character.
+  auto visible = [](char c) { return c > 0x20 && c < 0x7f; };
+  if (text.empty() || (visible(text.front()) && visible(text.back()))) return text;
   std::size_t begin = 0;
   while (begin < text.size()) {
     std::size_t next = begin;
