@@ -105,7 +105,9 @@ TEST(CamtReader, Balances) {
       EXPECT_EQ(s.closing->currency, c.closing_currency);
       EXPECT_EQ(s.closing->intermediate, c.intermediate_closing) << c.body;
     }
-    if (s.opening) EXPECT_EQ(s.opening->intermediate, c.intermediate_opening) << c.body;
+    if (s.opening) {
+      EXPECT_EQ(s.opening->intermediate, c.intermediate_opening) << c.body;
+    }
   }
   ConversionTally t;
   // Without Acct/Ccy the first Bal Amt with a Ccy gives the statement currency; a Bal without one takes it.

@@ -391,7 +391,9 @@ TEST(Mt940Reader, BalanceWithoutCurrencyTakesTheStatements) {
     EXPECT_EQ(s.closing->currency, c.currency) << c.fields;
     EXPECT_EQ(s.closing->amount, 200000) << c.fields;
     EXPECT_EQ(s.entries.front().currency, c.currency) << c.fields;
-    if (s.closing_available) EXPECT_EQ(s.closing_available->currency, c.currency);
+    if (s.closing_available) {
+      EXPECT_EQ(s.closing_available->currency, c.currency);
+    }
     for (const auto& b : s.forward_available) EXPECT_EQ(b.currency, c.currency);
   }
 }
