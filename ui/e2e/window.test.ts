@@ -168,6 +168,9 @@ describe('file actions from the keyboard', () => {
     await expect.poll(async () => (await rows(page)).sort()).toEqual(['Klanten 2025', 'factuur.pdf']);
 
     await page.getByRole('option', { name: 'Klanten 2025' }).click();
+    // The same toast of the earlier favourite lasts 2.6 s and may still be up on a fast machine: start
+    // from none, so the one counted below is this key press's own.
+    await expect.poll(() => toast('Toegevoegd aan favorieten').count(), { timeout: 10_000 }).toBe(0);
     await page.keyboard.press('Control+d');
     await expect.poll(() => toast('Toegevoegd aan favorieten').count()).toBe(1);
     const downloads = join(program.home, 'Downloads');
