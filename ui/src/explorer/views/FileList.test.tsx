@@ -113,6 +113,14 @@ describe('FileList', () => {
     expect(props.onSelect).toHaveBeenCalledTimes(1);
   });
 
+  test('Enter opens the focused entry once while held; Shift+Enter is not ours', () => {
+    const { props, list } = setup({ focusedIndex: 3 });
+    expect(fireEvent.keyDown(list, { key: 'Enter' })).toBe(false);
+    fireEvent.keyDown(list, { key: 'Enter', repeat: true });
+    expect(fireEvent.keyDown(list, { key: 'Enter', shiftKey: true })).toBe(true);
+    expect(vi.mocked(props.onOpen).mock.calls).toEqual([[props.entries[3], 3]]);
+  });
+
   test('mouse: click modes, double click opens, right click reports the row or the background', () => {
     const { props, list } = setup();
     const row = screen.getAllByRole('option')[2];

@@ -145,7 +145,11 @@ export function FileList(props: FileListProps) {
     if (!action) return;
     e.preventDefault();
     e.stopPropagation();
-    if (action.kind === 'escape') props.onEscape();
+    // Holding Enter opens once, not every folder on the way down.
+    if (action.kind === 'open') {
+      const entry = entries[action.index];
+      if (entry && !e.repeat) props.onOpen(entry, action.index);
+    } else if (action.kind === 'escape') props.onEscape();
     else if (action.kind === 'toggle') props.onSelect(action.index, 'toggle');
     else props.onSelect(action.index, action.mode);
   };

@@ -37,7 +37,7 @@ describe('keys in the list', () => {
     ['icons', 'Home', 0],
     ['icons', 'End', 99],
     ['details', 'ArrowUp', 19],
-    ['details', 'Enter', null],
+    ['details', 'Tab', null],
   ] as const)('%s %s → %s', (view, key, target) => {
     const action = keyAction(key, none, layout(view));
     expect(action === null ? null : action.kind === 'focus' ? action.index : action.kind).toBe(target);
@@ -62,6 +62,13 @@ describe('keys in the list', () => {
     expect(keyAction('Escape', none, layout('details'))).toEqual({ kind: 'escape' });
     expect(keyAction('ArrowDown', { ...none, altKey: true }, layout('details'))).toBeNull();
     expect(keyAction('ArrowDown', none, layout('details', { count: 0 }))).toBeNull();
+  });
+
+  test('plain Enter opens the focused entry; with a modifier or without a focused entry it is not ours', () => {
+    expect(keyAction('Enter', none, layout('large-icons'))).toEqual({ kind: 'open', index: 20 });
+    for (const mod of ['shiftKey', 'ctrlKey', 'metaKey', 'altKey'] as const)
+      expect(keyAction('Enter', { ...none, [mod]: true }, layout('details'))).toBeNull();
+    expect(keyAction('Enter', none, layout('details', { focused: -1 }))).toBeNull();
   });
 
   test.each([

@@ -22,7 +22,10 @@ export interface KeyMods {
 }
 
 export type KeyAction =
-  { kind: 'focus'; index: number; mode: SelectMode } | { kind: 'toggle'; index: number } | { kind: 'escape' };
+  | { kind: 'focus'; index: number; mode: SelectMode }
+  | { kind: 'toggle'; index: number }
+  | { kind: 'open'; index: number }
+  | { kind: 'escape' };
 
 function pageStep(l: KeyLayout): number {
   const m = l.mode;
@@ -70,6 +73,10 @@ export function keyAction(key: string, mods: KeyMods, l: KeyLayout): KeyAction |
       return { kind: 'toggle', index: Math.max(0, l.focused) };
     case 'Escape':
       return { kind: 'escape' };
+    case 'Enter':
+      // Plain Enter only: Shift+Enter and the like do not open.
+      if (mods.shiftKey || mods.ctrlKey || mods.metaKey || l.focused < 0 || l.focused >= l.count) return null;
+      return { kind: 'open', index: l.focused };
     default:
       return null;
   }
