@@ -10,6 +10,9 @@ import { FileList } from '../explorer/views/FileList';
 import { SelectionBar } from '../explorer/views/SelectionBar';
 import type { ViewModeId } from '../explorer/views/viewModes';
 
+// Only the shortcuts this window handles today are shown on the buttons.
+const NAV_HOTKEYS = { favorite: 'Ctrl+D' } as const;
+
 /** What an empty list says. */
 export function emptyMessage(x: Pick<Explorer, 'location' | 'query' | 'typeFilter'>): string {
   if (x.location === null) return 'Kies links een map';
@@ -103,6 +106,7 @@ export function PaneSection(p: PaneSectionProps) {
         dataColumns={p.dataColumns}
         onToggleDataColumns={p.onToggleDataColumns}
         onSearch={null}
+        hotkeys={NAV_HOTKEYS}
       />
       <FileList
         entries={x.visibleFiles}

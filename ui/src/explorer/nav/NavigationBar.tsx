@@ -18,20 +18,6 @@ export type NavAction =
   | 'togglePreview'
   | 'filter';
 
-/** The shortcuts shown in tooltips unless the window passes its own. */
-export const defaultNavHotkeys: Record<NavAction, string> = {
-  back: 'Alt+Links',
-  forward: 'Alt+Rechts',
-  up: 'Alt+Omhoog',
-  refresh: 'F5',
-  favorite: 'Ctrl+D',
-  search: 'Ctrl+Shift+F',
-  palette: 'Ctrl+K',
-  dataColumns: 'Ctrl+Shift+G',
-  togglePreview: 'Alt+P',
-  filter: 'Ctrl+F',
-};
-
 /** "‹visible› van ‹total›" while the filter hides entries, else the total. */
 export function countText(visible: number, total: number): string {
   if (visible !== total) return `${formatCount(visible)} van ${formatCount(total)}`;
@@ -68,6 +54,7 @@ export interface NavigationBarProps {
   /** Without a palette the button is not drawn. */
   onPalette?: () => void;
   onSearch: (() => void) | null;
+  /** The key caps of the actions whose shortcut works in this window; the others show none. */
   hotkeys?: Partial<Record<NavAction, string>>;
 }
 
@@ -106,7 +93,7 @@ function IconButton({
 }
 
 export function NavigationBar(p: NavigationBarProps) {
-  const keys = { ...defaultNavHotkeys, ...p.hotkeys };
+  const keys = p.hotkeys ?? {};
   const icon = 'size-4';
   return (
     <div className="@container flex flex-col border-b border-line bg-surface shadow-hairline">
@@ -148,13 +135,15 @@ export function NavigationBar(p: NavigationBarProps) {
         {p.onPalette ? (
           <button
             type="button"
-            title={`Opdrachten (${keys.palette})`}
+            title={keys.palette ? `Opdrachten (${keys.palette})` : 'Opdrachten'}
             onClick={p.onPalette}
             className="flex h-8 shrink-0 items-center gap-1.5 rounded-md px-2 text-fg-muted hover:bg-surface-3 hover:text-fg"
           >
             <Command className={icon} aria-hidden />
             <span className="hidden @2xl:inline">Opdrachten</span>
-            <kbd className="hidden font-sans text-2xs text-fg-subtle @2xl:inline">{keys.palette}</kbd>
+            {keys.palette ? (
+              <kbd className="hidden font-sans text-2xs text-fg-subtle @2xl:inline">{keys.palette}</kbd>
+            ) : null}
           </button>
         ) : null}
         <IconButton
@@ -197,9 +186,9 @@ export function NavigationBar(p: NavigationBarProps) {
             >
               <X className="size-3.5" aria-hidden />
             </button>
-          ) : (
+          ) : keys.filter ? (
             <kbd className="pointer-events-none absolute right-2 font-sans text-2xs text-fg-subtle">{keys.filter}</kbd>
-          )}
+          ) : null}
         </div>
         <div
           role="group"

@@ -8,8 +8,8 @@ export function TabBar({
   onActivate,
   onClose,
   onNew,
-  closeHotkey = 'Ctrl+W',
-  newHotkey = 'Ctrl+T',
+  closeHotkey,
+  newHotkey,
 }: {
   tabs: PaneTab[];
   activeId: string | null;
@@ -17,6 +17,7 @@ export function TabBar({
   onActivate: (id: string) => void;
   onClose: (id: string) => void;
   onNew: () => void;
+  /** Shown only when given: a shortcut is advertised where it works. */
   closeHotkey?: string;
   newHotkey?: string;
 }) {
@@ -55,7 +56,7 @@ export function TabBar({
                 <button
                   type="button"
                   aria-label={`${label} sluiten`}
-                  title={active ? `Tabblad sluiten (${closeHotkey})` : 'Tabblad sluiten'}
+                  title={active && closeHotkey ? `Tabblad sluiten (${closeHotkey})` : 'Tabblad sluiten'}
                   onPointerDown={(e) => e.stopPropagation()}
                   onClick={() => onClose(t.id)}
                   className={
@@ -73,7 +74,7 @@ export function TabBar({
       <button
         type="button"
         aria-label="Nieuw tabblad"
-        title={`Nieuw tabblad (${newHotkey})`}
+        title={newHotkey ? `Nieuw tabblad (${newHotkey})` : 'Nieuw tabblad'}
         onClick={onNew}
         className="mb-0.5 flex size-7 shrink-0 items-center justify-center rounded text-fg-muted hover:bg-surface-3"
       >

@@ -61,7 +61,7 @@ describe('navigation bar', () => {
   test('buttons follow the state; crumbs navigate; the empty bar edits the address', () => {
     const p = bar();
     expect((screen.getByLabelText('Terug') as HTMLButtonElement).disabled).toBe(true);
-    expect(screen.getByLabelText('Vooruit').getAttribute('title')).toBe('Vooruit (Alt+Rechts)');
+    expect(screen.getByLabelText('Vooruit').getAttribute('title')).toBe('Vooruit');
     expect((screen.getByLabelText('Zoeken in deze map en submappen') as HTMLButtonElement).disabled).toBe(true);
     expect(screen.getByLabelText('Voorbeeldvenster sluiten').getAttribute('aria-pressed')).toBe('true');
     fireEvent.click(screen.getByText('Deze pc'));
@@ -69,6 +69,17 @@ describe('navigation bar', () => {
     fireEvent.click(screen.getByRole('navigation', { name: 'Pad' }));
     expect(p.onEditAddress).toHaveBeenCalledWith(true);
     expect(screen.queryByLabelText('Toevoegen aan favorieten')).toBeNull();
+  });
+
+  test('a shortcut is shown only when the window says it works', () => {
+    bar({ hotkeys: { back: 'Alt+Links', filter: 'Ctrl+F' } });
+    expect(screen.getByLabelText('Terug').getAttribute('title')).toBe('Terug (Alt+Links)');
+    expect(screen.getByLabelText('Bovenliggende map').getAttribute('title')).toBe('Bovenliggende map');
+    expect(screen.getByText('Ctrl+F').tagName).toBe('KBD');
+    cleanup();
+    bar();
+    expect(screen.queryByText('Ctrl+F')).toBeNull();
+    expect(screen.getByTitle('Opdrachten').textContent).toBe('Opdrachten');
   });
 
   test('the type toggle clears when pressed again', () => {

@@ -1,5 +1,5 @@
 // A pane's footer: how many entries are selected, the totals of the selected invoices and receipts
-// per currency, and key hints when there is room.
+// per currency, and hints for the keys that work in the list when there is room.
 import { useMemo } from 'react';
 import { Sigma } from 'lucide-react';
 import type { FileEntry } from '../model/fileEntry';
@@ -74,8 +74,6 @@ export function SelectionBar({ selected }: { selected: readonly FileEntry[] }) {
       <span className="ml-auto hidden items-center gap-3 text-2xs @min-[48rem]:flex">
         <Keys keys={['↑', '↓']} label=" navigeren" />
         <Keys keys={['Shift']} label=" meerdere" />
-        <Keys keys={['1-4']} label=" status" />
-        <Keys keys={['Ctrl', 'K']} label=" opdrachten" />
       </span>
     </div>
   );
