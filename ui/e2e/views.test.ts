@@ -7,33 +7,13 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { openApp, startBrowser, startProgram, type Running } from './harness';
 import { viewModes } from '../src/explorer/views/viewModes';
+import { pdfOfSize } from './pdfFixtures';
 
 const COUNT = 100_000;
 let home: string;
 let program: Running;
 let browser: Browser;
 let page: Page;
-
-/** A one-page PDF of the given size in points, with a correct cross-reference table. */
-function pdfOfSize(width: number, height: number): string {
-  const content = '0 0 1 rg 50 50 200 100 re f';
-  const objects = [
-    '<< /Type /Catalog /Pages 2 0 R >>',
-    '<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
-    `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${width} ${height}] /Contents 4 0 R >>`,
-    `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
-  ];
-  let out = '%PDF-1.4\n';
-  const offsets = objects.map((o, i) => {
-    const at = out.length;
-    out += `${i + 1} 0 obj\n${o}\nendobj\n`;
-    return at;
-  });
-  const xref = out.length;
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  out += offsets.map((o) => `${String(o).padStart(10, '0')} 00000 n \n`).join('');
-  return out + `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-}
 
 async function show(folder: string, view: string): Promise<void> {
   await page.evaluate((v) => localStorage.setItem('od.viewMode', JSON.stringify(v)), view);

@@ -19,10 +19,26 @@ function pdfjs(): Promise<PdfJs> {
   return loading;
 }
 
+// One worker serves every document: starting a worker (and compiling its module) per document made
+// a page of thumbnails wait seconds. A worker that failed to start is replaced on the next use.
+let worker: InstanceType<PdfJs['PDFWorker']> | null = null;
+
+function sharedWorker(lib: PdfJs): InstanceType<PdfJs['PDFWorker']> {
+  if (worker && !worker.destroyed) return worker;
+  const made = new lib.PDFWorker();
+  made.promise.catch(() => {
+    if (worker === made) worker = null;
+    made.destroy();
+  });
+  worker = made;
+  return made;
+}
+
 /** Opens the PDF, hands it to `use` and destroys it afterwards, also on failure. */
 export async function withPdfDocument<T>(url: string, use: (doc: PDFDocumentProxy) => Promise<T>): Promise<T> {
   const lib = await pdfjs();
-  const task = lib.getDocument({ url, isEvalSupported: false });
+  // A worker passed in is not ended when the document is destroyed.
+  const task = lib.getDocument({ url, isEvalSupported: false, worker: sharedWorker(lib) });
   let doc: PDFDocumentProxy;
   try {
     doc = await task.promise;

@@ -1,5 +1,5 @@
 // The pieces every view draws for an entry: name (or the rename field), badges, data cells, thumbnails.
-import type { ReactNode } from 'react';
+import { useRef, type ReactNode } from 'react';
 import type { FileEntry } from '../model/fileEntry';
 import type { DataColumnId } from '../../documents/displayPrefs';
 import type { FolderMarking } from '../../vat/folderMarkings';
@@ -8,6 +8,7 @@ import { contentIndex } from '../state/contentIndex';
 import { KindIcon } from './KindIcon';
 import { dataCellView } from './dataCell';
 import { useThumbnail } from './thumbnails';
+import { useInView } from './useInView';
 
 /** What a view needs beyond the entries to draw them. */
 export interface ItemContext {
@@ -83,9 +84,11 @@ export function DataCell({
 
 /** The thumbnail fitted into its box, or the kind icon while loading or when there is none. */
 export function ThumbnailBox({ entry, size, thumbnails }: { entry: FileEntry; size: number; thumbnails: boolean }) {
-  const thumb = useThumbnail(entry, thumbnails);
+  const box = useRef<HTMLSpanElement>(null);
+  // Made only for tiles on screen, so those in view go first; a made one shows wherever it is drawn.
+  const thumb = useThumbnail(entry, thumbnails, useInView(box));
   return (
-    <span className="flex shrink-0 items-center justify-center" style={{ width: size, height: size }}>
+    <span ref={box} className="flex shrink-0 items-center justify-center" style={{ width: size, height: size }}>
       {thumb?.status === 'done' ? (
         <img
           src={thumb.url}

@@ -79,6 +79,72 @@ describe('thumbnail cache', () => {
     expect(f.started).toEqual(['a', 'b', 'c', 'd']);
   });
 
+  test('after a scroll past 2,000 tiles the tiles in view are made next, and nothing waits for the others', async () => {
+    const f = fixture();
+    const shown = new Map<string, () => void>();
+    const showOnly = (keys: string[]) => {
+      for (const [k, withdraw] of shown) if (!keys.includes(k)) (withdraw(), shown.delete(k));
+      for (const k of keys) if (!shown.has(k)) shown.set(k, f.request(k));
+    };
+    showOnly(['t0', 't1', 't2', 't3']);
+    for (let first = 4; first < 2000; first += 4) showOnly([0, 1, 2, 3].map((i) => `t${first + i}`));
+    expect(f.started).toEqual(['t0', 't1', 't2']);
+    for (const k of f.started) f.finish.get(k)!.ok();
+    await f.settle();
+    // The three running jobs finished; the next three are the tiles now in view.
+    expect(f.started.slice(3)).toEqual(['t1996', 't1997', 't1998']);
+    expect(f.cache.get('t5')).toBeUndefined();
+  });
+
+  test('a running job whose tile went still delivers; a tile shown twice keeps its job until both go', async () => {
+    const f = fixture();
+    const withdrawA = f.request('a');
+    withdrawA();
+    withdrawA();
+    f.finish.get('a')!.ok();
+    await f.settle();
+    expect(f.cache.get('a')).toMatchObject({ status: 'done' });
+    for (const k of ['b', 'c']) f.request(k);
+    const first = f.request('d');
+    const second = f.request('d');
+    first();
+    f.finish.get('b')!.ok();
+    await f.settle();
+    expect(f.started).toEqual(['a', 'b', 'c', 'd']);
+    second();
+  });
+
+  test('eviction takes the oldest key no tile shows; a key asked for again is young again', async () => {
+    const f = fixture(3);
+    for (const k of ['a', 'b', 'c']) f.request(k)();
+    for (const k of ['a', 'b', 'c']) f.finish.get(k)!.ok();
+    await f.settle();
+    const keepA = f.request('a');
+    f.request('d');
+    expect([...['a', 'b', 'c', 'd']].map((k) => f.cache.get(k)?.status)).toEqual([
+      'done',
+      undefined,
+      'done',
+      'pending',
+    ]);
+    f.request('e');
+    expect(f.cache.get('c')).toBeUndefined();
+    expect(f.cache.get('a')).toMatchObject({ status: 'done' });
+    keepA();
+  });
+
+  test('a key evicted while being made and asked for again takes the result of that job', async () => {
+    const f = fixture(1);
+    f.request('a');
+    f.request('b');
+    expect(f.cache.get('a')).toBeUndefined();
+    f.request('a');
+    f.finish.get('a')!.ok();
+    await f.settle();
+    expect(f.cache.get('a')).toMatchObject({ status: 'done' });
+    expect(f.started).toEqual(['a', 'b']);
+  });
+
   test('a new modification time is a new key and a new job', () => {
     const f = fixture();
     f.request(thumbnailKey('/a/f.pdf', '2025-01-01T10:00:00'));

@@ -1,6 +1,8 @@
 // Thumbnails per path and modification time: at most three made at a time in arrival order, at
 // most 300 kept; an evicted image is released once its job is done. Failures are kept too, so a
-// broken file is not tried again and again.
+// broken file is not tried again and again. Only tiles on screen ask: a request is withdrawn when its
+// tile goes, and a job that has not started by then is dropped, so after a scroll the tiles in view
+// do not wait behind the hundreds that passed by on the way.
 export type ThumbnailState = { status: 'pending' } | { status: 'done'; url: string } | { status: 'failed' };
 
 export interface ThumbnailJob {
@@ -21,8 +23,11 @@ export function thumbnailKey(path: string, modifiedAt: string): string {
 }
 
 export class ThumbnailCache {
+  // Insertion order is age: the first key is the oldest (a key asked for again becomes the newest).
   private states = new Map<string, ThumbnailState>();
-  private queue: ThumbnailJob[] = [];
+  // Waiting jobs by key, oldest first; only keys that some tile still wants.
+  private queue = new Map<string, ThumbnailJob>();
+  private wanted = new Map<string, number>();
   private running = 0;
   private evicted = new Set<string>();
   private listeners = new Set<(key: string) => void>();
@@ -42,33 +47,63 @@ export class ThumbnailCache {
     return () => this.listeners.delete(listener);
   }
 
-  /** Starts a job unless the key is known. */
-  request(job: ThumbnailJob): void {
-    if (this.states.has(job.key)) return;
-    this.states.set(job.key, { status: 'pending' });
-    this.evicted.delete(job.key);
-    this.queue.push(job);
-    while (this.states.size > this.limit) this.evictOldest();
-    this.pump();
+  /**
+   * Asks for the thumbnail for as long as a tile shows it; starts a job unless the key is known.
+   * The answer withdraws the request (once); a job still waiting when nobody wants it is dropped.
+   */
+  request(job: ThumbnailJob): () => void {
+    const key = job.key;
+    this.wanted.set(key, (this.wanted.get(key) ?? 0) + 1);
+    const known = this.states.get(key);
+    if (known) {
+      this.states.delete(key);
+      this.states.set(key, known);
+    } else {
+      this.states.set(key, { status: 'pending' });
+      // Evicted while being made: that job is still running and its result is taken after all.
+      if (!this.evicted.delete(key)) this.queue.set(key, job);
+      while (this.states.size > this.limit) this.evictOne();
+      this.pump();
+    }
+    let withdrawn = false;
+    return () => {
+      if (withdrawn) return;
+      withdrawn = true;
+      this.withdraw(key);
+    };
   }
 
-  private evictOldest(): void {
-    const oldest = this.states.keys().next();
-    if (oldest.done) return;
-    const key = oldest.value;
-    const state = this.states.get(key)!;
-    this.states.delete(key);
-    if (state.status === 'done') this.urls.revoke(state.url);
-    else if (state.status === 'pending') {
-      const queued = this.queue.findIndex((j) => j.key === key);
-      if (queued >= 0) this.queue.splice(queued, 1);
-      else this.evicted.add(key);
+  private withdraw(key: string): void {
+    const n = (this.wanted.get(key) ?? 1) - 1;
+    if (n > 0) {
+      this.wanted.set(key, n);
+      return;
     }
+    this.wanted.delete(key);
+    if (this.queue.delete(key)) this.states.delete(key);
+  }
+
+  /** The oldest key that no tile shows; only when every key is on screen, the oldest of all. */
+  private evictOne(): void {
+    let victim: string | undefined;
+    for (const key of this.states.keys()) {
+      victim ??= key;
+      if (!this.wanted.has(key)) {
+        victim = key;
+        break;
+      }
+    }
+    if (victim === undefined) return;
+    const state = this.states.get(victim)!;
+    this.states.delete(victim);
+    if (state.status === 'done') this.urls.revoke(state.url);
+    else if (state.status === 'pending' && !this.queue.delete(victim)) this.evicted.add(victim);
   }
 
   private pump(): void {
-    while (this.running < this.parallel && this.queue.length > 0) {
-      const job = this.queue.shift()!;
+    while (this.running < this.parallel && this.queue.size > 0) {
+      const [key, job] = this.queue.entries().next().value!;
+      this.queue.delete(key);
       this.running++;
       void this.runJob(job);
     }

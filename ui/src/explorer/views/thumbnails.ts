@@ -91,20 +91,21 @@ export const thumbnailCache = new ThumbnailCache({
   revoke: (url) => URL.revokeObjectURL(url),
 });
 
-/** The entry's thumbnail state, asked for while `wanted`. */
-export function useThumbnail(entry: FileEntry, wanted: boolean): ThumbnailState | undefined {
+/** The entry's thumbnail state while `wanted`; it is asked for while the tile is also `inView`. */
+export function useThumbnail(entry: FileEntry, wanted: boolean, inView = true): ThumbnailState | undefined {
   const key = wanted && hasThumbnail(entry) ? thumbnailKey(entry.path!, entry.modifiedAt) : null;
   const subscribe = useCallback(
     (notify: () => void) => (key === null ? () => {} : thumbnailCache.subscribe((k) => k === key && notify())),
     [key],
   );
   const state = useSyncExternalStore(subscribe, () => (key === null ? undefined : thumbnailCache.get(key)));
+  // Asked for while the tile is on screen; a tile scrolled away withdraws its request.
   useEffect(() => {
-    if (key === null) return;
-    thumbnailCache.request({
+    if (key === null || !inView) return;
+    return thumbnailCache.request({
       key,
       run: () => (entry.kind === 'pdf' ? pdfThumbnail(entry.path!) : imageThumbnail(entry)),
     });
-  }, [key, entry]);
+  }, [key, entry, inView]);
   return state;
 }
