@@ -1,15 +1,16 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/app_dirs.hpp"
 #include "shell/app.hpp"
+#include "shell/command_line.hpp"
 #include "webview/assets.hpp"
 #include "webview/desktop.hpp"
 #include "webview/loopback.hpp"
@@ -17,8 +18,6 @@
 
 namespace od::shell {
 namespace {
-
-constexpr std::uint16_t kDefaultPort = 47813;
 
 [[noreturn]] void fatal(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
@@ -55,35 +54,32 @@ AppContext build_config() {
   return slot.config;
 }
 
-struct Options {
-  bool serve = false;
-  std::uint16_t port = kDefaultPort;
-  bool port_fixed = true;
-};
-
-Options parse(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--serve") {
-      o.serve = true;
-    } else if (a.starts_with("--serve=")) {
-      o.serve = true;
-      unsigned v = 0;
-      auto s = a.substr(8);
-      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-      if (ec != std::errc() || p != s.data() + s.size() || v > 65535) fatal("Ongeldige poort: " + s);
-      o.port = static_cast<std::uint16_t>(v);
-      o.port_fixed = false;
-    }
+// Before anything else: --help and --version answer and end here, touching no file.
+CommandLine options_or_exit(int argc, char** argv) {
+  CommandLine cl = parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (cl.action) {
+    case CommandLine::Action::Run:
+      return cl;
+    case CommandLine::Action::Help:
+      std::fputs(usage_text().c_str(), stdout);
+      std::fflush(stdout);
+      _exit(0);
+    case CommandLine::Action::Version:
+      std::printf("%s %s\n", AppContext{}.product.c_str(), AppContext{}.version.c_str());
+      std::fflush(stdout);
+      _exit(0);
+    case CommandLine::Action::Invalid:
+      break;
   }
-  return o;
+  std::fprintf(stderr, "orvalde: %s\n\n%s", cl.error.c_str(), usage_text().c_str());
+  std::fflush(stderr);
+  _exit(kUsageExitCode);
 }
 
 }  // namespace
 
 [[noreturn]] void run(int argc, char** argv) {
-  Options options = parse(argc, argv);
+  const CommandLine options = options_or_exit(argc, argv);
   App app(build_config());
 
   // Before any window or state file: a second start hands over to the running process and ends here.
