@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace od::platform {
@@ -24,12 +25,22 @@ Result<void> launch(GAppInfo* app, const std::string& path) {
   g_list_free(files);
   g_object_unref(file);
   if (ok) return od::ok();
-  std::string text = error->message;
+  std::string text = launch_failure_text(error, path);
   g_error_free(error);
   return fail(text);
 }
 
 }  // namespace
+
+std::string launch_failure_text(const GError* error, const std::string& path) {
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED)) return kNoProgramText;
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND)) return "Niet gevonden: " + path;
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED)) return "Geen toegang tot " + path;
+  // The desktop's text stays in the log, where it helps whoever looks into it.
+  std::fprintf(stderr, "openen: %s: %s\n", path.c_str(), error->message);
+  if (error->domain == G_SPAWN_ERROR) return "Het programma voor dit bestand kon niet worden gestart";
+  return "Het bestand kon niet worden geopend";
+}
 
 AppsForType apps_for_file_name(const std::string& file_name) {
   AppsForType out;
@@ -73,7 +84,7 @@ Result<void> launch_default(const std::string& path) {
   const bool ok = g_app_info_launch_default_for_uri(uri, nullptr, &error);
   g_free(uri);
   if (ok) return od::ok();
-  std::string text = error->message;
+  std::string text = launch_failure_text(error, path);
   g_error_free(error);
   return fail(text);
 }

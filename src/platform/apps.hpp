@@ -8,7 +8,15 @@
 
 #include "common/result.hpp"
 
+typedef struct _GError GError;
+
 namespace od::platform {
+
+// The answer when the desktop has no program for a file's type; the interface offers the chooser then.
+inline constexpr const char* kNoProgramText = "Er is geen programma ingesteld om dit bestand te openen";
+
+// The user's sentence for a failed launch of `path`: GIO's own texts are English.
+std::string launch_failure_text(const GError* error, const std::string& path);
 
 struct AppEntry {
   std::string id;    // the desktop file id, e.g. "org.gnome.TextEditor.desktop"

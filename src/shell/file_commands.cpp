@@ -8,6 +8,7 @@
 #include "common/file_names.hpp"
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
+#include "explorer/file_ops/names.hpp"
 #include "platform/apps.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/file_manager.hpp"
@@ -109,7 +110,7 @@ Result<std::string> write_new_file(const RequestBody& body) {
 
 Result<void> open_path(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return fail(system_error_text(errno));
+  if (::stat(path.c_str(), &st) != 0) return fail(explorer::describe_os_error(errno, path));
   struct stat lst {};
   const bool folder = ::lstat(path.c_str(), &lst) == 0 && S_ISDIR(lst.st_mode);
   if (folder) return platform::show_folder(path);

@@ -106,8 +106,8 @@ TEST(WriteNewFile, AFailedWriteLeavesNothing) {
   EXPECT_FALSE(dir.exists("groot.bin"));
 }
 
-TEST(OpenPath, AMissingPathGivesTheSystemText) {
-  EXPECT_EQ(open_path("/geen/pad/hier").error(), "No such file or directory (os error 2)");
+TEST(OpenPath, AMissingPathIsNamedInDutch) {
+  EXPECT_EQ(open_path("/geen/pad/hier").error(), "Niet gevonden: /geen/pad/hier");
 }
 
 TEST(CopyFilesToClipboard, AnEmptyListIsAnError) { EXPECT_FALSE(copy_files_to_clipboard({}, false)); }

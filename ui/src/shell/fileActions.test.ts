@@ -4,6 +4,7 @@ import type { Pane } from '../explorer/state/usePane';
 import type { FileSystem, TransferResult } from '../explorer/fs/types';
 import type { ToastInput } from './toastList';
 import { actionKey, createFileActions, sidebarShortcut } from './fileActions';
+import { NO_PROGRAM_TEXT } from '../explorer/model/errors';
 
 const file = (name: string, extra: Partial<FileEntry> = {}): FileEntry => ({
   id: `/d/${name}`,
@@ -67,6 +68,29 @@ function setup(panes: Pane[], active = 0, fs: Partial<FileSystem> = {}) {
 }
 
 describe('file actions', () => {
+  test('opening a file without a program brings up the chooser; where that fails the toast says both', async () => {
+    const entry = file('a.xyz');
+    const refused = vi.fn(async () => Promise.reject(NO_PROGRAM_TEXT));
+    const chooser = vi.fn(async () => {});
+    const s1 = setup([fakePane('/d')], 0, { open: refused, openWithDialog: chooser });
+    await s1.actions.open(entry);
+    expect(chooser).toHaveBeenCalledWith(entry);
+    expect(s1.toasts).toEqual([]);
+    const noChooser = vi.fn(async () => Promise.reject('Een app kiezen kan alleen in het programmavenster'));
+    const s2 = setup([fakePane('/d')], 0, { open: refused, openWithDialog: noChooser });
+    await s2.actions.open(entry);
+    expect(s2.toasts).toEqual([
+      { message: NO_PROGRAM_TEXT, detail: 'Een app kiezen kan alleen in het programmavenster', tone: 'info' },
+    ]);
+    const s3 = setup([fakePane('/d')], 0, {
+      open: async () => Promise.reject('Niet gevonden: /d/a.xyz'),
+      openWithDialog: chooser,
+    });
+    await s3.actions.open(entry);
+    expect(s3.toasts).toEqual([{ message: 'Niet gevonden: /d/a.xyz', tone: 'info' }]);
+    expect(chooser).toHaveBeenCalledTimes(1);
+  });
+
   test('a status on one file moves the focus down and names the file; three give the count', async () => {
     const one = fakePane('/d', [file('a.pdf')]);
     const s1 = setup([one]);

@@ -5,7 +5,7 @@ import type { FileEntry } from '../explorer/model/fileEntry';
 import type { FileSystem, TransferResult } from '../explorer/fs/types';
 import type { FileStatus } from '../explorer/model/statuses';
 import { statusInfo } from '../explorer/model/statuses';
-import { errorText } from '../explorer/model/errors';
+import { errorText, NO_PROGRAM_TEXT } from '../explorer/model/errors';
 import { isFolderLike } from '../explorer/model/kinds';
 import { baseName, isDemoLocation, isDiskLocation } from '../explorer/model/location';
 import { demoFolderName } from '../explorer/demo/folders';
@@ -74,7 +74,18 @@ export function createFileActions(ctx: ActionContext) {
         if (await explorer().navigate(entry.target)) ctx.focusList();
         return;
       }
-      await ctx.fs.open(entry).catch(fail(ctx.show, 'info'));
+      try {
+        await ctx.fs.open(entry);
+      } catch (e) {
+        if (errorText(e) !== NO_PROGRAM_TEXT) return fail(ctx.show, 'info')(e);
+        // No program for the type: the chooser comes up instead, as on Windows; where it cannot
+        // (a browser), the toast says both.
+        await ctx.fs
+          .openWithDialog(entry)
+          .catch((chooser: unknown) =>
+            ctx.show({ message: NO_PROGRAM_TEXT, detail: errorText(chooser), tone: 'info' }),
+          );
+      }
     },
 
     async reveal(entry: FileEntry): Promise<void> {
