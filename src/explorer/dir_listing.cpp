@@ -11,6 +11,7 @@
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
 #include "common/unicode.hpp"
+#include "explorer/bank_xml.hpp"
 #include "explorer/status_store.hpp"
 #include "platform/dir_enum.hpp"
 
@@ -24,6 +25,7 @@ void to_json(Json& j, const DirEntry& e) {
   j["size"] = e.size;
   j["modifiedMs"] = e.modified_ms ? Json(*e.modified_ms) : Json(nullptr);
   j["status"] = e.status ? Json(*e.status) : Json(nullptr);
+  if (e.kind) j["kind"] = *e.kind;
 }
 
 void to_json(Json& j, const DirListing& l) {
@@ -74,6 +76,7 @@ Result<DirListing> list_dir(std::string_view path, const StatusStore* statuses) 
         e.size = info.is_dir ? 0 : info.size;
         if (info.has_metadata) e.modified_ms = modified_ms_from_timespec(info.mtime_sec, info.mtime_nsec);
         if (statuses) e.status = statuses->status_for_path(e.path);
+        if (!e.is_dir && is_camt053_xml(canonical, info.name)) e.kind = "bank";
         listing.entries.push_back(std::move(e));
         return true;
       });

@@ -20,6 +20,9 @@ struct DirEntry {
   std::uint64_t size = 0;
   std::optional<std::uint64_t> modified_ms;
   std::optional<std::string> status;
+  // "bank" for a CAMT.053 statement named .xml (told from its first bytes); absent otherwise, when the
+  // interface reads the kind from the name.
+  std::optional<std::string> kind;
 };
 
 struct DirListing {

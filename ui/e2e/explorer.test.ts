@@ -110,6 +110,25 @@ describe('folders and statuses through the loopback transport', () => {
     expect(await call('list_dir', { path: missing })).toEqual({ status: 422, body: `Map niet gevonden: ${missing}` });
   });
 
+  test('a CAMT.053 statement saved as .xml is a bank file: the Bank filter shows it, not an invoice', async () => {
+    const bank = join(home, 'Bank');
+    mkdirSync(bank);
+    writeFileSync(
+      join(bank, 'afschrift-maart.xml'),
+      '<?xml version="1.0"?>\n<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.02"><BkToCstmrStmt/></Document>',
+    );
+    writeFileSync(
+      join(bank, 'factuur.xml'),
+      '<?xml version="1.0"?>\n<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"/>',
+    );
+    writeFileSync(join(bank, 'export.sta'), ':20:1\n');
+    await page.goto(`${program.origin}/?map=${encodeURIComponent(bank)}`);
+    const names = () => page.locator('[role=option] > :first-child').allTextContents();
+    await expect.poll(async () => (await names()).sort()).toEqual(['afschrift-maart.xml', 'export.sta', 'factuur.xml']);
+    await page.getByRole('group', { name: 'Filter op type' }).getByRole('button', { name: 'Bank' }).click();
+    await expect.poll(async () => (await names()).sort()).toEqual(['afschrift-maart.xml', 'export.sta']);
+  });
+
   test('drives start with the root and a fresh home has no cloud folders', async () => {
     const drives = await call<{ path: string; label: string; kind: string }[]>('list_drives', {});
     expect(drives.body[0]).toEqual({ path: '/', label: expect.stringMatching(/ \(\/\)$/), kind: 'fixed' });

@@ -11,6 +11,7 @@
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
 #include "common/unicode.hpp"
+#include "explorer/bank_xml.hpp"
 #include "explorer/search/search_filter.hpp"
 
 namespace od::explorer {
@@ -50,6 +51,13 @@ Result<SearchResult> search_files(const SearchQuery& query, const StatusStore* s
   SearchResult result;
   result.root = display_path(canonical);
   result.hits = std::move(collected.hits);
+  // Hits carry the kind a listing of their folder would give them.
+  for (DirEntry& h : result.hits) {
+    const auto slash = h.path.find_last_of('/');
+    if (!h.is_dir && slash != std::string::npos &&
+        is_camt053_xml(std::string_view(h.path).substr(0, slash), std::string_view(h.path).substr(slash + 1)))
+      h.kind = "bank";
+  }
   result.total = collected.total;
   result.scanned = scan->entries->size();
   result.truncated = scan->truncated;

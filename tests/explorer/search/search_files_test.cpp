@@ -102,6 +102,21 @@ TEST(SearchFiles, StatusesForFilesOnly) {
   EXPECT_FALSE(hits[f.root + "/Inkoop"].status);
 }
 
+TEST(SearchFiles, HitsCarryTheBankKindOfAStatementNamedXml) {
+  TempDir dir;
+  dir.write("data/2025/afschrift.xml",
+            R"(<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.02">)");
+  dir.write("data/2025/factuur.xml",
+            R"(<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2">)");
+  SearchCache cache;
+  auto r = search_files(query(dir / "data", {"*"}), nullptr, cache);
+  ASSERT_TRUE(r) << r.error();
+  auto hits = hits_by_path(*r);
+  EXPECT_EQ(hits[dir / "data/2025/afschrift.xml"].kind, "bank");
+  EXPECT_FALSE(hits[dir / "data/2025/factuur.xml"].kind);
+  EXPECT_FALSE(hits[dir / "data/2025"].kind);
+}
+
 TEST(SearchFiles, RootErrors) {
   TempDir dir;
   std::string file = dir.write("a.pdf", "x");

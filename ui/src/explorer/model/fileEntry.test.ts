@@ -28,6 +28,19 @@ test.each([
     { name: 'x.sta', path: '/d/x.sta', isDir: false, size: 1, modifiedMs: null, status: null },
     { id: '/d/x.sta', extension: 'sta', kind: 'bank', modifiedAt: '', status: null, target: undefined },
   ],
+  // The back end read a CAMT.053 statement in an .xml file; other .xml files stay text.
+  [
+    { name: 'camt.xml', path: '/d/camt.xml', isDir: false, size: 1, modifiedMs: null, status: null, kind: 'bank' },
+    { id: '/d/camt.xml', extension: 'xml', kind: 'bank', modifiedAt: '', status: null, target: undefined },
+  ],
+  [
+    { name: 'ubl.xml', path: '/d/ubl.xml', isDir: false, size: 1, modifiedMs: null, status: null },
+    { id: '/d/ubl.xml', extension: 'xml', kind: 'text', modifiedAt: '', status: null, target: undefined },
+  ],
+  [
+    { name: 'x.pdf', path: '/d/x.pdf', isDir: false, size: 1, modifiedMs: null, status: null, kind: 'onbekend' },
+    { id: '/d/x.pdf', extension: 'pdf', kind: 'pdf', modifiedAt: '', status: null, target: undefined },
+  ],
 ])('toFileEntry %#', (dir, expected) => {
   const e = toFileEntry(dir, '/d');
   expect({

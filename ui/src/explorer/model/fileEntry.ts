@@ -38,6 +38,8 @@ export interface DirEntry {
   size: number;
   modifiedMs: number | null;
   status: string | null;
+  /** "bank" when the back end read a CAMT.053 statement in an .xml file; otherwise the name decides. */
+  kind?: string;
 }
 
 export interface DirListing {
@@ -58,7 +60,7 @@ export function toFileEntry(dir: DirEntry, location: string): FileEntry {
     id: dir.path,
     name: dir.name,
     extension,
-    kind: dir.isDir ? 'folder' : kindOfExtension(extension),
+    kind: dir.isDir ? 'folder' : dir.kind === 'bank' ? 'bank' : kindOfExtension(extension),
     size: dir.size,
     modifiedAt: dated ? localDateTime(dir.modifiedMs!) : '',
     modifiedKey: dated ? localDateTimeKey(dir.modifiedMs!) : -1,
