@@ -7,8 +7,9 @@
 
 namespace od::documents {
 
-void parse_xml_part(const ZipPackage& package, std::string_view name, std::size_t cap, XmlHandler& handler) {
-  XmlParser parser(handler);
+void parse_xml_part(const ZipPackage& package, std::string_view name, std::size_t cap, XmlHandler& handler,
+                    Namespaces namespaces) {
+  XmlParser parser(handler, namespaces);
   package.stream(name, cap, [&](const char* data, std::size_t n) { parser.feed(data, n, false); });
   parser.feed("", 0, true);
 }

@@ -10,7 +10,8 @@
 
 namespace od::documents {
 
-void parse_xml_part(const ZipPackage& package, std::string_view name, std::size_t cap, XmlHandler& handler);
+void parse_xml_part(const ZipPackage& package, std::string_view name, std::size_t cap, XmlHandler& handler,
+                    Namespaces namespaces = Namespaces::On);
 
 struct Relationship {
   std::string id;

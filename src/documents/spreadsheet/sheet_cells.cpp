@@ -46,12 +46,19 @@ void SheetCells::extend(std::uint64_t row, std::uint64_t col, std::uint64_t last
   max_col_ = std::max(max_col_, last_col);
 }
 
-void SheetCells::add(std::uint64_t row, std::uint64_t col, DisplayCell cell) {
+bool SheetCells::note(std::uint64_t row, std::uint64_t col) {
   extend(row, col, row, col);
-  if (!in_window(row, col)) return;
+  return in_window(row, col);
+}
+
+void SheetCells::keep(std::uint64_t row, std::uint64_t col, DisplayCell cell) {
   kept_.insert_or_assign({row, col}, std::move(cell));
   // Cells left behind by a corner that moved are dropped in bulk, so each add stays cheap.
   if (kept_.size() > 2 * std::size_t{preview_max_rows} * preview_max_columns) prune();
+}
+
+void SheetCells::add(std::uint64_t row, std::uint64_t col, DisplayCell cell) {
+  if (note(row, col)) keep(row, col, std::move(cell));
 }
 
 void SheetCells::add_block(std::uint64_t row, std::uint64_t row_count, std::uint64_t col,

@@ -35,6 +35,12 @@ inline constexpr std::uint32_t preview_max_lead = 50;
 class SheetCells {
  public:
   void add(std::uint64_t row, std::uint64_t col, DisplayCell cell);
+  // The same, building the value with `make` only when the cell is kept: most cells of a long sheet
+  // only widen the used range, and their values need not be converted at all.
+  template <class Make>
+  void add_with(std::uint64_t row, std::uint64_t col, Make&& make) {
+    if (note(row, col)) keep(row, col, make());
+  }
   // The same value in a rectangle (ODS repeats); only the part inside the window is stored.
   void add_block(std::uint64_t row, std::uint64_t row_count, std::uint64_t col, std::uint64_t col_count,
                  const DisplayCell& cell);
@@ -43,6 +49,9 @@ class SheetCells {
 
  private:
   bool in_window(std::uint64_t row, std::uint64_t col) const;
+  // Widens the used range by the cell; true when the cell falls in the window.
+  bool note(std::uint64_t row, std::uint64_t col);
+  void keep(std::uint64_t row, std::uint64_t col, DisplayCell cell);
   void extend(std::uint64_t row, std::uint64_t col, std::uint64_t last_row, std::uint64_t last_col);
   void prune();
 

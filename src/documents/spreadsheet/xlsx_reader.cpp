@@ -146,6 +146,21 @@ bool parse_reference(const char* ref, std::uint64_t& row, std::uint64_t& col) {
   return true;
 }
 
+enum class CellType { Number, Shared, InlineString, Formula, Boolean, Error, IsoDate };
+
+// The "t" attribute of a cell; anything unknown counts as a number, as before any type existed.
+CellType cell_type(const char* t) {
+  if (t == nullptr) return CellType::Number;
+  const std::string_view v(t);
+  if (v == "s") return CellType::Shared;
+  if (v == "inlineStr") return CellType::InlineString;
+  if (v == "str") return CellType::Formula;
+  if (v == "b") return CellType::Boolean;
+  if (v == "e") return CellType::Error;
+  if (v == "d") return CellType::IsoDate;
+  return CellType::Number;
+}
+
 class SheetHandler : public XmlHandler {
  public:
   SheetHandler(SheetCells& cells, const std::vector<std::string>& strings, const NumberStyles& styles,
@@ -217,8 +232,7 @@ class SheetHandler : public XmlHandler {
       cell_col_ = next_col_;
     }
     next_col_ = cell_col_ + 1;
-    const char* t = attribute(a, "t");
-    type_ = t != nullptr ? t : "n";
+    type_ = cell_type(attribute(a, "t"));
     style_ = to_u32(attribute(a, "s"));
   }
 
@@ -226,44 +240,44 @@ class SheetHandler : public XmlHandler {
     in_cell_ = false;
     in_value_ = false;
     in_inline_ = false;
-    if (type_ == "inlineStr") {
-      if (has_inline_) cells_.add(cell_row_, cell_col_, inline_.take());
-      return;
-    }
-    if (type_ == "s") {
-      if (value_.empty()) return;
-      const std::uint32_t index = to_u32(value_.c_str(), UINT32_MAX);
-      if (index < strings_.size()) cells_.add(cell_row_, cell_col_, strings_[index]);
-      return;
-    }
-    if (type_ == "str") {
-      cells_.add(cell_row_, cell_col_, decode_ooxml_escapes(value_));
-      return;
-    }
-    if (type_ == "b") {
-      if (!value_.empty()) cells_.add(cell_row_, cell_col_, bool_cell(is_true(value_.c_str())));
-      return;
-    }
-    if (type_ == "e") {
-      if (!value_.empty()) cells_.add(cell_row_, cell_col_, error_text_cell(value_));
-      return;
-    }
-    if (type_ == "d") {  // ISO date stored as text
-      if (!value_.empty()) cells_.add(cell_row_, cell_col_, value_);
-      return;
+    const std::uint64_t r = cell_row_, c = cell_col_;
+    switch (type_) {
+      case CellType::InlineString:
+        if (has_inline_) cells_.add(r, c, inline_.take());
+        return;
+      case CellType::Shared: {
+        if (value_.empty()) return;
+        const std::uint32_t index = to_u32(value_.c_str(), UINT32_MAX);
+        if (index < strings_.size()) cells_.add_with(r, c, [&] { return strings_[index]; });
+        return;
+      }
+      case CellType::Formula:
+        cells_.add_with(r, c, [&] { return decode_ooxml_escapes(value_); });
+        return;
+      case CellType::Boolean:
+        if (!value_.empty()) cells_.add_with(r, c, [&] { return bool_cell(is_true(value_.c_str())); });
+        return;
+      case CellType::Error:
+        if (!value_.empty()) cells_.add_with(r, c, [&] { return error_text_cell(value_); });
+        return;
+      case CellType::IsoDate:  // ISO date stored as text
+        if (!value_.empty()) cells_.add_with(r, c, [&] { return DisplayCell(value_); });
+        return;
+      case CellType::Number:
+        break;
     }
     if (value_.empty()) return;
-    double number = 0;
-    const char* begin = value_.data();
-    const char* end = begin + value_.size();
-    while (begin < end && (*begin == ' ' || *begin == '+')) ++begin;
-    while (end > begin && end[-1] == ' ') --end;
-    const auto parsed = std::from_chars(begin, end, number);
-    if (parsed.ec != std::errc{} || parsed.ptr != end) {
-      cells_.add(cell_row_, cell_col_, value_);  // not a number after all: show it as stored
-      return;
-    }
-    cells_.add(cell_row_, cell_col_, number_cell(number, styles_.kind_of_style(style_), date1904_));
+    cells_.add_with(r, c, [&]() -> DisplayCell {
+      double number = 0;
+      const char* begin = value_.data();
+      const char* end = begin + value_.size();
+      while (begin < end && (*begin == ' ' || *begin == '+')) ++begin;
+      while (end > begin && end[-1] == ' ') --end;
+      const auto parsed = std::from_chars(begin, end, number);
+      // Not a number after all: shown as stored.
+      if (parsed.ec != std::errc{} || parsed.ptr != end) return value_;
+      return number_cell(number, styles_.kind_of_style(style_), date1904_);
+    });
   }
 
   SheetCells& cells_;
@@ -276,7 +290,7 @@ class SheetHandler : public XmlHandler {
   std::uint64_t row_ = 0, next_col_ = 0;
   bool in_cell_ = false, in_value_ = false, in_inline_ = false, has_inline_ = false;
   std::uint64_t cell_row_ = 0, cell_col_ = 0;
-  std::string type_;
+  CellType type_ = CellType::Number;
   std::uint32_t style_ = 0;
   std::string value_;
   RichTextCollector inline_;
@@ -298,7 +312,7 @@ WorkbookSheets read_xlsx(const std::string& path) {
 
   SharedStringsHandler strings;
   if (const auto* rel = find_relationship(rels, "sharedStrings"); rel != nullptr && package.find(rel->target))
-    parse_xml_part(package, rel->target, strings_part_cap, strings);
+    parse_xml_part(package, rel->target, strings_part_cap, strings, Namespaces::Off);
 
   WorkbookSheets out;
   out.listed = book.sheets.size();
@@ -309,7 +323,7 @@ WorkbookSheets read_xlsx(const std::string& path) {
         if (rel.id == entry.rel_id) target = &rel;
       if (target == nullptr) fail_unreadable("werkblad zonder onderdeel");
       SheetHandler handler(cells, strings.strings, styles.styles, book.date1904);
-      parse_xml_part(package, target->target, sheet_part_cap, handler);
+      parse_xml_part(package, target->target, sheet_part_cap, handler, Namespaces::Off);
     });
   }
   return out;

@@ -14,8 +14,11 @@ constexpr char separator = '|';
 }
 
 std::string_view local_name(const char* name) {
-  const char* bar = std::strrchr(name, separator);
-  return bar != nullptr ? std::string_view(bar + 1) : std::string_view(name);
+  // A local name holds neither mark, so the last of either ends the URI or the prefix.
+  const char* local = name;
+  for (const char* p = name; *p != '\0'; ++p)
+    if (*p == separator || *p == ':') local = p + 1;
+  return std::string_view(local);
 }
 
 std::string_view name_space(const char* name) {
@@ -80,9 +83,10 @@ void on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, i
 
 }  // namespace
 
-XmlParser::XmlParser(XmlHandler& handler) : state_(new State) {
+XmlParser::XmlParser(XmlHandler& handler, Namespaces namespaces) : state_(new State) {
   state_->handler = &handler;
-  state_->parser = XML_ParserCreateNS(nullptr, separator);
+  state_->parser =
+      namespaces == Namespaces::On ? XML_ParserCreateNS(nullptr, separator) : XML_ParserCreate(nullptr);
   if (state_->parser == nullptr) {
     delete state_;
     throw std::bad_alloc();

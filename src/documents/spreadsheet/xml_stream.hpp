@@ -7,6 +7,9 @@
 namespace od::documents {
 
 // Element names arrive without their namespace prefix or URI.
+// With namespaces off, expat leaves names as written ("x:c") and the prefix is cut off instead: much
+// less work per element, for large parts whose names never depend on which namespace they are in.
+enum class Namespaces { On, Off };
 class XmlHandler {
  public:
   virtual ~XmlHandler() = default;
@@ -15,7 +18,7 @@ class XmlHandler {
   virtual void text(std::string_view chunk) {}
 };
 
-// The local part of a name as expat reports it with namespaces on ("uri|local").
+// The local part of a name as expat reports it: "uri|local" with namespaces on, "prefix:local" off.
 std::string_view local_name(const char* name);
 // The namespace URI of such a name, empty when it has none.
 std::string_view name_space(const char* name);
@@ -24,7 +27,7 @@ const char* attribute(const char** attributes, std::string_view name, std::strin
 
 class XmlParser {
  public:
-  explicit XmlParser(XmlHandler& handler);
+  explicit XmlParser(XmlHandler& handler, Namespaces namespaces = Namespaces::On);
   ~XmlParser();
   XmlParser(const XmlParser&) = delete;
   XmlParser& operator=(const XmlParser&) = delete;

@@ -148,7 +148,7 @@ CollectedHits collect_hits(const std::vector<ScanEntry>& scan, const SearchCrite
     ++out.total;
     if (out.hits.size() < c.limit)
       out.hits.push_back({std::string(after_last_separator(e.path)), e.path, e.is_dir, e.size, e.modified_ms,
-                          std::move(v.status)});
+                          std::move(v.status), std::nullopt});
   }
   return out;
 }
