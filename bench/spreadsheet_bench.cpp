@@ -1,11 +1,18 @@
 // Workbook preview: a generated 50,000-row workbook (ten columns: text, numbers, dates) through
 // read_workbook, as xlsx and as ods. Rows per second are reported as items_per_second.
+// BM_ReadXlsx50kRowsVsOpenpyxl reads the same xlsx with openpyxl in read-only mode (Debian's
+// python3-openpyxl under /usr/bin/python3), every row's values, timed inside Python so that start-up
+// and import do not count. Counters: "speedup" = openpyxl's wall time / ours (goal: at least 10),
+// "cpu_speedup" the same for processor time, which a busy machine disturbs less.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <zip.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,28 +69,43 @@ const std::string& xlsx_file() {
     }
     sheet += "</sheetData></worksheet>";
     const std::string out = temp_folder() + "/groot.xlsx";
-    write_zip(out,
-              {{"[Content_Types].xml", "<Types/>"},
-               {"_rels/.rels",
-                "<Relationships "
-                "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-                "Id=\"r1\" Type=\"" +
-                    rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-               {"xl/workbook.xml",
-                "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel +
-                    "\"><sheets><sheet name=\"Boekingen\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-               {"xl/_rels/workbook.xml.rels",
-                "<Relationships "
-                "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-                "Id=\"rId1\" Type=\"" +
-                    rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
-                    rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" Type=\"" +
-                    rel + "/styles\" Target=\"styles.xml\"/></Relationships>"},
-               {"xl/styles.xml",
-                "<styleSheet xmlns=\"" + ns +
-                    "\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
-               {"xl/sharedStrings.xml", strings},
-               {"xl/worksheets/sheet1.xml", sheet}});
+    write_zip(
+        out,
+        // Complete enough for other readers too (openpyxl finds the parts through it).
+        {{"[Content_Types].xml",
+          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+          "<Default Extension=\"rels\" "
+          "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+          "<Override PartName=\"/xl/workbook.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+          "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+          "<Override PartName=\"/xl/sharedStrings.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+          "<Override PartName=\"/xl/styles.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+          "</Types>"},
+         {"_rels/.rels",
+          "<Relationships "
+          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+          "Id=\"r1\" Type=\"" +
+              rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+         {"xl/workbook.xml",
+          "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel +
+              "\"><sheets><sheet name=\"Boekingen\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels",
+          "<Relationships "
+          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+          "Id=\"rId1\" Type=\"" +
+              rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
+              "/sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" Type=\"" + rel +
+              "/styles\" Target=\"styles.xml\"/></Relationships>"},
+         {"xl/styles.xml",
+          "<styleSheet xmlns=\"" + ns +
+              "\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
+         {"xl/sharedStrings.xml", strings},
+         {"xl/worksheets/sheet1.xml", sheet}});
     return out;
   }();
   return path;
@@ -146,11 +168,70 @@ void BM_ReadXlsx50kRowsToJson(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * row_count);
 }
 
+double thread_cpu_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// openpyxl's wall and processor seconds for the whole workbook, the best of three runs; nothing when
+// Python or openpyxl is missing.
+std::optional<std::pair<double, double>> openpyxl_seconds(const std::string& path) {
+  const std::string script =
+      "import sys, time, warnings, openpyxl\n"
+      "warnings.simplefilter(\"ignore\")\n"
+      "best = None\n"
+      "for _ in range(3):\n"
+      "    t, c = time.perf_counter(), time.process_time()\n"
+      "    wb = openpyxl.load_workbook(sys.argv[1], read_only=True, data_only=True)\n"
+      "    rows = sum(1 for ws in wb.worksheets for _ in ws.iter_rows(values_only=True))\n"
+      "    wb.close()\n"
+      "    now = (time.perf_counter() - t, time.process_time() - c)\n"
+      "    best = now if best is None or now[0] < best[0] else best\n"
+      "print(rows, best[0], best[1])\n";
+  const std::string command = "/usr/bin/python3 -c '" + script + "' '" + path + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  long rows = 0;
+  double wall = 0, cpu = 0;
+  const int read = std::fscanf(pipe, "%ld %lf %lf", &rows, &wall, &cpu);
+  if (::pclose(pipe) != 0 || read != 3 || rows != row_count) return std::nullopt;
+  return std::make_pair(wall, cpu);
+}
+
+void BM_ReadXlsx50kRowsVsOpenpyxl(benchmark::State& state) {
+  const std::string& path = xlsx_file();
+  double wall = 0, cpu = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = thread_cpu_seconds();
+    auto result = od::documents::read_workbook(path);
+    cpu += thread_cpu_seconds() - cpu_start;
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!result) {
+      state.SkipWithError("the workbook did not read back");
+      return;
+    }
+    benchmark::DoNotOptimize(result);
+  }
+  const auto peer = openpyxl_seconds(path);
+  if (!peer) {
+    state.SkipWithError("openpyxl did not read the workbook (python3-openpyxl missing?)");
+    return;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["openpyxl_s"] = peer->first;
+  state.counters["speedup"] = peer->first / (wall / n);
+  state.counters["cpu_speedup"] = peer->second / (cpu / n);
+  state.SetLabel("vs openpyxl read-only");
+}
+
 }  // namespace
 
 BENCHMARK(BM_ReadXlsx50kRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOds50kRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadXlsx50kRowsToJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadXlsx50kRowsVsOpenpyxl)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
