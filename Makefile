@@ -44,6 +44,7 @@ bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== startup"; node bench/startup.mjs
 	@echo "== file list"; node bench/file_list.mjs
+	@echo "== thumbnails"; node bench/thumbnails.mjs
 
 fuzz: setup
 	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOD_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DOD_UI_DIST=$(CURDIR)/ui/dist >/dev/null
