@@ -2,7 +2,23 @@
 // line by line, without layout information.
 
 import type { VatLine } from './record';
+import { readAmountColumns } from './amountColumns';
+import { amountsMatch, findAmounts, mostFrequent, netInsideGross, roundCents, vatInsideGross } from './amountSyntax';
 import { inSequence } from './sequence';
+
+export {
+  type AmountMatch,
+  amountPattern,
+  amountText,
+  amountsMatch,
+  findAmountMatches,
+  findAmounts,
+  mostFrequent,
+  netInsideGross,
+  parseAmountText,
+  roundCents,
+  vatInsideGross,
+} from './amountSyntax';
 
 export interface AmountReading {
   amountExclVat?: number;
@@ -15,93 +31,23 @@ export interface AmountReading {
   totalFromVat?: true;
 }
 
-// Grouping is only ". , ' NBSP NNBSP": "1 234,50" with an ordinary blank reads 234,50.
-const AMOUNT_SOURCE = "(?<![\\d.,'])-?(?:\\d{1,3}(?:[.,'\\u00a0\\u202f]\\d{3})+|\\d+)[.,]\\d{2}(?![.,]?\\d)";
-
-export function amountPattern(): RegExp {
-  return new RegExp(AMOUNT_SOURCE, 'g');
-}
-
-const AMOUNT_RE = amountPattern();
-
-export function parseAmountText(text: string): number | undefined {
-  const kept = text.replace(/[^\d,.-]/g, '');
-  if (!/\d/.test(kept)) return undefined;
-  const decimal = /^(-?[\d.,]*?)[.,](\d{1,2})$/.exec(kept);
-  const plain = decimal ? `${decimal[1].replace(/[.,]/g, '')}.${decimal[2]}` : kept.replace(/[.,]/g, '');
-  const value = Number(plain);
-  return Number.isFinite(value) ? value : undefined;
-}
-
-export interface AmountMatch {
-  value: number;
-  start: number;
-  end: number;
-}
-
-export function findAmountMatches(text: string): AmountMatch[] {
-  const out: AmountMatch[] = [];
-  AMOUNT_RE.lastIndex = 0;
-  for (let m = AMOUNT_RE.exec(text); m; m = AMOUNT_RE.exec(text)) {
-    const value = parseAmountText(m[0]);
-    if (value !== undefined) out.push({ value, start: m.index, end: m.index + m[0].length });
-  }
-  return out;
-}
-
-export function findAmounts(text: string): number[] {
-  return findAmountMatches(text).map((m) => m.value);
-}
-
-/** The copy format of every amount: two decimals and a decimal comma. */
-export function amountText(value: number): string {
-  return value.toFixed(2).replace('.', ',');
-}
-
-export function roundCents(x: number): number {
-  return Math.round(x * 100) / 100;
-}
-
-export function amountsMatch(a: number, b: number): boolean {
-  return Math.abs(a - b) <= 0.021;
-}
-
-export function vatInsideGross(gross: number, rate: number): number {
-  return roundCents((gross * rate) / (100 + rate));
-}
-
-export function netInsideGross(gross: number, rate: number): number {
-  return roundCents((gross * 100) / (100 + rate));
-}
-
-/** Most frequent value; on a tie the value whose last occurrence stands latest wins. */
-export function mostFrequent(values: readonly number[]): number | undefined {
-  const counts = new Map<number, { count: number; last: number }>();
-  values.forEach((v, i) => {
-    const entry = counts.get(v);
-    if (entry) {
-      entry.count += 1;
-      entry.last = i;
-    } else counts.set(v, { count: 1, last: i });
-  });
-  let best: number | undefined;
-  let bestCount = 0;
-  let bestLast = -1;
-  for (const [v, { count, last }] of counts) {
-    if (count > bestCount || (count === bestCount && last > bestLast)) {
-      best = v;
-      bestCount = count;
-      bestLast = last;
-    }
-  }
-  return best;
-}
-
-const DECIMAL_PERCENT_RE = /\d{1,2}[.,]\d{1,2}\s?%/g;
+const DECIMAL_PERCENT_RE = /\d{1,2}[.,]\d{1,2}\s{0,2}%/g;
+// "Rs 1939", "$ 100": a whole amount right after a currency mark, on a line without amounts with decimals.
+const MARKED_WHOLE_RE =
+  /(?:[€$£₹]|\bRs\.?|\b(?:EUR|USD|GBP|INR|CHF|PLN)\b)\s?(\d{1,3}(?:[.,']\d{3})+|\d{1,7})(?![.,]?\d)/g;
 
 export function lineAmounts(line: string): number[] {
-  return findAmounts(line.replace(DECIMAL_PERCENT_RE, '')).map(Math.abs);
+  const amounts = findAmounts(line.replace(DECIMAL_PERCENT_RE, '')).map(Math.abs);
+  if (amounts.length > 0) return amounts;
+  MARKED_WHOLE_RE.lastIndex = 0;
+  for (let m = MARKED_WHOLE_RE.exec(line); m; m = MARKED_WHOLE_RE.exec(line)) {
+    amounts.push(Number(m[1].replace(/[.,']/g, '')));
+  }
+  return amounts;
 }
+
+// "$0.00": a zero printed after a currency mark is a value, not OCR noise.
+const MARKED_ZERO_RE = /(?:[€$£]|\b(?:EUR|USD|GBP)\b)\s?-?0[.,]00(?!\d)/i;
 
 export const RATE_SET: ReadonlySet<number> = new Set([0, 5, 6, 7, 9, 10, 12, 13, 19, 20, 21, 22, 23, 24, 25]);
 
@@ -151,13 +97,21 @@ export function findVatPair(amounts: readonly number[], rates: readonly number[]
   return undefined;
 }
 
-// Word lists and patterns; all ignore case.
-export const VAT_WORD_RE = /\b(btw|b\.t\.w\.?|vat|omzetbelasting|moms|mva|mwst|ust|tva|iva|gst|tax\d?)\b/i;
+// Word lists and patterns; all ignore case. Besides Dutch and English, the
+// German, French, Nordic and Polish words of an invoice's amount lines.
+const GERMAN_TAX = String.raw`(?:umsatz|mehrwert|versicherungs?|gesamt)?steuer(?:betrag|summe)?`;
+export const VAT_WORD_RE = new RegExp(
+  String.raw`\b(btw|b\.t\.w\.?|vat|omzetbelasting|moms|mva|mwst|ust|tva|iva|gst|tax\d?|taxes|taxe|${GERMAN_TAX}|podatek)\b`,
+  'i',
+);
+// A line that names a VAT number, not a VAT amount; also "TVA : FR11999999998", a VAT word right before a number.
 const VAT_NUMBER_LABEL_RE =
-  /btw[-:\s]*(id|nr|nummer)|vat\s*(no\b|nr\b|number|reg)|\bmoms\s*reg|org\.?\s?nr|btw\s+(shop|fuels|types?)\b/i;
+  /btw[-:\s]*(id|nr|nummer)|vat\s*(no\b|nr\b|number|reg|id\b)|\bmoms\s*reg|org\.?\s?nr|btw\s+(shop|fuels|types?)\b|ust[-.\s]*id|ust\.?[-\s]?ident|steuer[-\s]?nr|steuernummer|\buid\b|tva\s+intra|n[°º]\s*(?:de\s+)?tva|num[ée]ro\s+(?:de\s+)?tva|\bnip\b|tax\s*id|\b(?:btw|vat|tva|ust|mwst|iva|moms)\b[\s.:-]{0,4}[a-z]{2}[\s.]?\d{8}/i;
 // The optional [il1|] is an OCR-misread "1" between "incl." and the rate.
-const INCL_RE =
-  /\bincl\w*[\s.,:;|]*(?:[il1|]\s+)?(?:\d{1,2}(?:[.,]\d+)?\s?%\s*)?(btw|b\.t\.w|vat|moms|mwst|tax)|including\s+(vat|tax)|inkl\.?\s*(moms|mwst)|\bbruto\b/i;
+const INCL_RE = new RegExp(
+  String.raw`\bincl\w*[\s.,:;|]*(?:[il1|]\s+)?(?:\d{1,2}(?:[.,]\d+)?\s?%\s*)?(btw|b\.t\.w|vat|moms|mwst|tax)|including\s+(?:\d{1,2}\s?%\s*)?(vat|tax)|inkl(?:\.|usive)?\s*(?:\d{1,2}(?:[.,]\d+)?\s?%\s*)?(?:gesetzl\w*\.?\s*)?(moms|mwst|ust|${GERMAN_TAX})|\bbruto\b|\bbrutto|\bttc\b|toutes\s+taxes\s+comprises|\btax\s+incl`,
+  'i',
+);
 // "incl. btw 21%: € 2,10" states the VAT included, not a total. The "\.?" lets
 // that abbreviation match at all.
 const RATE = String.raw`\d{1,2}(?:[.,]\d+)?\s?%`;
@@ -166,23 +120,37 @@ const INCL_RATE_AMOUNT_RE = new RegExp(
   String.raw`\b(incl\w*\.?|includes?)\s+(of\s+)?(btw|vat|tax)\s*(?:(?:op|of|van|at|à)\s*(?:${RATE}\s*)?|${RATE}\s*)(?::\s*)?(?:€\s*)?\d`,
   'i',
 );
-const EXCL_RE =
-  /excl(\.|usief)?\s*(btw|b\.t\.w|vat|moms|mwst)|excluding\s+(vat|tax)|exkl\.?\s*(moms|mwst)|\bnetto\b|\bnet\b|\bnet amount\b/i;
-const SUBTOTAL_RE = /\bsub\s*-?tota(a)?l\b|zwischensumme/i;
+// The German form, "inkl. 19% MwSt. 3,80" or "darin enthaltene MwSt. 19% 3,80", with a rate.
+const INKL_RATE_AMOUNT_RE = new RegExp(
+  String.raw`\b(?:inkl\.?|inklusive|enthalten\w*|davon)\s+(?:${RATE}\s*)?(?:mwst|ust|${GERMAN_TAX})\.?\s*(?:${RATE}\s*)?(?::\s*)?(?:€\s*)?-?\d`,
+  'i',
+);
+// Nouns of an amount line; "Beitrag inklusive 19 % Versicherungsteuer 220,00" names a total, not the tax.
+const AMOUNT_NOUN_RE = /betrag|beitrag|preis|summe|amount|bedrag|prijs|montant|prix/i;
+const EXCL_RE = new RegExp(
+  String.raw`excl(\.|usief)?\s*(btw|b\.t\.w|vat|moms|mwst)|excluding\s+(vat|tax)|exkl(?:\.|usive)?\s*(?:\d{1,2}\s?%\s*)?(moms|mwst|ust|${GERMAN_TAX})|\bnetto|\bnet\b|\bnet amount\b|\bht\b|hors\s+taxes?|before\s+tax|\bpre-?tax\b|taxable\s+amount|\bexcl\.?\s+tax`,
+  'i',
+);
+// "Net à payer" is the amount to pay, not the amount before VAT.
+const NET_PAYABLE_RE = /\bnet\s+[àa]\s+payer|\bnetto\s+te\s+betalen/i;
+const SUBTOTAL_RE = /\bsub\s*-?tota(a)?l\b|zwischensumme|sous[-\s]?total/i;
 const PAYABLE_RE =
-  /te betalen|te voldoen|total due|amount due|balance due|amount payable|zu zahlen|att betala|å betale/i;
-const TOTAL_RE = /\b(totaal|totaalprijs|totaalbedrag|total|totale|summa|summe|gesamt|totalt|i alt)\b/i;
-const TOTAL_WORD_G = /\b(totaal|totalen|total|verschuldigde|som|summe)\b/gi;
-const VAT_NAME_G = /\b(btw|vat|moms|mwst)\b/gi;
-const BTW_VAT_G = /\b(btw|vat)\b/gi;
-const TOTAAL_TOTAL_G = /\b(totaal|total)\b/gi;
+  /te betalen|te voldoen|total due|amount due|balance due|amount payable|amount to pay|zu zahlen|zahlbetrag|offener betrag|noch offen|[àa] payer|reste d[ûu]|montant d[ûu]|do zapłaty|att betala|å betale/i;
+const TOTAL_RE =
+  /\b(totaal|totaalprijs|totaalbedrag|total|totale|summa|summe|gesamt|gesamtbetrag|gesamtsumme|gesamtpreis|endbetrag|endsumme|rechnungsbetrag|rechnungssumme|bruttobetrag|bruttosumme|totalt|i alt|razem|ogółem|suma)\b/i;
+const TOTAL_WORD_G = /\b(totaal|totalen|total|verschuldigde|som|summe|gesamt|razem|suma)\b/gi;
+const VAT_NAME_G = new RegExp(String.raw`\b(btw|vat|moms|mwst|ust|tva|taxes|tax|iva|${GERMAN_TAX})\b`, 'gi');
+const BTW_VAT_G = /\b(btw|vat|tva|mwst|ust)\b/gi;
+const TOTAAL_TOTAL_G = /\b(totaal|total|summe|gesamt)\b/gi;
 const isVatTotal = (line: string): boolean =>
   inSequence(line, TOTAL_WORD_G, VAT_NAME_G) || inSequence(line, BTW_VAT_G, TOTAAL_TOTAL_G);
+// "Rechnungsrabatt 2,00% ... MwSt.-% 19,0 ... -5,60": a discount line names a percentage and the VAT rate of the discount, no VAT.
+const DISCOUNT_RE = /rabatt|skonto|nachlass|korting|discount|remise|escompte|rabat\b|bonus/i;
 const PAYMENT_RE =
-  /\b(pin|pinnen|eft|visa|maestro|mastercard|v\s?pay|contactlo\w*|kaartbetaling|betaald|contant|cash|card|debit|payment)\b/i;
+  /\b(pin|pinnen|eft|visa|maestro|mastercard|v\s?pay|contactlo\w*|kaartbetaling|betaald|contant|cash|card|debit|payment|bezahlt|kartenzahlung|ec-?karte|girocard|carte\s+bancaire)\b/i;
 const CHANGE_RE = /wisselgeld|change|tegoed|retour/i;
 const ZERO_RATE_RE = /geen btw|vrijgesteld|verlegd|reverse[-\s]charge|exempt|zero[-\s]rated|\b0\s?%/i;
-const TABLE_HEADER_SIMPLE_RE = /btw\s?%|%\s*(omzet|netto|excl|bedrag)/i;
+const TABLE_HEADER_SIMPLE_RE = /(?:btw|mwst|ust|tva|vat)\.?\s?-?%|%\s*(omzet|netto|excl|bedrag)/i;
 const BASE_WORD_G = /\b(omzet|netto|excl\.?)\b/gi;
 const BTW_G = /\bbtw\b/gi;
 const BASE_OR_INCL_WORD_G = /\b(omzet|netto|excl\.?|incl\.?)\b/gi;
@@ -191,7 +159,7 @@ const isVatTableHeader = (line: string): boolean =>
   inSequence(line, BASE_WORD_G, BTW_G) ||
   inSequence(line, BTW_G, BASE_OR_INCL_WORD_G);
 // "21% btw over € 100,00": the single amount of the line is a base.
-const BASE_PHRASE_RE = /\b(van|over|op)\s*€?\s*[\d.,]+\s*$/i;
+const BASE_PHRASE_RE = /\b(van|over|op|von|auf|sur|on)\s*€?\s*[\d.,]+\s*$/i;
 const OCR_RATE_START_RE = /^\W*(btw\s+)?(laag|hoog)\b/i;
 const RATE_FIRST_RE = /^\s*\d{1,2}(?:[.,]\d{1,2})?\s?%\s*[:=]/;
 const JOIN_LABEL_RE = /\b(totaal|total|te betalen|bedrag|btw|b\.t\.w|vat|subtota\w*|netto|excl\w*|incl\w*)\b/i;
@@ -297,7 +265,8 @@ function differencePair(list: readonly number[], vat: number): [number, number] 
 }
 
 export function extractAmounts(text: string, ocr = false): AmountReading {
-  let lines = text.split('\n').map((l) => l.trim());
+  const rawLines = text.split('\n');
+  let lines = rawLines.map((l) => l.trim());
   if (ocr) lines = joinOcrLines(lines);
 
   let pairs: VatLine[] = [];
@@ -324,7 +293,9 @@ export function extractAmounts(text: string, ocr = false): AmountReading {
     if (isVatTableHeader(line)) inTable = true;
     const vatWord = vatWordAt[k];
     const label = VAT_NUMBER_LABEL_RE.test(line);
-    if ((vatWord && !label) || RATE_FIRST_RE.test(line)) for (const r of lineRates(line, false)) namedRates.push(r);
+    if (((vatWord && !label) || RATE_FIRST_RE.test(line)) && !DISCOUNT_RE.test(line)) {
+      for (const r of lineRates(line, false)) namedRates.push(r);
+    }
     if (amounts.length === 0) {
       if (vatWord && !label) {
         // A VAT of "0,84" whose separator was lost reads as two small numbers.
@@ -334,11 +305,16 @@ export function extractAmounts(text: string, ocr = false): AmountReading {
       return;
     }
     const last = amounts[amounts.length - 1];
-    const incl = INCL_RE.test(line) && (!INCL_RATE_AMOUNT_RE.test(line) || TOTAL_RE.test(line));
-    const excl = EXCL_RE.test(line) && !incl;
+    const totalWord = TOTAL_RE.test(line);
+    const incl =
+      INCL_RE.test(line) &&
+      (!INCL_RATE_AMOUNT_RE.test(line) || totalWord) &&
+      (!INKL_RATE_AMOUNT_RE.test(line) || totalWord || AMOUNT_NOUN_RE.test(line));
+    const excl = EXCL_RE.test(line) && !incl && !NET_PAYABLE_RE.test(line);
     const subtotalWord = SUBTOTAL_RE.test(line);
     const subtotal = subtotalWord && !incl && !excl;
-    const total = TOTAL_RE.test(line) && !subtotalWord;
+    const total = totalWord && !subtotalWord;
+    const discount = DISCOUNT_RE.test(line);
     const vatContext = vatWord || vatWordAt[k - 1] === true || vatWordAt[k - 2] === true || inTable;
     const firstOccurrence = !seen.has(line);
     seen.add(line);
@@ -348,7 +324,7 @@ export function extractAmounts(text: string, ocr = false): AmountReading {
 
     let pair: VatLine | undefined;
     // A line of more than MAX_PAIR_AMOUNTS amounts is no VAT line; the pair search is quadratic.
-    if (vatContext && amounts.length >= 2 && amounts.length <= MAX_PAIR_AMOUNTS && !incl && !label) {
+    if (vatContext && amounts.length >= 2 && amounts.length <= MAX_PAIR_AMOUNTS && !incl && !label && !discount) {
       const rates = lineRates(line, inTable).filter((r) => r > 0);
       const positives = amounts.filter((a) => a > 0);
       const zeroRepeat = amounts.includes(0) && new Set(positives).size < positives.length;
@@ -364,8 +340,8 @@ export function extractAmounts(text: string, ocr = false): AmountReading {
 
     const basePhrase = amounts.length === 1 && BASE_PHRASE_RE.test(line);
     const ocrRateLine = ocr && vatContext && OCR_RATE_START_RE.test(line);
-    const vatLine = (vatWord || ocrRateLine) && !incl && !excl && !label && !basePhrase;
-    const ocrZero = ocr && !pair && last === 0 && !zeroRateWord;
+    const vatLine = (vatWord || ocrRateLine) && !incl && !excl && !label && !basePhrase && !discount;
+    const ocrZero = ocr && !pair && last === 0 && !zeroRateWord && !MARKED_ZERO_RE.test(line);
     const payable = PAYABLE_RE.test(line);
 
     if (vatLine && vatTotalLine) vatTotals.push(pair ? pair.vat : last);
@@ -378,6 +354,17 @@ export function extractAmounts(text: string, ocr = false): AmountReading {
     else if (total && !excl && !incl && !vatLine && !pair) totals.push(last);
     if (PAYMENT_RE.test(line) && !CHANGE_RE.test(line) && !vatLine && last > 0) payments.push(last);
   });
+
+  // Figures read by column under their headings count as labelled lines; their
+  // per-rate rows replace pairs guessed from the same figures line by line.
+  const columnPairs: VatLine[] = [];
+  for (const c of readAmountColumns(rawLines)) {
+    if (c.total !== undefined) inclAmounts.push(c.total);
+    if (c.net !== undefined) exclAmounts.push(c.net);
+    if (c.vat !== undefined) vatTotals.push(c.vat);
+    for (const p of c.pairs) if (!columnPairs.some((q) => samePair(p, q))) columnPairs.push(p);
+  }
+  if (columnPairs.length > 0) pairs = columnPairs;
 
   // F. Selection.
   if (pairs.length === 0) pairs = [...totalPairs];

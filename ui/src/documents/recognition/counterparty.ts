@@ -1,13 +1,29 @@
-// The supplier's name: an account holder, a line with a legal form, a web or
-// mail domain, or a heading; never the customer's block.
+// The supplier's name: an account holder, a name under a supplier label, the
+// written form of the supplier's web or mail domain, a line with a legal form,
+// the domain itself, or a heading; never the customer's block.
 
-const CUSTOMER_LABEL_RE =
-  /^\s*(?:(factuuradres|afleveradres|bill(?:ed)?\s*to|invoice\s*to|ship\s*to|sold\s*to|klant(?:gegevens)?|debiteur|aan|t\.?\s?a\.?\s?v\.?|ter attentie van|customer|client|uw\s+gegevens|verzekeringnemer|polishouder)\b\s*:?|naam\s*:?\s)/i;
+import { cellsOf } from './layout';
+import { type PartyBlocks, partyBlocks } from './parties';
+
 const ACCOUNT_HOLDER_RE =
   /\b(?:t\.?\s?n\.?\s?v\.?|ten name van|op naam van|account name|beneficiary|begunstigde)\s*:?\s*(.{3,60})/i;
 const HOLDER_END_RE = /\s{2}|\b(?:iban|bic|o\.v\.v|onder vermelding|ovv)\b/i;
-const LEGAL_FORM_RE =
-  /(?:^|[\s,])(b\.\s?v\.?|bv|n\.\s?v\.?|nv|v\.\s?o\.\s?f\.?|vof|gmbh|ltd\.?|limited|inc\.?|llc|s\.\s?a\.?|sas|sarl|s\.r\.l\.|srl|aps|ag|oy|ab|holding|bvba|plc)(?=$|[\s,.)])/i;
+// Short forms that are also words or word pieces ("gültig ab", "Zahlbetr ag", "5 kg") count only in capitals.
+const LEGAL_FORMS = String.raw`b\.\s?v\.?|bv|n\.\s?v\.?|nv|v\.\s?o\.\s?f\.?|vof|gmbh|ltd\.?|limited|inc\.?|llc|s\.\s?a\.?|sas|sarl|s\.r\.l\.|srl|aps|holding|bvba|plc|e\.\s?k\.|e\.\s?v\.|a\.\s?g\.|s\.\s?[àa]\s?r\.\s?l\.|sasu|eurl|sp\.\s?z\s?o\.\s?o\.?|s\.r\.o\.|llp|gbr|ohg`;
+const CASED_FORMS = String.raw`AG|AB|Oy|OY|KG|UG|ASA|S\.p\.A\.|SpA`;
+const FORM_START = String.raw`(?:^|[\s,])`;
+const FORM_END = String.raw`(?=$|[\s,.)])`;
+const LEGAL_FORM_RE = new RegExp(`${FORM_START}(${LEGAL_FORMS})${FORM_END}`, 'i');
+const CASED_FORM_RE = new RegExp(`${FORM_START}(${CASED_FORMS})${FORM_END}`);
+
+/** The first legal-form word of a text. */
+function legalForm(text: string): RegExpExecArray | null {
+  const any = LEGAL_FORM_RE.exec(text);
+  const cased = CASED_FORM_RE.exec(text);
+  if (!any || !cased) return any ?? cased;
+  return cased.index < any.index ? cased : any;
+}
+
 const DOMAIN_RE =
   /(?:www\.|@|https?:\/\/)([a-z0-9][a-z0-9-]{1,40})\.(?:nl|com|eu|de|be|fr|co\.uk|uk|io|net|org|shop|app|ie|se|lu)\b/gi;
 const NOT_A_SUPPLIER_DOMAIN = new Set([
@@ -30,7 +46,7 @@ const HOLDER_LABEL_RE = /^(?:t\.?\s?n\.?\s?v\.?|ten name van)\s*:?\s*/i;
 const SHORT_LABEL_RE = /^[A-Za-z][\w ]{0,18}:\s*/;
 const SHORT_LOWER_WORDS_RE = /^(?:[a-z]{1,2} )+(?=[A-Z])/;
 const TRAILING_NUMBER_RE = /\s*\(\d*\)?\s*$/;
-const CUT_FROM_RE = /\b(?:rekeningnummer|iban|kvk|btw|vat|tel|telefoon)\b.*$/i;
+const CUT_FROM_RE = /\b(?:rekeningnummer|iban|kvk|btw|vat|tel|telefoon|ust|tva|siret|nip|hrb|phone|fax|e-?mail)\b.*$/i;
 
 export function cleanText(text: string): string {
   return text
@@ -72,14 +88,6 @@ export function isPlausibleName(text: string): boolean {
   return !DOCUMENT_WORD_RE.test(t) && !ADDRESS_RE.test(t) && !AMOUNT_LIKE_RE.test(t) && !NUMERIC_DATE_RE.test(t);
 }
 
-function customerBlock(lines: readonly string[]): Set<number> {
-  const block = new Set<number>();
-  lines.forEach((line, i) => {
-    if (line.length < 60 && CUSTOMER_LABEL_RE.test(line)) for (let k = i; k <= i + 3; k++) block.add(k);
-  });
-  return block;
-}
-
 function accountHolder(lines: readonly string[]): string | undefined {
   for (const line of lines) {
     const m = ACCOUNT_HOLDER_RE.exec(line);
@@ -91,64 +99,157 @@ function accountHolder(lines: readonly string[]): string | undefined {
   return undefined;
 }
 
-function legalFormName(lines: readonly string[], block: ReadonlySet<number>): string | undefined {
+/** The first name in a block under a supplier label ("Lieferant", "From", "Leverancier"). */
+function supplierBlockName(blocks: PartyBlocks): string | undefined {
+  for (const { cell, label } of blocks.cellsOf('supplier')) {
+    const rest = cell.text.slice(label);
+    if (label > 0 && isPlausibleName(cleanText(rest))) return cleanText(rest);
+    // "Lieferant GmbH": a company name that starts like a label.
+    if ((label === 0 || rest.trim() !== '') && isPlausibleName(cleanText(cell.text))) return cleanText(cell.text);
+  }
+  return undefined;
+}
+
+function legalFormName(lines: readonly string[], blocks: PartyBlocks): string | undefined {
   let best: string | undefined;
   let bestScore = -1;
   lines.forEach((line, i) => {
-    if (block.has(i)) return;
-    const m = LEGAL_FORM_RE.exec(line);
-    if (!m) return;
-    const name = cleanText(line.slice(0, m.index + m[0].length));
-    const withoutForm = name.replace(LEGAL_FORM_RE, ' ').trim();
-    if (withoutForm.length < 2 || !isPlausibleName(name)) return;
-    let score = 0;
-    if (i < 12) score += 3;
-    if (i >= lines.length - 12) score += 1;
-    if (letterShare(name) > 0.7) score += 1;
-    if (score > bestScore) {
-      best = name;
-      bestScore = score;
+    for (const cell of cellsOf(line)) {
+      if (blocks.partyAt(i, cell.start) === 'customer') continue;
+      const m = legalForm(cell.text);
+      if (!m) continue;
+      const name = cleanText(cell.text.slice(0, m.index + m[0].length));
+      const form = legalForm(name);
+      const withoutForm = form ? (name.slice(0, form.index) + name.slice(form.index + form[0].length)).trim() : name;
+      if (withoutForm.length < 2 || !isPlausibleName(name)) continue;
+      let score = 0;
+      if (i < 12) score += 3;
+      if (i >= lines.length - 12) score += 1;
+      if (letterShare(name) > 0.7) score += 1;
+      if (score > bestScore) {
+        best = name;
+        bestScore = score;
+      }
     }
   });
   return best;
 }
 
-function domainName(lines: readonly string[]): string | undefined {
-  for (const line of lines) {
+interface Domain {
+  label: string;
+  line: number;
+}
+
+function domains(lines: readonly string[], blocks: PartyBlocks): Domain[] {
+  const out: Domain[] = [];
+  lines.forEach((line, i) => {
     for (const m of line.matchAll(DOMAIN_RE)) {
       const label = m[1].toLowerCase();
-      if (NOT_A_SUPPLIER_DOMAIN.has(label)) continue;
-      if (label.length <= 3) return label.toUpperCase();
-      return label
-        .split('-')
-        .filter((w) => w !== '')
-        .map((w) => w[0].toUpperCase() + w.slice(1))
-        .join(' ');
+      // The customer's own mail address is no evidence of the supplier.
+      if (NOT_A_SUPPLIER_DOMAIN.has(label) || blocks.partyAt(i, m.index) === 'customer') continue;
+      out.push({ label, line: i });
+    }
+  });
+  return out;
+}
+
+function domainName(found: readonly Domain[]): string | undefined {
+  if (found.length === 0) return undefined;
+  const label = found[0].label;
+  if (label.length <= 3) return label.toUpperCase();
+  return label
+    .split('-')
+    .filter((w) => w !== '')
+    .map((w) => w[0].toUpperCase() + w.slice(1))
+    .join(' ');
+}
+
+const NAME_CHAR_RE = /[\p{L}\p{N}]/u;
+const fold = (ch: string): string => ch.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase();
+
+/**
+ * The name as the supplier writes it, found through its web or mail domain:
+ * "www.aubonmoulin.fr" confirms "Au bon moulin SARL" on the first line, where
+ * the line's other columns or a word like "bon" hide it from the other steps.
+ */
+function writtenDomainName(
+  lines: readonly string[],
+  blocks: PartyBlocks,
+  found: readonly Domain[],
+): string | undefined {
+  for (const { label } of found) {
+    const target = label.replace(/-/g, '');
+    if (target.length < 4) continue;
+    for (let i = 0; i < lines.length && i < 80; i++) {
+      for (const cell of cellsOf(lines[i])) {
+        if (blocks.partyAt(i, cell.start) === 'customer') continue;
+        const name = nameSpelling(cell.text, target);
+        if (name !== undefined) return name;
+      }
     }
   }
   return undefined;
 }
 
-function headingName(lines: readonly string[], block: ReadonlySet<number>): string | undefined {
-  const firstThree = lines
-    .map((line, i) => ({ line, i }))
-    .filter((l) => l.line !== '')
-    .slice(0, 3);
-  for (const { line, i } of firstThree) {
-    if (block.has(i)) continue;
-    const name = cleanText(line);
+/** The words of a text, from a word start, whose letters and digits spell the target; a legal form after them is kept. */
+function nameSpelling(text: string, target: string): string | undefined {
+  for (let start = 0; start < text.length; start++) {
+    if (!NAME_CHAR_RE.test(text[start]) || (start > 0 && /[\p{L}\p{N}.@/]/u.test(text[start - 1]))) continue;
+    let k = 0;
+    let end = start;
+    while (end < text.length && k < target.length) {
+      const ch = text[end];
+      if (NAME_CHAR_RE.test(ch)) {
+        if (fold(ch) !== target[k]) break;
+        k++;
+      } else if (!/[\s&'’-]/.test(ch)) break;
+      end++;
+    }
+    if (k < target.length || NAME_CHAR_RE.test(text[end] ?? '') || /^\.[a-z]/i.test(text.slice(end, end + 2))) continue;
+    const words = text.slice(start, end);
+    // The domain itself in lower case is no written name.
+    if (words === words.toLowerCase() && !words.includes(' ')) continue;
+    const after = text.slice(end);
+    const form = legalForm(after);
+    const withForm =
+      form && after.slice(0, form.index).trim() === '' ? words + after.slice(0, form.index + form[0].length) : words;
+    return withForm.replace(/\s+/g, ' ').trim();
+  }
+  return undefined;
+}
+
+const ACRONYM_RE = /^\p{Lu}{2,5}$/u;
+
+function headingName(lines: readonly string[], blocks: PartyBlocks): string | undefined {
+  let seen = 0;
+  for (let i = 0; i < lines.length && seen < 3; i++) {
+    const cells = cellsOf(lines[i]);
+    if (cells.length === 0) continue;
+    seen++;
+    // A heading shares its line with other columns: its own cell is the first.
+    const first = cells[0];
+    if (blocks.partyAt(i, first.start) === 'customer') continue;
+    const name = cleanText(first.text);
     if (!isPlausibleName(name)) continue;
     const words = name.split(' ');
     if (words.length > 4) continue;
-    if (!words.every((w) => (w.match(LETTER_RE)?.length ?? 0) < 3 || VOWEL_RE.test(w))) continue;
+    // Every longer word has a vowel, unless it is an acronym in capitals ("MVM", "KPN").
+    if (!words.every((w) => (w.match(LETTER_RE)?.length ?? 0) < 3 || VOWEL_RE.test(w) || ACRONYM_RE.test(w))) continue;
     if (!/^[A-ZÀ-Þ0-9]/.test(name) || /\bnaam\b/i.test(name)) continue;
     return name;
   }
   return undefined;
 }
 
-export function findCounterparty(lines: readonly string[]): string | undefined {
+export function findCounterparty(lines: readonly string[], blocks = partyBlocks(lines)): string | undefined {
   const trimmed = lines.map((l) => l.trim());
-  const block = customerBlock(trimmed);
-  return accountHolder(trimmed) ?? legalFormName(trimmed, block) ?? domainName(trimmed) ?? headingName(trimmed, block);
+  const found = domains(lines, blocks);
+  return (
+    accountHolder(trimmed) ??
+    supplierBlockName(blocks) ??
+    writtenDomainName(lines, blocks, found) ??
+    legalFormName(lines, blocks) ??
+    domainName(found) ??
+    headingName(lines, blocks)
+  );
 }

@@ -1,6 +1,6 @@
 // The currency of a document from currency marks, ISO codes and country hints.
 
-import { findAmountMatches } from './amounts';
+import { findAmountMatches } from './amountSyntax';
 import { type CurrencyCode, type CurrencyConfidence, currencyCodes } from './record';
 
 export interface CurrencyReading {
@@ -43,10 +43,12 @@ const MARKS: readonly { re: RegExp; currency: CurrencyCode | Ambiguous }[] = [
   { re: /\bRp\.?(?=\s?\d)/g, currency: 'IDR' },
   { re: /\bRM(?=\s?\d)/g, currency: 'MYR' },
   { re: /\bFr\.(?=\s?\d)/g, currency: 'CHF' },
+  { re: /\bRs\.?(?=\s?\d)/g, currency: 'INR' },
   { re: /元|RMB/g, currency: 'CNY' },
   { re: /[¥￥円]/g, currency: YEN },
   { re: /\$/g, currency: DOLLAR },
-  { re: /\bkr\.?(?=\s|\d|$)/gi, currency: KRONE },
+  // "kr 100,00", "kr." but not an article code like "KR3M".
+  { re: /\bkr\.?(?=\s|\d+(?:[.,\s]\d|(?![\p{L}]))|$)/giu, currency: KRONE },
   { re: /(?<![A-Za-z])E(?=-?\d)/g, currency: POUND_OR_EURO },
 ];
 
@@ -56,6 +58,10 @@ const ISO_RE = new RegExp(`\\b(?:${currencyCodes.join('|')})\\b`, 'g');
 // There a Unicode-aware look-around stands in for it.
 const U_START = String.raw`(?<![\p{L}\p{N}_])`;
 const U_END = String.raw`(?![\p{L}\p{N}_])`;
+
+/** An American address or company form; also a sign of month-first dates. */
+export const US_HINT_RE =
+  /\bUSA\b|\bUnited States\b|\b(?:AL|AZ|CA|CO|CT|FL|GA|IL|MA|MD|MI|MN|NC|NJ|NY|OH|OR|PA|TX|VA|WA)\s\d{5}(?:-\d{4})?\b|\bLLC\b/;
 
 const HINTS: readonly { currency: CurrencyCode; re: RegExp }[] = [
   {
@@ -79,10 +85,7 @@ const HINTS: readonly { currency: CurrencyCode; re: RegExp }[] = [
     re: /\bDK\d{8}\b|\bCVR\b|\bDanmark\b|\bDenmark\b|\bK[øo]benhavn\b|\bCopenhagen\b|\bAarhus\b|\bOdense\b/i,
   },
   { currency: 'ISK', re: new RegExp(String.raw`${U_START}Ísland\b|\bIceland\b|\bReykjav[ií]k\b`, 'iu') },
-  {
-    currency: 'USD',
-    re: /\bUSA\b|\bUnited States\b|\b(?:AL|AZ|CA|CO|CT|FL|GA|IL|MA|MD|MI|MN|NC|NJ|NY|OH|OR|PA|TX|VA|WA)\s\d{5}(?:-\d{4})?\b|\bLLC\b/,
-  },
+  { currency: 'USD', re: US_HINT_RE },
   { currency: 'CAD', re: /\bCanada\b|\bToronto\b|\bVancouver\b|\bMontr[ée]al\b|\bGST\/HST\b/i },
   { currency: 'AUD', re: /\bAustralia\b|\bSydney\b|\bMelbourne\b|\bBrisbane\b/i },
   { currency: 'PLN', re: /\bNIP\b|\bPolska\b|\bPoland\b|\bWarszawa\b|\bKrak[óo]w\b/i },
@@ -101,6 +104,34 @@ interface Mark {
   start: number;
   end: number;
   currency: CurrencyCode;
+  /** The capital E that OCR makes of a pound or euro sign. */
+  letter?: boolean;
+}
+
+// "Währung: EUR", "Beträge in EUR", "Currency: USD": the document states its currency.
+const CURRENCY_LABEL_RE =
+  /(?:w[äa]e?hrung|currency|devise|valuta|munteenheid|waluta|betr[äa]e?ge\s+in|amounts?\s+in|bedragen\s+in|montants?\s+en|prices?\s+in|prijzen\s+in|preise\s+in)(?![\p{L}])/iu;
+// Outweighs every mark and hint of an ordinary page.
+const STATED_WEIGHT = 20;
+// "Rs 1939": a whole number right after a mark counts as an amount on a line without amounts with decimals.
+const WHOLE_AFTER_MARK_RE = /^\s?\d/;
+
+/** The currency a label states, on its own line or on the next line with text. */
+function statedCurrency(lines: readonly string[]): CurrencyCode | undefined {
+  for (let i = 0; i < lines.length; i++) {
+    const m = CURRENCY_LABEL_RE.exec(lines[i]);
+    if (!m) continue;
+    const rest = lines[i].slice(m.index + m[0].length);
+    let next = i + 1;
+    while (next < lines.length && lines[next].trim() === '') next++;
+    for (const text of [rest, lines[next] ?? '']) {
+      ISO_RE.lastIndex = 0;
+      const code = ISO_RE.exec(text);
+      if (code) return code[0] as CurrencyCode;
+      if (/^\s*[:]?\s*(?:in\s+)?euros?\b/i.test(text)) return 'EUR';
+    }
+  }
+  return undefined;
 }
 
 /** Whether the ascending list holds a value from `low` to `high`. */
@@ -139,8 +170,12 @@ export function detectCurrency(text: string): CurrencyReading {
     return best ?? a.fallback;
   };
 
+  const lines = text.split('\n');
+  const stated = statedCurrency(lines);
+  if (stated) add(stated, STATED_WEIGHT);
+
   let nearAmount = false;
-  for (const line of text.split('\n')) {
+  for (const line of lines) {
     const amounts = findAmountMatches(line);
     const starts = amounts.map((a) => a.start);
     const ends = amounts.map((a) => a.end);
@@ -155,7 +190,7 @@ export function detectCurrency(text: string): CurrencyReading {
         if (covered[start]) continue;
         covered.fill(1, start, end);
         const currency = typeof row.currency === 'string' ? row.currency : resolve(row.currency);
-        marks.push({ start, end, currency });
+        marks.push({ start, end, currency, letter: row.currency === POUND_OR_EURO });
       }
     }
     ISO_RE.lastIndex = 0;
@@ -163,7 +198,10 @@ export function detectCurrency(text: string): CurrencyReading {
       marks.push({ start: m.index, end: m.index + m[0].length, currency: m[0] as CurrencyCode });
     }
     for (const mark of marks) {
-      const near = inRange(starts, mark.end, mark.end + 3) || inRange(ends, mark.start - 3, mark.start);
+      const near =
+        inRange(starts, mark.end, mark.end + 3) ||
+        inRange(ends, mark.start - 3, mark.start) ||
+        (amounts.length === 0 && !mark.letter && WHOLE_AFTER_MARK_RE.test(line.slice(mark.end)));
       if (near) {
         add(mark.currency, weight);
         nearAmount = true;

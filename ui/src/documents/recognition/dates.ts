@@ -21,7 +21,8 @@ const YEAR_FIRST_RE = /(?<![\d.,/-])(\d{4})([-/.])(\d{1,2})\2(\d{1,2})(?!\d)/g;
 const NUMERIC_RE = /(?<![\d.,/-])(\d{1,2})\s?([-/.])\s?(\d{1,2})\s?\2\s?(\d{4}|\d{2})(?!\d|[.,]\d)/g;
 const DAY_MONTH_YEAR_RE =
   /(?<![\p{L}\d])(\d{1,2})(?:st|nd|rd|th|er|e)?\.?[\s/-]*(?:de\s+)?(\p{L}{3,10})\.?[\s/,-]*(?:de\s+)?(\d{4}|\d{2})(?!\d)/giu;
-const MONTH_DAY_YEAR_RE = /(?<![\p{L}])(\p{L}{3,10})\.?\s+(\d{1,2})(?:st|nd|rd|th)?,?\s+(\d{4})(?!\d)/giu;
+// "August 3 , 2014": a blank before the comma is the text layer's.
+const MONTH_DAY_YEAR_RE = /(?<![\p{L}])(\p{L}{3,10})\.?\s+(\d{1,2})(?:st|nd|rd|th)?\s?,?\s+(\d{4})(?!\d)/giu;
 
 const MONTH_WORDS: readonly string[] = [
   'jan januari january januar jänner janv janvier ene enero gen gennaio',
@@ -44,10 +45,35 @@ MONTH_WORDS.forEach((words, i) => {
 });
 
 const ISSUE_LABEL_RE =
-  /factuurdatum|datum factuur|datum van de factuur|bondatum|invoice date|date of invoice|date of issue|issue date|date issued|issued on|billing date|bill date|receipt date|transaction date|rechnungsdatum|datum der rechnung|belegdatum|ausstellungsdatum|date de (?:la )?facture|date d['’]émission|date de facturation|fecha de (?:la )?factura|fecha de emisi[oó]n|data (?:della )?fattura|data di emissione|data emissione|fakturadatum|kvittodatum/gi;
+  /factuurdatum|datum factuur|datum van de factuur|bondatum|invoice date|date of invoice|date of issue|issue date|date issued|issued on|billing date|bill date|receipt date|transaction date|rechnungs-?\s?datum|datum der rechnung|beleg-?\s?datum|ausstellungsdatum|date de (?:la )?facture|date d['’]émission|date de facturation|fecha de (?:la )?factura|fecha de emisi[oó]n|data (?:della )?fattura|data di emissione|data emissione|fakturadatum|kvittodatum|data wystawienia|wystawiono/giu;
+// "Rechnung Nr. 4711 vom 21.01.2019": the date that goes with the invoice number is its issue date.
+const NUMBER_DATE_RE =
+  /(?<![\p{L}])(?:rechnung|gutschrift|factuur|facture|invoice|faktura)\w{0,8}\s{0,3}(?:nr\.?|no\.?|n[°º]|nummer|number|#)?\s{0,3}[:#]?\s{0,3}(?=[\w\-/.]{0,31}?\d)[A-Z0-9][\w\-/.]{0,30}\s{1,3}(?:vom|du|dated|van|d\.d\.|z\s+dnia)(?![\p{L}])/giu;
 const OTHER_LABEL_RE =
-  /(?<![\p{L}])(?:verval|uiterste|betalen v[oó][oó]r|leverdatum|levering|besteldatum|bestelling|periode|geboorte|geldig tot|due|payable by|pay by|delivery|deliver|shipp?(?:ed|ing)|order date|period|service date|valid until|expir|f[aä]llig|zahlbar|liefer|leistung|bestell|zeitraum|[ée]ch[ée]ance|livraison|commande|vencimiento|entrega|scadenza|consegna|f[öo]rfallo|leverans|best[äa]lln)/giu;
+  /(?<![\p{L}])(?:verval|uiterste|betalen v[oó][oó]r|leverdatum|levering|besteldatum|bestelling|periode|geboorte|geldig tot|due|payable by|pay by|delivery|deliver|shipp?(?:ed|ing)|order date|period|service date|valid until|expir|f[aä]llig|zahlbar|liefer|leistung|bestell|zeitraum|[ée]ch[ée]ance|livraison|commande|vencimiento|entrega|scadenza|consegna|f[öo]rfallo|leverans|best[äa]lln|date limite|limite de paiement|[àa] payer avant|payable avant|druckdatum|gedruckt|printed|print date|date d['’]impression|afdrukdatum|stand|version|versie|termin\s+p[łl]atno[śs]ci|data\s+sprzeda[żz]y|data\s+dostawy)/giu;
 const DATE_LABEL_RE = /(?<![\p{L}])(?:datum|date|fecha|data|dato)(?![\p{L}])/giu;
+
+const SLASH_DATE_RE = /(?<![\d.,/-])(\d{1,2})\s?\/\s?(\d{1,2})\s?\/\s?(?:\d{4}|\d{2})(?!\d)/g;
+// "March 5, 2025": the American way of writing a date, so its slash dates put the month first too.
+export const MONTH_FIRST_WRITTEN_RE =
+  /\b(?:jan(?:uary)?|feb(?:ruary)?|mar(?:ch)?|apr(?:il)?|may|june?|july?|aug(?:ust)?|sep(?:t(?:ember)?)?|oct(?:ober)?|nov(?:ember)?|dec(?:ember)?)\.?\s+\d{1,2}(?:st|nd|rd|th)?\s?,\s+\d{4}\b/i;
+
+/** The order of the slash dates of a text, when one of them can only be read one way ("31/12/2025"). */
+export function slashDateOrder(lines: readonly string[]): 'dmy' | 'mdy' | undefined {
+  let dayFirst = false;
+  let monthFirst = false;
+  for (const line of lines) {
+    if (!line.includes('/')) continue;
+    for (const m of line.matchAll(SLASH_DATE_RE)) {
+      const a = Number(m[1]);
+      const b = Number(m[2]);
+      if (a > 12 && b >= 1 && b <= 12) dayFirst = true;
+      if (b > 12 && a >= 1 && a <= 12) monthFirst = true;
+    }
+  }
+  if (dayFirst === monthFirst) return undefined;
+  return dayFirst ? 'dmy' : 'mdy';
+}
 
 function daysInMonth(year: number, month: number): number {
   return new Date(Date.UTC(year, month, 0)).getUTCDate();
@@ -103,6 +129,7 @@ function labelsOfLine(line: string): Label[] {
   const kept: Label[] = [];
   const blocked = new Uint8Array(line.length + 2);
   const rows: [RegExp, LabelKind][] = [
+    [NUMBER_DATE_RE, 'issue'],
     [ISSUE_LABEL_RE, 'issue'],
     [OTHER_LABEL_RE, 'other'],
     [DATE_LABEL_RE, 'date'],

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { chooseIban, extractDocumentFields, findInvoiceNumber, isCreditNote, notInvoiceKind } from './extract';
+import { chooseIban, extractDocumentFields, isCreditNote, notInvoiceKind } from './extract';
+import { findInvoiceNumber } from './invoiceNumber';
 import { findDocumentDate } from './dates';
 import { statementScore } from './statement';
 import type { DocumentFields } from './record';

@@ -1,12 +1,15 @@
 // From the plain text of one document (a PDF's text layer or an OCR reading)
 // to its `DocumentFields` record.
 
-import { extractAmounts, findAmounts } from './amounts';
+import { VAT_WORD_RE, extractAmounts, findAmounts } from './amounts';
 import { findCounterparty } from './counterparty';
-import { detectCurrency } from './currency';
-import { findDocumentDate } from './dates';
+import { US_HINT_RE, detectCurrency } from './currency';
+import { MONTH_FIRST_WRITTEN_RE, findDocumentDate, slashDateOrder } from './dates';
 import { findIbans } from './iban';
+import { findInvoiceNumber } from './invoiceNumber';
+import { cellsOf, closeLetterSpacing } from './layout';
 import { fixOcrText } from './ocrText';
+import { partyBlocks } from './parties';
 import { type DocumentFields, type VatLine, statementRecord } from './record';
 import { isBankStatement } from './statement';
 import { assignVatNumbers, findVatNumbers } from './vatNumbers';
@@ -40,30 +43,14 @@ export function chooseIban(lines: readonly string[]): { iban?: string; all: stri
   return best === undefined ? { all } : { iban: best, all };
 }
 
-// "rechnungs?": the usual German "Rechnungsnummer" reads like "Rechnung Nr.".
-const NUMBER_SHAPE = '([A-Z0-9][A-Z0-9\\-/.]*\\d[A-Z0-9\\-/.]*)';
-const LABELLED_NUMBER_RE = new RegExp(
-  '(?:(?:credit\\s*)?factuur\\s*(?:nummer|nr\\.?|no\\.?)|factuurnr\\.?|credit\\s*(?:nota|note)\\s*(?:nummer|nr\\.?|no\\.?|#)|invoice\\s*(?:number|no\\.?|nr\\.?|#)|(?:rechnungs?|gutschrift)\\s*(?:nr\\.?|nummer)|fakturanummer)\\s*[:#]?\\s*' +
-    NUMBER_SHAPE,
-  'i',
-);
-// Stays on its line: "FACTUUR" over a line that starts with a date must not take the date as the number.
-const DOCUMENT_WORD_NUMBER_RE = new RegExp(
-  '\\b(?:(?:credit\\s*)?factuur|invoice|rechnung|faktura|credit\\s*(?:nota|note)|gutschrift)[^\\S\\n]*[:#]?[^\\S\\n]*' +
-    NUMBER_SHAPE,
-  'i',
-);
-
-export function findInvoiceNumber(text: string): string | undefined {
-  const m = LABELLED_NUMBER_RE.exec(text) ?? DOCUMENT_WORD_NUMBER_RE.exec(text);
-  if (!m) return undefined;
-  // Sentence punctuation after the number is no part of it.
-  return m[1].replace(/[-/.]+$/, '');
-}
-
-const CREDIT_WORD = String.raw`credit\s?-?\s?(?:nota|factuur|note|memo|invoice)|creditering|gutschrift|rechnungskorrektur|stornorechnung|\bavoir\b|facture\s+d['’]avoir|nota\s+(?:de\s+)?cr[ée]dito|nota\s+di\s+credito|factura\s+rectificativa|kredit(?:nota|faktura)`;
+// "Rechnungs-Korrektur": the hyphen of a heading set in capitals.
+const CREDIT_WORD = String.raw`credit\s?-?\s?(?:nota|factuur|note|memo|invoice)|creditering|gutschrift|rechnungs-?\s?korrektur|korrekturrechnung|stornorechnung|\bavoir\b|facture\s+d['’]avoir|nota\s+(?:de\s+)?cr[ée]dito|nota\s+di\s+credito|factura\s+rectificativa|kredit(?:nota|faktura)`;
 const CREDIT_WORD_RE = new RegExp(CREDIT_WORD, 'i');
 const CREDIT_AT_START_RE = new RegExp(`^(?:${CREDIT_WORD})`, 'i');
+// A self-billed invoice is called "Gutschrift" in German: the buyer writes it, the amounts stay positive.
+const SELF_BILLED_RE =
+  /selbst\s?ausgestellte\s+rechnung|selbstfakturierung|gutschriftsverfahren|self[-\s]?bill(?:ed|ing)|auto-?facturation|zelffacturering|samofakturowanie/i;
+const GUTSCHRIFT_RE = /^gutschrift/i;
 const CREDIT_FOLLOW_RE =
   /^(?:[:#]|nr\b|nr\.|nummer\b|no\b|no\.|number\b)|^(?:voor|bij|op|van|for)\b[^\p{L}]*(?:(?:factuur\w*|invoice)[\s:#.]*)?[A-Z]*\d/iu;
 const TOTAL_WORDS_RE =
@@ -73,14 +60,26 @@ const NEGATIVE_RE =
   /(?<![\p{L}\d.,])-(?:\s?(?:€|eur\b|\$|£)\s?)?\d|(?:€|eur\b|\$|£)\s?-\s?\d|\(\s?(?:€|eur\b|\$|£)?\s?\d[\d.,'\s]*[.,]\d{2}\s?\)|\d[.,]\d{2}\s?-(?![\p{L}\d])/iu;
 const CREDIT_ALONE_RE = /(?<![\p{L}])credit(?![\p{L}]|\s*card)/iu;
 
+/** The credit word a text starts with, unless a self-billed invoice calls itself "Gutschrift". */
+function creditWordAtStart(text: string, selfBilled: boolean): RegExpExecArray | null {
+  const m = CREDIT_AT_START_RE.exec(text);
+  return m && !(selfBilled && GUTSCHRIFT_RE.test(m[0])) ? m : null;
+}
+
 export function isCreditNote(lines: readonly string[]): boolean {
   const kept = lines.map((l) => l.trim()).filter((l) => l !== '');
+  const selfBilled = kept.some((l) => SELF_BILLED_RE.test(l));
   const firstLines = kept.slice(0, 15);
-  if (firstLines.some((l) => CREDIT_AT_START_RE.test(l) || (CREDIT_WORD_RE.test(l) && l.split(/\s+/).length <= 5))) {
-    return true;
-  }
+  // A heading may share its line with other columns: each cell counts as a line of its own.
+  const headCells = firstLines.flatMap((l) => [l, ...cellsOf(l).map((c) => c.text)]);
+  const creditHeading = (l: string): boolean => {
+    if (creditWordAtStart(l, selfBilled)) return true;
+    const m = CREDIT_WORD_RE.exec(l);
+    return m !== null && !(selfBilled && GUTSCHRIFT_RE.test(m[0])) && l.split(/\s+/).length <= 5;
+  };
+  if (headCells.some(creditHeading)) return true;
   for (const line of kept) {
-    const m = CREDIT_AT_START_RE.exec(line);
+    const m = creditWordAtStart(line, selfBilled);
     if (!m) continue;
     const rest = line.slice(m[0].length).trimStart();
     if (rest === '' || CREDIT_FOLLOW_RE.test(rest)) return true;
@@ -95,16 +94,26 @@ export const INVOICE_WORD_RE =
 const HEADING_RE =
   /factuur|invoice|rechnung|facture|faktura|kassabon|kvitto|receipt|creditnota|credit\s?note|gutschrift|\bavoir\b/i;
 
+// "Lieferschein-Nr", "Pakbonnummer", "Offertedatum": an invoice that refers to another document is not that document.
+const REFERENCE = String.raw`(?!\p{L}*[-\s.]{0,2}(?:nr|nummer|no|number|n°|datum|date|#)(?![\p{L}]))`;
+const kind = (source: string): RegExp => new RegExp(`(?:${source})${REFERENCE}`, 'iu');
 const NOT_INVOICE_KINDS: readonly [RegExp, string][] = [
-  [/\bofferte|\bquotation\b|\bangebot\b|\bdevis\b/i, 'Offerte'],
-  [/\baanslag\b|\bbeschikking\b|\bbelastingrente\b/i, 'Aanslag of beschikking'],
+  [kind(String.raw`\bofferte|\bquotation\b|\bangebot\b|\bdevis\b`), 'Offerte'],
+  [kind(String.raw`\baanslag\b|\bbeschikking\b|\bbelastingrente\b`), 'Aanslag of beschikking'],
   [
-    /jaarrekening|jaarverslag|winst-?\s?en-?\s?verlies|\bbalans\b|liquiditeit|begroting|grootboek|kolommenbalans/i,
+    kind(
+      String.raw`jaarrekening|jaarverslag|winst-?\s?en-?\s?verlies|\bbalans\b|liquiditeit|begroting|grootboek|kolommenbalans`,
+    ),
     'Financieel overzicht',
   ],
-  [/pakbon|verzendlabel|verzendzegel|shipping label|packing slip|lieferschein/i, 'Pakbon of verzendlabel'],
   [
-    /rekeningafschrift|mutatieoverzicht|rekeningoverzicht|transactieoverzicht|account statement|bij- en afschrijvingen|rekeninghouder/i,
+    kind(String.raw`pakbon|verzendlabel|verzendzegel|shipping label|packing slip|lieferschein`),
+    'Pakbon of verzendlabel',
+  ],
+  [
+    kind(
+      String.raw`rekeningafschrift|mutatieoverzicht|rekeningoverzicht|transactieoverzicht|account statement|bij- en afschrijvingen|rekeninghouder`,
+    ),
     'Rekeningoverzicht',
   ],
 ];
@@ -123,7 +132,6 @@ const REVERSE_CHARGE_RE =
   /btw\s+verlegd|verlegde\s+btw|\bverlegd\b|reverse[-\s]charge|vat\s+reverse|steuerschuldnerschaft|autoliquidation/i;
 const INTRA_COMMUNITY_RE =
   /intracommunaut|intra[-\s]?communit|innergemeinschaftlich|intracomunitari|art(?:ikel|\.)?\s*138\b|\bICL\b|\bICP\b|levering(?:en)?\s+binnen\s+de\s+EU/i;
-const BTW_OR_VAT_RE = /\b(?:btw|vat)\b/i;
 // A rate printed as an amount ("21,00") on a VAT line is no total.
 const RATE_LIKE = new Set([5, 6, 7, 9, 10, 12, 13, 19, 20, 21, 22, 23, 24, 25]);
 
@@ -143,10 +151,9 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
     lines = lines.slice(0, MAX_LINES);
     body = lines.join('\n');
   }
-  if (ocr) {
-    body = fixOcrText(body);
-    lines = body.split('\n');
-  }
+  if (ocr) body = fixOcrText(body);
+  lines = body.split('\n').map(closeLetterSpacing);
+  body = lines.join('\n');
 
   if (isBankStatement(lines)) return statementRecord(source, detectCurrency(body).currency);
 
@@ -155,9 +162,17 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   const amountCandidates = [...new Set(findAmounts(body).map(Math.abs))].sort((a, b) => b - a);
   const invoiceNumber = findInvoiceNumber(body);
   const currency = detectCurrency(body);
-  const dates = findDocumentDate(lines, currency.currency === 'USD', today);
+  // The document's own unambiguous slash dates decide their order; else an American
+  // currency, address or way of writing dates puts the month first.
+  const order = slashDateOrder(lines);
+  const usOrder =
+    order !== undefined
+      ? order === 'mdy'
+      : currency.currency === 'USD' || US_HINT_RE.test(body) || MONTH_FIRST_WRITTEN_RE.test(body);
+  const dates = findDocumentDate(lines, usOrder, today);
   const invoiceLike = INVOICE_WORD_RE.test(body);
-  const vatNumbers = assignVatNumbers(lines, findVatNumbers(lines));
+  const blocks = partyBlocks(lines);
+  const vatNumbers = assignVatNumbers(lines, findVatNumbers(lines), blocks);
 
   const reverseCharge = REVERSE_CHARGE_RE.test(body);
   const foreignParty = [vatNumbers.supplier, vatNumbers.customer].some(
@@ -167,7 +182,7 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
 
   const rateLike = new Set<number>();
   for (const line of lines) {
-    if (!BTW_OR_VAT_RE.test(line)) continue;
+    if (!VAT_WORD_RE.test(line)) continue;
     for (const a of findAmounts(line)) if (RATE_LIKE.has(Math.abs(a))) rateLike.add(Math.abs(a));
   }
   const fallbackTotal = amountCandidates.find((a) => !rateLike.has(a));
@@ -198,7 +213,7 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
       .join('\n'),
   );
   const fields: DocumentFields = { source, isStatement: false, currency: currency.currency };
-  const counterparty = findCounterparty(lines);
+  const counterparty = findCounterparty(lines, blocks);
   if (counterparty !== undefined) fields.counterparty = counterparty;
   if (credit) fields.credit = true;
   if (invoiceNumber !== undefined) fields.invoiceNumber = invoiceNumber;

@@ -2,10 +2,13 @@
 // customer's, and checking their check digits offline.
 
 import { findIbans } from './iban';
+import type { PartyBlocks } from './parties';
 
 export interface FoundVatNumber {
   id: string;
   line: number;
+  /** Column of the country prefix in its line. */
+  start?: number;
 }
 
 export type VatNumberStatus = 'geldig' | 'ongeldig' | 'onbekend';
@@ -117,7 +120,7 @@ export function findVatNumbers(lines: readonly string[]): FoundVatNumber[] {
       context ??= VAT_CONTEXT_RE.test(line) || (index > 0 && VAT_CONTEXT_RE.test(lines[index - 1]));
       if ((prefix === 'NL' || context) && !accepted.has(id)) {
         accepted.add(id);
-        found.push({ id, line: index });
+        found.push({ id, line: index, start: m.index });
       }
     }
   });
@@ -125,13 +128,14 @@ export function findVatNumbers(lines: readonly string[]): FoundVatNumber[] {
 }
 
 const CUSTOMER_WORD_RE =
-  /verlegd|reverse|afnemer|klant|customer|client|kunde|leistungsempfänger|buyer|koper|uw\s+btw|your\s+vat|ihre\s+ust|bill\s+to|factuuradres|intracom|intra-?communit|innergemeinschaft/i;
+  /verlegd|reverse|afnemer|klant|customer|client|kunde|leistungsempfänger|buyer|koper|uw\s+btw|your\s+vat|ihre\s+ust|bill\s+to|factuuradres|intracom|intra-?communit|innergemeinschaft|k[äa]ufer|rechnungsempf[äa]nger|acheteur|destinataire|preneur|nabywc|odbiorc|votre/i;
 const SUPPLIER_WORD_RE =
-  /kvk|k\.v\.k|iban|bic|swift|coc\b|chamber|handelsregister|\bhrb\b|www\.|@|tel\b|telefoon|leverancier|supplier|onze? btw|our vat/i;
+  /kvk|k\.v\.k|iban|bic|swift|coc\b|chamber|handelsregister|\bhrb\b|www\.|@|tel\b|telefoon|leverancier|supplier|onze? btw|our vat|lieferant|verk[äa]ufer|unsere|amtsgericht|gesch[äa]ftsf|fournisseur|vendeur|notre|siret|siren|\brcs\b|sprzedawc|seller|vendor/i;
 
 export function assignVatNumbers(
   lines: readonly string[],
   found: readonly FoundVatNumber[],
+  blocks?: PartyBlocks,
 ): { supplier?: string; customer?: string } {
   if (found.length === 0) return {};
   const scored = found.map((f) => {
@@ -139,6 +143,10 @@ export function assignVatNumbers(
     const previous = f.line > 0 ? lines[f.line - 1] : '';
     let score = CUSTOMER_WORD_RE.test(line) ? 2 : CUSTOMER_WORD_RE.test(`${previous} ${line}`) ? 1 : 0;
     if (SUPPLIER_WORD_RE.test(line)) score -= 2;
+    // A number in the customer's block, or in the supplier's, says whose it is whatever the words around it.
+    const party = blocks && f.start !== undefined ? blocks.partyAt(f.line, f.start) : undefined;
+    if (party === 'customer') score += 2;
+    else if (party === 'supplier') score -= 2;
     return { id: f.id, score };
   });
   const ranked = [...scored].sort((a, b) => b.score - a.score);

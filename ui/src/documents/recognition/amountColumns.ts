@@ -1,0 +1,172 @@
+// Amounts printed below their labels: a heading row ("Nettobetrag  MwSt-Betrag
+// MwSt-%  Endbetrag") over rows of figures, matched by column. Only a text
+// that kept its layout (a PDF's text layer) has the columns to match.
+
+import { type AmountMatch, amountsMatch, findAmountMatches, roundCents } from './amountSyntax';
+import { type Cell, cellsOf } from './layout';
+import type { VatLine } from './record';
+
+type Role = 'net' | 'vat' | 'total' | 'rate';
+
+export interface ColumnReading {
+  net?: number;
+  vat?: number;
+  total?: number;
+  /** Per-rate rows whose VAT is the rate of their base. */
+  pairs: VatLine[];
+}
+
+const RATE_HEAD_RE = /%|satz\b|\brate\b|\btaux\b|stawka|tarief/i;
+const AMOUNT_NOUN_RE = /betrag|bedrag|amount|montant|kwota|wert|summe|\bsum\b/i;
+const NET_HEAD_RE =
+  /netto|\bnet\b|excl|exkl|\bht\b|hors\s+tax|grondslag|\bbasis|\bbase\b|taxable|sub\s*-?\s*total|zwischensumme|warto[śs][ćc]\s+netto/i;
+const GROSS_HEAD_RE = /brutto|bruto|\bincl|\binkl|\bttc\b|\bgross\b/i;
+const VAT_HEAD_RE = /\b(?:btw|vat|mwst|ust|tva|tax|taxe|moms|mva|iva|podatek)\b|steuer/i;
+const TOTAL_HEAD_RE =
+  /endbetrag|gesamt|\btotal|totaal|summe|\brazem\b|amount\s+due|te\s+betalen|zahlbetrag|rechnungsbetrag|[àa]\s+payer/i;
+
+function roleOf(text: string): Role | undefined {
+  if (text.length > 40) return undefined;
+  if (RATE_HEAD_RE.test(text) && !AMOUNT_NOUN_RE.test(text)) return 'rate';
+  if (NET_HEAD_RE.test(text)) return 'net';
+  if (GROSS_HEAD_RE.test(text)) return 'total';
+  if (VAT_HEAD_RE.test(text)) return 'vat';
+  if (TOTAL_HEAD_RE.test(text)) return 'total';
+  return undefined;
+}
+
+interface Heading extends Cell {
+  role?: Role;
+}
+
+// Cells a row of figures may hold besides amounts: rates, counts, currency codes and marks.
+const FIGURE_CELL_RE = /^(?:[-+]?[\d.,'\u00a0 ]+\s?%?|[A-Z]{3}|[€$£]|%|-)$/;
+
+interface Row {
+  net?: number;
+  vat?: number;
+  total?: number;
+  rate?: number;
+}
+
+const RATE_VALUE_RE = /^(\d{1,2}(?:[.,]\d{1,2})?)\s?%?$/;
+
+function headingOf(line: string): Heading[] | undefined {
+  const cells = cellsOf(line);
+  if (cells.length < 2 || findAmountMatches(line).length > 0) return undefined;
+  const headings = cells.map((c): Heading => ({ ...c, role: roleOf(c.text) }));
+  const amountRoles = new Set(headings.map((h) => h.role).filter((r) => r !== undefined && r !== 'rate'));
+  return amountRoles.size >= 2 ? headings : undefined;
+}
+
+/** The heading above a figure: the one it overlaps most, else the nearest within three columns. */
+function headingAbove(span: { start: number; end: number }, headings: readonly Heading[]): Heading | undefined {
+  let best: Heading | undefined;
+  let bestOverlap = 0;
+  for (const h of headings) {
+    const overlap = Math.min(span.end, h.end) - Math.max(span.start, h.start);
+    if (overlap > bestOverlap) {
+      best = h;
+      bestOverlap = overlap;
+    }
+  }
+  if (best) return best;
+  let bestGap = 4;
+  for (const h of headings) {
+    const gap = Math.max(h.start - span.end, span.start - h.end);
+    if (gap < bestGap) {
+      best = h;
+      bestGap = gap;
+    }
+  }
+  return best;
+}
+
+function rowOf(line: string, headings: readonly Heading[]): Row | undefined {
+  const cells = cellsOf(line);
+  if (cells.length === 0 || !cells.every((c) => FIGURE_CELL_RE.test(c.text))) return undefined;
+  const amounts: AmountMatch[] = findAmountMatches(line);
+  if (amounts.length < 2) return undefined;
+  const row: Row = {};
+  for (const a of amounts) {
+    const role = headingAbove(a, headings)?.role;
+    if (role === undefined || role === 'rate') continue;
+    row[role] ??= Math.abs(a.value);
+  }
+  for (const c of cells) {
+    const m = RATE_VALUE_RE.exec(c.text);
+    if (m && headingAbove(c, headings)?.role === 'rate') row.rate = Number(m[1].replace(',', '.'));
+  }
+  const roles = [row.net, row.vat, row.total].filter((x) => x !== undefined).length;
+  return roles >= 2 ? row : undefined;
+}
+
+const sumOf = (rows: readonly Row[], key: 'net' | 'vat' | 'total'): number | undefined =>
+  rows.every((r) => r[key] !== undefined) ? roundCents(rows.reduce((s, r) => s + (r[key] as number), 0)) : undefined;
+
+const sameRow = (a: Row, b: Row): boolean =>
+  a.net === b.net && a.vat === b.vat && a.total === b.total && a.rate === b.rate;
+
+function tableReading(rows: Row[]): ColumnReading {
+  const distinct = rows.filter((r, i) => !rows.slice(0, i).some((q) => sameRow(q, r)));
+  let sum: Row;
+  let rateRows: Row[];
+  const last = distinct[distinct.length - 1];
+  const before = distinct.slice(0, -1);
+  const isSumRow =
+    before.length > 0 &&
+    (['net', 'vat', 'total'] as const).some((k) => {
+      const s = sumOf(before, k);
+      return s !== undefined && last[k] !== undefined && amountsMatch(s, last[k] as number);
+    });
+  if (distinct.length === 1) {
+    sum = last;
+    rateRows = distinct;
+  } else if (isSumRow) {
+    sum = last;
+    rateRows = before;
+  } else {
+    sum = { net: sumOf(distinct, 'net'), vat: sumOf(distinct, 'vat'), total: sumOf(distinct, 'total') };
+    rateRows = distinct;
+  }
+  const pairs: VatLine[] = [];
+  for (const r of rateRows) {
+    if (r.rate === undefined || r.net === undefined || r.vat === undefined) continue;
+    if (amountsMatch(roundCents((r.net * r.rate) / 100), r.vat)) pairs.push({ rate: r.rate, base: r.net, vat: r.vat });
+  }
+  const reading: ColumnReading = { pairs };
+  if (sum.net !== undefined) reading.net = sum.net;
+  if (sum.vat !== undefined) reading.vat = sum.vat;
+  if (sum.total !== undefined) reading.total = sum.total;
+  return reading;
+}
+
+const MAX_BLANKS = 3;
+const MAX_ROWS = 8;
+
+/** Every heading row with figures below it, read by column. */
+export function readAmountColumns(lines: readonly string[]): ColumnReading[] {
+  const out: ColumnReading[] = [];
+  for (let i = 0; i < lines.length; i++) {
+    // Headings and figures are laid out in columns: a text without runs of blanks has none.
+    if (!lines[i].includes('  ')) continue;
+    const headings = headingOf(lines[i]);
+    if (!headings) continue;
+    const rows: Row[] = [];
+    let blanks = 0;
+    let k = i + 1;
+    for (; k < lines.length && rows.length < MAX_ROWS; k++) {
+      if (lines[k].trim() === '') {
+        if (++blanks > MAX_BLANKS) break;
+        continue;
+      }
+      const row = rowOf(lines[k], headings);
+      if (!row) break;
+      rows.push(row);
+      blanks = 0;
+    }
+    if (rows.length > 0) out.push(tableReading(rows));
+    i = k - 1;
+  }
+  return out;
+}

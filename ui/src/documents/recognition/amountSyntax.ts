@@ -1,0 +1,85 @@
+// The amount primitives: the amount pattern, parsing, cents and the VAT
+// inside a gross amount. Shared by the amount reading, the currency detection
+// and the content index.
+
+// Grouping is only ". , ' NBSP NNBSP": "1 234,50" with an ordinary blank reads 234,50.
+const AMOUNT_SOURCE = "(?<![\\d.,'])-?(?:\\d{1,3}(?:[.,'\\u00a0\\u202f]\\d{3})+|\\d+)[.,]\\d{2}(?![.,]?\\d)";
+
+export function amountPattern(): RegExp {
+  return new RegExp(AMOUNT_SOURCE, 'g');
+}
+
+const AMOUNT_RE = amountPattern();
+
+export function parseAmountText(text: string): number | undefined {
+  const kept = text.replace(/[^\d,.-]/g, '');
+  if (!/\d/.test(kept)) return undefined;
+  const decimal = /^(-?[\d.,]*?)[.,](\d{1,2})$/.exec(kept);
+  const plain = decimal ? `${decimal[1].replace(/[.,]/g, '')}.${decimal[2]}` : kept.replace(/[.,]/g, '');
+  const value = Number(plain);
+  return Number.isFinite(value) ? value : undefined;
+}
+
+export interface AmountMatch {
+  value: number;
+  start: number;
+  end: number;
+}
+
+export function findAmountMatches(text: string): AmountMatch[] {
+  const out: AmountMatch[] = [];
+  AMOUNT_RE.lastIndex = 0;
+  for (let m = AMOUNT_RE.exec(text); m; m = AMOUNT_RE.exec(text)) {
+    const value = parseAmountText(m[0]);
+    if (value !== undefined) out.push({ value, start: m.index, end: m.index + m[0].length });
+  }
+  return out;
+}
+
+export function findAmounts(text: string): number[] {
+  return findAmountMatches(text).map((m) => m.value);
+}
+
+/** The copy format of every amount: two decimals and a decimal comma. */
+export function amountText(value: number): string {
+  return value.toFixed(2).replace('.', ',');
+}
+
+export function roundCents(x: number): number {
+  return Math.round(x * 100) / 100;
+}
+
+export function amountsMatch(a: number, b: number): boolean {
+  return Math.abs(a - b) <= 0.021;
+}
+
+export function vatInsideGross(gross: number, rate: number): number {
+  return roundCents((gross * rate) / (100 + rate));
+}
+
+export function netInsideGross(gross: number, rate: number): number {
+  return roundCents((gross * 100) / (100 + rate));
+}
+
+/** Most frequent value; on a tie the value whose last occurrence stands latest wins. */
+export function mostFrequent(values: readonly number[]): number | undefined {
+  const counts = new Map<number, { count: number; last: number }>();
+  values.forEach((v, i) => {
+    const entry = counts.get(v);
+    if (entry) {
+      entry.count += 1;
+      entry.last = i;
+    } else counts.set(v, { count: 1, last: i });
+  });
+  let best: number | undefined;
+  let bestCount = 0;
+  let bestLast = -1;
+  for (const [v, { count, last }] of counts) {
+    if (count > bestCount || (count === bestCount && last > bestLast)) {
+      best = v;
+      bestCount = count;
+      bestLast = last;
+    }
+  }
+  return best;
+}

@@ -1,0 +1,110 @@
+// The supplier's and the customer's blocks: the lines under a party label
+// ("Factuuradres", "Bill to", "Rechnungsempfänger", "Lieferant", "From"),
+// limited to the label's column when blocks stand side by side.
+
+import { type Cell, cellsOf } from './layout';
+
+export type Party = 'customer' | 'supplier';
+
+const CUSTOMER_LABEL_RE =
+  /^(?:(factuuradres|afleveradres|leveradres|bill(?:ed)?\s*to|invoice\s*to|ship\s*to|sold\s*to|deliver\s*to|klant(?:gegevens)?|debiteur|aan|t\.?\s?a\.?\s?v\.?|ter attentie van|customer|client|uw\s+gegevens|verzekeringnemer|polishouder|factuur\s+aan|rechnungsempf[äa]nger|rechnungsadresse|lieferadresse|lieferanschrift|warenempf[äa]nger|empf[äa]nger|k[äa]ufer|kunde|auftraggeber|buyer|recipient|purchaser|destinataire|adresse\s+de\s+(?:facturation|livraison)|factur[ée]\s+[àa]|livr[ée]\s+[àa]|acheteur|nabywca|odbiorca|kupuj[ąa]cy|p[łl]atnik|k[öo]pare)\b\s*:?|naam\s*:?\s)/i;
+// "Van" and "From" also open sentences: as labels they stand alone or take a colon.
+const SUPPLIER_LABEL_RE =
+  /^(?:(?:leverancier|verkoper|afzender|seller|supplier|vendor|sold\s+by|lieferant|verk[äa]ufer|rechnungssteller|rechnungsersteller|absender|fournisseur|vendeur|[ée]metteur|sprzedawca|wystawca|s[äa]ljare|leverant[øo]r)\b\s*:?|(?:van|from)\s*(?::|$))/i;
+// "t.a.v. J. Jansen" follows the company it is addressed to.
+const ATTENTION_RE = /^(?:t\.?\s?a\.?\s?v\.?|attn\.?|attention|z\.\s?hd\.?|zu\s+h[äa]nden|[àa]\s+l['’]attention)\b/i;
+
+interface Region {
+  party: Party;
+  from: number;
+  to: number;
+  colStart: number;
+  colEnd: number;
+}
+
+export interface PartyBlocks {
+  /** The party whose block holds the text at this line and column, if any. */
+  partyAt(line: number, column: number): Party | undefined;
+  /** The cells of the blocks of a party, in reading order; `label` is the length of the label a cell starts with. */
+  cellsOf(party: Party): { line: number; cell: Cell; label: number }[];
+}
+
+const LINES_BELOW = 3;
+const MAX_LABEL_CELL = 45;
+
+function regionOf(
+  lines: readonly string[],
+  cellRows: readonly Cell[][],
+  row: number,
+  at: number,
+  party: Party,
+  labelLength: number,
+): Region {
+  const cells = cellRows[row];
+  const cell = cells[at];
+  const labelOnly = cell.text.length <= labelLength + 1;
+  // "Klant:      Jansen BV": the next cell close by is the label's value, not another block.
+  let next = at + 1;
+  if (labelOnly && next < cells.length && cells[next].start - cell.end <= 12 && !labelAt(cells[next].text)) next++;
+  const colStart = cells.length === 1 && cell.start <= 2 ? 0 : Math.max(0, cell.start - 2);
+  const colEnd = next < cells.length ? cells[next].start - 1 : Infinity;
+  const to = Math.min(lines.length - 1, row + LINES_BELOW);
+  return { party, from: row, to, colStart, colEnd };
+}
+
+function labelAt(text: string): Party | undefined {
+  if (text.length > MAX_LABEL_CELL) return undefined;
+  if (CUSTOMER_LABEL_RE.test(text)) return 'customer';
+  if (SUPPLIER_LABEL_RE.test(text)) return 'supplier';
+  return undefined;
+}
+
+export function partyBlocks(lines: readonly string[]): PartyBlocks {
+  const cellRows = lines.map(cellsOf);
+  const regions: Region[] = [];
+  const labels = new Map<string, number>();
+  cellRows.forEach((cells, row) => {
+    cells.forEach((cell, at) => {
+      const party = labelAt(cell.text);
+      const m = party === 'customer' ? CUSTOMER_LABEL_RE.exec(cell.text) : SUPPLIER_LABEL_RE.exec(cell.text);
+      if (!party || !m) return;
+      // A long line that starts with "Aan" or "Van" is a sentence, not a label.
+      if (cells.length === 1 && lines[row].trim().length >= 60) return;
+      labels.set(`${row}:${cell.start}`, m[0].length);
+      regions.push(regionOf(lines, cellRows, row, at, party, m[0].length));
+      if (party === 'customer' && ATTENTION_RE.test(cell.text) && row > 0) {
+        // The company line above "t.a.v." belongs to the same block.
+        const above = cellRows[row - 1].find((c) => Math.abs(c.start - cell.start) <= 4);
+        if (above) regions.push({ party, from: row - 1, to: row - 1, colStart: above.start, colEnd: above.end + 1 });
+      }
+    });
+  });
+
+  const partyAt = (line: number, column: number): Party | undefined => {
+    let found: Party | undefined;
+    for (const r of regions) {
+      if (line < r.from || line > r.to || column < r.colStart || column >= r.colEnd) continue;
+      // Blocks nest only by accident; the customer's wins, its data is the one to keep out.
+      if (r.party === 'customer') return 'customer';
+      found = r.party;
+    }
+    return found;
+  };
+
+  return {
+    partyAt,
+    cellsOf: (party) => {
+      const out: { line: number; cell: Cell; label: number }[] = [];
+      for (const r of regions) {
+        if (r.party !== party) continue;
+        for (let k = r.from; k <= r.to; k++) {
+          for (const cell of cellRows[k]) {
+            if (cell.start < r.colStart || cell.start >= r.colEnd) continue;
+            out.push({ line: k, cell, label: labels.get(`${k}:${cell.start}`) ?? 0 });
+          }
+        }
+      }
+      return out;
+    },
+  };
+}
