@@ -25,9 +25,14 @@ const VAT_HEAD_RE = /\b(?:btw|vat|mwst|ust|tva|tax|taxe|moms|mva|iva|podatek)\b|
 const TOTAL_HEAD_RE =
   /endbetrag|gesamt|\btotal|totaal|summe|\brazem\b|amount\s+due|te\s+betalen|zahlbetrag|rechnungsbetrag|[àa]\s+payer/i;
 
+// "VAT 20%", "MwSt. 19 %": the heading of a VAT amount at that rate.
+const HEAD_RATE_RE = /(\d{1,2}(?:[.,]\d{1,2})?)\s?%/;
+
 function roleOf(text: string): Role | undefined {
   if (text.length > 40) return undefined;
-  if (RATE_HEAD_RE.test(text) && !AMOUNT_NOUN_RE.test(text)) return 'rate';
+  if (RATE_HEAD_RE.test(text) && !AMOUNT_NOUN_RE.test(text) && !(HEAD_RATE_RE.test(text) && VAT_HEAD_RE.test(text))) {
+    return 'rate';
+  }
   if (NET_HEAD_RE.test(text)) return 'net';
   if (GROSS_HEAD_RE.test(text)) return 'total';
   if (VAT_HEAD_RE.test(text)) return 'vat';
@@ -37,6 +42,8 @@ function roleOf(text: string): Role | undefined {
 
 interface Heading extends Cell {
   role?: Role;
+  /** The rate a VAT heading names. */
+  rate?: number;
 }
 
 // Cells a row of figures may hold besides amounts: rates, counts, currency codes and marks.
@@ -54,7 +61,11 @@ const RATE_VALUE_RE = /^(\d{1,2}(?:[.,]\d{1,2})?)\s?%?$/;
 function headingOf(line: string): Heading[] | undefined {
   const cells = cellsOf(line);
   if (cells.length < 2 || findAmountMatches(line).length > 0) return undefined;
-  const headings = cells.map((c): Heading => ({ ...c, role: roleOf(c.text) }));
+  const headings = cells.map((c): Heading => {
+    const role = roleOf(c.text);
+    const rate = role === 'vat' ? HEAD_RATE_RE.exec(c.text)?.[1] : undefined;
+    return rate === undefined ? { ...c, role } : { ...c, role, rate: Number(rate.replace(',', '.')) };
+  });
   const amountRoles = new Set(headings.map((h) => h.role).filter((r) => r !== undefined && r !== 'rate'));
   return amountRoles.size >= 2 ? headings : undefined;
 }
@@ -82,16 +93,27 @@ function headingAbove(span: { start: number; end: number }, headings: readonly H
   return best;
 }
 
-function rowOf(line: string, headings: readonly Heading[]): Row | undefined {
-  const cells = cellsOf(line);
+// "Razem:", "Total", "Summe": a row of sums below the item rows, under the same headings.
+const SUM_LABEL_RE = /^(?:razem|suma|ogó[łl]em|total|totaal|totalen|summe|gesamt|som|sum|totaux|totalt|i alt)\b\s*:?$/i;
+
+/** The row of figures under the headings; `labelled`: its first cell may name it a sum. */
+function rowOf(line: string, headings: readonly Heading[], labelled: boolean): Row | undefined {
+  let cells = cellsOf(line);
+  if (labelled) {
+    if (cells.length < 2 || !SUM_LABEL_RE.test(cells[0].text)) return undefined;
+    cells = cells.slice(1);
+  }
   if (cells.length === 0 || !cells.every((c) => FIGURE_CELL_RE.test(c.text))) return undefined;
-  const amounts: AmountMatch[] = findAmountMatches(line);
+  const amounts: AmountMatch[] = findAmountMatches(line).filter((a) => a.start >= cells[0].start);
   if (amounts.length < 2) return undefined;
   const row: Row = {};
   for (const a of amounts) {
-    const role = headingAbove(a, headings)?.role;
+    const heading = headingAbove(a, headings);
+    const role = heading?.role;
     if (role === undefined || role === 'rate') continue;
-    row[role] ??= Math.abs(a.value);
+    if (row[role] !== undefined) continue;
+    row[role] = Math.abs(a.value);
+    if (heading?.rate !== undefined) row.rate ??= heading.rate;
   }
   for (const c of cells) {
     const m = RATE_VALUE_RE.exec(c.text);
@@ -143,6 +165,8 @@ function tableReading(rows: Row[]): ColumnReading {
 
 const MAX_BLANKS = 3;
 const MAX_ROWS = 8;
+// How far below its headings a row of sums may stand, past the item rows.
+const MAX_REACH = 40;
 
 /** Every heading row with figures below it, read by column. */
 export function readAmountColumns(lines: readonly string[]): ColumnReading[] {
@@ -155,18 +179,30 @@ export function readAmountColumns(lines: readonly string[]): ColumnReading[] {
     const rows: Row[] = [];
     let blanks = 0;
     let k = i + 1;
+    // Rows of figures right below the headings ...
     for (; k < lines.length && rows.length < MAX_ROWS; k++) {
       if (lines[k].trim() === '') {
         if (++blanks > MAX_BLANKS) break;
         continue;
       }
-      const row = rowOf(lines[k], headings);
+      const row = rowOf(lines[k], headings, false);
       if (!row) break;
       rows.push(row);
       blanks = 0;
     }
+    // ... or, below item rows, a row of sums named as such.
+    if (rows.length === 0) {
+      for (; k < lines.length && k <= i + MAX_REACH; k++) {
+        if (lines[k].includes('  ') && headingOf(lines[k])) break;
+        const row = rowOf(lines[k], headings, true);
+        if (row) {
+          rows.push(row);
+          break;
+        }
+      }
+    }
     if (rows.length > 0) out.push(tableReading(rows));
-    i = k - 1;
+    i = Math.max(i, k - 1);
   }
   return out;
 }

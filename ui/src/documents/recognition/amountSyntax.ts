@@ -26,13 +26,53 @@ export interface AmountMatch {
   end: number;
 }
 
-export function findAmountMatches(text: string): AmountMatch[] {
+// "1 234,56 €", "PLN 1 230,00": French and Polish texts group thousands with an
+// ordinary blank. Read whole only next to a currency mark; elsewhere the blank
+// may as well part a count from a price ("3 100,00").
+const BLANK_GROUPED_RE =
+  /(?<![\d.,'])(?:(?:€|EUR|PLN|CHF|zł)\s?)?-?\d{1,3}(?: \d{3})+[.,]\d{2}(?![.,]?\d)(?:\s?(?:€|EUR|PLN|CHF|zł|kr|Kč|Ft|lei)(?![\p{L}]))?/gu;
+const MARK_RE = /€|EUR|PLN|CHF|zł|kr|Kč|Ft|lei/;
+
+function blankGrouped(text: string): AmountMatch[] {
+  if (!/\d \d{3}[.,]\d{2}/.test(text)) return [];
   const out: AmountMatch[] = [];
+  BLANK_GROUPED_RE.lastIndex = 0;
+  for (let m = BLANK_GROUPED_RE.exec(text); m; m = BLANK_GROUPED_RE.exec(text)) {
+    if (!MARK_RE.test(m[0])) continue;
+    const digits = /-?\d[\d ]*[.,]\d{2}/.exec(m[0]) as RegExpExecArray;
+    const value = parseAmountText(digits[0].replace(/ /g, ''));
+    const start = m.index + digits.index;
+    if (value !== undefined) out.push({ value, start, end: start + digits[0].length });
+  }
+  return out;
+}
+
+const BLANK_THOUSANDS_RE = /(?<![\d.,'])\d{1,3}(?: \d{3})+[.,]\d{2}(?![.,]?\d)/g;
+
+/**
+ * A text that groups thousands with ordinary blanks next to its currency marks
+ * does so everywhere: those blanks become no-break spaces, which the amount
+ * pattern reads as grouping. Every character keeps its place.
+ */
+export function groupBlankThousands(text: string): string {
+  if (blankGrouped(text).length === 0) return text;
+  return text.replace(BLANK_THOUSANDS_RE, (m) => m.replace(/ /g, '\u00a0'));
+}
+
+export function findAmountMatches(text: string): AmountMatch[] {
+  const grouped = blankGrouped(text);
+  const out: AmountMatch[] = [];
+  let g = 0;
   AMOUNT_RE.lastIndex = 0;
   for (let m = AMOUNT_RE.exec(text); m; m = AMOUNT_RE.exec(text)) {
+    const start = m.index;
+    while (g < grouped.length && grouped[g].end <= start) out.push(grouped[g++]);
+    // The last group of a blank-grouped amount is part of it.
+    if (g < grouped.length && grouped[g].start <= start) continue;
     const value = parseAmountText(m[0]);
-    if (value !== undefined) out.push({ value, start: m.index, end: m.index + m[0].length });
+    if (value !== undefined) out.push({ value, start, end: start + m[0].length });
   }
+  while (g < grouped.length) out.push(grouped[g++]);
   return out;
 }
 

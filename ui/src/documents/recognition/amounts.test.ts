@@ -160,17 +160,17 @@ describe('extractAmounts', () => {
       },
     ],
     [
-      // 50,00 cannot be VAT inside 60,50 at 21 % or less: it is a misread.
+      // 50,00 cannot be VAT inside 60,50 at 21 % or less: an OCR misread, or an item line that names its VAT.
       'OCR: a VAT amount above what the highest rate allows is dropped',
       ['BTW 50,00', 'Totaal 60,50'],
       true,
       { totalAmount: 60.5, vatAmount: 10.5, amountExclVat: 50, vatLines: [], consistent: true },
     ],
     [
-      'without OCR the same VAT amount is kept',
+      'without OCR as well',
       ['BTW 50,00', 'Totaal 60,50'],
       false,
-      { totalAmount: 60.5, vatAmount: 50, amountExclVat: 10.5, vatLines: [] },
+      { totalAmount: 60.5, vatAmount: 10.5, amountExclVat: 50, vatLines: [], consistent: true },
     ],
     [
       'a payable amount that differs from the total',

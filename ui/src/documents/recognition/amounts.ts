@@ -385,8 +385,10 @@ export function extractAmounts(text: string, ocr = false): AmountReading {
   const payable = maxOf(payables);
   let total = mostFrequent(inclAmounts) ?? maxOf(totals) ?? payable ?? mostFrequent(payments);
 
+  // A VAT amount larger than the highest named rate allows inside the total is no VAT amount:
+  // an item line that mentions its VAT rate, or OCR noise.
   let vatTotalsKept = vatTotals;
-  if (ocr && total !== undefined) {
+  if (total !== undefined) {
     const limit = vatInsideGross(total, maxOf([21, ...namedRates]) as number) + 0.02;
     vatTotalsKept = vatTotals.filter((v) => v <= limit);
     vatAmounts = vatAmounts.filter((v) => v <= limit);

@@ -45,7 +45,8 @@ const LEAD_IN_RE = /^.*\b(?:from|door|by) (?=[A-Z0-9])/;
 const HOLDER_LABEL_RE = /^(?:t\.?\s?n\.?\s?v\.?|ten name van)\s*:?\s*/i;
 const SHORT_LABEL_RE = /^[A-Za-z][\w ]{0,18}:\s*/;
 const SHORT_LOWER_WORDS_RE = /^(?:[a-z]{1,2} )+(?=[A-Z])/;
-const TRAILING_NUMBER_RE = /\s*\(\d*\)?\s*$/;
+// "(12345)", and a branch number "#1234" or "Nr. 12".
+const TRAILING_NUMBER_RE = /\s*(?:\(\d*\)?|(?:#|\bno\.?|\bnr\.?)\s?\d+)\s*$/i;
 const CUT_FROM_RE = /\b(?:rekeningnummer|iban|kvk|btw|vat|tel|telefoon|ust|tva|siret|nip|hrb|phone|fax|e-?mail)\b.*$/i;
 
 export function cleanText(text: string): string {
@@ -123,8 +124,9 @@ function legalFormName(lines: readonly string[], blocks: PartyBlocks): string | 
       const withoutForm = form ? (name.slice(0, form.index) + name.slice(form.index + form[0].length)).trim() : name;
       if (withoutForm.length < 2 || !isPlausibleName(name)) continue;
       let score = 0;
+      // A footer counts less than the header; in a short text a line is not both.
       if (i < 12) score += 3;
-      if (i >= lines.length - 12) score += 1;
+      else if (i >= lines.length - 12) score += 1;
       if (letterShare(name) > 0.7) score += 1;
       if (score > bestScore) {
         best = name;
@@ -209,6 +211,9 @@ function nameSpelling(text: string, target: string): string | undefined {
     const words = text.slice(start, end);
     // The domain itself in lower case is no written name.
     if (words === words.toLowerCase() && !words.includes(' ')) continue;
+    // A short cell that is a name as a whole ("Tuincentrum De Groene Vinger") is the name.
+    const whole = cleanText(text);
+    if (whole.split(' ').length <= 5 && isPlausibleName(whole)) return whole;
     const after = text.slice(end);
     const form = legalForm(after);
     const withForm =

@@ -45,10 +45,11 @@ MONTH_WORDS.forEach((words, i) => {
 });
 
 const ISSUE_LABEL_RE =
-  /factuurdatum|datum factuur|datum van de factuur|bondatum|invoice date|date of invoice|date of issue|issue date|date issued|issued on|billing date|bill date|receipt date|transaction date|rechnungs-?\s?datum|datum der rechnung|beleg-?\s?datum|ausstellungsdatum|date de (?:la )?facture|date d['’]émission|date de facturation|fecha de (?:la )?factura|fecha de emisi[oó]n|data (?:della )?fattura|data di emissione|data emissione|fakturadatum|kvittodatum|data wystawienia|wystawiono/giu;
-// "Rechnung Nr. 4711 vom 21.01.2019": the date that goes with the invoice number is its issue date.
+  /factuurdatum|datum factuur|datum van de factuur|bondatum|invoice date|date of invoice|date of issue|issue date|date issued|issued on|billing date|bill date|receipt date|transaction date|rechnungs-?\s?datum|datum der rechnung|beleg-?\s?datum|ausstellungsdatum|date de (?:la )?facture|date d['’]émission|date de facturation|date de l['’]avoir|date d['’]avoir|fecha de (?:la )?factura|fecha de emisi[oó]n|data (?:della )?fattura|data di emissione|data emissione|fakturadatum|kvittodatum|data wystawienia|wystawiono/giu;
+// "Rechnung Nr. 4711 vom 21.01.2019": the date that goes with the invoice number is its issue date;
+// "Avoir sur facture FA-12 du …" names another document's date.
 const NUMBER_DATE_RE =
-  /(?<![\p{L}])(?:rechnung|gutschrift|factuur|facture|invoice|faktura)\w{0,8}\s{0,3}(?:nr\.?|no\.?|n[°º]|nummer|number|#)?\s{0,3}[:#]?\s{0,3}(?=[\w\-/.]{0,31}?\d)[A-Z0-9][\w\-/.]{0,30}\s{1,3}(?:vom|du|dated|van|d\.d\.|z\s+dnia)(?![\p{L}])/giu;
+  /(?<![\p{L}])(?<!(?:sur|zu|zur|auf|for|op|bij|voor|van|von|of|betreft|ref\.?|de|la|to)\s{1,3})(?:rechnung|gutschrift|factuur|facture|invoice|faktura)\w{0,8}\s{0,3}(?:nr\.?|no\.?|n[°º]|nummer|number|#)?\s{0,3}[:#]?\s{0,3}(?=[\w\-/.]{0,31}?\d)[A-Z0-9][\w\-/.]{0,30}\s{1,3}(?:vom|du|dated|van|d\.d\.|z\s+dnia)(?![\p{L}])/giu;
 const OTHER_LABEL_RE =
   /(?<![\p{L}])(?:verval|uiterste|betalen v[oó][oó]r|leverdatum|levering|besteldatum|bestelling|periode|geboorte|geldig tot|due|payable by|pay by|delivery|deliver|shipp?(?:ed|ing)|order date|period|service date|valid until|expir|f[aä]llig|zahlbar|liefer|leistung|bestell|zeitraum|[ée]ch[ée]ance|livraison|commande|vencimiento|entrega|scadenza|consegna|f[öo]rfallo|leverans|best[äa]lln|date limite|limite de paiement|[àa] payer avant|payable avant|druckdatum|gedruckt|printed|print date|date d['’]impression|afdrukdatum|stand|version|versie|termin\s+p[łl]atno[śs]ci|data\s+sprzeda[żz]y|data\s+dostawy)/giu;
 const DATE_LABEL_RE = /(?<![\p{L}])(?:datum|date|fecha|data|dato)(?![\p{L}])/giu;

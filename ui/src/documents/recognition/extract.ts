@@ -2,6 +2,7 @@
 // to its `DocumentFields` record.
 
 import { VAT_WORD_RE, extractAmounts, findAmounts } from './amounts';
+import { groupBlankThousands } from './amountSyntax';
 import { findCounterparty } from './counterparty';
 import { US_HINT_RE, detectCurrency } from './currency';
 import { MONTH_FIRST_WRITTEN_RE, findDocumentDate, slashDateOrder } from './dates';
@@ -152,6 +153,7 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
     body = lines.join('\n');
   }
   if (ocr) body = fixOcrText(body);
+  body = groupBlankThousands(body);
   lines = body.split('\n').map(closeLetterSpacing);
   body = lines.join('\n');
 

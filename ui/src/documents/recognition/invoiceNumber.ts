@@ -30,7 +30,8 @@ const LABELS = [
   String.raw`fakturanummer|fakturanr\.?|faktura\s*nr\.?|kvittonummer`,
   String.raw`numero\s+(?:di\s+)?fattura|fattura\s*n\.?|n[º°]\s*(?:de\s+)?factura|factura\s*n[º°o]\.?`,
 ];
-const LABEL_RE = new RegExp(`(?<![\\p{L}\\d])(?:${LABELS.join('|')})(?![\\p{L}\\d])`, 'giu');
+// A number may follow a label directly ("n°562044387"), a letter may not.
+const LABEL_RE = new RegExp(`(?<![\\p{L}\\d])(?:${LABELS.join('|')})(?![\\p{L}])`, 'giu');
 // "Facture FA-2017-0010", "Avoir AV-12", "Invoice INV-7": the document word with a number on its line.
 const DOCUMENT_WORD_RE =
   /(?<![\p{L}\d])(?:(?:credit\s*)?factuur|invoice|rechnung|faktura(?:\s+vat)?|facture|avoir|credit\s*-?\s*(?:nota|note)|creditnota|gutschrift)(?![\p{L}\d])/giu;

@@ -30,6 +30,9 @@ export interface PartyBlocks {
 }
 
 const LINES_BELOW = 3;
+const MORE_LINES = 5;
+const ADDRESS_LIKE_RE =
+  /\b\d{4}\s?[A-Z]{2}\b|\b\d{5}\b|\b\d{2}-\d{3}\b|straat|weg\b|laan\b|str\.|stra(?:ß|ss)e|street|road|avenue|\brue\b|chemin|\bquai\b|\bul\.|netherlands|nederland|deutschland|germany|france|belgi|united|polska|\b(?:vat|btw|ust|tva|nip|kvk|tel|fax|e-?mail)\b|@|postbus|p\.o\.\s?box/i;
 const MAX_LABEL_CELL = 45;
 
 function regionOf(
@@ -48,7 +51,14 @@ function regionOf(
   if (labelOnly && next < cells.length && cells[next].start - cell.end <= 12 && !labelAt(cells[next].text)) next++;
   const colStart = cells.length === 1 && cell.start <= 2 ? 0 : Math.max(0, cell.start - 2);
   const colEnd = next < cells.length ? cells[next].start - 1 : Infinity;
-  const to = Math.min(lines.length - 1, row + LINES_BELOW);
+  let to = Math.min(lines.length - 1, row + LINES_BELOW);
+  // A block goes on past its third line while its lines read as address, contact or tax details.
+  const inColumn = (k: number): Cell | undefined => cellRows[k]?.find((c) => c.start >= colStart && c.start < colEnd);
+  while (to + 1 < lines.length && to < row + LINES_BELOW + MORE_LINES) {
+    const cell = inColumn(to + 1);
+    if (!cell || !ADDRESS_LIKE_RE.test(cell.text)) break;
+    to++;
+  }
   return { party, from: row, to, colStart, colEnd };
 }
 

@@ -1,16 +1,62 @@
 import { describe, expect, it } from 'vitest';
 import { extractDocumentFields } from '../extract';
+import type { DocumentFields } from '../record';
+import { fullName } from './format';
+import { currencyOf } from './layouts';
 import { type Truth, expectedFields, render } from './makeInvoice';
 import { type Noise, damage } from './ocrNoise';
-import { TRUTHS } from './truths';
+import { type ScoredDocument, type ShownFields, scoreCorpus, scoreTable } from './score';
+import { REAL_SHAPES, TRUTHS } from './truths';
 
 const TODAY = new Date(2025, 5, 15);
 const title = (t: Truth): string =>
   `${t.layout} ${t.dateStyle} ${t.amountStyle} ${t.rates.map((r) => `${r.rate}%:${r.base}`).join(' ')}`;
 
+const read = (t: Truth): DocumentFields | undefined =>
+  extractDocumentFields(render(t), t.ocr ? 'ocr' : 'pdf-tekst', TODAY);
+
 describe('synthetic documents', () => {
-  it.each(TRUTHS.map((t) => [title(t), t] as const))('%s', (_name, truth) => {
-    expect(extractDocumentFields(render(truth), 'pdf-tekst', TODAY)).toMatchObject(expectedFields(truth));
+  it.each([...TRUTHS, ...REAL_SHAPES].map((t) => [title(t), t] as const))('%s', (_name, truth) => {
+    expect(read(truth)).toMatchObject(expectedFields(truth));
+  });
+
+  it('a self-billed invoice keeps its amounts positive', () => {
+    const selfBilled = REAL_SHAPES.filter((t) => t.layout === 'deSelfBilled');
+    expect(selfBilled.length).toBeGreaterThan(0);
+    for (const t of selfBilled) expect(read(t)).not.toHaveProperty('credit');
+  });
+});
+
+/** The scored fields of a synthetic document, from its truth record. */
+function shownOf(t: Truth): ShownFields {
+  const e = expectedFields(t);
+  const shown: ShownFields = {
+    total: e.totalAmount,
+    vat: e.vatAmount,
+    net: e.amountExclVat,
+    date: e.documentDate,
+    number: e.invoiceNumber,
+    iban: e.iban,
+    vatNumber: e.vatNumber,
+    currency: e.currency ?? currencyOf(t),
+  };
+  // A self-billed invoice names both parties; either is the other party for one of them.
+  const names = t.layout === 'deSelfBilled' ? [fullName(t), t.customer ?? ''] : [e.counterparty];
+  shown.counterparty = names.filter((n): n is string => n !== undefined);
+  return shown;
+}
+
+describe('synthetic corpus, scored', () => {
+  it.each([
+    ['Dutch, English and German layouts', TRUTHS],
+    ['shapes of real German, French, English, Polish and Dutch invoices', REAL_SHAPES],
+  ] as const)('%s: every shown field right', (label, truths) => {
+    const docs: ScoredDocument[] = truths
+      .filter((t) => t.layout !== 'statement')
+      .map((t) => ({ name: title(t), shown: shownOf(t), fields: read(t) }));
+    const score = scoreCorpus(docs);
+    console.log(scoreTable(`Synthetic corpus, ${label}, fields right:`, score));
+    expect(score.misses).toEqual([]);
   });
 });
 
@@ -38,13 +84,12 @@ describe('OCR noise', () => {
     expect(fields).toMatchObject({ totalAmount: 10.17, vatAmount: 0.84, amountExclVat: 9.33, amountsConsistent: true });
   });
 
-  it('a VAT amount too large for the total is dropped in OCR text only', () => {
+  it.each(['ocr', 'pdf-tekst'] as const)('a VAT amount too large for the total is dropped (%s)', (source) => {
     const text = [...receiptLines, 'BTW 9% 84,00'].join('\n');
-    expect(extractDocumentFields(text, 'ocr', TODAY)).toMatchObject({
+    expect(extractDocumentFields(text, source, TODAY)).toMatchObject({
       totalAmount: 10.17,
       vatAmount: 0.84,
       amountExclVat: 9.33,
     });
-    expect(extractDocumentFields(text, 'pdf-tekst', TODAY)).toMatchObject({ vatAmount: 84 });
   });
 });

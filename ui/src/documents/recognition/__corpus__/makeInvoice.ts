@@ -2,109 +2,15 @@
 // reader must find in them, projected from the same truth record.
 
 import type { DocumentFields, VatLine } from '../record';
+import { type Truth, amount, dateText, isoDate, laterDate, spaced, totals, vatOf } from './format';
+import { expectedLayout, renderLayout } from './layouts';
 
-export type Layout =
-  | 'service' // Dutch service invoice, VAT table with two rates
-  | 'simple' // "Subtotaal / Btw 21% / Totaal"
-  | 'receipt' // till receipt
-  | 'english' // "$ ... Total due"
-  | 'german' // "Rechnung / MwSt 19% / Gesamtbetrag"
-  | 'credit' // "CREDITNOTA", negative amounts
-  | 'reverse' // EU reverse charge, DE supplier, NL customer
-  | 'statement' // bank-statement page
-  | 'quotation'; // "Offerte"
-
-export type DateStyle = 'dmy' | 'long' | 'iso' | 'us';
-export type AmountStyle = 'nl' | 'en' | 'nbsp';
-
-export interface Truth {
-  layout: Layout;
-  supplier: string;
-  legalForm?: string;
-  domain?: string;
-  number?: string;
-  date: [number, number, number];
-  dateStyle: DateStyle;
-  amountStyle: AmountStyle;
-  /** VAT per rate; the VAT is the base times the rate, rounded to cents. */
-  rates: { rate: number; base: number }[];
-  iban?: string;
-  supplierVat?: string;
-  customerVat?: string;
-}
-
-const cents = (x: number): number => Math.round(x * 100) / 100;
-
-export function vatOf(line: { rate: number; base: number }): number {
-  return cents((line.base * line.rate) / 100);
-}
-
-export function totals(t: Truth): { excl: number; vat: number; total: number } {
-  const excl = cents(t.rates.reduce((s, l) => s + l.base, 0));
-  const vat = cents(t.rates.reduce((s, l) => s + vatOf(l), 0));
-  return { excl, vat, total: cents(excl + vat) };
-}
-
-export function amount(x: number, style: AmountStyle): string {
-  const [whole, decimals] = Math.abs(x).toFixed(2).split('.');
-  const group = style === 'nl' ? '.' : style === 'en' ? ',' : '\u00a0';
-  const grouped = whole.replace(/\B(?=(\d{3})+$)/g, group);
-  return `${x < 0 ? '-' : ''}${grouped}${style === 'en' ? '.' : ','}${decimals}`;
-}
-
-const DUTCH_MONTHS = [
-  'januari',
-  'februari',
-  'maart',
-  'april',
-  'mei',
-  'juni',
-  'juli',
-  'augustus',
-  'september',
-  'oktober',
-  'november',
-  'december',
-];
-const GERMAN_MONTHS = [
-  'Januar',
-  'Februar',
-  'März',
-  'April',
-  'Mai',
-  'Juni',
-  'Juli',
-  'August',
-  'September',
-  'Oktober',
-  'November',
-  'Dezember',
-];
-const pad = (n: number): string => String(n).padStart(2, '0');
-
-export function dateText([y, m, d]: [number, number, number], style: DateStyle, german = false): string {
-  switch (style) {
-    case 'dmy':
-      return `${pad(d)}-${pad(m)}-${y}`;
-    case 'long':
-      return german ? `${d}. ${GERMAN_MONTHS[m - 1]} ${y}` : `${d} ${DUTCH_MONTHS[m - 1]} ${y}`;
-    case 'iso':
-      return `${y}-${pad(m)}-${pad(d)}`;
-    case 'us':
-      return `${pad(m)}/${pad(d)}/${y}`;
-  }
-}
-
-export const isoDate = ([y, m, d]: [number, number, number]): string => `${y}-${pad(m)}-${pad(d)}`;
-
-function laterDate([y, m, d]: [number, number, number], days: number): [number, number, number] {
-  const t = new Date(Date.UTC(y, m - 1, d + days));
-  return [t.getUTCFullYear(), t.getUTCMonth() + 1, t.getUTCDate()];
-}
-
-const spaced = (iban: string): string => iban.replace(/(.{4})(?=.)/g, '$1 ');
+export type { AmountStyle, DateStyle, Layout, Truth } from './format';
+export { vatOf } from './format';
 
 export function render(t: Truth): string {
+  const other = renderLayout(t);
+  if (other !== undefined) return other;
   const a = (x: number): string => amount(x, t.amountStyle);
   const date = dateText(t.date, t.dateStyle, t.layout === 'german' || t.layout === 'reverse');
   const due = dateText(laterDate(t.date, 30), t.dateStyle);
@@ -210,6 +116,8 @@ export function render(t: Truth): string {
 
 /** The fields a reader must find, from the truth record alone. */
 export function expectedFields(t: Truth): Partial<DocumentFields> {
+  const other = expectedLayout(t);
+  if (other !== undefined) return other;
   const currency = t.layout === 'english' ? 'USD' : 'EUR';
   if (t.layout === 'statement') {
     return { isStatement: true, currency, notInvoice: 'Bankafschrift', invoiceLike: false };
