@@ -221,6 +221,133 @@ describe('extractAmounts', () => {
     expect(read(lines, ocr)).toEqual(expected);
   });
 
+  // Labels of the languages the reader reads besides Dutch, and figures set below their headings.
+  it.each<[string, string[], boolean, Partial<AmountReading>]>([
+    [
+      'German: Nettobetrag, Umsatzsteuer 19 %, Rechnungsbetrag',
+      ['Nettobetrag 100,00 €', 'Umsatzsteuer 19 % 19,00 €', 'Rechnungsbetrag 119,00 €'],
+      false,
+      { totalAmount: 119, vatAmount: 19, amountExclVat: 100, consistent: true },
+    ],
+    [
+      'German: a rate "19,00%" is no amount; Bruttosumme',
+      ['Summe netto 100,00', 'Mehrwertsteuer (19,00%) 19,00', 'Bruttosumme 119,00'],
+      false,
+      { totalAmount: 119, vatAmount: 19, amountExclVat: 100, consistent: true },
+    ],
+    [
+      'German: Steuerbetrag and Gesamtbetrag',
+      ['Zwischensumme 100,00', 'Steuerbetrag 19,00', 'Gesamtbetrag 119,00'],
+      false,
+      { totalAmount: 119, vatAmount: 19, amountExclVat: 100, consistent: true },
+    ],
+    [
+      'German: the tax total "Summe Umsatzsteuer" over two rates',
+      [
+        'Rechnungssumme Netto (exkl. USt.) 193,83',
+        'zzgl. Umsatzsteuer 7% von 129,37 9,06',
+        'zzgl. Umsatzsteuer 19% von 64,46 12,25',
+        'Summe Umsatzsteuer 21,31',
+        'Rechnungssumme Brutto (inkl. USt.) 215,14',
+        'Offener Betrag 165,14',
+      ],
+      false,
+      { totalAmount: 215.14, vatAmount: 21.31, amountExclVat: 193.83, payableAmount: 165.14, consistent: true },
+    ],
+    [
+      'German: "inklusive 19 % Steuer" after an amount noun is a total, "enthaltene Steuer" the tax',
+      ['Beitrag inklusive 19 % Versicherungsteuer 220,00 €', 'enthaltene Versicherungsteuer (35,13 €)'],
+      false,
+      { totalAmount: 220, vatAmount: 35.13, amountExclVat: 184.87 },
+    ],
+    [
+      'French: Total HT, TVA 20 %, Montant TTC',
+      ['Total HT 100,00 €', 'TVA 20 % 20,00 €', 'Montant TTC 120,00 €'],
+      false,
+      { totalAmount: 120, vatAmount: 20, amountExclVat: 100, consistent: true },
+    ],
+    [
+      'French: "Net à payer" after a down payment is the payable amount, not the net',
+      ['Total HT 100,00', 'TVA 20 % 20,00', 'Total TTC 120,00', 'Acompte versé 20,00', 'Net à payer 100,00'],
+      false,
+      { totalAmount: 120, vatAmount: 20, amountExclVat: 100, payableAmount: 100 },
+    ],
+    [
+      'Polish: Wartość netto, Kwota VAT, Razem',
+      ['Wartość netto 100,00', 'Kwota VAT 23,00', 'Razem 123,00'],
+      false,
+      { totalAmount: 123, vatAmount: 23, amountExclVat: 100, consistent: true },
+    ],
+    [
+      'figures below their headings are read by column',
+      ['Nettobetrag    MwSt-Betrag    MwSt-%    Endbetrag', '     100,00          19,00      19,0       119,00'],
+      false,
+      { totalAmount: 119, vatAmount: 19, amountExclVat: 100, vatLines: [{ rate: 19, base: 100, vat: 19 }] },
+    ],
+    [
+      'a heading names the rate of its VAT column',
+      ['      Subtotal    VAT 20%    Total GBP', '        100.00      20.00       120.00'],
+      false,
+      { totalAmount: 120, vatAmount: 20, amountExclVat: 100, vatLines: [{ rate: 20, base: 100, vat: 20 }] },
+    ],
+    [
+      'a row of sums named as such, below the item rows',
+      [
+        'Lp.  Nazwa         Wartość netto    Stawka VAT    Kwota VAT    Wartość brutto',
+        '1    Stół dębowy          500,00           23%       115,00            615,00',
+        '',
+        '     Razem:               500,00                     115,00            615,00',
+      ],
+      false,
+      { totalAmount: 615, vatAmount: 115, amountExclVat: 500 },
+    ],
+    [
+      'per-rate rows and their sum row below the headings',
+      [
+        'Nettobetrag    MwSt-Betrag    MwSt-%    Endbetrag',
+        '     321,40          61,07      19,0       382,47',
+        '     127,59           8,93       7,0       136,52',
+        '',
+        '     448,99          70,00       EUR       518,99',
+      ],
+      false,
+      {
+        totalAmount: 518.99,
+        vatAmount: 70,
+        amountExclVat: 448.99,
+        vatLines: [
+          { rate: 19, base: 321.4, vat: 61.07 },
+          { rate: 7, base: 127.59, vat: 8.93 },
+        ],
+      },
+    ],
+    [
+      'a discount line names a percentage, not a VAT rate',
+      [
+        'Rechnungsrabatt 2,00% Basisbetrag: 280,00, MwSt.-% 19,0, Rabattbetrag: 5,60',
+        'Nettobetrag 274,40',
+        'MwSt 19% 52,14',
+        'Endbetrag 326,54',
+      ],
+      false,
+      { totalAmount: 326.54, vatAmount: 52.14, amountExclVat: 274.4, vatLines: [] },
+    ],
+    [
+      'OCR: a printed "Tax* $0.00" is a VAT of nought, not noise',
+      ['Subtotal $12.50', 'Tax* $0.00', 'TOTAL $12.50'],
+      true,
+      { totalAmount: 12.5, vatAmount: 0, amountExclVat: 12.5 },
+    ],
+    [
+      'whole amounts right after a currency mark',
+      ['Subtotal Rs 1643', 'GST 18% Rs 296', 'Total Rs 1939'],
+      false,
+      { totalAmount: 1939, vatAmount: 296, amountExclVat: 1643, consistent: true },
+    ],
+  ])('%s', (_name, lines, ocr, expected) => {
+    expect(read(lines, ocr)).toMatchObject(expected);
+  });
+
   it.each([
     ['a line without amounts is passed over', ['Totaal', 'Bedrag', '€ 12,50']],
     ['the largest amount-only line among the next three wins', ['Totaal', '1,03', '12,50']],

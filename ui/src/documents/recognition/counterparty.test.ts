@@ -42,6 +42,87 @@ describe('findCounterparty', () => {
   ])('%s', (_name, lines, expected) => {
     expect(findCounterparty(lines)).toBe(expected);
   });
+
+  // Texts of PDFs keep their columns as runs of blanks.
+  it.each<[string, string[], string | undefined]>([
+    [
+      'a web domain confirms the name as written, on a line with other columns',
+      ['Shop Name                 Factuur            Datum 05-03-2025', 'Totaal 12,00', 'www.shopname.nl'],
+      'Shop Name',
+    ],
+    [
+      'a mail domain confirms the name it is part of',
+      ['Bakkerij Het Zoete Brood        Factuurnummer: 2025-12', 'Totaal 12,00', 'info@hetzoetebrood.nl'],
+      'Bakkerij Het Zoete Brood',
+    ],
+    [
+      'a name hidden by a document word ("bon") is found through its domain',
+      ["Au bon moulin SARL - 1242 chemin de l'olive - 84340 Malaucène", 'http://www.aubonmoulin.fr'],
+      'Au bon moulin SARL',
+    ],
+    [
+      "the customer's mail address is no evidence",
+      ['Webwinkel Jansen', 'Factuuradres:', 'Pietersen B.V.', 'inkoop@pietersen.nl', 'Totaal 12,00'],
+      'Webwinkel Jansen',
+    ],
+    [
+      'billing and delivery address side by side are both the customer',
+      [
+        'Webwinkel Jansen',
+        '',
+        'Factuuradres                    Afleveradres',
+        'Pietersen B.V.                  Pietersen B.V.',
+        'Kerkweg 1                       Magazijnweg 2',
+      ],
+      'Webwinkel Jansen',
+    ],
+    [
+      "the company above 't.a.v.' is the customer on a freelancer's invoice",
+      [
+        'Bakkerij Van Dam B.V.',
+        't.a.v. P. van Dam',
+        'Marktstraat 4',
+        '',
+        'Sanne de Wit',
+        'Grafisch ontwerp',
+        'FACTUUR',
+      ],
+      'Sanne de Wit',
+    ],
+    [
+      'the supplier under its label, the customer beside it',
+      ['Lieferant                   Käufer', 'Bauer Elektro GmbH          Schulz Handel GmbH'],
+      'Bauer Elektro GmbH',
+    ],
+    [
+      'the same with the customer on the left',
+      ['Käufer                      Lieferant', 'Schulz Handel GmbH          Bauer Elektro GmbH'],
+      'Bauer Elektro GmbH',
+    ],
+    [
+      'a name that starts like a label under the supplier label',
+      ['Rechnungsersteller', '', '    Lieferant GmbH', '    Lieferantenstraße 20'],
+      'Lieferant GmbH',
+    ],
+    [
+      'a word broken by the text layer is no legal form',
+      ['Rechnung', 'Zahlbetr ag 119,00 EUR', 'Musterfirma'],
+      'Musterfirma',
+    ],
+    ["'ab' in a sentence is no Swedish company", ['Gültig ab 01.03.2025 bis Ende', 'Totaal 1,00'], undefined],
+    [
+      'an acronym in capitals may lack a vowel',
+      ['MVM Musterhafter', 'Musterstr. 12', 'Totaal 1,00'],
+      'MVM Musterhafter',
+    ],
+    [
+      'a branch number after a store name is cut off',
+      ['QUICK MART #1234', '123 MAIN ST', 'TOTAL $12.50'],
+      'QUICK MART',
+    ],
+  ])('%s', (_name, lines, expected) => {
+    expect(findCounterparty(lines)).toBe(expected);
+  });
 });
 
 describe('clean text and plausible names', () => {

@@ -230,10 +230,11 @@ function headingName(lines: readonly string[], blocks: PartyBlocks): string | un
   for (let i = 0; i < lines.length && seen < 3; i++) {
     const cells = cellsOf(lines[i]);
     if (cells.length === 0) continue;
-    seen++;
     // A heading shares its line with other columns: its own cell is the first.
+    // The customer's address window above it does not use up the first three lines.
     const first = cells[0];
     if (blocks.partyAt(i, first.start) === 'customer') continue;
+    seen++;
     const name = cleanText(first.text);
     if (!isPlausibleName(name)) continue;
     const words = name.split(' ');

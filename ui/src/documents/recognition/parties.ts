@@ -51,9 +51,17 @@ function regionOf(
   if (labelOnly && next < cells.length && cells[next].start - cell.end <= 12 && !labelAt(cells[next].text)) next++;
   const colStart = cells.length === 1 && cell.start <= 2 ? 0 : Math.max(0, cell.start - 2);
   const colEnd = next < cells.length ? cells[next].start - 1 : Infinity;
-  let to = Math.min(lines.length - 1, row + LINES_BELOW);
-  // A block goes on past its third line while its lines read as address, contact or tax details.
   const inColumn = (k: number): Cell | undefined => cellRows[k]?.find((c) => c.start >= colStart && c.start < colEnd);
+  // Three lines below the label; a blank line after the block's first line ends it sooner.
+  let to = row;
+  let filled = false;
+  for (let k = row + 1; k < lines.length && k <= row + LINES_BELOW; k++) {
+    const has = inColumn(k) !== undefined;
+    if (!has && filled) break;
+    filled ||= has;
+    to = k;
+  }
+  // A block goes on past its third line while its lines read as address, contact or tax details.
   while (to + 1 < lines.length && to < row + LINES_BELOW + MORE_LINES) {
     const cell = inColumn(to + 1);
     if (!cell || !ADDRESS_LIKE_RE.test(cell.text)) break;
