@@ -24,6 +24,12 @@ describe('detectCurrency', () => {
     ['a yen sign with a China hint is CNY', 'Shanghai\n¥ 100.00', { currency: 'CNY', confidence: 'hoog' }],
     ['the USD hint is case-sensitive', 'usa', { currency: 'EUR', confidence: 'laag' }],
     ['ties go to the earlier code of the table', 'EUR USD', { currency: 'EUR', confidence: 'middel' }],
+    [
+      'a stated currency beats the address and VAT number of a London company',
+      'Acme Ltd\nLondon\nVAT GB 123 4567 89\nWährung: EUR\nGesamt 119,00',
+      { currency: 'EUR', confidence: 'middel' },
+    ],
+    ['Rs before whole amounts', 'Subtotal Rs 1643\nTotal Rs 1939', { currency: 'INR', confidence: 'hoog' }],
   ])('%s', (_name, text, expected) => {
     expect(detectCurrency(text)).toEqual(expected);
   });

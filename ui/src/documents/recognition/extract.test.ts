@@ -94,6 +94,25 @@ describe('findDocumentDate', () => {
       false,
       '2025-03-05',
     ],
+    [
+      'a French due date before the date of the invoice',
+      ['Date limite de paiement : 15/04/2025', 'Facture n°12 du 15/03/2025'],
+      false,
+      '2025-03-15',
+    ],
+    [
+      'the date after the invoice number beats a print date above it',
+      ['Gedruckt am 02.02.2019', 'Rechnung Nr. 4711 vom 21.01.2019'],
+      false,
+      '2019-01-21',
+    ],
+    [
+      "a form's version date in the header",
+      ['Stand 01.2018 Version 03.05.2018', 'Rechnung 4711 vom 21.01.2019'],
+      false,
+      '2019-01-21',
+    ],
+    ['a blank before the comma of an English date', ['August 3 , 2014'], false, '2014-08-03'],
   ])('%s', (_name, lines, us, expected) => {
     expect(findDocumentDate(lines, us, TODAY).date).toBe(expected);
   });
@@ -130,6 +149,14 @@ describe('findInvoiceNumber', () => {
     ['FACTUUR\n2025-03-05 Jansen', undefined],
     ['Factuur voor de maand maart', undefined],
     ['Rechnungsnummer 4711', '4711'],
+    ['Facture n°562044387', '562044387'],
+    ['Facture N° : 2024-77', '2024-77'],
+    ['Facture FA-2017-0010', 'FA-2017-0010'],
+    ['Avoir AV-2025-0010', 'AV-2025-0010'],
+    ['Rechnung Nr. 4711 vom 21.01.2019', '4711'],
+    ['Invoice No : # ABC_123', 'ABC_123'],
+    // Below its heading in a table of header fields.
+    ['Datum        Rechnungs-Nr.     Kunden-Nr.\n21.01.2019   RE-2019-004       K-12', 'RE-2019-004'],
   ])('%j gives %j', (text, expected) => {
     expect(findInvoiceNumber(text)).toBe(expected);
   });
@@ -151,6 +178,12 @@ describe('isCreditNote', () => {
       false,
     ],
     ['an ordinary invoice', ['Factuur', 'Totaal 121,00'], false],
+    ['a German credit note', ['Gutschrift', 'Gesamtbetrag 119,00'], true],
+    [
+      'a self-billed invoice is no credit note',
+      ['Gutschrift (Selbst ausgestellte Rechnung)', 'Gutschriftsnummer: 12', 'Gesamtbetrag 119,00'],
+      false,
+    ],
   ])('%s', (_name, lines, expected) => {
     expect(isCreditNote(lines as string[])).toBe(expected);
   });
@@ -246,6 +279,35 @@ describe('extractDocumentFields', () => {
       { totalAmount: 12.5, currencyConfidence: 'hoog' },
     ],
     ['a quotation', ['Offerte', 'Totaal 121,00'], 'pdf-tekst', { notInvoice: 'Offerte', invoiceLike: false }],
+    [
+      'a self-billed invoice keeps its sign',
+      [
+        'Gutschrift (Selbst ausgestellte Rechnung)',
+        'Nettobetrag 100,00',
+        'Mehrwertsteuer (19,00%) 19,00',
+        'Gesamtbetrag 119,00',
+      ],
+      'pdf-tekst',
+      { totalAmount: 119, vatAmount: 19, amountExclVat: 100 },
+    ],
+    [
+      'a slash date reads month first when another slash date can only be read so',
+      ['Invoice', 'Invoice date: 03/05/2025', 'Due date: 04/30/2025', 'Total EUR 12.00'],
+      'pdf-tekst',
+      { documentDate: '2025-03-05' },
+    ],
+    [
+      'a slash date reads month first on an invoice that writes its dates the American way',
+      ['Invoice', 'Date: 03/05/2025', 'Paid on March 6, 2025', 'Total EUR 12.00'],
+      'pdf-tekst',
+      { documentDate: '2025-03-05' },
+    ],
+    [
+      'a slash date reads day first on an English invoice without such evidence',
+      ['Invoice', 'Date: 03/05/2025', 'Total EUR 12.00'],
+      'pdf-tekst',
+      { documentDate: '2025-05-03' },
+    ],
   ])('%s', (_name, lines, source, expected) => {
     expect(extract(lines, source)).toMatchObject(expected);
   });

@@ -82,6 +82,11 @@ describe('findIbans', () => {
     ['BE68 5390 0754 7034 NL91 ABNA 0417 1643 00', ['BE68539007547034', 'NL91ABNA0417164300']],
     ['NL91ABNA0417164300 en nogmaals NL91 ABNA 0417 1643 00', ['NL91ABNA0417164300']],
     ['XNL91ABNA0417164300', []],
+    // Groups as banks print them, not only in fours.
+    ['IBAN FR76 3000 6000 0112 3456 7890 189', ['FR7630006000011234567890189']],
+    ['IBAN FR76 30006 00001 12345678901 89', ['FR7630006000011234567890189']],
+    ['IBAN\tDE89\t3704\t0044\t0532\t0130\t00', ['DE89370400440532013000']],
+    ['IBAN: DE89  3704  0044  0532  0130  00', ['DE89370400440532013000']],
     ['', []],
   ])('%j gives %j', (text, expected) => {
     expect(findIbans(text)).toEqual(expected);

@@ -7,6 +7,7 @@ import {
   reverseChargeVat,
   vatNumberStatus,
 } from './vatNumbers';
+import { partyBlocks } from './parties';
 
 const VALID_VAT_NUMBERS = [
   'ATU13585627',
@@ -129,6 +130,38 @@ describe('assignVatNumbers', () => {
     ['nothing found', ['Factuur'], {}],
   ])('%s', (_name, lines, expected) => {
     expect(assign(lines)).toEqual(expected);
+  });
+
+  // The party blocks of the page outweigh the words on the number's own line.
+  it.each<[string, string[], { supplier?: string; customer?: string }]>([
+    [
+      "the number under 'Bill to' is the customer's",
+      ['Acme Software Inc.', 'VAT: NL004495445B01', '', 'Bill to', 'Jansen BV', 'VAT: BE0123456749'],
+      { supplier: 'NL004495445B01', customer: 'BE0123456749' },
+    ],
+    [
+      "the customer's block beside the supplier's",
+      [
+        'Bill to                                 From',
+        'Jansen BV                               Acme Software Inc.',
+        'VAT: BE0123456749                       VAT: NL004495445B01',
+      ],
+      { supplier: 'NL004495445B01', customer: 'BE0123456749' },
+    ],
+    [
+      "the customer's block first, the supplier's in the footer",
+      [
+        'Rechnungsempfänger',
+        'Schulz Handel GmbH',
+        'USt-IdNr. DE136695976',
+        '',
+        'Bauer Elektro GmbH',
+        'USt-IdNr. BE0123456749',
+      ],
+      { supplier: 'BE0123456749', customer: 'DE136695976' },
+    ],
+  ])('%s', (_name, lines, expected) => {
+    expect(assignVatNumbers(lines, findVatNumbers(lines), partyBlocks(lines))).toEqual(expected);
   });
 });
 
