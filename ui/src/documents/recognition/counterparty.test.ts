@@ -120,6 +120,23 @@ describe('findCounterparty', () => {
       ['QUICK MART #1234', '123 MAIN ST', 'TOTAL $12.50'],
       'QUICK MART',
     ],
+    [
+      'a web shop names its seller after "Verkauft von"',
+      ['Rechnung', 'Verkauft von Elektro Versand GmbH', 'USt-IdNr. DE814584193'],
+      'Elektro Versand GmbH',
+    ],
+    [
+      "the seller's column beside the billing and delivery addresses",
+      [
+        'Rechnung',
+        '',
+        'Rechnungsadresse            Lieferadresse            Verkauft von',
+        'Jan Jansen                  Jan Jansen               Elektro Versand GmbH',
+        'Keizersgracht 1             Keizersgracht 1          Hauptstr. 3',
+      ],
+      'Elektro Versand GmbH',
+    ],
+    ['"vendu par" in a French shop invoice', ['Facture', 'Vendu par Maison Durand SARL'], 'Maison Durand SARL'],
   ])('%s', (_name, lines, expected) => {
     expect(findCounterparty(lines)).toBe(expected);
   });

@@ -41,7 +41,8 @@ const NOT_A_SUPPLIER_DOMAIN = new Set([
   'buckaroo',
 ]);
 
-const LEAD_IN_RE = /^.*\b(?:from|door|by) (?=[A-Z0-9])/;
+// "Sold by X", "Verkauft von X", "Vendu par X": the seller named by a web shop.
+const LEAD_IN_RE = /^.*\b(?:from|door|by|[Vv]erkauft von|[Vv]endu par|[Vv]erkocht door) (?=[A-Z0-9])/;
 const HOLDER_LABEL_RE = /^(?:t\.?\s?n\.?\s?v\.?|ten name van)\s*:?\s*/i;
 const SHORT_LABEL_RE = /^[A-Za-z][\w ]{0,18}:\s*/;
 const SHORT_LOWER_WORDS_RE = /^(?:[a-z]{1,2} )+(?=[A-Z])/;

@@ -101,6 +101,10 @@ describe('findVatNumbers', () => {
     ['a number is reported once', ['BTW NL004495445B01', 'BTW NL004495445B01'], ['NL004495445B01']],
     ['the longest shape that ends at a word end wins', ['BTW BG 1750747521 x'], ['BG1750747521']],
     ['a Czech number after DIČ', ['DIČ: CZ25123891'], ['CZ25123891']],
+    ['a Danish number after SE-nr.', ['SE-nr. DK13585628'], ['DK13585628']],
+    ['a Danish number after CVR', ['CVR/VAT: DK 13 58 56 28'], ['DK13585628']],
+    ['a Finnish number after ALV', ['ALV-rek. FI01120389'], ['FI01120389']],
+    ['a Danish number without a VAT word is not taken', ['København DK13585628'], []],
   ])('%s', (_name, lines, expected) => {
     expect(findVatNumbers(lines).map((f) => f.id)).toEqual(expected);
   });

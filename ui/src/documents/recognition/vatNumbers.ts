@@ -76,9 +76,10 @@ const SHAPES: Readonly<Record<string, RegExp>> = {
 };
 
 const PREFIX_RE = new RegExp(`\\b(${Object.keys(SHAPES).join('|')})(?=[ .:-]?[A-Z0-9])`, 'g');
-// Any case, also inside words. "dič" is the Czech label written with its accent, "NIP" the Polish one.
+// Any case, also inside words. "dič" is the Czech label written with its accent, "NIP" the Polish one,
+// "SE-nr." and "CVR" the Danish ones, "ALV" the Finnish one.
 const VAT_CONTEXT_RE =
-  /btw|b\.t\.w|vat|ust|mwst|umsatzsteuer|tva|iva|moms|mva|p\.\s?iva|nif|cif|dic|dič|ičo|tax\s*id|\bnip\b/i;
+  /btw|b\.t\.w|vat|ust|mwst|umsatzsteuer|tva|iva|moms|mva|p\.\s?iva|nif|cif|dic|dič|ičo|tax\s*id|\bnip\b|\bse-?nr\b|\bcvr\b|\balv\b/i;
 const NUMBER_CHAR_RE = /[0-9A-Z+*]/;
 const ALNUM_RE = /[A-Za-z0-9]/;
 
