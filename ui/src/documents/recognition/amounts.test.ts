@@ -339,6 +339,12 @@ describe('extractAmounts', () => {
       { totalAmount: 12.5, vatAmount: 0, amountExclVat: 12.5 },
     ],
     [
+      'Indian GST: IGST is a VAT word',
+      ['Taxable value Rs 1643', 'IGST 18% Rs 296', 'Total Rs 1939'],
+      false,
+      { totalAmount: 1939, vatAmount: 296, amountExclVat: 1643 },
+    ],
+    [
       'whole amounts right after a currency mark',
       ['Subtotal Rs 1643', 'GST 18% Rs 296', 'Total Rs 1939'],
       false,

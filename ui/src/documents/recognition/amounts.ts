@@ -101,7 +101,7 @@ export function findVatPair(amounts: readonly number[], rates: readonly number[]
 // German, French, Nordic and Polish words of an invoice's amount lines.
 const GERMAN_TAX = String.raw`(?:umsatz|mehrwert|versicherungs?|gesamt)?steuer(?:betrag|summe)?`;
 export const VAT_WORD_RE = new RegExp(
-  String.raw`\b(btw|b\.t\.w\.?|vat|omzetbelasting|moms|mva|mwst|ust|tva|iva|gst|tax\d?|taxes|taxe|${GERMAN_TAX}|podatek)\b`,
+  String.raw`\b(btw|b\.t\.w\.?|vat|omzetbelasting|moms|mva|mwst|ust|tva|iva|[cis]?gst|tax\d?|taxes|taxe|${GERMAN_TAX}|podatek)\b`,
   'i',
 );
 // A line that names a VAT number, not a VAT amount; also "TVA : FR11999999998", a VAT word right before a number.

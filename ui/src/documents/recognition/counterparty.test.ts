@@ -137,6 +137,11 @@ describe('findCounterparty', () => {
       'Elektro Versand GmbH',
     ],
     ['"vendu par" in a French shop invoice', ['Facture', 'Vendu par Maison Durand SARL'], 'Maison Durand SARL'],
+    [
+      'OCR: noughts in a name in capitals are the letter O',
+      ['WHOLE F00DS MARKET', '1O1 Main St', 'TOTAL 10.77'],
+      'WHOLE FOODS MARKET',
+    ],
   ])('%s', (_name, lines, expected) => {
     expect(findCounterparty(lines)).toBe(expected);
   });

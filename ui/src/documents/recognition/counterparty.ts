@@ -225,6 +225,10 @@ function nameSpelling(text: string, target: string): string | undefined {
 }
 
 const ACRONYM_RE = /^\p{Lu}{2,5}$/u;
+// OCR reads the O of a name in capitals as a nought: "WHOLE F00DS MARKET".
+const CAPITALS_WITH_NOUGHT_RE = /\b[A-Z][A-Z0]*0[A-Z0]*\b/g;
+const noughtsAsO = (name: string): string =>
+  name.replace(CAPITALS_WITH_NOUGHT_RE, (w) => ((w.match(/[A-Z]/g)?.length ?? 0) >= 2 ? w.replace(/0/g, 'O') : w));
 
 function headingName(lines: readonly string[], blocks: PartyBlocks): string | undefined {
   let seen = 0;
@@ -236,7 +240,7 @@ function headingName(lines: readonly string[], blocks: PartyBlocks): string | un
     const first = cells[0];
     if (blocks.partyAt(i, first.start) === 'customer') continue;
     seen++;
-    const name = cleanText(first.text);
+    const name = noughtsAsO(cleanText(first.text));
     if (!isPlausibleName(name)) continue;
     const words = name.split(' ');
     if (words.length > 4) continue;
