@@ -339,6 +339,12 @@ describe('extractAmounts', () => {
       { totalAmount: 12.5, vatAmount: 0, amountExclVat: 12.5 },
     ],
     [
+      'a total before the tax is the net when the amount due adds the tax to it',
+      ['Total usage charges $24.00', 'Taxes $5.04', 'Total due $29.04'],
+      false,
+      { totalAmount: 29.04, vatAmount: 5.04, amountExclVat: 24 },
+    ],
+    [
       'Indian GST: IGST is a VAT word',
       ['Taxable value Rs 1643', 'IGST 18% Rs 296', 'Total Rs 1939'],
       false,

@@ -385,6 +385,16 @@ export function extractAmounts(text: string, ocr = false): AmountReading {
   const payable = maxOf(payables);
   let total = mostFrequent(inclAmounts) ?? maxOf(totals) ?? payable ?? mostFrequent(payments);
 
+  // "Total charges $24.00, Taxes $5.04, Total due $29.04": a total before the tax is the net
+  // when the amount payable is that total plus a VAT amount of the text.
+  if (total !== undefined && payable !== undefined && inclAmounts.length === 0 && payable > total) {
+    const added = roundCents(payable - total);
+    if ([...vatTotals, ...vatAmounts].some((v) => amountsMatch(v, added))) {
+      exclAmounts.push(total);
+      total = payable;
+    }
+  }
+
   // A VAT amount larger than the highest named rate allows inside the total is no VAT amount:
   // an item line that mentions its VAT rate, or OCR noise.
   let vatTotalsKept = vatTotals;

@@ -137,6 +137,7 @@ describe('findCounterparty', () => {
       'Elektro Versand GmbH',
     ],
     ['"vendu par" in a French shop invoice', ['Facture', 'Vendu par Maison Durand SARL'], 'Maison Durand SARL'],
+    ['an acronym with its legal form', ['KPN B.V.', 'Postbus 30000', '2500 GA Den Haag', 'Factuur'], 'KPN B.V.'],
     [
       'OCR: noughts in a name in capitals are the letter O',
       ['WHOLE F00DS MARKET', '1O1 Main St', 'TOTAL 10.77'],

@@ -65,6 +65,7 @@ export function cleanText(text: string): string {
 }
 
 const LETTER_RE = /[a-zà-ÿ]/gi;
+const ACRONYM_RE = /^\p{Lu}{2,5}$/u;
 const FORBIDDEN_RE = /[$/\\=#%&<>{}~^@]/;
 const VOWEL_RE = /[aeiouyàáäéëèíïóöúü]/i;
 const DOCUMENT_WORD_RE =
@@ -123,7 +124,9 @@ function legalFormName(lines: readonly string[], blocks: PartyBlocks): string | 
       const name = cleanText(cell.text.slice(0, m.index + m[0].length));
       const form = legalForm(name);
       const withoutForm = form ? (name.slice(0, form.index) + name.slice(form.index + form[0].length)).trim() : name;
-      if (withoutForm.length < 2 || !isPlausibleName(name)) continue;
+      // "KPN B.V.": an acronym in capitals with its legal form is a name without a vowel.
+      const acronym = ACRONYM_RE.test(withoutForm) && !DOCUMENT_WORD_RE.test(withoutForm);
+      if (withoutForm.length < 2 || !(isPlausibleName(name) || acronym)) continue;
       let score = 0;
       // A footer counts less than the header; in a short text a line is not both.
       if (i < 12) score += 3;
@@ -224,7 +227,6 @@ function nameSpelling(text: string, target: string): string | undefined {
   return undefined;
 }
 
-const ACRONYM_RE = /^\p{Lu}{2,5}$/u;
 // OCR reads the O of a name in capitals as a nought: "WHOLE F00DS MARKET".
 const CAPITALS_WITH_NOUGHT_RE = /\b[A-Z][A-Z0]*0[A-Z0]*\b/g;
 const noughtsAsO = (name: string): string =>
