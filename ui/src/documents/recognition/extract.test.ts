@@ -155,6 +155,11 @@ describe('findInvoiceNumber', () => {
     ['Avoir AV-2025-0010', 'AV-2025-0010'],
     ['Rechnung Nr. 4711 vom 21.01.2019', '4711'],
     ['Invoice No : # ABC_123', 'ABC_123'],
+    // A Polish number shaped like a slash date, right after its label; a date elsewhere is no number.
+    ['Faktura nr 12/03/2025', '12/03/2025'],
+    ['Factuurnummer: 05-03-2025', undefined],
+    ['Invoice No.          03/05/2025', undefined],
+    ['Factuur 05/03/2025', undefined],
     // Below its heading in a table of header fields.
     ['Datum        Rechnungs-Nr.     Kunden-Nr.\n21.01.2019   RE-2019-004       K-12', 'RE-2019-004'],
   ])('%j gives %j', (text, expected) => {

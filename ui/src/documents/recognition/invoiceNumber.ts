@@ -41,21 +41,27 @@ const SEPARATORS_RE = /^[^\S\n]*(?:[:#.][^\S\n]*)*/;
 const DATE_LIKE_RE = /^(?:\d{1,2}[./-]\d{1,2}[./-]\d{2,4}|\d{4}-\d{1,2}-\d{1,2}|\d{4}\/\d{1,2}\/\d{1,2})$/;
 const AMOUNT_LIKE_RE = /^\d{1,3}(?:[.,]\d{3})*[.,]\d{2}$/;
 
-function cleanNumber(raw: string): string | undefined {
+function cleanNumber(raw: string, dateShaped = false): string | undefined {
   // Sentence punctuation after the number is no part of it.
   const value = raw.replace(/[-/._]+$/, '');
-  if (!/\d/.test(value) || DATE_LIKE_RE.test(value) || AMOUNT_LIKE_RE.test(value)) return undefined;
+  if (!/\d/.test(value) || AMOUNT_LIKE_RE.test(value)) return undefined;
+  if (DATE_LIKE_RE.test(value) && !(dateShaped && value.includes('/'))) return undefined;
   return value;
 }
 
-/** The number that starts `text` after the label's separators. */
-function numberAfter(text: string): string | undefined {
-  const rest = text.slice(SEPARATORS_RE.exec(text)?.[0].length ?? 0);
+/**
+ * The number that starts `text` after the label's separators. `labelled`: right
+ * after a number label in the same cell, a number may be shaped like a slash
+ * date, as Polish invoice numbers are ("Faktura nr 12/03/2025").
+ */
+function numberAfter(text: string, labelled = false): string | undefined {
+  const separators = SEPARATORS_RE.exec(text)?.[0] ?? '';
+  const rest = text.slice(separators.length);
   const m = NUMBER_RE.exec(rest);
   if (!m) return undefined;
   // "2025-0142abc": a number runs up to a blank or punctuation, not into a word.
   if (/^[\p{L}]/u.test(rest.slice(m[0].length))) return undefined;
-  return cleanNumber(m[0]);
+  return cleanNumber(m[0], labelled && !/\s\s/.test(separators));
 }
 
 function cellHolding(cells: readonly Cell[], index: number): number {
@@ -91,7 +97,7 @@ export function findInvoiceNumber(text: string): string | undefined {
     LABEL_RE.lastIndex = 0;
     for (let m = LABEL_RE.exec(line); m; m = LABEL_RE.exec(line)) {
       const end = m.index + m[0].length;
-      const found = numberAfter(line.slice(end)) ?? numberBelow(lines, row, m.index, end);
+      const found = numberAfter(line.slice(end), true) ?? numberBelow(lines, row, m.index, end);
       if (found !== undefined) return found;
     }
   }
