@@ -20,23 +20,24 @@ interface Label extends Span {
 const YEAR_FIRST_RE = /(?<![\d.,/-])(\d{4})([-/.])(\d{1,2})\2(\d{1,2})(?!\d)/g;
 const NUMERIC_RE = /(?<![\d.,/-])(\d{1,2})\s?([-/.])\s?(\d{1,2})\s?\2\s?(\d{4}|\d{2})(?!\d|[.,]\d)/g;
 const DAY_MONTH_YEAR_RE =
-  /(?<![\p{L}\d])(\d{1,2})(?:st|nd|rd|th|er|e)?\.?[\s/-]*(?:de\s+)?(\p{L}{3,10})\.?[\s/,-]*(?:de\s+)?(\d{4}|\d{2})(?!\d)/giu;
+  /(?<![\p{L}\d])(\d{1,2})(?:st|nd|rd|th|er|e)?\.?[\s/-]*(?:de\s+)?(\p{L}{3,12})\.?[\s/,-]*(?:de\s+)?(\d{4}|\d{2})(?!\d)/giu;
 // "August 3 , 2014": a blank before the comma is the text layer's.
-const MONTH_DAY_YEAR_RE = /(?<![\p{L}])(\p{L}{3,10})\.?\s+(\d{1,2})(?:st|nd|rd|th)?\s?,?\s+(\d{4})(?!\d)/giu;
+const MONTH_DAY_YEAR_RE = /(?<![\p{L}])(\p{L}{3,12})\.?\s+(\d{1,2})(?:st|nd|rd|th)?\s?,?\s+(\d{4})(?!\d)/giu;
 
+// Dutch, English, German, French, Spanish, Italian, Nordic and Polish (in the genitive of a date).
 const MONTH_WORDS: readonly string[] = [
-  'jan januari january januar jänner janv janvier ene enero gen gennaio',
-  'feb februari february februar fév févr fevr février fevrier febrero febbraio',
-  'mrt maart mar march mär märz maerz mars marzo',
-  'apr april avr avril abr abril aprile',
-  'mei may mai mayo mag maggio maj',
-  'jun juni june juin junio giu giugno',
-  'jul juli july juil juillet julio lug luglio',
-  'aug augustus august août aout ago agosto augusti',
-  'sep sept september septembre septiembre setiembre set settembre',
-  'okt oktober oct october octobre octubre ott ottobre',
-  'nov november novembre noviembre',
-  'dec december dez dezember déc décembre decembre dic diciembre dicembre',
+  'jan januari january januar jänner janv janvier ene enero gen gennaio stycznia',
+  'feb februari february februar fév févr fevr février fevrier febrero febbraio lutego',
+  'mrt maart mar march mär märz maerz mars marzo marts marca',
+  'apr april avr avril abr abril aprile kwietnia',
+  'mei may mai mayo mag maggio maj maja',
+  'jun juni june juin junio giu giugno czerwca',
+  'jul juli july juil juillet julio lug luglio lipca',
+  'aug augustus august août aout ago agosto augusti sierpnia',
+  'sep sept september septembre septiembre setiembre set settembre września wrzesnia',
+  'okt oktober oct october octobre octubre ott ottobre października pazdziernika',
+  'nov november novembre noviembre listopada',
+  'dec december dez dezember déc décembre decembre dic diciembre dicembre desember grudnia',
 ];
 
 const MONTHS = new Map<string, number>();
