@@ -137,6 +137,17 @@ describe('findCounterparty', () => {
       'Elektro Versand GmbH',
     ],
     ['"vendu par" in a French shop invoice', ['Facture', 'Vendu par Maison Durand SARL'], 'Maison Durand SARL'],
+    [
+      'the name is the first line under "From:", not a line of its address',
+      [
+        'INVOICE',
+        'From:                                   To:',
+        'Maple & Co Consulting                   Jansen Advies B.V.',
+        '44 Queen Street                         Keizersgracht 100',
+        'Edinburgh EH2 3NH                       Amsterdam',
+      ],
+      'Maple & Co Consulting',
+    ],
     ['an acronym with its legal form', ['KPN B.V.', 'Postbus 30000', '2500 GA Den Haag', 'Factuur'], 'KPN B.V.'],
     [
       'OCR: noughts in a name in capitals are the letter O',
@@ -166,7 +177,10 @@ describe('clean text and plausible names', () => {
     ['Bakker Jansen', true],
     ['AB', false],
     ['12345 BV', false],
-    ['Bakker & Zn', false],
+    // "&" between words is part of many names; elsewhere it is markup or noise.
+    ['Bakker & Zn', true],
+    ['Bakker &amp; Zn', false],
+    ['&Bakker', false],
     ['Factuur Jansen', false],
     ['Hoofdweg 12', false],
     ['Jansen 12,50', false],

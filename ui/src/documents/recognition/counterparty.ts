@@ -66,7 +66,8 @@ export function cleanText(text: string): string {
 
 const LETTER_RE = /[a-zà-ÿ]/gi;
 const ACRONYM_RE = /^\p{Lu}{2,5}$/u;
-const FORBIDDEN_RE = /[$/\\=#%&<>{}~^@]/;
+// "&" as a word of its own or between letters: "Bakker & Zn.", "AT&T" are names, "&amp;" is not.
+const FORBIDDEN_RE = /[$/\\=#%<>{}~^@]|&(?<!\s&(?=\s))(?<!\p{L}&(?=\p{L}))/u;
 const VOWEL_RE = /[aeiouyàáäéëèíïóöúü]/i;
 const DOCUMENT_WORD_RE =
   /\b(factuur|invoice|rechnung|facture|kassabon|klantenbon|bon|ticket|receipt|kopie|copy|date|btw|vat|totaal|total|welkom|bedankt|tel|telefoon|fax|kvk|iban|pagina|page|omschrijving|transactie|terminal|order|bestelling|betaalbewijs|creditnota|goedgekeurd|akkoord|account|subscription|abonnement|boekingsnummer|contactloze?)\b|datum|gegevens|betal|reserver/i;
@@ -104,7 +105,11 @@ function accountHolder(lines: readonly string[]): string | undefined {
 
 /** The first name in a block under a supplier label ("Lieferant", "From", "Leverancier"). */
 function supplierBlockName(blocks: PartyBlocks): string | undefined {
+  let below = 0;
   for (const { cell, label } of blocks.cellsOf('supplier')) {
+    // The name is the block's first line; the lines after it are its address.
+    if (label > 0) below = 0;
+    else if (++below > 1) continue;
     const rest = cell.text.slice(label);
     if (label > 0 && isPlausibleName(cleanText(rest))) return cleanText(rest);
     // "Lieferant GmbH": a company name that starts like a label.

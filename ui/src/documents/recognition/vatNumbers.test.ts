@@ -153,6 +153,15 @@ describe('assignVatNumbers', () => {
       { supplier: 'NL004495445B01', customer: 'BE0123456749' },
     ],
     [
+      'a lone number under "To:" is the customer\'s',
+      [
+        'From:                    To:',
+        'Maple Consulting         Jansen Advies B.V.',
+        '                         VAT NL004495445B01',
+      ],
+      { customer: 'NL004495445B01' },
+    ],
+    [
       "the customer's block first, the supplier's in the footer",
       [
         'Rechnungsempfänger',
