@@ -114,7 +114,12 @@ const CURRENCY_LABEL_RE =
 // Outweighs every mark and hint of an ordinary page.
 const STATED_WEIGHT = 20;
 // "Rs 1939": a whole number right after a mark counts as an amount on a line without amounts with decimals.
-const WHOLE_AFTER_MARK_RE = /^\s?\d/;
+const WHOLE_AFTER_MARK_RE = /\s?\d/y;
+
+function wholeAfter(line: string, at: number): boolean {
+  WHOLE_AFTER_MARK_RE.lastIndex = at;
+  return WHOLE_AFTER_MARK_RE.test(line);
+}
 
 /** The currency a label states, on its own line or on the next line with text. */
 function statedCurrency(lines: readonly string[]): CurrencyCode | undefined {
@@ -201,7 +206,7 @@ export function detectCurrency(text: string): CurrencyReading {
       const near =
         inRange(starts, mark.end, mark.end + 3) ||
         inRange(ends, mark.start - 3, mark.start) ||
-        (amounts.length === 0 && !mark.letter && WHOLE_AFTER_MARK_RE.test(line.slice(mark.end)));
+        (amounts.length === 0 && !mark.letter && wholeAfter(line, mark.end));
       if (near) {
         add(mark.currency, weight);
         nearAmount = true;
