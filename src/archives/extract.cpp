@@ -163,9 +163,7 @@ Result<void> write_entry_file(ExtractPlan& plan, std::string_view name, ByteRead
   if (!file) return fail(file.error());
   record_top_item(plan, file->path());
   auto discard = [&](std::string text) -> Result<void> {
-    std::string path = file->path();
-    ::close(file->release());
-    ::unlink(path.c_str());
+    file->discard();
     return fail(std::move(text));
   };
   std::uint8_t buf[8192];
@@ -175,13 +173,8 @@ Result<void> write_entry_file(ExtractPlan& plan, std::string_view name, ByteRead
     if (*r == 0) break;
     plan.written += *r;
     if (plan.written > plan.byte_limit) return discard(std::string(too_large_text));
-    std::size_t off = 0;
-    while (off < *r) {
-      ssize_t n = ::write(file->fd(), buf + off, *r - off);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return discard(system_error_text(n < 0 ? errno : EIO));
-      off += static_cast<std::size_t>(n);
-    }
+    if (int err = file->write(std::string_view(reinterpret_cast<const char*>(buf), *r)))
+      return discard(system_error_text(err));
   }
   if (filetime && *filetime >= filetime_1970) {
     std::uint64_t ticks = *filetime - filetime_1970;
@@ -192,6 +185,7 @@ Result<void> write_entry_file(ExtractPlan& plan, std::string_view name, ByteRead
     times[1].tv_nsec = static_cast<long>((ticks % 10'000'000) * 100);
     ::futimens(file->fd(), times);
   }
+  if (int err = file->keep()) return fail(system_error_text(err));
   plan.files += 1;
   if (plan.progress) plan.progress(plan.files, std::max(plan.files, plan.total));
   return ok();
@@ -307,11 +301,12 @@ bool is_dir_entry(const ArchiveEntry& e) { return e.dir; }
 }  // namespace
 
 Result<std::string> create_unique_dir(const std::string& path, unsigned mode) {
-  for (int n = 1;; ++n) {
-    std::string dir = n == 1 ? path : numbered_candidate(path, n);
-    if (::mkdir(dir.c_str(), mode) == 0) return dir;
-    if (errno != EEXIST || n > 10000) return fail(describe_io_error(lossy_utf8(dir), errno));
-  }
+  ClaimedName dir = claim_free_name(
+      path,
+      [mode](const std::string& candidate) { return ::mkdir(candidate.c_str(), mode) == 0 ? 0 : errno; }, {},
+      10001);
+  if (dir.error != 0) return fail(describe_io_error(lossy_utf8(dir.path), dir.error));
+  return dir.path;
 }
 
 Result<ExtractResult> extract_archive_to(const std::string& path, const ExtractOptions& options,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archives/archive_errors.hpp"
+#include "common/fd.hpp"
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
 #include "common/unicode.hpp"
@@ -127,14 +128,14 @@ std::string error_text(archive* a, ArchiveKind kind, bool in_data, bool volume =
 }
 
 Result<ArchiveHandle> open_archive(const std::string& path, ArchiveKind kind,
-                                   const std::optional<std::string>& password, int& fd_out, bool& volume) {
+                                   const std::optional<std::string>& password, Fd& fd_out, bool& volume) {
   if (has_embedded_nul(path)) return fail(describe_io_error(lossy_utf8(path), EINVAL));
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (kind == ArchiveKind::Rar) return fail(rar_error_text(15, RarStep::Open, false));
     return fail(describe_io_error(lossy_utf8(path), errno));
   }
-  fd_out = fd;
+  fd_out = Fd(fd);
   ArchiveHandle a(archive_read_new());
   if (kind == ArchiveKind::SevenZip) {
     archive_read_support_format_7zip(a.get());
@@ -189,20 +190,13 @@ class DataReader final : public ByteReader {
   bool volume_;
 };
 
-struct FdCloser {
-  int fd = -1;
-  ~FdCloser() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 }  // namespace
 
 Result<Listing> list_with_libarchive(const std::string& path, ArchiveKind kind,
                                      const std::optional<std::string>& password) {
-  FdCloser fd;
+  Fd fd;
   bool volume = false;
-  auto a = open_archive(path, kind, password, fd.fd, volume);
+  auto a = open_archive(path, kind, password, fd, volume);
   if (!a) return fail(a.error());
   Listing listing;
   archive_entry* e = nullptr;
@@ -222,9 +216,9 @@ Result<Listing> list_with_libarchive(const std::string& path, ArchiveKind kind,
 
 Result<void> extract_with_libarchive(const std::string& path, ArchiveKind kind,
                                      const std::optional<std::string>& password, ExtractPlan& plan) {
-  FdCloser fd;
+  Fd fd;
   bool volume = false;
-  auto a = open_archive(path, kind, password, fd.fd, volume);
+  auto a = open_archive(path, kind, password, fd, volume);
   if (!a) return fail(a.error());
   archive_entry* e = nullptr;
   for (;;) {

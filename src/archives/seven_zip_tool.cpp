@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "archives/archive_errors.hpp"
+#include "common/fd.hpp"
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
 #include "common/unicode.hpp"
@@ -30,24 +31,6 @@ constexpr std::size_t max_error_text = 64 * 1024;
 constexpr const char* short_stream = "onverwacht einde van de 7-Zip-gegevens";
 
 std::string tool_error(std::string_view detail) { return seven_zip_error_text(SevenZipError::Other, detail); }
-
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  explicit Fd(int f) : fd(f) {}
-  Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
-  Fd& operator=(Fd&& o) noexcept {
-    reset();
-    fd = o.fd;
-    o.fd = -1;
-    return *this;
-  }
-  ~Fd() { reset(); }
-  void reset() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
 
 // One run of 7zz: the password on standard input, the archive as descriptor 3, standard output read as it
 // comes while standard error is collected (so neither pipe can block the other).
@@ -76,9 +59,9 @@ class ToolRun {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in_child.fd, 0);
-    posix_spawn_file_actions_adddup2(&actions, out_child.fd, 1);
-    posix_spawn_file_actions_adddup2(&actions, err_child.fd, 2);
+    posix_spawn_file_actions_adddup2(&actions, in_child.get(), 0);
+    posix_spawn_file_actions_adddup2(&actions, out_child.get(), 1);
+    posix_spawn_file_actions_adddup2(&actions, err_child.get(), 2);
     posix_spawn_file_actions_adddup2(&actions, archive_fd, 3);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -106,21 +89,21 @@ class ToolRun {
     out_ = std::move(out_parent);
     err_ = std::move(err_parent);
     std::string line = password + "\n";
-    ::send(in_parent.fd, line.data(), line.size(), MSG_NOSIGNAL);
+    ::send(in_parent.get(), line.data(), line.size(), MSG_NOSIGNAL);
     ::explicit_bzero(line.data(), line.size());
     return ok();
   }
 
   // Bytes of standard output; 0 at its end.
   Result<std::size_t> read(std::uint8_t* buf, std::size_t max) {
-    while (out_.fd >= 0) {
-      pollfd fds[2] = {{out_.fd, POLLIN, 0}, {err_.fd, POLLIN, 0}};
-      int n = ::poll(fds, err_.fd >= 0 ? 2 : 1, -1);
+    while (out_.get() >= 0) {
+      pollfd fds[2] = {{out_.get(), POLLIN, 0}, {err_.get(), POLLIN, 0}};
+      int n = ::poll(fds, err_.get() >= 0 ? 2 : 1, -1);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return fail(system_error_text(errno));
-      if (err_.fd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) drain_errors();
+      if (err_.get() >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) drain_errors();
       if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-        ssize_t got = ::read(out_.fd, buf, max);
+        ssize_t got = ::read(out_.get(), buf, max);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return fail(system_error_text(errno));
         if (got == 0) {
@@ -136,7 +119,7 @@ class ToolRun {
   // Waits for the program; its exit code (128 + signal when it died of one).
   int finish() {
     out_.reset();  // a program still writing gets EPIPE and stops
-    while (err_.fd >= 0) drain_errors();
+    while (err_.get() >= 0) drain_errors();
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     pid_ = -1;
@@ -148,7 +131,7 @@ class ToolRun {
  private:
   void drain_errors() {
     char buf[4096];
-    ssize_t got = ::read(err_.fd, buf, sizeof buf);
+    ssize_t got = ::read(err_.get(), buf, sizeof buf);
     if (got < 0 && errno == EINTR) return;
     if (got <= 0) {
       err_.reset();
@@ -308,7 +291,8 @@ Result<std::vector<ToolEntry>> list_with_tool(const std::string& path, const std
   auto archive = open_archive(path);
   if (!archive) return fail(archive.error());
   ToolRun run;
-  if (auto s = run.start({"l", "-slt", "-ba", "-bsp0", "-y", "--", "/dev/fd/3"}, archive->fd, password); !s)
+  if (auto s = run.start({"l", "-slt", "-ba", "-bsp0", "-y", "--", "/dev/fd/3"}, archive->get(), password);
+      !s)
     return fail(s.error());
   std::string output;
   std::uint8_t buf[16384];
@@ -329,7 +313,8 @@ Result<void> extract_with_tool(const std::string& path, const std::string& passw
   auto archive = open_archive(path);
   if (!archive) return fail(archive.error());
   ToolRun run;
-  if (auto s = run.start({"x", "-so", "-bso0", "-bsp0", "-y", "--", "/dev/fd/3"}, archive->fd, password); !s)
+  if (auto s = run.start({"x", "-so", "-bso0", "-bsp0", "-y", "--", "/dev/fd/3"}, archive->get(), password);
+      !s)
     return fail(s.error());
   // A file that fails its CRC was decrypted with a wrong password; a stream that ends early means the program
   // stopped, and its own words say why. Our other failures (a file that cannot be written) stand as they are.

@@ -14,6 +14,7 @@
 #include "archives/archive_kinds.hpp"
 #include "archives/zip_directory.hpp"
 #include "archives/zip_reader.hpp"
+#include "common/file_io.hpp"
 #include "common/file_names.hpp"
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
@@ -171,14 +172,9 @@ std::shared_ptr<std::mutex> lock_for(const std::string& path) {
   return m;
 }
 
-Result<void> write_all(int fd, const std::string& bytes) {
-  std::size_t off = 0;
-  while (off < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(system_error_text(n < 0 ? errno : EIO));
-    off += static_cast<std::size_t>(n);
-  }
+// The write's failure in the user's words.
+Result<void> write_out(int fd, const std::string& bytes) {
+  if (int err = write_all(fd, bytes)) return fail(system_error_text(err));
   return ok();
 }
 
@@ -244,18 +240,18 @@ Result<void> rewrite_zip_renamed(int src, int dst, const std::vector<ZipDirEntry
     if (new_names[i]) rec = renamed_record(rec, 46, cn, cx, *new_names[i]);
     if (auto r = set_local_offset(rec, out); !r) return r;
     central += rec;
-    if (auto w = write_all(dst, new_local); !w) return w;
+    if (auto w = write_out(dst, new_local); !w) return w;
     out += new_local.size();
     for (std::uint64_t done = 0; done < data_len;) {
       std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(data_len - done, 1 << 20));
       auto data = pread_exact(src, data_at + done, chunk);
       if (!data) return fail(data.error());
-      if (auto w = write_all(dst, *data); !w) return w;
+      if (auto w = write_out(dst, *data); !w) return w;
       done += chunk;
     }
     out += data_len;
   }
-  if (auto w = write_all(
+  if (auto w = write_out(
           dst, central + end_records(entries.size(), central.size(), out, tail.zip64, tail.comment));
       !w)
     return w;

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
+#include "common/fd.hpp"
+#include "common/file_io.hpp"
 #include "common/file_names.hpp"
 #include "common/paths.hpp"
 
@@ -28,18 +31,6 @@ std::error_code create_folders(std::string_view folder) {
     if (auto ec = create_folders(*parent)) return ec;
   }
   if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return last_error();
-  return {};
-}
-
-std::error_code write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return last_error();
-    }
-    text.remove_prefix(static_cast<size_t>(n));
-  }
   return {};
 }
 
@@ -67,52 +58,37 @@ std::error_code save_file_atomically(const std::string& target, std::string_view
   std::string_view folder = parent_path(target, native_path_style).value_or(std::string_view());
   if (auto ec = create_folders(folder)) return ec;
   std::string tmp = temporary_path_for(target);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return last_error();
-  std::error_code ec = write_all(fd, text);
-  if (!ec && ::fsync(fd) != 0) ec = last_error();
-  if (::close(fd) != 0 && !ec) ec = last_error();
-  if (ec) return ec;
+  Fd file(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!file.valid()) return last_error();
+  int err = write_all(file.get(), text);
+  if (err == 0 && ::fsync(file.get()) != 0) err = errno;
+  if (const int closed = file.close(); err == 0) err = closed;
+  if (err != 0) return std::error_code(err, std::system_category());
   if (::rename(tmp.c_str(), target.c_str()) != 0) return last_error();
   sync_folder(folder);
   return {};
 }
 
 std::error_code move_aside_as_bad(const std::string& path, std::string* moved_to) {
-  std::string candidate = path + ".bad";
-  for (int n = 2;; ++n) {
-    // RENAME_NOREPLACE: an earlier .bad file is never replaced.
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
-      if (moved_to) *moved_to = candidate;
-      return {};
-    }
-    if (errno != EEXIST) return last_error();
-    candidate = numbered_candidate(path + ".bad", n);
-  }
+  // RENAME_NOREPLACE: an earlier .bad file is never replaced.
+  ClaimedName aside = claim_free_name(path + ".bad", [&](const std::string& candidate) {
+    return ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0 ? 0
+                                                                                                   : errno;
+  });
+  if (aside.error != 0) return std::error_code(aside.error, std::system_category());
+  if (moved_to) *moved_to = aside.path;
+  return {};
 }
 
 std::optional<Json> JsonStateFile::load() {
   set_aside_pending_ = false;
-  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    // Missing is normal (first start); present but unopenable is damage to keep.
-    if (errno != ENOENT) set_aside_pending_ = true;
+  std::string text;
+  const ReadOutcome read = read_whole_file(path_, UINT64_MAX, text);
+  if (!read) {
+    // Missing is normal (first start); present but unreadable is damage to keep.
+    if (read.problem != ReadOutcome::Problem::CannotOpen || read.error != ENOENT) set_aside_pending_ = true;
     return std::nullopt;
   }
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      set_aside_pending_ = true;
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
   // Strict parse: trailing text other than whitespace is an error, and so is invalid UTF-8.
   Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) {

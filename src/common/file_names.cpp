@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 
+#include "common/file_io.hpp"
 #include "common/io_error.hpp"
 #include "common/unicode.hpp"
 
@@ -62,38 +63,61 @@ std::string numbered_candidate(std::string_view path, int n, PathStyle style) {
   return join_path(parent_path(path, style).value_or(std::string_view()), name, style);
 }
 
-std::string unique_target_path(std::string_view path) {
-  std::string p(path);
-  if (!exists(p)) return p;
-  for (int n = 2;; ++n) {
-    std::string candidate = numbered_candidate(path, n);
-    if (!exists(candidate)) return candidate;
+ClaimedName claim_free_name(std::string_view wanted, const NameClaim& claim, const NameCandidate& candidate,
+                            int max_tries) {
+  ClaimedName claimed{std::string(wanted), 0};
+  for (int tries = 1;; ++tries) {
+    claimed.error = claim(claimed.path);
+    if (claimed.error != EEXIST || tries == max_tries) return claimed;
+    claimed.path = candidate ? candidate(tries + 1) : numbered_candidate(wanted, tries + 1);
   }
+}
+
+std::string unique_target_path(std::string_view path) {
+  return claim_free_name(path, [](const std::string& c) { return exists(c) ? EEXIST : 0; }).path;
 }
 
 UniqueFile& UniqueFile::operator=(UniqueFile&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    discard();
     path_ = std::move(other.path_);
-    fd_ = other.release();
+    fd_ = std::move(other.fd_);
+    open_ = std::exchange(other.open_, false);
   }
   return *this;
 }
 
-UniqueFile::~UniqueFile() {
-  if (fd_ >= 0) ::close(fd_);
+int UniqueFile::write(std::string_view bytes) { return open_ ? write_all(fd_.get(), bytes) : EBADF; }
+
+int UniqueFile::keep() {
+  if (!open_) return EBADF;
+  if (const int err = fd_.close()) {
+    discard();
+    return err;
+  }
+  open_ = false;
+  return 0;
 }
 
-Result<UniqueFile> create_unique_file(std::string_view path, unsigned mode) {
-  std::string candidate(path);
-  if (has_embedded_nul(candidate)) return fail(describe_io_error(display_path(candidate), EINVAL));
-  for (int n = 2;; ++n) {
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (fd >= 0) return UniqueFile(std::move(candidate), fd);
-    int err = errno;
-    if (err != EEXIST) return fail(describe_io_error(display_path(candidate), err));
-    candidate = numbered_candidate(path, n);
-  }
+void UniqueFile::discard() noexcept {
+  if (!open_) return;
+  open_ = false;
+  fd_.reset();
+  ::unlink(path_.c_str());
+}
+
+Result<UniqueFile> create_unique_file(std::string_view path, unsigned mode, const CreateErrorText& describe) {
+  auto text = [&](const std::string& candidate, int err) {
+    return describe ? describe(candidate, err) : describe_io_error(display_path(candidate), err);
+  };
+  if (has_embedded_nul(path)) return fail(text(std::string(path), EINVAL));
+  Fd fd;
+  ClaimedName claimed = claim_free_name(path, [&](const std::string& candidate) {
+    fd = Fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode)));
+    return fd.valid() ? 0 : errno;
+  });
+  if (claimed.error != 0) return fail(text(claimed.path, claimed.error));
+  return UniqueFile(std::move(claimed.path), std::move(fd));
 }
 
 }  // namespace od

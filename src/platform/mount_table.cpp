@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/hex.hpp"
+
 namespace od::platform {
 
 namespace {
@@ -22,13 +24,6 @@ std::vector<std::string_view> split_fields(std::string_view line) {
     if (i > start) out.push_back(line.substr(start, i - start));
   }
   return out;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 std::string read_small_file(const std::string& path) {
@@ -64,7 +59,7 @@ std::string decode_hex_escapes(std::string_view s) {
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x') {
-      int hi = hex_value(s[i + 2]), lo = hex_value(s[i + 3]);
+      int hi = hex_digit_value(s[i + 2]), lo = hex_digit_value(s[i + 3]);
       if (hi >= 0 && lo >= 0) {
         out += static_cast<char>(hi * 16 + lo);
         i += 3;

@@ -1,5 +1,7 @@
 #include "platform/replace_file.hpp"
 
+#include "common/fd.hpp"
+#include "common/file_io.hpp"
 #include "platform/xattrs.hpp"
 
 #include <fcntl.h>
@@ -32,37 +34,6 @@ class ReplaceCategory : public std::error_category {
 };
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = other.fd_;
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  // Close and report the result, which can carry a late write error.
-  std::error_code close() {
-    int fd = fd_;
-    fd_ = -1;
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return last_error();
-    return {};
-  }
-
- private:
-  int fd_;
-};
 
 std::string folder_of(const std::string& path) {
   auto slash = path.rfind('/');
@@ -109,19 +80,6 @@ const std::error_category& replace_category() {
 
 std::error_code make_error_code(ReplaceErrc e) { return {static_cast<int>(e), replace_category()}; }
 
-std::error_code write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return last_error();
-    }
-    if (n == 0) return std::make_error_code(std::errc::io_error);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
 std::error_code replace_file(const std::string& path, std::string_view bytes, const ReplaceOptions& options) {
   // A symlink stays a link: the file it points to is the one replaced.
   char resolved_buffer[PATH_MAX];
@@ -157,9 +115,9 @@ std::error_code replace_file(const std::string& path, std::string_view bytes, co
   if (::fchown(out.get(), old_stat.st_uid, old_stat.st_gid) != 0 && errno != EPERM) return fail(last_error());
   if (::fchmod(out.get(), old_stat.st_mode & 07777) != 0) return fail(last_error());
   if (auto error = copy_xattrs(original.get(), out.get(), options.skip_xattrs)) return fail(error);
-  if (auto error = write_all(out.get(), bytes)) return fail(error);
+  if (int err = write_all(out.get(), bytes)) return fail({err, std::generic_category()});
   if (::fsync(out.get()) != 0) return fail(last_error());
-  if (auto error = out.close()) return fail(error);
+  if (int err = out.close()) return fail({err, std::generic_category()});
 
   // Someone else may have saved the file since it was read.
   struct stat now {};

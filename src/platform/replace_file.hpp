@@ -40,10 +40,6 @@ struct ReplaceOptions {
 std::error_code replace_file(const std::string& path, std::string_view bytes,
                              const ReplaceOptions& options = {});
 
-// Writes all bytes to fd, retrying interrupted writes; a write that accepts
-// nothing is an error.
-std::error_code write_all(int fd, std::string_view bytes);
-
 }  // namespace od::platform
 
 template <>

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "common/file_names.hpp"
+#include "common/hex.hpp"
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
 #include "explorer/file_ops/names.hpp"
@@ -55,17 +56,11 @@ Result<std::string> decode_x_path(const std::optional<std::string>& header) {
   if (!header) return fail("Doelpad ontbreekt");
   for (unsigned char c : *header)
     if (!(c == 9 || (c >= 32 && c <= 126))) return fail("Doelpad ontbreekt");
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
   const std::string& in = *header;
   std::string out;
   for (std::size_t i = 0; i < in.size(); ++i) {
     if (in[i] == '%' && i + 2 < in.size()) {
-      const int hi = hex(in[i + 1]), lo = hex(in[i + 2]);
+      const int hi = hex_digit_value(in[i + 1]), lo = hex_digit_value(in[i + 2]);
       if (hi < 0 || lo < 0) return fail("invalid digit found in string");
       out += static_cast<char>(hi * 16 + lo);
       i += 2;
@@ -84,27 +79,13 @@ Result<std::string> write_new_file(const RequestBody& body) {
   if (!path) return fail(path.error());
   auto file = create_unique_file(*path);
   if (!file) return fail(file.error());
-  const std::uint8_t* data = body.bytes.data();
-  std::size_t left = body.bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(file->fd(), data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : EIO;
-      const std::string final_path = file->path();
-      // A half-written file under a real name would later look valid.
-      ::unlink(final_path.c_str());
-      return fail(io_error_message_for(final_path, err));
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  const int fd = file->release();
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(file->path().c_str());
+  // A half-written file under a real name would later look valid: a failed write removes it.
+  if (int err = file->write(
+          std::string_view(reinterpret_cast<const char*>(body.bytes.data()), body.bytes.size()))) {
+    file->discard();
     return fail(io_error_message_for(file->path(), err));
   }
+  if (int err = file->keep()) return fail(io_error_message_for(file->path(), err));
   return display_path(file->path());
 }
 

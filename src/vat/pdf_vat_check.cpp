@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <limits>
 
+#include "common/fd.hpp"
+#include "common/file_io.hpp"
+#include "common/hex.hpp"
 #include "common/unicode.hpp"
 #include "platform/replace_file.hpp"
 #include "vat/pdf_xref.hpp"
@@ -343,11 +346,8 @@ std::string decode_pdf_hex(std::string_view inner) {
   std::string out;
   int high = -1;
   for (char c : inner) {
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else continue;
+    const int digit = hex_digit_value(c);
+    if (digit < 0) continue;
     if (high < 0) {
       high = digit;
     } else {
@@ -413,28 +413,24 @@ std::optional<std::string> read_pdf_vat_check(std::string_view bytes) {
 namespace {
 
 PlaceResult append_pdf_update(const std::string& path, const FileStamp& stamp, std::string_view tail) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return write_failed({errno, std::generic_category()});
-  auto finish = [&](std::error_code error) {
-    ::close(fd);
-    return write_failed(error);
-  };
+  Fd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  if (!file.valid()) return write_failed({errno, std::generic_category()});
+  const int fd = file.get();
   struct stat now {};
-  if (::fstat(fd, &now) != 0) return finish({errno, std::generic_category()});
+  if (::fstat(fd, &now) != 0) return write_failed({errno, std::generic_category()});
   // Someone else saved the file since it was read: the offsets would be stale.
   if (static_cast<std::uint64_t>(now.st_size) != stamp.size || now.st_mtim.tv_sec != stamp.mtime.tv_sec ||
       now.st_mtim.tv_nsec != stamp.mtime.tv_nsec) {
-    return finish(platform::ReplaceErrc::changed);
+    return write_failed(platform::ReplaceErrc::changed);
   }
-  std::error_code error = platform::write_all(fd, tail);
-  if (!error && ::fsync(fd) != 0) error = {errno, std::generic_category()};
-  if (error) {
+  int err = write_all(fd, tail);
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (err != 0) {
     // Leave no partial revision behind.
     if (::ftruncate(fd, static_cast<off_t>(stamp.size)) == 0) ::fsync(fd);
-    return finish(error);
+    return write_failed({err, std::generic_category()});
   }
-  ::close(fd);  // the bytes are on disk already
-  return placed();
+  return placed();  // the bytes are on disk already; closing adds nothing
 }
 
 }  // namespace

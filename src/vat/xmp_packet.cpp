@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/hex.hpp"
 #include "common/unicode.hpp"
 
 namespace od::vat {
@@ -28,11 +29,8 @@ std::optional<std::uint32_t> character_reference(std::string_view name) {
   if (digits.empty()) return std::nullopt;
   std::uint32_t value = 0;
   for (char c : digits) {
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return std::nullopt;
+    const int d = hex ? hex_digit_value(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+    if (d < 0) return std::nullopt;
     value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
     if (value > 0x10FFFF) return std::nullopt;
   }

@@ -109,7 +109,7 @@ TEST(FreeName, CreateUniqueFileFromManyThreadsGivesDistinctFiles) {
       auto f = create_unique_file(dir / "uit.pdf");
       if (!f) return;
       std::string body = "schrijver " + std::to_string(i);
-      if (::write(f->fd(), body.data(), body.size()) == static_cast<ssize_t>(body.size()))
+      if (::write(f->fd(), body.data(), body.size()) == static_cast<ssize_t>(body.size()) && f->keep() == 0)
         paths[i] = f->path();
     });
   for (auto& t : threads) t.join();
@@ -117,6 +117,61 @@ TEST(FreeName, CreateUniqueFileFromManyThreadsGivesDistinctFiles) {
   EXPECT_EQ(distinct.size(), static_cast<size_t>(kThreads));
   EXPECT_EQ(test::read_file(dir / "uit.pdf"), "bestaand");
   for (int i = 0; i < kThreads; ++i) EXPECT_EQ(test::read_file(paths[i]), "schrijver " + std::to_string(i));
+}
+
+TEST(FreeName, ClaimFreeNameMovesOnOnlyWhileTheNameIsTaken) {
+  const std::set<std::string> taken = {"/m/a.pdf", "/m/a (2).pdf", "/m/Map", "/m/Map (2)", "/m/b.txt"};
+  auto claim = [&](const std::string& name) {
+    if (name == "/m/a (3).pdf" || name == "/m/b (2).txt") return EACCES;
+    return taken.count(name) ? EEXIST : 0;
+  };
+  auto folder = [](int n) { return "/m/Map (" + std::to_string(n) + ")"; };
+  struct Case {
+    std::string wanted;
+    NameCandidate candidate;
+    int max_tries;
+    std::string path;
+    int error;
+  } cases[] = {
+      {"/m/c.pdf", {}, 0, "/m/c.pdf", 0},
+      {"/m/a.pdf", {}, 0, "/m/a (3).pdf", EACCES},  // stops at the first other answer
+      {"/m/Map", folder, 0, "/m/Map (3)", 0},
+      {"/m/Map", folder, 2, "/m/Map (2)", EEXIST},  // gives up after two names
+      {"/m/b.txt", {}, 1, "/m/b.txt", EEXIST},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wanted);
+    ClaimedName claimed = claim_free_name(c.wanted, claim, c.candidate, c.max_tries);
+    EXPECT_EQ(claimed.path, c.path);
+    EXPECT_EQ(claimed.error, c.error);
+  }
+}
+
+TEST(FreeName, AUniqueFileStaysOnlyWhenKept) {
+  TempDir dir;
+  {
+    auto dropped = create_unique_file(dir / "half.pdf");
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->write("half"), 0);
+  }
+  EXPECT_FALSE(test::exists(dir / "half.pdf"));
+
+  auto kept = create_unique_file(dir / "heel.pdf");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->write("heel"), 0);
+  EXPECT_EQ(kept->keep(), 0);
+  kept->discard();  // too late: kept is kept
+  EXPECT_EQ(kept->write("meer"), EBADF);
+  EXPECT_EQ(kept->keep(), EBADF);
+  EXPECT_EQ(test::read_file(dir / "heel.pdf"), "heel");
+
+  // A file moved from is the new owner's to keep or drop.
+  auto first = create_unique_file(dir / "a.pdf");
+  ASSERT_TRUE(first);
+  UniqueFile owner = std::move(first).value();
+  EXPECT_TRUE(test::exists(dir / "a.pdf"));
+  owner.discard();
+  EXPECT_FALSE(test::exists(dir / "a.pdf"));
 }
 
 TEST(FreeName, CreateUniqueFileReportsOtherErrorsInDutch) {

@@ -11,11 +11,11 @@
 
 #include "bookkeeping/bank/camt_reader.hpp"
 #include "bookkeeping/bank/camt_writer.hpp"
-#include "bookkeeping/bank/conversion_files.hpp"
 #include "bookkeeping/bank/mt940_reader.hpp"
 #include "bookkeeping/bank/mt940_writer.hpp"
 #include "bookkeeping/bank/text_rules.hpp"
 #include "bookkeeping/bank/xml_memory.hpp"
+#include "common/conversion_files.hpp"
 #include "common/unicode.hpp"
 
 namespace od::bookkeeping::bank {

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "bookkeeping/bank/conversion_files.hpp"
+#include "common/conversion_files.hpp"
 #include "common/paths.hpp"
 #include "documents/imaging/image_to_jpeg.hpp"
 #include "documents/office/office_to_pdf.hpp"
@@ -11,14 +11,14 @@ namespace od::documents {
 namespace {
 
 Result<ConvertOutcome> to_jpeg(const std::string& path) {
-  auto bytes = bookkeeping::bank::read_input_file(path);
+  auto bytes = read_input_file(path);
   if (!bytes) return fail(bytes.error());
   const std::string& input = bytes.value();
   auto jpeg = image_to_jpeg(std::span(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()));
   if (!jpeg) return fail(jpeg.error());
   const auto& out = jpeg.value();
-  auto created = bookkeeping::bank::write_beside_source(
-      path, "jpg", std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+  auto created = write_beside_source(path, "jpg",
+                                     std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
   if (!created) return fail(created.error());
   return ConvertOutcome{created.value(), {}};
 }

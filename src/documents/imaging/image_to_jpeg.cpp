@@ -1,7 +1,7 @@
 #include "documents/imaging/image_to_jpeg.hpp"
 
+#include "common/file_io.hpp"
 #include "common/io_error.hpp"
-#include "documents/imaging/file_bytes.hpp"
 
 namespace od::documents {
 
@@ -31,10 +31,12 @@ Result<std::vector<std::uint8_t>> image_to_jpeg(std::span<const std::uint8_t> by
 }
 
 Result<std::vector<std::uint8_t>> image_as_jpg(const std::string& path, const ImageLimits& limits) {
-  FileBytes file = read_file_bytes(path, limits.max_input_bytes);
-  if (file.error != 0) return fail(describe_io_error(path, file.error));
-  if (file.too_large) return fail(image_error_text({ImageErrorKind::TooLarge, "het bestand is te groot"}));
-  return image_to_jpeg(file.bytes, limits);
+  std::vector<std::uint8_t> bytes;
+  const ReadOutcome read = read_whole_file(path, limits.max_input_bytes, bytes);
+  if (read.problem == ReadOutcome::Problem::TooLarge)
+    return fail(image_error_text({ImageErrorKind::TooLarge, "het bestand is te groot"}));
+  if (!read) return fail(describe_io_error(path, read.error));
+  return image_to_jpeg(bytes, limits);
 }
 
 }  // namespace od::documents

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/file_io.hpp"
 #include "common/io_error.hpp"
-#include "documents/imaging/file_bytes.hpp"
 #include "documents/ocr/grey_stretch.hpp"
 
 namespace od::documents::ocr {
@@ -53,11 +53,12 @@ std::optional<std::string> language_from_header(const std::optional<std::string>
 }
 
 Result<std::vector<std::uint8_t>> read_image_file(const std::string& path) {
-  FileBytes file = read_file_bytes(path, kMaxFileBytes);
-  if (file.error != 0) return fail("Kan " + path + " niet lezen: " + system_error_text(file.error));
-  if (file.too_large)
+  std::vector<std::uint8_t> bytes;
+  const ReadOutcome read = read_whole_file(path, kMaxFileBytes, bytes);
+  if (read.problem == ReadOutcome::Problem::TooLarge)
     return fail(unreadable_image_message({ImageErrorKind::TooLarge, "het bestand is groter dan 4 GB"}));
-  return std::move(file.bytes);
+  if (!read) return fail("Kan " + path + " niet lezen: " + system_error_text(read.error));
+  return bytes;
 }
 
 Result<OcrReading> ocr_file(OcrPlatform& platform, const std::string& path,

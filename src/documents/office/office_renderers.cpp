@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/fd.hpp"
 #include "common/file_names.hpp"
 #include "documents/office/child_process.hpp"
 #include "platform/app_dirs.hpp"
@@ -135,31 +136,21 @@ bool looks_like_pdf(const std::string& path) {
 JobOutcome copy_to_target(const std::string& produced, const std::string& target) {
   auto created = create_unique_file(target);
   if (!created) return fail("Kan " + target + " niet opslaan: " + created.error());
-  const std::string path = created->path();
-  int fd = created->release();
-  int in = ::open(produced.c_str(), O_RDONLY | O_CLOEXEC);
-  int error = in < 0 ? errno : 0;
+  Fd in(::open(produced.c_str(), O_RDONLY | O_CLOEXEC));
+  int error = in.valid() ? 0 : errno;
   char buffer[1 << 16];
   while (error == 0) {
-    ssize_t n = ::read(in, buffer, sizeof buffer);
+    ssize_t n = ::read(in.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = errno;
     if (n <= 0) break;
-    for (ssize_t off = 0; off < n && error == 0;) {
-      ssize_t w = ::write(fd, buffer + off, std::size_t(n - off));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) error = errno;
-      else off += w;
-    }
+    error = created->write(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (in >= 0) ::close(in);
-  if (error != 0) {
-    ::unlink(path.c_str());  // never leave a half-written PDF behind
-    return fail("Kan " + path + " niet opslaan: " + std::strerror(error));
-  }
-  return path;
+  if (error == 0 && ::fsync(created->fd()) != 0) error = errno;
+  if (error == 0) error = created->keep();
+  // Never leave a half-written PDF behind: the file goes unless it was kept.
+  if (error != 0) return fail("Kan " + created->path() + " niet opslaan: " + std::strerror(error));
+  return created->path();
 }
 
 JobOutcome render_one(const std::string& program, const std::string& profile_arg, const std::string& work,

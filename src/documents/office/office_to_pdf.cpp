@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <optional>
 #include <set>
 
@@ -47,13 +48,13 @@ std::vector<JobOutcome> office_to_pdf(const std::vector<std::string>& paths, con
       continue;
     }
     // Every target is chosen before anything renders, so two sources of one stem never meet.
-    std::string first = unique_target_path(with_extension(paths[i], "pdf"));
-    std::string candidate = first;
-    for (int n = 2; reserved.count(candidate) || exists(candidate); ++n) {
-      candidate = folder_part(first) + stem_part(first) + " (" + std::to_string(n) + ").pdf";
-    }
-    reserved.insert(candidate);
-    targets[i] = candidate;
+    const std::string first = unique_target_path(with_extension(paths[i], "pdf"));
+    auto numbered = [&](int n) {
+      return folder_part(first) + stem_part(first) + " (" + std::to_string(n) + ").pdf";
+    };
+    auto free = [&](const std::string& c) { return reserved.count(c) || exists(c) ? EEXIST : 0; };
+    targets[i] = claim_free_name(first, free, numbered).path;
+    reserved.insert(targets[i]);
   }
 
   for (OfficeKind pass : {OfficeKind::Word, OfficeKind::Excel}) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/file_io.hpp"
 #include "documents/spreadsheet/cell_values.hpp"
 #include "documents/spreadsheet/workbook_error.hpp"
 
@@ -43,19 +44,19 @@ bool is_compound_file(std::string_view head) {
   return head.size() >= 8 && std::memcmp(head.data(), magic, 8) == 0;
 }
 
-std::string read_whole_file(const std::string& path, std::size_t cap) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) fail_unreadable("het bestand kan niet worden geopend");
+std::string read_workbook_file(const std::string& path, std::size_t cap) {
   std::string out;
-  char buffer[1 << 16];
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-    out.append(buffer, n);
-    if (out.size() > cap) fail_unreadable("het bestand is te groot");
-    if (n < sizeof buffer) break;
+  switch (read_whole_file(path, cap, out).problem) {
+    case ReadOutcome::Problem::None:
+      return out;
+    case ReadOutcome::Problem::CannotOpen:
+      fail_unreadable("het bestand kan niet worden geopend");
+    case ReadOutcome::Problem::CannotRead:
+      fail_unreadable("het bestand kan niet worden gelezen");
+    case ReadOutcome::Problem::TooLarge:
+      fail_unreadable("het bestand is te groot");
   }
-  if (std::ferror(file.get())) fail_unreadable("het bestand kan niet worden gelezen");
-  return out;
+  fail_unreadable("het bestand kan niet worden gelezen");
 }
 
 CompoundFile::CompoundFile(std::string data) : data_(std::move(data)) {

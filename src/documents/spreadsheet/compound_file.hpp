@@ -38,7 +38,7 @@ class CompoundFile {
   std::string mini_stream_;
 };
 
-// Reads a whole file, refusing files above the cap.
-std::string read_whole_file(const std::string& path, std::size_t cap);
+// Reads a whole workbook file, refusing files above the cap with the workbook's own error texts.
+std::string read_workbook_file(const std::string& path, std::size_t cap);
 
 }  // namespace od::documents

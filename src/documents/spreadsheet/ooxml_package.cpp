@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/hex.hpp"
 #include "documents/spreadsheet/cell_values.hpp"
 #include "documents/spreadsheet/workbook_error.hpp"
 
@@ -104,15 +105,6 @@ std::string main_document(const ZipPackage& package, std::string_view fallback) 
   fail_unreadable("het werkboekonderdeel ontbreekt");
 }
 
-namespace {
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
-
 std::string decode_ooxml_escapes(std::string text) {
   if (text.find("_x") == std::string::npos) return text;
   std::string out;
@@ -122,7 +114,7 @@ std::string decode_ooxml_escapes(std::string text) {
       int v = 0;
       bool ok = true;
       for (std::size_t k = 2; k < 6; ++k) {
-        const int h = hex_value(text[i + k]);
+        const int h = hex_digit_value(text[i + k]);
         ok = ok && h >= 0;
         v = v * 16 + (h < 0 ? 0 : h);
       }

@@ -42,7 +42,7 @@ std::string file_head(const std::string& path) {
 // An encrypted OOXML package is no ZIP but a compound file with an "EncryptedPackage" stream.
 void refuse_compound_package(const std::string& path) {
   if (!is_compound_file(file_head(path))) return;
-  const CompoundFile file(read_whole_file(path, std::size_t{1} << 30));
+  const CompoundFile file(read_workbook_file(path, std::size_t{1} << 30));
   if (file.has_stream("EncryptedPackage")) fail_encrypted("het werkboek is versleuteld (encrypted)");
   fail_unreadable("geen Office Open XML-pakket");
 }

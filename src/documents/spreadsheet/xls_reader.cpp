@@ -264,7 +264,7 @@ class SheetReader {
 }  // namespace
 
 WorkbookSheets read_xls(const std::string& path) {
-  const CompoundFile file(read_whole_file(path, xls_file_cap));
+  const CompoundFile file(read_workbook_file(path, xls_file_cap));
   if (file.has_stream("EncryptedPackage")) fail_encrypted("het werkboek is versleuteld (encrypted)");
   auto stream = file.stream("Workbook");
   if (!stream) {

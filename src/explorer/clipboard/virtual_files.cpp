@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <map>
 
+#include "common/fd.hpp"
+#include "common/file_io.hpp"
 #include "common/file_names.hpp"
 #include "common/paths.hpp"
 #include "common/unicode.hpp"
@@ -59,17 +61,15 @@ std::vector<std::string> name_pieces(const std::string& name) {
 
 // The first free name at `wanted` or a numbered one, taken with an exclusive create so nothing that
 // appeared meanwhile is ever opened or replaced. Answers the path and, for a file, its descriptor.
-Result<std::pair<std::string, int>> claim(const std::string& wanted, bool folder) {
-  for (int n = 1;; ++n) {
-    std::string candidate = n == 1 ? wanted : numbered_candidate(wanted, n, kStyle);
-    if (folder) {
-      if (::mkdir(candidate.c_str(), 0777) == 0) return std::make_pair(candidate, -1);
-    } else {
-      int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) return std::make_pair(candidate, fd);
-    }
-    if (errno != EEXIST) return fail(describe_os_error(errno, candidate));
-  }
+Result<std::pair<std::string, Fd>> claim(const std::string& wanted, bool folder) {
+  Fd file;
+  ClaimedName claimed = claim_free_name(wanted, [&](const std::string& candidate) {
+    if (folder) return ::mkdir(candidate.c_str(), 0777) == 0 ? 0 : errno;
+    file = Fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    return file.valid() ? 0 : errno;
+  });
+  if (claimed.error != 0) return fail(describe_os_error(claimed.error, claimed.path));
+  return std::make_pair(std::move(claimed.path), std::move(file));
 }
 
 Result<void> make_folders(const std::string& path) {
@@ -84,19 +84,10 @@ Result<void> make_folders(const std::string& path) {
   return ok();
 }
 
-Result<void> write_contents(int fd, const std::string& path, const Bytes& contents) {
-  std::size_t at = 0;
-  while (at < contents.size()) {
-    ssize_t n = ::write(fd, contents.data() + at, contents.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return fail(describe_os_error(err, path));
-    }
-    at += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) return fail(describe_os_error(errno, path));
+Result<void> write_contents(Fd file, const std::string& path, const Bytes& contents) {
+  if (int err = write_all(file.get(), contents.data(), contents.size()))
+    return fail(describe_os_error(err, path));
+  if (int err = file.close()) return fail(describe_os_error(err, path));
   return ok();
 }
 
@@ -195,7 +186,8 @@ Result<std::vector<std::string>> write_virtual_files(const std::string& destinat
       auto made = claim(join_path(destination, pieces[0], kStyle), false);
       if (!made) return fail(made.error());
       created.push_back(display_path(made->first));
-      if (auto w = write_contents(made->second, made->first, file.contents); !w) return fail(w.error());
+      if (auto w = write_contents(std::move(made->second), made->first, file.contents); !w)
+        return fail(w.error());
     } else {
       const std::string key = to_lower(pieces[0]);
       auto it = top_folders.find(key);
@@ -216,7 +208,8 @@ Result<std::vector<std::string>> write_virtual_files(const std::string& destinat
       // Two entries with the same inner path keep both, like everything else here.
       auto made = claim(target, false);
       if (!made) return fail(made.error());
-      if (auto w = write_contents(made->second, made->first, file.contents); !w) return fail(w.error());
+      if (auto w = write_contents(std::move(made->second), made->first, file.contents); !w)
+        return fail(w.error());
     }
     done += file.contents.size();
     if (progress) progress(done, total);

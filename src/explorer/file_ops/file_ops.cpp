@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "common/file_names.hpp"
 #include "common/paths.hpp"
 #include "common/unicode.hpp"
 #include "explorer/file_ops/names.hpp"
@@ -107,15 +108,16 @@ Result<std::string> create_folder(const std::string& parent, const std::optional
     if (!valid) return fail(valid.error());
     base = *valid;
   }
-  std::string candidate = join_path(parent, base, kStyle);
-  for (int n = 2;; ++n) {
-    // mkdir fails on an existing name, so two callers never get the same folder.
-    if (!path_exists(candidate)) {
-      if (::mkdir(candidate.c_str(), 0777) == 0) return display_path(candidate, kStyle);
-      if (errno != EEXIST) return fail(describe_os_error(errno, candidate));
-    }
-    candidate = join_path(parent, base + " (" + std::to_string(n) + ")", kStyle);
-  }
+  // A folder name has no extension: "Nieuwe map (2)", also for "Map.2024 (2)".
+  auto numbered = [&](int n) { return join_path(parent, base + " (" + std::to_string(n) + ")", kStyle); };
+  // mkdir fails on an existing name, so two callers never get the same folder.
+  auto make = [](const std::string& candidate) {
+    if (path_exists(candidate)) return EEXIST;
+    return ::mkdir(candidate.c_str(), 0777) == 0 ? 0 : errno;
+  };
+  ClaimedName folder = claim_free_name(join_path(parent, base, kStyle), make, numbered);
+  if (folder.error != 0) return fail(describe_os_error(folder.error, folder.path));
+  return display_path(folder.path, kStyle);
 }
 
 }  // namespace od::explorer

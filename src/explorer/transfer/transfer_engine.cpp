@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "common/fd.hpp"
+#include "common/file_io.hpp"
 #include "common/file_names.hpp"
 #include "common/paths.hpp"
 #include "explorer/file_ops/names.hpp"
@@ -54,26 +56,6 @@ int rename_noreplace(const std::string& from, const std::string& to) {
 #endif
   return errno;
 }
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // close(2) can be the first to report a failed write (network file systems).
-  int close() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-  }
-
- private:
-  int fd_;
-};
 
 std::optional<Failure> scan(const std::string& path, Node& node, std::uint64_t& bytes) {
   if (::lstat(path.c_str(), &node.st) != 0) return Failure{errno, path};
@@ -137,20 +119,18 @@ class Engine {
 
   std::optional<Failure> move_into(const std::string& source, const Node& node, const std::string& folder,
                                    std::string& placed) {
-    const std::string wanted = join_path(folder, node.name, kStyle);
-    for (int n = 1;; ++n) {
-      std::string candidate = n == 1 ? wanted : numbered_candidate(wanted, n, kStyle);
-      int err = faults_.rename ? faults_.rename(source, candidate) : rename_noreplace(source, candidate);
-      if (err == 0) {
-        placed = candidate;
-        add_done(file_bytes(node));
-        return std::nullopt;
-      }
-      if (err == EEXIST || err == ENOTEMPTY) continue;
-      // Another file system, or one without a no-replace rename: copy, then remove what was copied.
-      if (err == EXDEV || err == EINVAL) break;
-      return Failure{err, source};
+    const ClaimedName moved =
+        claim_free_name(join_path(folder, node.name, kStyle), [&](const std::string& to) {
+          const int err = faults_.rename ? faults_.rename(source, to) : rename_noreplace(source, to);
+          return err == ENOTEMPTY ? EEXIST : err;
+        });
+    if (moved.error == 0) {
+      placed = moved.path;
+      add_done(file_bytes(node));
+      return std::nullopt;
     }
+    // Another file system, or one without a no-replace rename: copy, then remove what was copied.
+    if (moved.error != EXDEV && moved.error != EINVAL) return Failure{moved.error, source};
     if (auto f = copy_into(source, node, folder, placed)) return f;
     return remove_copied(source, node);
   }
@@ -158,12 +138,13 @@ class Engine {
  private:
   std::optional<Failure> copy_top(const std::string& source, const Node& node, const std::string& wanted,
                                   std::string& placed) {
-    for (int n = 1;; ++n) {
-      placed = n == 1 ? wanted : numbered_candidate(wanted, n, kStyle);
-      int err = 0;
-      auto f = copy_node(source, node, placed, err);
-      if (err != EEXIST) return f;
-    }
+    std::optional<Failure> failure;
+    placed = claim_free_name(wanted, [&](const std::string& target) {
+               int claim_error = 0;
+               failure = copy_node(source, node, target, claim_error);
+               return claim_error == EEXIST ? EEXIST : 0;
+             }).path;
+    return failure;
   }
 
   // Makes `target` exclusively. `claim_error` receives the errno of that first create, so the caller can
@@ -250,19 +231,6 @@ class Engine {
       if (::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) == 0) continue;
       if ((errno == ENOTSUP || errno == EOPNOTSUPP) && !moving_) continue;
       return errno;
-    }
-    return 0;
-  }
-
-  static int write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-      ssize_t n = ::write(fd, data, size);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      data += n;
-      size -= static_cast<std::size_t>(n);
     }
     return 0;
   }

@@ -1,17 +1,19 @@
-// Reading a conversion's source whole and writing its result beside it under a free name.
+// Reading a conversion's source whole and writing its result beside it under a free name: the blocks every
+// conversion shares (images to JPEG, bank statements both ways).
 #pragma once
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 
+#include "common/file_names.hpp"
 #include "common/result.hpp"
 
-namespace od::bookkeeping::bank {
+namespace od {
 
 // Larger sources are refused: a multi-gigabyte file picked by mistake must not exhaust memory.
 inline constexpr std::size_t max_input_bytes = 512u * 1024u * 1024u;
 
+// "Bestand niet gevonden: P", "Geen toegang tot P", "Kan P niet lezen: ..." with the path as received.
 Result<std::string> read_input_file(const std::string& path);
 
 // The source path with its extension replaced by `extension` (a leading dot does not start one).
@@ -19,24 +21,18 @@ std::string replace_extension(std::string_view source, std::string_view extensio
 
 // A result being written beside its source, created exclusively under the first free name ("x.xml",
 // "x (2).xml", ...). Unless commit() succeeds the file is removed again, so a failed conversion leaves no
-// partial file.
+// partial file. The errors read "Kan P niet opslaan: ...".
 class FileBesideSource {
  public:
   static Result<FileBesideSource> create(const std::string& source, std::string_view extension);
-  FileBesideSource(FileBesideSource&& other) noexcept;
-  FileBesideSource& operator=(FileBesideSource&&) = delete;
-  ~FileBesideSource();
 
   Result<void> write(std::string_view bytes);
   // Closes the file; returns its path.
   Result<std::string> commit();
 
  private:
-  FileBesideSource(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
-  void discard() noexcept;
-  std::string path_;
-  int fd_ = -1;
-  bool committed_ = false;
+  explicit FileBesideSource(UniqueFile file) : file_(std::move(file)) {}
+  UniqueFile file_;
 };
 
 // Creates the file exclusively under the first free name ("x.xml", "x (2).xml", ...) and writes the bytes;
@@ -44,4 +40,4 @@ class FileBesideSource {
 Result<std::string> write_beside_source(const std::string& source, std::string_view extension,
                                         std::string_view bytes);
 
-}  // namespace od::bookkeeping::bank
+}  // namespace od
