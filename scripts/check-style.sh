@@ -30,6 +30,32 @@ check prettier bash -c 'cd ui && npx prettier --check --log-level warn .'
 # import cycles (ui/eslint/layers.js).
 check eslint-layers bash -c 'cd ui && npx eslint --max-warnings 0 src'
 
+# C++ layering: a subsystem includes only common/, platform/ and its own folder; common/ includes nothing
+# else, platform/ only common/, webview/ only common/ and platform/. The shell wires everything together.
+cpp_layers() {
+  local status=0 file top allowed inc
+  while IFS= read -r -d '' file; do
+    [[ -f $file ]] || continue
+    top=${file#*/}
+    top=${top%%/*}
+    case $top in
+      shell | *.cpp | *.hpp | *.md) continue ;;
+      common) allowed="common" ;;
+      platform) allowed="common platform" ;;
+      webview) allowed="common platform webview" ;;
+      *) allowed="common platform $top" ;;
+    esac
+    while IFS= read -r inc; do
+      if [[ " $allowed " != *" $inc "* ]]; then
+        echo "$file includes $inc/"
+        status=1
+      fi
+    done < <(sed -n 's,^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([a-z_]*\)/.*,\1,p' "$file" | sort -u)
+  done < <(git ls-files -z --cached --others --exclude-standard 'src/*' 'tests/*' | grep -zE '\.(cpp|hpp|h)$')
+  return $status
+}
+check cpp-layers cpp_layers
+
 mkdir -p "$(dirname "$out")"
 {
   echo '<?xml version="1.0" encoding="UTF-8"?>'
