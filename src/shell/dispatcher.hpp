@@ -14,8 +14,8 @@
 namespace od::shell {
 
 enum class Kind {
-  // Answered before invoke_handler returns, on the thread that delivered the request: the window thread on
-  // the desktop, the connection's own thread in loopback mode. Only for short work.
+  // Answered before invoke_handler returns, on the window (main) thread, where both transports deliver every
+  // request. Only for short work: the windows wait meanwhile.
   Inline,
   Task,      // light work on the task pool
   Blocking,  // slow work on the blocking pool
