@@ -148,6 +148,11 @@ describe('findCounterparty', () => {
       ],
       'Maple & Co Consulting',
     ],
+    [
+      'a freelance platform names the supplier after "Freelancer:"',
+      ['INVOICE', 'Date: Mar 4, 2025', 'Freelancer: Anna Kowalska', 'Client: Jansen Advies B.V.', 'Total $350.00'],
+      'Anna Kowalska',
+    ],
     ['an acronym with its legal form', ['KPN B.V.', 'Postbus 30000', '2500 GA Den Haag', 'Factuur'], 'KPN B.V.'],
     [
       'OCR: noughts in a name in capitals are the letter O',

@@ -8,9 +8,10 @@ export type Party = 'customer' | 'supplier';
 
 const CUSTOMER_LABEL_RE =
   /^(?:(factuuradres|afleveradres|leveradres|bill(?:ed)?\s*to|invoice\s*to|ship\s*to|sold\s*to|deliver\s*to|klant(?:gegevens)?|debiteur|aan|t\.?\s?a\.?\s?v\.?|ter attentie van|customer|client|uw\s+gegevens|verzekeringnemer|polishouder|factuur\s+aan|rechnungsempf[äa]nger|rechnungsadresse|lieferadresse|lieferanschrift|warenempf[äa]nger|empf[äa]nger|k[äa]ufer|kunde|auftraggeber|buyer|recipient|purchaser|destinataire|adresse\s+de\s+(?:facturation|livraison)|factur[ée]\s+[àa]|livr[ée]\s+[àa]|acheteur|nabywca|odbiorca|kupuj[ąa]cy|p[łl]atnik|k[öo]pare)\b\s*:?|naam\s*:?\s|to\s*(?::|$))/i;
-// "Van" and "From" also open sentences: as labels they stand alone or take a colon.
+// "Van", "From" and the English role words also open sentences or item lines: as labels they
+// stand alone or take a colon.
 const SUPPLIER_LABEL_RE =
-  /^(?:(?:leverancier|verkoper|afzender|seller|supplier|vendor|sold\s+by|verkauft\s+von|vendu\s+par|verkocht\s+door|lieferant|verk[äa]ufer|rechnungssteller|rechnungsersteller|absender|fournisseur|vendeur|[ée]metteur|sprzedawca|wystawca|s[äa]ljare|leverant[øo]r)\b\s*:?|(?:van|from)\s*(?::|$))/i;
+  /^(?:(?:leverancier|verkoper|afzender|seller|supplier|vendor|leistungserbringer|dienstleister|prestataire|sold\s+by|verkauft\s+von|vendu\s+par|verkocht\s+door|lieferant|verk[äa]ufer|rechnungssteller|rechnungsersteller|absender|fournisseur|vendeur|[ée]metteur|sprzedawca|wystawca|s[äa]ljare|leverant[øo]r)\b\s*:?|(?:van|from|freelancer|contractor|(?:service\s+)?provider)\s*(?::|$))/i;
 // "t.a.v. J. Jansen" follows the company it is addressed to.
 const ATTENTION_RE = /^(?:t\.?\s?a\.?\s?v\.?|attn\.?|attention|z\.\s?hd\.?|zu\s+h[äa]nden|[àa]\s+l['’]attention)\b/i;
 
