@@ -10,14 +10,13 @@ work=$(mktemp -d)
 source_pid=""
 trap 'kill $xvfb_pid 2>/dev/null || true; kill $app_pid 2>/dev/null || true; [ -n "$source_pid" ] && kill $source_pid 2>/dev/null; rm -rf "$work"' EXIT
 
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and names it once it takes connections: a number chosen here could
+# be taken by another run of this test between the look and the start, and the two would share a screen.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
 
 export HOME=$work XDG_RUNTIME_DIR=$work/run ASAN_OPTIONS=detect_leaks=0
 unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME WAYLAND_DISPLAY
