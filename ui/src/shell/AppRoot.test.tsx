@@ -55,8 +55,11 @@ async function mount(fs: TestFs, stored: Record<string, unknown>) {
 }
 
 const toasts = () => screen.queryAllByRole('status').map((s) => s.textContent);
+// Pressed in the file list, where the list's own keys count too.
 const key = (k: string, extra: Partial<KeyboardEventInit> = {}) =>
-  act(async () => void fireEvent.keyDown(document.body, { key: k, ...extra }));
+  act(
+    async () => void fireEvent.keyDown(screen.getAllByRole('listbox', { name: 'Bestanden' })[0], { key: k, ...extra }),
+  );
 const rowsOf = (pane: string) =>
   [...screen.getByRole('region', { name: pane }).querySelectorAll('[role=option]')].map(
     (o) => o.firstElementChild?.textContent ?? '',

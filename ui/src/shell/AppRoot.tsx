@@ -3,7 +3,6 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { runningInShell } from '../platform';
 import type { FileEntry } from '../explorer/model/fileEntry';
-import { errorText } from '../explorer/model/errors';
 import { PC } from '../explorer/model/location';
 import { fileSystem } from '../explorer/fs/fileSystem';
 import type { FileSystem } from '../explorer/fs/types';
@@ -22,17 +21,37 @@ import { PaneSection } from './PaneSection';
 import { useToast } from './toasts';
 import { useTheme } from './theme';
 import { Sidebar, SIDEBAR_COLLAPSED_WIDTH, SIDEBAR_WIDTH } from './Sidebar';
-import { openNewWindow } from './windowOps';
 import { useWindowPanes } from './useWindowPanes';
 import { useSidebarModel } from './useSidebarModel';
 import { useFirstPaneStart, useDualPaneStart } from './usePaneStart';
 import { useActiveLocation } from './useActiveLocation';
 import { usePaneRefresh } from './usePaneRefresh';
 import { useExternalDrop } from './useExternalDrop';
-import { useWindowKeys } from './windowKeys';
+import { useWindowCommands } from './useWindowCommands';
+import { useHotkeys } from './commands/useHotkeys';
+import { hotkeyMap, hotkeyText, type HotkeyName } from './commands/hotkeys';
+import { CommandPalette } from './commands/CommandPalette';
+import { ShortcutsOverview } from './commands/ShortcutsOverview';
+import type { NavAction } from '../explorer/nav/NavigationBar';
 import { escapeInList, filterFieldKey } from './paneKeys';
 
 const PANE_LIST_WIDTH = 540;
+
+const navHotkeyNames: Partial<Record<NavAction, HotkeyName>> = {
+  back: 'back',
+  forward: 'forward',
+  up: 'up',
+  refresh: 'refresh',
+  favorite: 'favorite',
+  palette: 'palette',
+  dataColumns: 'dataColumns',
+  togglePreview: 'togglePreview',
+  filter: 'filter',
+};
+/** The keys the navigation bar names on its buttons: every one of them works in this window. */
+const navHotkeys = Object.fromEntries(
+  Object.entries(navHotkeyNames).map(([action, name]) => [action, hotkeyText(hotkeyMap[name])]),
+) as Partial<Record<NavAction, string>>;
 
 /** What must stay free for the side bar and the file lists when the preview opens. */
 export function reservedWidth(sidebarCollapsed: boolean, dualPane: boolean): number {
@@ -43,7 +62,7 @@ export function reservedWidth(sidebarCollapsed: boolean, dualPane: boolean): num
 
 export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const show = useToast();
-  useTheme();
+  const theme = useTheme();
   const inShell = runningInShell();
   const onError = useCallback((message: string) => show({ message, tone: 'error' }), [show]);
   const prefs = useDisplayPrefs();
@@ -61,9 +80,12 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const sectionRefs = [useRef<HTMLElement>(null), useRef<HTMLElement>(null)];
   const listRefs = [useRef<HTMLDivElement>(null), useRef<HTMLDivElement>(null)];
   const [renaming, setRenaming] = useState<Renaming | null>(null);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const [shortcutsOpen, setShortcutsOpen] = useState(false);
+  const [editingAddress, setEditingAddress] = useState<number | null>(null);
 
   // Everything that acts reads the latest panes and the pane active now, never a render's copy.
-  const latest = useLatest({ panes, active, dual, sections });
+  const latest = useLatest({ panes, active, dual, sections, view, dataColumns: prefs.dataColumns });
   const activeExplorer = () => latest.current.panes[latest.current.active].explorer;
   const focusList = (index = latest.current.active) => requestAnimationFrame(() => listRefs[index].current?.focus());
   const actions = useMemo(
@@ -97,16 +119,57 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     refuse: show,
     copy: (i, paths) => void actions.copyInto(i, paths),
   });
-  useWindowKeys(() => ({
+  const toggleDataColumns = () => {
+    // Data columns live in the details view.
+    if (!latest.current.dataColumns && latest.current.view !== 'details') setView('details');
+    updateDisplayPrefs({ dataColumns: !latest.current.dataColumns });
+  };
+  const commandInputs = {
+    panes,
+    active,
+    dual,
+    tabs: prefs.tabs,
+    dataColumns: prefs.dataColumns,
+    view,
+    theme: theme.preference,
+    sidebarCollapsed,
+    previewOpen,
+    sections,
+    driveLabels,
+    isFavorite: fav.isFavorite,
+  };
+  const latestInputs = useLatest(commandInputs);
+  const commands = useWindowCommands(commandInputs, {
+    latest: () => latestInputs.current,
     actions,
-    location: activeExplorer().store.get().location,
-    focused: activeExplorer().focusedFile,
-    entryLocations: latest.current.sections.flatMap((s) => s.entries.map((e) => e.location)),
-    navigate: (location) => void activeExplorer().navigate(location),
+    show,
+    focusList,
+    setActivePane: setActiveIndex,
+    editAddress: setEditingAddress,
+    focusFilter: (i) => {
+      const field = sectionRefs[i].current?.querySelector<HTMLInputElement>('input[aria-label="Bestanden filteren"]');
+      field?.focus();
+      field?.select();
+    },
+    setView,
+    setTheme: theme.setPreference,
     toggleSidebar: () => setSidebarCollapsed((c) => !c),
-    newWindow: (location) =>
-      openNewWindow(location).catch((err: unknown) => show({ message: errorText(err), tone: 'error' })),
-  }));
+    togglePreview: () => setPreviewOpen((o) => !o),
+    toggleDataColumns,
+    openPalette: () => setPaletteOpen(true),
+    showShortcuts: () => setShortcutsOpen(true),
+  });
+  useHotkeys(commands, {
+    enabled: !paletteOpen && !shortcutsOpen,
+    onDisabled: (c) => show({ message: c.disabledReason || c.label, tone: 'info' }),
+  });
+  const activeFiles = panes[active].explorer.visibleFiles;
+  const pickFile = (file: FileEntry) => {
+    const x = activeExplorer();
+    const index = x.visibleFiles.findIndex((f) => f.id === file.id);
+    if (index >= 0) x.select(index, 'replace');
+    focusList();
+  };
 
   const renderRename = (entry: FileEntry) => (
     <RenameInPlace
@@ -117,12 +180,6 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     />
   );
   const favoriteTarget = activeLocation && activeLocation !== PC ? activeLocation : null;
-  const toggleDataColumns = () => {
-    // Data columns live in the details view.
-    if (!prefs.dataColumns && view !== 'details') setView('details');
-    updateDisplayPrefs({ dataColumns: !prefs.dataColumns });
-  };
-
   return (
     <div className="flex h-full w-full bg-app text-fg">
       <Sidebar
@@ -133,6 +190,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
         onOpen={(location) => void activeExplorer().navigate(location)}
         favorites={fav}
         counts={counts}
+        onShortcuts={() => setShortcutsOpen(true)}
       />
       <main className="m-2 ml-0 flex min-w-0 flex-1 overflow-hidden rounded-xl border border-line bg-surface shadow-card">
         {[0, 1].map((i) =>
@@ -148,6 +206,10 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
               sectionRef={sectionRefs[i]}
               listRef={listRefs[i]}
               onActivate={() => setActiveIndex(i)}
+              editingAddress={editingAddress === i}
+              onEditAddress={(on) => setEditingAddress(on ? i : null)}
+              onPalette={() => setPaletteOpen(true)}
+              navHotkeys={navHotkeys}
               onOpen={(entry) => void actions.open(entry)}
               favorite={
                 i === active && favoriteTarget
@@ -179,6 +241,14 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
         ) : null}
       </main>
       <TransferToast subscribe={listenTransferProgress} />
+      <CommandPalette
+        open={paletteOpen}
+        onOpenChange={setPaletteOpen}
+        commands={commands}
+        files={activeFiles}
+        onPickFile={pickFile}
+      />
+      <ShortcutsOverview open={shortcutsOpen} onOpenChange={setShortcutsOpen} commands={commands} />
     </div>
   );
 }

@@ -1,17 +1,15 @@
 // One pane of the window: tabs (when on), navigation bar and file list, with the drop overlay.
-import { useState, type KeyboardEvent, type ReactNode, type RefObject } from 'react';
+import { type KeyboardEvent, type ReactNode, type RefObject } from 'react';
 import { breadcrumbs, normalizeAddress, parseSearchLocation, PC } from '../explorer/model/location';
 import type { FileEntry } from '../explorer/model/fileEntry';
-import { NavigationBar } from '../explorer/nav/NavigationBar';
+import { NavigationBar, type NavAction } from '../explorer/nav/NavigationBar';
 import { TabBar } from '../explorer/nav/TabBar';
 import type { Pane } from '../explorer/state/usePane';
 import type { Explorer } from '../explorer/state/useExplorer';
 import { FileList } from '../explorer/views/FileList';
 import { SelectionBar } from '../explorer/views/SelectionBar';
 import type { ViewModeId } from '../explorer/views/viewModes';
-
-// Only the shortcuts this window handles today are shown on the buttons.
-const NAV_HOTKEYS = { favorite: 'Ctrl+D' } as const;
+import { hotkeyMap, hotkeyText } from './commands/hotkeys';
 
 /** What an empty list says. */
 export function emptyMessage(x: Pick<Explorer, 'location' | 'query' | 'typeFilter'>): string {
@@ -38,6 +36,10 @@ export interface PaneSectionProps {
   sectionRef: RefObject<HTMLElement | null>;
   listRef: RefObject<HTMLDivElement | null>;
   onActivate: () => void;
+  editingAddress: boolean;
+  onEditAddress: (editing: boolean) => void;
+  onPalette: () => void;
+  navHotkeys: Partial<Record<NavAction, string>>;
   onOpen: (entry: FileEntry) => void;
   favorite: { isFavorite: boolean; onToggle: () => void } | null;
   previewOpen: boolean;
@@ -54,7 +56,6 @@ export interface PaneSectionProps {
 
 export function PaneSection(p: PaneSectionProps) {
   const x = p.pane.explorer;
-  const [editing, setEditing] = useState(false);
   const crumbs = x.location ? breadcrumbs(x.location, p.driveLabels) : [];
   const labelFor = (l: string | null) => locationLabel(l, p.driveLabels) ?? 'Nieuw tabblad';
 
@@ -76,6 +77,8 @@ export function PaneSection(p: PaneSectionProps) {
           onActivate={(id) => void p.pane.activate(id)}
           onClose={(id) => void p.pane.closeTab(id)}
           onNew={() => void p.pane.openTab()}
+          closeHotkey={hotkeyText(hotkeyMap.closeTab)}
+          newHotkey={hotkeyText(hotkeyMap.newTab)}
         />
       ) : null}
       <NavigationBar
@@ -90,8 +93,8 @@ export function PaneSection(p: PaneSectionProps) {
         onRefresh={() => void x.refresh()}
         onNavigate={(l) => void x.navigate(l)}
         addressText={x.location === PC ? 'Deze pc' : (x.location ?? '')}
-        editingAddress={editing}
-        onEditAddress={setEditing}
+        editingAddress={p.editingAddress}
+        onEditAddress={p.onEditAddress}
         onSubmitAddress={(text) => x.navigate(normalizeAddress(text))}
         favorite={p.favorite}
         query={x.query}
@@ -106,7 +109,8 @@ export function PaneSection(p: PaneSectionProps) {
         dataColumns={p.dataColumns}
         onToggleDataColumns={p.onToggleDataColumns}
         onSearch={null}
-        hotkeys={NAV_HOTKEYS}
+        onPalette={p.onPalette}
+        hotkeys={p.navHotkeys}
       />
       <FileList
         entries={x.visibleFiles}

@@ -3,7 +3,7 @@ import type { FileEntry } from '../explorer/model/fileEntry';
 import type { Pane } from '../explorer/state/usePane';
 import type { FileSystem, TransferResult } from '../explorer/fs/types';
 import type { ToastInput } from './toastList';
-import { actionKey, createFileActions, sidebarShortcut } from './fileActions';
+import { createFileActions } from './fileActions';
 import { NO_PROGRAM_TEXT } from '../explorer/model/errors';
 
 const file = (name: string, extra: Partial<FileEntry> = {}): FileEntry => ({
@@ -139,30 +139,4 @@ describe('file actions', () => {
     expect(removeFiles).not.toHaveBeenCalled();
     expect(toasts).toEqual([]);
   });
-
-  test.each([
-    [{ key: 'F2' }, 'rename'],
-    [{ key: 'Delete' }, 'delete'],
-    [{ key: 'N', ctrlKey: true, shiftKey: true }, 'newFolder'],
-    [{ key: 'n', ctrlKey: true }, 'newWindow'],
-    [{ key: 'v', ctrlKey: true }, 'paste'],
-    [{ key: 'd', metaKey: true }, 'favorite'],
-    [{ key: 'c', ctrlKey: true, altKey: true }, null],
-    [{ key: 'Delete', shiftKey: true }, null],
-    [{ key: 'c' }, null],
-  ])('key %j', (e, action) => {
-    expect(actionKey({ ctrlKey: false, shiftKey: false, altKey: false, ...e })).toBe(action);
-  });
-});
-
-test.each([
-  [{ key: '1', altKey: true }, 0],
-  [{ key: '9', altKey: true }, 8],
-  [{ key: '0', altKey: true }, 9],
-  [{ key: '¡', code: 'Digit1', altKey: true }, 0],
-  [{ key: '1', altKey: true, ctrlKey: true }, null],
-  [{ key: '1' }, null],
-  [{ key: 'a', altKey: true }, null],
-])('side bar shortcut %j', (e, index) => {
-  expect(sidebarShortcut({ ctrlKey: false, shiftKey: false, altKey: false, ...e })).toBe(index);
 });

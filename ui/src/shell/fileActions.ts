@@ -88,6 +88,10 @@ export function createFileActions(ctx: ActionContext) {
       }
     },
 
+    async openWith(entry: FileEntry): Promise<void> {
+      await ctx.fs.openWithDialog(entry).catch(fail(ctx.show, 'error'));
+    },
+
     async reveal(entry: FileEntry): Promise<void> {
       await ctx.fs.reveal(entry).catch(fail(ctx.show, 'info'));
     },
@@ -225,45 +229,3 @@ export function createFileActions(ctx: ActionContext) {
 }
 
 export type FileActions = ReturnType<typeof createFileActions>;
-
-/** The keys of the file actions while the list or the window has the focus (not in a text field). */
-export type ActionKey =
-  'rename' | 'delete' | 'copy' | 'cut' | 'paste' | 'newFolder' | 'favorite' | 'sidebar' | 'newWindow';
-
-export function actionKey(e: {
-  key: string;
-  ctrlKey: boolean;
-  metaKey?: boolean;
-  shiftKey: boolean;
-  altKey: boolean;
-}): ActionKey | null {
-  const ctrl = e.ctrlKey || !!e.metaKey;
-  if (e.altKey) return null;
-  if (!ctrl && !e.shiftKey && e.key === 'F2') return 'rename';
-  if (!ctrl && !e.shiftKey && e.key === 'Delete') return 'delete';
-  if (!ctrl) return null;
-  const k = e.key.toLowerCase();
-  if (e.shiftKey) return k === 'n' ? 'newFolder' : null;
-  if (k === 'c') return 'copy';
-  if (k === 'x') return 'cut';
-  if (k === 'v') return 'paste';
-  if (k === 'd') return 'favorite';
-  if (k === 'b') return 'sidebar';
-  if (k === 'n') return 'newWindow';
-  return null;
-}
-
-/** Alt+1 … Alt+9 and Alt+0: the index of the side bar's numbered entry, or null. */
-export function sidebarShortcut(e: {
-  key: string;
-  code?: string;
-  ctrlKey: boolean;
-  metaKey?: boolean;
-  shiftKey: boolean;
-  altKey: boolean;
-}): number | null {
-  if (!e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return null;
-  const digit = /^Digit([0-9])$/.exec(e.code ?? '')?.[1] ?? (/^[0-9]$/.test(e.key) ? e.key : null);
-  if (digit === null) return null;
-  return digit === '0' ? 9 : Number(digit) - 1;
-}

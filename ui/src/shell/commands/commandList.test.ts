@@ -1,0 +1,202 @@
+import { describe, expect, test } from 'vitest';
+import { buildCommandList, favoriteTargetOf, type CommandState } from './commandList';
+import { commandState, fileAt, folderAt } from './testState';
+
+const demo = fileAt('/x', { id: 'demo:inkoop/factuur.pdf', path: undefined, name: 'factuur.pdf' });
+const drive = { ...folderAt('/'), kind: 'drive' as const, name: 'Systeem' };
+
+function pick(over: Partial<CommandState>, id: string) {
+  const c = buildCommandList(commandState(over)).find((x) => x.id === id);
+  if (!c) return null;
+  return { label: c.label, reason: c.disabledReason, hint: c.hint, hidden: c.hidden };
+}
+
+describe('labels and disabled reasons follow the state', () => {
+  test.each([
+    [
+      'only a demo file: no clipboard',
+      { selection: [demo], focused: demo },
+      'copy-files',
+      'Kopieer bestand naar klembord',
+      'Alleen voor bestanden op schijf',
+    ],
+    ['nothing focused', { focused: null, selection: [] }, 'copy-path', 'Kopieer pad', 'Geen bestand geselecteerd'],
+    [
+      'a folder: open-with',
+      { focused: folderAt('/d/Klanten'), selection: [folderAt('/d/Klanten')] },
+      'open-with',
+      'Openen met andere app…',
+      'Dit is een map',
+    ],
+    ['a folder: open', { focused: folderAt('/d/Klanten') }, 'open', 'Map openen', undefined],
+    ['a file: open', {}, 'open', 'Openen in standaardprogramma', undefined],
+    [
+      'three disk files',
+      { selection: [fileAt('/d/a'), fileAt('/d/b'), fileAt('/d/c')] },
+      'cut-files',
+      'Knip 3 bestanden',
+      undefined,
+    ],
+    [
+      'two with a drive: delete',
+      { selection: [fileAt('/d/a'), fileAt('/d/b'), drive] },
+      'delete',
+      '2 items verwijderen',
+      undefined,
+    ],
+    [
+      'only a drive: delete',
+      { focused: drive, selection: [drive] },
+      'delete',
+      'Verwijderen',
+      'Stations kunnen niet worden verwijderd',
+    ],
+    [
+      'a drive: rename',
+      { focused: drive, selection: [drive] },
+      'rename',
+      'Naam wijzigen',
+      'De naam van een station kan hier niet worden gewijzigd',
+    ],
+    [
+      'the drive list: new folder',
+      { location: 'pc:' },
+      'new-folder',
+      'Nieuwe map',
+      'Hier kan geen map worden gemaakt (Deze pc of de demo-administratie)',
+    ],
+    [
+      'the demo: paste',
+      { location: 'demo:inkoop' },
+      'paste-files',
+      'Plakken in deze map',
+      'Open eerst een map om in te plakken',
+    ],
+    [
+      'folders only: status',
+      { selection: [folderAt('/d/k')] },
+      'status-vraag',
+      'Markeer als vraag klant',
+      'Selecteer een of meer bestanden (geen mappen)',
+    ],
+    ['no history', { canGoBack: false }, 'back', 'Terug', 'Geen vorige map'],
+    ['the top', { canGoUp: false }, 'up', 'Naar bovenliggende map', 'Dit is het hoogste niveau'],
+    ['no filter', {}, 'clear-filter', 'Filter wissen', 'Er is geen filter actief'],
+    [
+      'a favourite',
+      { favoriteTarget: { location: '/d', label: 'Klanten', isFavorite: true, marking: null } },
+      'favorite',
+      '"Klanten" verwijderen uit favorieten',
+      undefined,
+    ],
+    ['no favourite target', { favoriteTarget: null }, 'favorite', 'Toevoegen aan favorieten', 'Kies een map'],
+    ['no marking of its own', {}, 'mark-geen', 'Markering van "d" verwijderen', 'Deze map heeft geen eigen markering'],
+    ['no target to mark', { favoriteTarget: null }, 'mark-debiteuren', 'Map markeren als debiteuren', 'Kies een map'],
+    [
+      'tabs off: new tab',
+      { tabs: { on: false, count: 1 } },
+      'new-tab',
+      'Nieuw tabblad',
+      'Zet tabbladen aan in Instellingen > Weergave',
+    ],
+    ['one tab', { tabs: { on: true, count: 1 } }, 'close-tab', 'Tabblad sluiten', 'Het laatste tabblad blijft open'],
+    ['one tab: cycling', { tabs: { on: true, count: 1 } }, 'next-tab', 'Volgend tabblad', 'Er is maar één tabblad'],
+    [
+      'a focused folder: new tab',
+      { focused: folderAt('/d/Klanten') },
+      'new-tab',
+      'Open Klanten in een nieuw tabblad',
+      undefined,
+    ],
+    [
+      'one pane',
+      { dual: { on: false, otherLocation: null } },
+      'other-pane',
+      'Naar het andere paneel',
+      'Zet twee panelen aan in Instellingen > Weergave',
+    ],
+    [
+      'the other pane shows nothing',
+      { dual: { on: true, otherLocation: null } },
+      'copy-to-other-pane',
+      'Kopiëren naar het andere paneel',
+      'Het andere paneel heeft geen map open',
+    ],
+    [
+      'only a drive to transfer',
+      { selection: [drive] },
+      'move-to-other-pane',
+      'Verplaatsen naar het andere paneel',
+      'Geen bestanden geselecteerd',
+    ],
+    ['a collapsed side bar', { sidebarCollapsed: true }, 'toggle-sidebar', 'Zijbalk uitklappen', undefined],
+    ['two panes on', {}, 'toggle-dual-pane', 'Eén paneel', undefined],
+  ] as [string, Partial<CommandState>, string, string, string | undefined][])('%s', (_n, over, id, label, reason) => {
+    expect(pick(over, id)).toMatchObject({ label, reason });
+  });
+
+  test.each([
+    ['next-tab while tabs are off', { tabs: { on: false, count: 1 } }, 'next-tab', true],
+    ['next-tab while tabs are on', {}, 'next-tab', false],
+    ['transfers with one pane', { dual: { on: false, otherLocation: null } }, 'move-to-other-pane', true],
+    ['the palette always', {}, 'palette', true],
+  ] as [string, Partial<CommandState>, string, boolean][])('hidden: %s', (_n, over, id, hidden) => {
+    expect(!!pick(over, id)?.hidden).toBe(hidden);
+  });
+
+  test('hints: the sort direction, the active view and theme, the file count, the other pane', () => {
+    expect(pick({ sort: { key: 'size', direction: 'desc' } }, 'sort-size')?.hint).toBe('aflopend');
+    expect(pick({}, 'sort-size')?.hint).toBeUndefined();
+    expect(pick({ view: 'tiles' }, 'view-tiles')).toMatchObject({ label: 'Weergave: tegels', hint: 'actief' });
+    expect(pick({ theme: 'dark' }, 'theme-dark')?.hint).toBe('actief');
+    expect(pick({ selection: [fileAt('/d/a'), fileAt('/d/b')] }, 'status-geboekt')?.hint).toBe('2 bestanden');
+    expect(
+      pick(
+        { favoriteTarget: { location: '/d', label: 'd', isFavorite: false, marking: 'crediteuren' } },
+        'mark-crediteuren',
+      )?.hint,
+    ).toBe('actief');
+    expect(pick({}, 'mark-debiteuren')?.hint).toBe('verkoopfacturen');
+    expect(pick({}, 'copy-to-other-pane')?.hint).toBe('/e');
+  });
+
+  test('the side-bar entries get Alt and a digit, the tenth Alt+0, the eleventh none', () => {
+    const sidebarEntries = Array.from({ length: 11 }, (_, i) => ({ id: `e${i}`, label: `E${i}`, location: `/e${i}` }));
+    const go = buildCommandList(commandState({ sidebarEntries })).filter((c) => c.id.startsWith('go-'));
+    expect(go.map((c) => c.hotkeys?.[0]?.key ?? null)).toEqual([
+      '1',
+      '2',
+      '3',
+      '4',
+      '5',
+      '6',
+      '7',
+      '8',
+      '9',
+      '0',
+      null,
+    ]);
+    expect(go[0]).toMatchObject({ label: 'Ga naar E0', keywords: ['/e0'] });
+  });
+
+  test('a command acts on what its state named', () => {
+    const log: string[] = [];
+    const selection = [fileAt('/d/a.pdf'), folderAt('/d/k'), fileAt('/d/b.pdf')];
+    const list = buildCommandList(commandState({ selection }, log));
+    for (const id of ['status-geboekt', 'copy-name', 'new-tab']) list.find((c) => c.id === id)!.run();
+    expect(log).toEqual([
+      'setStatus "geboekt" ' + JSON.stringify([selection[0], selection[2]]),
+      'copyText "a.pdf" "Bestandsnaam"',
+      'newTab "/d"',
+    ]);
+  });
+});
+
+test.each([
+  ['the focused folder', folderAt('/a/Klanten'), '/a', '/a/Klanten'],
+  ['a focused file: the folder shown', fileAt('/a/x.pdf'), '/a', '/a'],
+  ['a focused drive on the drive list: nothing', { ...folderAt('pc:'), kind: 'drive' as const }, 'pc:', null],
+  ['nothing focused in the drive list: nothing', null, 'pc:', null],
+])('the favourite target: %s', (_name, focused, location, target) => {
+  expect(favoriteTargetOf(focused, location)).toBe(target);
+});
