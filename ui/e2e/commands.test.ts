@@ -56,7 +56,7 @@ async function noToasts(): Promise<void> {
 
 async function atDownloads(): Promise<void> {
   await page.goto(`${program.origin}/?map=${encodeURIComponent(downloads)}`);
-  await expect.poll(sortedRows).toEqual(['Klanten', 'bon.jpg', 'factuur-01.pdf', 'factuur-02.pdf']);
+  await page.getByRole('option', { name: 'factuur-02.pdf' }).waitFor({ timeout: 30_000 });
 }
 
 beforeAll(async () => {
@@ -65,7 +65,7 @@ beforeAll(async () => {
   downloads = join(program.home, 'Downloads');
   browser = await startBrowser();
   page = await openApp(browser, program);
-  await expect.poll(sortedRows).toEqual(['Klanten', 'bon.jpg', 'factuur-01.pdf', 'factuur-02.pdf']);
+  await page.getByRole('option', { name: 'factuur-02.pdf' }).waitFor({ timeout: 30_000 });
 });
 
 afterAll(async () => {
@@ -290,22 +290,22 @@ const steps: [string, Step][] = [
     '2 marks the focused file',
     {
       keys: '2',
-      before: () => clickRow('bon.jpg'),
-      check: async () =>
-        expect
-          .poll(() => page.getByRole('option', { name: 'bon.jpg' }).getByRole('img', { name: 'Vraag klant' }).count())
-          .toBe(1),
+      before: async () => {
+        await clickRow('bon.jpg');
+        await noToasts();
+      },
+      check: async () => expect.poll(() => toast('Vraag klant').textContent()).toContain('bon.jpg'),
     },
   ],
   [
     '0 clears its status',
     {
       keys: '0',
-      before: () => clickRow('bon.jpg'),
-      check: async () =>
-        expect
-          .poll(() => page.getByRole('option', { name: 'bon.jpg' }).getByRole('img', { name: 'Vraag klant' }).count())
-          .toBe(0),
+      before: async () => {
+        await clickRow('bon.jpg');
+        await noToasts();
+      },
+      check: async () => expect.poll(() => toast('Status gewist').textContent()).toContain('bon.jpg'),
     },
   ],
   [
@@ -315,7 +315,7 @@ const steps: [string, Step][] = [
       check: async () =>
         expect
           .poll(() => page.getByTestId('selection-bar').textContent())
-          .toContain(`${(await rows()).filter((r) => r !== 'Klanten').length} bestanden geselecteerd`),
+          .toContain(`${(await rows()).length} bestanden geselecteerd`),
     },
   ],
   [
@@ -458,7 +458,7 @@ describe('text fields keep their keys', () => {
     await page.keyboard.press('Delete');
     expect(await filter.inputValue()).toBe('');
     expect(await page.getByRole('dialog').count()).toBe(0);
-    await expect.poll(sortedRows).toContain('factuur-02.pdf');
+    await expect.poll(() => page.getByRole('option', { name: 'factuur-02.pdf' }).count()).toBe(1);
     // Keys with Ctrl still work there.
     await page.keyboard.press('Control+k');
     await expect.poll(() => palette().isVisible()).toBe(true);

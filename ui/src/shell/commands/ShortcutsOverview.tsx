@@ -24,8 +24,10 @@ export function shortcutSections(commands: readonly Command[]): ShortcutSection[
     { title: 'Bestandslijst', rows: LIST_ROWS.map(([keys, label]) => ({ keys, label })) },
   ];
   for (const group of commandGroups) {
+    // The palette is always hidden and listed by its name; a command hidden by the state (tab keys
+    // while tabs are off) is left out, as it would be from the palette.
     const rows = commands
-      .filter((c) => c.group === group && c.hotkeys?.length)
+      .filter((c) => c.group === group && c.hotkeys?.length && (!c.hidden || c.id === 'palette'))
       .map((c) => ({ keys: keyLabels(c.hotkeys![0]), label: c.hidden ? 'Command Palette' : c.label }));
     if (rows.length > 0) sections.push({ title: group, rows });
   }

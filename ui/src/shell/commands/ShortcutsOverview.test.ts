@@ -1,0 +1,19 @@
+import { expect, test } from 'vitest';
+import { buildCommandList } from './commandList';
+import { shortcutSections } from './ShortcutsOverview';
+import { commandState } from './testState';
+
+test('the overview: the list keys first, then each group with its shortcut commands in list order', () => {
+  const sections = shortcutSections(buildCommandList(commandState({ tabs: { on: false, count: 1 } })));
+  expect(sections.map((s) => s.title)).toEqual(['Bestandslijst', 'Bestand', 'Status', 'Navigatie', 'Weergave']);
+  expect(sections[0].rows[3]).toEqual({ keys: ['Spatie'], label: 'Selectie aan/uit' });
+  const nav = sections.find((s) => s.title === 'Navigatie')!.rows;
+  expect(nav.slice(0, 2)).toEqual([
+    { keys: ['Alt', '←'], label: 'Terug' },
+    { keys: ['Alt', '→'], label: 'Vooruit' },
+  ]);
+  // Tabs off: the tab cycling keys are hidden, and not listed under another name.
+  expect(nav.map((r) => r.label)).not.toContain('Command Palette');
+  expect(nav.map((r) => r.label)).not.toContain('Volgend tabblad');
+  expect(sections.at(-1)!.rows[0]).toEqual({ keys: ['Ctrl', 'K'], label: 'Command Palette' });
+});
