@@ -205,15 +205,18 @@ describe('file actions from the keyboard', () => {
 });
 
 describe('shortcut hints', () => {
-  test('the buttons name only the keys that work, and the favourite key does what its button says', async () => {
+  test('the buttons name the keys that work, and the favourite key does what its button says', async () => {
     await page.bringToFront();
     await entries(page, 'Snelle toegang').filter({ hasText: 'Downloads' }).click();
     await expect.poll(() => rows(page)).toEqual(['factuur.pdf']);
-    expect(await page.getByRole('button', { name: 'Terug', exact: true }).getAttribute('title')).toBe('Terug');
-    expect(await page.getByRole('button', { name: 'Bovenliggende map', exact: true }).getAttribute('title')).toBe(
-      'Bovenliggende map',
-    );
-    expect(await page.getByLabel('Bestanden filteren').locator('xpath=..').locator('kbd').count()).toBe(0);
+    const up = page.getByRole('button', { name: 'Bovenliggende map', exact: true });
+    expect(await up.getAttribute('title')).toBe('Bovenliggende map (Alt+↑)');
+    expect(await page.getByLabel('Bestanden filteren').locator('xpath=..').locator('kbd').textContent()).toBe('Ctrl+F');
+    await page.getByRole('listbox', { name: 'Bestanden' }).focus();
+    await page.keyboard.press('Alt+ArrowUp');
+    await expect.poll(() => rows(page)).toContain('Downloads');
+    await page.keyboard.press('Alt+ArrowLeft');
+    await expect.poll(() => rows(page)).toEqual(['factuur.pdf']);
     const star = page.getByRole('button', { name: 'Toevoegen aan favorieten' });
     expect(await star.getAttribute('title')).toBe('Toevoegen aan favorieten (Ctrl+D)');
     await page.getByRole('listbox', { name: 'Bestanden' }).focus();
