@@ -12,6 +12,8 @@
 
 namespace od::webview {
 
+const char* const kFileSecurityPolicy = "sandbox; default-src 'none'";
+
 FileSlice::~FileSlice() {
   if (fd >= 0) ::close(fd);
 }
@@ -49,8 +51,21 @@ RangeAnswer parse_range(std::string_view h, std::uint64_t size) {
   return {RangeAnswer::Partial, {a, std::min(b, size - 1)}};
 }
 
+std::string file_content_type(std::string_view path) {
+  std::string type = mime_for(path);
+  // A type the browser would run (a page, an image with scripts, a style of XML) would make the user's file
+  // a page of our origin, able to call every command: such files are served as text.
+  if (type == "text/html" || type == "image/svg+xml" || type == "application/xml" ||
+      type == "text/javascript")
+    return "text/plain";
+  return type;
+}
+
 RouteResponse serve_file(const std::string& path, const std::optional<std::string>& range) {
   RouteResponse r;
+  // Even when the browser would show a file as a page, it runs no script and loads nothing.
+  r.set("X-Content-Type-Options", "nosniff");
+  r.set("Content-Security-Policy", kFileSecurityPolicy);
   auto fail = [&](int status, std::string text) {
     r.status = status;
     r.set("Content-Type", "text/plain; charset=utf-8");
@@ -58,6 +73,8 @@ RouteResponse serve_file(const std::string& path, const std::optional<std::strin
     return r;
   };
   if (path.empty() || path.front() != '/') return fail(400, "Geen absoluut pad");
+  // The system would read the path only up to a NUL, while the type was taken from the whole text.
+  if (path.find('\0') != std::string::npos) return fail(400, "Ongeldig pad");
   // O_NONBLOCK so that opening a FIFO cannot hang; it is refused below anyway.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
@@ -73,7 +90,7 @@ RouteResponse serve_file(const std::string& path, const std::optional<std::strin
   if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? 404 : 403, "Geen gewoon bestand");
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const auto size = static_cast<std::uint64_t>(st.st_size);
-  r.set("Content-Type", mime_for(path));
+  r.set("Content-Type", file_content_type(path));
   r.set("Accept-Ranges", "bytes");
   r.set("Cache-Control", "no-store");
   if (range) {

@@ -43,7 +43,15 @@ struct RouteResponse {
   std::string header(std::string_view name) const;
 };
 
-// GET of `path` (already percent-decoded, absolute) with an optional Range header.
+// The policy sent with every file: the file is never a page that runs scripts or loads anything.
+extern const char* const kFileSecurityPolicy;
+
+// The Content-Type of a user's file: its type by extension, except that types a browser would run (HTML,
+// SVG, XML, scripts) are plain text.
+std::string file_content_type(std::string_view path);
+
+// GET of `path` (already percent-decoded, absolute) with an optional Range header. Every answer carries
+// nosniff and kFileSecurityPolicy; a path holding a NUL is refused (400).
 RouteResponse serve_file(const std::string& path, const std::optional<std::string>& range);
 
 }  // namespace od::webview
