@@ -23,6 +23,9 @@ using Bytes = std::vector<std::uint8_t>;
 // record's own shape, checked by the spec's `check`.
 enum class ArgType { String, OptString, StringList, Bool, OptBool, Integer, UInt32, Object, Record };
 
+// The largest JSON body a command accepts unless its row names another: a selection of 100,000 paths.
+inline constexpr std::uint64_t kJsonBodyLimit = 16u << 20;
+
 // Either a JSON object of arguments or raw bytes, plus the request headers (lower-case names).
 struct RequestBody {
   bool is_bytes = false;

@@ -72,7 +72,7 @@ std::vector<CommandRow> documents_commands() {
                                                   ocr::language_from_header(args.header("x-language")),
                                                   false));
        },
-       {.raw_body = true}},
+       {.raw_body = true, .max_body = 64u << 20}},  // a page rendered as PNG
       {"ocr_file",
        Kind::Blocking,
        {{"path", ArgType::String}, {"language", ArgType::OptString}, {"autoRotate", ArgType::OptBool}},

@@ -20,7 +20,9 @@ std::vector<CommandRow> shell_commands(App& app) {
        Kind::Inline,
        {},
        [](const CommandContext&, const Args& a) { return Answer::from(write_new_file(a.body())); },
-       {.raw_body = true, .changes_files = true}},
+       {.raw_body = true,
+        .changes_files = true,
+        .max_body = 512u << 20}},  // whole documents made by the page
       {"copy_files_to_clipboard",
        Kind::Inline,
        {{"paths", ArgType::StringList}, {"cut", ArgType::Bool}},

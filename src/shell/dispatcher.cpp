@@ -99,6 +99,11 @@ const CommandRow* Dispatcher::find(const std::string& name) const {
   return nullptr;
 }
 
+std::uint64_t Dispatcher::body_limit(const std::string& command) const {
+  const CommandRow* row = find(command);
+  return row ? row->traits.max_body : kJsonBodyLimit;
+}
+
 bool Dispatcher::invoke_handler(Request request, Responder respond) {
   if (auto refusal = access_refusal(request.command, request.window)) {
     respond(Answer::error(*refusal));

@@ -3,6 +3,7 @@
 // empties the search cache for commands that change files, runs the command on the calling thread, the task
 // pool or the blocking pool, and answers once.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ struct RowTraits {
   // The command changes files: the search cache is emptied after decoding and before the work, so the next
   // search reads the disk again, whatever the outcome.
   bool changes_files = false;
+  std::uint64_t max_body = kJsonBodyLimit;  // a longer request body is refused before it is read
 };
 
 struct CommandRow {
@@ -68,6 +70,9 @@ class Dispatcher {
   bool invoke_handler(Request request, Responder respond);
 
   const std::vector<CommandRow>& rows() const { return rows_; }
+
+  // The largest body `command` accepts; a name outside the table gets the JSON limit.
+  std::uint64_t body_limit(const std::string& command) const;
 
  private:
   const CommandRow* find(const std::string& name) const;

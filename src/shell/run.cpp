@@ -103,17 +103,20 @@ CommandLine options_or_exit(int argc, char** argv) {
                     std::function<void(Answer)> done) {
     app.ipc(std::move(command), std::move(window), std::move(body), std::move(done));
   };
+  auto body_limit = [&app](const std::string& command) { return app.dispatcher().body_limit(command); };
   std::unique_ptr<webview::Host> host;
   const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
   // Hardware compositing shows an empty window on machines without a usable GPU; our pages are plain 2D.
   ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
-  if (!options.serve && display) host = webview::make_desktop_host(assets, ipc, app.config().identifier);
+  if (!options.serve && display)
+    host = webview::make_desktop_host(assets, ipc, app.config().identifier, body_limit);
   if (!host) {
     webview::LoopbackHost::Options lo;
     lo.port = options.port;
     lo.port_fixed = options.port_fixed;
     lo.assets = &assets;
     lo.ipc = ipc;
+    lo.body_limit = body_limit;
     host = std::make_unique<webview::LoopbackHost>(std::move(lo));
   }
   app.attach(*host);

@@ -140,8 +140,8 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gin
 
 class DesktopHost final : public Host {
  public:
-  DesktopHost(const AssetStore& assets, IpcCall ipc, const std::string& app_id)
-      : router_(assets, std::move(ipc), "desktop") {
+  DesktopHost(const AssetStore& assets, IpcCall ipc, const std::string& app_id, BodyLimit body_limit)
+      : router_(assets, std::move(ipc), "desktop", "posix", std::move(body_limit)) {
     std::string data = platform::local_dir(app_id).ok() ? *platform::local_dir(app_id) + "/webview" : "";
     WebKitWebsiteDataManager* manager =
         data.empty()
@@ -343,14 +343,22 @@ class DesktopHost final : public Host {
           &req.headers);
     }
     if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+      const std::uint64_t limit = host->router_.body_limit(req.path);
       char buf[65536];
       gssize n;
-      while ((n = g_input_stream_read(body, buf, sizeof buf, nullptr, nullptr)) > 0)
-        req.body.append(buf, static_cast<std::size_t>(n));
+      while (req.body.size() <= limit &&
+             (n = g_input_stream_read(body, buf, sizeof buf, nullptr, nullptr)) > 0)
+        req.body.insert(req.body.end(), buf, buf + n);
       g_object_unref(body);
+      if (req.body.size() > limit) {
+        RouteResponse r =
+            Router::answer_response(Answer::error("Het verzoek is te groot voor deze opdracht"));
+        r.status = 413;
+        return finish(request, r);
+      }
     }
     g_object_ref(request);
-    host->router_.handle(req, [host, request](RouteResponse r) {
+    host->router_.handle(std::move(req), [host, request](RouteResponse r) {
       auto shared = std::make_shared<RouteResponse>(std::move(r));
       host->post([request, shared] {
         finish(request, *shared);
@@ -413,10 +421,11 @@ class DesktopHost final : public Host {
 
 }  // namespace
 
-std::unique_ptr<Host> make_desktop_host(const AssetStore& assets, IpcCall ipc, const std::string& app_id) {
+std::unique_ptr<Host> make_desktop_host(const AssetStore& assets, IpcCall ipc, const std::string& app_id,
+                                        BodyLimit body_limit) {
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   platform::use_gtk_clipboard();
-  return std::make_unique<DesktopHost>(assets, std::move(ipc), app_id);
+  return std::make_unique<DesktopHost>(assets, std::move(ipc), app_id, std::move(body_limit));
 }
 
 }  // namespace od::webview

@@ -31,20 +31,6 @@ void run_posted(gpointer data) {
   (*fn)();
 }
 
-std::string cookie_value(const std::string& header, const std::string& name) {
-  std::size_t pos = 0;
-  while (pos < header.size()) {
-    auto end = header.find(';', pos);
-    if (end == std::string::npos) end = header.size();
-    std::string part = header.substr(pos, end - pos);
-    auto b = part.find_first_not_of(' ');
-    if (b != std::string::npos) part = part.substr(b);
-    if (part.starts_with(name + "=")) return part.substr(name.size() + 1);
-    pos = end + 1;
-  }
-  return {};
-}
-
 RouteResponse forbidden() {
   RouteResponse r;
   r.status = 403;
@@ -67,10 +53,22 @@ LoopbackHost::LoopbackHost(Options options)
               ipc(std::move(command), std::move(window), std::move(body), std::move(done));
             });
           },
-          "loopback", options_.path_style),
+          "loopback", options_.path_style, options_.body_limit),
+      server_(options_.limits),
       loop_(g_main_loop_new(nullptr, FALSE)) {}
 
-LoopbackHost::~LoopbackHost() { g_main_loop_unref(loop_); }
+LoopbackHost::~LoopbackHost() {
+  closing_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& s : subscribers_) {
+      std::lock_guard sl(s->mutex);
+      s->wake.notify_one();
+    }
+  }
+  server_.stop();
+  g_main_loop_unref(loop_);
+}
 
 void LoopbackHost::post(std::function<void()> fn) {
   g_main_context_invoke_full(
@@ -92,7 +90,7 @@ std::string LoopbackHost::launch_address(const std::string& label) {
 Result<void> LoopbackHost::open_window(const WindowSpec& spec) {
   std::lock_guard lock(mutex_);
   if (windows_.count(spec.label)) return fail("Er is al een venster met het label " + spec.label);
-  Window w{random_token(), spec.url, spec.title};
+  Window w{random_token(), spec.url, spec.title, {}};
   sessions_[w.session] = spec.label;
   windows_[spec.label] = w;
   // The main window's address is printed by run(); later windows are announced on standard error.
@@ -133,102 +131,122 @@ void LoopbackHost::emit(std::string_view event, const Json& payload) {
   }
 }
 
-bool LoopbackHost::origin_ok(const std::string& origin) const {
+bool LoopbackHost::our_host(const std::string& host) const {
   const std::string port = std::to_string(server_.port());
-  return origin == "http://127.0.0.1:" + port || origin == "http://localhost:" + port;
+  return host == "127.0.0.1:" + port || host == "localhost:" + port;
 }
 
-LoopbackHost::Verdict LoopbackHost::check(const HttpRequest& req, std::string& label) const {
-  const std::string port = std::to_string(server_.port());
-  auto host = req.headers.find("host");
-  if (host == req.headers.end() ||
-      (host->second != "127.0.0.1:" + port && host->second != "localhost:" + port))
-    return Verdict::Forbidden;
-  auto cookie = req.headers.find("cookie");
-  if (cookie == req.headers.end()) return Verdict::Forbidden;
-  std::string session = cookie_value(cookie->second, "od_session");
+std::optional<std::string> LoopbackHost::caller(const HttpRequest& req) const {
+  auto header = [&](const char* name) -> const std::string* {
+    auto it = req.headers.find(name);
+    return it == req.headers.end() ? nullptr : &it->second;
+  };
+  const bool reading = req.method == "GET" || req.method == "HEAD";
+  const std::string* host = header("host");
+  const std::string* cookie = header("cookie");
+  if (!host || !cookie) return std::nullopt;
+  // The cookie reaches every port of this host, so the request must also show that it comes from our
+  // origin, wherever it can: its Origin (pages on other ports send theirs) and its fetch metadata.
+  if (const std::string* origin = header("origin")) {
+    if (*origin != "http://" + *host) return std::nullopt;
+  } else if (!reading) {
+    return std::nullopt;
+  }
+  if (const std::string* site = header("sec-fetch-site")) {
+    // "none": the user opened our address; "same-site" includes pages on other ports.
+    if (*site != "same-origin" && !(*site == "none" && reading)) return std::nullopt;
+  }
+  const std::string session = cookie_value(*cookie, "od_session");
   std::lock_guard lock(mutex_);
   auto it = sessions_.find(session);
-  if (session.empty() || it == sessions_.end()) return Verdict::Forbidden;
-  if (req.method != "GET" && req.method != "HEAD") {
-    auto origin = req.headers.find("origin");
-    if (origin == req.headers.end() || !origin_ok(origin->second)) return Verdict::Forbidden;
-  }
-  // Fetch metadata, where the browser sends it, must not say another site.
-  auto site = req.headers.find("sec-fetch-site");
-  if (site != req.headers.end() && site->second == "cross-site") return Verdict::Forbidden;
-  label = it->second;
-  return Verdict::Allowed;
+  if (session.empty() || it == sessions_.end()) return std::nullopt;
+  auto w = windows_.find(it->second);
+  if (w == windows_.end() || w->second.host.empty() || w->second.host != *host) return std::nullopt;
+  return it->second;
 }
 
-HttpReply LoopbackHost::handle(const HttpRequest& req) {
-  HttpReply reply;
-  if (req.path.starts_with("/__launch/")) {
-    const std::string port = std::to_string(server_.port());
-    auto host = req.headers.find("host");
-    if (req.method != "GET" || host == req.headers.end() ||
-        (host->second != "127.0.0.1:" + port && host->second != "localhost:" + port)) {
-      reply.response = forbidden();
-      return reply;
-    }
-    std::lock_guard lock(mutex_);
-    auto it = launches_.find(req.path.substr(10));
-    if (it == launches_.end()) {
-      reply.response = forbidden();
-      return reply;
-    }
-    const Window& w = windows_[it->second];
-    launches_.erase(it);
-    reply.response.status = 303;
-    reply.response.set("Set-Cookie", "od_session=" + w.session + "; HttpOnly; SameSite=Strict; Path=/");
-    reply.response.set("Location", "/" + w.url);
-    reply.response.set("Cache-Control", "no-store");
-    return reply;
+Admission LoopbackHost::admit(HttpRequest& head) const {
+  Admission a;
+  if (head.path.starts_with("/__launch/")) return a;  // checked by launch(); it has no body
+  auto label = caller(head);
+  if (!label) {
+    a.refusal = forbidden();
+    return a;
   }
+  head.window = *label;
+  a.body_limit = router_.body_limit(head.path);
+  return a;
+}
 
-  std::string label;
-  if (check(req, label) != Verdict::Allowed) {
+HttpReply LoopbackHost::launch(const HttpRequest& req) {
+  HttpReply reply;
+  auto host = req.headers.find("host");
+  auto site = req.headers.find("sec-fetch-site");
+  // A launch address is opened by the user, never by another page.
+  if (req.method != "GET" || host == req.headers.end() || !our_host(host->second) ||
+      (site != req.headers.end() && site->second != "none" && site->second != "same-origin")) {
     reply.response = forbidden();
     return reply;
   }
+  std::lock_guard lock(mutex_);
+  auto it = launches_.find(req.path.substr(10));
+  if (it == launches_.end()) {
+    reply.response = forbidden();
+    return reply;
+  }
+  Window& w = windows_[it->second];
+  w.host = host->second;
+  launches_.erase(it);
+  reply.response.status = 303;
+  reply.response.set("Set-Cookie", "od_session=" + w.session + "; HttpOnly; SameSite=Strict; Path=/");
+  reply.response.set("Location", "/" + w.url);
+  reply.response.set("Cache-Control", "no-store");
+  return reply;
+}
 
-  if (req.path == "/events") {
+HttpReply LoopbackHost::events() {
+  HttpReply reply;
+  reply.response.set("Content-Type", "text/event-stream");
+  reply.response.set("Cache-Control", "no-store");
+  // Subscribed only once the stream runs: a stream the transport refuses leaves nothing behind.
+  reply.stream = [this](const std::function<bool(const std::string&)>& write) {
     auto sub = std::make_shared<Subscriber>();
     {
       std::lock_guard lock(mutex_);
       subscribers_.insert(sub);
     }
-    reply.response.set("Content-Type", "text/event-stream");
-    reply.response.set("Cache-Control", "no-store");
-    reply.stream = [this, sub](const std::function<bool(const std::string&)>& write) {
-      bool alive = write(": verbonden\n\n");
-      while (alive) {
-        std::unique_lock sl(sub->mutex);
-        sub->wake.wait_for(sl, std::chrono::seconds(15), [&] { return !sub->events.empty(); });
-        std::deque<std::string> batch;
-        batch.swap(sub->events);
-        sl.unlock();
-        if (batch.empty()) alive = write(": ping\n\n");
-        for (const auto& e : batch)
-          if (alive) alive = write("data: " + e + "\n\n");
-      }
-      std::lock_guard lock(mutex_);
-      subscribers_.erase(sub);
-    };
-    return reply;
-  }
+    bool alive = write(": verbonden\n\n");
+    while (alive && !closing_) {
+      std::unique_lock sl(sub->mutex);
+      sub->wake.wait_for(sl, std::chrono::seconds(15), [&] { return !sub->events.empty() || closing_; });
+      std::deque<std::string> batch;
+      batch.swap(sub->events);
+      sl.unlock();
+      if (batch.empty()) alive = write(": ping\n\n");
+      for (const auto& e : batch)
+        if (alive) alive = write("data: " + e + "\n\n");
+    }
+    std::lock_guard lock(mutex_);
+    subscribers_.erase(sub);
+  };
+  return reply;
+}
 
-  RouteRequest rr{req.method, req.path, req.headers, req.body, label};
+HttpReply LoopbackHost::handle(HttpRequest& req) {
+  if (req.path.starts_with("/__launch/")) return launch(req);
+  if (req.path == "/events") return events();
+  RouteRequest rr{req.method, req.path, req.headers, std::move(req.body), req.window};
   std::mutex m;
   std::condition_variable cv;
   std::optional<RouteResponse> result;
-  router_.handle(rr, [&](RouteResponse r) {
+  router_.handle(std::move(rr), [&](RouteResponse r) {
     std::lock_guard lock(m);
     result = std::move(r);
     cv.notify_one();
   });
   std::unique_lock lock(m);
   cv.wait(lock, [&] { return result.has_value(); });
+  HttpReply reply;
   reply.response = std::move(*result);
   return reply;
 }
@@ -247,9 +265,14 @@ int LoopbackHost::run(std::function<void()> ready) {
     std::lock_guard lock(mutex_);
     address = launch_address("main");
   }
-  server_.start([this](const HttpRequest& req) { return handle(req); });
-  std::printf("Orvalde: %s\n", address.c_str());
-  std::fflush(stdout);
+  server_.start([this](HttpRequest& head) { return admit(head); },
+                [this](HttpRequest& req) { return handle(req); });
+  if (options_.announce) {
+    options_.announce(address);
+  } else {
+    std::printf("Orvalde: %s\n", address.c_str());
+    std::fflush(stdout);
+  }
   g_main_loop_run(loop_);
   return exit_code_;
 }

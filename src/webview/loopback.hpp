@@ -1,13 +1,18 @@
 // The loopback transport: the same pages served over HTTP on 127.0.0.1 for scripts, tests and machines
 // without a display. Every request carries the per-launch session cookie (set by a one-time launch
-// address); the Host header must name our address; state-changing requests must come from our Origin.
+// address) and comes from our exact origin: the Host the session was launched on, a matching Origin where
+// the request carries one (always for state-changing requests), and fetch metadata, where the browser sends
+// it, of our own origin. Pages on other ports of this host are another origin too. A request is decided from
+// its head, before any of its body is read.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -30,6 +35,10 @@ class LoopbackHost final : public Host {
     const AssetStore* assets = nullptr;
     IpcCall ipc;
     std::string path_style = "posix";
+    BodyLimit body_limit;  // per command; none: every command takes a JSON body of kJsonBodyLimit
+    HttpLimits limits;
+    // Receives the main window's launch address; without it the address is printed on standard output.
+    std::function<void(const std::string& address)> announce;
   };
   explicit LoopbackHost(Options options);
   ~LoopbackHost() override;
@@ -44,9 +53,8 @@ class LoopbackHost final : public Host {
   std::string transport() const override { return "loopback"; }
   void emit(std::string_view event, const Json& payload) override;
 
-  // The decision for one request before routing; public for tests.
-  enum class Verdict { Allowed, Forbidden };
-  Verdict check(const HttpRequest& req, std::string& label) const;
+  // The decision for one request head, before its body is read.
+  Admission admit(HttpRequest& head) const;
 
  private:
   struct Subscriber {
@@ -58,10 +66,15 @@ class LoopbackHost final : public Host {
     std::string session;
     std::string url;
     std::string title;
+    std::string host;  // the Host its launch address was opened on: the session's only origin
   };
-  HttpReply handle(const HttpRequest& req);
+  HttpReply handle(HttpRequest& req);
+  HttpReply launch(const HttpRequest& req);
+  HttpReply events();
   std::string launch_address(const std::string& label);
-  bool origin_ok(const std::string& origin) const;
+  bool our_host(const std::string& host) const;
+  // The calling window's label, or nullopt when the request is not from our session and origin.
+  std::optional<std::string> caller(const HttpRequest& req) const;
 
   Options options_;
   Router router_;
@@ -73,6 +86,7 @@ class LoopbackHost final : public Host {
   std::map<std::string, std::string> sessions_;  // session token -> label
   std::map<std::string, std::string> launches_;  // one-time launch token -> label
   std::set<std::shared_ptr<Subscriber>> subscribers_;
+  std::atomic<bool> closing_{false};
 };
 
 }  // namespace od::webview

@@ -1,5 +1,7 @@
 #include "webview/router.hpp"
 
+#include <new>
+
 #include "common/json.hpp"
 
 namespace od::webview {
@@ -9,11 +11,18 @@ const char* const kContentSecurityPolicy =
     "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self'; worker-src 'self' blob:; "
     "frame-src 'self' blob:; object-src 'none'; base-uri 'none'; form-action 'none'";
 
-Router::Router(const AssetStore& assets, IpcCall ipc, std::string transport, std::string path_style)
+Router::Router(const AssetStore& assets, IpcCall ipc, std::string transport, std::string path_style,
+               BodyLimit body_limit)
     : assets_(assets),
       ipc_(std::move(ipc)),
       transport_(std::move(transport)),
-      path_style_(std::move(path_style)) {}
+      path_style_(std::move(path_style)),
+      body_limit_(std::move(body_limit)) {}
+
+std::uint64_t Router::body_limit(std::string_view path) const {
+  if (!path.starts_with("/ipc/")) return 0;
+  return body_limit_ ? body_limit_(percent_decode(path.substr(5))) : kJsonBodyLimit;
+}
 
 RouteResponse Router::answer_response(const Answer& a) {
   RouteResponse r;
@@ -72,7 +81,7 @@ RouteResponse Router::asset(const RouteRequest& req) const {
   return r;
 }
 
-void Router::handle(const RouteRequest& req, std::function<void(RouteResponse)> done) const {
+void Router::handle(RouteRequest req, std::function<void(RouteResponse)> done) const {
   if (req.path.starts_with("/ipc/")) {
     if (req.method != "POST") {
       RouteResponse r;
@@ -86,14 +95,22 @@ void Router::handle(const RouteRequest& req, std::function<void(RouteResponse)> 
     auto ct = req.headers.find("content-type");
     if (ct != req.headers.end() && ct->second.starts_with("application/octet-stream")) {
       body.is_bytes = true;
-      body.bytes.assign(req.body.begin(), req.body.end());
+      body.bytes = std::move(req.body);
     } else if (!req.body.empty()) {
-      body.json = Json::parse(req.body, nullptr, false);
+      body.json = Json::parse(req.body.begin(), req.body.end(), nullptr, false);
       if (body.json.is_discarded())
         return done(answer_response(Answer::error("Ongeldige JSON in het verzoek")));
-      body.json_text = req.body;
+      body.json_text.assign(req.body.begin(), req.body.end());
     }
-    ipc_(std::move(command), req.window, std::move(body), [done](Answer a) { done(answer_response(a)); });
+    ipc_(std::move(command), req.window, std::move(body), [done](Answer a) {
+      RouteResponse r;
+      try {
+        r = answer_response(a);
+      } catch (const std::bad_alloc&) {  // the answer cannot be copied out: say so instead of never answering
+        r = answer_response(Answer::error("Onvoldoende geheugen voor het antwoord"));
+      }
+      done(std::move(r));
+    });
     return;
   }
   if (req.method != "GET" && req.method != "HEAD") {

@@ -1,5 +1,6 @@
 // One request router for both transports: embedded assets, /ipc/<command> and /file/<path>.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,9 +15,12 @@ struct RouteRequest {
   std::string method;
   std::string path;                            // raw, without the query
   std::map<std::string, std::string> headers;  // lower-case names
-  std::string body;
+  Bytes body;
   std::string window;  // label of the calling window, known to the transport
 };
+
+// The largest body a command accepts, by command name; the transports read no more than this.
+using BodyLimit = std::function<std::uint64_t(const std::string& command)>;
 
 // The security policy of our pages; connect-src stays on our own origin (rates and updates are fetched
 // natively).
@@ -24,10 +28,15 @@ extern const char* const kContentSecurityPolicy;
 
 class Router {
  public:
-  Router(const AssetStore& assets, IpcCall ipc, std::string transport, std::string path_style = "posix");
+  // Without `body_limit` every command takes a JSON body of at most kJsonBodyLimit.
+  Router(const AssetStore& assets, IpcCall ipc, std::string transport, std::string path_style = "posix",
+         BodyLimit body_limit = nullptr);
 
   // `done` is called once: at once for assets and files, later for commands.
-  void handle(const RouteRequest& request, std::function<void(RouteResponse)> done) const;
+  void handle(RouteRequest request, std::function<void(RouteResponse)> done) const;
+
+  // The largest body a request for `path` may carry: the command's limit for /ipc/, else none.
+  std::uint64_t body_limit(std::string_view path) const;
 
   static RouteResponse answer_response(const Answer& answer);
 
@@ -37,6 +46,7 @@ class Router {
   IpcCall ipc_;
   std::string transport_;
   std::string path_style_;
+  BodyLimit body_limit_;
 };
 
 }  // namespace od::webview
