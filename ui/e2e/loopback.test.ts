@@ -1,5 +1,7 @@
+import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { connect } from 'node:net';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
@@ -124,5 +126,37 @@ describe('the file route', () => {
       headers: { Host: `127.0.0.1:${program.port}`, Cookie: cookie },
     });
     expect(r.status).toBe(404);
+  });
+});
+
+describe('memory', () => {
+  /** Sends only the head of a request and resolves with the status line and body of the answer. */
+  function headOnly(head: string): Promise<string> {
+    return new Promise((resolve, reject) => {
+      const socket = connect(program.port, '127.0.0.1', () => socket.write(head));
+      let got = '';
+      socket.on('data', (d: Buffer) => (got += d.toString()));
+      socket.on('close', () => resolve(got));
+      socket.on('error', reject);
+    });
+  }
+
+  test('a body that cannot be allocated is answered with an error and the program goes on', async () => {
+    // An address-space limit a little above what the program uses now: a 480 MiB body cannot be had.
+    const size = Number(/VmSize:\s+(\d+) kB/.exec(readFileSync(`/proc/${program.proc.pid}/status`, 'utf8'))![1]);
+    execFileSync('prlimit', [`--pid=${program.proc.pid}`, `--as=${(size + 256 * 1024) * 1024}`]);
+    const answer = await headOnly(
+      `POST /ipc/write_new_file HTTP/1.1\r\nHost: 127.0.0.1:${program.port}\r\nOrigin: ${program.origin}\r\n` +
+        `Cookie: ${cookie}\r\nContent-Type: application/octet-stream\r\nContent-Length: ${480 * 1024 * 1024}\r\n\r\n`,
+    );
+    expect(answer).toMatch(/^HTTP\/1\.1 503 /);
+    expect(answer).toContain('"Onvoldoende geheugen voor dit verzoek"');
+    const again = await rawRequest(program.port, '/ipc/plugin:app%7Cversion', {
+      method: 'POST',
+      headers: { Host: `127.0.0.1:${program.port}`, Origin: program.origin, Cookie: cookie },
+      body: '{}',
+    });
+    expect(again.body.toString()).toBe('"2.1.0"');
+    expect(program.proc.exitCode).toBeNull();
   });
 });
