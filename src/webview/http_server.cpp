@@ -191,7 +191,14 @@ void HttpServer::State::run_loop() {
           }
           back.swap(returned);
         }
-        for (auto& c : back) add_waiting(std::move(c));
+        for (auto& c : back) {
+          const int cfd = c->fd;
+          try {
+            add_waiting(std::move(c));
+          } catch (...) {
+            drop(cfd);
+          }
+        }
       } else if (auto it = waiting.find(fd); it != waiting.end()) {
         try {
           on_readable(*it->second);
@@ -345,7 +352,7 @@ void HttpServer::State::take_head(Connection& conn, std::size_t head_end) {
   auto it = waiting.find(conn.fd);
   Job job{std::move(it->second), std::move(req), length};
   if (submit(job)) return (void)waiting.erase(it);
-  // Not even one worker could be started.
+  // Not even one worker could be started, or the job could not be queued.
   release(length);
   it->second = std::move(job.conn);
   watch(conn.fd);
@@ -384,7 +391,11 @@ bool HttpServer::State::submit(Job& job) {
       if (workers.empty()) return false;
     }
   }
-  jobs.push_back(std::move(job));
+  try {
+    jobs.push_back(std::move(job));  // leaves `job` as it was when it throws
+  } catch (...) {
+    return false;
+  }
   work.notify_one();
   return true;
 }
@@ -400,13 +411,14 @@ void HttpServer::State::worker_main() {
       if (stopping) return;
       job = std::move(jobs.front());
       jobs.pop_front();
+      // Under the same lock as taking the job, so stop() cannot miss this socket.
+      try {
+        busy_fds.insert(job.conn->fd);
+      } catch (...) {  // no memory for the entry: stop() waits for this answer's own time-out
+      }
     }
     const int fd = job.conn->fd;
     try {
-      {
-        std::lock_guard lock(mutex);
-        busy_fds.insert(fd);
-      }
       serve(std::move(job));
     } catch (...) {  // whatever failed, the connection is closed with the job and the worker goes on
     }
