@@ -107,8 +107,10 @@ std::size_t skip_pdf_regular(std::string_view bytes, std::size_t pos) {
   return pos;
 }
 
-std::optional<std::size_t> skip_pdf_value(std::string_view bytes, std::size_t pos) {
-  if (pos >= bytes.size()) return std::nullopt;
+namespace {
+
+// One value that opens no array or dictionary: strings, names, numbers, references and keywords.
+std::optional<std::size_t> skip_pdf_scalar(std::string_view bytes, std::size_t pos) {
   unsigned char c = at(bytes, pos);
   if (c == '(') {
     int depth = 1;
@@ -125,21 +127,9 @@ std::optional<std::size_t> skip_pdf_value(std::string_view bytes, std::size_t po
     return std::nullopt;
   }
   if (c == '<') {
-    if (pos + 1 < bytes.size() && bytes[pos + 1] == '<') return skip_pdf_dict(bytes, pos);
     auto close = bytes.find('>', pos + 1);
     if (close == std::string_view::npos) return std::nullopt;
     return close + 1;
-  }
-  if (c == '[') {
-    pos += 1;
-    for (;;) {
-      pos = skip_pdf_space(bytes, pos);
-      if (pos >= bytes.size()) return std::nullopt;
-      if (bytes[pos] == ']') return pos + 1;
-      auto end = skip_pdf_value(bytes, pos);
-      if (!end) return std::nullopt;
-      pos = *end;
-    }
   }
   if (c == '+' || c == '-' || c == '.' || c == '/') return skip_pdf_regular(bytes, pos + 1);
   if (is_digit(c)) {
@@ -162,6 +152,57 @@ std::optional<std::size_t> skip_pdf_value(std::string_view bytes, std::size_t po
   std::size_t end = skip_pdf_regular(bytes, pos);
   if (end == pos) return std::nullopt;
   return end;
+}
+
+}  // namespace
+
+// Arrays and dictionaries nest without limit in a hostile file, so the open ones are kept on a stack of
+// our own rather than the thread's.
+std::optional<std::size_t> skip_pdf_value(std::string_view bytes, std::size_t pos) {
+  enum class Open : unsigned char { array, dict_key, dict_value };  // what the container expects next
+  std::vector<Open> open;
+  // A complete value moves its dictionary from key to value, or from value to the next key.
+  auto completed = [&open] {
+    if (open.empty()) return;
+    if (open.back() == Open::dict_key) open.back() = Open::dict_value;
+    else if (open.back() == Open::dict_value) open.back() = Open::dict_key;
+  };
+  for (;;) {
+    if (pos >= bytes.size()) return std::nullopt;
+    if (bytes[pos] == '<' && pos + 1 < bytes.size() && bytes[pos + 1] == '<') {
+      open.push_back(Open::dict_key);
+      pos += 2;
+    } else if (bytes[pos] == '[') {
+      open.push_back(Open::array);
+      pos += 1;
+    } else {
+      auto end = skip_pdf_scalar(bytes, pos);
+      if (!end) return std::nullopt;
+      pos = *end;
+      completed();
+    }
+    // Close what is finished, up to where the next value (or key) begins.
+    for (;;) {
+      if (open.empty()) return pos;
+      pos = skip_pdf_space(bytes, pos);
+      if (open.back() == Open::array) {
+        if (pos >= bytes.size()) return std::nullopt;
+        if (bytes[pos] != ']') break;
+        ++pos;
+      } else if (open.back() == Open::dict_key) {
+        if (bytes.size() - pos < 2) return std::nullopt;
+        if (bytes[pos] != '>' || bytes[pos + 1] != '>') {
+          if (bytes[pos] != '/') return std::nullopt;  // a nested dictionary's keys are names
+          break;
+        }
+        pos += 2;
+      } else {
+        break;
+      }
+      open.pop_back();
+      completed();
+    }
+  }
 }
 
 std::optional<std::size_t> skip_pdf_dict(std::string_view bytes, std::size_t pos) {

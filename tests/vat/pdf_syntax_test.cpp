@@ -42,6 +42,39 @@ TEST(PdfSyntax, SkipValueFindsTheEndOfOneValue) {
   }
 }
 
+// A hostile file nests far deeper than a thread's stack could follow; the skip keeps its own stack.
+TEST(PdfSyntax, DeepNestingIsWalkedWithoutRecursion) {
+  constexpr std::size_t n = 100000;
+  auto repeat = [](std::string_view piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const std::string arrays = repeat("[", n) + repeat("]", n);
+  const std::string dicts = repeat("<< /A ", n) + "1" + repeat(" >>", n);
+  const std::string mixed = repeat("<< /A [", n) + repeat("] >>", n);
+  struct Case {
+    std::string name;
+    std::string input;
+    std::optional<std::size_t> end;
+  } cases[] = {
+      {"arrays closed", arrays + " x", arrays.size()},
+      {"arrays left open", repeat("[", n), std::nullopt},
+      {"dictionaries closed", dicts, dicts.size()},
+      {"dictionaries left open", repeat("<< /A ", n), std::nullopt},
+      {"arrays and dictionaries", mixed, mixed.size()},
+      {"a non-name key deep inside", repeat("[", n) + "<< 1 2 >>" + repeat("]", n), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(skip_pdf_value(c.input, 0), c.end) << c.name;
+  }
+  const std::string holder = "<< /Deep " + mixed + " /B 2 >>";
+  auto dict = parse_pdf_dict(holder, 0);
+  ASSERT_TRUE(dict);
+  EXPECT_EQ(pdf_dict_get(*dict, "/B"), "2");
+  EXPECT_EQ(pdf_dict_get(*dict, "/Deep")->size(), mixed.size());
+}
+
 TEST(PdfSyntax, SpaceSkipsComments) {
   EXPECT_EQ(skip_pdf_space(" % note\r\n /A", 0), 10u);
   EXPECT_EQ(skip_pdf_space("%only", 0), 5u);
