@@ -5,7 +5,7 @@ import type { PDFDocumentProxy } from 'pdfjs-dist';
 type PdfJs = typeof import('pdfjs-dist');
 let loading: Promise<PdfJs> | null = null;
 
-function pdfjs(): Promise<PdfJs> {
+export function pdfjs(): Promise<PdfJs> {
   loading ??= Promise.all([import('pdfjs-dist'), import('pdfjs-dist/build/pdf.worker.min.mjs?url')]).then(
     ([lib, worker]) => {
       lib.GlobalWorkerOptions.workerSrc = worker.default;
@@ -51,4 +51,27 @@ export async function withPdfDocument<T>(url: string, use: (doc: PDFDocumentProx
   } finally {
     void doc.destroy();
   }
+}
+
+const CACHED_DOCUMENTS = 6;
+const documents = new Map<string, Promise<PDFDocumentProxy>>();
+
+/**
+ * The previews share open documents by "{path}|{modifiedAt}", so showing a file again needs no new
+ * parse. The oldest of more than six is closed; a failed open is forgotten so the next showing retries.
+ */
+export function openPdfDocument(key: string, url: string): Promise<PDFDocumentProxy> {
+  const cached = documents.get(key);
+  if (cached) return cached;
+  const opening = pdfjs().then((lib) => lib.getDocument({ url, isEvalSupported: false }).promise);
+  opening.catch(() => {
+    if (documents.get(key) === opening) documents.delete(key);
+  });
+  documents.set(key, opening);
+  if (documents.size > CACHED_DOCUMENTS) {
+    const [oldKey, oldest] = documents.entries().next().value!;
+    documents.delete(oldKey);
+    void oldest.then((d) => d.destroy()).catch(() => {});
+  }
+  return opening;
 }

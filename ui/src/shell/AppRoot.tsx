@@ -8,6 +8,7 @@ import { fileSystem } from '../explorer/fs/fileSystem';
 import type { FileSystem } from '../explorer/fs/types';
 import { useViewMode } from '../explorer/views/viewModes';
 import { TransferToast } from '../explorer/TransferToast';
+import { PreviewPanel } from '../documents/preview/PreviewPanel';
 import { updateDisplayPrefs, useDisplayPrefs } from '../documents/displayPrefs';
 import { relocateFolderMarkings, removeFolderMarkings } from '../vat/folderMarkings';
 import { listenTransferProgress } from '../platform/hostEvents';
@@ -73,7 +74,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const active = dual ? activeIndex : 0;
   const [sidebarCollapsed, setSidebarCollapsed] = useLocalStorage<boolean>(storageKeys.sidebarCollapsed, false);
   const [previewOpen, setPreviewOpen] = useLocalStorage<boolean>(storageKeys.previewOpen, true);
-  const [previewWidth] = useLocalStorage<number>(storageKeys.previewWidth, 480);
+  const [previewWidth, setPreviewWidth] = useLocalStorage<number>(storageKeys.previewWidth, 480);
   const fav = useFavorites();
   const revision = panes[0].explorer.revision + panes[1].explorer.revision;
   const { sections, driveLabels, counts } = useSidebarModel(fav.favorites, inShell, revision);
@@ -232,13 +233,17 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
             />
           ),
         )}
-        {previewOpen ? (
-          <PreviewSlot
-            width={previewWidth}
-            reserved={reservedWidth(sidebarCollapsed, dual)}
-            focused={panes[active].explorer.focusedFile}
-          />
-        ) : null}
+        <PreviewPanel
+          open={previewOpen}
+          width={previewWidth}
+          reserved={reservedWidth(sidebarCollapsed, dual)}
+          onWidthChange={setPreviewWidth}
+          onClose={() => setPreviewOpen(false)}
+          file={panes[active].explorer.focusedFile}
+          selectedCount={panes[active].explorer.selectedFiles.length}
+          onOpenFile={(entry) => void actions.open(entry)}
+          onRevealFile={(entry) => void actions.reveal(entry)}
+        />
       </main>
       <TransferToast subscribe={listenTransferProgress} />
       <CommandPalette
@@ -250,18 +255,5 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
       />
       <ShortcutsOverview open={shortcutsOpen} onOpenChange={setShortcutsOpen} commands={commands} />
     </div>
-  );
-}
-
-function PreviewSlot({ width, reserved, focused }: { width: number; reserved: number; focused: FileEntry | null }) {
-  return (
-    <aside
-      aria-label="Voorbeeld en quick-tools"
-      data-reserved-width={reserved}
-      style={{ width: `max(320px, min(${width}px, calc(100vw - ${reserved}px)))` }}
-      className="flex shrink-0 items-center justify-center border-l border-line bg-surface-2 p-6 text-center text-sm text-fg-subtle"
-    >
-      {focused ? focused.name : 'Selecteer een bestand om het te bekijken'}
-    </aside>
   );
 }

@@ -1,0 +1,169 @@
+// PDFs page by page: at most 40 pages, the first two at once and the others as they come near the view,
+// each with the renderer's selectable text layer.
+import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import type { PDFDocumentProxy, PDFPageProxy, RenderTask } from 'pdfjs-dist';
+import type { FileEntry } from '../../explorer/model/fileEntry';
+import { fileUrl } from '../../explorer/model/fileContents';
+import { errorText } from '../../explorer/model/errors';
+import { openPdfDocument, pdfjs } from '../pdfDocument';
+import { LoadingNote, WarningNote } from './notes';
+
+export const PAGE_LIMIT = 40;
+const EAGER_PAGES = 2;
+const NEAR_VIEW = '600px';
+
+export function morePagesText(pageCount: number): string | null {
+  return pageCount > PAGE_LIMIT ? `Nog ${pageCount - PAGE_LIMIT} pagina's; open het bestand om alles te zien.` : null;
+}
+
+type Opened = { doc: PDFDocumentProxy } | { error: string } | null;
+
+export function PdfPreview({
+  file,
+  width,
+  quality,
+  onAspect,
+}: {
+  file: FileEntry;
+  width: number;
+  quality: number;
+  onAspect?: (aspect: number) => void;
+}) {
+  const key = `${file.path}|${file.modifiedAt}`;
+  const [opened, setOpened] = useState<Opened>(null);
+  const aspectRef = useRef(onAspect);
+  aspectRef.current = onAspect;
+  useEffect(() => {
+    let cancelled = false;
+    setOpened(null);
+    openPdfDocument(key, fileUrl(file))
+      .then(async (doc) => {
+        if (cancelled) return;
+        setOpened({ doc });
+        const first = await doc.getPage(1);
+        const vp = first.getViewport({ scale: 1 });
+        if (!cancelled && vp.height > 0) aspectRef.current?.(vp.width / vp.height);
+      })
+      .catch((e: unknown) => !cancelled && setOpened({ error: errorText(e) }));
+    return () => {
+      cancelled = true;
+    };
+    // The key names the file's version; the entry object may be rebuilt without a change.
+  }, [key]);
+  if (!opened) return <LoadingNote text="PDF laden…" />;
+  if ('error' in opened) return <WarningNote text={`Deze PDF kan niet worden getoond: ${opened.error}`} />;
+  const count = opened.doc.numPages;
+  const more = morePagesText(count);
+  return (
+    <div className="flex select-text flex-col items-center gap-3" data-pdf-pages={count}>
+      {Array.from({ length: Math.min(count, PAGE_LIMIT) }, (_, i) => (
+        <PdfPageView key={`${key}#${i + 1}`} document={opened.doc} page={i + 1} width={width} quality={quality} />
+      ))}
+      {more ? <p className="pb-2 text-sm text-fg-subtle">{more}</p> : null}
+    </div>
+  );
+}
+
+export function PdfPageView({
+  document: doc,
+  page: n,
+  width,
+  quality,
+}: {
+  document: PDFDocumentProxy;
+  page: number;
+  width: number;
+  quality: number;
+}) {
+  const boxRef = useRef<HTMLDivElement>(null);
+  const canvasRef = useRef<HTMLCanvasElement>(null);
+  const textRef = useRef<HTMLDivElement>(null);
+  const [page, setPage] = useState<PDFPageProxy | null>(null);
+  const [near, setNear] = useState(n <= EAGER_PAGES);
+
+  useEffect(() => {
+    let cancelled = false;
+    doc.getPage(n).then(
+      (p) => !cancelled && setPage(p),
+      () => {},
+    );
+    return () => {
+      cancelled = true;
+    };
+  }, [doc, n]);
+
+  // Later pages are drawn once they first come within reach of the view.
+  useEffect(() => {
+    if (near || !boxRef.current || typeof IntersectionObserver === 'undefined') return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((e) => e.isIntersecting)) {
+          setNear(true);
+          observer.disconnect();
+        }
+      },
+      { rootMargin: NEAR_VIEW },
+    );
+    observer.observe(boxRef.current);
+    return () => observer.disconnect();
+  }, [near]);
+
+  const natural = page?.getViewport({ scale: 1 });
+  const scale = natural ? width / natural.width : 1;
+  const height = natural ? natural.height * scale : width * 1.414;
+
+  useEffect(() => {
+    if (!page || !near || !canvasRef.current || !textRef.current) return;
+    const canvas = canvasRef.current;
+    const textLayer = textRef.current;
+    const viewport = page.getViewport({ scale });
+    const f = (window.devicePixelRatio || 1) * Math.max(1, quality);
+    canvas.width = Math.floor(viewport.width * f);
+    canvas.height = Math.floor(viewport.height * f);
+    let cancelled = false;
+    let render: RenderTask | null = null;
+    let text: { cancel(): void } | null = null;
+    try {
+      render = page.render({ canvas, viewport, transform: [f, 0, 0, f, 0, 0] });
+    } catch {
+      return;
+    }
+    render.promise
+      .then(async () => {
+        const content = await page.getTextContent();
+        if (cancelled || content.items.length === 0) return;
+        const lib = await pdfjs();
+        if (cancelled) return;
+        textLayer.replaceChildren();
+        const layer = new lib.TextLayer({ textContentSource: content, container: textLayer, viewport });
+        text = layer;
+        await layer.render();
+      })
+      // A page that fails keeps what it has.
+      .catch(() => {});
+    return () => {
+      cancelled = true;
+      render?.cancel();
+      text?.cancel();
+    };
+  }, [page, near, scale, quality]);
+
+  const vars = {
+    '--scale-factor': String(scale),
+    '--total-scale-factor': String(scale),
+    '--user-unit': '1',
+    '--scale-round-x': '1px',
+    '--scale-round-y': '1px',
+  } as CSSProperties;
+  return (
+    <div
+      ref={boxRef}
+      data-page={n}
+      className="relative shrink-0 bg-white shadow-card"
+      style={{ width: `${width}px`, height: `${height}px`, ...vars }}
+    >
+      <canvas ref={canvasRef} className="absolute inset-0 h-full w-full" />
+      <div ref={textRef} className="textLayer" />
+    </div>
+  );
+}

@@ -1,0 +1,164 @@
+// The scrollable, zoomable frame in which a file is drawn, with its toolbar; the content is chosen by kind.
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { MoveHorizontal, MoveVertical, ZoomIn, ZoomOut } from 'lucide-react';
+import type { FileEntry } from '../../explorer/model/fileEntry';
+import { typeNameOf } from '../../explorer/model/kinds';
+import { updateDisplayPrefs, useDisplayPrefs } from '../displayPrefs';
+import { DEFAULT_ASPECT, DEFAULT_ZOOM_STEP, frameSize, ZOOM_STEPS } from './frameSize';
+import { previewRoute, type PreviewRoute } from './routes';
+import { NoPreview } from './notes';
+import { HeicPreview, ImagePreview } from './ImagePreview';
+import { TextPreview } from './TextPreview';
+import { PdfPreview } from './PdfPreview';
+import { OfficePreview } from './OfficePreview';
+
+function useObservedSize(ref: React.RefObject<HTMLElement | null>): { width: number; height: number } {
+  const [size, setSize] = useState({ width: 0, height: 0 });
+  useEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    const measure = () => setSize({ width: el.clientWidth, height: el.clientHeight });
+    measure();
+    if (typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [ref]);
+  return size;
+}
+
+export function PreviewFrame({ file, onOpen }: { file: FileEntry; onOpen?: () => void }) {
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const { width, height } = useObservedSize(scrollRef);
+  const { previewFitHeight } = useDisplayPrefs();
+  // The zoom stays when another file is shown; the aspect belongs to the file it was reported for.
+  const [step, setStep] = useState(DEFAULT_ZOOM_STEP);
+  const [aspect, setAspect] = useState<{ id: string; value: number } | null>(null);
+  const route = previewRoute(file);
+  const zoom = ZOOM_STEPS[step];
+  const size = frameSize({
+    width,
+    height,
+    isImage: route === 'image' || route === 'heic',
+    fitHeight: previewFitHeight,
+    aspect: aspect?.id === file.id ? aspect.value : DEFAULT_ASPECT,
+    zoom,
+  });
+  const folderLike = route === 'folder';
+  return (
+    <div className="relative min-h-0 flex-1">
+      <div ref={scrollRef} className="absolute inset-0 overflow-auto" data-preview-scroll>
+        <div className="mx-auto px-4 pb-4 pt-14" style={{ width: `${size.pageWidth + 32}px`, maxWidth: '100%' }}>
+          <div style={{ width: `${size.pageWidth}px`, zoom }} data-preview-content>
+            <PreviewContent
+              key={file.id}
+              file={file}
+              route={route}
+              width={size.pageWidth}
+              zoom={zoom}
+              onOpen={onOpen}
+              onAspect={(value) => setAspect({ id: file.id, value })}
+              maxImageHeight={size.maxImageHeight}
+            />
+          </div>
+        </div>
+      </div>
+      {folderLike ? null : (
+        <div
+          role="toolbar"
+          aria-label="Weergave"
+          className="absolute right-3 top-2 flex items-center gap-0.5 rounded-lg border border-line bg-surface p-0.5 shadow-card"
+        >
+          <ToolButton
+            label={previewFitHeight ? 'Passend op breedte' : 'Passend in hoogte: hele pagina in beeld'}
+            pressed={previewFitHeight}
+            onClick={() => updateDisplayPrefs({ previewFitHeight: !previewFitHeight })}
+          >
+            {previewFitHeight ? <MoveHorizontal className="h-4 w-4" /> : <MoveVertical className="h-4 w-4" />}
+          </ToolButton>
+          <ToolButton label="Uitzoomen" disabled={step === 0} onClick={() => setStep((s) => Math.max(0, s - 1))}>
+            <ZoomOut className="h-4 w-4" />
+          </ToolButton>
+          <button
+            type="button"
+            title="Zoom herstellen"
+            onClick={() => setStep(DEFAULT_ZOOM_STEP)}
+            className="min-w-12 rounded-md px-1.5 py-1 text-xs tabular-nums text-fg hover:bg-surface-2"
+          >
+            {Math.round(zoom * 100)}%
+          </button>
+          <ToolButton
+            label="Inzoomen"
+            disabled={step === ZOOM_STEPS.length - 1}
+            onClick={() => setStep((s) => Math.min(ZOOM_STEPS.length - 1, s + 1))}
+          >
+            <ZoomIn className="h-4 w-4" />
+          </ToolButton>
+        </div>
+      )}
+    </div>
+  );
+}
+
+function ToolButton({
+  label,
+  pressed,
+  disabled,
+  onClick,
+  children,
+}: {
+  label: string;
+  pressed?: boolean;
+  disabled?: boolean;
+  onClick: () => void;
+  children: ReactNode;
+}) {
+  return (
+    <button
+      type="button"
+      aria-label={label}
+      title={label}
+      aria-pressed={pressed}
+      disabled={disabled}
+      onClick={onClick}
+      className="rounded-md p-1.5 text-fg hover:bg-surface-2 disabled:opacity-40 aria-pressed:bg-accent-soft"
+    >
+      {children}
+    </button>
+  );
+}
+
+export function PreviewContent({
+  file,
+  route,
+  width,
+  zoom,
+  onOpen,
+  onAspect,
+  maxImageHeight,
+}: {
+  file: FileEntry;
+  route: PreviewRoute;
+  width: number;
+  zoom: number;
+  onOpen?: () => void;
+  onAspect?: (aspect: number) => void;
+  maxImageHeight?: number;
+}) {
+  switch (route) {
+    case 'folder':
+      return <NoPreview file={file} message={typeNameOf(file)} onOpen={onOpen} />;
+    case 'pdf':
+      return <PdfPreview file={file} width={width} quality={zoom} onAspect={onAspect} />;
+    case 'office':
+      return <OfficePreview file={file} width={width} zoom={zoom} />;
+    case 'image':
+      return <ImagePreview file={file} onOpen={onOpen} maxHeight={maxImageHeight} />;
+    case 'heic':
+      return <HeicPreview file={file} onOpen={onOpen} maxHeight={maxImageHeight} />;
+    case 'text':
+      return <TextPreview file={file} />;
+    default:
+      return <NoPreview file={file} message={`Geen voorbeeld beschikbaar voor ${typeNameOf(file)}`} onOpen={onOpen} />;
+  }
+}

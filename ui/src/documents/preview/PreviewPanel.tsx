@@ -1,0 +1,176 @@
+// The window's right-hand panel "Voorbeeld en quick-tools": a header for the focused file and the
+// preview frame, resizable by its left edge.
+import { useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { ExternalLink, FolderOpen, Eye, X } from 'lucide-react';
+import type { FileEntry } from '../../explorer/model/fileEntry';
+import { formatCount, formatSize } from '../../explorer/model/format';
+import { isFolderLike, typeNameOf } from '../../explorer/model/kinds';
+import { KindIcon } from '../../explorer/views/KindIcon';
+import { clampPanelWidth, panelCssWidth, resizeStep } from './frameSize';
+import { PreviewFrame } from './PreviewFrame';
+
+export interface PreviewPanelProps {
+  open: boolean;
+  width: number;
+  reserved: number;
+  onWidthChange: (width: number) => void;
+  onClose: () => void;
+  file: FileEntry | null;
+  selectedCount: number;
+  onOpenFile: (file: FileEntry) => void;
+  onRevealFile: (file: FileEntry) => void;
+}
+
+export function PreviewPanel(p: PreviewPanelProps) {
+  const [resizing, setResizing] = useState(false);
+  const max = Math.max(380, (typeof window === 'undefined' ? 0 : window.innerWidth) - p.reserved);
+  return (
+    <aside
+      aria-label="Voorbeeld en quick-tools"
+      data-reserved-width={p.reserved}
+      inert={!p.open}
+      style={{
+        width: p.open ? panelCssWidth(p.width, p.reserved) : 0,
+        transition: resizing ? 'none' : 'width 200ms ease-out',
+      }}
+      className="relative flex shrink-0 flex-col overflow-hidden border-l border-line bg-surface-2"
+    >
+      {p.open ? (
+        <>
+          <PanelResizeHandle
+            width={p.width}
+            min={380}
+            max={max}
+            onResize={p.onWidthChange}
+            onResizingChange={setResizing}
+            reserved={p.reserved}
+          />
+          <PanelHeader {...p} />
+          {p.file ? (
+            <PreviewFrame file={p.file} onOpen={() => p.onOpenFile(p.file!)} />
+          ) : (
+            <div className="flex flex-1 flex-col items-center justify-center gap-2 text-sm text-fg-subtle">
+              <Eye className="h-10 w-10" aria-hidden />
+              Selecteer een bestand om het te bekijken
+            </div>
+          )}
+        </>
+      ) : null}
+    </aside>
+  );
+}
+
+function PanelHeader({ file, selectedCount, onOpenFile, onRevealFile, onClose }: PreviewPanelProps) {
+  const button = 'rounded-md p-1.5 text-fg hover:bg-surface-3';
+  const folderLike = file ? isFolderLike(file) : false;
+  let detail = '';
+  if (file) {
+    detail = typeNameOf(file);
+    if (!folderLike) detail += ` · ${formatSize(file.size)}`;
+    if (selectedCount > 1) detail += ` · ${formatCount(selectedCount)} geselecteerd`;
+  }
+  return (
+    <header className="flex h-12 shrink-0 items-center gap-2 border-b border-line bg-surface px-3">
+      {file ? (
+        <>
+          <KindIcon kind={file.kind} size={20} />
+          <div className="min-w-0 flex-1">
+            <div className="truncate text-sm font-medium text-fg" title={file.name}>
+              {file.name}
+            </div>
+            <div className="truncate text-xs text-fg-subtle">{detail}</div>
+          </div>
+          {file.path && !folderLike ? (
+            <button
+              type="button"
+              aria-label="Tonen in Verkenner"
+              title="Tonen in Verkenner"
+              className={button}
+              onClick={() => onRevealFile(file)}
+            >
+              <FolderOpen className="h-4 w-4" aria-hidden />
+            </button>
+          ) : null}
+          <button
+            type="button"
+            aria-label={folderLike ? 'Map openen' : 'Openen in standaardprogramma'}
+            title={`${folderLike ? 'Map openen' : 'Openen in standaardprogramma'} (Enter)`}
+            className={button}
+            onClick={() => onOpenFile(file)}
+          >
+            <ExternalLink className="h-4 w-4" aria-hidden />
+          </button>
+        </>
+      ) : (
+        <div className="flex-1 text-sm font-medium text-fg">Voorbeeld</div>
+      )}
+      <button
+        type="button"
+        aria-label="Voorbeeldvenster sluiten"
+        title="Voorbeeldvenster sluiten (Alt+P)"
+        className={button}
+        onClick={onClose}
+      >
+        <X className="h-4 w-4" aria-hidden />
+      </button>
+    </header>
+  );
+}
+
+export function PanelResizeHandle({
+  width,
+  min,
+  max,
+  reserved,
+  onResize,
+  onResizingChange,
+}: {
+  width: number;
+  min: number;
+  max: number;
+  reserved: number;
+  onResize: (width: number) => void;
+  onResizingChange: (resizing: boolean) => void;
+}) {
+  const start = useRef<{ x: number; width: number } | null>(null);
+  const clamp = (w: number) => clampPanelWidth(w, window.innerWidth, reserved);
+  const shown = Math.round(Math.min(max, Math.max(min, width)));
+  const onPointerDown = (e: PointerEvent<HTMLDivElement>) => {
+    if (e.button !== 0) return;
+    e.currentTarget.setPointerCapture(e.pointerId);
+    start.current = { x: e.clientX, width: shown };
+    onResizingChange(true);
+  };
+  const onPointerMove = (e: PointerEvent<HTMLDivElement>) => {
+    if (!start.current) return;
+    // The panel grows to the left.
+    onResize(clamp(start.current.width + (start.current.x - e.clientX)));
+  };
+  const onPointerUp = () => {
+    start.current = null;
+    onResizingChange(false);
+  };
+  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    const step = resizeStep(e.key, e.shiftKey);
+    if (step === 0) return;
+    e.preventDefault();
+    onResize(clamp(shown + step));
+  };
+  return (
+    <div
+      role="separator"
+      aria-orientation="vertical"
+      aria-label="Breedte voorbeeldvenster"
+      aria-valuenow={shown}
+      aria-valuemin={min}
+      aria-valuemax={max}
+      tabIndex={0}
+      onPointerDown={onPointerDown}
+      onPointerMove={onPointerMove}
+      onPointerUp={onPointerUp}
+      onPointerCancel={onPointerUp}
+      onKeyDown={onKeyDown}
+      className="absolute inset-y-0 left-0 z-10 w-1.5 cursor-col-resize hover:bg-accent/40 focus-visible:bg-accent/60 focus-visible:outline-none"
+    />
+  );
+}

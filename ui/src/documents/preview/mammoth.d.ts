@@ -1,0 +1,3 @@
+declare module 'mammoth/mammoth.browser.js' {
+  export function convertToHtml(input: { arrayBuffer: ArrayBuffer }): Promise<{ value: string }>;
+}
