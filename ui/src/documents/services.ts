@@ -48,6 +48,11 @@ export function provideFieldsReader(read: (file: FileEntry) => Promise<FieldsRes
   fieldsReader = read;
 }
 
+/** Whether the document reader has registered itself. */
+export function hasFieldsReader(): boolean {
+  return fieldsReader !== null;
+}
+
 export async function fieldsForFile(file: FileEntry): Promise<FieldsResult> {
   if (!fieldsReader) return { fields: null, error: 'Documenten lezen is nog niet beschikbaar' };
   try {

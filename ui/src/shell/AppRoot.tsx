@@ -18,6 +18,7 @@ import { useLatest } from '../common/useLatest';
 import { favoriteOps, useFavorites } from './favorites';
 import { createFileActions, type Renaming } from './fileActions';
 import { RenameInPlace } from './RenameInPlace';
+import { copyText } from './copyText';
 import { PaneSection } from './PaneSection';
 import { useToast } from './toasts';
 import { useTheme } from './theme';
@@ -243,6 +244,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
           selectedCount={panes[active].explorer.selectedFiles.length}
           onOpenFile={(entry) => void actions.open(entry)}
           onRevealFile={(entry) => void actions.reveal(entry)}
+          onCopy={(text, label) => copyText(text, label, show)}
         />
       </main>
       <TransferToast subscribe={listenTransferProgress} />

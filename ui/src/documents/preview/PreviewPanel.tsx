@@ -8,6 +8,8 @@ import { isFolderLike, typeNameOf } from '../../explorer/model/kinds';
 import { KindIcon } from '../../explorer/views/KindIcon';
 import { clampPanelWidth, panelCssWidth, resizeStep } from './frameSize';
 import { PreviewFrame } from './PreviewFrame';
+import { QuickTools } from './QuickTools';
+import type { CopyValue } from '../fields/DataPanel';
 
 export interface PreviewPanelProps {
   open: boolean;
@@ -19,6 +21,7 @@ export interface PreviewPanelProps {
   selectedCount: number;
   onOpenFile: (file: FileEntry) => void;
   onRevealFile: (file: FileEntry) => void;
+  onCopy: CopyValue;
 }
 
 export function PreviewPanel(p: PreviewPanelProps) {
@@ -47,7 +50,10 @@ export function PreviewPanel(p: PreviewPanelProps) {
           />
           <PanelHeader {...p} />
           {p.file ? (
-            <PreviewFrame file={p.file} onOpen={() => p.onOpenFile(p.file!)} />
+            <>
+              <PreviewFrame file={p.file} onOpen={() => p.onOpenFile(p.file!)} />
+              {isFolderLike(p.file) ? null : <QuickTools file={p.file} onCopy={p.onCopy} />}
+            </>
           ) : (
             <div className="flex flex-1 flex-col items-center justify-center gap-2 text-sm text-fg-subtle">
               <Eye className="h-10 w-10" aria-hidden />

@@ -1,0 +1,191 @@
+// The preview panel against the real program: each kind of file, selected in the list, is drawn in the
+// panel, and what the user sees (text or pixels) is checked.
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { Browser, Locator, Page } from 'playwright-core';
+import { openApp, startBrowser, startProgram, type Running } from './harness';
+import { docx, png, textPdf, xlsx } from './files';
+
+const source = join(__dirname, '..', '..');
+const shots = join(source, 'build', 'screenshots');
+let dir: string;
+let program: Running;
+let browser: Browser;
+let page: Page;
+
+const ubl = `<?xml version="1.0" encoding="UTF-8"?>
+<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"
+  xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2">
+  <cbc:ID>INV-2026-0007</cbc:ID>
+  <cbc:IssueDate>2026-03-05</cbc:IssueDate>
+</Invoice>
+`;
+
+beforeAll(async () => {
+  dir = mkdtempSync(join(tmpdir(), 'od-e2e-preview-'));
+  writeFileSync(join(dir, 'factuur.pdf'), textPdf([['Factuur 2026-041', 'Totaal 121,00'], ['Pagina twee']]));
+  writeFileSync(join(dir, 'foto.png'), png(120, 80));
+  writeFileSync(join(dir, 'bron.png'), png(64, 48));
+  const heic = spawnSync('heif-enc', ['-q', '90', '-o', join(dir, 'bon.heic'), join(dir, 'bron.png')]);
+  expect(heic.status, String(heic.stderr)).toBe(0);
+  rmSync(join(dir, 'bron.png'));
+  writeFileSync(join(dir, 'brief.docx'), docx(['Geachte heer Jansen,', 'Hierbij de factuur.']));
+  writeFileSync(
+    join(dir, 'omzet.xlsx'),
+    xlsx('Omzet', [
+      ['Maand', 'Bedrag'],
+      ['Januari', 1234.5],
+      ['Februari', -20],
+    ]),
+  );
+  // Windows-1252: "é" is E9 and "€" is 80, neither valid UTF-8 here.
+  writeFileSync(
+    join(dir, 'kas.csv'),
+    Buffer.from([
+      ...Buffer.from('Omschrijving;Bedrag\r\nCaf', 'latin1'),
+      0xe9,
+      ...Buffer.from(' Noord;', 'latin1'),
+      0x80,
+      ...Buffer.from(' 12,50\r\n', 'latin1'),
+    ]),
+  );
+  writeFileSync(join(dir, 'e-factuur.xml'), ubl);
+  copyFileSync(join(source, 'tests', 'bookkeeping', 'bank', 'data', 'statement.sta'), join(dir, 'afschrift.sta'));
+  mkdirSync(shots, { recursive: true });
+  program = await startProgram();
+  browser = await startBrowser();
+  page = await openApp(browser, program);
+  await page.setViewportSize({ width: 1600, height: 1000 });
+  await page.goto(`${program.origin}/?map=${encodeURIComponent(dir)}`);
+  await page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
+}, 60_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await program?.stop();
+  if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+const panel = (): Locator => page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
+
+async function select(name: string): Promise<void> {
+  await page.locator('[role=option]', { has: page.getByText(name, { exact: true }) }).click();
+  await expect.poll(() => panel().locator('header').textContent()).toContain(name);
+}
+
+/** The colour at a point of the first image in the panel, as the page drew it. */
+function imagePixel(xFraction: number, yFraction: number): Promise<number[]> {
+  return panel()
+    .locator('img')
+    .first()
+    .evaluate(
+      async (img: HTMLImageElement, [fx, fy]) => {
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.naturalWidth;
+        c.height = img.naturalHeight;
+        const g = c.getContext('2d')!;
+        g.drawImage(img, 0, 0);
+        return Array.from(g.getImageData(Math.floor(c.width * fx), Math.floor(c.height * fy), 1, 1).data);
+      },
+      [xFraction, yFraction],
+    );
+}
+
+describe('the preview panel', () => {
+  test('a PDF shows its pages with selectable text and ink on the canvas', async () => {
+    await select('factuur.pdf');
+    await expect
+      .poll(() => panel().locator('.textLayer').first().textContent(), { timeout: 20_000 })
+      .toContain('Factuur 2026-041');
+    await expect.poll(() => panel().locator('[data-page]').count()).toBe(2);
+    const inked = await panel()
+      .locator('canvas')
+      .first()
+      .evaluate((c: HTMLCanvasElement) => {
+        const data = c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data;
+        let dark = 0;
+        for (let i = 0; i < data.length; i += 4) if (data[i] < 100 && data[i + 3] > 0) dark++;
+        return dark;
+      });
+    expect(inked).toBeGreaterThan(100);
+    // Zoom: the percentage button shows the step and resets it.
+    await panel().getByLabel('Inzoomen').click();
+    await expect.poll(() => panel().getByTitle('Zoom herstellen').textContent()).toBe('125%');
+    await panel().getByTitle('Zoom herstellen').click();
+    await expect.poll(() => panel().getByTitle('Zoom herstellen').textContent()).toBe('100%');
+    await page.screenshot({ path: join(shots, 'preview-pdf.png') });
+  });
+
+  test('an image is shown as it is: red on the left, blue on the right', async () => {
+    await select('foto.png');
+    const left = await imagePixel(0.2, 0.5);
+    const right = await imagePixel(0.8, 0.5);
+    expect(left[0]).toBeGreaterThan(150);
+    expect(right[2]).toBeGreaterThan(150);
+    const box = await panel().locator('img').first().boundingBox();
+    expect(box!.width).toBeGreaterThan(100);
+  });
+
+  test('a HEIC photo is shown through the JPEG the back end makes', async () => {
+    await select('bon.heic');
+    await expect.poll(() => panel().locator('img').first().getAttribute('src'), { timeout: 20_000 }).toMatch(/^blob:/);
+    const left = await imagePixel(0.15, 0.5);
+    const right = await imagePixel(0.85, 0.5);
+    expect(left[0]).toBeGreaterThan(150);
+    expect(right[2]).toBeGreaterThan(150);
+  });
+
+  test('a Word document shows its text in the quick view', async () => {
+    await select('brief.docx');
+    await expect
+      .poll(() => panel().locator('.od-word').textContent(), { timeout: 20_000 })
+      .toContain('Geachte heer Jansen,');
+    await panel().getByText('Snelle weergave: de inhoud, zonder de exacte opmaak').waitFor();
+  });
+
+  test('a workbook shows its sheet with Dutch numbers, negative amounts in red', async () => {
+    await select('omzet.xlsx');
+    const amount = panel().getByText('1234,5', { exact: true });
+    await amount.waitFor({ timeout: 20_000 });
+    await panel().getByText('Januari', { exact: true }).waitFor();
+    const red = await panel()
+      .getByText('-20', { exact: true })
+      .evaluate((el) => getComputedStyle(el).color);
+    expect(red).not.toBe(await amount.evaluate((el) => getComputedStyle(el).color));
+  });
+
+  test('a Windows-1252 CSV is a table with its accents and euro sign', async () => {
+    await select('kas.csv');
+    await panel().getByText('Café Noord', { exact: true }).waitFor();
+    await panel().getByText('€ 12,50', { exact: true }).waitFor();
+    expect(await panel().locator('thead th').allTextContents()).toEqual(['', 'A', 'B']);
+  });
+
+  test('an e-invoice and a bank statement show their content', async () => {
+    await select('e-factuur.xml');
+    await expect.poll(() => panel().locator('pre').textContent()).toContain('<cbc:ID>INV-2026-0007</cbc:ID>');
+    await select('afschrift.sta');
+    await expect.poll(() => panel().locator('pre').textContent()).toContain(':25:NL12RABO0123456789EUR');
+  });
+
+  test('the panel closes from its header, opens from the toolbar, and keeps a dragged width', async () => {
+    await panel().getByLabel('Voorbeeldvenster sluiten').click();
+    await expect.poll(async () => (await panel().boundingBox())?.width ?? 0).toBe(0);
+    await page.getByLabel('Voorbeeldvenster openen').click();
+    await expect.poll(async () => Math.round((await panel().boundingBox())?.width ?? 0)).toBe(480);
+    const handle = panel().getByRole('separator', { name: 'Breedte voorbeeldvenster' });
+    const box = (await handle.boundingBox())!;
+    await page.mouse.move(box.x + 2, box.y + 200);
+    await page.mouse.down();
+    await page.mouse.move(box.x - 98, box.y + 200, { steps: 5 });
+    await page.mouse.up();
+    await expect.poll(async () => Math.round((await panel().boundingBox())?.width ?? 0)).toBe(580);
+    await handle.press('ArrowRight');
+    await expect.poll(async () => Math.round((await panel().boundingBox())?.width ?? 0)).toBe(564);
+    expect(await page.evaluate(() => localStorage.getItem('od.previewWidth'))).toBe('564');
+  });
+});

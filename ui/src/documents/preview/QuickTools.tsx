@@ -1,0 +1,107 @@
+// The strip of quick tools under the preview: tabs that fold and unfold, the fields of the document
+// among them.
+import { useState, type ReactNode } from 'react';
+import { ChevronDown, ChevronUp, Rows2, Rows3 } from 'lucide-react';
+import type { FileEntry } from '../../explorer/model/fileEntry';
+import { useLocalStorage } from '../../platform/useLocalStorage';
+import { storageKeys } from '../../platform/storageKeys';
+import { updateDisplayPrefs, useDisplayPrefs } from '../displayPrefs';
+import { DataPanel, useDocumentFields, type CopyValue } from '../fields/DataPanel';
+
+export interface QuickTab {
+  id: string;
+  label: string;
+  badge?: number;
+  body: ReactNode;
+}
+
+export function QuickTools({
+  file,
+  onCopy,
+  extraTabs = [],
+}: {
+  file: FileEntry;
+  onCopy: CopyValue;
+  extraTabs?: QuickTab[];
+}) {
+  const [open, setOpen] = useLocalStorage<boolean>(storageKeys.toolsOpen, true);
+  const [tab, setTab] = useState('gegevens');
+  const prefs = useDisplayPrefs();
+  const reading = useDocumentFields(file);
+  const tabs: QuickTab[] = [
+    {
+      id: 'gegevens',
+      label: 'Gegevens',
+      body: (
+        <DataPanel
+          file={file}
+          fields={reading.fields}
+          loading={reading.loading}
+          error={reading.error}
+          onCopy={onCopy}
+        />
+      ),
+    },
+    ...extraTabs,
+  ];
+  const current = tabs.find((t) => t.id === tab) ?? tabs[0];
+  const button = 'rounded-md p-1 text-fg-muted hover:bg-surface-3';
+  return (
+    <section
+      className="flex shrink-0 flex-col border-t border-line bg-surface"
+      style={{ maxHeight: open ? '48%' : undefined }}
+    >
+      <div className="flex items-center gap-1 px-2 py-1">
+        <div role="tablist" aria-label="Quick-tools" className="flex flex-1 gap-1">
+          {tabs.map((t) => (
+            <button
+              key={t.id}
+              type="button"
+              role="tab"
+              aria-selected={open && t.id === current.id}
+              onClick={() => {
+                setTab(t.id);
+                setOpen(true);
+              }}
+              className="flex items-center gap-1 rounded-md px-2 py-1 text-xs font-medium text-fg-muted aria-selected:bg-accent-soft aria-selected:text-fg"
+            >
+              {t.label}
+              {t.badge ? (
+                <span className="rounded-full bg-accent px-1.5 text-[10px] text-accent-fg">{t.badge}</span>
+              ) : null}
+            </button>
+          ))}
+        </div>
+        {open && current.id === 'gegevens' ? (
+          <button
+            type="button"
+            className={button}
+            aria-label={prefs.compactFields ? 'Gegevens op gewone grootte' : 'Gegevens compact'}
+            title={prefs.compactFields ? 'Gegevens op gewone grootte' : 'Gegevens compact'}
+            onClick={() => updateDisplayPrefs({ compactFields: !prefs.compactFields })}
+          >
+            {prefs.compactFields ? (
+              <Rows2 className="h-4 w-4" aria-hidden />
+            ) : (
+              <Rows3 className="h-4 w-4" aria-hidden />
+            )}
+          </button>
+        ) : null}
+        <button
+          type="button"
+          className={button}
+          aria-label={open ? 'Quick-tools invouwen' : 'Quick-tools uitvouwen'}
+          title={open ? 'Quick-tools invouwen' : 'Quick-tools uitvouwen'}
+          onClick={() => setOpen((o) => !o)}
+        >
+          {open ? <ChevronDown className="h-4 w-4" aria-hidden /> : <ChevronUp className="h-4 w-4" aria-hidden />}
+        </button>
+      </div>
+      {open ? (
+        <div role="tabpanel" aria-label={current.label} className="min-h-0 overflow-auto">
+          {current.body}
+        </div>
+      ) : null}
+    </section>
+  );
+}
