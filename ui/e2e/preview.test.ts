@@ -26,7 +26,17 @@ const ubl = `<?xml version="1.0" encoding="UTF-8"?>
 
 beforeAll(async () => {
   dir = mkdtempSync(join(tmpdir(), 'od-e2e-preview-'));
-  writeFileSync(join(dir, 'factuur.pdf'), textPdf([['Factuur 2026-041', 'Totaal 121,00'], ['Pagina twee']]));
+  const invoice = [
+    'Bakkerij de Graaf B.V.',
+    'Factuur 2026-041',
+    'Factuurnummer: 2026-041',
+    'Factuurdatum: 05-03-2026',
+    'Subtotaal 100,00',
+    'Btw 21% 21,00',
+    'Totaal 121,00',
+    'IBAN NL91 ABNA 0417 1643 00',
+  ];
+  writeFileSync(join(dir, 'factuur.pdf'), textPdf([invoice, ['Pagina twee']]));
   writeFileSync(join(dir, 'foto.png'), png(120, 80));
   writeFileSync(join(dir, 'bron.png'), png(64, 48));
   const heic = spawnSync('heif-enc', ['-q', '90', '-o', join(dir, 'bon.heic'), join(dir, 'bron.png')]);
@@ -117,7 +127,26 @@ describe('the preview panel', () => {
     await expect.poll(() => panel().getByTitle('Zoom herstellen').textContent()).toBe('125%');
     await panel().getByTitle('Zoom herstellen').click();
     await expect.poll(() => panel().getByTitle('Zoom herstellen').textContent()).toBe('100%');
-    await page.screenshot({ path: join(shots, 'preview-pdf.png') });
+  });
+
+  test('the data panel shows the invoice fields, and a row puts its value on the clipboard', async () => {
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: program.origin });
+    const fields = panel().locator('[aria-label="Herkende gegevens"]');
+    await expect.poll(() => fields.textContent(), { timeout: 20_000 }).toContain('Bakkerij de Graaf B.V.');
+    const shown = (await fields.textContent())!.replace(/\u00a0/g, ' ');
+    for (const text of [
+      'Factuurnummer2026-041',
+      'Datum05-03-2026',
+      'Totaal incl. btw€ 121,00',
+      'NL91 ABNA 0417 1643 00',
+    ])
+      expect(shown).toContain(text);
+    await fields.getByTitle('IBAN kopiëren').click();
+    await expect.poll(() => page.evaluate(() => navigator.clipboard.readText())).toBe('NL91ABNA0417164300');
+    await page.getByText('IBAN gekopieerd').first().waitFor();
+    await fields.getByTitle('Totaal incl. btw kopiëren').click();
+    await expect.poll(() => page.evaluate(() => navigator.clipboard.readText())).toBe('121,00');
+    await page.screenshot({ path: join(shots, 'preview-pdf-data-panel.png') });
   });
 
   test('an image is shown as it is: red on the left, blue on the right', async () => {

@@ -35,7 +35,7 @@ describe('convertFiles split', () => {
     const fs = conversions(host, {
       convertImagesToPdf: async (files) => {
         seen.push(`images:${files.map((f) => f.name).join(',')}`);
-        return imageBatch();
+        return { created: await imageBatch(), failed: [] };
       },
       convertUblToPdf: async (f) => {
         seen.push(`ubl:${f.name}`);
@@ -105,7 +105,7 @@ describe('convertFiles split', () => {
         {
           convertPdfToJpg: async (f: FileEntry) => {
             seen.push(`jpg:${f.name}`);
-            return [file(`${f.name}-1.jpg`)];
+            return { created: [file(`${f.name}-1.jpg`)], failed: [] };
           },
         },
         {

@@ -12,6 +12,7 @@ import {
   type ConvertTarget,
   type DocumentConverters,
   type ImagesToPdfOptions,
+  type WindowConversion,
 } from './services';
 
 export interface ConvertOutcome {
@@ -52,6 +53,10 @@ export function createConversions(deps: Partial<ConversionDeps> = {}): Conversio
     const files = entries.filter((e) => e.path);
     const handled = new Set<FileEntry>();
     const fail = (file: FileEntry, e: unknown) => outcome.failed.push({ file, error: errorText(e) });
+    const merge = (r: WindowConversion) => {
+      outcome.created.push(...r.created);
+      outcome.failed.push(...r.failed);
+    };
     // With more than one file, a warning names the file it is about.
     const warn = (file: FileEntry, warnings: readonly string[], of: number) => {
       for (const w of warnings) outcome.warnings.push(of > 1 ? `${file.name}: ${w}` : w);
@@ -74,7 +79,7 @@ export function createConversions(deps: Partial<ConversionDeps> = {}): Conversio
       pdfs.forEach((f) => handled.add(f));
       for (const pdf of pdfs) {
         try {
-          outcome.created.push(...(await (await d.converters()).convertPdfToJpg(pdf)));
+          merge(await (await d.converters()).convertPdfToJpg(pdf));
         } catch (e) {
           fail(pdf, e);
         }
@@ -85,7 +90,7 @@ export function createConversions(deps: Partial<ConversionDeps> = {}): Conversio
       images.forEach((f) => handled.add(f));
       if (images.length > 0) {
         try {
-          outcome.created.push(...(await (await d.converters()).convertImagesToPdf(images, options)));
+          merge(await (await d.converters()).convertImagesToPdf(images, options));
         } catch (e) {
           images.forEach((img) => fail(img, e));
         }
@@ -125,7 +130,9 @@ export function createConversions(deps: Partial<ConversionDeps> = {}): Conversio
 
   return {
     async convertImagesToPdf(entries, options) {
-      return (await d.converters()).convertImagesToPdf(entries, options);
+      const r = await (await d.converters()).convertImagesToPdf(entries, options);
+      if (r.created.length === 0 && r.failed.length > 0) throw new Error(r.failed[0].error);
+      return r.created;
     },
     convertFiles,
   };

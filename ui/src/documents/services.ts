@@ -16,9 +16,15 @@ export interface ConvertResult {
 /** Options of the images-to-PDF conversion; their meaning belongs to the documents subsystem. */
 export type ImagesToPdfOptions = Record<string, unknown>;
 
+/** What a window conversion wrote, and what failed; pages written before a failure are listed. */
+export interface WindowConversion {
+  created: FileEntry[];
+  failed: { file: FileEntry; error: string }[];
+}
+
 export interface DocumentConverters {
-  convertImagesToPdf(files: FileEntry[], options: ImagesToPdfOptions): Promise<FileEntry[]>;
-  convertPdfToJpg(file: FileEntry): Promise<FileEntry[]>;
+  convertImagesToPdf(files: FileEntry[], options: ImagesToPdfOptions): Promise<WindowConversion>;
+  convertPdfToJpg(file: FileEntry): Promise<WindowConversion>;
   convertUblToPdf(file: FileEntry): Promise<{ created: FileEntry; warnings: string[] }>;
 }
 
