@@ -1,7 +1,7 @@
 // The preview panel against the real program: each kind of file, selected in the list, is drawn in the
 // panel, and what the user sees (text or pixels) is checked.
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
@@ -217,4 +217,58 @@ describe('the preview panel', () => {
     await expect.poll(async () => Math.round((await panel().boundingBox())?.width ?? 0)).toBe(564);
     expect(await page.evaluate(() => localStorage.getItem('od.previewWidth'))).toBe('564');
   });
+});
+
+describe('conversions from the context menu', () => {
+  const selectedNames = () =>
+    page
+      .locator('[role=option][aria-selected=true]')
+      .evaluateAll((els) => els.map((e) => e.firstElementChild?.textContent ?? ''));
+
+  async function convertTo(menuLabel: string): Promise<void> {
+    await page.locator('[role=option][aria-selected=true]').first().click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Converteren naar' }).click();
+    await page.getByRole('menuitem', { name: new RegExp(`^${menuLabel}`) }).click();
+  }
+
+  test('two images become one PDF, which is written and selected', async () => {
+    await page.locator('[role=option]', { has: page.getByText('foto.png', { exact: true }) }).click();
+    await page
+      .locator('[role=option]', { has: page.getByText('bon.heic', { exact: true }) })
+      .click({ modifiers: ['Control'] });
+    await page.locator('[role=option][aria-selected=true]').first().click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Converteren naar' }).click();
+    await expect.poll(() => page.getByRole('menuitem', { name: /^PDF/ }).textContent()).toContain('2 bestanden');
+    await page.getByRole('menuitem', { name: /^PDF/ }).click();
+    await expect
+      .poll(selectedNames, { timeout: 30_000 })
+      .toEqual([expect.stringMatching(/^Gecombineerd_\d{4}-\d{2}-\d{2}_2-paginas\.pdf$/)]);
+    const [name] = await selectedNames();
+    const pdf = readFileSync(join(dir, name));
+    expect(pdf.subarray(0, 5).toString()).toBe('%PDF-');
+    // qpdf, a reader of its own, counts the pages.
+    expect(
+      spawnSync('qpdf', ['--show-npages', join(dir, name)])
+        .stdout.toString()
+        .trim(),
+    ).toBe('2');
+    // The new PDF is previewed: its two pages are drawn.
+    await expect.poll(() => panel().locator('[data-page]').count(), { timeout: 20_000 }).toBe(2);
+  });
+
+  test(
+    'a Word document becomes a PDF through LibreOffice, written beside it and selected',
+    { timeout: 240_000 },
+    async () => {
+      await page.locator('[role=option]', { has: page.getByText('brief.docx', { exact: true }) }).click();
+      await convertTo('PDF');
+      await page.getByText('Bezig met omzetten naar PDF…').first().waitFor();
+      await expect.poll(selectedNames, { timeout: 200_000 }).toEqual(['brief.pdf']);
+      expect(readFileSync(join(dir, 'brief.pdf')).subarray(0, 5).toString()).toBe('%PDF-');
+      await page.getByText('PDF aangemaakt').first().waitFor();
+      await expect
+        .poll(() => panel().locator('.textLayer').first().textContent(), { timeout: 30_000 })
+        .toContain('Geachte heer Jansen');
+    },
+  );
 });

@@ -75,14 +75,23 @@ describe('convertFiles split', () => {
     expect(host.calls).toHaveLength(1);
   });
 
-  test('a failing convert_files call fails the operation; path-less entries alone send nothing', async () => {
+  test('a failing convert_files call fails its files, keeps what the window wrote; path-less entries alone send nothing', async () => {
     const host = fakeHost({
       convert_files: () => {
         throw 'Onbekend doel';
       },
     });
-    const fs = conversions(host, {});
-    await expect(fs.convertFiles([file('a.sta')], 'camt053', {})).rejects.toThrow('Onbekend doel');
+    const fs = conversions(host, { convertImagesToPdf: async () => ({ created: [file('img.pdf')], failed: [] }) });
+    const sta = file('a.sta');
+    await expect(fs.convertFiles([sta], 'camt053', {})).resolves.toEqual({
+      created: [],
+      failed: [{ file: sta, error: 'Onbekend doel' }],
+      warnings: [],
+    });
+    const docx = file('brief.docx');
+    const out = await fs.convertFiles([file('img.png'), docx], 'pdf', {});
+    expect(out.created.map((e) => e.name)).toEqual(['img.pdf']);
+    expect(out.failed).toEqual([{ file: docx, error: 'Onbekend doel' }]);
     host.calls.length = 0;
     await expect(fs.convertFiles([pathless], 'pdf', {})).resolves.toEqual({ created: [], failed: [], warnings: [] });
     expect(host.calls).toEqual([]);

@@ -109,15 +109,17 @@ export function createConversions(deps: Partial<ConversionDeps> = {}): Conversio
 
     const rest = files.filter((f) => !handled.has(f));
     if (rest.length > 0) {
-      // Only a failure of the command itself fails the whole operation.
-      const results = await d
-        .convertCommand(
+      // A failing command fails the files it was given; what the window wrote before stays reported.
+      let results: ConvertResult[];
+      try {
+        results = await d.convertCommand(
           rest.map((f) => f.path!),
           target,
-        )
-        .catch((e: unknown) => {
-          throw new Error(errorText(e));
-        });
+        );
+      } catch (e) {
+        rest.forEach((file) => fail(file, e));
+        return outcome;
+      }
       rest.forEach((file, i) => {
         const r = results[i];
         if (r?.created) outcome.created.push(newFileEntry(r.created, file.location));

@@ -213,6 +213,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
               onPalette={() => setPaletteOpen(true)}
               navHotkeys={navHotkeys}
               onOpen={(entry) => void actions.open(entry)}
+              onConvert={(target, files) => void actions.convert(target, files)}
               favorite={
                 i === active && favoriteTarget
                   ? {

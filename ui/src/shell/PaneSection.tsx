@@ -1,6 +1,8 @@
 // One pane of the window: tabs (when on), navigation bar and file list, with the drop overlay.
 import { type KeyboardEvent, type ReactNode, type RefObject } from 'react';
 import { breadcrumbs, normalizeAddress, parseSearchLocation, PC } from '../explorer/model/location';
+import type { ConvertTarget } from '../documents/services';
+import { FileContextMenu } from './FileContextMenu';
 import type { FileEntry } from '../explorer/model/fileEntry';
 import { NavigationBar, type NavAction } from '../explorer/nav/NavigationBar';
 import { TabBar } from '../explorer/nav/TabBar';
@@ -41,6 +43,7 @@ export interface PaneSectionProps {
   onPalette: () => void;
   navHotkeys: Partial<Record<NavAction, string>>;
   onOpen: (entry: FileEntry) => void;
+  onConvert: (target: ConvertTarget, files: FileEntry[]) => void;
   favorite: { isFavorite: boolean; onToggle: () => void } | null;
   previewOpen: boolean;
   onTogglePreview: () => void;
@@ -122,6 +125,17 @@ export function PaneSection(p: PaneSectionProps) {
         onToggleSort={x.toggleSort}
         onSelect={x.select}
         onOpen={(entry) => p.onOpen(entry)}
+        onContextRow={(entry) => {
+          // A right click on a file outside the selection acts on that file alone.
+          if (entry && !x.selectedIds.includes(entry.id)) x.select(x.visibleFiles.indexOf(entry), 'replace');
+        }}
+        contextMenu={(list) => (
+          <FileContextMenu
+            list={list}
+            selection={x.selectedFiles.length > 0 ? x.selectedFiles : x.focusedFile ? [x.focusedFile] : []}
+            onConvert={p.onConvert}
+          />
+        )}
         onEscape={p.onEscape}
         listRef={p.listRef}
         emptyMessage={emptyMessage(x)}

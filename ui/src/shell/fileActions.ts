@@ -11,7 +11,15 @@ import { baseName, isDemoLocation, isDiskLocation } from '../explorer/model/loca
 import { demoFolderName } from '../explorer/demo/folders';
 import type { Pane } from '../explorer/state/usePane';
 import type { ShowToast } from './toasts';
-import { clipboardReport, deleteReport, favoriteToggleReport, statusReport, transferReport } from './reports';
+import { conversionTargets, type ConvertTarget, type ImagesToPdfOptions } from '../documents/services';
+import {
+  clipboardReport,
+  conversionReports,
+  deleteReport,
+  favoriteToggleReport,
+  statusReport,
+  transferReport,
+} from './reports';
 import { copyText } from './copyText';
 
 export interface Renaming {
@@ -68,6 +76,19 @@ export function createFileActions(ctx: ActionContext) {
 
   const actions = {
     reportTransfer,
+
+    /** Converts, reports what was written and what failed, and selects the new files. */
+    async convert(target: ConvertTarget, files: FileEntry[], options: ImagesToPdfOptions = {}): Promise<void> {
+      if (files.length === 0) return;
+      const label = conversionTargets.find((t) => t.id === target)?.label ?? target;
+      if (target === 'pdf') ctx.show({ message: 'Bezig met omzetten naar PDF…', tone: 'info' });
+      try {
+        const outcome = await explorer().convertFiles(files, target, options);
+        for (const toast of conversionReports(outcome, label)) ctx.show(toast);
+      } catch (e) {
+        ctx.show({ message: `Converteren mislukt: ${errorText(e)}`, tone: 'error' });
+      }
+    },
 
     async open(entry: FileEntry): Promise<void> {
       if (isFolderLike(entry) && entry.target) {

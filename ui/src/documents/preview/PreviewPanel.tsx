@@ -36,7 +36,7 @@ export function PreviewPanel(p: PreviewPanelProps) {
         width: p.open ? panelCssWidth(p.width, p.reserved) : 0,
         transition: resizing ? 'none' : 'width 200ms ease-out',
       }}
-      className="relative flex shrink-0 flex-col overflow-hidden border-l border-line bg-surface-2"
+      className={`relative flex shrink-0 flex-col overflow-hidden bg-surface-2 ${p.open ? 'border-l border-line' : ''}`}
     >
       {p.open ? (
         <>

@@ -272,7 +272,10 @@ export class ExplorerStore {
 
   convertToPdf = async (files: FileEntry[], options: ImagesToPdfOptions): Promise<FileEntry[]> => {
     const created = await this.fs.convertImagesToPdf(files, options);
-    await this.refresh();
+    await this.refreshSelecting(
+      created.map((e) => e.id),
+      false,
+    );
     this.bump();
     return created;
   };
@@ -283,7 +286,11 @@ export class ExplorerStore {
     options: ImagesToPdfOptions,
   ): Promise<ConvertOutcome> => {
     const outcome = await this.fs.convertFiles(files, target, options);
-    await this.refresh();
+    // What was written is selected, so the user sees it at once.
+    await this.refreshSelecting(
+      outcome.created.map((e) => e.id),
+      false,
+    );
     this.bump();
     return outcome;
   };
