@@ -243,6 +243,8 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
           onClose={() => setPreviewOpen(false)}
           file={panes[active].explorer.focusedFile}
           selectedCount={panes[active].explorer.selectedFiles.length}
+          selectedFiles={panes[active].explorer.selectedFiles}
+          onConvertToPdf={(images, choice) => actions.convert('pdf', images, { ...choice })}
           onOpenFile={(entry) => void actions.open(entry)}
           onRevealFile={(entry) => void actions.reveal(entry)}
           onCopy={(text, label) => copyText(text, label, show)}

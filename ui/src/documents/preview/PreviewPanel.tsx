@@ -10,6 +10,8 @@ import { clampPanelWidth, panelCssWidth, resizeStep } from './frameSize';
 import { PreviewFrame } from './PreviewFrame';
 import { QuickTools } from './QuickTools';
 import type { CopyValue } from '../fields/DataPanel';
+import { defaultImagesToPdf, type ImagesToPdfChoice } from '../imagesToPdf';
+import { ImagesToPdfTab, imagesOf } from './ImagesToPdfTab';
 
 export interface PreviewPanelProps {
   open: boolean;
@@ -22,10 +24,14 @@ export interface PreviewPanelProps {
   onOpenFile: (file: FileEntry) => void;
   onRevealFile: (file: FileEntry) => void;
   onCopy: CopyValue;
+  selectedFiles: readonly FileEntry[];
+  onConvertToPdf: (images: FileEntry[], choice: ImagesToPdfChoice) => Promise<void>;
 }
 
 export function PreviewPanel(p: PreviewPanelProps) {
   const [resizing, setResizing] = useState(false);
+  // Kept for the window, not stored.
+  const [pdfChoice, setPdfChoice] = useState<ImagesToPdfChoice>(defaultImagesToPdf);
   const max = Math.max(380, (typeof window === 'undefined' ? 0 : window.innerWidth) - p.reserved);
   return (
     <aside
@@ -52,7 +58,27 @@ export function PreviewPanel(p: PreviewPanelProps) {
           {p.file ? (
             <>
               <PreviewFrame file={p.file} onOpen={() => p.onOpenFile(p.file!)} />
-              {isFolderLike(p.file) ? null : <QuickTools file={p.file} onCopy={p.onCopy} />}
+              {isFolderLike(p.file) ? null : (
+                <QuickTools
+                  file={p.file}
+                  onCopy={p.onCopy}
+                  extraTabs={[
+                    {
+                      id: 'pdf',
+                      label: 'Naar PDF',
+                      badge: imagesOf(p.selectedFiles).length,
+                      body: (
+                        <ImagesToPdfTab
+                          selected={p.selectedFiles}
+                          choice={pdfChoice}
+                          onChoice={setPdfChoice}
+                          onConvert={p.onConvertToPdf}
+                        />
+                      ),
+                    },
+                  ]}
+                />
+              )}
             </>
           ) : (
             <div className="flex flex-1 flex-col items-center justify-center gap-2 text-sm text-fg-subtle">
