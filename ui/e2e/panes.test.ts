@@ -43,7 +43,9 @@ const rows = () =>
         .sort((a, b) => Number(a.getAttribute('data-index')) - Number(b.getAttribute('data-index')))
         .map((e) => e.firstElementChild?.textContent ?? ''),
     );
-const tabs = () => page.getByRole('tab').allTextContents();
+// The pane's tabs; the preview panel has tabs of its own.
+const paneTabs = () => page.getByRole('tablist', { name: 'Tabbladen' }).getByRole('tab');
+const tabs = () => paneTabs().allTextContents();
 
 beforeAll(async () => {
   root = makeTree();
@@ -116,7 +118,7 @@ describe('a pane in the running program', () => {
     await expect.poll(tabs).toEqual(['Facturen', 'Facturen']);
     await page.getByLabel('Bovenliggende map', { exact: true }).click();
     await expect.poll(tabs).toEqual(['Facturen', rootName]);
-    await page.getByRole('tab').first().dispatchEvent('pointerdown', { button: 0 });
+    await paneTabs().first().dispatchEvent('pointerdown', { button: 0 });
     await expect.poll(async () => (await rows()).length).toBe(2);
     await page.reload();
     await expect.poll(tabs).toEqual(['Facturen', rootName]);

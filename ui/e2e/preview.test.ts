@@ -271,4 +271,17 @@ describe('conversions from the context menu', () => {
         .toContain('Geachte heer Jansen');
     },
   );
+
+  test('the Naar PDF tab turns the selected image into a PDF of its own size', async () => {
+    await page.locator('[role=option]', { has: page.getByText('foto.png', { exact: true }) }).click();
+    await panel()
+      .getByRole('tab', { name: /^Naar PDF/ })
+      .click();
+    await panel().getByLabel('Origineel').check();
+    await panel().getByRole('button', { name: 'Afbeelding converteren naar PDF' }).click();
+    await expect.poll(selectedNames, { timeout: 30_000 }).toEqual(['foto.pdf']);
+    // 120 × 80 pixels at 0.75 pt each, read back by poppler.
+    const info = spawnSync('pdfinfo', [join(dir, 'foto.pdf')]).stdout.toString();
+    expect(info).toMatch(/Page size:\s+90 x 60 pts/);
+  });
 });

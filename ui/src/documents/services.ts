@@ -141,7 +141,11 @@ export function conversionOffers(
 ): { target: ConvertTarget; files: FileEntry[] }[] {
   const per = new Map<ConvertTarget, FileEntry[]>();
   for (const file of files) {
-    for (const t of targetsFor(file, kindOf(file))) per.set(t, [...(per.get(t) ?? []), file]);
+    for (const t of targetsFor(file, kindOf(file))) {
+      const list = per.get(t);
+      if (list) list.push(file);
+      else per.set(t, [file]);
+    }
   }
   return conversionTargets.filter((t) => per.has(t.id)).map((t) => ({ target: t.id, files: per.get(t.id)! }));
 }

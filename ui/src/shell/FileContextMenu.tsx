@@ -1,5 +1,5 @@
 // The file list's context menu: the conversions the selection offers, per target with its file count.
-import type { ReactElement } from 'react';
+import { useMemo, useState, type ReactElement } from 'react';
 import * as ContextMenu from '@radix-ui/react-context-menu';
 import { ChevronRight } from 'lucide-react';
 import type { FileEntry } from '../explorer/model/fileEntry';
@@ -25,9 +25,11 @@ export function FileContextMenu({
   onConvert: (target: ConvertTarget, files: FileEntry[]) => void;
 }) {
   // Until e-invoices and auditfiles are recognised here, offers go by name and kind alone.
-  const offers = conversionOffers(selection, () => null);
+  // Worked out only while the menu is open: a selection can hold 100,000 files.
+  const [open, setOpen] = useState(false);
+  const offers = useMemo(() => (open ? conversionOffers(selection, () => null) : []), [open, selection]);
   return (
-    <ContextMenu.Root>
+    <ContextMenu.Root onOpenChange={setOpen}>
       <ContextMenu.Trigger asChild>{list}</ContextMenu.Trigger>
       <ContextMenu.Portal>
         <ContextMenu.Content className={panelClass}>

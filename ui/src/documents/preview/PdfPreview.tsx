@@ -130,6 +130,8 @@ export function PdfPageView({
     }
     render.promise
       .then(async () => {
+        // Marks the page as painted, for tests and measurements.
+        boxRef.current?.setAttribute('data-drawn', '');
         const content = await page.getTextContent();
         if (cancelled || content.items.length === 0) return;
         const lib = await pdfjs();
