@@ -1,17 +1,19 @@
 // The window's right-hand panel "Voorbeeld en quick-tools": a header for the focused file and the
 // preview frame, resizable by its left edge.
-import { useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { lazy, Suspense, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import { ExternalLink, FolderOpen, Eye, X } from 'lucide-react';
 import type { FileEntry } from '../../explorer/model/fileEntry';
 import { formatCount, formatSize } from '../../explorer/model/format';
 import { isFolderLike, typeNameOf } from '../../explorer/model/kinds';
 import { KindIcon } from '../../explorer/views/KindIcon';
 import { clampPanelWidth, panelCssWidth, resizeStep } from './frameSize';
-import { PreviewFrame } from './PreviewFrame';
-import { QuickTools } from './QuickTools';
 import type { CopyValue } from '../fields/DataPanel';
 import { defaultImagesToPdf, type ImagesToPdfChoice } from '../imagesToPdf';
 import { ImagesToPdfTab, imagesOf } from './ImagesToPdfTab';
+
+// The viewers and the field recognition load with the first file shown, not with the window.
+const PreviewFrame = lazy(() => import('./PreviewFrame').then((m) => ({ default: m.PreviewFrame })));
+const QuickTools = lazy(() => import('./QuickTools').then((m) => ({ default: m.QuickTools })));
 
 export interface PreviewPanelProps {
   open: boolean;
@@ -56,7 +58,7 @@ export function PreviewPanel(p: PreviewPanelProps) {
           />
           <PanelHeader {...p} />
           {p.file ? (
-            <>
+            <Suspense fallback={<div className="flex-1" />}>
               <PreviewFrame file={p.file} onOpen={() => p.onOpenFile(p.file!)} />
               {isFolderLike(p.file) ? null : (
                 <QuickTools
@@ -79,7 +81,7 @@ export function PreviewPanel(p: PreviewPanelProps) {
                   ]}
                 />
               )}
-            </>
+            </Suspense>
           ) : (
             <div className="flex flex-1 flex-col items-center justify-center gap-2 text-sm text-fg-subtle">
               <Eye className="h-10 w-10" aria-hidden />
