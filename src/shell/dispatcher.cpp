@@ -90,8 +90,8 @@ Dispatcher::Dispatcher(std::vector<CommandRow> rows, CommandContext base,
     : rows_(std::move(rows)),
       base_(base),
       empty_search_cache_(empty_search_cache ? std::move(empty_search_cache) : explorer::clear_search_cache),
-      tasks_(task_threads),
-      blocking_(blocking_threads) {}
+      tasks_(task_threads, "od-task"),
+      blocking_(blocking_threads, "od-blocking") {}
 
 const CommandRow* Dispatcher::find(const std::string& name) const {
   for (const auto& r : rows_)
