@@ -13,7 +13,7 @@
 namespace od::documents::ocr {
 namespace {
 
-// Tesseract spreads one reading over several cores already; a few at a time keep the machine usable.
+// Each reading keeps one core busy; a few at a time keep the machine usable.
 class Slots {
  public:
   Slots() : free_(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u)) {}

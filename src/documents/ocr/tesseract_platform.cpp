@@ -125,6 +125,10 @@ class TesseractEngine final : public OcrEngine {
         bitmap.height > INT32_MAX)
       return OcrFailure{ImageErrorKind::Other, "ongeldige bitmap"};
     std::vector<std::uint8_t> grey = grey_over_white(bitmap);
+    // Tesseract's OpenMP teams spin on busy cores and made a reading many times slower under load; one
+    // thread per reading, with several readings side by side, scales better. The limit belongs to the
+    // calling thread only, so every reading sets it on the thread it runs on.
+    omp_set_max_active_levels(0);
     api_->SetImage(grey.data(), int(bitmap.width), int(bitmap.height), 1, int(bitmap.width));
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = &deadline_passed;
@@ -222,11 +226,7 @@ std::string default_tessdata_folder() {
 }
 
 TesseractPlatform::TesseractPlatform(std::string tessdata_folder, std::vector<std::string> profile)
-    : folder_(std::move(tessdata_folder)), profile_(std::move(profile)), pool_(std::make_shared<Pool>()) {
-  // Tesseract's OpenMP teams spin on busy cores and made a reading many times slower under load; one thread
-  // per reading, with several readings side by side, scales better.
-  omp_set_max_active_levels(0);
-}
+    : folder_(std::move(tessdata_folder)), profile_(std::move(profile)), pool_(std::make_shared<Pool>()) {}
 
 TesseractPlatform::~TesseractPlatform() = default;
 
