@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/app_dirs.hpp"
+#include "shell/allocator_limits.hpp"
 #include "shell/app.hpp"
 #include "shell/command_line.hpp"
 #include "webview/assets.hpp"
@@ -79,6 +80,7 @@ CommandLine options_or_exit(int argc, char** argv) {
 }  // namespace
 
 [[noreturn]] void run(int argc, char** argv) {
+  limit_allocator();
   const CommandLine options = options_or_exit(argc, argv);
   App app(build_config());
 
