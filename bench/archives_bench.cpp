@@ -3,7 +3,6 @@
 // MiB: OD_ARCHIVE_BENCH_MIB (default 1024). Counters "ratio" = ours / the tool's, from the same run.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <chrono>
@@ -13,37 +12,21 @@
 
 #include "archives/archive_commands.hpp"
 #include "archives/extract.hpp"
+#include "bench_fixtures.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 std::string work_dir() {
-  // A pointer, never destroyed: the clean-up at exit still needs the name.
-  static const std::string* dir = [] {
-    auto* t = new std::string((fs::temp_directory_path() / "od-archives-bench-XXXXXX").string());
-    if (!::mkdtemp(t->data())) std::abort();
-    // The large archive is a gigabyte: never leave it behind.
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(work_dir(), ec);
-    });
-    return t;
-  }();
-  return *dir;
+  static const std::string dir = od::bench::temp_folder("od-archives-bench");
+  return dir;
 }
 
 std::string many_entries_zip() {
   static std::string path = [] {
     std::string p = work_dir() + "/many.zip";
-    int err = 0;
-    zip_t* z = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    static const char data[] = "x";
-    for (int i = 0; i < 100'000; ++i) {
-      std::string name = "map" + std::to_string(i % 100) + "/bestand-" + std::to_string(i) + ".txt";
-      zip_file_add(z, name.c_str(), zip_source_buffer(z, data, 1, 0), 0);
-    }
-    zip_close(z);
+    od::bench::many_entries_zip(p, 100'000);
     return p;
   }();
   return path;

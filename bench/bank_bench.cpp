@@ -17,6 +17,7 @@
 
 #include <pugixml.hpp>
 
+#include "bench_temp.hpp"
 #include "bookkeeping/bank/camt_reader.hpp"
 #include "bookkeeping/bank/conversion.hpp"
 #include "bookkeeping/bank/mt940_reader.hpp"
@@ -141,10 +142,8 @@ void BM_ConvertMt940ToCamt(benchmark::State& state) {
 
 // File to file, as the program converts: the source read from disk, the result written beside it.
 void convert_file(benchmark::State& state, const std::string& content, const char* name, bool to_camt) {
-  char dir_template[] = "/tmp/od-bank-bench-XXXXXX";
-  const char* dir = ::mkdtemp(dir_template);
-  if (!dir) return state.SkipWithError("mkdtemp");
-  const std::string source = std::string(dir) + "/" + name;
+  const std::string dir = od::bench::temp_folder("od-bank-bench");
+  const std::string source = dir + "/" + name;
   {
     std::FILE* f = std::fopen(source.c_str(), "wb");
     std::fwrite(content.data(), 1, content.size(), f);
@@ -159,7 +158,7 @@ void convert_file(benchmark::State& state, const std::string& content, const cha
   count_faults(state, faults);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * content.size()));
   ::unlink(source.c_str());
-  ::rmdir(dir);
+  ::rmdir(dir.c_str());
 }
 
 void BM_ConvertMt940FileToCamt(benchmark::State& state) {

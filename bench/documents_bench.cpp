@@ -1,7 +1,6 @@
 // Image to JPEG against `vips copy in out.jpg[Q=90]`, and the Office preview (cold and cached) against a
 // bare `soffice --headless --convert-to pdf`, on data generated here. Compare the pairs of one run.
 #include <benchmark/benchmark.h>
-#include <vips/vips.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,8 +8,8 @@
 #include <string>
 
 #include "../tests/documents/office_files.hpp"
+#include "bench_fixtures.hpp"
 #include "documents/imaging/image_to_jpeg.hpp"
-#include "documents/office/child_process.hpp"
 #include "documents/office/preview_cache.hpp"
 
 namespace {
@@ -19,60 +18,23 @@ using namespace od::documents;
 namespace fs = std::filesystem;
 
 const std::string& work() {
-  static const std::string dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "od-doc-bench-XXXXXX").string();
-    return std::string(::mkdtemp(pattern.data()));
-  }();
+  static const std::string dir = od::bench::temp_folder("od-doc-bench");
   return dir;
 }
 
-bool run(const std::string& program, std::vector<std::string> args) {
-  auto path = find_program(program);
-  if (!path) return false;
-  auto child = spawn_child({*path, std::move(args), {}});
-  return child && run_with_timeout(*child, std::chrono::minutes(10)).exit_code == 0;
-}
-
-// A photo-like picture: smooth gradients with some noise, so the encoder has real work.
-void write_photo(const std::string& path, int width, int height) {
-  vips_init("documents_bench");
-  VipsImage *xyz = nullptr, *noise = nullptr, *sum = nullptr, *bands = nullptr, *out = nullptr;
-  vips_xyz(&xyz, width, height, nullptr);
-  vips_gaussnoise(&noise, width, height, "sigma", 12.0, "mean", 0.0, nullptr);
-  VipsImage* parts[3];
-  vips_extract_band(xyz, &parts[0], 0, nullptr);
-  vips_extract_band(xyz, &parts[1], 1, nullptr);
-  vips_add(parts[0], parts[1], &parts[2], nullptr);
-  VipsImage* scaled[3];
-  vips_linear1(parts[0], &scaled[0], 255.0 / width, 0, nullptr);
-  vips_linear1(parts[1], &scaled[1], 255.0 / height, 0, nullptr);
-  vips_linear1(parts[2], &scaled[2], 255.0 / (width + height), 0, nullptr);
-  vips_bandjoin(scaled, &bands, 3, nullptr);
-  vips_add(bands, noise, &sum, nullptr);
-  vips_cast_uchar(sum, &out, nullptr);
-  vips_image_write_to_file(out, (path + "[Q=92]").c_str(), nullptr);
-  for (VipsImage* i :
-       {xyz, noise, sum, bands, out, parts[0], parts[1], parts[2], scaled[0], scaled[1], scaled[2]})
-    g_object_unref(i);
-}
+using od::bench::run_tool;
 
 const std::string& photo_24mp() {
   static const std::string path = [] {
     std::string p = work() + "/foto-24mp.jpg";
-    write_photo(p, 6000, 4000);
+    od::bench::write_photo(p, 6000, 4000);
     return p;
   }();
   return path;
 }
 
 const std::string& heic_12mp() {
-  static const std::string path = [] {
-    std::string jpg = work() + "/foto-12mp.jpg";
-    write_photo(jpg, 4000, 3000);
-    std::string p = work() + "/foto-12mp.heic";
-    run("heif-enc", {"-q", "80", "-o", p, jpg});
-    return p;
-  }();
+  static const std::string path = od::bench::heic_photo(work());
   return path;
 }
 
@@ -87,7 +49,7 @@ void image_to_jpeg_of(benchmark::State& state, const std::string& path) {
 void vips_copy_of(benchmark::State& state, const std::string& path) {
   std::string out = work() + "/vips-out.jpg[Q=90]";
   for (auto _ : state) {
-    if (!run("vips", {"copy", path, out})) state.SkipWithError("vips copy failed");
+    if (!run_tool("vips", {"copy", path, out})) state.SkipWithError("vips copy failed");
   }
 }
 
@@ -132,7 +94,7 @@ void BM_OfficePreview_Cached(benchmark::State& state) {
 void BM_SofficeBare(benchmark::State& state) {
   std::string out = work() + "/bare";
   for (auto _ : state) {
-    if (!run("soffice", {"--headless", "--convert-to", "pdf", "--outdir", out, ten_pages()}))
+    if (!run_tool("soffice", {"--headless", "--convert-to", "pdf", "--outdir", out, ten_pages()}))
       state.SkipWithError("soffice failed");
   }
 }
@@ -147,11 +109,4 @@ BENCHMARK(BM_OfficePreview_Cached)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  fs::remove_all(work(), ec);
-  return 0;
-}
+BENCHMARK_MAIN();

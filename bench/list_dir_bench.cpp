@@ -1,20 +1,23 @@
-// list_dir on a folder of 100,000 files, through the dispatcher in-process and serialised as the transport
-// sends it, against `find DIR -maxdepth 1 -printf '%f %s %T@ %y\n'` on the same folder. The counter
-// "ratio" is list_dir time / find time from the same run (goal: at most 1.5).
+// list_dir on a folder of 100,000 files, through the dispatcher in-process (with the program's allocator
+// settings) and serialised as the transport sends it, against `find DIR -maxdepth 1 -printf '%f %s %T@ %y\n'`
+// on the same folder, turn by turn. The counter "ratio" is the median of the turns' list_dir time / find
+// time (goal: at most 1.2); "cpu_ratio" the same for the processor time both spent, which a machine busy
+// with other work disturbs less.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "bench_fixtures.hpp"
 #include "explorer/status_store.hpp"
+#include "shell/allocator_limits.hpp"
 #include "shell/command_table.hpp"
 
 namespace {
@@ -23,17 +26,9 @@ constexpr int kFiles = 100000;
 
 const std::string& fixture_folder() {
   static const std::string folder = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "od-bench-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    for (int i = 0; i < kFiles; ++i) {
-      std::string name = tmpl + "/factuur-" + std::to_string(i) + ".pdf";
-      int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-      if (fd < 0) std::abort();
-      if (i % 7 == 0) (void)!::write(fd, "inhoud", 6);
-      ::close(fd);
-    }
-    std::atexit([] { std::filesystem::remove_all(folder); });
-    return tmpl;
+    std::string f = od::bench::temp_folder("od-list-bench");
+    od::bench::flat_folder(f, kFiles);
+    return f;
   }();
   return folder;
 }
@@ -55,7 +50,7 @@ od::Answer call(od::shell::Dispatcher& d, od::RequestBody body) {
 size_t run_find(const std::string& folder) {
   std::string cmd = "find '" + folder + "' -maxdepth 1 -printf '%f %s %T@ %y\\n'";
   FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) std::abort();
+  if (!p) od::bench::fail("cannot run find");
   char buf[1 << 16];
   size_t total = 0;
   for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) total += n;
@@ -63,10 +58,16 @@ size_t run_find(const std::string& folder) {
   return total;
 }
 
+double cpu_seconds(int who) {
+  rusage u{};
+  ::getrusage(who, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 void BM_ListDirAgainstFind(benchmark::State& state) {
   const std::string& folder = fixture_folder();
   od::StateRegistry registry;
-  std::string tmp_state = folder + "-state/statuses.json";
+  std::string tmp_state = od::bench::temp_folder("od-list-bench-state") + "/statuses.json";
   registry.manage(od::explorer::StatusStore::load(tmp_state));
   od::NullEvents events;
   od::CommandContext base;
@@ -79,28 +80,43 @@ void BM_ListDirAgainstFind(benchmark::State& state) {
 
   using clock = std::chrono::steady_clock;
   clock::duration ours{}, theirs{};
+  std::vector<double> ratios, cpu_ratios;
   for (auto _ : state) {
+    const double c0 = cpu_seconds(RUSAGE_SELF);
     auto t0 = clock::now();
     od::Answer answer = call(dispatcher, body);
     std::string text = answer.text();
     benchmark::DoNotOptimize(text.data());
     auto t1 = clock::now();
+    const double c1 = cpu_seconds(RUSAGE_SELF), f0 = cpu_seconds(RUSAGE_CHILDREN);
     benchmark::DoNotOptimize(run_find(folder));
     auto t2 = clock::now();
+    const double f1 = cpu_seconds(RUSAGE_CHILDREN);
+    if (f1 > f0) cpu_ratios.push_back((c1 - c0) / (f1 - f0));
     if (answer.is_error() || answer.json_value()["entries"].size() != kFiles)
       state.SkipWithError("wrong listing");
     ours += t1 - t0;
     theirs += t2 - t1;
+    ratios.push_back(std::chrono::duration<double>(t1 - t0) / std::chrono::duration<double>(t2 - t1));
   }
+  std::sort(ratios.begin(), ratios.end());
+  std::sort(cpu_ratios.begin(), cpu_ratios.end());
   const double n = static_cast<double>(state.iterations());
   const double ours_ms = std::chrono::duration<double, std::milli>(ours).count() / n;
   const double theirs_ms = std::chrono::duration<double, std::milli>(theirs).count() / n;
   state.counters["list_dir_ms"] = ours_ms;
   state.counters["find_ms"] = theirs_ms;
-  state.counters["ratio"] = ours_ms / theirs_ms;
+  state.counters["ratio"] = ratios[ratios.size() / 2];
+  if (!cpu_ratios.empty()) state.counters["cpu_ratio"] = cpu_ratios[cpu_ratios.size() / 2];
 }
-BENCHMARK(BM_ListDirAgainstFind)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ListDirAgainstFind)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  od::shell::limit_allocator();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -4,11 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "../tests/documents/ocr/rendered_page.hpp"
+#include "bench_fixtures.hpp"
 #include "documents/ocr/ocr_commands.hpp"
 #include "documents/ocr/tesseract_platform.hpp"
 #include "documents/office/child_process.hpp"
@@ -16,57 +14,21 @@
 namespace {
 
 using namespace od::documents;
-namespace fs = std::filesystem;
 
 const std::string& work() {
-  static const std::string dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "od-ocr-bench-XXXXXX").string();
-    return std::string(::mkdtemp(pattern.data()));
-  }();
+  static const std::string dir = od::bench::temp_folder("od-ocr-bench");
   return dir;
 }
 
-void write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// An invoice with forty item lines, filling an A4 page at 300 dpi (2480 x 3508 pixels).
-std::string a4_text() {
-  std::string text = ocr::testing::kInvoiceText;
-  text += "\n\nSpecificatie\n";
-  for (int i = 1; i <= 40; ++i) {
-    text += "Artikel " + std::to_string(1000 + i) + "  volkorenbrood, gesneden      " + std::to_string(i) +
-            " x € " + std::to_string(2 + i % 7) + "," + std::to_string(10 + i * 2 % 89) + "\n";
-  }
-  return text;
-}
-
-ocr::testing::PageLook a4_look() {
-  static const std::string text = a4_text();
-  ocr::testing::PageLook look;
-  look.text = text.c_str();
-  look.font = "DejaVu Sans 10";
-  look.canvas_width = 2480;
-  look.canvas_height = 3508;
-  return look;
-}
-
 const std::string& a4_page() {
-  static const std::string path = [] {
-    std::string p = work() + "/factuur-a4.png";
-    write(p, ocr::testing::render_page(a4_look()));
-    return p;
-  }();
+  static const std::string path = od::bench::a4_invoice_page(work());
   return path;
 }
 
 // A 12-megapixel phone photo of the invoice, held sideways: the page on a noisy table, turned 90 degrees.
 const std::string& sideways_photo() {
   static const std::string path = [] {
-    std::string page_path = work() + "/pagina.png";
-    write(page_path, ocr::testing::render_page(a4_look()));
-    VipsImage *page = vips_image_new_from_file(page_path.c_str(), nullptr), *small = nullptr,
+    VipsImage *page = vips_image_new_from_file(a4_page().c_str(), nullptr), *small = nullptr,
               *noise = nullptr, *table = nullptr, *placed = nullptr, *turned = nullptr, *grey = nullptr;
     if (!page) return std::string();
     vips_resize(page, &small, 2800.0 / 3508, nullptr);
@@ -137,11 +99,4 @@ BENCHMARK(BM_OcrFile_Photo_OrientationSearch)->Unit(benchmark::kMillisecond)->Us
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  fs::remove_all(work(), ec);
-  return 0;
-}
+BENCHMARK_MAIN();

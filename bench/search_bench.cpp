@@ -2,46 +2,25 @@
 // from the cache (the cost of a refined search). The tree has 10,000 folders of 10 files by default
 // (110,000 entries); OD_SEARCH_BENCH_FOLDERS sets the folder count (50,000 gives about 500,000 entries).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
+#include "bench_fixtures.hpp"
 #include "explorer/search/search_files.hpp"
 
 namespace {
-
-constexpr int kFilesPerFolder = 10;
 
 int folder_count() {
   const char* v = std::getenv("OD_SEARCH_BENCH_FOLDERS");
   return v ? std::max(1, std::atoi(v)) : 10000;
 }
 
-// Folders 100 wide per level: root/jaar-N/klant-M/..., files named like an administration's.
 const std::string& fixture_tree() {
   static const std::string root = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "od-search-bench-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    const int folders = folder_count();
-    for (int f = 0; f < folders; ++f) {
-      std::string dir = tmpl + "/jaar-" + std::to_string(f / 100);
-      ::mkdir(dir.c_str(), 0755);
-      dir += "/Klant-" + std::to_string(f % 100);
-      if (::mkdir(dir.c_str(), 0755) != 0) std::abort();
-      for (int i = 0; i < kFilesPerFolder; ++i) {
-        const char* kind = i % 3 == 0 ? "Factuur" : i % 3 == 1 ? "bon" : "Rapport";
-        std::string name = dir + "/" + kind + "-" + std::to_string(i) + (i % 2 ? ".pdf" : ".xlsx");
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0) std::abort();
-        ::close(fd);
-      }
-    }
-    std::atexit([] { std::filesystem::remove_all(root); });
-    return tmpl;
+    std::string r = od::bench::temp_folder("od-search-bench");
+    od::bench::search_tree(r, folder_count());
+    return r;
   }();
   return root;
 }
@@ -76,7 +55,8 @@ BENCHMARK(BM_FreshScanAndQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CachedQuery(benchmark::State& state) {
   od::explorer::SearchCache cache;
-  if (!od::explorer::search_files(factuur_query(true), nullptr, cache)) std::abort();
+  if (!od::explorer::search_files(factuur_query(true), nullptr, cache))
+    od::bench::fail("the first scan failed");
   auto q = factuur_query(false);
   q.terms = {"*-7*"};  // a refined search: only the filter runs
   for (auto _ : state) {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_temp.hpp"
 #include "documents/spreadsheet/read_workbook.hpp"
 
 namespace {
@@ -32,20 +33,17 @@ std::string number_text(double v) {
 void write_zip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& parts) {
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (archive == nullptr) std::abort();
+  if (archive == nullptr) od::bench::fail("cannot create " + path);
   for (const auto& [name, content] : parts) {
     zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-    if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0) std::abort();
+    if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0)
+      od::bench::fail("zip_file_add");
   }
-  if (zip_close(archive) != 0) std::abort();
+  if (zip_close(archive) != 0) od::bench::fail("cannot write " + path);
 }
 
 std::string temp_folder() {
-  static const std::string folder = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "od-sheet-bench-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    return tmpl;
-  }();
+  static const std::string folder = od::bench::temp_folder("od-sheet-bench");
   return folder;
 }
 

@@ -1,6 +1,7 @@
 // Copying a tree of mixed file sizes (1 GiB by default; OD_TRANSFER_BENCH_MIB sets it) with the transfer
-// engine against `cp -r` on the same tree, turn by turn in one run. Counters: "ratio" = ours / cp's mean
-// time, "best_ratio" = the same for the fastest run of each. The disk is synced between runs, untimed.
+// engine against `cp -r` on the same tree, turn by turn in one run. Counters: "ratio" = the median of the
+// turns' ratios ours / cp's (one slow turn of either cannot decide it), "best_ratio" = the fastest run of
+// each compared. The disk is synced between runs, untimed.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "bench_temp.hpp"
 #include "explorer/transfer/transfer_engine.hpp"
 
 namespace {
@@ -18,11 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string work_dir() {
-  static std::string dir = [] {
-    std::string t = (fs::temp_directory_path() / "od-transfer-bench-XXXXXX").string();
-    if (!::mkdtemp(t.data())) std::abort();
-    return t;
-  }();
+  static const std::string dir = od::bench::temp_folder("od-transfer-bench");
   return dir;
 }
 
@@ -80,7 +79,7 @@ void BM_CopyTreeAgainstCp(benchmark::State& state) {
   const std::string ours_dir = work_dir() + "/ours";
   const std::string cp_dir = work_dir() + "/cp";
   double ours = 0, tool = 0, best_ours = 1e9, best_tool = 1e9;
-  int runs = 0;
+  std::vector<double> ratios;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(ours_dir);
@@ -107,24 +106,20 @@ void BM_CopyTreeAgainstCp(benchmark::State& state) {
     tool += theirs;
     best_ours = std::min(best_ours, mine);
     best_tool = std::min(best_tool, theirs);
-    ++runs;
+    if (theirs > 0) ratios.push_back(mine / theirs);
   }
   fs::remove_all(ours_dir);
   fs::remove_all(cp_dir);
+  const double runs = static_cast<double>(state.iterations());
+  std::sort(ratios.begin(), ratios.end());
   state.counters["ours_s"] = ours / runs;
   state.counters["cp_s"] = tool / runs;
-  state.counters["ratio"] = tool > 0 ? ours / tool : 0;
+  state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
   state.counters["best_ratio"] = best_tool > 0 ? best_ours / best_tool : 0;
   state.SetLabel("vs cp -r");
 }
-BENCHMARK(BM_CopyTreeAgainstCp)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyTreeAgainstCp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  fs::remove_all(work_dir());
-  return 0;
-}
+BENCHMARK_MAIN();

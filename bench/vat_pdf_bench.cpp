@@ -8,14 +8,14 @@
 #include <fstream>
 #include <string>
 
+#include "bench_temp.hpp"
 #include "vat/vat_check.hpp"
 
 namespace {
 
 // A PDF of about `size` bytes: the page content is one large stream.
 std::string make_pdf_file(std::size_t size) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "od-bench-XXXXXX").string();
-  std::string dir = ::mkdtemp(pattern.data());
+  std::string dir = od::bench::temp_folder("od-vat-bench");
   std::string path = dir + "/groot.pdf";
   std::ofstream out(path, std::ios::binary);
   std::string head = "%PDF-1.4\n";
