@@ -102,9 +102,12 @@ bool wait_for_job(ThreadPool::Shared& s, std::unique_lock<std::mutex>& lock) {
     if (g_worked && g_running == 0) {
       const auto quiet_at = Clock::time_point(Clock::duration(g_last_end.load())) + kQuietBeforeRelease;
       if (now >= quiet_at) {
+        // Not free meanwhile: a job arriving now goes to another thread instead of waiting for this one.
+        --s.idle;
         lock.unlock();
         release_free_memory();
         lock.lock();
+        ++s.idle;
         continue;
       }
       wake_at = std::min(wake_at, quiet_at);
