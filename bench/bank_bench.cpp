@@ -245,10 +245,8 @@ void BM_ConvertMt940FileVsAqBanking(benchmark::State& state) {
   const std::string own = home ? std::string(home) + "/.aqbanking" : std::string();
   struct stat st {};
   const bool had_own = own.empty() || ::stat(own.c_str(), &st) == 0;
-  char dir_template[] = "/tmp/od-bank-bench-XXXXXX";
-  const char* dir = ::mkdtemp(dir_template);
-  if (!dir) return state.SkipWithError("mkdtemp");
-  const std::string source = std::string(dir) + "/afschrift.sta";
+  const std::string dir = od::bench::temp_folder("od-bank-bench");
+  const std::string source = dir + "/afschrift.sta";
   {
     const auto& content = mt940_file();
     std::FILE* f = std::fopen(source.c_str(), "wb");

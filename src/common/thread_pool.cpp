@@ -107,6 +107,7 @@ bool wait_for_job(ThreadPool::Shared& s, std::unique_lock<std::mutex>& lock) {
         lock.unlock();
         release_free_memory();
         lock.lock();
+        if (!s.jobs.empty()) return true;  // queued while this thread was not counted as free
         ++s.idle;
         continue;
       }

@@ -155,7 +155,8 @@ TEST_F(FakeOffice, OtherFilesFailWithoutStartingARendererOrTakingAName) {
 TEST_F(FakeOffice, OneFailedJobDoesNotStopTheNext) {
   use_soffice(
       R"(case "$name" in slow*) sleep 30 & sleep 30;; text*) echo hello > "$outdir/$stem.pdf"; exit 0;; esac)");
-  setup.libreoffice_per_job = 300ms;
+  // Long enough for a shell to start on a busy machine; the slow job still runs far past it.
+  setup.libreoffice_per_job = 5s;
   auto outcomes =
       office_to_pdf({doc("bad.docx"), doc("slow.docx"), doc("text.docx"), doc("good.docx")}, setup);
   EXPECT_EQ(texts(outcomes), (std::vector<std::string>{"ERROR: LibreOffice kon dit bestand niet omzetten",
