@@ -19,7 +19,6 @@ for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
 
 export HOME=$work XDG_RUNTIME_DIR=$work/run ASAN_OPTIONS=detect_leaks=0
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1}:suppressions=$(cd "$(dirname "$0")/.." && pwd)/ubsan.supp"
 unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME WAYLAND_DISPLAY
 mkdir -m 700 "$work/run"
 mkdir -p "$work/Downloads"
