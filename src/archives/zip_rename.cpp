@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "common/file_names.hpp"
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
+#include "common/staged_file.hpp"
 #include "common/unicode.hpp"
 
 namespace od::archives {
@@ -324,11 +326,14 @@ Result<std::string> rename_in_archive(const std::string& path, const std::string
   }
 
   std::string temp = path + ".od-hernoemen";
-  ::unlink(temp.c_str());  // never write through whatever stands there
+  // A leftover of a rewrite that was cut off goes; one that another rewrite still holds stays, and the
+  // exclusive create below then refuses instead of writing through it.
+  remove_if_stale(temp, 0);
   struct stat st {};
   ::fstat(src, &st);
   int dst = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (dst < 0) return fail(describe_io_error(display_path(temp), errno));
+  ::flock(dst, LOCK_EX);  // a clean-up of leftovers in this folder leaves it alone while it is written
   auto r = rewrite_zip_renamed(src, dst, *entries, tail, new_names);
   if (r) ::fchmod(dst, st.st_mode & 07777);
   ::close(dst);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "common/file_io.hpp"
 #include "common/file_names.hpp"
 #include "common/paths.hpp"
+#include "common/staged_file.hpp"
 
 namespace od {
 
@@ -60,6 +62,8 @@ std::error_code save_file_atomically(const std::string& target, std::string_view
   std::string tmp = temporary_path_for(target);
   Fd file(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!file.valid()) return last_error();
+  // Held until it is closed, so that the start-up clean-up of a leftover never takes a file being written.
+  ::flock(file.get(), LOCK_EX);
   int err = write_all(file.get(), text);
   if (err == 0 && ::fsync(file.get()) != 0) err = errno;
   if (const int closed = file.close(); err == 0) err = closed;
@@ -80,8 +84,10 @@ std::error_code move_aside_as_bad(const std::string& path, std::string* moved_to
   return {};
 }
 
-std::optional<Json> JsonStateFile::load() {
+std::optional<std::string> JsonStateFile::load_text() {
   set_aside_pending_ = false;
+  // A temporary file left by a save that was cut off holds nothing the target lacks.
+  remove_if_stale(temporary_path_for(path_), 0);
   std::string text;
   const ReadOutcome read = read_whole_file(path_, UINT64_MAX, text);
   if (!read) {
@@ -89,8 +95,14 @@ std::optional<Json> JsonStateFile::load() {
     if (read.problem != ReadOutcome::Problem::CannotOpen || read.error != ENOENT) set_aside_pending_ = true;
     return std::nullopt;
   }
+  return text;
+}
+
+std::optional<Json> JsonStateFile::load() {
+  std::optional<std::string> text = load_text();
+  if (!text) return std::nullopt;
   // Strict parse: trailing text other than whitespace is an error, and so is invalid UTF-8.
-  Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  Json value = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) {
     set_aside_pending_ = true;
     return std::nullopt;

@@ -33,6 +33,9 @@ class JsonStateFile {
   // The parsed file (only whitespace may follow the value); none when it is missing, unreadable or not
   // JSON. A file that exists but gives none is moved aside before the next save.
   std::optional<Json> load();
+  // The file's text, for an owner that parses it itself; none when missing or unreadable (an unreadable
+  // file is moved aside before the next save, as one that does not parse should be via reject_loaded).
+  std::optional<std::string> load_text();
 
   // The owner found the loaded value unusable (wrong shape): keep the file aside before the next save.
   void reject_loaded() { set_aside_pending_ = true; }

@@ -5,6 +5,7 @@
 #include "platform/xattrs.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -104,6 +105,8 @@ std::error_code replace_file(const std::string& path, std::string_view bytes, co
     out = Fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   }
   if (out.get() < 0) return last_error();
+  // Locked while it is written, so that a clean-up of leftovers in this folder leaves it alone.
+  ::flock(out.get(), LOCK_EX);
 
   auto fail = [&](std::error_code error) {
     out.reset();

@@ -5,14 +5,17 @@
 
 #include <cerrno>
 
+#include "common/file_io.hpp"
 #include "common/file_names.hpp"
 #include "common/hex.hpp"
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
+#include "common/staged_file.hpp"
 #include "explorer/file_ops/names.hpp"
 #include "platform/apps.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/file_manager.hpp"
+#include "platform/replace_file.hpp"
 
 namespace od::shell {
 
@@ -77,16 +80,18 @@ Result<std::string> write_new_file(const RequestBody& body) {
   auto it = body.headers.find("x-path");
   auto path = decode_x_path(it == body.headers.end() ? std::nullopt : std::optional<std::string>(it->second));
   if (!path) return fail(path.error());
-  auto file = create_unique_file(*path);
-  if (!file) return fail(file.error());
-  // A half-written file under a real name would later look valid: a failed write removes it.
-  if (int err = file->write(
-          std::string_view(reinterpret_cast<const char*>(body.bytes.data()), body.bytes.size()))) {
-    file->discard();
-    return fail(io_error_message_for(file->path(), err));
-  }
-  if (int err = file->keep()) return fail(io_error_message_for(file->path(), err));
-  return display_path(file->path());
+  const std::string& target = *path;
+  // Leftovers of writes that were cut off in this folder go first.
+  remove_stale_temporaries(std::string(parent_path(target, native_path_style).value_or(".")));
+  // Written under a temporary name and renamed to a free name only when whole: a write that is cut off
+  // never leaves a short file that looks like the real one.
+  StagedFile file(target);
+  if (int err = file.open()) return fail(io_error_message_for(target, err));
+  if (int err = write_all(
+          file.fd(), std::string_view(reinterpret_cast<const char*>(body.bytes.data()), body.bytes.size())))
+    return fail(io_error_message_for(target, err));
+  if (int err = file.commit(true)) return fail(io_error_message_for(file.path(), err));
+  return display_path(file.path());
 }
 
 Result<void> open_path(const std::string& path) {

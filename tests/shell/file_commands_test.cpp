@@ -1,18 +1,23 @@
 #include "shell/file_commands.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <random>
 #include <thread>
 
+#include "common/killable_loop.hpp"
 #include "explorer/file_ops/temp_dir.hpp"
 
 namespace od::shell {
 namespace {
 
+using od::test::killable_loop;
 using od::test::TempDir;
 
 TEST(XPath, DecodesByteByByteWithTheExactTexts) {
@@ -104,6 +109,50 @@ TEST(WriteNewFile, AFailedWriteLeavesNothing) {
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_FALSE(dir.exists("groot.bin"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // nor under a temporary one
+}
+
+// A writer killed at a random moment leaves each file it named whole; the piece it was writing stays only
+// under a temporary name, which the next write into that folder removes.
+TEST(WriteNewFile, KilledWritersLeaveNoShortFileUnderARealName) {
+  TempDir dir;
+  std::string payload(1 << 20, '\0');
+  std::mt19937 random(20240607);
+  for (auto& c : payload) c = static_cast<char>('a' + random() % 26);
+  constexpr int kills = 60;
+  int whole = 0, temporary = 0;
+  for (int r = 0; r < kills; ++r) {
+    pid_t child = killable_loop([&] { (void)write_new_file(bytes_for(dir / "nieuw.bin", payload)); });
+    ASSERT_GT(child, 0);
+    ::usleep(random() % 20000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (const auto& item : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = item.path().filename().string();
+      if (name.ends_with(".od-tijdelijk")) {
+        ++temporary;
+        struct timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+        ::utimensat(AT_FDCWD, item.path().c_str(), old, 0);
+        continue;
+      }
+      ASSERT_EQ(dir.read(name), payload) << "run " << r << ": " << name;
+      ++whole;
+      std::filesystem::remove(item.path());
+    }
+  }
+  EXPECT_GE(whole, kills);  // every child finished one file before it was killed
+  RecordProperty("whole_files", whole);
+  RecordProperty("temporary_files", temporary);
+  dir.write(".een.bin.achtergelaten.od-tijdelijk", "half");  // in case no kill fell inside a write
+  struct timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ::utimensat(AT_FDCWD, (dir / ".een.bin.achtergelaten.od-tijdelijk").c_str(), old, 0);
+  auto last = write_new_file(bytes_for(dir / "nieuw.bin", "klaar"));
+  ASSERT_TRUE(last) << last.error();
+  std::vector<std::string> left;
+  for (const auto& item : std::filesystem::directory_iterator(dir.path()))
+    left.push_back(item.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"nieuw.bin"});
 }
 
 TEST(OpenPath, AMissingPathIsNamedInDutch) {
