@@ -1,26 +1,116 @@
 #include "explorer/status_store.hpp"
 
+#include <cstdio>
+
 #include "common/io_error.hpp"
 #include "common/json.hpp"
+#include "common/unicode.hpp"
 
 namespace od::explorer {
 
-std::shared_ptr<StatusStore> StatusStore::load(std::string file, PathStyle style) {
-  auto store = std::make_shared<StatusStore>(std::move(file), Map{}, style);
-  std::optional<Json> value = store->state_file_.load();
-  if (!value) return store;
-  Map entries;
-  bool usable = value->is_object();
-  if (usable) {
-    for (auto& [key, status] : value->items()) {
-      if (!status.is_string()) {
-        usable = false;
+namespace {
+
+// Fills the map straight from the parser's events: the object's members go into a hash map as they come,
+// so reading a store of n statuses takes time linear in n (an ordered JSON object looks up each key by
+// scanning). Anything but one object of text values is refused.
+class StatusFileReader : public nlohmann::json_sax<Json> {
+ public:
+  explicit StatusFileReader(StatusStore::Map& out) : out_(out) {}
+  bool null() override { return false; }
+  bool boolean(bool) override { return false; }
+  bool number_integer(number_integer_t) override { return false; }
+  bool number_unsigned(number_unsigned_t) override { return false; }
+  bool number_float(number_float_t, const string_t&) override { return false; }
+  bool binary(binary_t&) override { return false; }
+  bool string(string_t& value) override {
+    if (depth_ != 1 || !key_) return false;
+    out_.insert_or_assign(std::move(*key_), std::move(value));
+    key_.reset();
+    return true;
+  }
+  bool start_object(std::size_t) override { return ++depth_ == 1; }
+  bool key(string_t& key) override {
+    key_ = std::move(key);
+    return true;
+  }
+  bool end_object() override {
+    --depth_;
+    return true;
+  }
+  bool start_array(std::size_t) override { return false; }
+  bool end_array() override { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  StatusStore::Map& out_;
+  std::optional<std::string> key_;
+  int depth_ = 0;
+};
+
+void append_json_text(std::string& out, std::string_view text) {
+  if (!is_valid_utf8(text)) {
+    // A key from a path that is not valid UTF-8 is written with U+FFFD instead of failing the save.
+    append_json_text(out, lossy_utf8(text));
+    return;
+  }
+  out += '"';
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.substr(plain, i - plain));
+    plain = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
         break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default: {
+        char code[8];
+        std::snprintf(code, sizeof code, "\\u%04x", c);
+        out += code;
       }
-      entries[key] = status.get<std::string>();
     }
   }
-  if (!usable) {
+  out.append(text.substr(plain));
+  out += '"';
+}
+
+std::size_t code_points(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+}  // namespace
+
+std::shared_ptr<StatusStore> StatusStore::load(std::string file, PathStyle style) {
+  auto store = std::make_shared<StatusStore>(std::move(file), Map{}, style);
+  std::optional<std::string> text = store->state_file_.load_text();
+  if (!text) return store;
+  Map entries;
+  StatusFileReader reader(entries);
+  // Strict: only whitespace may follow the object, and invalid UTF-8 is an error.
+  if (!Json::sax_parse(*text, &reader, nlohmann::detail::input_format_t::json, true)) {
     store->state_file_.reject_loaded();
     return store;
   }
@@ -37,10 +127,19 @@ void StatusStore::set_writer(Writer writer) {
 }
 
 std::string StatusStore::serialise(const Map& entries) {
-  Json object = Json::object();
-  for (const auto& [key, status] : entries) object[key] = status;
-  // A key from a path that is not valid UTF-8 is written with U+FFFD instead of failing the save.
-  return object.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  std::size_t size = 2;
+  for (const auto& [key, status] : entries) size += key.size() + status.size() + 6;
+  out.reserve(size);
+  out += '{';
+  for (const auto& [key, status] : entries) {
+    if (out.size() > 1) out += ',';
+    append_json_text(out, key);
+    out += ':';
+    append_json_text(out, status);
+  }
+  out += '}';
+  return out;
 }
 
 std::optional<std::string> StatusStore::status_for_path(std::string_view path) const {
@@ -79,6 +178,7 @@ Result<void> StatusStore::change(Fn&& fn) {
 
 Result<void> StatusStore::set_status(const std::vector<std::string>& paths,
                                      const std::optional<std::string>& status) {
+  if (status && code_points(*status) > kMaxStatusLength) return fail(std::string(kStatusTooLongText));
   return change([&]() -> Result<void> {
     for (const auto& path : paths) {
       std::string key = path_key(path);

@@ -23,6 +23,9 @@ namespace od::explorer {
 
 inline constexpr std::string_view kStatusesChangedEvent = "statussen-gewijzigd";
 inline constexpr std::string_view kPoisonedText = "poisoned lock: another task failed inside";
+// A status is a short word; a longer text would make every save rewrite a store out of proportion.
+inline constexpr std::size_t kMaxStatusLength = 100;
+inline constexpr std::string_view kStatusTooLongText = "Een status is hoogstens 100 tekens lang";
 
 class StatusStore {
  public:
@@ -44,7 +47,8 @@ class StatusStore {
   std::optional<std::string> status_for_path(std::string_view path) const;
 
   // Sets (status) or removes (none) the status of every path, then saves. A failed save answers the
-  // error and keeps the change in memory; the next successful save writes it.
+  // error and keeps the change in memory; the next successful save writes it. A status longer than
+  // kMaxStatusLength characters is refused before anything changes.
   Result<void> set_status(const std::vector<std::string>& paths, const std::optional<std::string>& status);
 
   // Carries the statuses of old_path and everything below it to new_path. Saves only when something moved.

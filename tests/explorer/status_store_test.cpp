@@ -149,6 +149,11 @@ TEST(StatusStore, LoadTable) {
       {R"({"a":"b"} x)", {}, true},
       {R"({"a":1})", {}, true},
       {R"(["a"])", {}, true},
+      {R"({"a":"1","a":"2"})", {{"a", "2"}}, false},  // the last of a repeated key wins
+      {R"({"a":{"b":"c"}})", {}, true},
+      {R"({"a":null})", {}, true},
+      {"{\"a\xFF\":\"b\"}", {}, true},  // not UTF-8
+      {"", {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
@@ -203,6 +208,47 @@ TEST(StatusStore, SerialisedFormIsCompactRawUtf8) {
   EXPECT_EQ(StatusStore::serialise({}), "{}");
   EXPECT_EQ(StatusStore::serialise({{"c:\\\xC3\xA9\"\n", "t\xC3\xA9"}}),
             "{\"c:\\\\\xC3\xA9\\\"\\n\":\"t\xC3\xA9\"}");
+  // Every escape as the JSON library writes it, and invalid UTF-8 replaced as it would.
+  const std::string texts[] = {
+      std::string("nul\0x", 5),        "\x01\x1f\x7f", "\b\f\r\t",  "\\\\server\\\"q\"",
+      "\xE2\x82\xAC \xF0\x9F\x98\x80", "kapot\xC3",    "\xFF\xFEx",
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    Json reference = Json::object();
+    reference[text] = text;
+    EXPECT_EQ(StatusStore::serialise({{text, text}}),
+              reference.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+}
+
+TEST(StatusStore, LargeStoreRoundTrips) {
+  TempDir dir;
+  StatusStore::Map entries;
+  const char* statuses[] = {"te-verwerken", "vraag", "gecontroleerd", "geboekt"};
+  for (int i = 0; i < 100'000; ++i)
+    entries["/administratie/2024/map " + std::to_string(i % 97) + "/factuur \"" + std::to_string(i) +
+            "\".pdf"] = statuses[i % 4];
+  StatusStore store(dir / "statuses.json", entries, P);
+  ASSERT_TRUE(store.set_status({"/laatste.pdf"}, "vraag"));
+  entries["/laatste.pdf"] = "vraag";
+  auto reloaded = StatusStore::load(dir / "statuses.json", P);
+  EXPECT_EQ(reloaded->snapshot(), entries);
+  EXPECT_FALSE(test::exists(dir / "statuses.json.bad"));
+}
+
+TEST(StatusStore, LongStatusIsRefusedBeforeAnyChange) {
+  CountingStore s(StatusStore::Map{{"c:\\a", "geboekt"}});
+  RecordingEvents events;
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += "\xC3\xA9";  // 100 characters, 200 bytes
+  ASSERT_TRUE(set_status(s.store, {"C:\\b"}, hundred, events));
+  auto result = set_status(s.store, {"C:\\a"}, hundred + "x", events);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Een status is hoogstens 100 tekens lang");
+  EXPECT_EQ(s.store.status_for_path("C:\\a"), "geboekt");
+  EXPECT_EQ(s.saves, 1);
+  EXPECT_EQ(events.sent().size(), 1u);
 }
 
 }  // namespace
