@@ -53,17 +53,17 @@ Result<Json> archive_info(const std::string& path, const std::optional<std::stri
 Result<Json> archive_entries(const std::string& path, const std::optional<std::string>& password) {
   auto kind = detect_archive_kind(path);
   if (!kind) return fail(std::string(not_readable_text));
-  auto listing = list_archive(path, *kind, password);
+  // Only what the answer can hold is kept; the rest of the archive is counted.
+  auto listing = list_archive(path, *kind, password, max_listed_entries);
   if (!listing) return fail(listing.error());
   Json entries = Json::array();
-  for (std::size_t i = 0; i < listing->entries.size() && i < max_listed_entries; ++i)
-    entries.push_back(entry_json(listing->entries[i]));
+  for (const auto& e : listing->entries) entries.push_back(entry_json(e));
   Json j = Json::object();
   j["format"] = format_name(*kind);
   j["renamable"] = *kind == ArchiveKind::Zip && !listing->encrypted;
   j["encrypted"] = listing->encrypted;
   j["entries"] = std::move(entries);
-  j["truncated"] = listing->entries.size() > max_listed_entries;
+  j["truncated"] = listing->count > max_listed_entries;
   return j;
 }
 

@@ -59,17 +59,18 @@ std::size_t read_head(const std::string& path, unsigned char* buf, std::size_t m
   return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
-Result<Listing> list_tar(const std::string& path, bool gz) {
+Result<Listing> list_tar(const std::string& path, bool gz, std::size_t keep) {
   auto file = open_buffered(path);
   if (!file) return fail(file.error());
   Listing listing;
+  listing.keep = keep;
   auto visit = [&](const TarEntry& e, ByteReader&) -> Result<void> {
     if (e.type != '0' && e.type != '5') return ok();
     std::string name = is_valid_utf8(e.name) ? e.name : std::string();
     for (char& ch : name) {
       if (ch == '\\') ch = '/';
     }
-    listing.entries.push_back({std::move(name), e.type == '5', e.type == '5' ? 0 : e.size.value_or(0)});
+    listing.add({std::move(name), e.type == '5', e.type == '5' ? 0 : e.size.value_or(0)});
     return ok();
   };
   auto err = walk_tar_file(**file, gz, visit);
@@ -93,7 +94,7 @@ Result<Listing> list_gz(const std::string& path) {
   }
   ::close(fd);
   Listing listing;
-  listing.entries.push_back({gz_member_name(path), false, size});
+  listing.add({gz_member_name(path), false, size});
   return listing;
 }
 
@@ -127,32 +128,34 @@ std::optional<ArchiveKind> detect_archive_kind(const std::string& path) {
 // The library reads 7-Zip; encryption that stops it (an encrypted header, a link whose target is encrypted)
 // goes to the 7-Zip program. Without a password the empty one is tried: it opens an archive whose header is
 // not encrypted, and is refused for one that is, which then needs the password.
-Result<Listing> list_seven_zip(const std::string& path, const std::optional<std::string>& password) {
-  auto listing = list_with_libarchive(path, ArchiveKind::SevenZip, password);
+Result<Listing> list_seven_zip(const std::string& path, const std::optional<std::string>& password,
+                               std::size_t keep) {
+  auto listing = list_with_libarchive(path, ArchiveKind::SevenZip, password, keep);
   if (listing || listing.error() != seven_zip_unreadable_encryption) return listing;
   bool given = password && !password->empty();
   auto items = list_with_tool(path, given ? *password : std::string());
   if (!items)
     return fail(!given && items.error() == password_wrong ? std::string(password_needed) : items.error());
   Listing out;
+  out.keep = keep;
   out.seven_zip_encrypted = true;
-  for (auto& e : *items) out.entries.push_back({std::move(e.name), e.dir, e.dir ? 0 : e.size});
+  for (auto& e : *items) out.add({std::move(e.name), e.dir, e.dir ? 0 : e.size});
   return out;
 }
 
 Result<Listing> list_archive(const std::string& path, ArchiveKind kind,
-                             const std::optional<std::string>& password) {
+                             const std::optional<std::string>& password, std::size_t keep) {
   switch (kind) {
     case ArchiveKind::Zip:
-      return list_zip(path);
+      return list_zip(path, keep);
     case ArchiveKind::SevenZip:
-      return list_seven_zip(path, password);
+      return list_seven_zip(path, password, keep);
     case ArchiveKind::Rar:
-      return list_with_libarchive(path, kind, password);
+      return list_with_libarchive(path, kind, password, keep);
     case ArchiveKind::Tar:
-      return list_tar(path, false);
+      return list_tar(path, false, keep);
     case ArchiveKind::TarGz:
-      return list_tar(path, true);
+      return list_tar(path, true, keep);
     case ArchiveKind::Gz:
       return list_gz(path);
   }

@@ -1,5 +1,6 @@
 // The six archive kinds, detection, listing and the single top-level folder of an archive.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,16 +22,25 @@ struct ArchiveEntry {
 };
 
 struct Listing {
-  std::vector<ArchiveEntry> entries;
+  std::vector<ArchiveEntry> entries;  // the first `keep` entries in the archive's order
+  std::uint64_t count = 0;            // every entry, also those not kept
+  std::size_t keep = SIZE_MAX;
   bool encrypted = false;
   // 7-Zip encryption (never reported as `encrypted`): only the 7-Zip program can decode the archive.
   bool seven_zip_encrypted = false;
+
+  void add(ArchiveEntry entry) {
+    ++count;
+    if (entries.size() < keep) entries.push_back(std::move(entry));
+  }
 };
 
 // Content first (at most 512 bytes in one read), then the extension of the Unicode lower-cased name.
 std::optional<ArchiveKind> detect_archive_kind(const std::string& path);
+// `keep` bounds the entries held (the rest are counted), so a huge archive costs no memory beyond what the
+// caller can use.
 Result<Listing> list_archive(const std::string& path, ArchiveKind kind,
-                             const std::optional<std::string>& password);
+                             const std::optional<std::string>& password, std::size_t keep = SIZE_MAX);
 std::optional<std::string> single_root(const std::vector<ArchiveEntry>& entries);
 std::string gz_member_name(const std::string& path);
 

@@ -193,12 +193,13 @@ class DataReader final : public ByteReader {
 }  // namespace
 
 Result<Listing> list_with_libarchive(const std::string& path, ArchiveKind kind,
-                                     const std::optional<std::string>& password) {
+                                     const std::optional<std::string>& password, std::size_t keep) {
   Fd fd;
   bool volume = false;
   auto a = open_archive(path, kind, password, fd, volume);
   if (!a) return fail(a.error());
   Listing listing;
+  listing.keep = keep;
   archive_entry* e = nullptr;
   for (;;) {
     int rc = archive_read_next_header(a->get(), &e);
@@ -207,7 +208,7 @@ Result<Listing> list_with_libarchive(const std::string& path, ArchiveKind kind,
     if (kind == ArchiveKind::Rar && archive_entry_is_encrypted(e)) listing.encrypted = true;
     if (kind == ArchiveKind::SevenZip && archive_entry_is_encrypted(e)) listing.seven_zip_encrypted = true;
     bool dir = archive_entry_filetype(e) == AE_IFDIR;
-    listing.entries.push_back(
+    listing.add(
         {entry_name(e, kind), dir,
          archive_entry_size_is_set(e) && !dir ? static_cast<std::uint64_t>(archive_entry_size(e)) : 0});
   }

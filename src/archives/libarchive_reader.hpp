@@ -15,7 +15,7 @@ namespace od::archives {
 inline constexpr std::string_view seven_zip_unreadable_encryption = "7-Zip: versleuteld";
 
 Result<Listing> list_with_libarchive(const std::string& path, ArchiveKind kind,
-                                     const std::optional<std::string>& password);
+                                     const std::optional<std::string>& password, std::size_t keep = SIZE_MAX);
 Result<void> extract_with_libarchive(const std::string& path, ArchiveKind kind,
                                      const std::optional<std::string>& password, ExtractPlan& plan);
 

@@ -2,6 +2,8 @@
 // library normalises or hides. Works on the whole directory held in memory.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,20 @@ struct ZipTail {
 using ReadAt = Result<std::string> (*)(void* context, std::uint64_t offset, std::size_t length);
 Result<std::vector<ZipDirEntry>> read_zip_directory(std::uint64_t file_size, ReadAt read_at, void* context,
                                                     ZipTail* tail = nullptr);
+
+// The same one entry at a time, reading the directory in pieces: visit answers false to stop early (the
+// entry it gets is reused for the next). Answers the number of entries the end record gives; a count above
+// max_count fails.
+using ZipEntryVisitor = std::function<bool(ZipDirEntry&)>;
+Result<std::uint64_t> walk_zip_directory(std::uint64_t file_size, ReadAt read_at, void* context,
+                                         const ZipEntryVisitor& visit, std::uint64_t max_count = UINT64_MAX,
+                                         ZipTail* tail = nullptr);
+
+// The entry's name as the ZIP library gives it: UTF-8 when flagged (none when the flagged name is no
+// UTF-8, which makes the library refuse the archive), else from an Info-ZIP Unicode path field whose
+// checksum matches, else the raw bytes when they read as UTF-8 and code page 437 otherwise. A NUL in the
+// stored name reads as a space; one in a Unicode path field ends the name.
+std::optional<std::string> zip_entry_name(const ZipDirEntry& entry);
 
 // Exactly `length` bytes at `offset` (pread); a short file is a failure.
 Result<std::string> pread_exact(int fd, std::uint64_t offset, std::size_t length);

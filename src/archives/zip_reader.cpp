@@ -80,19 +80,19 @@ Result<void> probe_entry(zip_t* z, zip_uint64_t i) {
 
 // The same check from our own directory, without the library's per-entry machinery: the local header must
 // be there, whole, with its signature.
-Result<void> probe_local_header(const OpenedZip& opened, const ZipDirEntry& e) {
+Result<void> probe_local_header(int fd, std::uint64_t size, const ZipDirEntry& e) {
   std::uint8_t head[30];
-  if (e.local_offset > opened.size || opened.size - e.local_offset < sizeof head)
+  if (e.local_offset > size || size - e.local_offset < sizeof head)
     return fail(zip_error_text(ZipError::Damaged, ""));
   ssize_t n;
   do {
-    n = ::pread(opened.fd, head, sizeof head, static_cast<off_t>(e.local_offset));
+    n = ::pread(fd, head, sizeof head, static_cast<off_t>(e.local_offset));
   } while (n < 0 && errno == EINTR);
   if (n < 0) return fail(zip_error_text(ZipError::Io, system_error_text(errno)));
   if (n != sizeof head || std::memcmp(head, "PK\x03\x04", 4) != 0)
     return fail(zip_error_text(ZipError::Damaged, ""));
   std::uint64_t rest = static_cast<std::uint64_t>(head[26] | (head[27] << 8)) + (head[28] | (head[29] << 8));
-  if (opened.size - e.local_offset - sizeof head < rest) return fail(zip_error_text(ZipError::Damaged, ""));
+  if (size - e.local_offset - sizeof head < rest) return fail(zip_error_text(ZipError::Damaged, ""));
   return ok();
 }
 
@@ -196,27 +196,64 @@ bool is_dir_name(std::string_view name) {
   return !name.empty() && (name.back() == '/' || name.back() == '\\');
 }
 
+// The first `keep` entries from our own walk of the directory, the rest only counted; none when the walk
+// cannot follow the file (the library then answers, with its own text for what is wrong).
+std::optional<Listing> list_zip_head(const std::string& path, std::size_t keep) {
+  if (has_embedded_nul(path)) return std::nullopt;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  Listing listing;
+  listing.keep = keep;
+  bool usable = true;
+  auto read_at = [](void* ctx, std::uint64_t offset, std::size_t length) -> Result<std::string> {
+    return pread_exact(*static_cast<int*>(ctx), offset, length);
+  };
+  auto walked = walk_zip_directory(size, read_at, &fd, [&](ZipDirEntry& e) {
+    auto name = zip_entry_name(e);
+    if (!name) return usable = false;
+    if (e.flags & 0x0001) listing.encrypted = true;
+    if (listing.entries.size() < keep && !probe_local_header(fd, size, e)) return usable = false;
+    bool dir = is_dir_name(*name);
+    listing.add({std::move(*name), dir, e.size});
+    return true;
+  });
+  if (!walked || !usable || listing.count != *walked) return std::nullopt;
+  return listing;
+}
+
 }  // namespace
 
-Result<Listing> list_zip(const std::string& path) {
+Result<Listing> list_zip(const std::string& path, std::size_t keep) {
+  if (keep != SIZE_MAX) {
+    if (auto head = list_zip_head(path, keep)) return std::move(*head);
+  }
   auto opened = open_zip(path);
   if (!opened) return fail(opened.error());
   zip_t* z = opened->zip.get();
   Listing listing;
+  listing.keep = keep;
   zip_int64_t count = zip_get_num_entries(z, 0);
-  listing.entries.reserve(static_cast<std::size_t>(count));
+  listing.entries.reserve(std::min(static_cast<std::size_t>(count), keep));
   bool own = opened->fd >= 0 && opened->directory.size() == static_cast<std::size_t>(count);
   for (zip_int64_t i = 0; i < count; ++i) {
     auto idx = static_cast<zip_uint64_t>(i);
-    auto p = own ? probe_local_header(*opened, opened->directory[static_cast<std::size_t>(i)])
-                 : probe_entry(z, idx);
+    auto p =
+        own ? probe_local_header(opened->fd, opened->size, opened->directory[static_cast<std::size_t>(i)])
+            : probe_entry(z, idx);
     if (!p) return fail(p.error());
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(z, idx, 0, &st) != 0) return fail(archive_error(z));
     std::string name = st.name ? st.name : "";
     bool dir = is_dir_name(name);
-    listing.entries.push_back({name, dir, (st.valid & ZIP_STAT_SIZE) ? st.size : 0});
+    listing.add({name, dir, (st.valid & ZIP_STAT_SIZE) ? st.size : 0});
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
       listing.encrypted = true;
   }

@@ -8,7 +8,9 @@
 
 namespace od::archives {
 
-Result<Listing> list_zip(const std::string& path);
+// With a `keep` below the count, the central directory is walked in pieces and only the kept entries
+// local headers are checked; where that walk fails the library's full reading answers.
+Result<Listing> list_zip(const std::string& path, std::size_t keep = SIZE_MAX);
 Result<void> extract_zip(const std::string& path, const std::optional<std::string>& password,
                          ExtractPlan& plan);
 

@@ -52,6 +52,7 @@ struct RawZipEntry {
   std::string compressed;   // with a method other than 0: the bytes stored for `data`
   bool zip64 = false;       // sizes and offset in ZIP64 extra fields, the 32-bit fields saturated
   bool descriptor = false;  // CRC and sizes in a data descriptor after the data (with its signature)
+  std::string extra;        // further extra fields, in both headers
 };
 
 // A ZIP built byte by byte; ZIP64 end records when an entry uses ZIP64 or the count needs them.
@@ -78,6 +79,8 @@ inline std::string raw_zip(const std::vector<RawZipEntry>& entries, const std::s
       put64(central_extra, stored.size());
       put64(central_extra, offset);
     }
+    local_extra += e.extra;
+    central_extra += e.extra;
     out += "PK\x03\x04";
     put16(out, e.zip64 ? 45 : 20);
     put16(out, flags);
