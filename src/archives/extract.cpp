@@ -2,7 +2,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,9 +16,11 @@
 #include "archives/seven_zip_tool.hpp"
 #include "archives/tar_walker.hpp"
 #include "archives/zip_reader.hpp"
+#include "common/file_io.hpp"
 #include "common/file_names.hpp"
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
+#include "common/staged_file.hpp"
 #include "common/unicode.hpp"
 
 namespace od::archives {
@@ -100,7 +104,17 @@ std::optional<std::vector<std::string>> safe_parts(ExtractPlan& plan, std::strin
     parts.erase(parts.begin());
     if (parts.empty()) return std::nullopt;
   }
-  for (auto& p : parts) p = sanitize_file_name(p);
+  // A name the file system cannot hold (a part over 255 bytes, a path over its limit, with room for the
+  // temporary name) is refused like an unsafe one; the other entries are still written.
+  std::size_t length = plan.location.size();
+  for (auto& p : parts) {
+    p = sanitize_file_name(p);
+    length += 1 + p.size();
+    if (p.size() > NAME_MAX || length + 32 >= PATH_MAX) {
+      plan.skipped.push_back(rel);
+      return std::nullopt;
+    }
+  }
   return parts;
 }
 
@@ -140,7 +154,7 @@ void record_top_item(ExtractPlan& plan, const std::string& path) {
   std::string first(rest.substr(0, rest.find('/')));
   if (first.empty()) return;
   std::string item = join_path(plan.location, first, native_path_style);
-  if (std::find(plan.items.begin(), plan.items.end(), item) == plan.items.end()) plan.items.push_back(item);
+  if (plan.item_set.insert(item).second) plan.items.push_back(std::move(item));
 }
 
 Result<void> make_entry_dir(ExtractPlan& plan, std::string_view name) {
@@ -152,40 +166,69 @@ Result<void> make_entry_dir(ExtractPlan& plan, std::string_view name) {
   return ok();
 }
 
+std::optional<FreeSpace> file_system_space(int fd) {
+  struct statvfs vfs {};
+  if (::fstatvfs(fd, &vfs) != 0 || vfs.f_frsize == 0) return std::nullopt;
+  return FreeSpace{static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize,
+                   static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize};
+}
+
+namespace {
+
+// Whether the next check_every bytes still leave the margin free on the file system of fd.
+bool room_left(ExtractPlan& plan, int fd) {
+  if (!plan.limits || plan.written < plan.next_space_check) return true;
+  const ExtractLimits& limits = *plan.limits;
+  plan.next_space_check = plan.written + limits.check_every;
+  auto space = limits.free_space ? limits.free_space(fd) : std::nullopt;
+  if (!space) return true;
+  std::uint64_t margin =
+      std::min(limits.max_free_margin, space->size / std::max<std::uint64_t>(1, limits.free_margin_divisor));
+  return space->available >= margin + limits.check_every;
+}
+
+timespec unix_time(std::uint64_t filetime) {
+  std::uint64_t ticks = filetime - filetime_1970;
+  return {static_cast<time_t>(ticks / 10'000'000), static_cast<long>((ticks % 10'000'000) * 100)};
+}
+
+}  // namespace
+
 Result<void> write_entry_file(ExtractPlan& plan, std::string_view name, ByteReader& data,
                               std::optional<std::uint64_t> filetime) {
   auto parts = safe_parts(plan, name);
   if (!parts) return ok();
   auto parent = make_dirs(plan.location, *parts, parts->size() - 1);
   if (!parent) return fail(parent.error());
-  // Exclusive create at the first free name: an existing file or link is never opened.
-  auto file = create_unique_file(join_path(*parent, parts->back(), native_path_style), 0666);
-  if (!file) return fail(file.error());
-  record_top_item(plan, file->path());
-  auto discard = [&](std::string text) -> Result<void> {
-    file->discard();
-    return fail(std::move(text));
-  };
+  // Leftovers of an extraction that was cut off go at the first write into their folder.
+  if (plan.cleaned.insert(*parent).second) remove_stale_temporaries(*parent);
+  // Written under a temporary name and given its free name when whole, so that a cut-off extraction
+  // never leaves a short file that looks complete. Nothing existing is opened or replaced.
+  StagedFile file(join_path(*parent, parts->back(), native_path_style));
+  if (int err = file.open(0666)) return fail(describe_io_error(lossy_utf8(file.path()), err));
   std::uint8_t buf[8192];
   for (;;) {
+    if (!room_left(plan, file.fd())) return fail(std::string(disk_full_text));
     auto r = data.read(buf, sizeof buf);
-    if (!r) return discard(r.error());
+    if (!r) return fail(r.error());
     if (*r == 0) break;
     plan.written += *r;
-    if (plan.written > plan.byte_limit) return discard(std::string(too_large_text));
-    if (int err = file->write(std::string_view(reinterpret_cast<const char*>(buf), *r)))
-      return discard(system_error_text(err));
+    if (plan.written > plan.byte_limit) return fail(std::string(too_large_text));
+    if (int err = write_all(file.fd(), buf, *r)) return fail(system_error_text(err));
   }
-  if (filetime && *filetime >= filetime_1970) {
-    std::uint64_t ticks = *filetime - filetime_1970;
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(ticks / 10'000'000);
-    times[1].tv_nsec = static_cast<long>((ticks % 10'000'000) * 100);
-    ::futimens(file->fd(), times);
+  std::optional<timespec> modified;
+  if (filetime && *filetime >= filetime_1970) modified = unix_time(*filetime);
+  if (int err = file.commit(false, modified ? &*modified : nullptr)) {
+    // A numbered free name can outgrow what the file system holds: that entry is left out.
+    if (err == ENAMETOOLONG) {
+      auto relative =
+          plan.wanted.empty() ? std::optional<std::string>(name) : match_selection(plan.wanted, name);
+      plan.skipped.push_back(relative.value_or(std::string(name)));
+      return ok();
+    }
+    return fail(describe_io_error(lossy_utf8(file.path()), err));
   }
-  if (int err = file->keep()) return fail(system_error_text(err));
+  record_top_item(plan, file.path());
   plan.files += 1;
   if (plan.progress) plan.progress(plan.files, std::max(plan.files, plan.total));
   return ok();
@@ -317,7 +360,7 @@ Result<ExtractResult> extract_archive_to(const std::string& path, const ExtractO
   if (options.password && !options.password->empty()) password = options.password;
   auto listing = list_archive(path, *kind, password);
   if (!listing) return fail(listing.error());
-  if (listing->entries.size() > limits.max_entries) return fail(std::string(too_large_text));
+  if (listing->count > limits.max_entries) return fail(std::string(too_many_entries_text));
 
   ExtractPlan plan;
   plan.wanted = select_entries(options.only);
@@ -351,6 +394,7 @@ Result<ExtractResult> extract_archive_to(const std::string& path, const ExtractO
     if (plan.wanted.empty() || match_selection(plan.wanted, e.name)) ++plan.total;
   }
   plan.progress = progress;
+  plan.limits = &limits;
   struct stat ast {};
   std::uint64_t archive_size = ::stat(path.c_str(), &ast) == 0 ? static_cast<std::uint64_t>(ast.st_size) : 0;
   plan.byte_limit = std::max(

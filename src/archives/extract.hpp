@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "archives/archive_kinds.hpp"
@@ -32,11 +33,25 @@ void to_json(Json& j, const ExtractResult& r);
 
 using ProgressFn = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
+// Free bytes for the user and the size of the file system holding fd; none when unknown.
+struct FreeSpace {
+  std::uint64_t available = 0;
+  std::uint64_t size = 0;
+};
+using FreeSpaceFn = std::function<std::optional<FreeSpace>(int fd)>;
+std::optional<FreeSpace> file_system_space(int fd);
+
 // Guards against archive bombs: what one extraction may write in all.
 struct ExtractLimits {
   std::uint64_t min_bytes = 1ull << 30;  // always allowed
   std::uint64_t ratio = 1000;            // beyond min_bytes: at most ratio x the archive's size
   std::uint64_t max_entries = 1'000'000;
+  // The free space an extraction leaves on the target's file system: this share of its size, at most
+  // max_free_margin. Checked before the first file and then after every check_every bytes written.
+  std::uint64_t free_margin_divisor = 20;
+  std::uint64_t max_free_margin = 512ull << 20;
+  std::uint64_t check_every = 4ull << 20;
+  FreeSpaceFn free_space = file_system_space;
 };
 
 struct ExtractPlan {
@@ -50,10 +65,19 @@ struct ExtractPlan {
   std::uint64_t total = 0;
   std::uint64_t written = 0;
   std::uint64_t byte_limit = UINT64_MAX;
+  // The free-space guard: the next check when `written` reaches it.
+  const ExtractLimits* limits = nullptr;
+  std::uint64_t next_space_check = 0;
+  std::unordered_set<std::string> item_set;  // `items`, for a lookup per file
+  std::unordered_set<std::string> cleaned;   // folders whose leftovers were cleared
 };
 
 inline constexpr std::string_view too_large_text =
     "Dit archief pakt uit tot veel meer dan het zelf groot is; het uitpakken is gestopt";
+inline constexpr std::string_view too_many_entries_text =
+    "Dit archief heeft meer dan 1.000.000 items; zoveel pakt de app niet in één keer uit";
+inline constexpr std::string_view disk_full_text =
+    "Het uitpakken is gestopt: er zou te weinig vrije ruimte overblijven op de schijf";
 
 std::string normalize_entry_name(std::string_view name);
 std::vector<std::string> select_entries(const std::optional<std::vector<std::string>>& only);
