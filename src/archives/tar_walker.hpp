@@ -1,5 +1,6 @@
-// A TAR walker: reads 512-byte headers, applies GNU 'L' long names and PAX "path" records to the entry they
-// precede, and hands every other entry (with its type byte) to a visitor together with a reader of its data.
+// A TAR walker: reads 512-byte headers, applies GNU 'L' and 'K' long names and the PAX records that change
+// an entry's layout ("path", "linkpath", "size", and "mtime") to the entry they precede, and hands every
+// other entry (with its type byte) to a visitor together with a reader of its data.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@ struct TarEntry {
   char type = '0';                    // '\0' is reported as '0'
   std::optional<std::uint64_t> size;  // none when the size field cannot be parsed
   std::optional<std::int64_t> mtime;  // seconds since 1970, none when unparseable
+  std::string link_name;              // the target of a link entry
 };
 
 // A failure of the visitor ends the walk with its text unchanged; walk failures are the walker's own

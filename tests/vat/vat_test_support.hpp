@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "common/run_command.hpp"
+
 namespace od::vat::test {
 
 class TempDir {
@@ -44,27 +46,9 @@ inline std::string read_file(const std::string& path) {
   return buffer.str();
 }
 
-struct RunResult {
-  int status;
-  std::string output;
-};
-
-// Runs a shell command line built by the test itself (fixed tools, temp paths).
-inline RunResult run(const std::string& command) {
-  RunResult result{-1, {}};
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-inline bool has_tool(const std::string& name) {
-  return run("command -v " + name + " >/dev/null").status == 0;
-}
+using od::test::has_tool;
+using od::test::run;
+using od::test::RunResult;
 
 // Whether the folder's file system keeps user.* extended attributes.
 inline bool supports_user_xattrs(const std::string& folder) {
