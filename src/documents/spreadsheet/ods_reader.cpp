@@ -111,7 +111,8 @@ class ContentHandler : public XmlHandler {
   void finish_table() {
     // A table that cannot be read throws out of the whole content part; nothing is left
     // half-read here.
-    out_.sheets.push_back(cells_.finish(table_name_, table_hidden_));
+    out_.sheets.push_back(cells_.finish(table_name_, table_hidden_, max_reading_memory - out_.memory));
+    out_.memory += out_.sheets.back().memory;
   }
 
   void start_cell(const char** a) {

@@ -81,7 +81,10 @@ void add_sheet(WorkbookSheets& out, std::string name, bool hidden,
   try {
     SheetCells cells;
     fill(cells);
-    out.sheets.push_back(cells.finish(std::move(name), hidden));
+    out.sheets.push_back(cells.finish(std::move(name), hidden, max_reading_memory - out.memory));
+    out.memory += out.sheets.back().memory;
+  } catch (const ReadingTooLarge&) {
+    throw;
   } catch (const std::exception&) {
     // A sheet the reader cannot follow is left out; the other sheets still show.
   }

@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "documents/spreadsheet/workbook_error.hpp"
+
 namespace od::documents {
 
 namespace {
+
+std::size_t text_size(const DisplayCell& cell) {
+  const auto* s = std::get_if<std::string>(&cell);
+  return s != nullptr ? s->size() : 0;
+}
 
 od::Json cell_json(const DisplayCell& cell) {
   if (const auto* i = std::get_if<std::int64_t>(&cell)) return *i;
@@ -52,9 +59,15 @@ bool SheetCells::note(std::uint64_t row, std::uint64_t col) {
 }
 
 void SheetCells::keep(std::uint64_t row, std::uint64_t col, DisplayCell cell) {
-  kept_.insert_or_assign({row, col}, std::move(cell));
+  const std::size_t bytes = text_size(cell);
+  auto [it, inserted] = kept_.try_emplace({row, col});
+  if (!inserted) text_bytes_ -= text_size(it->second);
+  it->second = std::move(cell);
+  text_bytes_ += bytes;
   // Cells left behind by a corner that moved are dropped in bulk, so each add stays cheap.
-  if (kept_.size() > 2 * std::size_t{preview_max_rows} * preview_max_columns) prune();
+  if (kept_.size() > 2 * std::size_t{preview_max_rows} * preview_max_columns || text_bytes_ > max_sheet_text)
+    prune();
+  if (text_bytes_ > max_sheet_text) throw ReadingTooLarge();
 }
 
 void SheetCells::add(std::uint64_t row, std::uint64_t col, DisplayCell cell) {
@@ -73,12 +86,16 @@ void SheetCells::add_block(std::uint64_t row, std::uint64_t row_count, std::uint
 
 void SheetCells::prune() {
   for (auto it = kept_.begin(); it != kept_.end();) {
-    if (in_window(it->first.first, it->first.second)) ++it;
-    else it = kept_.erase(it);
+    if (in_window(it->first.first, it->first.second)) {
+      ++it;
+    } else {
+      text_bytes_ -= text_size(it->second);
+      it = kept_.erase(it);
+    }
   }
 }
 
-SheetPreview SheetCells::finish(std::string name, bool hidden) {
+SheetPreview SheetCells::finish(std::string name, bool hidden, std::size_t memory_left) {
   SheetPreview sheet;
   sheet.name = std::move(name);
   sheet.hidden = hidden;
@@ -99,6 +116,9 @@ SheetPreview SheetCells::finish(std::string name, bool hidden) {
     if (r < range_rows && pos.second - min_col_ < range_cols && !std::holds_alternative<std::monostate>(cell))
       shown_rows = std::max(shown_rows, lead_rows + r + 1);
   }
+  const std::size_t memory =
+      shown_rows * (shown_cols * sizeof(od::Json) + sizeof(std::vector<od::Json>)) + text_bytes_;
+  if (memory > memory_left) throw ReadingTooLarge();
   std::vector<od::Json> grid(shown_rows, od::Json(std::vector<od::Json>(shown_cols, nullptr)));
   for (const auto& [pos, cell] : kept_) {
     const std::uint64_t r = pos.first - min_row_;
@@ -108,6 +128,7 @@ SheetPreview SheetCells::finish(std::string name, bool hidden) {
     grid[lead_rows + r][lead_cols + c] = cell_json(cell);
   }
   sheet.rows = od::Json(std::move(grid));
+  sheet.memory = memory;
   sheet.total_rows = height + min_row_;
   sheet.total_columns = width + min_col_;
   return sheet;

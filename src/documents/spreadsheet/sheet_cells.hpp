@@ -1,6 +1,7 @@
 #pragma once
 // Collects the cells of one sheet while it streams past and keeps only what the preview can show.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -20,6 +21,7 @@ struct SheetPreview {
   od::Json rows = od::Json::array();
   std::uint64_t total_rows = 0;
   std::uint64_t total_columns = 0;
+  std::size_t memory = 0;  // what the preview holds, roughly, for the reading's cap
 };
 
 od::Json preview_json(const SheetPreview& sheet);
@@ -45,7 +47,8 @@ class SheetCells {
   void add_block(std::uint64_t row, std::uint64_t row_count, std::uint64_t col, std::uint64_t col_count,
                  const DisplayCell& cell);
   bool empty() const { return !any_; }
-  SheetPreview finish(std::string name, bool hidden);
+  // Throws ReadingTooLarge, before building anything, when the preview would hold more than memory_left.
+  SheetPreview finish(std::string name, bool hidden, std::size_t memory_left = SIZE_MAX);
 
  private:
   bool in_window(std::uint64_t row, std::uint64_t col) const;
@@ -58,6 +61,7 @@ class SheetCells {
   bool any_ = false;
   std::uint64_t min_row_ = 0, max_row_ = 0, min_col_ = 0, max_col_ = 0;
   std::map<std::pair<std::uint64_t, std::uint64_t>, DisplayCell> kept_;  // (row, col)
+  std::size_t text_bytes_ = 0;                                           // of the texts in kept_
 };
 
 }  // namespace od::documents

@@ -1,6 +1,7 @@
 #pragma once
 // Failures inside the readers. They never leave read_workbook, which turns them into user texts.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +16,17 @@ class WorkbookError : public std::runtime_error {
  private:
   bool encrypted_;
 };
+
+// A reading that would hold more than a preview may take; it fails the whole workbook instead of leaving
+// a sheet out unnoticed.
+class ReadingTooLarge : public WorkbookError {
+ public:
+  ReadingTooLarge() : WorkbookError("te groot voor een voorbeeld (te veel cellen of tekst)", false) {}
+};
+
+// What one reading may hold: the text of the cells a sheet keeps, and all sheets' previews together.
+inline constexpr std::size_t max_sheet_text = std::size_t{64} << 20;
+inline constexpr std::size_t max_reading_memory = std::size_t{512} << 20;
 
 [[noreturn]] inline void fail_unreadable(std::string detail) {
   throw WorkbookError(std::move(detail), false);

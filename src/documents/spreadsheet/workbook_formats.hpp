@@ -13,6 +13,7 @@ namespace od::documents {
 struct WorkbookSheets {
   std::size_t listed = 0;  // sheets the workbook names, read or not
   std::vector<SheetPreview> sheets;
+  std::size_t memory = 0;  // the previews' share of max_reading_memory
 };
 
 WorkbookSheets read_xlsx(const std::string& path);
@@ -20,7 +21,8 @@ WorkbookSheets read_xlsb(const std::string& path);
 WorkbookSheets read_xls(const std::string& path);
 WorkbookSheets read_ods(const std::string& path);
 
-// Reads one sheet through `fill`; a sheet whose reading fails is left out.
+// Reads one sheet through `fill`; a sheet whose reading fails is left out, but a reading that grows beyond
+// its cap (ReadingTooLarge) fails as a whole.
 void add_sheet(WorkbookSheets& out, std::string name, bool hidden,
                const std::function<void(SheetCells&)>& fill);
 

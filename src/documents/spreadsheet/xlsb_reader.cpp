@@ -7,6 +7,7 @@
 #include "documents/spreadsheet/biff_records.hpp"
 #include "documents/spreadsheet/cell_values.hpp"
 #include "documents/spreadsheet/ooxml_package.hpp"
+#include "documents/spreadsheet/shared_strings.hpp"
 #include "documents/spreadsheet/workbook_error.hpp"
 #include "documents/spreadsheet/workbook_formats.hpp"
 
@@ -113,8 +114,7 @@ struct BookSheet {
 
 class SheetReader {
  public:
-  SheetReader(SheetCells& cells, const std::vector<std::string>& strings, const NumberStyles& styles,
-              bool date1904)
+  SheetReader(SheetCells& cells, const SharedStrings& strings, const NumberStyles& styles, bool date1904)
       : cells_(cells), strings_(strings), styles_(styles), date1904_(date1904) {}
 
   void record(std::uint32_t type, const std::string& body) {
@@ -163,7 +163,7 @@ class SheetReader {
         break;
       case brt_cell_isst: {
         const std::uint32_t index = r.u32();
-        if (index < strings_.size()) cells_.add(row_, col, strings_[index]);
+        if (auto cell = strings_.cell(index)) cells_.add(row_, col, std::move(*cell));
         break;
       }
       default:
@@ -173,11 +173,30 @@ class SheetReader {
 
  private:
   SheetCells& cells_;
-  const std::vector<std::string>& strings_;
+  const SharedStrings& strings_;
   const NumberStyles& styles_;
   bool date1904_;
   std::uint32_t row_ = 0, next_col_ = 0;
 };
+
+// The BrtSSTItem records of the shared-string table in order, each with its index.
+template <class Fn>
+void each_shared_string(const ZipPackage& package, const std::string& part, Fn&& fn) {
+  RecordReader records(package, part, strings_part_cap);
+  std::uint32_t type = 0, index = 0;
+  std::string body;
+  while (records.next(type, body)) {
+    if (type != brt_sst_item) continue;
+    if (!fn(index++, body)) return;
+  }
+}
+
+// The text of a BrtSSTItem; the rich text and phonetic runs after it are not needed.
+std::string sst_item_text(const std::string& body) {
+  SegmentReader r({body});
+  r.u8();
+  return wide_string(r, body.size());
+}
 
 }  // namespace
 
@@ -235,18 +254,16 @@ WorkbookSheets read_xlsb(const std::string& path) {
     }
   }
 
-  std::vector<std::string> strings;
-  if (const auto* rel = find_relationship(rels, "sharedStrings");
-      rel != nullptr && package.find(rel->target)) {
-    RecordReader records(package, rel->target, strings_part_cap);
-    std::uint32_t type = 0;
-    std::string body;
-    while (records.next(type, body)) {
-      if (type != brt_sst_item) continue;
-      SegmentReader r({body});
-      r.u8();  // rich text and phonetic flags; the runs after the text are not needed
-      strings.push_back(wide_string(r, body.size()));
-    }
+  SharedStrings strings(sheets.size());
+  const auto* strings_rel = find_relationship(rels, "sharedStrings");
+  if (strings_rel != nullptr && !package.find(strings_rel->target)) strings_rel = nullptr;
+  if (strings_rel != nullptr) {
+    each_shared_string(package, strings_rel->target, [&](std::uint32_t, const std::string& body) {
+      // As UTF-8, UTF-16 text takes at most one and a half times its size: the record bounds the text.
+      if (strings.keeping() && body.size() * 3 / 2 <= strings.room()) strings.add(sst_item_text(body));
+      else strings.add_unkept();
+      return true;
+    });
   }
 
   WorkbookSheets out;
@@ -263,6 +280,16 @@ WorkbookSheets read_xlsb(const std::string& path) {
       std::string body;
       while (records.next(type, body)) reader.record(type, body);
     });
+  }
+  if (strings_rel != nullptr && !strings.keeping()) {
+    if (auto wanted = marked_indices(out.sheets); !wanted.empty()) {
+      WantedStrings texts(std::move(wanted));
+      each_shared_string(package, strings_rel->target, [&](std::uint32_t i, const std::string& body) {
+        if (texts.wants(i)) texts.add(i, sst_item_text(body));
+        return !texts.done(i + 1);
+      });
+      fill_marked(out.sheets, texts.texts());
+    }
   }
   return out;
 }

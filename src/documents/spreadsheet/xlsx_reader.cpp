@@ -2,11 +2,14 @@
 
 #include <charconv>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "documents/spreadsheet/cell_values.hpp"
 #include "documents/spreadsheet/ooxml_package.hpp"
+#include "documents/spreadsheet/shared_strings.hpp"
 #include "documents/spreadsheet/workbook_error.hpp"
 #include "documents/spreadsheet/workbook_formats.hpp"
 
@@ -87,6 +90,7 @@ class RichTextCollector {
   void text(std::string_view chunk) {
     if (capturing_) text_.append(chunk);
   }
+  std::size_t size() const { return text_.size(); }
   std::string take() {
     std::string out = decode_ooxml_escapes(std::move(text_));
     text_.clear();
@@ -101,30 +105,74 @@ class RichTextCollector {
   bool capturing_ = false;
 };
 
+// The table's <si> items in order. For each, `room` says how much text to collect (none: the item is only
+// counted); `take` gets the text, or none when it was not collected or outgrew its room.
 class SharedStringsHandler : public XmlHandler {
  public:
-  std::vector<std::string> strings;
+  using Room = std::function<std::optional<std::size_t>(std::uint32_t index)>;
+  using Take = std::function<void(std::uint32_t index, std::optional<std::string> text)>;
+  SharedStringsHandler(Room room, Take take) : room_(std::move(room)), take_(std::move(take)) {}
 
   void start(std::string_view name, const char**) override {
-    if (name == "si") in_item_ = true;
-    else if (in_item_) text_.start(name);
+    if (name == "si") {
+      in_item_ = true;
+      room_left_ = room_(index_);
+    } else if (in_item_ && room_left_) {
+      text_.start(name);
+    }
   }
   void end(std::string_view name) override {
     if (name == "si") {
-      strings.push_back(text_.take());
+      std::optional<std::string> text;
+      if (room_left_) text = text_.take();
       in_item_ = false;
-    } else if (in_item_) {
+      take_(index_++, std::move(text));
+    } else if (in_item_ && room_left_) {
       text_.end(name);
     }
   }
   void text(std::string_view chunk) override {
-    if (in_item_) text_.text(chunk);
+    if (!in_item_ || !room_left_) return;
+    text_.text(chunk);
+    if (text_.size() > *room_left_) {
+      text_.take();
+      room_left_.reset();
+    }
   }
 
  private:
+  Room room_;
+  Take take_;
   RichTextCollector text_;
+  std::optional<std::size_t> room_left_;
+  std::uint32_t index_ = 0;
   bool in_item_ = false;
 };
+
+struct StopReading {};
+
+// The second pass: the texts of the strings that shown cells marked, read up to the last of them.
+std::unordered_map<std::uint32_t, std::string> read_marked_strings(const ZipPackage& package,
+                                                                   const std::string& part,
+                                                                   std::vector<std::uint32_t> wanted) {
+  WantedStrings strings(std::move(wanted));
+  SharedStringsHandler handler(
+      [&](std::uint32_t i) -> std::optional<std::size_t> {
+        if (!strings.wants(i)) return std::nullopt;
+        return strings.room();
+      },
+      [&](std::uint32_t i, std::optional<std::string> text) {
+        if (strings.wants(i)) {
+          if (!text) throw ReadingTooLarge();
+          strings.add(i, std::move(*text));
+        }
+        if (strings.done(i + 1)) throw StopReading{};
+      });
+  try {
+    parse_xml_part(package, part, strings_part_cap, handler, Namespaces::Off);
+  } catch (const StopReading&) {}
+  return strings.texts();
+}
 
 // "C5" -> row 4, column 2. False when the reference is malformed.
 bool parse_reference(const char* ref, std::uint64_t& row, std::uint64_t& col) {
@@ -163,8 +211,7 @@ CellType cell_type(const char* t) {
 
 class SheetHandler : public XmlHandler {
  public:
-  SheetHandler(SheetCells& cells, const std::vector<std::string>& strings, const NumberStyles& styles,
-               bool date1904)
+  SheetHandler(SheetCells& cells, const SharedStrings& strings, const NumberStyles& styles, bool date1904)
       : cells_(cells), strings_(strings), styles_(styles), date1904_(date1904) {}
 
   void start(std::string_view name, const char** a) override {
@@ -248,7 +295,7 @@ class SheetHandler : public XmlHandler {
       case CellType::Shared: {
         if (value_.empty()) return;
         const std::uint32_t index = to_u32(value_.c_str(), UINT32_MAX);
-        if (index < strings_.size()) cells_.add_with(r, c, [&] { return strings_[index]; });
+        if (index < strings_.count()) cells_.add_with(r, c, [&] { return *strings_.cell(index); });
         return;
       }
       case CellType::Formula:
@@ -281,7 +328,7 @@ class SheetHandler : public XmlHandler {
   }
 
   SheetCells& cells_;
-  const std::vector<std::string>& strings_;
+  const SharedStrings& strings_;
   const NumberStyles& styles_;
   bool date1904_;
 
@@ -310,9 +357,21 @@ WorkbookSheets read_xlsx(const std::string& path) {
   if (const auto* rel = find_relationship(rels, "styles"); rel != nullptr && package.find(rel->target))
     parse_xml_part(package, rel->target, small_part_cap, styles);
 
-  SharedStringsHandler strings;
-  if (const auto* rel = find_relationship(rels, "sharedStrings"); rel != nullptr && package.find(rel->target))
-    parse_xml_part(package, rel->target, strings_part_cap, strings, Namespaces::Off);
+  SharedStrings strings(book.sheets.size());
+  const auto* strings_rel = find_relationship(rels, "sharedStrings");
+  if (strings_rel != nullptr && !package.find(strings_rel->target)) strings_rel = nullptr;
+  if (strings_rel != nullptr) {
+    SharedStringsHandler handler(
+        [&](std::uint32_t) -> std::optional<std::size_t> {
+          if (!strings.keeping()) return std::nullopt;
+          return strings.room();
+        },
+        [&](std::uint32_t, std::optional<std::string> text) {
+          if (text) strings.add(*text);
+          else strings.add_unkept();
+        });
+    parse_xml_part(package, strings_rel->target, strings_part_cap, handler, Namespaces::Off);
+  }
 
   WorkbookSheets out;
   out.listed = book.sheets.size();
@@ -322,9 +381,13 @@ WorkbookSheets read_xlsx(const std::string& path) {
       for (const auto& rel : rels)
         if (rel.id == entry.rel_id) target = &rel;
       if (target == nullptr) fail_unreadable("werkblad zonder onderdeel");
-      SheetHandler handler(cells, strings.strings, styles.styles, book.date1904);
+      SheetHandler handler(cells, strings, styles.styles, book.date1904);
       parse_xml_part(package, target->target, sheet_part_cap, handler, Namespaces::Off);
     });
+  }
+  if (strings_rel != nullptr && !strings.keeping()) {
+    if (auto wanted = marked_indices(out.sheets); !wanted.empty())
+      fill_marked(out.sheets, read_marked_strings(package, strings_rel->target, std::move(wanted)));
   }
   return out;
 }

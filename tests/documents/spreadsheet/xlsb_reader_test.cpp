@@ -112,5 +112,22 @@ TEST(XlsbReader, RecordsReadBackCellByCell) {
   EXPECT_EQ(sheets[2]["rows"].size(), 0u);
 }
 
+// A table far longer than the preview can show: the strings past the kept ones come from a second pass.
+TEST(XlsbReader, SharedStringsPastWhatIsKept) {
+  std::string strings = biff12(159, Bytes().u32(250'000).u32(250'000).data);
+  for (std::uint32_t i = 0; i < 250'000; ++i)
+    strings += biff12(19, Bytes().u8(0).raw(wide("s" + std::to_string(i))).data);
+  strings += biff12(160, "");
+  const std::string records =
+      row(0) + cell(7, 0, 0, Bytes().u32(3).data) + cell(7, 1, 0, Bytes().u32(249'999).data) +
+      cell(7, 2, 0, Bytes().u32(250'000).data) + cell(7, 3, 0, Bytes().u32(210'000).data);
+  TempDir dir;
+  const std::string path = dir.file("veel.xlsb");
+  write_zip(path, xlsb_parts({{"Blad1", 0, records}}, false, styles_bin(), strings));
+  const od::Json sheets = read_json(path);
+  ASSERT_TRUE(sheets.is_array()) << sheets;
+  EXPECT_EQ(sheets[0]["rows"][0].dump(), R"(["s3","s249999",null,"s210000"])");
+}
+
 }  // namespace
 }  // namespace od::documents
