@@ -127,6 +127,36 @@ long rss_kib() {
   return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Extracts zip into an empty folder with extract_archive_to and with `unzip -q`, in the same run; with
+// want_items, the answer must name that many top-level items.
+void extract_against_unzip(benchmark::State& state, const std::string& zip, std::size_t want_items) {
+  double ours = 0, tool = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    std::string out = work_dir() + "/out";
+    fs::remove_all(out);
+    fs::create_directory(out);
+    od::archives::ExtractOptions o;
+    o.target = out;
+    auto start = std::chrono::steady_clock::now();
+    auto r = od::archives::extract_archive_to(zip, o, nullptr);
+    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!r) state.SkipWithError(r.error().c_str());
+    else if (want_items && r->items.size() != want_items) state.SkipWithError("items");
+    state.PauseTiming();
+    fs::remove_all(out);
+    fs::create_directory(out);
+    tool += seconds_of("unzip -q -o '" + zip + "' -d '" + out + "'");
+    fs::remove_all(out);
+    state.ResumeTiming();
+    ++runs;
+  }
+  state.counters["ours_s"] = ours / runs;
+  state.counters["tool_s"] = tool / runs;
+  state.counters["ratio"] = tool > 0 ? ours / tool : 0;
+  state.SetLabel("vs unzip -q");
+}
+
 void BM_ArchiveEntriesOf2MillionMemory(benchmark::State& state) {
   std::string p = flat_zip("two-million.zip", 2'000'000, nested_name);
   double growth_mib = 0, seconds = 0;
@@ -161,31 +191,7 @@ void BM_ArchiveEntriesOf2MillionMemory(benchmark::State& state) {
 BENCHMARK(BM_ArchiveEntriesOf2MillionMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ExtractFlat200k(benchmark::State& state) {
-  std::string p = flat_zip("flat.zip", 200'000, top_name);
-  double ours = 0, tool = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    std::string out = work_dir() + "/plat";
-    fs::remove_all(out);
-    fs::create_directory(out);
-    od::archives::ExtractOptions o;
-    o.target = out;
-    auto start = std::chrono::steady_clock::now();
-    auto r = od::archives::extract_archive_to(p, o, nullptr);
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!r || r->items.size() != 200'000) state.SkipWithError(r ? "items" : r.error().c_str());
-    state.PauseTiming();
-    fs::remove_all(out);
-    fs::create_directory(out);
-    tool += seconds_of("unzip -q -o '" + p + "' -d '" + out + "'");
-    fs::remove_all(out);
-    state.ResumeTiming();
-    ++runs;
-  }
-  state.counters["ours_s"] = ours / runs;
-  state.counters["tool_s"] = tool / runs;
-  state.counters["ratio"] = tool > 0 ? ours / tool : 0;
-  state.SetLabel("vs unzip -q");
+  extract_against_unzip(state, flat_zip("flat.zip", 200'000, top_name), 200'000);
 }
 BENCHMARK(BM_ExtractFlat200k)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -208,32 +214,7 @@ void BM_ListZip100k(benchmark::State& state) {
 }
 BENCHMARK(BM_ListZip100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ExtractLargeZip(benchmark::State& state) {
-  std::string p = large_zip();
-  double ours = 0, tool = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    std::string out = work_dir() + "/out";
-    fs::remove_all(out);
-    fs::create_directory(out);
-    od::archives::ExtractOptions o;
-    o.target = out;
-    auto start = std::chrono::steady_clock::now();
-    auto r = od::archives::extract_archive_to(p, o, nullptr);
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!r) state.SkipWithError(r.error().c_str());
-    state.PauseTiming();
-    fs::remove_all(out);
-    fs::create_directory(out);
-    tool += seconds_of("unzip -q -o '" + p + "' -d '" + out + "'");
-    fs::remove_all(out);
-    state.ResumeTiming();
-    ++runs;
-  }
-  state.counters["tool_s"] = tool / runs;
-  state.counters["ratio"] = tool > 0 ? ours / tool : 0;
-  state.SetLabel("vs unzip -q");
-}
+void BM_ExtractLargeZip(benchmark::State& state) { extract_against_unzip(state, large_zip(), 0); }
 BENCHMARK(BM_ExtractLargeZip)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
