@@ -99,9 +99,11 @@ int StagedFile::open(unsigned mode) {
       if (errno == EEXIST) continue;
       return errno;
     }
-    // A clean-up that took the file between its creation and our lock has unlinked it: start again.
+    // A clean-up that took the file between its creation and our lock has unlinked it: start again. Where
+    // the file system has no locks, the clean-up leaves such files alone, so writing on is safe.
     struct stat st {};
-    if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
+    if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
       ::close(fd);
       continue;
     }
@@ -156,7 +158,8 @@ bool remove_if_stale(const std::string& path, int min_age_seconds) {
   if (::lstat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return false;
   const std::time_t now = std::time(nullptr);
   if (now - before.st_mtim.tv_sec < min_age_seconds) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  // Opened for writing: network file systems lend an exclusive lock only to a writable descriptor.
+  int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat held {
   }, at_path{};
