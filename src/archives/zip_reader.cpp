@@ -279,6 +279,15 @@ Result<void> extract_zip(const std::string& path, const std::optional<std::strin
     if (zip_stat_index(z, idx, 0, &st) != 0) return fail(archive_error(z));
     OwnDecoding own = own_decoding(st);
     zip_flags_t open_flags = own == OwnDecoding::None ? 0 : ZIP_FL_COMPRESSED;
+    // The library loses the entry's reader chain when it refuses an encryption method: refuse it first.
+    if (password && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE &&
+        !zip_encryption_method_supported(st.encryption_method, 0)) {
+      zip_error_t e;
+      zip_error_init_with_code(&e, ZIP_ER_ENCRNOTSUPP);
+      std::string text = zip_error_text_for_code(ZIP_ER_ENCRNOTSUPP, zip_error_strerror(&e));
+      zip_error_fini(&e);
+      return fail(text);
+    }
     zip_file_t* f = password ? zip_fopen_index_encrypted(z, idx, open_flags, password->c_str())
                              : zip_fopen_index(z, idx, open_flags);
     if (!f) return fail(archive_error(z));

@@ -236,19 +236,33 @@ TEST(Extract, BombGuardStopsAndCleansUp) {
   EXPECT_TRUE(test::files_below(target.path()).empty());
 }
 
+// Strong encryption (flag bit 6) is a method the ZIP library cannot decrypt: refused as unsupported once a
+// password is given, and nothing of the library's reader is left behind (the leak check sees that).
 TEST(Extract, ZipPasswords) {
   TempDir dir;
   std::string aes = dir / "aes.zip";
   test::libzip_write(aes, {{"geheim.txt", "vertrouwelijk", false, ZIP_CM_DEFLATE, ZIP_EM_AES_256}}, "goed");
+  std::string strong = dir / "sterk.zip";
+  test::RawZipEntry entry{"a.txt", "inhoud"};
+  entry.flags = 0x0041;
+  test::write_file(strong, test::raw_zip({entry}));
   struct Case {
+    std::string zip;
     std::optional<std::string> password;
     std::string want;
-  } cases[] = {{std::nullopt, "wachtwoord:nodig"}, {"", "wachtwoord:nodig"}, {"fout", "wachtwoord:onjuist"}};
+  } cases[] = {
+      {aes, std::nullopt, "wachtwoord:nodig"},
+      {aes, "", "wachtwoord:nodig"},
+      {aes, "fout", "wachtwoord:onjuist"},
+      {strong, std::nullopt, "wachtwoord:nodig"},
+      {strong, "geheim",
+       "Dit ZIP-bestand gebruikt iets dat niet ondersteund wordt: Encryption method not supported"},
+  };
   for (const auto& c : cases) {
     TempDir target;
     auto o = into(target.path());
     o.password = c.password;
-    auto r = extract_archive_to(aes, o, nullptr);
+    auto r = extract_archive_to(c.zip, o, nullptr);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), c.want);
     EXPECT_TRUE(test::files_below(target.path()).empty());
