@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include "archives/extract.hpp"
+#include "common/private_mount.hpp"
 #include "common/temp_dir.hpp"
-#include "explorer/transfer/private_mount.hpp"
 #include "fixtures.hpp"
 
 namespace od::archives {

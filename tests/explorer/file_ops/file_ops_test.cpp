@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "explorer/child_process.hpp"
+#include "common/child_process.hpp"
 #include "explorer/file_ops/temp_dir.hpp"
 
 namespace od::explorer {

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "common/private_mount.hpp"
 #include "explorer/file_ops/temp_dir.hpp"
 #include "explorer/transfer/make_files.hpp"
-#include "explorer/transfer/private_mount.hpp"
 
 namespace od::explorer {
 namespace {

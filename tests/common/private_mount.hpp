@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "explorer/child_process.hpp"
+#include "common/child_process.hpp"
 
 namespace od::test {
 
