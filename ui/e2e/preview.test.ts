@@ -203,7 +203,10 @@ describe('the preview panel', () => {
 
   test('the panel closes from its header, opens from the toolbar, and keeps a dragged width', async () => {
     await panel().getByLabel('Voorbeeldvenster sluiten').click();
-    await expect.poll(async () => (await panel().boundingBox())?.width ?? 0).toBe(0);
+    // Closed, it takes no room and is gone for a reader too.
+    const closed = page.locator('aside[aria-label="Voorbeeld en quick-tools"]');
+    await expect.poll(async () => (await closed.boundingBox())?.width ?? 0).toBe(0);
+    await expect.poll(() => panel().count()).toBe(0);
     await page.getByLabel('Voorbeeldvenster openen').click();
     await expect.poll(async () => Math.round((await panel().boundingBox())?.width ?? 0)).toBe(480);
     const handle = panel().getByRole('separator', { name: 'Breedte voorbeeldvenster' });

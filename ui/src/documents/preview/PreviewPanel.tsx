@@ -39,6 +39,8 @@ export function PreviewPanel(p: PreviewPanelProps) {
     <aside
       aria-label="Voorbeeld en quick-tools"
       data-reserved-width={p.reserved}
+      // A closed panel stays mounted for its width transition; it is not there for the keyboard or a reader.
+      aria-hidden={p.open ? undefined : true}
       inert={!p.open}
       style={{
         width: p.open ? panelCssWidth(p.width, p.reserved) : 0,
