@@ -33,9 +33,8 @@ TEST(BankXml, TheFirstBytesDecide) {
        R"(<?xml version="1.0"?><ns2:Document xmlns:ns2="urn:iso:std:iso:20022:tech:xsd:camt.053.001.08">)",
        true},
       {"no namespace", "<Document><BkToCstmrStmt><GrpHdr>", true},
-      {"a UBL invoice",
-       R"(<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"><cbc:ID>F1</cbc:ID>)",
-       false},
+      {"an auditfile", R"(<auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><header>)", false},
+      {"an invoice", "<Invoice><cbc:ID>F1</cbc:ID>", false},
       {"a CAMT.052 report", R"(<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.052.001.02">)", false},
       {"a CAMT.054 notification", "<Document><BkToCstmrDbtCdtNtfctn>", false},
       {"empty", "", false},
@@ -50,7 +49,7 @@ TEST(BankXml, OnlyXmlNamesAreReadAndOnlyTheirHead) {
   dir.write("afschrift.xml", statement);
   dir.write("AFSCHRIFT.XML", statement);
   dir.write("afschrift.txt", statement);
-  dir.write("factuur.xml", R"(<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"/>)");
+  dir.write("factuur.xml", "<Invoice/>");
   dir.write("laat.xml", std::string(kBankXmlHeadBytes, ' ') + statement);
   dir.write(".xml", statement);
   ASSERT_EQ(::mkfifo((dir / "pijp.xml").c_str(), 0600), 0);

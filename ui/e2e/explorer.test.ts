@@ -117,10 +117,7 @@ describe('folders and statuses through the loopback transport', () => {
       join(bank, 'afschrift-maart.xml'),
       '<?xml version="1.0"?>\n<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.02"><BkToCstmrStmt/></Document>',
     );
-    writeFileSync(
-      join(bank, 'factuur.xml'),
-      '<?xml version="1.0"?>\n<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"/>',
-    );
+    writeFileSync(join(bank, 'factuur.xml'), '<?xml version="1.0"?>\n<Invoice><cbc:ID>F1</cbc:ID></Invoice>');
     writeFileSync(join(bank, 'export.sta'), ':20:1\n');
     await page.goto(`${program.origin}/?map=${encodeURIComponent(bank)}`);
     const names = () => page.locator('[role=option] > :first-child').allTextContents();

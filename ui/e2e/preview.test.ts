@@ -17,8 +17,7 @@ let browser: Browser;
 let page: Page;
 
 const ubl = `<?xml version="1.0" encoding="UTF-8"?>
-<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"
-  xmlns:cbc="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2">
+<Invoice>
   <cbc:ID>INV-2026-0007</cbc:ID>
   <cbc:IssueDate>2026-03-05</cbc:IssueDate>
 </Invoice>

@@ -106,8 +106,7 @@ TEST(SearchFiles, HitsCarryTheBankKindOfAStatementNamedXml) {
   TempDir dir;
   dir.write("data/2025/afschrift.xml",
             R"(<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.02">)");
-  dir.write("data/2025/factuur.xml",
-            R"(<Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2">)");
+  dir.write("data/2025/factuur.xml", "<Invoice><cbc:ID>F1</cbc:ID></Invoice>");
   SearchCache cache;
   auto r = search_files(query(dir / "data", {"*"}), nullptr, cache);
   ASSERT_TRUE(r) << r.error();
