@@ -1,0 +1,135 @@
+import { describe, expect, it } from 'vitest';
+import { adfDate, adfNumber, readAdf } from './adf';
+
+describe('ADF numbers and dates', () => {
+  it.each([
+    ['12,5', 2, undefined],
+    ['1.234,56-', 2, -123456],
+    ['-1.234,56', 2, -123456],
+    ['+100,00', 2, 10000],
+    ['100', 2, 100],
+    ['  250.00 ', 2, 25000],
+    ['0,00-', 2, 0],
+    ['', 2, undefined],
+    ['12a', 2, undefined],
+    ['1,234567', 6, 1234567],
+    ['1,23', 6, undefined],
+    ['1.', 2, undefined],
+  ])('%j with %i decimals gives %s', (raw, decimals, value) => {
+    expect(adfNumber(raw, decimals)).toBe(value);
+  });
+
+  it.each([
+    ['31122023', '2023-12-31'],
+    ['31-12-2023', '2023-12-31'],
+    ['3112-2023', '2023-12-31'],
+    ['2023-12-31', undefined],
+    ['3112023', undefined],
+  ])('date %j gives %s', (raw, iso) => {
+    expect(adfDate(raw)).toBe(iso);
+  });
+});
+
+/** A fixed-width record from [1-based position, value] pairs. */
+function record(fields: [number, string][]): string {
+  const chars = Array<string>(500).fill(' ');
+  for (const [pos, value] of fields) [...value].forEach((c, i) => (chars[pos - 1 + i] = c));
+  return chars.join('').trimEnd();
+}
+
+const header = record([
+  [1, 'CLAIR1.00.00'],
+  [13, 'Boekpakket'],
+  [63, 'ADM1'],
+  [83, '2023'],
+  [98, 'NL001B01'],
+  [113, 'Bakkerij De Korrel'],
+  [163, 'Dorpsstraat 1'],
+  [193, 'Utrecht'],
+  [223, '4'],
+  [233, '15012024'],
+  [243, '350,00'],
+  [259, '350,00'],
+]);
+
+function mutation(journal: string, seq: string, amount: string, side: 'D' | 'C', extra: [number, string][] = []) {
+  return record([
+    [1, journal],
+    [21, journal === 'VK' ? 'Verkoopboek' : 'Bank'],
+    [51, '1'],
+    [56, seq],
+    [91, '02012023'],
+    [101, side === 'D' ? '1300' : '8000'],
+    [136, side === 'D' ? 'Debiteuren' : 'Omzet'],
+    [side === 'D' ? 286 : 302, amount],
+    ...extra,
+  ]);
+}
+
+describe('readAdf', () => {
+  const relation: [number, string][] = [
+    [346, 'D100'],
+    [382, 'Klant BV'],
+    [412, 'Kerkweg 2'],
+    [442, '1234 AB'],
+    [452, 'Gouda'],
+  ];
+  const text = [
+    header,
+    mutation('VK', '1', '100,00', 'D', [...relation, [211, 'KP01'], [323, 'USD'], [333, '1,100000']]),
+    mutation('VK', '1', '100,00', 'C', relation),
+    mutation('BNK', '7', '250,00', 'D'),
+    mutation('VK', '1', '250,00', 'C', [[318, 'V21']]),
+    '\x1a',
+  ].join('\r\n');
+  const af = readAdf(text);
+
+  it('reads the header record', () => {
+    expect(af.version).toBe('ADF');
+    expect(af.header).toEqual({
+      declaredVersion: 'CLAIR1.00.00',
+      software: 'Boekpakket',
+      fiscalYear: '2023',
+      dateCreated: '2024-01-15',
+    });
+    expect(af.company).toEqual({
+      id: 'ADM1',
+      taxId: 'NL001B01',
+      name: 'Bakkerij De Korrel',
+      addresses: [{ kind: 'street', street: 'Dorpsstraat 1', city: 'Utrecht' }],
+    });
+    expect(af.declared).toEqual({ linesCount: 4, totalDebit: 35000, totalCredit: 35000 });
+  });
+
+  it('starts a transaction whenever the key differs from the record before it', () => {
+    expect(af.transactions.map((t) => [af.journals[t.journal].id, t.nr, t.lineCount, t.firstLine])).toEqual([
+      ['VK', '1', 2, 0],
+      ['BNK', '7', 1, 2],
+      ['VK', '1', 1, 3],
+    ]);
+    expect(af.journals).toEqual([
+      { id: 'VK', description: 'Verkoopboek', transactionCount: 2, lineCount: 3 },
+      { id: 'BNK', description: 'Bank', transactionCount: 1, lineCount: 1 },
+    ]);
+    expect(af.transactions[0].date).toBe('2023-01-02');
+  });
+
+  it('adds accounts and relations on first sight and fills the line fields', () => {
+    expect(af.accounts.map((a) => a.id)).toEqual(['1300', '8000']);
+    expect(af.relations).toEqual([
+      {
+        id: 'D100',
+        name: 'Klant BV',
+        addresses: [{ kind: 'street', street: 'Kerkweg 2', postalCode: '1234 AB', city: 'Gouda' }],
+        bankAccounts: [],
+      },
+    ]);
+    expect(af.lines.map((l) => l.amount)).toEqual([10000, -10000, 25000, -25000]);
+    expect(af.lines[0]).toMatchObject({
+      foreign: { currency: 'USD', rate: 1.1 },
+      extra: { costID: 'KP01' },
+      relation: 'D100',
+    });
+    expect(af.lines[3].vat).toEqual([{ id: 'V21' }]);
+  });
+});

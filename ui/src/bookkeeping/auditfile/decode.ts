@@ -1,0 +1,90 @@
+// Turning an auditfile's bytes into text, and telling which kind of auditfile the text is.
+
+const SINGLE_BYTE_ENCODINGS = new Set([
+  'iso-8859-1',
+  'iso8859-1',
+  'latin-1',
+  'latin1',
+  'windows-1252',
+  'cp1252',
+  'us-ascii',
+  'ascii',
+]);
+
+function latin1(bytes: Uint8Array): string {
+  let s = '';
+  for (const b of bytes) s += String.fromCharCode(b);
+  return s;
+}
+
+// 0x80-0x9F of Windows-1252; some engines decode that label as ISO-8859-1, which leaves these as controls.
+const HIGH_1252 =
+  '\u20ac\u0081\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u0160\u2039\u0152\u008d\u017d\u008f' +
+  '\u0090\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u02dc\u2122\u0161\u203a\u0153\u009d\u017e\u0178';
+
+function windows1252(bytes: Uint8Array): string {
+  const text = new TextDecoder('windows-1252').decode(bytes);
+  return /[\x80-\x9f]/.test(text) ? text.replace(/[\x80-\x9f]/g, (c) => HIGH_1252[c.charCodeAt(0) - 0x80]) : text;
+}
+
+/**
+ * The text of an auditfile: UTF-16 by its byte-order mark; Windows-1252 when the XML declaration names a
+ * single-byte encoding (even where the bytes would pass as UTF-8); else UTF-8, falling back to
+ * Windows-1252 for the whole file when any byte sequence is not UTF-8.
+ */
+export function decodeAuditfileText(bytes: Uint8Array): string {
+  if (bytes[0] === 0xff && bytes[1] === 0xfe) return new TextDecoder('utf-16le').decode(bytes);
+  if (bytes[0] === 0xfe && bytes[1] === 0xff) return new TextDecoder('utf-16be').decode(bytes);
+  const declared = /<\?xml[^>]*?\sencoding\s*=\s*["']([^"']*)["']/i.exec(latin1(bytes.subarray(0, 200)));
+  if (declared && SINGLE_BYTE_ENCODINGS.has(declared[1].trim().toLowerCase())) return windows1252(bytes);
+  try {
+    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+  } catch {
+    return windows1252(bytes);
+  }
+}
+
+/** The first bytes of a file without a UTF-8 sequence or UTF-16 unit cut off at the end. */
+function withoutCutTail(head: Uint8Array): Uint8Array {
+  if ((head[0] === 0xff && head[1] === 0xfe) || (head[0] === 0xfe && head[1] === 0xff))
+    return head.subarray(0, head.length & ~1);
+  // Step back over continuation bytes to the lead byte of the last sequence; drop it if incomplete.
+  let i = head.length - 1;
+  while (i > 0 && i > head.length - 4 && (head[i] & 0xc0) === 0x80) i--;
+  const lead = head[i];
+  const needed = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+  return i + needed > head.length ? head.subarray(0, i) : head;
+}
+
+/** The text of the first bytes of a file, decoded the way the whole file would be. */
+export function decodeAuditfileHead(head: Uint8Array): string {
+  return decodeAuditfileText(withoutCutTail(head));
+}
+
+export type AuditfileKind = 'adf' | 'xml';
+
+const isXmlSpace = (c: number) => c === 0x20 || c === 0x09 || c === 0x0a || c === 0x0d;
+
+/**
+ * "adf" for a CLAIR 1.00 fixed-width file, "xml" when the first element is `auditfile` (any prefix, any
+ * case) after only white space, processing instructions and comments; else null.
+ */
+export function detectAuditfile(text: string): AuditfileKind | null {
+  const s = text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
+  if (s.startsWith('CLAIR1.00.00')) return 'adf';
+  let i = 0;
+  for (;;) {
+    while (i < s.length && isXmlSpace(s.charCodeAt(i))) i++;
+    const end = s.startsWith('<?', i) ? s.indexOf('?>', i + 2) : s.startsWith('<!--', i) ? s.indexOf('-->', i + 4) : -2;
+    if (end === -2) break;
+    if (end < 0) return null;
+    i = end + (s.startsWith('<?', i) ? 2 : 3);
+  }
+  if (s.charCodeAt(i) !== 0x3c) return null;
+  let j = i + 1;
+  while (j < s.length && !isXmlSpace(s.charCodeAt(j)) && s[j] !== '>' && s[j] !== '/') j++;
+  if (j >= s.length) return null;
+  const name = s.slice(i + 1, j);
+  const colon = name.indexOf(':');
+  return (colon < 0 ? name : name.slice(colon + 1)).toLowerCase() === 'auditfile' ? 'xml' : null;
+}

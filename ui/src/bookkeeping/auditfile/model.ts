@@ -1,0 +1,250 @@
+// The one record every auditfile generation is read into. Amounts are integer cents, debit positive.
+
+export type AuditfileVersion = 'ADF' | 'CLAIR2' | '3.0' | '3.1' | '3.2' | '3.2.1' | '4.0';
+
+export interface AuditHeader {
+  fiscalYear?: string;
+  startDate?: string;
+  endDate?: string;
+  currency?: string;
+  dateCreated?: string;
+  software?: string;
+  softwareVersion?: string;
+  rgsVersion?: string;
+  declaredVersion?: string;
+  taxonomy?: string;
+}
+
+export interface AuditAddress {
+  kind: 'street' | 'postal';
+  street?: string;
+  number?: string;
+  numberExtension?: string;
+  property?: string;
+  city?: string;
+  postalCode?: string;
+  region?: string;
+  country?: string;
+}
+
+export interface AuditCompany {
+  name?: string;
+  id?: string;
+  taxCountry?: string;
+  taxId?: string;
+  commerceNr?: string;
+  addresses: AuditAddress[];
+}
+
+export interface AuditChange {
+  user?: string;
+  dateTime?: string;
+  description?: string;
+}
+
+export interface AuditAccount {
+  id: string;
+  description?: string;
+  type?: string;
+  leadCode?: string;
+  leadDescription?: string;
+  leadReference?: string;
+  leadCrossRef?: string;
+  rgsCode?: string;
+  taxonomy?: string[];
+  change?: AuditChange;
+  history?: AuditAccount[];
+}
+
+export interface AuditBankAccount {
+  number: string;
+  bic?: string;
+}
+
+export interface AuditRelation {
+  id: string;
+  name?: string;
+  type?: string;
+  contact?: string;
+  phone?: string;
+  fax?: string;
+  email?: string;
+  website?: string;
+  commerceNr?: string;
+  taxCountry?: string;
+  taxId?: string;
+  taxVerificationDate?: string;
+  relationshipId?: string;
+  groupId?: string;
+  creditLimit?: number;
+  supplierLimit?: number;
+  openingBalance?: number;
+  closingBalance?: number;
+  addresses: AuditAddress[];
+  bankAccounts: AuditBankAccount[];
+  change?: AuditChange;
+  history?: AuditRelation[];
+}
+
+export interface AuditVatCode {
+  id: string;
+  description?: string;
+  payAccount?: string;
+  claimAccount?: string;
+}
+
+export interface AuditPeriod {
+  number: string;
+  description?: string;
+  startDate?: string;
+  endDate?: string;
+  startTime?: string;
+  endTime?: string;
+}
+
+export interface AuditBasic {
+  type?: string;
+  id: string;
+  description?: string;
+}
+
+export interface AuditJournal {
+  id: string;
+  description?: string;
+  type?: string;
+  offsetAccount?: string;
+  bankAccount?: string;
+  transactionCount: number;
+  lineCount: number;
+}
+
+export interface AuditTransaction {
+  journal: number;
+  nr: string;
+  description?: string;
+  period?: string;
+  date?: string;
+  amount?: number;
+  source?: string;
+  user?: string;
+  firstLine: number;
+  lineCount: number;
+}
+
+export interface AuditLineVat {
+  id?: string;
+  percentage?: number;
+  amount?: number;
+}
+
+export interface AuditForeign {
+  currency: string;
+  amount?: number;
+  rate?: number;
+}
+
+export interface AuditLine {
+  tx: number;
+  nr?: string;
+  account: string;
+  amount: number;
+  description?: string;
+  docRef?: string;
+  effectiveDate?: string;
+  relation?: string;
+  invoiceRef?: string;
+  vat?: AuditLineVat[];
+  foreign?: AuditForeign;
+  extra?: Record<string, string>;
+}
+
+export interface AuditSubledgerLine {
+  nr?: string;
+  journal?: string;
+  transaction?: string;
+  transactionLine?: string;
+  openingLine?: string;
+  amount: number;
+  description?: string;
+  docRef?: string;
+  relation?: string;
+  invoiceRef?: string;
+  purchaseSales?: string;
+  invoiceType?: string;
+  invoiceDate?: string;
+  dueDate?: string;
+  mutationType?: string;
+  extra?: Record<string, string>;
+}
+
+export interface AuditSubledger {
+  type: string;
+  description?: string;
+  opening: boolean;
+  linesCount?: number;
+  totalDebit?: number;
+  totalCredit?: number;
+  lines: AuditSubledgerLine[];
+}
+
+export interface AuditOpeningLine {
+  nr?: string;
+  account?: string;
+  amount?: number;
+}
+
+export interface AuditOpening {
+  date?: string;
+  description?: string;
+  linesCount?: number;
+  totalDebit?: number;
+  totalCredit?: number;
+  lines: AuditOpeningLine[];
+}
+
+export interface AuditDeclared {
+  linesCount?: number;
+  totalDebit?: number;
+  totalCredit?: number;
+}
+
+export interface Auditfile {
+  version: AuditfileVersion;
+  versionNote?: string;
+  namespace?: string;
+  header: AuditHeader;
+  company: AuditCompany;
+  accounts: AuditAccount[];
+  relations: AuditRelation[];
+  vatCodes: AuditVatCode[];
+  periods: AuditPeriod[];
+  basics: AuditBasic[];
+  declared: AuditDeclared;
+  journals: AuditJournal[];
+  transactions: AuditTransaction[];
+  lines: AuditLine[];
+  subledgers: AuditSubledger[];
+  opening?: AuditOpening;
+  unknownElements: Record<string, number>;
+  continuation?: { part: number; of: number };
+  conversion?: { summary: string; notes: string[] };
+}
+
+export function emptyAuditfile(version: AuditfileVersion): Auditfile {
+  return {
+    version,
+    header: {},
+    company: { addresses: [] },
+    accounts: [],
+    relations: [],
+    vatCodes: [],
+    periods: [],
+    basics: [],
+    declared: {},
+    journals: [],
+    transactions: [],
+    lines: [],
+    subledgers: [],
+    unknownElements: {},
+  };
+}

@@ -1,0 +1,87 @@
+import { describe, expect, it } from 'vitest';
+import { auditfileClient, type WorkerLike } from './client';
+import {
+  handleAuditfileRequest,
+  type AuditfileWorkerReply,
+  type AuditfileWorkerRequest,
+  type XafWriter,
+} from './protocol';
+
+const encode = (s: string) => new TextEncoder().encode(s);
+const XAF40 = '<auditfile xmlns="http://www.auditfiles.nl/XAF/4.0"><header/></auditfile>';
+const XAF32 = '<auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><header/></auditfile>';
+const options = { generator: 'Orvalde 2.1.0', today: '2024-01-01', sourceName: 'a.xaf' };
+const writer: XafWriter = (af) => ({ xml: encode(XAF40), notes: [`uit ${af.version}`] });
+
+/** A worker that runs the handler in this thread, moving the buffers as a real one would. */
+function inlineWorker(write: XafWriter = writer): WorkerLike & { terminated: boolean } {
+  const w = {
+    onmessage: null as WorkerLike['onmessage'],
+    onerror: null as WorkerLike['onerror'],
+    terminated: false,
+    postMessage(message: AuditfileWorkerRequest, transfer: Transferable[]) {
+      const moved = structuredClone(message, { transfer });
+      const reply: AuditfileWorkerReply = handleAuditfileRequest(moved, write);
+      queueMicrotask(() => w.onmessage?.({ data: reply } as MessageEvent<AuditfileWorkerReply>));
+    },
+    terminate() {
+      w.terminated = true;
+    },
+  };
+  return w;
+}
+
+describe('the auditfile worker protocol', () => {
+  it.each([
+    ['a read of no auditfile', encode('<invoice/>').buffer, { ok: true, auditfile: null }],
+    [
+      'a conversion of no auditfile',
+      { buffer: encode('x').buffer, convert: options },
+      { ok: false, error: 'Dit is geen auditfile' },
+    ],
+    [
+      'a conversion of XAF 4.0',
+      { buffer: encode(XAF40).buffer, convert: options },
+      { ok: false, error: 'Deze auditfile is al XAF 4.0' },
+    ],
+  ])('%s', (_, request, reply) => {
+    expect(handleAuditfileRequest(request as AuditfileWorkerRequest, writer)).toEqual(reply);
+  });
+
+  it('turns a writer failure into an error reply', () => {
+    const failing: XafWriter = () => {
+      throw new Error('kapot');
+    };
+    expect(handleAuditfileRequest({ buffer: encode(XAF32).buffer, convert: options }, failing)).toEqual({
+      ok: false,
+      error: 'kapot',
+    });
+  });
+
+  it('moves the bytes to the worker and ends it after the answer', async () => {
+    const workers: ReturnType<typeof inlineWorker>[] = [];
+    const client = auditfileClient(() => {
+      workers.push(inlineWorker());
+      return workers[workers.length - 1];
+    });
+    const bytes = encode(XAF32);
+    const af = await client.read(bytes);
+    expect(af?.version).toBe('3.2');
+    expect(bytes.byteLength).toBe(0);
+
+    const converted = await client.convert(encode(XAF32), options);
+    expect(new TextDecoder().decode(converted.bytes)).toBe(XAF40);
+    expect(converted).toMatchObject({ notes: ['uit 3.2'], from: '3.2' });
+
+    expect((await client.read(encode(XAF32), options))?.version).toBe('4.0');
+    await expect(client.convert(encode(XAF40), options)).rejects.toThrow('Deze auditfile is al XAF 4.0');
+    expect(workers.map((w) => w.terminated)).toEqual([true, true, true, true]);
+  });
+
+  it('copies a view on part of a larger buffer instead of moving the whole', async () => {
+    const client = auditfileClient(() => inlineWorker());
+    const whole = encode(`xx${XAF32}`);
+    expect((await client.read(whole.subarray(2)))?.version).toBe('3.2');
+    expect(whole.byteLength).toBe(XAF32.length + 2);
+  });
+});

@@ -1,0 +1,45 @@
+// The auditfile worker's messages and what it does with one: read, convert or preview a conversion.
+import { decodeAuditfileText } from './decode';
+import type { Auditfile } from './model';
+import { readAuditfile } from './read';
+
+export interface XafConvertOptions {
+  /** "Orvalde" and the program's version. */
+  generator: string;
+  /** The date of the conversion, YYYY-MM-DD. */
+  today: string;
+  sourceName: string;
+}
+
+export type AuditfileWorkerRequest = ArrayBuffer | { buffer: ArrayBuffer; convert: XafConvertOptions; preview?: true };
+
+export type AuditfileWorkerReply =
+  | { ok: true; auditfile: Auditfile | null }
+  | { ok: true; bytes: ArrayBuffer; notes: string[]; from: string }
+  | { ok: false; error: string };
+
+/** The XAF 4.0 writer: the file's text and the notes on what did not fit. */
+export type XafWriter = (auditfile: Auditfile, options: XafConvertOptions) => { xml: Uint8Array; notes: string[] };
+
+export const NOT_AN_AUDITFILE = 'Dit is geen auditfile';
+export const ALREADY_XAF40 = 'Deze auditfile is al XAF 4.0';
+export const READ_FAILED = 'De auditfile kon niet worden gelezen';
+
+export function handleAuditfileRequest(request: AuditfileWorkerRequest, write: XafWriter): AuditfileWorkerReply {
+  try {
+    if (request instanceof ArrayBuffer)
+      return { ok: true, auditfile: readAuditfile(decodeAuditfileText(new Uint8Array(request))) };
+    const source = readAuditfile(decodeAuditfileText(new Uint8Array(request.buffer)));
+    if (!source) return { ok: false, error: NOT_AN_AUDITFILE };
+    if (source.version === '4.0' && !request.preview) return { ok: false, error: ALREADY_XAF40 };
+    const { xml, notes } = write(source, request.convert);
+    if (request.preview) return { ok: true, auditfile: readAuditfile(decodeAuditfileText(xml)) };
+    const bytes =
+      xml.byteOffset === 0 && xml.byteLength === xml.buffer.byteLength
+        ? (xml.buffer as ArrayBuffer)
+        : xml.slice().buffer;
+    return { ok: true, bytes, notes, from: source.version };
+  } catch (e) {
+    return { ok: false, error: e instanceof Error && e.message ? e.message : READ_FAILED };
+  }
+}

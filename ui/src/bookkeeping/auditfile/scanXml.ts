@@ -1,0 +1,127 @@
+// A lenient streaming XML scanner: one pass over the text, no tree, no DTD processing. Whatever
+// markup is left unfinished ends the scan silently; what was reported before stands.
+
+export interface XmlHandler {
+  open(name: string, attributes: string, selfClosing: boolean): void;
+  /** Text between `start` and `end` of the scanned string; raw (CDATA) text takes no entity decoding. */
+  text(start: number, end: number, raw: boolean): void;
+  close(name: string): void;
+}
+
+const isSpace = (c: number) => c === 0x20 || c === 0x09 || c === 0x0a || c === 0x0d;
+
+/** The end (index of ">") of a markup construct from `from`, outside quotes and square brackets. */
+function declarationEnd(text: string, from: number): number {
+  let quote = 0;
+  let depth = 0;
+  for (let j = from; j < text.length; j++) {
+    const c = text.charCodeAt(j);
+    if (quote) {
+      if (c === quote) quote = 0;
+    } else if (c === 0x22 || c === 0x27) quote = c;
+    else if (c === 0x5b) depth++;
+    else if (c === 0x5d) depth = Math.max(0, depth - 1);
+    else if (c === 0x3e && depth === 0) return j;
+  }
+  return -1;
+}
+
+/** The index of the ">" that ends a start tag, ignoring any inside quoted attribute values. */
+function tagEnd(text: string, from: number): number {
+  const gt = text.indexOf('>', from);
+  if (gt < 0) return -1;
+  // Most tags hold no quote before their first ">": then that is the end.
+  let quoted = false;
+  for (let j = from; j < gt; j++) {
+    const c = text.charCodeAt(j);
+    if (c === 0x22 || c === 0x27) {
+      quoted = true;
+      break;
+    }
+  }
+  if (!quoted) return gt;
+  let quote = 0;
+  for (let j = from; j < text.length; j++) {
+    const c = text.charCodeAt(j);
+    if (quote) {
+      if (c === quote) quote = 0;
+    } else if (c === 0x22 || c === 0x27) quote = c;
+    else if (c === 0x3e) return j;
+  }
+  return -1;
+}
+
+export function scanXml(text: string, h: XmlHandler): void {
+  const n = text.length;
+  let i = text.charCodeAt(0) === 0xfeff ? 1 : 0;
+  while (i < n) {
+    const lt = text.indexOf('<', i);
+    if (lt < 0) {
+      h.text(i, n, false);
+      return;
+    }
+    if (lt > i) h.text(i, lt, false);
+    const c = text.charCodeAt(lt + 1);
+    if (c === 0x2f) {
+      const gt = text.indexOf('>', lt + 2);
+      if (gt < 0) return;
+      h.close(text.slice(lt + 2, gt).trim());
+      i = gt + 1;
+    } else if (c === 0x3f) {
+      const end = text.indexOf('?>', lt + 2);
+      if (end < 0) return;
+      i = end + 2;
+    } else if (c === 0x21) {
+      if (text.startsWith('<!--', lt)) {
+        const end = text.indexOf('-->', lt + 4);
+        if (end < 0) return;
+        i = end + 3;
+      } else if (text.startsWith('<![CDATA[', lt)) {
+        const end = text.indexOf(']]>', lt + 9);
+        if (end < 0) return;
+        h.text(lt + 9, end, true);
+        i = end + 3;
+      } else {
+        const end = declarationEnd(text, lt + 2);
+        if (end < 0) return;
+        i = end + 1;
+      }
+    } else {
+      const gt = tagEnd(text, lt + 1);
+      if (gt < 0) return;
+      const selfClosing = text.charCodeAt(gt - 1) === 0x2f;
+      const inner = text.slice(lt + 1, selfClosing ? gt - 1 : gt);
+      let k = 0;
+      while (k < inner.length && !isSpace(inner.charCodeAt(k))) k++;
+      const name = inner.slice(0, k);
+      h.open(name, inner.slice(k), selfClosing);
+      if (selfClosing) h.close(name);
+      i = gt + 1;
+    }
+  }
+}
+
+const NAMED: Record<string, string> = { lt: '<', gt: '>', amp: '&', quot: '"', apos: "'" };
+
+/** The five predefined entities and character references from 1 to 0x10FFFF; any other stays as written. */
+export function decodeEntities(s: string): string {
+  if (s.indexOf('&') < 0) return s;
+  return s.replace(/&(#x[0-9a-fA-F]+|#[0-9]+|lt|gt|amp|quot|apos);/g, (whole, body: string) => {
+    if (body[0] !== '#') return NAMED[body];
+    const code = body[1] === 'x' ? parseInt(body.slice(2), 16) : parseInt(body.slice(1), 10);
+    return code >= 1 && code <= 0x10ffff ? String.fromCodePoint(code) : whole;
+  });
+}
+
+/** The name="value" pairs of a start tag's attribute text, values entity-decoded. */
+export function parseAttributes(attributes: string): Map<string, string> {
+  const out = new Map<string, string>();
+  const re = /([^\s=]+)\s*=\s*(?:"([^"]*)"|'([^']*)')/g;
+  for (let m = re.exec(attributes); m; m = re.exec(attributes)) out.set(m[1], decodeEntities(m[2] ?? m[3] ?? ''));
+  return out;
+}
+
+export function localName(name: string): string {
+  const colon = name.indexOf(':');
+  return colon < 0 ? name : name.slice(colon + 1);
+}
