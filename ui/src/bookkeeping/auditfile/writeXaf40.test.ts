@@ -1,0 +1,319 @@
+import { spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { describe, expect, it } from 'vitest';
+import { decodeAuditfileText } from './decode';
+import { emptyAuditfile, type Auditfile } from './model';
+import { readAuditfile } from './read';
+import { breakHyphens, writeXaf40 } from './writeXaf40';
+
+const options = { generator: 'Orvalde 2.1.0', today: '2024-06-30', sourceName: 'bron.xaf' };
+const text = (af: Auditfile) => {
+  const { xml, notes } = writeXaf40(af, options);
+  return { xml: new TextDecoder().decode(xml), notes };
+};
+const between = (xml: string, tag: string) =>
+  [...xml.matchAll(new RegExp(`<${tag}>([^<]*)</${tag}>`, 'g'))].map((m) => m[1]);
+
+/** A complete company, so only what a case leaves out gives notes. */
+function source(patch: (af: Auditfile) => void = () => {}): Auditfile {
+  const af = emptyAuditfile('3.2');
+  af.header = {
+    fiscalYear: '2023',
+    startDate: '2023-01-01',
+    endDate: '2023-12-31',
+    currency: 'EUR',
+    software: 'Pakket',
+  };
+  af.company = { name: 'Test BV', taxId: 'NL001234567B01', commerceNr: '123', addresses: [] };
+  af.accounts = [
+    { id: '1000', type: 'B', description: 'Kas' },
+    { id: '8000', type: 'P', description: 'Omzet' },
+  ];
+  af.journals = [{ id: 'M', description: 'Memoriaal', transactionCount: 1, lineCount: 2 }];
+  af.transactions = [{ journal: 0, nr: '1', period: '5', date: '2023-05-04', firstLine: 0, lineCount: 2 }];
+  af.lines = [
+    { tx: 0, account: '1000', amount: 1234, docRef: 'B1', effectiveDate: '2023-05-04' },
+    { tx: 0, account: '8000', amount: -1234, docRef: 'B1', effectiveDate: '2023-05-04' },
+  ];
+  patch(af);
+  return af;
+}
+
+/** The order of the children of each element in XAF 4.0; repeats stand where the schema allows them. */
+const ORDER: Record<string, string[]> = {
+  auditfile: ['header', 'company'],
+  header: [
+    'fiscalYear',
+    'startDate',
+    'endDate',
+    'curCode',
+    'dateCreated',
+    'softwareDesc',
+    'softwareVersion',
+    'RGSVersion',
+  ],
+  company: [
+    'Commercenr',
+    'companyName',
+    'taxRegistrationCountry',
+    'taxRegIdent',
+    'streetAddress',
+    'customersSuppliers',
+    'generalLedger',
+    'vatCodes',
+    'periods',
+    'openingBalance',
+    'transactions',
+  ],
+  streetAddress: ['streetname', 'number', 'numberExtension', 'city', 'postalCode', 'country'],
+  customersSuppliers: ['customerSupplier'],
+  customerSupplier: [
+    'custSupID',
+    'custSupName',
+    'eMail',
+    'commerceNr',
+    'taxRegistrationCountry',
+    'taxRegIdent',
+    'custSupTp',
+    'opBalDesc',
+    'opBalTp',
+    'clBalDesc',
+    'clBalTp',
+    'streetAddress',
+  ],
+  generalLedger: ['ledgerAccount'],
+  ledgerAccount: ['accID', 'accDesc', 'accTp', 'RGScode'],
+  vatCodes: ['vatCode'],
+  vatCode: ['vatID', 'vatDesc', 'vatToPayAccID', 'vatToClaimAccID'],
+  periods: ['period'],
+  period: ['periodNumber', 'startDatePeriod', 'endDatePeriod'],
+  openingBalance: ['linesCount', 'totalDebit', 'totalCredit', 'obLine'],
+  obLine: ['nr', 'accID', 'amnt', 'amntTp'],
+  transactions: ['linesCount', 'totalDebit', 'totalCredit', 'journal'],
+  journal: ['jrnID', 'desc', 'jrnTp', 'offsetAccID', 'transaction'],
+  transaction: ['nr', 'desc', 'periodNumber', 'trDt', 'Source', 'User', 'trLine'],
+  trLine: [
+    'nr',
+    'accID',
+    'docRef',
+    'effDate',
+    'settDate',
+    'desc',
+    'amnt',
+    'amntTp',
+    'custSupID',
+    'invRef',
+    'receivingDocRef',
+    'shipDocRef',
+    'cost',
+    'product',
+    'project',
+    'workCostArrRef',
+    'bankAccNr',
+    'offsetBankAccNr',
+    'vat',
+    'currency',
+  ],
+  vat: ['vatID', 'vatPerc', 'vatAmnt', 'vatAmntTp'],
+  currency: ['curCode', 'curAmnt'],
+};
+const REPEATED = new Set([
+  'streetAddress',
+  'customerSupplier',
+  'ledgerAccount',
+  'vatCode',
+  'period',
+  'obLine',
+  'journal',
+  'transaction',
+  'trLine',
+  'vat',
+]);
+
+/** Every element's children in schema order, no element unknown to the schema. */
+function orderProblems(xml: string): string[] {
+  const problems: string[] = [];
+  const stack: { name: string; at: number }[] = [];
+  for (const m of xml.matchAll(/<(\/?)([A-Za-z]+)[^>]*?(\/?)>/g)) {
+    const [, closing, name, selfClosing] = m;
+    if (closing) {
+      stack.pop();
+      continue;
+    }
+    const parent = stack[stack.length - 1];
+    if (parent) {
+      const order = ORDER[parent.name];
+      const index = order?.indexOf(name) ?? -1;
+      if (index < 0) problems.push(`${parent.name}/${name} is not in the schema`);
+      else if (index < parent.at || (index === parent.at && !REPEATED.has(name)))
+        problems.push(`${parent.name}/${name} out of order`);
+      else parent.at = index;
+    }
+    if (!selfClosing) stack.push({ name, at: -1 });
+  }
+  return problems;
+}
+
+function xmllint(xml: string): string {
+  const run = spawnSync('xmllint', ['--noout', '-'], { input: xml });
+  return String(run.stderr);
+}
+
+describe('writeXaf40', () => {
+  it('assumes the year, its dates and the currency when the source has none, with exactly those notes', () => {
+    const { xml, notes } = text(source((af) => (af.header = { software: 'Pakket' })));
+    expect(between(xml, 'fiscalYear')).toEqual(['2023']);
+    expect(between(xml, 'startDate')).toEqual(['2023-01-01']);
+    expect(between(xml, 'endDate')).toEqual(['2023-12-31']);
+    expect(between(xml, 'curCode')).toEqual(['EUR']);
+    expect(between(xml, 'dateCreated')).toEqual(['2024-06-30']);
+    expect(notes).toEqual([
+      'Het boekjaar ontbrak; 2023 aangenomen.',
+      'Begin en einde van het boekjaar ontbraken; 2023-01-01 tot en met 2023-12-31 aangenomen.',
+      'De valuta van de administratie ontbrak; EUR aangenomen.',
+    ]);
+  });
+
+  it.each([
+    ['2023-2024', '2023-2024', '2023-01-01', '2024-12-31', []],
+    ['boekjaar 2022', '2022', '2022-01-01', '2022-12-31', ['Boekjaar "boekjaar 2022" is geschreven als 2022.']],
+  ])('fiscal year %j is written as %j from %s to %s', (given, year, start, end, yearNotes) => {
+    const { xml, notes } = text(source((af) => (af.header = { fiscalYear: given, currency: 'EUR', software: 'X' })));
+    expect([between(xml, 'fiscalYear')[0], between(xml, 'startDate')[0], between(xml, 'endDate')[0]]).toEqual([
+      year,
+      start,
+      end,
+    ]);
+    expect(notes).toEqual([
+      ...yearNotes,
+      `Begin en einde van het boekjaar ontbraken; ${start} tot en met ${end} aangenomen.`,
+    ]);
+  });
+
+  it('maps relation, account and journal types, and notes the guesses', () => {
+    const { xml, notes } = text(
+      source((af) => {
+        af.relations = ['Debiteur/crediteur', 'F', 'D', 'X'].map((type, i) => ({
+          id: `R${i}`,
+          type,
+          addresses: [],
+          bankAccounts: [],
+        }));
+        af.accounts = [{ id: '1200' }, { id: '8000', type: 'Kosten' }, { id: '9000' }];
+        af.journals = [
+          { id: 'I', description: 'Inkoopboek', transactionCount: 0, lineCount: 0 },
+          { id: 'M', description: 'Memoriaal', transactionCount: 1, lineCount: 2 },
+          { id: 'K', description: 'Kasboek', transactionCount: 0, lineCount: 0 },
+          { id: 'B', description: 'Bankboek ING', transactionCount: 0, lineCount: 0 },
+        ];
+        af.transactions[0].journal = 1;
+        af.lines[0].account = '1000';
+      }),
+    );
+    expect(between(xml, 'custSupTp')).toEqual(['B', 'S', 'C']);
+    expect(between(xml, 'accTp')).toEqual(['B', 'P', 'P', 'B']);
+    // "Kasboek" is no word "kas": the patterns leave it without a type.
+    expect(between(xml, 'jrnTp')).toEqual(['P', 'M', 'B']);
+    expect(notes).toEqual([
+      '1 relatie heeft geen soort meer (klant, leverancier of beide): de soort in het origineel kent 4.0 niet.',
+      '1 rekening stond niet in het grootboek en is toegevoegd: 1000.',
+      'Van 3 rekeningen was niet bekend of het balans of winst-en-verlies is; geschat op het nummer (0 tot en met 3 balans): 1200, 9000, 1000.',
+    ]);
+  });
+
+  it('writes amounts without a sign, cuts long values at a character, and notes each cut field', () => {
+    const name = `${'x'.repeat(49)}😀tail`;
+    const { xml, notes } = text(
+      source((af) => {
+        af.lines[0].amount = 0;
+        af.lines[1].amount = -1234;
+        af.relations = [{ id: 'R1', name, type: 'C', addresses: [], bankAccounts: [] }];
+      }),
+    );
+    expect(between(xml, 'amnt')).toEqual(['0.00', '12.34']);
+    expect(between(xml, 'amntTp')).toEqual(['D', 'C']);
+    expect(between(xml, 'custSupName')).toEqual(['x'.repeat(49)]);
+    expect(notes).toContain('1 waarde in custSupName ingekort tot de maximale lengte van 4.0.');
+  });
+
+  it('keeps the comment free of double hyphens and the text free of characters XML forbids', () => {
+    const af = source((f) => {
+      f.header.fiscalYear = 'jaar---x';
+      f.lines[0].description = 'a\u0001b\uFFFEc & <d>';
+      f.company.taxId = undefined;
+    });
+    const { xml, notes } = text(af);
+    const comment = /<!--([\s\S]*?)-->/.exec(xml)![1];
+    expect(comment).not.toContain('--');
+    expect(comment).toContain('- - -');
+    expect(xml).toContain('<desc>abc &amp; &lt;d&gt;</desc>');
+    expect(xmllint(xml)).toBe('');
+    // The tax number is required: it stays, empty, and says so.
+    expect(xml).toContain('<taxRegIdent></taxRegIdent>');
+    const back = readAuditfile(xml)!;
+    expect(back.version).toBe('4.0');
+    expect(back.versionNote).toBeUndefined();
+    expect(back.unknownElements).toEqual({});
+    expect(back.conversion?.summary).toBe(
+      'Omgezet naar XAF 4.0 door Orvalde 2.1.0 op 2024-06-30, uit XAF 3.2 (bron.xaf).',
+    );
+    expect(back.conversion?.notes).toEqual(notes.map(breakHyphens));
+  });
+
+  it('maps line extras, drops the rest by name, and leaves out VAT and foreign data that 4.0 cannot hold', () => {
+    const { xml, notes } = text(
+      source((af) => {
+        af.version = 'ADF';
+        af.lines[0].extra = {
+          costID: 'K1',
+          costDesc: 'Kantoor',
+          soortMutatie: 'X',
+          matchKeyID: 'M1',
+          settDate: '2023-05-10',
+        };
+        af.lines[0].vat = [{ id: 'H', percentage: 21, amount: 214 }, { id: 'L' }];
+        af.lines[0].foreign = { currency: 'USD', rate: 1.1 };
+        af.lines[1].docRef = undefined;
+        af.lines[1].extra = { soortMutatie: 'Y' };
+      }),
+    );
+    expect(between(xml, 'cost')).toEqual(['K1']);
+    expect(between(xml, 'settDate')).toEqual(['2023-05-10']);
+    expect(between(xml, 'vatPerc')).toEqual(['21.000']);
+    expect(between(xml, 'docRef')).toEqual(['B1', '1']);
+    expect(xml).not.toContain('<currency>');
+    expect(notes).toEqual([
+      '1 regel had geen documentnummer (in 4.0 verplicht); het boekstuknummer is gebruikt.',
+      'Bij 1 regel ontbrak het btw-percentage of -bedrag; in 4.0 zijn beide verplicht, dus die btw-gegevens zijn weggelaten.',
+      'Bij 1 regel ontbrak het bedrag in vreemde valuta; die valutagegevens zijn weggelaten.',
+      'Velden zonder plek in 4.0 zijn weggelaten: Soort mutatie (2 regels), Afletterkenmerk (1 regel).',
+    ]);
+    expect(xmllint(xml)).toBe('');
+    expect(orderProblems(xml)).toEqual([]);
+  });
+
+  it.each([
+    'analyticslib_Multivers_V32_2017.xaf',
+    'analyticslib_Twinfield_V31_2016.xaf',
+    'banana_auditfile_v3.2_nl_20180101_20181231.xaf',
+    'banana_clair2_auditFile_2015.xml',
+  ])('round trip of %s: well-formed, in schema order, the same lines and totals', (name) => {
+    const bytes = readFileSync(new URL(`../../../../tests/bookkeeping/fixtures/auditfiles/${name}`, import.meta.url));
+    const original = readAuditfile(decodeAuditfileText(new Uint8Array(bytes)))!;
+    const { xml } = text(original);
+    expect(xmllint(xml)).toBe('');
+    expect(orderProblems(xml)).toEqual([]);
+    const back = readAuditfile(xml)!;
+    expect(back.version).toBe('4.0');
+    expect(back.unknownElements).toEqual({});
+    expect(back.lines.map((l) => [l.account, l.amount])).toEqual(original.lines.map((l) => [l.account, l.amount]));
+    const debit = original.lines.reduce((s, l) => s + Math.max(0, l.amount), 0);
+    expect(back.declared).toEqual({
+      linesCount: original.lines.length,
+      totalDebit: debit,
+      totalCredit: original.lines.reduce((s, l) => s + Math.max(0, -l.amount), 0),
+    });
+    expect(back.transactions.map((t) => t.lineCount)).toEqual(original.transactions.map((t) => t.lineCount));
+    expect(back.company.name).toBe(original.company.name);
+  });
+});
