@@ -14,6 +14,9 @@ import { ImagesToPdfTab, imagesOf } from './ImagesToPdfTab';
 // The viewers and the field recognition load with the first file shown, not with the window.
 const PreviewFrame = lazy(() => import('./PreviewFrame').then((m) => ({ default: m.PreviewFrame })));
 const QuickTools = lazy(() => import('./QuickTools').then((m) => ({ default: m.QuickTools })));
+const ReportPreview = lazy(() =>
+  import('../../bookkeeping/auditfile/viewer/ReportPreview').then((m) => ({ default: m.ReportPreview })),
+);
 
 export interface PreviewPanelProps {
   open: boolean;
@@ -61,7 +64,11 @@ export function PreviewPanel(p: PreviewPanelProps) {
           <PanelHeader {...p} />
           {p.file ? (
             <Suspense fallback={<div className="flex-1" />}>
-              <PreviewFrame file={p.file} onOpen={() => p.onOpenFile(p.file!)} />
+              <ReportPreview
+                file={p.file}
+                copy={p.onCopy}
+                fallback={<PreviewFrame file={p.file} onOpen={() => p.onOpenFile(p.file!)} />}
+              />
               {isFolderLike(p.file) ? null : (
                 <QuickTools
                   file={p.file}

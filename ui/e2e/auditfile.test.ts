@@ -1,0 +1,123 @@
+// Auditfiles against the real program: selected in a pane, the preview shows the report with its
+// totals and checks, read from the real file through the worker.
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { Browser, Locator, Page } from 'playwright-core';
+import { openApp, startBrowser, startProgram, type Running } from './harness';
+
+const source = join(__dirname, '..', '..');
+const fixtures = join(source, 'tests', 'bookkeeping', 'fixtures', 'auditfiles');
+const shots = join(source, 'build', 'screenshots');
+let dir: string;
+let program: Running;
+let browser: Browser;
+let page: Page;
+
+beforeAll(async () => {
+  dir = mkdtempSync(join(tmpdir(), 'od-e2e-auditfile-'));
+  copyFileSync(join(fixtures, 'banana_auditfile_v3.2_nl_20180101_20181231.xaf'), join(dir, 'banana.xaf'));
+  // The same file as UTF-16 with its byte-order mark: it must be recognised as an auditfile too.
+  const text = readFileSync(join(fixtures, 'banana_auditfile_v3.2_nl_20180101_20181231.xaf'), 'utf8');
+  writeFileSync(
+    join(dir, 'banana-utf16.xaf'),
+    Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, 'utf16le')]),
+  );
+  writeFileSync(join(dir, 'notities.xml'), '<?xml version="1.0"?><notities>Geen auditfile</notities>');
+  mkdirSync(shots, { recursive: true });
+  program = await startProgram();
+  browser = await startBrowser();
+  page = await openApp(browser, program);
+  await page.setViewportSize({ width: 1600, height: 1000 });
+  await page.goto(`${program.origin}/?map=${encodeURIComponent(dir)}`);
+  await page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
+}, 60_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await program?.stop();
+  if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+const panel = (): Locator => page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
+const viewer = (): Locator => panel().getByRole('region', { name: 'Auditfile' });
+
+async function select(name: string): Promise<void> {
+  await page.locator('[role=option]', { has: page.getByText(name, { exact: true }) }).click();
+  await expect.poll(() => panel().locator('header').first().textContent()).toContain(name);
+}
+
+const shown = async (l: Locator) => ((await l.textContent()) ?? '').replace(/\u00a0/g, ' ');
+
+describe('the auditfile viewer', () => {
+  test('an auditfile opens as a report: company, version, totals and the checks', async () => {
+    await select('banana.xaf');
+    await viewer().waitFor({ timeout: 30_000 });
+    const header = viewer().locator('header');
+    await expect.poll(() => shown(header)).toContain('Banana.ch SA');
+    expect(await shown(header)).toContain('XAF 3.2');
+    expect(await shown(header)).toContain('Boekjaar 2018');
+    const figures = viewer().getByRole('region', { name: 'Kerncijfers' });
+    expect(await shown(figures)).toContain('Totaal debet€ 91.275,49');
+    expect(await shown(figures)).toContain('Boekingen44');
+    expect(await shown(figures)).toContain('Regels121');
+    const checks = viewer().getByRole('region', { name: 'Controles' });
+    // The file declares 44 as its line count where it holds 121 lines: the one error.
+    expect(await shown(checks)).toContain('Aantal regels klopt niet');
+    expect(await shown(checks)).toContain('Opgegeven 44, gevonden 121.');
+    expect(await shown(checks)).toContain('Alle boekingen zijn in evenwicht');
+    expect(await shown(checks)).toContain(
+      'XAF 3.2: vanaf 1 januari 2027 accepteert de Belastingdienst alleen nog XAF 4.0',
+    );
+    expect(
+      await viewer()
+        .getByRole('tab', { name: /Overzicht/ })
+        .textContent(),
+    ).toBe('Overzicht1');
+    await page.screenshot({ path: join(shots, 'auditfile-overview.png') });
+  });
+
+  test('the mutations list filters by search and side, and a trial balance row opens its account', async () => {
+    await viewer().getByRole('tab', { name: 'Mutaties' }).click();
+    const summary = viewer().getByLabel('Samenvatting');
+    await expect.poll(() => shown(summary)).toContain('121 regels');
+    await viewer().getByRole('searchbox').fill('huur');
+    await expect.poll(() => shown(summary)).toMatch(/^\d+ van 121 regels/);
+    const rows = viewer().getByRole('list', { name: 'Mutaties' }).getByRole('listitem');
+    const texts = await rows.allTextContents();
+    expect(texts.length).toBeGreaterThan(0);
+    // The search also looks in the booking's description: the bank side of a rent payment is found too.
+    expect(texts.some((t) => t.includes('Huur'))).toBe(true);
+    expect(texts.length).toBeLessThan(121);
+    expect(texts.some((t) => t.endsWith(' D'))).toBe(true);
+    await viewer().getByRole('radio', { name: 'C' }).click();
+    await expect.poll(async () => (await rows.allTextContents()).every((t) => t.endsWith(' C'))).toBe(true);
+    // Escape in the search field clears it.
+    await viewer().getByRole('searchbox').press('Escape');
+    expect(await viewer().getByRole('searchbox').inputValue()).toBe('');
+    await page.screenshot({ path: join(shots, 'auditfile-mutations.png') });
+
+    await viewer().getByRole('tab', { name: 'Proefbalans' }).click();
+    await viewer().getByRole('searchbox').fill('4500');
+    await viewer().getByTitle('Mutaties van 4500 tonen').click();
+    await expect.poll(() => viewer().getByRole('tab', { selected: true }).textContent()).toBe('Mutaties');
+    await viewer()
+      .getByText(/^Rekening 4500/)
+      .waitFor();
+    const accountRows = await rows.allTextContents();
+    expect(accountRows.length).toBe(3);
+    for (const t of accountRows) expect(t).toContain('4500');
+    // Opening a row shows the whole booking.
+    await rows.first().getByRole('button').first().click();
+    await expect.poll(() => shown(viewer().getByLabel('Details van de mutatie'))).toContain('Boeking');
+  });
+
+  test('a UTF-16 auditfile is shown as one; other XML keeps the ordinary preview', async () => {
+    await select('banana-utf16.xaf');
+    await expect.poll(() => shown(viewer().locator('header')), { timeout: 30_000 }).toContain('Banana.ch SA');
+    await select('notities.xml');
+    await expect.poll(() => panel().locator('pre').textContent(), { timeout: 20_000 }).toContain('Geen auditfile');
+    expect(await viewer().count()).toBe(0);
+  });
+});

@@ -1,0 +1,223 @@
+import { describe, expect, it } from 'vitest';
+import { checkAuditfile } from './checks';
+import { emptyAuditfile, type Auditfile, type AuditfileVersion } from './model';
+import { buildViewModel } from './viewModel';
+import { clipboardCents, formatCents } from './labels';
+
+/** A balanced file of one journal "M"; each transaction is a list of line amounts on accounts 1000/8000. */
+function file(version: AuditfileVersion, transactions: number[][], patch: (af: Auditfile) => void = () => {}) {
+  const af = emptyAuditfile(version);
+  af.accounts = [
+    { id: '1000', type: 'B' },
+    { id: '8000', type: 'P' },
+  ];
+  af.journals = [{ id: 'M', transactionCount: transactions.length, lineCount: 0 }];
+  transactions.forEach((amounts, i) => {
+    af.transactions.push({ journal: 0, nr: String(i + 1), firstLine: af.lines.length, lineCount: amounts.length });
+    amounts.forEach((amount, k) => af.lines.push({ tx: i, account: k % 2 ? '8000' : '1000', amount }));
+  });
+  patch(af);
+  return af;
+}
+const checks = (af: Auditfile) => checkAuditfile(af, buildViewModel(af).sums);
+const problems = (af: Auditfile) => checks(af).filter((c) => c.level === 'warning' || c.level === 'error');
+
+describe('checkAuditfile', () => {
+  it('finds nothing wrong in a clean XAF 4.0 file, and tells a 3.2 file about 2027', () => {
+    const clean = file('4.0', [[1000, -1000]], (af) => (af.declared = { linesCount: 2, totalDebit: 1000 }));
+    expect(checks(clean)).toEqual([
+      { level: 'ok', title: 'Aantal regels klopt (2)' },
+      { level: 'ok', title: 'Totaal debet en credit kloppen met de opgave' },
+      { level: 'ok', title: 'Debet is gelijk aan credit (10,00)' },
+      { level: 'ok', title: 'Alle boekingen zijn in evenwicht' },
+    ]);
+    expect(checks(file('3.2', [[1000, -1000]]))[0]).toEqual({
+      level: 'info',
+      title: 'XAF 3.2: vanaf 1 januari 2027 accepteert de Belastingdienst alleen nog XAF 4.0',
+      detail: 'In Orvalde zet je hem om met rechtsklik > Converteren naar > XAF 4.0.',
+    });
+  });
+
+  it.each([
+    [
+      'one unbalanced booking',
+      file('4.0', [[101, -100]]),
+      [
+        { level: 'error', title: 'Debet en credit zijn niet gelijk', detail: 'Verschil 0,01.' },
+        { level: 'error', title: '1 boeking is niet in evenwicht', detail: 'M 1: 0,01' },
+      ],
+    ],
+    [
+      'six unbalanced bookings, five listed',
+      file(
+        '4.0',
+        Array.from({ length: 6 }, () => [100, -101]),
+      ),
+      [
+        { level: 'error', title: 'Debet en credit zijn niet gelijk', detail: 'Verschil −0,06.' },
+        {
+          level: 'error',
+          title: '6 boekingen zijn niet in evenwicht',
+          detail: 'M 1: −0,01; M 2: −0,01; M 3: −0,01; M 4: −0,01; M 5: −0,01; …',
+        },
+      ],
+    ],
+    [
+      'a declared line count that differs',
+      file('4.0', [[1, -1]], (af) => (af.declared = { linesCount: 1234 })),
+      [{ level: 'error', title: 'Aantal regels klopt niet', detail: 'Opgegeven 1.234, gevonden 2.' }],
+    ],
+    [
+      'declared totals that differ, an absent side shown as 0,00',
+      file('4.0', [[150000, -150000]], (af) => (af.declared = { totalCredit: 1 })),
+      [
+        {
+          level: 'error',
+          title: 'Totalen kloppen niet met de opgave',
+          detail: 'Opgegeven debet 0,00 en credit 0,01; berekend debet 1.500,00 en credit 1.500,00.',
+        },
+      ],
+    ],
+    [
+      'an account and a relation missing from the file',
+      file('4.0', [[5, -5]], (af) => {
+        af.lines[0].account = '9999';
+        af.lines[1].relation = 'D1';
+      }),
+      [
+        { level: 'warning', title: '1 rekening wordt gebruikt maar staat niet in het grootboek', detail: '9999' },
+        { level: 'warning', title: '1 relatie wordt gebruikt maar staat niet bij de relaties', detail: 'D1' },
+      ],
+    ],
+    [
+      'the same in an ADF file',
+      file('ADF', [[5, -5]], (af) => {
+        af.lines[0].account = '9999';
+        af.lines[1].relation = 'D1';
+      }),
+      [],
+    ],
+    [
+      'a booking dated after the year, time of day ignored',
+      file(
+        '4.0',
+        [
+          [5, -5],
+          [1, -1],
+        ],
+        (af) => {
+          af.header = { startDate: '2023-01-01', endDate: '2023-12-31' };
+          af.transactions[0].date = '2023-12-31T00:00:00';
+          af.transactions[1].date = '2024-01-01';
+        },
+      ),
+      [
+        {
+          level: 'warning',
+          title: '1 boeking valt buiten het boekjaar',
+          detail: 'Boekjaar 01-01-2023 t/m 31-12-2023.',
+        },
+      ],
+    ],
+    [
+      'subledgers whose totals differ',
+      file('4.0', [[5, -5]], (af) => {
+        af.subledgers = [
+          { type: 'SU', opening: false, totalDebit: 1, lines: [] },
+          { type: 'CU', opening: true, linesCount: 2, lines: [{ amount: 5 }] },
+          { type: '', opening: false, totalCredit: 3, lines: [] },
+          { type: 'XY', opening: false, totalCredit: 3, lines: [] },
+        ];
+      }),
+      [
+        { level: 'error', title: 'Totalen van crediteuren kloppen niet met de opgave' },
+        { level: 'error', title: 'Totalen van Beginbalans debiteuren kloppen niet met de opgave' },
+        { level: 'error', title: 'Totalen van subadministratie kloppen niet met de opgave' },
+        { level: 'error', title: 'Totalen van xy kloppen niet met de opgave' },
+      ],
+    ],
+    [
+      'an opening balance out of balance',
+      file('4.0', [], (af) => {
+        af.opening = {
+          linesCount: 3,
+          totalDebit: 100,
+          lines: [
+            { account: '1000', amount: 100 },
+            { account: 'X', amount: -90 },
+          ],
+        };
+      }),
+      [
+        { level: 'error', title: 'Aantal regels van de beginbalans klopt niet', detail: 'Opgegeven 3, gevonden 2.' },
+        { level: 'error', title: 'Beginbalans is niet in evenwicht', detail: 'Debet 1,00, credit 0,90.' },
+        { level: 'warning', title: '1 rekening wordt gebruikt maar staat niet in het grootboek', detail: 'X' },
+      ],
+    ],
+    [
+      'a split file',
+      file('4.0', [], (af) => (af.continuation = { part: 2, of: 3 })),
+      [
+        {
+          level: 'warning',
+          title: 'Vervolgbestand 2 van 3',
+          detail: 'Dit is een deel van een gesplitste auditfile; totalen en controles gelden alleen voor dit deel.',
+        },
+      ],
+    ],
+  ])('%s', (_, af, expected) => {
+    expect(problems(af)).toEqual(expected);
+  });
+
+  it('lists notes of the version, a conversion and unplaced elements as information', () => {
+    const af = file('4.0', [], (f) => {
+      f.versionNote = 'Namespace van XAF 3.2, maar de inhoud is 4.0';
+      f.conversion = { summary: 'Omgezet naar XAF 4.0 door X op 2024-01-01.', notes: ['Eerste'] };
+      f.unknownElements = { 'desc/b': 2 };
+    });
+    expect(checks(af).filter((c) => c.level === 'info')).toEqual([
+      { level: 'info', title: 'Namespace van XAF 3.2, maar de inhoud is 4.0' },
+      { level: 'info', title: 'Omgezet naar XAF 4.0 door X op 2024-01-01.' },
+      { level: 'info', title: 'Eerste' },
+      { level: 'info', title: 'Elementen die niet in de standaard staan', detail: 'desc/b (2×)' },
+    ]);
+  });
+});
+
+describe('the view model', () => {
+  it('balances every account, unknown codes included, in Dutch numeric order, and computes the result', () => {
+    const vm = buildViewModel(
+      file(
+        '4.0',
+        [
+          [5000, -5000],
+          [200, -200],
+        ],
+        (af) => {
+          af.accounts.push({ id: '10', type: 'winst' });
+          af.lines[3].account = 'a9';
+          af.opening = { lines: [{ account: '1000', amount: 700 }] };
+        },
+      ),
+    );
+    expect(vm.balances.map((b) => [b.code, b.unknown, b.opening, b.debit, b.credit, b.closing, b.lineCount])).toEqual([
+      ['10', false, 0, 0, 0, 0, 0],
+      ['1000', false, 700, 5200, 0, 5900, 2],
+      ['8000', false, 0, 0, 5000, -5000, 1],
+      ['a9', true, 0, 0, 200, -200, 1],
+    ]);
+    expect(vm.result).toBe(5000);
+    expect(
+      buildViewModel(file('4.0', [], (af) => (af.accounts = [{ id: '1', type: 'winst' }]))).result,
+    ).toBeUndefined();
+  });
+
+  it.each([
+    [-123456, {}, '−1.234,56', '-1234,56'],
+    [5, { currency: 'EUR', sign: true }, '+€ 0,05', '0,05'],
+    [0, { currency: 'USD', sign: true }, 'USD 0,00', '0,00'],
+  ])('writes %i cents as %j', (cents, options, shown, copied) => {
+    expect(formatCents(cents, options)).toBe(shown);
+    expect(clipboardCents(cents)).toBe(copied);
+  });
+});

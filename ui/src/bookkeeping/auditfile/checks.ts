@@ -1,0 +1,197 @@
+// The checks a bookkeeper runs first on an auditfile, in a fixed order.
+import { formatCents, formatIsoDate, formatNumber, subledgerTypeLabel, VERSION_LABELS, hasLabel } from './labels';
+import type { Auditfile } from './model';
+import { balanceCollator, type AuditSums } from './viewModel';
+
+export interface AuditCheck {
+  level: 'ok' | 'info' | 'warning' | 'error';
+  title: string;
+  detail?: string;
+}
+
+const plural = (n: number, one: string, many: string) => `${formatNumber(n)} ${n === 1 ? one : many}`;
+
+function firstCodes(codes: Iterable<string>, max: number): string {
+  return [...codes]
+    .sort((a, b) => balanceCollator.compare(a, b))
+    .slice(0, max)
+    .join(', ');
+}
+
+function subledgerLabel(type: string, opening: boolean): string {
+  const base =
+    type === '' ? 'subadministratie' : (hasLabel('subledger', type) ? subledgerTypeLabel(type)! : type).toLowerCase();
+  return opening ? `Beginbalans ${base}` : base;
+}
+
+export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
+  const out: AuditCheck[] = [];
+  const amount = (c: number) => formatCents(c);
+  if (af.versionNote) out.push({ level: 'info', title: af.versionNote });
+  if (af.conversion) {
+    out.push({ level: 'info', title: af.conversion.summary });
+    for (const note of af.conversion.notes) out.push({ level: 'info', title: note });
+  }
+  if (af.version !== '4.0')
+    out.push({
+      level: 'info',
+      title: `${VERSION_LABELS[af.version]}: vanaf 1 januari 2027 accepteert de Belastingdienst alleen nog XAF 4.0`,
+      detail: 'In Orvalde zet je hem om met rechtsklik > Converteren naar > XAF 4.0.',
+    });
+  if (af.continuation)
+    out.push({
+      level: 'warning',
+      title: `Vervolgbestand ${af.continuation.part} van ${af.continuation.of}`,
+      detail: 'Dit is een deel van een gesplitste auditfile; totalen en controles gelden alleen voor dit deel.',
+    });
+  const { declared } = af;
+  if (declared.linesCount !== undefined)
+    out.push(
+      declared.linesCount === af.lines.length
+        ? { level: 'ok', title: `Aantal regels klopt (${formatNumber(af.lines.length)})` }
+        : {
+            level: 'error',
+            title: 'Aantal regels klopt niet',
+            detail: `Opgegeven ${formatNumber(declared.linesCount)}, gevonden ${formatNumber(af.lines.length)}.`,
+          },
+    );
+  if (declared.totalDebit !== undefined || declared.totalCredit !== undefined) {
+    const ok =
+      (declared.totalDebit === undefined || declared.totalDebit === sums.debit) &&
+      (declared.totalCredit === undefined || declared.totalCredit === sums.credit);
+    out.push(
+      ok
+        ? { level: 'ok', title: 'Totaal debet en credit kloppen met de opgave' }
+        : {
+            level: 'error',
+            title: 'Totalen kloppen niet met de opgave',
+            detail:
+              `Opgegeven debet ${amount(declared.totalDebit ?? 0)} en credit ${amount(declared.totalCredit ?? 0)}; ` +
+              `berekend debet ${amount(sums.debit)} en credit ${amount(sums.credit)}.`,
+          },
+    );
+  }
+  out.push(
+    sums.debit === sums.credit
+      ? { level: 'ok', title: `Debet is gelijk aan credit (${amount(sums.debit)})` }
+      : {
+          level: 'error',
+          title: 'Debet en credit zijn niet gelijk',
+          detail: `Verschil ${amount(sums.debit - sums.credit)}.`,
+        },
+  );
+  if (sums.unbalanced.length === 0) out.push({ level: 'ok', title: 'Alle boekingen zijn in evenwicht' });
+  else {
+    const shown = sums.unbalanced.slice(0, 5).map(({ tx, difference }) => {
+      const t = af.transactions[tx];
+      return `${af.journals[t.journal]?.id || '?'} ${t.nr}: ${amount(difference)}`;
+    });
+    out.push({
+      level: 'error',
+      title: plural(sums.unbalanced.length, 'boeking is niet in evenwicht', 'boekingen zijn niet in evenwicht'),
+      detail: shown.join('; ') + (sums.unbalanced.length > 5 ? '; …' : ''),
+    });
+  }
+  if (af.opening) {
+    const o = af.opening;
+    let debit = 0;
+    let credit = 0;
+    for (const l of o.lines) {
+      const a = l.amount ?? 0;
+      if (a >= 0) debit += a;
+      else credit -= a;
+    }
+    if (o.linesCount !== undefined && o.linesCount !== o.lines.length)
+      out.push({
+        level: 'error',
+        title: 'Aantal regels van de beginbalans klopt niet',
+        detail: `Opgegeven ${o.linesCount}, gevonden ${o.lines.length}.`,
+      });
+    if (
+      (o.totalDebit !== undefined && o.totalDebit !== debit) ||
+      (o.totalCredit !== undefined && o.totalCredit !== credit)
+    )
+      out.push({ level: 'error', title: 'Totalen van de beginbalans kloppen niet met de opgave' });
+    out.push(
+      debit === credit
+        ? { level: 'ok', title: `Beginbalans is in evenwicht (${amount(debit)})` }
+        : {
+            level: 'error',
+            title: 'Beginbalans is niet in evenwicht',
+            detail: `Debet ${amount(debit)}, credit ${amount(credit)}.`,
+          },
+    );
+  }
+  if (af.version !== 'ADF') {
+    const ledger = new Set(af.accounts.map((a) => a.id));
+    const missing = new Set<string>();
+    for (const l of af.opening?.lines ?? [])
+      if (l.account !== undefined && !ledger.has(l.account)) missing.add(l.account);
+    for (const l of af.lines) if (!ledger.has(l.account)) missing.add(l.account);
+    if (missing.size)
+      out.push({
+        level: 'warning',
+        title:
+          missing.size === 1
+            ? '1 rekening wordt gebruikt maar staat niet in het grootboek'
+            : `${missing.size} rekeningen worden gebruikt maar staan niet in het grootboek`,
+        detail: firstCodes(missing, 10),
+      });
+    const known = new Set(af.relations.map((r) => r.id));
+    const unknownRelations = new Set<string>();
+    for (const l of af.lines) if (l.relation !== undefined && !known.has(l.relation)) unknownRelations.add(l.relation);
+    if (unknownRelations.size)
+      out.push({
+        level: 'warning',
+        title:
+          unknownRelations.size === 1
+            ? '1 relatie wordt gebruikt maar staat niet bij de relaties'
+            : `${unknownRelations.size} relaties worden gebruikt maar staan niet bij de relaties`,
+        detail: firstCodes(unknownRelations, 10),
+      });
+  }
+  const { startDate, endDate } = af.header;
+  if (startDate && endDate) {
+    // Dates are compared by their day: a time after it does not move a booking out of the year.
+    const start = startDate.slice(0, 10);
+    const end = endDate.slice(0, 10);
+    const outside = af.transactions.filter((t) => {
+      const d = t.date?.slice(0, 10);
+      return d !== undefined && d !== '' && (d < start || d > end);
+    }).length;
+    if (outside)
+      out.push({
+        level: 'warning',
+        title: plural(outside, 'boeking valt buiten het boekjaar', 'boekingen vallen buiten het boekjaar'),
+        detail: `Boekjaar ${formatIsoDate(startDate)} t/m ${formatIsoDate(endDate)}.`,
+      });
+  }
+  for (const s of af.subledgers) {
+    let debit = 0;
+    let credit = 0;
+    for (const l of s.lines) {
+      if (l.amount >= 0) debit += l.amount;
+      else credit -= l.amount;
+    }
+    if (
+      (s.linesCount !== undefined && s.linesCount !== s.lines.length) ||
+      (s.totalDebit !== undefined && s.totalDebit !== debit) ||
+      (s.totalCredit !== undefined && s.totalCredit !== credit)
+    )
+      out.push({
+        level: 'error',
+        title: `Totalen van ${subledgerLabel(s.type, s.opening)} kloppen niet met de opgave`,
+      });
+  }
+  const unplaced = Object.entries(af.unknownElements);
+  if (unplaced.length)
+    out.push({
+      level: 'info',
+      title: 'Elementen die niet in de standaard staan',
+      detail: unplaced
+        .slice(0, 8)
+        .map(([key, n]) => `${key} (${n}×)`)
+        .join(', '),
+    });
+  return out;
+}

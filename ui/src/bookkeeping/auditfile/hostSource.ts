@@ -1,0 +1,32 @@
+// Auditfile bytes through the back end's file route: the head as a range, the whole as a stream.
+import { fetchFile } from '../../platform';
+import { readFileBytes } from '../../explorer/model/fileContents';
+import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { AuditfileSource } from './load';
+
+async function readAll(file: FileEntry, onProgress: (received: number) => void): Promise<Uint8Array> {
+  const response = await fetchFile(file.path!);
+  if (!response.ok || !response.body) throw new Error(`Kan ${file.name} niet lezen (${response.status})`);
+  // One buffer of the announced size, grown only when the file grew meanwhile: no copy per chunk.
+  let bytes = new Uint8Array(Math.max(file.size, 1));
+  let received = 0;
+  const reader = response.body.getReader();
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    if (received + value.length > bytes.length) {
+      const grown = new Uint8Array(Math.max(bytes.length * 2, received + value.length));
+      grown.set(bytes.subarray(0, received));
+      bytes = grown;
+    }
+    bytes.set(value, received);
+    received += value.length;
+    onProgress(received);
+  }
+  return received === bytes.length ? bytes : bytes.slice(0, received);
+}
+
+export const hostAuditfileSource: AuditfileSource = {
+  readHead: (file, limit) => readFileBytes(file, limit),
+  readAll,
+};

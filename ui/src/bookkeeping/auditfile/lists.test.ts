@@ -1,0 +1,131 @@
+import { describe, expect, it } from 'vitest';
+import {
+  isOverdue,
+  mutationRows,
+  mutationSearchTexts,
+  openItems,
+  relationKind,
+  searchWords,
+  trialRows,
+  trialSearchTexts,
+  usedPeriods,
+} from './lists';
+import { emptyAuditfile, type Auditfile, type AuditSubledgerLine } from './model';
+import { buildViewModel } from './viewModel';
+
+/** Two journals; each line [account, amount, description, period]. */
+function mutations(lines: [string, number, string, string][]): Auditfile {
+  const af = emptyAuditfile('3.2');
+  af.accounts = [
+    { id: '4100', description: 'Huur', type: 'P' },
+    { id: '1100', description: 'Bank', type: 'B' },
+  ];
+  af.journals = [
+    { id: 'BNK', transactionCount: 0, lineCount: 0 },
+    { id: 'MEM', transactionCount: 0, lineCount: 0 },
+  ];
+  lines.forEach(([account, amount, description, period], i) => {
+    af.transactions.push({ journal: i % 2, nr: String(i), period, firstLine: i, lineCount: 1 });
+    af.lines.push({ tx: i, account, amount, description });
+  });
+  return af;
+}
+
+describe('the mutations list', () => {
+  const af = mutations([
+    ['4100', 123456, 'Huur januari', '1'],
+    ['1100', -123456, 'Huur februari', '2'],
+    ['4100', 0, 'Café Noord', '10'],
+    ['1100', -5, 'Rente januari', '2'],
+  ]);
+  const texts = mutationSearchTexts(buildViewModel(af));
+  const find = (query: string, side: 'all' | 'D' | 'C' = 'all', filter = {}) =>
+    mutationRows(af, texts, filter, side, searchWords(query));
+
+  it.each([
+    ['1.234,56', [0, 1]],
+    ['1234,56', [0, 1]],
+    ['1234.56', [0, 1]],
+    ['huur januari', [0]],
+    ['cafe', [2]],
+    ['CAFÉ noord', [2]],
+    ['  ', [0, 1, 2, 3]],
+    ['bnk', [0, 2]],
+    ['0,05', [3]],
+  ])('search %j finds %j', (query, rows) => {
+    expect(find(query)).toEqual(rows);
+  });
+
+  it.each([
+    ['D: zero counts as debit', 'D', {}, [0, 2]],
+    ['C: negative amounts only', 'C', {}, [1, 3]],
+    ['a journal', 'all', { journal: 1 }, [1, 3]],
+    ['a period', 'all', { period: '2' }, [1, 3]],
+    ['an account with the side', 'D', { account: '1100' }, []],
+  ] as const)('filter on %s', (_, side, filter, rows) => {
+    expect(find('', side, filter)).toEqual(rows);
+  });
+
+  it('offers the periods in numeric order, and none to choose from when only one is used', () => {
+    expect(usedPeriods(af)).toEqual(['1', '2', '10']);
+    expect(usedPeriods(mutations([['1100', 1, 'x', '3']]))).toEqual(['3']);
+  });
+});
+
+describe('the trial balance', () => {
+  it('keeps balance or profit-and-loss accounts by the broad definition, and searches the closing balance', () => {
+    const af = mutations([['4100', 1000, 'x', '1']]);
+    af.accounts.push({ id: '8000', type: 'Winst en verlies' }, { id: '9000', type: 'w' });
+    const vm = buildViewModel(af);
+    const texts = trialSearchTexts(vm);
+    const codes = (choice: 'all' | 'balance' | 'pl', q = '') =>
+      trialRows(vm, texts, choice, searchWords(q)).map((b) => b.code);
+    expect(codes('pl')).toEqual(['4100', '8000', '9000']);
+    expect(codes('balance')).toEqual(['1100']);
+    expect(codes('all', '10,00')).toEqual(['4100']);
+  });
+});
+
+describe('relations', () => {
+  it.each([
+    ['D', 'klant'],
+    ['c', 'klant'],
+    ['Debiteur', 'klant'],
+    ['B', 'beide'],
+    ['Leverancier', 'leverancier'],
+    ['F', 'leverancier'],
+    ['X', 'overig'],
+    [undefined, 'overig'],
+  ])('type %j is %s', (type, kind) => {
+    expect(relationKind(type)).toBe(kind);
+  });
+});
+
+describe('open items', () => {
+  const sb = (type: string, lines: Partial<AuditSubledgerLine>[], opening = false) => ({
+    type,
+    opening,
+    lines: lines.map((l) => ({ amount: 0, ...l })),
+  });
+
+  it('groups lines by side, relation and invoice, the side by subledger type first', () => {
+    const af = emptyAuditfile('3.2');
+    af.subledgers = [
+      sb('CU', [
+        { relation: 'D1', invoiceRef: 'F1', amount: 10000, invoiceDate: '2023-03-01', dueDate: '2023-03-31' },
+        { relation: 'D1', invoiceRef: 'F1', amount: -10000 },
+        { relation: 'D1', docRef: 'F2', amount: 500, purchaseSales: 'P', dueDate: '2024-02-01' },
+      ]),
+      sb('ZZ', [{ relation: 'S1', transaction: 'T9', amount: -700, purchaseSales: 'P', dueDate: '2023-01-15' }]),
+      sb('SU', [{ amount: -1 }], true),
+    ];
+    const items = openItems(af);
+    expect(items.map((i) => [i.side, i.relation, i.invoice, i.balance, i.dueDate])).toEqual([
+      ['crediteuren', undefined, '?', -1, undefined],
+      ['crediteuren', 'S1', 'T9', -700, '2023-01-15'],
+      ['debiteuren', 'D1', 'F1', 0, '2023-03-31'],
+      ['debiteuren', 'D1', 'F2', 500, '2024-02-01'],
+    ]);
+    expect(items.map((i) => isOverdue(i, '2023-12-31'))).toEqual([false, true, false, false]);
+  });
+});

@@ -1,0 +1,190 @@
+// The rows of the viewer's lists, their search texts and filters: pure, built once per file.
+import { foldText as foldAccents } from '../../explorer/model/format';
+import { formatCents } from './labels';
+import type { Auditfile, AuditRelation, AuditSubledgerLine } from './model';
+import { balanceCollator, isTrialProfitAndLoss, type AccountBalance, type AuditViewModel } from './viewModel';
+import type { MutationsFilter } from './viewer/filter';
+
+/** Decomposed, marks removed, lower case; plain ASCII is only lower-cased. */
+export function foldText(text: string): string {
+  for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) > 0x7f) return foldAccents(text);
+  return text.toLowerCase();
+}
+
+export const searchWords = (query: string): string[] =>
+  foldText(query)
+    .split(/\s+/)
+    .filter((w) => w !== '');
+
+export const matchesWords = (text: string, words: readonly string[]) => words.every((w) => text.includes(w));
+
+/** 123456 cents as "1234.56 1234,56 1.234,56", so any way of typing the amount finds it. */
+export function amountSearchText(cents: number): string {
+  const abs = Math.abs(cents);
+  const whole = Math.floor(abs / 100);
+  const fraction = String(abs % 100).padStart(2, '0');
+  return `${whole}.${fraction} ${whole},${fraction} ${formatCents(abs)}`;
+}
+
+const searchText = (...parts: (string | number | undefined)[]) =>
+  foldText(parts.filter((p) => p !== undefined && p !== '').join(' '));
+
+// ---- trial balance -------------------------------------------------------------------------------
+
+export type AccountKindChoice = 'all' | 'balance' | 'pl';
+
+export function trialSearchTexts(vm: AuditViewModel): string[] {
+  return vm.balances.map((b) =>
+    searchText(
+      b.code,
+      b.account?.description,
+      b.account?.leadCode,
+      b.account?.leadDescription,
+      b.account?.rgsCode,
+      formatCents(b.closing),
+    ),
+  );
+}
+
+export function trialRows(
+  vm: AuditViewModel,
+  texts: readonly string[],
+  choice: AccountKindChoice,
+  words: readonly string[],
+): AccountBalance[] {
+  return vm.balances.filter((b, i) => {
+    if (choice !== 'all' && isTrialProfitAndLoss(b.account) !== (choice === 'pl')) return false;
+    return words.length === 0 || matchesWords(texts[i], words);
+  });
+}
+
+/** "D" after a positive closing balance, "C" after a negative one, nothing for zero. */
+export function sideMark(cents: number): string {
+  return cents > 0 ? 'D' : cents < 0 ? 'C' : '';
+}
+
+// ---- mutations -----------------------------------------------------------------------------------
+
+export type DebitCreditChoice = 'all' | 'D' | 'C';
+
+export function mutationSearchTexts(vm: AuditViewModel): string[] {
+  const af = vm.auditfile;
+  return af.lines.map((l) => {
+    const t = af.transactions[l.tx];
+    const j = af.journals[t.journal];
+    const r = l.relation !== undefined ? vm.relations.get(l.relation) : undefined;
+    return searchText(
+      l.account,
+      vm.accounts.get(l.account)?.description,
+      l.description,
+      t.description,
+      l.docRef,
+      l.invoiceRef,
+      t.nr,
+      l.relation,
+      r?.name,
+      j?.id,
+      j?.description,
+      amountSearchText(l.amount),
+      ...Object.values(l.extra ?? {}),
+    );
+  });
+}
+
+/** Indexes of the lines that pass the filter, the debit/credit choice and the search. */
+export function mutationRows(
+  af: Auditfile,
+  texts: readonly string[],
+  filter: MutationsFilter,
+  side: DebitCreditChoice,
+  words: readonly string[],
+): number[] {
+  const out: number[] = [];
+  af.lines.forEach((l, i) => {
+    if (filter.account !== undefined && l.account !== filter.account) return;
+    if (filter.relation !== undefined && l.relation !== filter.relation) return;
+    const t = af.transactions[l.tx];
+    if (filter.journal !== undefined && t.journal !== filter.journal) return;
+    if (filter.period !== undefined && t.period !== filter.period) return;
+    if (side === 'D' && l.amount < 0) return;
+    if (side === 'C' && l.amount >= 0) return;
+    if (words.length && !matchesWords(texts[i], words)) return;
+    out.push(i);
+  });
+  return out;
+}
+
+/** The periods the transactions use, numerically and then as text. */
+export function usedPeriods(af: Auditfile): string[] {
+  const periods = new Set<string>();
+  for (const t of af.transactions) if (t.period !== undefined && t.period !== '') periods.add(t.period);
+  return [...periods].sort((a, b) => {
+    const x = Number(a);
+    const y = Number(b);
+    if (Number.isFinite(x) && Number.isFinite(y) && x !== y) return x - y;
+    if (Number.isFinite(x) !== Number.isFinite(y)) return Number.isFinite(x) ? -1 : 1;
+    return a < b ? -1 : a > b ? 1 : 0;
+  });
+}
+
+// ---- relations -----------------------------------------------------------------------------------
+
+export type RelationKind = 'beide' | 'klant' | 'leverancier' | 'overig';
+
+export function relationKind(type: string | undefined): RelationKind {
+  const code = (type ?? '').trim().toUpperCase();
+  const words = (type ?? '').toLowerCase();
+  if (code === 'B') return 'beide';
+  if (code === 'C' || code === 'D' || /debiteur|klant|customer/.test(words)) return 'klant';
+  if (code === 'S' || code === 'F' || /crediteur|leverancier|supplier/.test(words)) return 'leverancier';
+  return 'overig';
+}
+
+export function sortedRelations(relations: readonly AuditRelation[]): AuditRelation[] {
+  return [...relations].sort(
+    (a, b) => balanceCollator.compare(a.name || a.id, b.name || b.id) || balanceCollator.compare(a.id, b.id),
+  );
+}
+
+// ---- open items ----------------------------------------------------------------------------------
+
+export interface OpenItem {
+  side: 'debiteuren' | 'crediteuren';
+  relation?: string;
+  invoice: string;
+  balance: number;
+  lines: { line: AuditSubledgerLine; opening: boolean }[];
+  invoiceDate?: string;
+  dueDate?: string;
+}
+
+export function openItems(af: Auditfile): OpenItem[] {
+  const items = new Map<string, OpenItem>();
+  for (const s of af.subledgers) {
+    const type = s.type.trim().toUpperCase();
+    for (const line of s.lines) {
+      const side =
+        type === 'CU'
+          ? 'debiteuren'
+          : type === 'SU' || line.purchaseSales?.trim().toUpperCase() === 'P'
+            ? 'crediteuren'
+            : 'debiteuren';
+      const invoice = line.invoiceRef || line.docRef || line.transaction || '?';
+      const key = JSON.stringify([side, line.relation ?? null, invoice]);
+      let item = items.get(key);
+      if (!item) {
+        item = { side, relation: line.relation, invoice, balance: 0, lines: [] };
+        items.set(key, item);
+      }
+      item.balance += line.amount;
+      item.lines.push({ line, opening: s.opening });
+      item.invoiceDate ??= line.invoiceDate;
+      item.dueDate ??= line.dueDate;
+    }
+  }
+  const sortKey = (i: OpenItem) => i.dueDate ?? i.invoiceDate ?? '';
+  return [...items.values()].sort((a, b) => (sortKey(a) < sortKey(b) ? -1 : sortKey(a) > sortKey(b) ? 1 : 0));
+}
+
+export const isOverdue = (item: OpenItem, endDate: string | undefined) =>
+  item.balance !== 0 && !!item.dueDate && !!endDate && item.dueDate.slice(0, 10) < endDate.slice(0, 10);

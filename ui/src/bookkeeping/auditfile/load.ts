@@ -1,0 +1,40 @@
+// Finding out whether a selected file is an auditfile, and loading it through the worker.
+import type { FileEntry } from '../../explorer/model/fileEntry';
+import { promiseCache } from '../../documents/preview/promiseCache';
+import { AUDITFILE_SIZE_LIMIT } from '../services';
+import type { AuditfileClient } from './client';
+import { decodeAuditfileHead, detectAuditfile } from './decode';
+import type { Auditfile } from './model';
+
+export const TOO_LARGE_TO_SHOW = 'Deze auditfile is te groot om hier te tonen (meer dan 500 MB).';
+/** Above this size the loading note says that it may take a few seconds. */
+export const LARGE_AUDITFILE = 20_971_520;
+
+const CANDIDATE_EXTENSIONS = new Set(['xaf', 'adf', 'xml', 'txt']);
+
+export const isAuditfileCandidate = (file: Pick<FileEntry, 'extension' | 'path' | 'kind'>) =>
+  !!file.path && file.kind !== 'folder' && file.kind !== 'drive' && CANDIDATE_EXTENSIONS.has(file.extension);
+
+export interface AuditfileSource {
+  /** The first `limit` bytes of the file. */
+  readHead(file: FileEntry, limit: number): Promise<Uint8Array>;
+  /** All bytes, reporting how many have arrived. */
+  readAll(file: FileEntry, onProgress: (received: number) => void): Promise<Uint8Array>;
+}
+
+/** Whether the first bytes are an auditfile's, decoded as the whole file would be (so a BOM or UTF-16 passes). */
+export async function looksLikeAuditfile(source: AuditfileSource, file: FileEntry): Promise<boolean> {
+  return detectAuditfile(decodeAuditfileHead(await source.readHead(file, 4096))) !== null;
+}
+
+export function auditfileLoader(source: AuditfileSource, client: AuditfileClient) {
+  const cache = promiseCache<Auditfile | null>(2);
+  return (file: FileEntry, onProgress: (received: number) => void = () => {}): Promise<Auditfile | null> =>
+    cache(`${file.path}\n${file.modifiedAt}`, async () => {
+      if (file.size > AUDITFILE_SIZE_LIMIT) throw new Error(TOO_LARGE_TO_SHOW);
+      if (!(await looksLikeAuditfile(source, file))) return null;
+      return client.read(await source.readAll(file, onProgress));
+    });
+}
+
+export type AuditfileLoad = ReturnType<typeof auditfileLoader>;

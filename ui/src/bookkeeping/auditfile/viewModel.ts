@@ -1,0 +1,107 @@
+// The figures every view of an auditfile shows, computed once per file.
+import type { AuditAccount, Auditfile, AuditRelation } from './model';
+
+export interface AccountBalance {
+  code: string;
+  account?: AuditAccount;
+  /** Used by lines or the opening but missing from the ledger. */
+  unknown: boolean;
+  opening: number;
+  debit: number;
+  credit: number;
+  closing: number;
+  lineCount: number;
+}
+
+export interface UnbalancedTransaction {
+  tx: number;
+  difference: number;
+}
+
+export interface AuditSums {
+  debit: number;
+  credit: number;
+  unbalanced: UnbalancedTransaction[];
+}
+
+export interface AuditViewModel {
+  auditfile: Auditfile;
+  currency: string;
+  accounts: Map<string, AuditAccount>;
+  relations: Map<string, AuditRelation>;
+  sums: AuditSums;
+  balances: AccountBalance[];
+  /** Minus the closing balance of the profit-and-loss accounts (type "P"); undefined without any. */
+  result: number | undefined;
+}
+
+/** Dutch order, digit runs by value, case and accents ignored. */
+export const balanceCollator = new Intl.Collator('nl', { numeric: true, sensitivity: 'base' });
+
+/** The overview's profit-and-loss account: its type is "P". */
+export const isOverviewProfitAndLoss = (a: AuditAccount | undefined) => a?.type?.toUpperCase() === 'P';
+
+/** The trial balance's profit-and-loss account: "P", or a type that speaks of profit, loss or result. */
+export function isTrialProfitAndLoss(a: AuditAccount | undefined): boolean {
+  const type = a?.type;
+  if (type === undefined) return false;
+  if (type.trim().toUpperCase() === 'P' || type.toLowerCase() === 'w') return true;
+  return /winst|verlies|resultaat/i.test(type);
+}
+
+export function computeSums(af: Auditfile): AuditSums {
+  let debit = 0;
+  let credit = 0;
+  const unbalanced: UnbalancedTransaction[] = [];
+  for (const l of af.lines) {
+    if (l.amount >= 0) debit += l.amount;
+    else credit -= l.amount;
+  }
+  af.transactions.forEach((t, tx) => {
+    let sum = 0;
+    for (let i = t.firstLine; i < t.firstLine + t.lineCount; i++) sum += af.lines[i].amount;
+    if (sum !== 0) unbalanced.push({ tx, difference: sum });
+  });
+  return { debit, credit, unbalanced };
+}
+
+export function buildViewModel(af: Auditfile): AuditViewModel {
+  const accounts = new Map<string, AuditAccount>();
+  for (const a of af.accounts) if (!accounts.has(a.id)) accounts.set(a.id, a);
+  const relations = new Map<string, AuditRelation>();
+  for (const r of af.relations) if (!relations.has(r.id)) relations.set(r.id, r);
+
+  const byCode = new Map<string, AccountBalance>();
+  const balance = (code: string) => {
+    let b = byCode.get(code);
+    if (!b) {
+      const account = accounts.get(code);
+      b = { code, account, unknown: !account, opening: 0, debit: 0, credit: 0, closing: 0, lineCount: 0 };
+      byCode.set(code, b);
+    }
+    return b;
+  };
+  for (const a of accounts.keys()) balance(a);
+  for (const l of af.opening?.lines ?? []) if (l.account !== undefined) balance(l.account).opening += l.amount ?? 0;
+  for (const l of af.lines) {
+    const b = balance(l.account);
+    if (l.amount >= 0) b.debit += l.amount;
+    else b.credit -= l.amount;
+    b.lineCount++;
+  }
+  const balances = [...byCode.values()].sort((x, y) => balanceCollator.compare(x.code, y.code));
+  let result: number | undefined;
+  for (const b of balances) {
+    b.closing = b.opening + b.debit - b.credit;
+    if (isOverviewProfitAndLoss(b.account)) result = (result ?? 0) - b.closing;
+  }
+  return {
+    auditfile: af,
+    currency: af.header.currency || 'EUR',
+    accounts,
+    relations,
+    sums: computeSums(af),
+    balances,
+    result,
+  };
+}

@@ -1,0 +1,379 @@
+// "Mutaties": every transaction line, filtered by journal, period, account, relation, side and search,
+// with the whole booking under an opened row.
+import { useDeferredValue, useMemo, useRef, useState } from 'react';
+import { X } from 'lucide-react';
+import { clipboardCents, formatCents, formatIsoDate, formatNumber, journalTypeLabel } from '../labels';
+import { mutationRows, mutationSearchTexts, searchWords, usedPeriods, type DebitCreditChoice } from '../lists';
+import type { AuditLine } from '../model';
+import type { AuditViewModel } from '../viewModel';
+import type { MutationsFilter } from './filter';
+import { CopyField, type CopyValue } from './parts';
+import { Choice, focusFirstRow, SearchField, VirtualRows } from './SearchableList';
+
+/** Labels of extra line fields; others show under their own name. */
+export const EXTRA_LABELS: Record<string, string> = {
+  matchKeyID: 'Afletterkenmerk',
+  costID: 'Kostenplaats',
+  costDesc: 'Kostenplaats',
+  prodID: 'Product',
+  prodDesc: 'Product',
+  projID: 'Project',
+  projDesc: 'Project',
+  artGrpID: 'Artikelgroep',
+  qntityID: 'Eenheid',
+  qntity: 'Aantal',
+  recRef: 'Referentie',
+  orderRef: 'Ordernummer',
+  workCostArrRef: 'Werkkostenregeling',
+  identificatieJournaalpost: 'Journaalpost',
+  soortMutatie: 'Soort mutatie',
+  relatieAndereAdministraties: 'Relatie andere administratie',
+  kostensoort: 'Kostensoort',
+  kostendrager: 'Kostendrager',
+};
+
+const selectClass = 'min-w-0 flex-1 rounded-md border border-line bg-surface px-1.5 py-1 text-xs text-fg';
+
+export function Mutations({
+  vm,
+  filter,
+  setFilter,
+  copy,
+}: {
+  vm: AuditViewModel;
+  filter: MutationsFilter;
+  setFilter: (f: MutationsFilter) => void;
+  copy: CopyValue;
+}) {
+  const af = vm.auditfile;
+  const [query, setQuery] = useState('');
+  const [side, setSide] = useState<DebitCreditChoice>('all');
+  const [open, setOpen] = useState<number | null>(null);
+  const deferred = useDeferredValue(query);
+  const texts = useMemo(() => mutationSearchTexts(vm), [vm]);
+  const periods = useMemo(() => usedPeriods(af), [af]);
+  const rows = useMemo(
+    () => mutationRows(af, texts, filter, side, searchWords(deferred)),
+    [af, texts, filter, side, deferred],
+  );
+  const searchRef = useRef<HTMLInputElement>(null);
+  const listRef = useRef<HTMLDivElement>(null);
+  const money = (c: number, sign = false) => formatCents(c, { currency: vm.currency, sign });
+  // Changing what is shown closes the opened row.
+  const changeFilter = (f: MutationsFilter) => {
+    setOpen(null);
+    setFilter(f);
+  };
+  let debit = 0;
+  let credit = 0;
+  for (const i of rows) {
+    const a = af.lines[i].amount;
+    if (a >= 0) debit += a;
+    else credit -= a;
+  }
+  const account = filter.account !== undefined ? vm.accounts.get(filter.account) : undefined;
+  const relation = filter.relation !== undefined ? vm.relations.get(filter.relation) : undefined;
+  const periodLabel = (p: string) => {
+    const known = af.periods.find((x) => x.number === p);
+    return known ? `${p}. ${known.description ?? ''}`.trim() : `Periode ${p}`;
+  };
+
+  return (
+    <div className="flex min-h-0 flex-1 flex-col">
+      <div className="flex shrink-0 flex-col gap-2 border-b border-line px-3 py-2">
+        <SearchField
+          value={query}
+          onChange={(q) => {
+            setOpen(null);
+            setQuery(q);
+          }}
+          placeholder="Zoek op omschrijving, boekstuk, rekening, relatie of bedrag"
+          inputRef={searchRef}
+          onArrowDown={() => focusFirstRow(listRef.current)}
+        />
+        <div className="flex flex-wrap items-center gap-2">
+          <Choice
+            label="Debet of credit"
+            value={side}
+            onChange={(s) => {
+              setOpen(null);
+              setSide(s);
+            }}
+            options={[
+              { value: 'all', label: 'Alle' },
+              { value: 'D', label: 'D' },
+              { value: 'C', label: 'C' },
+            ]}
+          />
+          <select
+            aria-label="Dagboek"
+            className={selectClass}
+            value={filter.journal ?? ''}
+            onChange={(e) =>
+              changeFilter({ ...filter, journal: e.target.value === '' ? undefined : Number(e.target.value) })
+            }
+          >
+            <option value="">Alle dagboeken</option>
+            {af.journals.map((j, i) => (
+              <option key={i} value={i}>
+                {`${j.id} ${j.description ?? ''}`.trim()}
+              </option>
+            ))}
+          </select>
+          {periods.length > 1 ? (
+            <select
+              aria-label="Periode"
+              className={selectClass}
+              value={filter.period ?? ''}
+              onChange={(e) => changeFilter({ ...filter, period: e.target.value === '' ? undefined : e.target.value })}
+            >
+              <option value="">Alle perioden</option>
+              {periods.map((p) => (
+                <option key={p} value={p}>
+                  {periodLabel(p)}
+                </option>
+              ))}
+            </select>
+          ) : null}
+        </div>
+        {filter.account !== undefined || filter.relation !== undefined ? (
+          <div className="flex flex-wrap gap-1">
+            {filter.account !== undefined ? (
+              <Chip
+                text={`Rekening ${filter.account} ${account?.description ?? ''}`.trim()}
+                onRemove={() => changeFilter({ ...filter, account: undefined })}
+              />
+            ) : null}
+            {filter.relation !== undefined ? (
+              <Chip
+                text={`Relatie ${relation?.name || filter.relation}`}
+                onRemove={() => changeFilter({ ...filter, relation: undefined })}
+              />
+            ) : null}
+          </div>
+        ) : null}
+        <div className="flex flex-wrap gap-x-3 text-xs tabular-nums text-fg-subtle" aria-label="Samenvatting">
+          <span>
+            {rows.length === af.lines.length
+              ? `${formatNumber(rows.length)} regels`
+              : `${formatNumber(rows.length)} van ${formatNumber(af.lines.length)} regels`}
+          </span>
+          <span>Debet {money(debit)}</span>
+          <span>Credit {money(credit)}</span>
+          <span>Saldo {money(debit - credit, true)}</span>
+        </div>
+      </div>
+      <VirtualRows
+        count={rows.length}
+        rowHeight={52}
+        label="Mutaties"
+        searchRef={searchRef}
+        listRef={listRef}
+        empty={af.lines.length === 0 ? 'Deze auditfile bevat geen mutaties.' : 'Geen mutaties gevonden.'}
+        onActivate={(i) => setOpen(open === rows[i] ? null : rows[i])}
+        renderRow={(i) => {
+          const index = rows[i];
+          return (
+            <MutationRow
+              vm={vm}
+              index={index}
+              open={open === index}
+              onToggle={() => setOpen(open === index ? null : index)}
+              copy={copy}
+              showAccount={(code) => changeFilter({ account: code })}
+            />
+          );
+        }}
+      />
+    </div>
+  );
+}
+
+function Chip({ text, onRemove }: { text: string; onRemove: () => void }) {
+  return (
+    <span className="inline-flex items-center gap-1 rounded-full bg-accent-soft px-2 py-0.5 text-xs text-fg">
+      {text}
+      <button
+        type="button"
+        aria-label={`${text} weghalen`}
+        onClick={onRemove}
+        className="rounded-full hover:bg-surface-3"
+      >
+        <X className="h-3 w-3" aria-hidden />
+      </button>
+    </span>
+  );
+}
+
+function lineTitle(vm: AuditViewModel, l: AuditLine): string {
+  const t = vm.auditfile.transactions[l.tx];
+  return l.description || t.description || vm.accounts.get(l.account)?.description || l.account;
+}
+
+function MutationRow({
+  vm,
+  index,
+  open,
+  onToggle,
+  copy,
+  showAccount,
+}: {
+  vm: AuditViewModel;
+  index: number;
+  open: boolean;
+  onToggle: () => void;
+  copy: CopyValue;
+  showAccount: (code: string) => void;
+}) {
+  const af = vm.auditfile;
+  const l = af.lines[index];
+  const t = af.transactions[l.tx];
+  const j = af.journals[t.journal];
+  const date = t.date || l.effectiveDate;
+  const shownDate = formatIsoDate(date);
+  const relation = l.relation !== undefined ? vm.relations.get(l.relation) : undefined;
+  const sub = [
+    `${l.account} ${vm.accounts.get(l.account)?.description ?? ''}`.trim(),
+    `${j?.id ?? ''} ${t.nr}`.trim(),
+    l.relation !== undefined ? relation?.name || l.relation : undefined,
+  ].filter((x) => x);
+  return (
+    <div className={open ? 'bg-surface' : undefined}>
+      <button
+        type="button"
+        tabIndex={-1}
+        aria-expanded={open}
+        onClick={onToggle}
+        className="flex w-full items-center gap-2 px-3 py-1.5 text-left text-sm hover:bg-surface-3"
+      >
+        <span className="w-11 shrink-0 text-center text-xs tabular-nums text-fg-subtle">
+          {date ? (
+            <>
+              {shownDate.slice(0, 5)}
+              <br />
+              {shownDate.slice(6)}
+            </>
+          ) : (
+            '-'
+          )}
+        </span>
+        <span className="min-w-0 flex-1">
+          <span className="block truncate text-fg">{lineTitle(vm, l)}</span>
+          <span className="block truncate text-xs text-fg-subtle">{sub.join(' · ')}</span>
+        </span>
+        <span className="shrink-0 tabular-nums text-fg">
+          {formatCents(Math.abs(l.amount))} {l.amount < 0 ? 'C' : 'D'}
+        </span>
+      </button>
+      {open ? <MutationDetail vm={vm} index={index} copy={copy} showAccount={showAccount} /> : null}
+    </div>
+  );
+}
+
+function MutationDetail({
+  vm,
+  index,
+  copy,
+  showAccount,
+}: {
+  vm: AuditViewModel;
+  index: number;
+  copy: CopyValue;
+  showAccount: (code: string) => void;
+}) {
+  const af = vm.auditfile;
+  const l = af.lines[index];
+  const t = af.transactions[l.tx];
+  const j = af.journals[t.journal];
+  const relation = l.relation !== undefined ? vm.relations.get(l.relation) : undefined;
+  const money = (c: number, sign = false) => formatCents(c, { currency: vm.currency, sign });
+  const fields: [string, string | undefined][] = [
+    ['Boekstuk', t.nr],
+    ['Dagboek', j ? `${j.id} ${j.description ?? ''}`.trim() : undefined],
+    ['Boekdatum', t.date ? formatIsoDate(t.date) : undefined],
+    ['Periode', t.period],
+    ['Omschrijving', t.description],
+    ['Documentnummer', l.docRef !== t.nr ? l.docRef : undefined],
+    ['Factuur', l.invoiceRef],
+    ['Regeldatum', l.effectiveDate && l.effectiveDate !== t.date ? formatIsoDate(l.effectiveDate) : undefined],
+    ['Relatie', l.relation !== undefined ? `${l.relation} ${relation?.name ?? ''}`.trim() : undefined],
+    ...(l.vat ?? []).map((v): [string, string] => [
+      'Btw',
+      [
+        v.id ? `code ${v.id}` : '',
+        v.percentage !== undefined ? `${String(v.percentage).replace('.', ',')}%` : '',
+        v.amount !== undefined ? money(v.amount) : '',
+      ]
+        .filter((x) => x)
+        .join(' · '),
+    ]),
+  ];
+  if (l.foreign) {
+    const f = l.foreign;
+    const text =
+      f.amount !== undefined
+        ? formatCents(f.amount, { currency: f.currency || undefined })
+        : f.rate !== undefined
+          ? `${f.currency} koers ${f.rate.toLocaleString('nl-NL', { maximumFractionDigits: 6 })}`
+          : f.currency;
+    fields.push(['Vreemde valuta', text]);
+  }
+  for (const [name, value] of Object.entries(l.extra ?? {})) fields.push([EXTRA_LABELS[name] ?? name, value]);
+  const source = [t.source, t.user].filter((x) => x).join(' · ');
+  if (source) fields.push(['Bron', source]);
+
+  const booking = af.lines.slice(t.firstLine, t.firstLine + t.lineCount);
+  const difference = booking.reduce((s, x) => s + x.amount, 0);
+  return (
+    <div className="border-t border-line px-3 py-2" aria-label="Details van de mutatie">
+      {fields
+        .filter((f): f is [string, string] => !!f[1])
+        .map(([label, value], i) => (
+          <CopyField key={i} label={label} value={value} copy={copy} />
+        ))}
+      <div className="mt-2 rounded-md border border-line">
+        <div className="flex gap-2 border-b border-line px-2 py-1 text-xs font-medium text-fg-subtle">
+          <span className="min-w-0 flex-1">
+            Boeking {j?.id ?? ''} {t.nr} · {journalTypeLabel(j?.type) ?? 'dagboek'} · {formatNumber(t.lineCount)} regels
+          </span>
+          <span className="w-20 text-right">Debet</span>
+          <span className="w-20 text-right">Credit</span>
+        </div>
+        {difference !== 0 ? (
+          <p className="px-2 py-1 text-xs font-medium text-red-600">
+            Niet in evenwicht: verschil {money(difference, true)}
+          </p>
+        ) : null}
+        {booking.map((x, k) => (
+          <div
+            key={k}
+            className={`flex gap-2 px-2 py-0.5 text-xs ${t.firstLine + k === index ? 'bg-accent-soft' : ''}`}
+          >
+            <button
+              type="button"
+              className="min-w-0 flex-1 truncate text-left text-fg hover:underline"
+              title={`Mutaties van ${x.account} tonen`}
+              onClick={() => showAccount(x.account)}
+            >
+              {x.account} {vm.accounts.get(x.account)?.description ?? ''} {x.description ? `· ${x.description}` : ''}
+            </button>
+            <button
+              type="button"
+              className="w-20 text-right tabular-nums"
+              onClick={() => void copy(clipboardCents(x.amount), 'Bedrag')}
+            >
+              {x.amount >= 0 ? formatCents(x.amount) : ''}
+            </button>
+            <button
+              type="button"
+              className="w-20 text-right tabular-nums"
+              onClick={() => void copy(clipboardCents(x.amount), 'Bedrag')}
+            >
+              {x.amount < 0 ? formatCents(-x.amount) : ''}
+            </button>
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}

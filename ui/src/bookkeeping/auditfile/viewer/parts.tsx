@@ -1,0 +1,64 @@
+// Small building blocks shared by the auditfile views.
+import type { ReactNode } from 'react';
+import { CircleAlert, CircleCheck, Info, TriangleAlert } from 'lucide-react';
+import type { AuditCheck } from '../checks';
+
+export type CopyValue = (text: string, label: string) => Promise<boolean> | void;
+
+export function Section({ title, children, aside }: { title: string; children: ReactNode; aside?: ReactNode }) {
+  return (
+    <section aria-label={title} className="border-b border-line px-3 py-3 last:border-b-0">
+      <h3 className="mb-2 flex items-baseline justify-between text-xs font-semibold uppercase tracking-wide text-fg-muted">
+        <span>{title}</span>
+        {aside ? <span className="font-normal normal-case tracking-normal">{aside}</span> : null}
+      </h3>
+      {children}
+    </section>
+  );
+}
+
+/** A label and a value that copies on click. */
+export function CopyField({
+  label,
+  value,
+  copy,
+  shown,
+}: {
+  label: string;
+  value: string;
+  copy: CopyValue;
+  shown?: string;
+}) {
+  return (
+    <div className="flex min-w-0 items-baseline gap-2 py-0.5 text-sm">
+      <span className="w-28 shrink-0 text-fg-subtle">{label}</span>
+      <button
+        type="button"
+        title={`${label} kopiëren`}
+        onClick={() => void copy(value, label)}
+        className="min-w-0 truncate rounded px-1 text-left text-fg hover:bg-surface-3"
+      >
+        {shown ?? value}
+      </button>
+    </div>
+  );
+}
+
+const CHECK_ICONS = {
+  ok: <CircleCheck className="h-4 w-4 text-emerald-600" aria-label="in orde" />,
+  info: <Info className="h-4 w-4 text-sky-600" aria-label="ter informatie" />,
+  warning: <TriangleAlert className="h-4 w-4 text-amber-500" aria-label="waarschuwing" />,
+  error: <CircleAlert className="h-4 w-4 text-red-600" aria-label="fout" />,
+};
+
+export function CheckRow({ check }: { check: AuditCheck }) {
+  return (
+    <li className="flex gap-2 py-1 text-sm" data-level={check.level}>
+      <span className="mt-0.5 shrink-0">{CHECK_ICONS[check.level]}</span>
+      <span className="min-w-0">
+        <span className="text-fg">{check.title}</span>
+        {check.detail ? <span className="block break-words text-xs text-fg-subtle">{check.detail}</span> : null}
+      </span>
+    </li>
+  );
+}
