@@ -1,5 +1,6 @@
 // Auditfiles against the real program: selected in a pane, the preview shows the report with its
 // totals and checks, read from the real file through the worker.
+import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -111,6 +112,42 @@ describe('the auditfile viewer', () => {
     // Opening a row shows the whole booking.
     await rows.first().getByRole('button').first().click();
     await expect.poll(() => shown(viewer().getByLabel('Details van de mutatie'))).toContain('Boeking');
+  });
+
+  test('converting to XAF 4.0 from the context menu writes a well-formed file that opens with its notes', async () => {
+    const selectedNames = () =>
+      page
+        .locator('[role=option][aria-selected=true]')
+        .evaluateAll((els) => els.map((e) => e.firstElementChild?.textContent ?? ''));
+    const convert = async () => {
+      await page
+        .locator('[role=option]', { has: page.getByText('banana.xaf', { exact: true }) })
+        .click({ button: 'right' });
+      await page.getByRole('menuitem', { name: 'Converteren naar' }).click();
+      await page.getByRole('menuitem', { name: /^XAF 4\.0 \(auditfile\)/ }).click();
+    };
+    await convert();
+    await expect.poll(selectedNames, { timeout: 30_000 }).toEqual(['banana (XAF 4.0).xaf']);
+    await page
+      .getByText(/^Omgezet uit XAF 3\.2/)
+      .first()
+      .waitFor();
+    const written = join(dir, 'banana (XAF 4.0).xaf');
+    expect(spawnSync('xmllint', ['--noout', written]).status).toBe(0);
+    // The new file is shown as XAF 4.0 with the same totals and its conversion notes among the checks.
+    await expect.poll(() => shown(viewer().locator('header')), { timeout: 30_000 }).toContain('XAF 4.0');
+    const figures = viewer().getByRole('region', { name: 'Kerncijfers' });
+    expect(await shown(figures)).toContain('Totaal debet€ 91.275,49');
+    const checks = viewer().getByRole('region', { name: 'Controles' });
+    expect(await shown(checks)).toMatch(
+      /Omgezet naar XAF 4\.0 door Orvalde [\d.]+ op \d{4}-\d{2}-\d{2}, uit XAF 3\.2 \(banana\.xaf\)\./,
+    );
+    expect(await shown(checks)).toContain('Aantal regels klopt (121)');
+    await page.screenshot({ path: join(shots, 'auditfile-converted.png') });
+    // A second conversion never overwrites the first.
+    await convert();
+    await expect.poll(selectedNames, { timeout: 30_000 }).toEqual(['banana (XAF 4.0) (2).xaf']);
+    expect(readFileSync(join(dir, 'banana (XAF 4.0) (2).xaf')).length).toBeGreaterThan(1000);
   });
 
   test('a UTF-16 auditfile is shown as one; other XML keeps the ordinary preview', async () => {

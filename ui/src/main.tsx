@@ -5,8 +5,10 @@ import { AppRoot } from './shell/AppRoot';
 import { ToastProvider } from './shell/toasts';
 import './shell/styles.css';
 import { provideDocumentConverters } from './documents/services';
+import { provideAuditfileConverter } from './bookkeeping/services';
 
 provideDocumentConverters(() => import('./documents/windowConverters').then((m) => m.windowConverters));
+provideAuditfileConverter(() => import('./bookkeeping/auditfile/convert').then((m) => m.hostAuditfileConverter));
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
