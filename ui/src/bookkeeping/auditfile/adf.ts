@@ -116,9 +116,9 @@ export function readAdf(text: string): Auditfile {
     totalDebit: adfNumber(h.tellingDebet, 2),
     totalCredit: adfNumber(h.tellingCredit, 2),
   };
-  stripUndefined(af.header);
-  stripUndefined(af.company);
-  stripUndefined(af.declared);
+  af.header = stripUndefined(af.header);
+  af.company = stripUndefined(af.company);
+  af.declared = stripUndefined(af.declared);
 
   const accounts = new Set<string>();
   const relations = new Set<string>();
@@ -215,6 +215,12 @@ function rate(raw: string | undefined): number | undefined {
 
 /** Absent fields stay absent rather than present with undefined (the record travels between threads). */
 export function stripUndefined<T extends object>(o: T): T {
-  for (const k of Object.keys(o) as (keyof T)[]) if (o[k] === undefined) delete o[k];
-  return o;
+  // A fresh object rather than `delete`: deleting turns an object into a slow dictionary, and the model
+  // of a large file holds millions of them.
+  let absent = false;
+  for (const k in o) if (o[k] === undefined) absent = true;
+  if (!absent) return o;
+  const out = {} as T;
+  for (const k in o) if (o[k] !== undefined) out[k] = o[k];
+  return out;
 }

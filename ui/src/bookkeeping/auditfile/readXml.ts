@@ -466,10 +466,12 @@ export function readXafXml(text: string): Auditfile {
         );
         if (has(node, 'auditfileVersion') || has(node, 'companyName')) {
           const c = af.company;
-          c.name ??= pick(node, 'companyName');
-          c.id ??= pick(node, 'companyID');
-          c.taxId ??= pick(node, 'taxRegistrationNr');
-          stripUndefined(c);
+          const name = c.name ?? pick(node, 'companyName');
+          const id = c.id ?? pick(node, 'companyID');
+          const taxId = c.taxId ?? pick(node, 'taxRegistrationNr');
+          if (name !== undefined) c.name = name;
+          if (id !== undefined) c.id = id;
+          if (taxId !== undefined) c.taxId = taxId;
           const street = pick(node, 'companyAddress');
           const city = pick(node, 'companyCity');
           const postalCode = pick(node, 'companyPostalCode');

@@ -90,11 +90,11 @@ export function scanXml(text: string, h: XmlHandler): void {
       const gt = tagEnd(text, lt + 1);
       if (gt < 0) return;
       const selfClosing = text.charCodeAt(gt - 1) === 0x2f;
-      const inner = text.slice(lt + 1, selfClosing ? gt - 1 : gt);
-      let k = 0;
-      while (k < inner.length && !isSpace(inner.charCodeAt(k))) k++;
-      const name = inner.slice(0, k);
-      h.open(name, inner.slice(k), selfClosing);
+      const end = selfClosing ? gt - 1 : gt;
+      let k = lt + 1;
+      while (k < end && !isSpace(text.charCodeAt(k))) k++;
+      const name = text.slice(lt + 1, k);
+      h.open(name, k < end ? text.slice(k, end) : '', selfClosing);
       if (selfClosing) h.close(name);
       i = gt + 1;
     }

@@ -1,0 +1,115 @@
+// Reading a generated XAF 3.2 auditfile of about 200 MB with the interface's reader, as the worker
+// does: decode the bytes, then scan and read them into the model. Reported: the time of each step,
+// the peak resident memory and the heap the model keeps, against the file size; and as a baseline
+// the time libxml2 takes to stream-parse the same file (xmllint --stream), which builds no model.
+// Run: node --max-old-space-size=4096 bench/auditfile.mjs [size in MB]
+import { spawnSync } from "node:child_process";
+import {
+  mkdtempSync,
+  openSync,
+  readFileSync,
+  rmSync,
+  writeSync,
+  closeSync,
+  statSync,
+} from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { performance } from "node:perf_hooks";
+
+const source = join(import.meta.dirname, "..");
+const targetMb = Number(process.argv[2] ?? 200);
+const dir = mkdtempSync(join(tmpdir(), "od-auditfile-bench-"));
+
+// The reader is TypeScript: bundled for Node once, before the clock runs.
+const bundle = join(dir, "reader.mjs");
+const built = spawnSync(
+  join(source, "ui", "node_modules", ".bin", "rolldown"),
+  [
+    join(source, "ui", "src", "bookkeeping", "auditfile", "bench-entry.ts"),
+    "--format",
+    "esm",
+    "--platform",
+    "node",
+    "--file",
+    bundle,
+  ],
+  { stdio: ["ignore", "ignore", "inherit"] },
+);
+if (built.status !== 0) process.exit(1);
+
+// A file of many journals with two-line bookings, as a bookkeeping package would export it.
+const file = join(dir, "groot.xaf");
+const fd = openSync(file, "w");
+const head =
+  '<?xml version="1.0" encoding="UTF-8"?>\n<auditfile xmlns="http://www.auditfiles.nl/XAF/3.2">\n<header><fiscalYear>2023</fiscalYear>' +
+  "<startDate>2023-01-01</startDate><endDate>2023-12-31</endDate><curCode>EUR</curCode><dateCreated>2024-01-15</dateCreated>" +
+  "<softwareDesc>Generator</softwareDesc><softwareVersion>1</softwareVersion></header>\n<company><companyIdent>B1</companyIdent>" +
+  "<companyName>Benchmark BV</companyName><taxRegistrationCountry>NL</taxRegistrationCountry><taxRegIdent>NL001B01</taxRegIdent>\n" +
+  "<generalLedger>" +
+  Array.from(
+    { length: 200 },
+    (_, i) =>
+      `<ledgerAccount><accID>${1000 + i * 10}</accID><accDesc>Rekening ${i}</accDesc><accTp>${i < 100 ? "B" : "P"}</accTp><leadCode>${i}</leadCode></ledgerAccount>\n`,
+  ).join("") +
+  "</generalLedger>\n<transactions>\n";
+writeSync(fd, head);
+let size = head.length;
+let tx = 0;
+let lines = 0;
+const target = targetMb * 1024 * 1024;
+for (let j = 0; size < target; j++) {
+  let chunk = `<journal><jrnID>J${j}</jrnID><desc>Dagboek ${j}</desc><jrnTp>M</jrnTp>\n`;
+  for (let t = 0; t < 2000; t++, tx++) {
+    const cents = 100 + ((tx * 7919) % 1_000_000);
+    const amount = `${Math.floor(cents / 100)}.${String(cents % 100).padStart(2, "0")}`;
+    const day = String(1 + (tx % 28)).padStart(2, "0");
+    const month = String(1 + (tx % 12)).padStart(2, "0");
+    chunk +=
+      `<transaction><nr>${tx}</nr><desc>Boeking ${tx} &amp; co</desc><periodNumber>${+month}</periodNumber><trDt>2023-${month}-${day}</trDt>\n` +
+      `<trLine><nr>1</nr><accID>${1000 + (tx % 100) * 10}</accID><docRef>F${tx}</docRef><effDate>2023-${month}-${day}</effDate><desc>Regel een</desc><amnt>${amount}</amnt><amntTp>D</amntTp><custSupID>R${tx % 500}</custSupID></trLine>\n` +
+      `<trLine><nr>2</nr><accID>${2000 + (tx % 100) * 10}</accID><docRef>F${tx}</docRef><effDate>2023-${month}-${day}</effDate><desc>Regel twee</desc><amnt>${amount}</amnt><amntTp>C</amntTp>` +
+      `<vat><vatID>H</vatID><vatPerc>21.000</vatPerc><vatAmnt>1.00</vatAmnt><vatAmntTp>C</vatAmntTp></vat></trLine></transaction>\n`;
+    lines += 2;
+  }
+  chunk += "</journal>\n";
+  writeSync(fd, chunk);
+  size += chunk.length;
+}
+const tail = `<linesCount>${lines}</linesCount></transactions>\n</company>\n</auditfile>\n`;
+writeSync(fd, tail);
+closeSync(fd);
+const bytes = statSync(file).size;
+
+const { decodeAuditfileText, readAuditfile } = await import(bundle);
+const data = new Uint8Array(readFileSync(file));
+global.gc?.();
+const before = process.memoryUsage();
+let t0 = performance.now();
+const text = decodeAuditfileText(data);
+const decodeMs = performance.now() - t0;
+t0 = performance.now();
+const af = readAuditfile(text);
+const readMs = performance.now() - t0;
+global.gc?.();
+const after = process.memoryUsage();
+const peakRss = process.resourceUsage().maxRSS * 1024;
+
+t0 = performance.now();
+const lint = spawnSync("xmllint", ["--stream", "--noout", file]);
+const xmllintMs = performance.now() - t0;
+
+const mb = (n) => `${(n / 1024 / 1024).toFixed(0)} MB`;
+console.log(
+  `file: ${mb(bytes)}, ${af.transactions.length} transactions, ${af.lines.length} lines (${af.version})`,
+);
+console.log(
+  `decode: ${decodeMs.toFixed(0)} ms, read: ${readMs.toFixed(0)} ms (${(bytes / 1024 / 1024 / ((decodeMs + readMs) / 1000)).toFixed(0)} MB/s)`,
+);
+console.log(
+  `heap kept by text and model: ${mb(after.heapUsed - before.heapUsed)}; peak resident: ${mb(peakRss)} (file bytes held too: ${mb(bytes)})`,
+);
+console.log(
+  `baseline xmllint --stream: ${xmllintMs.toFixed(0)} ms (status ${lint.status}); reader / xmllint: ${((decodeMs + readMs) / xmllintMs).toFixed(2)}`,
+);
+rmSync(dir, { recursive: true, force: true });

@@ -1,0 +1,3 @@
+// What the reading benchmark calls: the worker's read path without the worker.
+export { decodeAuditfileText } from './decode';
+export { readAuditfile } from './read';
