@@ -25,6 +25,7 @@ beforeAll(async () => {
     join(dir, 'banana-utf16.xaf'),
     Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, 'utf16le')]),
   );
+  copyFileSync(join(fixtures, 'analyticslib_Twinfield_V31_2016.xaf'), join(dir, 'twinfield.xaf'));
   writeFileSync(join(dir, 'notities.xml'), '<?xml version="1.0"?><notities>Geen auditfile</notities>');
   mkdirSync(shots, { recursive: true });
   program = await startProgram();
@@ -148,6 +149,35 @@ describe('the auditfile viewer', () => {
     await convert();
     await expect.poll(selectedNames, { timeout: 30_000 }).toEqual(['banana (XAF 4.0) (2).xaf']);
     expect(readFileSync(join(dir, 'banana (XAF 4.0) (2).xaf')).length).toBeGreaterThan(1000);
+  });
+
+  test('relations by kind with their details, and the open items of the subledgers', async () => {
+    await select('twinfield.xaf');
+    await expect.poll(() => shown(viewer().locator('header')), { timeout: 30_000 }).toContain('Analys.io');
+    await viewer().getByRole('tab', { name: 'Relaties' }).click();
+    const count = viewer().getByLabel('Aantal relaties');
+    await expect.poll(() => shown(count)).toBe('71 relaties');
+    // The file types 28 relations "C" (customer) and 43 "S" (supplier).
+    await viewer().getByRole('radio', { name: 'Klanten' }).click();
+    await expect.poll(() => shown(count)).toBe('28 van 71 relaties');
+    await viewer().getByRole('radio', { name: 'Leveranciers' }).click();
+    await expect.poll(() => shown(count)).toBe('43 van 71 relaties');
+    const rows = viewer().getByRole('list', { name: 'Relaties' }).getByRole('listitem');
+    await rows.first().getByRole('button').first().click();
+    const detail = viewer().getByLabel('Details van de relatie');
+    expect(await shown(detail)).toContain('SoortLeverancier');
+    await detail.getByRole('button', { name: 'Mutaties van deze relatie' }).click();
+    await viewer()
+      .getByText(/^Relatie /)
+      .waitFor();
+
+    await viewer().getByRole('tab', { name: 'Open posten' }).click();
+    const summary = viewer().getByLabel('Samenvatting');
+    await expect.poll(() => shown(summary)).toMatch(/^\d+ posten/);
+    await viewer().getByRole('radio', { name: 'Crediteuren' }).click();
+    await viewer().getByRole('checkbox', { name: 'Alleen openstaand' }).uncheck();
+    await expect.poll(() => shown(summary)).toMatch(/^[1-9]\d* posten/);
+    await page.screenshot({ path: join(shots, 'auditfile-open-items.png') });
   });
 
   test('a UTF-16 auditfile is shown as one; other XML keeps the ordinary preview', async () => {

@@ -1,7 +1,8 @@
 // The rows of the viewer's lists, their search texts and filters: pure, built once per file.
 import { foldText as foldAccents } from '../../explorer/model/format';
 import { formatCents } from './labels';
-import type { Auditfile, AuditRelation, AuditSubledgerLine } from './model';
+import type { AuditAddress, Auditfile, AuditRelation, AuditSubledgerLine } from './model';
+import { countryName } from '../../documents/recognition/vatNumbers';
 import { balanceCollator, isTrialProfitAndLoss, type AccountBalance, type AuditViewModel } from './viewModel';
 import type { MutationsFilter } from './viewer/filter';
 
@@ -125,6 +126,15 @@ export function usedPeriods(af: Auditfile): string[] {
     if (Number.isFinite(x) !== Number.isFinite(y)) return Number.isFinite(x) ? -1 : 1;
     return a < b ? -1 : a > b ? 1 : 0;
   });
+}
+
+/** An address on one line: street with number, postal code with city, and the country when not NL. */
+export function addressText(a: AuditAddress | undefined): string | undefined {
+  if (!a) return undefined;
+  const street = [a.street, a.number, a.numberExtension].filter((x) => x).join(' ');
+  const place = [a.postalCode, a.city].filter((x) => x).join(' ');
+  const parts = [street, place, a.country && a.country !== 'NL' ? countryName(a.country) : ''].filter((x) => x);
+  return parts.length ? parts.join(', ') : undefined;
 }
 
 // ---- relations -----------------------------------------------------------------------------------

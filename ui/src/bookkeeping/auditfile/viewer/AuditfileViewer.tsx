@@ -6,7 +6,9 @@ import type { Auditfile } from '../model';
 import { buildViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
 import { Mutations } from './Mutations';
+import { OpenItems } from './OpenItems';
 import { Overview } from './Overview';
+import { Relations } from './Relations';
 import { TrialBalance } from './TrialBalance';
 import type { CopyValue } from './parts';
 
@@ -34,7 +36,10 @@ export function AuditfileViewer({ auditfile, copy }: { auditfile: Auditfile; cop
     { id: 'overview', label: 'Overzicht', badge: errors },
     { id: 'trial', label: 'Proefbalans', tip: `${formatNumber(vm.balances.length)} rekeningen` },
     { id: 'mutations', label: 'Mutaties', tip: `${formatNumber(auditfile.lines.length)} regels` },
+    { id: 'relations', label: 'Relaties', tip: `${formatNumber(auditfile.relations.length)} relaties` },
   ];
+  if (auditfile.subledgers.some((s) => !s.opening && s.lines.length > 0))
+    views.push({ id: 'open', label: 'Open posten', tip: 'Openstaande posten uit de subadministratie' });
   const showMutations = (f: MutationsFilter) => {
     setFilter(f);
     setView('mutations');
@@ -104,6 +109,8 @@ export function AuditfileViewer({ auditfile, copy }: { auditfile: Auditfile; cop
         {view === 'overview' ? <Overview vm={vm} checks={checks} copy={copy} showMutations={showMutations} /> : null}
         {view === 'trial' ? <TrialBalance vm={vm} showMutations={showMutations} /> : null}
         {view === 'mutations' ? <Mutations vm={vm} filter={filter} setFilter={setFilter} copy={copy} /> : null}
+        {view === 'relations' ? <Relations vm={vm} copy={copy} showMutations={showMutations} /> : null}
+        {view === 'open' ? <OpenItems vm={vm} copy={copy} /> : null}
       </div>
     </div>
   );

@@ -2,18 +2,10 @@
 import { countryName, vatNumberStatus } from '../../../documents/recognition/vatNumbers';
 import type { AuditCheck } from '../checks';
 import { clipboardCents, formatCents, formatIsoDate, formatNumber, journalTypeLabel } from '../labels';
-import type { AuditAddress } from '../model';
+import { addressText } from '../lists';
 import type { AuditViewModel } from '../viewModel';
 import { CheckRow, CopyField, Section, type CopyValue } from './parts';
 import type { MutationsFilter } from './filter';
-
-function addressText(a: AuditAddress | undefined): string | undefined {
-  if (!a) return undefined;
-  const street = [a.street, a.number, a.numberExtension].filter((x) => x).join(' ');
-  const place = [a.postalCode, a.city].filter((x) => x).join(' ');
-  const parts = [street, place, a.country && a.country !== 'NL' ? countryName(a.country) : ''].filter((x) => x);
-  return parts.length ? parts.join(', ') : undefined;
-}
 
 function TaxId({ taxId, copy }: { taxId: string; copy: CopyValue }) {
   if (!/^[A-Z]{2}/.test(taxId)) return <CopyField label="Fiscaal nummer" value={taxId} copy={copy} />;

@@ -1,0 +1,240 @@
+// "Relaties": customers and suppliers with the balance of their lines, and everything known of each.
+import { useDeferredValue, useMemo, useRef, useState } from 'react';
+import { countryName, vatNumberStatus } from '../../../documents/recognition/vatNumbers';
+import { clipboardCents, formatCents, formatIsoDate, formatNumber, relationTypeLabel } from '../labels';
+import { addressText, relationKind, searchWords, sideMark, sortedRelations, foldText, matchesWords } from '../lists';
+import type { AuditRelation } from '../model';
+import type { AuditViewModel } from '../viewModel';
+import type { MutationsFilter } from './filter';
+import { CopyField, type CopyValue } from './parts';
+import { Choice, focusFirstRow, SearchField, VirtualRows } from './SearchableList';
+
+type KindChoice = 'all' | 'customers' | 'suppliers';
+
+/** An IBAN-shaped number in groups of four. */
+const bankNumber = (n: string) =>
+  /^[A-Z]{2}\d{2}[A-Z0-9]+$/.test(n.replace(/\s/g, '')) ? n.replace(/\s/g, '').replace(/(.{4})(?=.)/g, '$1 ') : n;
+
+export function Relations({
+  vm,
+  copy,
+  showMutations,
+}: {
+  vm: AuditViewModel;
+  copy: CopyValue;
+  showMutations: (f: MutationsFilter) => void;
+}) {
+  const af = vm.auditfile;
+  const [query, setQuery] = useState('');
+  const [choice, setChoice] = useState<KindChoice>('all');
+  const [open, setOpen] = useState<string | null>(null);
+  const deferred = useDeferredValue(query);
+  const searchRef = useRef<HTMLInputElement>(null);
+  const listRef = useRef<HTMLDivElement>(null);
+  const { sorted, texts, balances } = useMemo(() => {
+    const sorted = sortedRelations(af.relations);
+    const texts = sorted.map((r) =>
+      foldText(
+        [
+          r.id,
+          r.name,
+          r.contact,
+          r.email,
+          r.taxId,
+          r.commerceNr,
+          ...r.addresses.map(addressText),
+          ...r.bankAccounts.map((b) => b.number),
+        ]
+          .filter((x) => x)
+          .join(' '),
+      ),
+    );
+    const balances = new Map<string, { sum: number; lines: number }>();
+    for (const l of af.lines) {
+      if (l.relation === undefined) continue;
+      const b = balances.get(l.relation) ?? { sum: 0, lines: 0 };
+      b.sum += l.amount;
+      b.lines++;
+      balances.set(l.relation, b);
+    }
+    return { sorted, texts, balances };
+  }, [af]);
+  const anyKind = sorted.some((r) => relationKind(r.type) !== 'overig');
+  const words = searchWords(deferred);
+  const rows = sorted.filter((r, i) => {
+    const kind = relationKind(r.type);
+    if (choice === 'customers' && kind !== 'klant' && kind !== 'beide') return false;
+    if (choice === 'suppliers' && kind !== 'leverancier' && kind !== 'beide') return false;
+    return words.length === 0 || matchesWords(texts[i], words);
+  });
+  return (
+    <div className="flex min-h-0 flex-1 flex-col">
+      <div className="flex shrink-0 flex-col gap-2 border-b border-line px-3 py-2">
+        <SearchField
+          value={query}
+          onChange={(q) => {
+            setOpen(null);
+            setQuery(q);
+          }}
+          placeholder="Zoek op naam, nummer, btw-nummer, IBAN of plaats"
+          inputRef={searchRef}
+          onArrowDown={() => focusFirstRow(listRef.current)}
+        />
+        <div className="flex items-center justify-between gap-2">
+          {anyKind ? (
+            <Choice
+              label="Soort relatie"
+              value={choice}
+              onChange={(c) => {
+                setOpen(null);
+                setChoice(c);
+              }}
+              options={[
+                { value: 'all', label: 'Alle' },
+                { value: 'customers', label: 'Klanten' },
+                { value: 'suppliers', label: 'Leveranciers' },
+              ]}
+            />
+          ) : (
+            <span />
+          )}
+          <span className="text-xs text-fg-subtle" aria-label="Aantal relaties">
+            {rows.length === sorted.length
+              ? `${formatNumber(rows.length)} relaties`
+              : `${formatNumber(rows.length)} van ${formatNumber(sorted.length)} relaties`}
+          </span>
+        </div>
+      </div>
+      <VirtualRows
+        count={rows.length}
+        rowHeight={48}
+        label="Relaties"
+        searchRef={searchRef}
+        listRef={listRef}
+        empty={sorted.length === 0 ? 'Deze auditfile bevat geen relaties.' : 'Geen relaties gevonden.'}
+        onActivate={(i) => setOpen(open === rows[i].id ? null : rows[i].id)}
+        renderRow={(i) => {
+          const r = rows[i];
+          const b = balances.get(r.id);
+          const city = r.addresses.find((a) => a.city)?.city;
+          return (
+            <div>
+              <button
+                type="button"
+                tabIndex={-1}
+                aria-expanded={open === r.id}
+                onClick={() => setOpen(open === r.id ? null : r.id)}
+                className="flex w-full items-center gap-2 px-3 py-1.5 text-left text-sm hover:bg-surface-3"
+              >
+                <span className="min-w-0 flex-1">
+                  <span className="block truncate text-fg">{r.name || r.id}</span>
+                  <span className="block truncate text-xs text-fg-subtle">
+                    {[r.id, relationTypeLabel(r.type), city].filter((x) => x).join(' · ')}
+                  </span>
+                </span>
+                <span className="shrink-0 text-right text-xs tabular-nums text-fg-subtle">
+                  {b ? (
+                    <>
+                      <span className="text-sm text-fg">
+                        {formatCents(Math.abs(b.sum))} {sideMark(b.sum)}
+                      </span>
+                      <br />
+                      {formatNumber(b.lines)} regels
+                    </>
+                  ) : (
+                    'geen mutaties'
+                  )}
+                </span>
+              </button>
+              {open === r.id ? (
+                <RelationDetail vm={vm} relation={r} balance={b?.sum} copy={copy} showMutations={showMutations} />
+              ) : null}
+            </div>
+          );
+        }}
+      />
+    </div>
+  );
+}
+
+function RelationDetail({
+  vm,
+  relation: r,
+  balance,
+  copy,
+  showMutations,
+}: {
+  vm: AuditViewModel;
+  relation: AuditRelation;
+  balance: number | undefined;
+  copy: CopyValue;
+  showMutations: (f: MutationsFilter) => void;
+}) {
+  const money = (c: number | undefined) => (c === undefined ? undefined : formatCents(c, { currency: vm.currency }));
+  const taxMark = (id: string) => {
+    if (!/^[A-Z]{2}/.test(id)) return id;
+    const country = id.slice(0, 2);
+    return `${id} (${[country !== 'NL' ? countryName(country) : '', vatNumberStatus(id.replace(/[\s.]/g, ''))].filter((x) => x).join(', ')})`;
+  };
+  const fields: [string, string | undefined, string?][] = [
+    ['Naam', r.name || '-'],
+    ['Nummer', r.id],
+    ['Soort', relationTypeLabel(r.type)],
+    ['Btw-nummer', r.taxId, r.taxId ? taxMark(r.taxId) : undefined],
+    ['KvK-nummer', r.commerceNr],
+    ['Contactpersoon', r.contact],
+    ['Telefoon', r.phone],
+    ['Fax', r.fax],
+    ['E-mail', r.email],
+    ['Website', r.website],
+    ...r.addresses.map((a): [string, string | undefined] => [
+      a.kind === 'postal' ? 'Postadres' : 'Adres',
+      addressText(a),
+    ]),
+    ...r.bankAccounts.map((b): [string, string] => [
+      'Bankrekening',
+      `${bankNumber(b.number)}${b.bic ? ` · ${b.bic}` : ''}`,
+    ]),
+    ['Kredietlimiet', r.creditLimit?.toLocaleString('nl-NL')],
+    ['Leverancierslimiet', r.supplierLimit?.toLocaleString('nl-NL')],
+    ['Beginsaldo', money(r.openingBalance), undefined],
+    ['Eindsaldo', money(r.closingBalance), undefined],
+    ['Saldo mutaties', money(balance)],
+    [
+      'Laatst gewijzigd',
+      r.change
+        ? [formatIsoDate(r.change.dateTime), r.change.user, r.change.description].filter((x) => x).join(' · ')
+        : undefined,
+    ],
+  ];
+  return (
+    <div className="border-t border-line bg-surface px-3 py-2" aria-label="Details van de relatie">
+      {fields
+        .filter((f): f is [string, string, string?] => !!f[1])
+        .map(([label, value, shown], i) => (
+          <CopyField
+            key={i}
+            label={label}
+            value={label === 'Saldo mutaties' && balance !== undefined ? clipboardCents(balance) : value}
+            shown={shown}
+            copy={copy}
+          />
+        ))}
+      {r.history?.length ? (
+        <p className="py-1 text-xs text-fg-subtle">
+          Eerdere versies:{' '}
+          {r.history
+            .map((h) => [h.name ?? h.id, formatIsoDate(h.change?.dateTime)].filter((x) => x).join(' '))
+            .join('; ')}
+        </p>
+      ) : null}
+      <button
+        type="button"
+        onClick={() => showMutations({ relation: r.id })}
+        className="mt-1 rounded-md border border-line px-2 py-1 text-xs text-fg hover:bg-surface-3"
+      >
+        Mutaties van deze relatie
+      </button>
+    </div>
+  );
+}
