@@ -1,5 +1,6 @@
 #include "explorer/drives.hpp"
 
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
@@ -143,6 +144,20 @@ std::vector<DriveInfo> list_drives() {
   };
   const char* home = std::getenv("HOME");
   return drives_from_mounts(platform::read_mount_table(), home ? home : "", probe);
+}
+
+std::vector<std::optional<std::string>> volume_keys(const std::vector<std::string>& paths) {
+  std::vector<std::optional<std::string>> keys;
+  keys.reserve(paths.size());
+  for (const auto& p : paths) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) {
+      keys.emplace_back(std::nullopt);
+      continue;
+    }
+    keys.emplace_back(std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev)));
+  }
+  return keys;
 }
 
 }  // namespace od::explorer

@@ -40,4 +40,8 @@ std::vector<DriveInfo> drives_from_mounts(const std::vector<platform::MountEntry
 // Never fails; an unreadable mount table still gives the root.
 std::vector<DriveInfo> list_drives();
 
+// The file system each path lies on, as "major:minor" of its device; none for a path that cannot be
+// read. Items with the same key move by a rename, so a drop between them moves and otherwise copies.
+std::vector<std::optional<std::string>> volume_keys(const std::vector<std::string>& paths);
+
 }  // namespace od::explorer

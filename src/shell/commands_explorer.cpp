@@ -88,6 +88,15 @@ std::vector<CommandRow> explorer_commands() {
        Kind::Task,
        {},
        [](const CommandContext&, const Args&) { return Answer::json(Json(explorer::list_drives())); }},
+      {"volume_keys",
+       Kind::Blocking,
+       {{"paths", ArgType::StringList}},
+       [](const CommandContext&, const Args& a) {
+         Json keys = Json::array();
+         for (const auto& k : explorer::volume_keys(a.strings("paths")))
+           keys.push_back(k ? Json(*k) : Json(nullptr));
+         return Answer::json(std::move(keys));
+       }},
       {"list_cloud_folders",
        Kind::Blocking,
        {},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/temp_dir.hpp"
+
 namespace od::explorer {
 namespace {
 
@@ -88,6 +90,18 @@ TEST(Drives, RootIsAlwaysThere) {
   auto live = list_drives();
   ASSERT_FALSE(live.empty());
   EXPECT_EQ(live[0].path, "/");
+}
+
+// A folder and its file share a key; /proc is another file system; a missing path has none.
+TEST(Drives, VolumeKeysTellFileSystemsApart) {
+  od::test::TempDir dir;
+  const std::string file = dir.write("a.pdf", "%PDF");
+  auto keys = volume_keys({dir.path(), file, "/proc/self", dir / "weg"});
+  ASSERT_EQ(keys.size(), 4u);
+  ASSERT_TRUE(keys[0] && keys[1] && keys[2]);
+  EXPECT_EQ(*keys[0], *keys[1]);
+  EXPECT_NE(*keys[0], *keys[2]);
+  EXPECT_FALSE(keys[3]);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ describe('the window root', () => {
     await key('N', { ctrlKey: true, shiftKey: true });
     await waitFor(() => expect(fs.calls).toContain('mkdir C:\\B'));
     expect(fs.calls).not.toContain('mkdir C:\\A');
-    await waitFor(() => expect((screen.getByLabelText('Nieuwe naam') as HTMLInputElement).value).toBe('Nieuwe map'));
+    await waitFor(() => expect((screen.getByLabelText(/^Nieuwe naam/) as HTMLInputElement).value).toBe('Nieuwe map'));
   });
 
   test('a failed rename shows the error and brings back the typed name', async () => {
@@ -97,11 +97,11 @@ describe('the window root', () => {
     await waitFor(() => expect(rowsOf('Paneel')).toEqual(['a.pdf']));
     fireEvent.click(screen.getByRole('option'));
     await key('F2');
-    const field = await screen.findByLabelText('Nieuwe naam');
+    const field = await screen.findByLabelText(/^Nieuwe naam/);
     fireEvent.change(field, { target: { value: 'b?.pdf' } });
     await act(async () => void fireEvent.keyDown(field, { key: 'Enter' }));
     await waitFor(() => expect(toasts()).toContain('Ongeldige naam'));
-    expect((screen.getByLabelText('Nieuwe naam') as HTMLInputElement).value).toBe('b?.pdf');
+    expect((screen.getByLabelText(/^Nieuwe naam/) as HTMLInputElement).value).toBe('b?.pdf');
   });
 
   test('deleting a folder removes the favourites at and below it, with one toast', async () => {

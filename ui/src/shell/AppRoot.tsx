@@ -3,7 +3,7 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { runningInShell } from '../platform';
 import type { FileEntry } from '../explorer/model/fileEntry';
-import { PC } from '../explorer/model/location';
+import { isDiskLocation, PC } from '../explorer/model/location';
 import { fileSystem } from '../explorer/fs/fileSystem';
 import type { FileSystem } from '../explorer/fs/types';
 import { useViewMode } from '../explorer/views/viewModes';
@@ -19,7 +19,11 @@ import { favoriteOps, useFavorites } from './favorites';
 import { createFileActions, type Renaming } from './fileActions';
 import { RenameInPlace } from './RenameInPlace';
 import { copyText } from './copyText';
-import { PaneSection } from './PaneSection';
+import { PaneSection, type PaneMenu } from './PaneSection';
+import type { OpenWithHandlers } from './FileContextMenu';
+import { createOpenWithCache } from './openWithCache';
+import { menuActions } from './menuActions';
+import { useRowDrag } from './useRowDrag';
 import { useToast } from './toasts';
 import { useTheme } from './theme';
 import { Sidebar, SIDEBAR_COLLAPSED_WIDTH, SIDEBAR_WIDTH } from './Sidebar';
@@ -89,7 +93,16 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   // Everything that acts reads the latest panes and the pane active now, never a render's copy.
   const latest = useLatest({ panes, active, dual, sections, view, dataColumns: prefs.dataColumns });
   const activeExplorer = () => latest.current.panes[latest.current.active].explorer;
+  const paneAt = useCallback((i: number) => latest.current.panes[i], [latest]);
   const focusList = (index = latest.current.active) => requestAnimationFrame(() => listRefs[index].current?.focus());
+  const openWithHandlers = useMemo<OpenWithHandlers>(() => {
+    const cache = createOpenWithCache((file) => fs.openWithApps(file));
+    return {
+      apps: cache.apps,
+      open: (file, app) => void actions.openWithApp(file, app.id),
+      choose: (file) => void actions.openWith(file),
+    };
+  }, [fs]);
   const actions = useMemo(
     () =>
       createFileActions({
@@ -106,6 +119,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     [fs, show],
   );
 
+  const startRowDrag = useRowDrag({ pane: paneAt, actions, show });
   useFirstPaneStart(panes[0], { inShell, onStarted: () => focusList(0) });
   useDualPaneStart(dual, panes[0].explorer.location, panes[1]);
   const activeLocation = panes[active].explorer.location;
@@ -177,10 +191,23 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     <RenameInPlace
       key={entry.id}
       initial={renaming?.id === entry.id ? renaming.text : entry.name}
+      current={entry.name}
+      label={`Nieuwe naam voor ${entry.name}`}
       onCommit={(text) => void actions.commitRename(entry, text)}
       onCancel={actions.cancelRename}
     />
   );
+  const paneMenu = (i: number): PaneMenu => ({
+    actions: menuActions(actions, {
+      refresh: () => void latest.current.panes[i].explorer.refresh(),
+      disk: isDiskLocation(panes[i].explorer.location ?? ''),
+      tabs: prefs.tabs,
+      dual,
+    }),
+    openWith: openWithHandlers,
+    clipboardCount: () => fs.clipboardFileCount(),
+    isFavorite: fav.isFavorite,
+  });
   const favoriteTarget = activeLocation && activeLocation !== PC ? activeLocation : null;
   return (
     <div className="flex h-full w-full bg-app text-fg">
@@ -213,7 +240,8 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
               onPalette={() => setPaletteOpen(true)}
               navHotkeys={navHotkeys}
               onOpen={(entry) => void actions.open(entry)}
-              onConvert={(target, files) => void actions.convert(target, files)}
+              menu={paneMenu(i)}
+              onDragStart={(index, list, pointerId) => startRowDrag(i, index, list, pointerId)}
               favorite={
                 i === active && favoriteTarget
                   ? {

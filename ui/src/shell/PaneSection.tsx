@@ -1,8 +1,10 @@
 // One pane of the window: tabs (when on), navigation bar and file list, with the drop overlay.
-import { type KeyboardEvent, type ReactNode, type RefObject } from 'react';
-import { breadcrumbs, normalizeAddress, parseSearchLocation, PC } from '../explorer/model/location';
-import type { ConvertTarget } from '../documents/services';
-import { FileContextMenu } from './FileContextMenu';
+import { useRef, type KeyboardEvent, type ReactNode, type RefObject } from 'react';
+import { breadcrumbs, isDiskLocation, normalizeAddress, parseSearchLocation, PC } from '../explorer/model/location';
+import { conversionOffers } from '../documents/services';
+import { inheritedFolderMarking, folderMarking } from '../vat/folderMarkings';
+import { FileContextMenu, type OpenWithHandlers } from './FileContextMenu';
+import { contextMenu, type MenuActions } from './contextMenuModel';
 import type { FileEntry } from '../explorer/model/fileEntry';
 import { NavigationBar, type NavAction } from '../explorer/nav/NavigationBar';
 import { TabBar } from '../explorer/nav/TabBar';
@@ -28,6 +30,14 @@ export function locationLabel(location: string | null, driveLabels: ReadonlyMap<
   return breadcrumbs(location, driveLabels).at(-1)?.label ?? location;
 }
 
+/** What the file list's context menu can do in this pane. */
+export interface PaneMenu {
+  actions: MenuActions;
+  openWith: OpenWithHandlers;
+  clipboardCount: () => Promise<number>;
+  isFavorite: (location: string) => boolean;
+}
+
 export interface PaneSectionProps {
   index: number;
   pane: Pane;
@@ -43,7 +53,8 @@ export interface PaneSectionProps {
   onPalette: () => void;
   navHotkeys: Partial<Record<NavAction, string>>;
   onOpen: (entry: FileEntry) => void;
-  onConvert: (target: ConvertTarget, files: FileEntry[]) => void;
+  menu: PaneMenu;
+  onDragStart: (index: number, list: HTMLElement, pointerId: number) => void;
   favorite: { isFavorite: boolean; onToggle: () => void } | null;
   previewOpen: boolean;
   onTogglePreview: () => void;
@@ -61,12 +72,16 @@ export function PaneSection(p: PaneSectionProps) {
   const x = p.pane.explorer;
   const crumbs = x.location ? breadcrumbs(x.location, p.driveLabels) : [];
   const labelFor = (l: string | null) => locationLabel(l, p.driveLabels) ?? 'Nieuw tabblad';
+  // The entries the open menu acts on, fixed by the right click that opened it.
+  const menuEntries = useRef<FileEntry[]>([]);
 
   return (
     <section
       ref={p.sectionRef}
       aria-label={p.dual ? (p.index === 0 ? 'Linkerpaneel' : 'Rechterpaneel') : 'Paneel'}
       data-active={p.active || undefined}
+      // In two panes, a drop on a pane's free space lands in the folder it shows.
+      data-drop-folder={p.dual && x.location && isDiskLocation(x.location) ? x.location : undefined}
       onPointerDownCapture={p.onActivate}
       onFocusCapture={p.onActivate}
       className={`relative flex min-w-0 flex-1 flex-col ${p.dual && p.index === 1 ? 'border-l border-line' : ''}`}
@@ -125,15 +140,37 @@ export function PaneSection(p: PaneSectionProps) {
         onToggleSort={x.toggleSort}
         onSelect={x.select}
         onOpen={(entry) => p.onOpen(entry)}
+        onDragStart={p.onDragStart}
         onContextRow={(entry) => {
-          // A right click on a file outside the selection acts on that file alone.
-          if (entry && !x.selectedIds.includes(entry.id)) x.select(x.visibleFiles.indexOf(entry), 'replace');
+          // A right click on a file outside the selection acts on that file alone; on the background
+          // the menu is the folder's own.
+          if (!entry) menuEntries.current = [];
+          else if (x.selectedIds.includes(entry.id)) menuEntries.current = x.selectedFiles;
+          else {
+            x.select(x.visibleFiles.indexOf(entry), 'replace');
+            menuEntries.current = [entry];
+          }
         }}
         contextMenu={(list) => (
           <FileContextMenu
             list={list}
-            selection={x.selectedFiles.length > 0 ? x.selectedFiles : x.focusedFile ? [x.focusedFile] : []}
-            onConvert={p.onConvert}
+            nodes={(clipboardCount) => {
+              const entries = menuEntries.current;
+              return contextMenu({
+                entries,
+                location: x.location,
+                canFavorite: !!x.location && x.location !== PC,
+                clipboardCount,
+                // Until e-invoices and auditfiles are recognised here, offers go by name and kind alone.
+                offers: entries.length > 0 ? conversionOffers(entries, () => null) : [],
+                isFavorite: p.menu.isFavorite,
+                markingOf: folderMarking,
+                inheritedMarking: inheritedFolderMarking,
+                actions: p.menu.actions,
+              });
+            }}
+            clipboardCount={p.menu.clipboardCount}
+            openWith={p.menu.openWith}
           />
         )}
         onEscape={p.onEscape}

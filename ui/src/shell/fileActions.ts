@@ -17,10 +17,13 @@ import {
   conversionReports,
   deleteReport,
   favoriteToggleReport,
+  markingReport,
   statusReport,
   transferReport,
 } from './reports';
 import { copyText } from './copyText';
+import { openNewWindow } from './windowOps';
+import { setFolderMarkings, type FolderMarking } from '../vat/folderMarkings';
 
 export interface Renaming {
   id: string;
@@ -223,6 +226,19 @@ export function createFileActions(ctx: ActionContext) {
       void other.explorer.refresh();
     },
 
+    /** A drop of dragged items onto a folder: moved on the same volume (and within the demo), else copied. */
+    async dropInto(target: string, paths: string[], move: boolean): Promise<void> {
+      try {
+        const result = await explorer().transferTo(paths, target, move);
+        reportTransfer(result, isDemoLocation(target) ? targetName(target) : target);
+      } catch (e) {
+        fail(ctx.show, 'error')(e);
+      }
+      ctx.panes().forEach((p, i) => {
+        if (i !== ctx.active()) void p.explorer.refresh();
+      });
+    },
+
     async copyInto(paneIndex: number, paths: string[]): Promise<void> {
       const x = ctx.panes()[paneIndex].explorer;
       const target = x.store.get().location;
@@ -244,6 +260,29 @@ export function createFileActions(ctx: ActionContext) {
 
     async copyPath(entry: FileEntry): Promise<void> {
       await copyText(entry.path ?? entry.id, 'Pad', ctx.show);
+    },
+
+    async openWithApp(entry: FileEntry, appId: string): Promise<void> {
+      await ctx.fs.openWith(entry, appId).catch(fail(ctx.show, 'error'));
+    },
+
+    openInNewTab(location: string): void {
+      void pane().openTab(location);
+    },
+
+    async openInOtherPane(location: string): Promise<void> {
+      if (!ctx.dual()) return;
+      await ctx.panes()[1 - ctx.active()].explorer.navigate(location);
+    },
+
+    async openInNewWindow(location: string): Promise<void> {
+      await openNewWindow(location).catch(fail(ctx.show, 'error'));
+    },
+
+    markFolders(locations: string[], marking: FolderMarking | null): void {
+      if (locations.length === 0) return;
+      setFolderMarkings(locations, marking);
+      ctx.show(markingReport(locations.length, marking));
     },
   };
   return actions;

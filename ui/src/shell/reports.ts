@@ -2,6 +2,7 @@
 import type { TransferResult } from '../explorer/fs/types';
 import type { ExtractResult } from '../archives/services';
 import type { ToastInput } from './toastList';
+import { folderMarkings, type FolderMarking } from '../vat/folderMarkings';
 
 const REPLACED_OR_SKIPPED = 'Bestaande bestanden zijn vervangen of overgeslagen, zoals gekozen in Windows';
 
@@ -80,6 +81,17 @@ export function extractionReport(results: readonly ExtractResult[]): ToastInput 
 
 export function favoriteToggleReport(added: boolean): ToastInput {
   return { message: added ? 'Toegevoegd aan favorieten' : 'Verwijderd uit favorieten' };
+}
+
+/** Marking folders as sales or purchases, or removing the marking. */
+export function markingReport(count: number, marking: FolderMarking | null): ToastInput {
+  if (marking === null) return { message: 'Markering verwijderd' };
+  const what = count === 1 ? 'Map' : `${count} mappen`;
+  const side = folderMarkings[marking].side;
+  return {
+    message: `${what} gemarkeerd als ${folderMarkings[marking].label.toLowerCase()}`,
+    detail: `Telt bij btw als ${side}, ook in submappen`,
+  };
 }
 
 /** Created files of a conversion: "‹label› aangemaakt" or "‹n› bestanden aangemaakt (‹label›)". */

@@ -133,6 +133,12 @@ export function FileList(props: FileListProps) {
 
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
     if (inTextField(e.target)) return;
+    if (props.contextMenu && (e.key === 'ContextMenu' || (e.key === 'F10' && e.shiftKey))) {
+      e.preventDefault();
+      e.stopPropagation();
+      openMenuFromKeyboard();
+      return;
+    }
     const action = keyAction(e.key, e, {
       mode,
       count: entries.length,
@@ -152,6 +158,23 @@ export function FileList(props: FileListProps) {
     } else if (action.kind === 'escape') props.onEscape();
     else if (action.kind === 'toggle') props.onSelect(action.index, 'toggle');
     else props.onSelect(action.index, action.mode);
+  };
+
+  // The menu key and Shift+F10 open the menu on the focused entry (the background without one), at
+  // the entry, as a right click there would.
+  const openMenuFromKeyboard = () => {
+    const list = scrollRef.current;
+    if (!list) return;
+    const row = focused ? document.getElementById(entryElementId(focused)) : null;
+    const at = (row ?? list).getBoundingClientRect();
+    (row ?? list).dispatchEvent(
+      new window.MouseEvent('contextmenu', {
+        bubbles: true,
+        cancelable: true,
+        clientX: at.left + Math.min(24, at.width / 2),
+        clientY: row ? at.top + at.height / 2 : at.top + 8,
+      }),
+    );
   };
 
   const onClick = (e: MouseEvent<HTMLDivElement>) => {
