@@ -134,6 +134,40 @@ describe('the context menu with the mouse', () => {
     expect(existsSync(join(root, 'notities.txt'))).toBe(true);
   });
 
+  test('rename with a template from the menu: a preview per file, then the files renamed', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'od-sjabloon-'));
+    writeFileSync(join(dir, 'scan 1.pdf'), '%PDF-1.4 a');
+    writeFileSync(join(dir, 'scan 2.pdf'), '%PDF-1.4 b');
+    writeFileSync(join(dir, '02 scan 2.pdf'), '%PDF-1.4 c');
+    try {
+      await open(dir);
+      await expect.poll(rows).toEqual(['02 scan 2.pdf', 'scan 1.pdf', 'scan 2.pdf']);
+      await row('scan 1.pdf').click();
+      await row('scan 2.pdf').click({ modifiers: ['Control'] });
+      await row('scan 2.pdf').click({ button: 'right' });
+      await menu()
+        .getByRole('menuitem', { name: /^Hernoemen met sjabloon/ })
+        .click();
+      const dialog = page.getByRole('dialog', { name: /^Hernoemen met sjabloon/ });
+      await expect.poll(() => dialog.getByRole('heading').textContent()).toBe('Hernoemen met sjabloon · 2 bestanden');
+      const template = dialog.getByLabel('Nieuwe naam (de extensie blijft)');
+      await expect.poll(() => template.evaluate((e) => e === document.activeElement)).toBe(true);
+      await template.fill('{nr} {NAAM}');
+      // A sibling already holds the second name, so that one gets a number.
+      await expect
+        .poll(() => dialog.locator('tbody tr').evaluateAll((trs) => trs.map((tr) => tr.textContent)))
+        .toEqual(['scan 1.pdf01 scan 1.pdf', 'scan 2.pdf02 scan 2 (2).pdfbestond al: nummer toegevoegd']);
+      await page.screenshot({ path: join(shots, 'rename-template.png') });
+      await dialog.getByRole('button', { name: '2 bestanden hernoemen' }).click();
+      await expect.poll(() => toast('2 bestanden hernoemd').count()).toBe(1);
+      await expect.poll(() => dialog.count()).toBe(0);
+      expect(readdirSync(dir).sort()).toEqual(['01 scan 1.pdf', '02 scan 2 (2).pdf', '02 scan 2.pdf']);
+      await expect.poll(rows).toEqual(['01 scan 1.pdf', '02 scan 2 (2).pdf', '02 scan 2.pdf']);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
   test('the drive list has only "Vernieuwen" on its background', async () => {
     await open('Deze pc');
     await expect.poll(async () => (await rows()).length).toBeGreaterThan(0);

@@ -24,6 +24,7 @@ import type { OpenWithHandlers } from './FileContextMenu';
 import { createOpenWithCache } from './openWithCache';
 import { menuActions } from './menuActions';
 import { useRowDrag } from './useRowDrag';
+import { RenameTemplateDialog } from './RenameTemplateDialog';
 import { useToast } from './toasts';
 import { useTheme } from './theme';
 import { Sidebar, SIDEBAR_COLLAPSED_WIDTH, SIDEBAR_WIDTH } from './Sidebar';
@@ -86,6 +87,8 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const sectionRefs = [useRef<HTMLElement>(null), useRef<HTMLElement>(null)];
   const listRefs = [useRef<HTMLDivElement>(null), useRef<HTMLDivElement>(null)];
   const [renaming, setRenaming] = useState<Renaming | null>(null);
+  // The documents of the rename-with-template dialog; it is open while there are any.
+  const [templateDocs, setTemplateDocs] = useState<FileEntry[]>([]);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
   const [editingAddress, setEditingAddress] = useState<number | null>(null);
@@ -174,6 +177,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     toggleDataColumns,
     openPalette: () => setPaletteOpen(true),
     showShortcuts: () => setShortcutsOpen(true),
+    renameTemplate: setTemplateDocs,
   });
   useHotkeys(commands, {
     enabled: !paletteOpen && !shortcutsOpen,
@@ -201,6 +205,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     actions: menuActions(actions, {
       refresh: () => void latest.current.panes[i].explorer.refresh(),
       disk: isDiskLocation(panes[i].explorer.location ?? ''),
+      renameTemplate: setTemplateDocs,
       tabs: prefs.tabs,
       dual,
     }),
@@ -285,6 +290,19 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
         commands={commands}
         files={activeFiles}
         onPickFile={pickFile}
+      />
+      <RenameTemplateDialog
+        documents={templateDocs}
+        allFiles={panes[active].explorer.allFiles}
+        onClose={() => {
+          setTemplateDocs([]);
+          focusList();
+        }}
+        onRename={async (items) => {
+          await actions.renameWithTemplate(items);
+          setTemplateDocs([]);
+          focusList();
+        }}
       />
       <ShortcutsOverview open={shortcutsOpen} onOpenChange={setShortcutsOpen} commands={commands} />
     </div>

@@ -18,6 +18,7 @@ import {
   deleteReport,
   favoriteToggleReport,
   markingReport,
+  templateRenameReport,
   statusReport,
   transferReport,
 } from './reports';
@@ -154,6 +155,17 @@ export function createFileActions(ctx: ActionContext) {
         return;
       }
       ctx.focusList();
+    },
+
+    /** Renames with the planned names, then says how many went and why the first that did not. */
+    async renameWithTemplate(items: { file: FileEntry; name: string }[]): Promise<void> {
+      let outcome: { renamed: number; errors: string[] };
+      try {
+        outcome = await explorer().renameMany(items);
+      } catch (e) {
+        outcome = { renamed: 0, errors: [errorText(e)] };
+      }
+      ctx.show(templateRenameReport(outcome.renamed, outcome.errors));
     },
 
     cancelRename(): void {

@@ -3,10 +3,17 @@
 // left out.
 import type { MenuActions } from './contextMenuModel';
 import type { FileActions } from './fileActions';
+import type { FileEntry } from '../explorer/model/fileEntry';
 
 export function menuActions(
   a: FileActions,
-  pane: { refresh: () => void; disk: boolean; tabs: boolean; dual: boolean },
+  pane: {
+    refresh: () => void;
+    disk: boolean;
+    tabs: boolean;
+    dual: boolean;
+    renameTemplate: (entries: FileEntry[]) => void;
+  },
 ): MenuActions {
   return {
     open: (e) => void a.open(e),
@@ -21,6 +28,7 @@ export function menuActions(
     refresh: pane.refresh,
     newFolder: pane.disk ? () => void a.newFolder() : undefined,
     rename: (e) => a.startRename(e),
+    renameTemplate: pane.disk ? pane.renameTemplate : undefined,
     remove: (e) => void a.remove(e),
     convert: (t, files) => void a.convert(t, files),
     openInNewWindow: (l) => void a.openInNewWindow(l),

@@ -83,6 +83,12 @@ export function favoriteToggleReport(added: boolean): ToastInput {
   return { message: added ? 'Toegevoegd aan favorieten' : 'Verwijderd uit favorieten' };
 }
 
+/** Renaming with a template: the count, or how many went, how many did not and the first reason. */
+export function templateRenameReport(renamed: number, errors: readonly string[]): ToastInput {
+  if (errors.length === 0) return { message: renamed === 1 ? '1 bestand hernoemd' : `${renamed} bestanden hernoemd` };
+  return { message: `${renamed} hernoemd, ${errors.length} niet: ${errors[0]}`, tone: 'error' };
+}
+
 /** Marking folders as sales or purchases, or removing the marking. */
 export function markingReport(count: number, marking: FolderMarking | null): ToastInput {
   if (marking === null) return { message: 'Markering verwijderd' };

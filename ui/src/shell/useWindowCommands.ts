@@ -47,6 +47,7 @@ export interface WindowControls {
   toggleDataColumns: () => void;
   openPalette: () => void;
   showShortcuts: () => void;
+  renameTemplate: (documents: FileEntry[]) => void;
 }
 
 function commandActions(c: WindowControls): CommandActions {
@@ -61,6 +62,7 @@ function commandActions(c: WindowControls): CommandActions {
     openWith: (entry) => void c.actions.openWith(entry),
     newFolder: () => void c.actions.newFolder(),
     rename: (entry) => c.actions.startRename(entry),
+    renameTemplate: (entries) => c.renameTemplate(entries),
     remove: (entries) => void c.actions.remove(entries),
     reveal: (entry) => void c.actions.reveal(entry),
     copyFiles: (entries, cut) => void c.actions.copyToClipboard(cut, entries),

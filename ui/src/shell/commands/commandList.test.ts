@@ -59,6 +59,13 @@ describe('labels and disabled reasons follow the state', () => {
       'De naam van een station kan hier niet worden gewijzigd',
     ],
     [
+      'only folders: rename with a template',
+      { selection: [folderAt('/d/Klanten')] },
+      'rename-template',
+      'Hernoemen met sjabloon…',
+      'Selecteer een of meer bestanden (geen mappen)',
+    ],
+    [
       'the drive list: new folder',
       { location: 'pc:' },
       'new-folder',

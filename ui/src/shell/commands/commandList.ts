@@ -39,6 +39,7 @@ import {
   Trash2,
   X,
   type LucideIcon,
+  TextCursorInput,
 } from 'lucide-react';
 import type { FileEntry } from '../../explorer/model/fileEntry';
 import { isFolderLike } from '../../explorer/model/kinds';
@@ -75,6 +76,7 @@ export interface CommandActions {
   openWith: (entry: FileEntry) => void;
   newFolder: () => void;
   rename: (entry: FileEntry) => void;
+  renameTemplate: (entries: FileEntry[]) => void;
   remove: (entries: FileEntry[]) => void;
   reveal: (entry: FileEntry) => void;
   copyFiles: (entries: FileEntry[], cut: boolean) => void;
@@ -168,6 +170,7 @@ function fileCommands(s: CommandState): Command[] {
   const noFile = focused ? undefined : NO_FILE;
   const diskFiles = s.selection.filter(isDiskFile);
   const deletable = s.selection.filter((e) => e.kind !== 'drive');
+  const documents = s.selection.filter((e) => !isFolderLike(e));
   const realFolder = s.location !== null && isDiskLocation(s.location);
   const clipboardReason = firstReason(noFile, diskFiles.length === 0 && NOT_ON_DISK);
   const many = diskFiles.length > 1;
@@ -212,6 +215,16 @@ function fileCommands(s: CommandState): Command[] {
         focused?.kind === 'drive' && 'De naam van een station kan hier niet worden gewijzigd',
       ),
       run: () => focused && a.rename(focused),
+    },
+    {
+      id: 'rename-template',
+      label: 'Hernoemen met sjabloon…',
+      group: 'Bestand',
+      icon: TextCursorInput,
+      hotkeys: [hotkeyMap.renameTemplate],
+      keywords: ['hernoemen', 'sjabloon', 'factuurnummer'],
+      disabledReason: documents.length === 0 ? 'Selecteer een of meer bestanden (geen mappen)' : undefined,
+      run: () => a.renameTemplate(documents),
     },
     {
       id: 'delete',

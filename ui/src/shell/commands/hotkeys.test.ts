@@ -50,7 +50,7 @@ describe('matching a key press', () => {
     ['Shift+Enter in the list does not open', { key: 'Enter', shiftKey: true }, 'list', null, []],
     ['Enter in the list', { key: 'Enter' }, 'list', 'open', []],
     ['Enter outside the list', { key: 'Enter' }, 'anywhere', null, []],
-    ['Shift+F2', { key: 'F2', shiftKey: true }, 'list', null, []],
+    ['Shift+F2 renames with a template, not in place', { key: 'F2', shiftKey: true }, 'list', 'renameTemplate', []],
     ['F2', { key: 'F2' }, 'list', 'rename', []],
     ['Ctrl+C in the filter field copies its text', { key: 'c', ctrlKey: true }, 'field', null, []],
     ['Ctrl+C in the list', { key: 'c', ctrlKey: true }, 'list', 'copyFiles', []],
