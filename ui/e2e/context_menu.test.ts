@@ -46,8 +46,6 @@ beforeAll(async () => {
   program = await startProgram();
   browser = await startBrowser();
   page = await openApp(browser, program);
-  await open(root);
-  await expect.poll(rows).toEqual(['Archief', 'notities.txt', 'oud.txt', 'scan 12.pdf']);
 });
 
 afterAll(async () => {
@@ -58,6 +56,8 @@ afterAll(async () => {
 
 describe('the context menu with the mouse', () => {
   test('a right click on a file selects it and shows its menu; rename edits the name in place', async () => {
+    await open(root);
+    await expect.poll(rows).toEqual(['Archief', 'notities.txt', 'oud.txt', 'scan 12.pdf']);
     await row('scan 12.pdf').click({ button: 'right' });
     await expect
       .poll(menuItems)
@@ -71,6 +71,7 @@ describe('the context menu with the mouse', () => {
         'Status',
         'Converteren naar',
         'Naam wijzigenF2',
+        'Hernoemen met sjabloon…Shift+F2',
         'VerwijderenDel',
       ]);
     await expect.poll(() => row('scan 12.pdf').getAttribute('aria-selected')).toBe('true');
@@ -195,9 +196,13 @@ describe('the context menu from the keyboard', () => {
 
     await page.keyboard.press('ContextMenu');
     await expect.poll(() => menu().count()).toBe(1);
-    // The last entry is "Verwijderen"; the arrows go round from the top.
-    await page.keyboard.press('ArrowUp');
-    await expect.poll(() => menu().locator('[data-highlighted]').textContent()).toMatch(/^Verwijderen/);
+    // From the keyboard the first entry is highlighted; the arrows move on, End goes to the last.
+    const highlighted = () => menu().locator('[data-highlighted]').textContent();
+    await expect.poll(highlighted).toMatch(/^Openen in standaardprogramma/);
+    await page.keyboard.press('ArrowDown');
+    await expect.poll(highlighted).toMatch(/^Openen met/);
+    await page.keyboard.press('End');
+    await expect.poll(highlighted).toMatch(/^Verwijderen/);
     await page.keyboard.press('Enter');
     await expect.poll(rows).toEqual(['Archief', 'notities.txt']);
     expect(trash()).toContain('factuur januari.pdf');

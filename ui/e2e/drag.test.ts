@@ -27,9 +27,10 @@ const toast = (text: string) => page.getByRole('status').filter({ hasText: text 
 const list = (dir: string) => readdirSync(dir).sort();
 
 async function show(side: 'Linkerpaneel' | 'Rechterpaneel', location: string) {
-  const bar = pane(side).getByRole('navigation', { name: 'Pad' });
-  const box = (await bar.boundingBox())!;
-  await bar.click({ position: { x: box.width - 6, y: box.height / 2 } });
+  // A click on the list makes the pane active; Ctrl+L edits its address.
+  const box = (await pane(side).getByRole('listbox', { name: 'Bestanden' }).boundingBox())!;
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height - 8);
+  await page.keyboard.press('Control+l');
   await pane(side).getByLabel('Adres').fill(location);
   await pane(side).getByLabel('Adres').press('Enter');
 }
@@ -67,9 +68,6 @@ beforeAll(async () => {
     join(root, 'Favoriet'),
   );
   await page.reload();
-  await show('Linkerpaneel', join(root, 'Inbox'));
-  await show('Rechterpaneel', join(root, 'Geboekt'));
-  await expect.poll(() => rows('Linkerpaneel')).toEqual(['a.pdf', 'b.pdf', 'c.pdf', 'Sub']);
 });
 
 afterAll(async () => {
@@ -81,13 +79,16 @@ afterAll(async () => {
 
 describe('dragging files inside the window', () => {
   test('a file dropped on the other pane moves there on the same file system', async () => {
+    await show('Linkerpaneel', join(root, 'Inbox'));
+    await show('Rechterpaneel', join(root, 'Geboekt'));
+    await expect.poll(() => rows('Linkerpaneel')).toEqual(['Sub', 'a.pdf', 'b.pdf', 'c.pdf']);
     expect(await dragOver(row('Linkerpaneel', 'a.pdf'), pane('Rechterpaneel'))).toBe(true);
     await page.screenshot({ path: join(shots, 'drag-between-panes.png') });
     await release();
     await expect.poll(() => rows('Rechterpaneel')).toEqual(['a.pdf']);
-    await expect.poll(() => rows('Linkerpaneel')).toEqual(['b.pdf', 'c.pdf', 'Sub']);
+    await expect.poll(() => rows('Linkerpaneel')).toEqual(['Sub', 'b.pdf', 'c.pdf']);
     expect(list(join(root, 'Geboekt'))).toEqual(['a.pdf']);
-    expect(list(join(root, 'Inbox'))).toEqual(['b.pdf', 'c.pdf', 'Sub']);
+    expect(list(join(root, 'Inbox'))).toEqual(['Sub', 'b.pdf', 'c.pdf']);
     await expect.poll(() => toast('1 item verplaatst').count()).toBe(1);
   });
 
@@ -99,7 +100,7 @@ describe('dragging files inside the window', () => {
     await release();
     await expect.poll(() => rows('Rechterpaneel')).toEqual(['b.pdf']);
     expect(list(other)).toEqual(['b.pdf']);
-    expect(list(join(root, 'Inbox'))).toEqual(['b.pdf', 'c.pdf', 'Sub']);
+    expect(list(join(root, 'Inbox'))).toEqual(['Sub', 'b.pdf', 'c.pdf']);
     await expect.poll(() => toast('1 item gekopieerd').count()).toBe(1);
   });
 
@@ -107,7 +108,7 @@ describe('dragging files inside the window', () => {
     const favourite = page.locator(`[data-drop-folder="${join(root, 'Favoriet')}"]`).first();
     expect(await dragOver(row('Linkerpaneel', 'c.pdf'), favourite)).toBe(true);
     await release();
-    await expect.poll(() => rows('Linkerpaneel')).toEqual(['b.pdf', 'Sub']);
+    await expect.poll(() => rows('Linkerpaneel')).toEqual(['Sub', 'b.pdf']);
     expect(list(join(root, 'Favoriet'))).toEqual(['c.pdf']);
   });
 
@@ -124,7 +125,7 @@ describe('dragging files inside the window', () => {
     await release();
     await expect.poll(() => toast('Een map kan niet in zichzelf of in een eigen submap worden gezet').count()).toBe(1);
     expect(list(root)).toEqual(['Favoriet', 'Geboekt', 'Inbox']);
-    expect(list(join(root, 'Inbox'))).toEqual(['b.pdf', 'Sub']);
+    expect(list(join(root, 'Inbox'))).toEqual(['Sub', 'b.pdf']);
     expect(list(join(root, 'Inbox', 'Sub'))).toEqual([]);
     await expect.poll(() => rows('Rechterpaneel')).toEqual(['Favoriet', 'Geboekt', 'Inbox']);
   });

@@ -41,7 +41,6 @@ export interface PlannedName {
 }
 
 const RESERVED = /^(con|prn|aux|nul|com\d|lpt\d)$/i;
-// eslint-disable-next-line no-control-regex
 const FORBIDDEN = /[<>:"|?*\u0000-\u001f]/g;
 const EDGES = /^[\s.\-_]+|[\s.\-_]+$/g;
 
