@@ -1,6 +1,7 @@
 // The PDF renderer, loaded on first use so pages without PDFs never fetch it. Its worker is a
 // separate module file served with the page (the page's security policy allows no inline code).
 import type { PDFDocumentProxy } from 'pdfjs-dist';
+import { LruCache } from '../common/lruCache';
 
 type PdfJs = typeof import('pdfjs-dist');
 let loading: Promise<PdfJs> | null = null;
@@ -54,24 +55,33 @@ export async function withPdfDocument<T>(url: string, use: (doc: PDFDocumentProx
 }
 
 const CACHED_DOCUMENTS = 6;
-const documents = new Map<string, Promise<PDFDocumentProxy>>();
+
+interface OpenDocument {
+  task: { destroy(): Promise<void> };
+  doc: Promise<PDFDocumentProxy>;
+}
+
+// Destroying the loading task also ends a document still being parsed.
+const documents = new LruCache<OpenDocument>(CACHED_DOCUMENTS, (open) => void open.task.destroy().catch(() => {}));
 
 /**
- * The previews share open documents by "{path}|{modifiedAt}", so showing a file again needs no new
- * parse. The oldest of more than six is closed; a failed open is forgotten so the next showing retries.
+ * The previews and the field reading share open documents by "{path}|{modifiedAt}", so showing a file
+ * again needs no new parse. Of more than six, the least recently used is closed; a failed open is
+ * forgotten so the next use retries.
  */
 export function openPdfDocument(key: string, url: string): Promise<PDFDocumentProxy> {
   const cached = documents.get(key);
-  if (cached) return cached;
-  const opening = pdfjs().then((lib) => lib.getDocument({ url, isEvalSupported: false }).promise);
-  opening.catch(() => {
-    if (documents.get(key) === opening) documents.delete(key);
+  if (cached) return cached.doc;
+  let task: OpenDocument['task'] | null = null;
+  const doc = pdfjs().then((lib) => {
+    const t = lib.getDocument({ url, isEvalSupported: false, worker: sharedWorker(lib) });
+    task = t;
+    return t.promise;
   });
-  documents.set(key, opening);
-  if (documents.size > CACHED_DOCUMENTS) {
-    const [oldKey, oldest] = documents.entries().next().value!;
-    documents.delete(oldKey);
-    void oldest.then((d) => d.destroy()).catch(() => {});
-  }
-  return opening;
+  const open: OpenDocument = { task: { destroy: () => task?.destroy() ?? Promise.resolve() }, doc };
+  doc.catch(() => {
+    if (documents.get(key) === open) documents.delete(key);
+  });
+  documents.set(key, open);
+  return doc;
 }

@@ -8,7 +8,7 @@ import { invoke } from '../../platform';
 import { officePreviewPdf } from '../services';
 import { EXCEL_EXTENSIONS } from './routes';
 import { cellText, numericSheetColumns, type Cell } from './sheet';
-import { promiseCache } from './promiseCache';
+import { promiseCache } from '../../common/fifoPromiseCache';
 import { wordErrorText, wordHtml } from './wordHtml';
 import { LoadingNote, WarningNote } from './notes';
 import { SheetGrid } from './TextPreview';

@@ -2,7 +2,7 @@
 // structure, so nothing in a document from outside can run or load anything.
 import { readFileBytes } from '../../explorer/model/fileContents';
 import type { FileEntry } from '../../explorer/model/fileEntry';
-import { promiseCache } from './promiseCache';
+import { promiseCache } from '../../common/fifoPromiseCache';
 
 const KEPT = new Set(
   'P H1 H2 H3 H4 H5 H6 STRONG B EM I U S SUB SUP BR UL OL LI TABLE THEAD TBODY TFOOT TR TD TH A IMG BLOCKQUOTE PRE CODE'.split(
