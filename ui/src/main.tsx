@@ -4,11 +4,19 @@ import * as Tooltip from '@radix-ui/react-tooltip';
 import { AppRoot } from './shell/AppRoot';
 import { ToastProvider } from './shell/toasts';
 import './shell/styles.css';
-import { provideDocumentConverters } from './documents/services';
+import { provideDocumentConverters, provideFieldsReader } from './documents/services';
 import { provideAuditfileConverter } from './bookkeeping/services';
+import { memoryContentIndex } from './documents/pipeline/memoryIndex';
+import { provideContentIndex } from './explorer/state/contentIndex';
 
+// This window's readings, until the search's stored index takes over.
+provideContentIndex(memoryContentIndex());
 provideDocumentConverters(() => import('./documents/windowConverters').then((m) => m.windowConverters));
 provideAuditfileConverter(() => import('./bookkeeping/auditfile/convert').then((m) => m.hostAuditfileConverter));
+// The reader loads with its first file, as the preview's recognition does.
+provideFieldsReader((file) =>
+  import('./documents/pipeline/windowPipeline').then((m) => m.windowPipeline.fieldsForFile(file)),
+);
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

@@ -1,5 +1,4 @@
 // The "Gegevens" tab: the recognised fields of the focused document, each one click from the clipboard.
-import { useEffect, useState } from 'react';
 import { ChevronDown, ChevronRight, Loader2 } from 'lucide-react';
 import type { FileEntry } from '../../explorer/model/fileEntry';
 import { formatDateTime } from '../../explorer/model/format';
@@ -16,37 +15,15 @@ import {
   STATEMENT_NOTICE,
 } from './fieldRows';
 import { FieldRow } from './FieldRow';
-import { asDocumentFields, readDocumentFields } from './documentFields';
 
 export type CopyValue = (text: string, label: string) => Promise<boolean>;
-
-type Reading = { key: string; fields: DocumentFields | null; error?: string };
-
-/** The fields of the file, read again when it changes; answers for another file are dropped. */
-export function useDocumentFields(file: FileEntry | null, read = readDocumentFields) {
-  const key = file ? `${file.id}|${file.modifiedAt}` : '';
-  const [reading, setReading] = useState<Reading | null>(null);
-  useEffect(() => {
-    if (!file) return;
-    let cancelled = false;
-    read(file).then(
-      (r) => !cancelled && setReading({ key, fields: asDocumentFields(r.fields), error: r.error }),
-      (e: unknown) => !cancelled && setReading({ key, fields: null, error: String(e) }),
-    );
-    return () => {
-      cancelled = true;
-    };
-    // The key names the file's version.
-  }, [key]);
-  const current = reading?.key === key ? reading : null;
-  return { loading: !!file && !current, fields: current?.fields ?? null, error: current?.error };
-}
 
 export function DataPanel({
   file,
   fields,
   loading,
   error,
+  skipped,
   onCopy,
   ocrLanguages = null,
   inShell = true,
@@ -55,6 +32,8 @@ export function DataPanel({
   fields: DocumentFields | null;
   loading: boolean;
   error?: string;
+  /** Why the file is not read as a document, when it was recognised as something else. */
+  skipped?: string;
   onCopy: CopyValue;
   ocrLanguages?: readonly string[] | null;
   inShell?: boolean;
@@ -73,7 +52,9 @@ export function DataPanel({
       {fields ? (
         <Fields file={file} fields={fields} onCopy={onCopy} ocrLanguages={ocrLanguages} />
       ) : (
-        <p className="px-1 text-sm text-fg-subtle">{noFieldsText(file, error, inShell)}</p>
+        <p className="px-1 text-sm text-fg-subtle">
+          {skipped && !error ? skipped : noFieldsText(file, error, inShell)}
+        </p>
       )}
       {file.path ? <FileInfo file={file} onCopy={onCopy} compact={prefs.compactFields} /> : null}
     </div>

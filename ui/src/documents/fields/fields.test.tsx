@@ -5,7 +5,6 @@ import { defaultDisplayPrefs } from '../displayPrefs';
 import type { DocumentFields } from '../recognition/record';
 import { candidateButtons, fieldNotes, fieldRows, ocrCurrencyWarning, payableSentence } from './fieldRows';
 import { FieldRow, VatNumberMark } from './FieldRow';
-import { linesOf } from './documentFields';
 
 afterEach(() => {
   cleanup();
@@ -205,11 +204,4 @@ describe('VatNumberMark', () => {
     if (title) expect(titles.some((t) => title.test(t!))).toBe(true);
     else expect(titles).toEqual([]);
   });
-});
-
-test('PDF text runs become lines from top to bottom, left to right', () => {
-  const run = (str: string, x: number, y: number) => ({ str, transform: [1, 0, 0, 1, x, y] });
-  expect(
-    linesOf([run('Totaal', 72, 700), run('121,00', 300, 700.6), run('Factuur', 72, 740), run(' ', 0, 10)]),
-  ).toEqual(['Factuur', 'Totaal 121,00']);
 });

@@ -6,7 +6,9 @@ import type { FileEntry } from '../../explorer/model/fileEntry';
 import { useLocalStorage } from '../../platform/useLocalStorage';
 import { storageKeys } from '../../platform/storageKeys';
 import { updateDisplayPrefs, useDisplayPrefs } from '../displayPrefs';
-import { DataPanel, useDocumentFields, type CopyValue } from '../fields/DataPanel';
+import { DataPanel, type CopyValue } from '../fields/DataPanel';
+import { useLiveFields } from '../pipeline/liveFields';
+import { liveSources } from '../pipeline/windowPipeline';
 
 export interface QuickTab {
   id: string;
@@ -27,7 +29,7 @@ export function QuickTools({
   const [open, setOpen] = useLocalStorage<boolean>(storageKeys.toolsOpen, true);
   const [tab, setTab] = useState('gegevens');
   const prefs = useDisplayPrefs();
-  const reading = useDocumentFields(file);
+  const reading = useLiveFields(file, null, liveSources);
   const tabs: QuickTab[] = [
     {
       id: 'gegevens',
@@ -38,6 +40,7 @@ export function QuickTools({
           fields={reading.fields}
           loading={reading.loading}
           error={reading.error}
+          skipped={reading.skipped}
           onCopy={onCopy}
         />
       ),

@@ -2,6 +2,7 @@
 // rename). The search code provides the real index; without it there is no document data.
 import { useEffect, useSyncExternalStore } from 'react';
 import type { FileEntry } from '../model/fileEntry';
+import type { DocumentFields } from '../../documents/recognition/record';
 
 /** A document's recognised data in display form. */
 export interface IndexedFields {
@@ -34,6 +35,8 @@ export interface ContentIndexView {
   version(): number;
   subscribe(listener: () => void): () => void;
   moveIndexRecord(oldPath: string, newPath: string): void;
+  /** Stores a document reading (its text only for text and OCR readings). */
+  indexDocumentFields?(entry: FileEntry, fields: DocumentFields | null, text: string | null): void;
 }
 
 const noIndex: ContentIndexView = {
@@ -53,6 +56,10 @@ export function provideContentIndex(view: ContentIndexView): void {
 
 export function contentIndex(): ContentIndexView {
   return current;
+}
+
+export function indexDocumentFields(entry: FileEntry, fields: DocumentFields | null, text: string | null): void {
+  current.indexDocumentFields?.(entry, fields, text);
 }
 
 /** Re-renders on every change of the index and starts its load; the value is the change counter. */

@@ -1,0 +1,84 @@
+// Recognised document data against the real program: the data columns fill when the user asks to read
+// the folder, and the data panel shows each file's fields or the Dutch reason it has none.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { Browser, Locator, Page } from 'playwright-core';
+import { openApp, startBrowser, startProgram, type Running } from './harness';
+import { textPdf } from './files';
+
+const source = join(__dirname, '..', '..');
+const shots = join(source, 'build', 'screenshots');
+let dir: string;
+let program: Running;
+let browser: Browser;
+let page: Page;
+
+beforeAll(async () => {
+  dir = mkdtempSync(join(tmpdir(), 'od-e2e-fields-'));
+  writeFileSync(
+    join(dir, 'factuur-graaf.pdf'),
+    textPdf([
+      [
+        'Bakkerij de Graaf B.V.',
+        'Dorpsstraat 1, 1234 AB Utrecht',
+        'FACTUUR',
+        'Factuurnummer: 2026-041',
+        'Factuurdatum: 05-03-2026',
+        'Brood en banket 100,00',
+        'Subtotaal 100,00',
+        'Btw 21% 21,00',
+        'Totaal 121,00',
+        'IBAN NL91 ABNA 0417 1643 00',
+      ],
+    ]),
+  );
+  writeFileSync(join(dir, 'kapot.pdf'), '%PDF-1.4\nDit is geen echte PDF.\n');
+  writeFileSync(join(dir, 'notitie.xml'), '<?xml version="1.0"?>\n<notitie>Bellen met de klant</notitie>\n');
+  mkdirSync(shots, { recursive: true });
+  program = await startProgram();
+  browser = await startBrowser();
+  page = await openApp(browser, program);
+  await page.setViewportSize({ width: 1600, height: 1000 });
+  await page.goto(`${program.origin}/?map=${encodeURIComponent(dir)}`);
+  await page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
+}, 60_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await program?.stop();
+  if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+const row = (name: string): Locator => page.locator('[role=option]', { has: page.getByText(name, { exact: true }) });
+const panel = (): Locator => page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
+const seen = async (l: Locator) => ((await l.textContent()) ?? '').replace(/\u00a0/g, ' ');
+
+describe('recognised data', () => {
+  test('"Nu lezen" fills the data columns of a text PDF', async () => {
+    await page.getByRole('listbox', { name: 'Bestanden' }).focus();
+    await page.keyboard.press('Control+Shift+Digit6');
+    await page
+      .getByRole('button', { name: /^Gegevenskolommen tonen/ })
+      .first()
+      .click();
+    const bar = page.getByRole('status').filter({ hasText: 'nog niet gelezen' });
+    await expect.poll(() => seen(bar)).toContain('3 facturen en bonnen zijn nog niet gelezen');
+    await bar.getByRole('button', { name: 'Nu lezen' }).click();
+    await expect.poll(() => seen(row('factuur-graaf.pdf')), { timeout: 30_000 }).toContain('€ 121,00');
+    const text = await seen(row('factuur-graaf.pdf'));
+    for (const value of ['Bakkerij de Graaf B.V.', '05-03-2026', '2026-041', '€ 21,00']) expect(text).toContain(value);
+    await page.screenshot({ path: join(shots, 'data-columns.png') });
+  });
+
+  test.each([
+    ['factuur-graaf.pdf', 'Totaal incl. btw€ 121,00'],
+    ['kapot.pdf', 'Dit bestand kon niet worden gelezen: het bestand is geen geldige PDF of is beschadigd'],
+    ['notitie.xml', 'XML-bestand, maar geen UBL-factuur'],
+  ])('the data panel of %s shows "%s"', async (name, shown) => {
+    await row(name).click();
+    await expect.poll(() => seen(panel().locator('header'))).toContain(name);
+    await expect.poll(() => seen(panel()), { timeout: 30_000 }).toContain(shown);
+  });
+});

@@ -1,0 +1,29 @@
+// Reading e-invoices from disk: a short head first, so a folder of ordinary XML files costs little,
+// and the whole text only for a file that names a UBL namespace.
+import { FifoPromiseCache } from '../../common/fifoPromiseCache';
+import type { FileEntry } from '../../explorer/model/fileEntry';
+import { readFileText } from '../../explorer/model/fileContents';
+import { isPossibleUbl, UBL_SIZE_LIMIT } from '../services';
+import { fileKey } from '../pipeline/fieldsPipeline';
+import { isUblText, parseUbl, UBL_CREDIT_NOTE_NS, UBL_INVOICE_NS, type UblInvoice } from './ublInvoice';
+
+const HEAD_CHARS = 4000;
+// Enough bytes for 4,000 characters in UTF-16.
+const HEAD_BYTES = 8192;
+
+export type ReadText = (file: FileEntry, limit: number) => Promise<string>;
+
+export function createUblReader(read: ReadText = (file, limit) => readFileText(file, limit)) {
+  const cache = new FifoPromiseCache<UblInvoice | null>(12, { evictOnReject: true });
+  return async function readUbl(file: FileEntry): Promise<UblInvoice | null> {
+    if (!isPossibleUbl(file) || !file.path) return null;
+    return cache.get(fileKey(file), async () => {
+      const head = (await read(file, HEAD_BYTES)).slice(0, HEAD_CHARS);
+      if (!head.includes(UBL_INVOICE_NS) && !head.includes(UBL_CREDIT_NOTE_NS)) return null;
+      const text = await read(file, UBL_SIZE_LIMIT);
+      return isUblText(text) ? parseUbl(text) : null;
+    });
+  };
+}
+
+export const readUbl = createUblReader();

@@ -1,0 +1,244 @@
+// @vitest-environment happy-dom
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, expect, test } from 'vitest';
+import type { FileEntry } from '../../explorer/model/fileEntry';
+import { createUblReader } from './readUbl';
+import { ublFields } from './ublFields';
+import { INVALID_XML_TEXT, isUblText, NOT_UBL_TEXT, parseUbl, UBL_INVOICE_NS } from './ublInvoice';
+import { ublXml, type UblOptions } from './__corpus__/makeUbl';
+
+const FIXTURES = join(__dirname, '__fixtures__');
+
+interface Truth {
+  root: string;
+  id: string;
+  issueDate: string;
+  dueDate: string | null;
+  currency: string;
+  taxCurrency: string | null;
+  sellerName: string;
+  sellerVat: string | null;
+  iban: string | null;
+  taxExclusive: string;
+  taxInclusive: string;
+  payable: string;
+  prepaid: string | null;
+  vatTotal: string;
+  taxCurrencyVatTotal: string | null;
+  vatBreakdown: { category: string; rate: string | null; taxable: string; tax: string }[];
+  lineCount: number;
+  attachments: { filename?: string; mimeCode?: string; decodedBytes?: number }[];
+}
+
+const corpus = readdirSync(FIXTURES)
+  .filter((f) => f.endsWith('.xml'))
+  .map((file) => ({
+    file,
+    xml: readFileSync(join(FIXTURES, file), 'utf8'),
+    truth: JSON.parse(readFileSync(join(FIXTURES, 'truth', file.replace(/\.xml$/, '.json')), 'utf8')) as Truth,
+  }));
+
+const n = (s: string | null) => (s === null ? undefined : Number(s));
+
+describe('public e-invoices read against their recorded values', () => {
+  test.each(corpus.map((c) => [c.file, c] as const))('%s', (_file, { xml, truth }) => {
+    expect(isUblText(xml)).toBe(true);
+    const invoice = parseUbl(xml);
+    expect(invoice.kind).toBe(truth.root === 'CreditNote' ? 'creditnota' : 'factuur');
+    expect(invoice.number).toBe(truth.id);
+    expect(invoice.issueDate).toBe(truth.issueDate);
+    if (truth.dueDate) expect(invoice.dueDate).toBe(truth.dueDate);
+    expect(invoice.currency).toBe(truth.currency);
+    expect(invoice.supplier.name ?? invoice.supplier.legalName).toBeDefined();
+    expect([invoice.supplier.name, invoice.supplier.legalName]).toContain(truth.sellerName);
+    // Without a VAT scheme the first tax scheme's number stands in.
+    if (truth.sellerVat) expect(invoice.supplier.vatNumber).toBe(truth.sellerVat);
+    expect(invoice.payment.iban).toBe(truth.iban?.replace(/\s+/g, '') ?? undefined);
+    expect(invoice.totals).toMatchObject({
+      exclVat: n(truth.taxExclusive),
+      inclVat: n(truth.taxInclusive),
+      payable: n(truth.payable),
+      vat: n(truth.vatTotal),
+    });
+    expect(invoice.taxCurrency).toBe(truth.taxCurrency ?? undefined);
+    expect(invoice.taxCurrencyVat).toBe(n(truth.taxCurrencyVatTotal));
+    expect(invoice.vatSubtotals.map((s) => [s.category, s.base, s.vat])).toEqual(
+      truth.vatBreakdown.map((b) => [b.category, Number(b.taxable), Number(b.tax)]),
+    );
+    expect(invoice.lines).toHaveLength(truth.lineCount);
+    // The shown size ignores Base64 padding: at most two bytes over.
+    const sizes = invoice.attachments.filter((a) => a.data).map((a) => Math.floor((a.data!.length * 3) / 4));
+    const decoded = truth.attachments.filter((a) => a.decodedBytes).map((a) => a.decodedBytes!);
+    expect(sizes).toHaveLength(decoded.length);
+    sizes.forEach((size, i) => expect(size - decoded[i]).toBeOneOf([0, 1, 2]));
+
+    const fields = ublFields(invoice);
+    const sign = truth.root === 'CreditNote' ? -1 : 1;
+    expect(fields.totalAmount).toBe(sign * Number(truth.taxInclusive));
+    expect(fields.amountsConsistent).toBe(true);
+    expect(fields.payableAmount).toBe(
+      Number(truth.payable) !== Number(truth.taxInclusive) ? sign * Number(truth.payable) : undefined,
+    );
+  });
+});
+
+const read = (opts: UblOptions = {}) => parseUbl(ublXml(opts));
+
+describe('UBL edge cases', () => {
+  test('a credit note: signed amounts and VAT lines, credit set', () => {
+    const f = ublFields(read({ credit: true, lines: [{ amount: 100, rate: 21 }], incl: 121 }));
+    expect(f).toMatchObject({ totalAmount: -121, vatAmount: -21, amountExclVat: -100, credit: true });
+    expect(f.vatLines).toEqual([{ rate: 21, base: -100, vat: -21, category: 'S' }]);
+  });
+
+  test.each<[string, UblOptions, number | undefined]>([
+    ['payable equal to the total', { payable: 121 }, undefined],
+    ['payable after a prepaid amount', { payable: 21, prepaid: 100 }, 21],
+    ['no payable at all', { payable: null }, undefined],
+  ])('payableAmount: %s', (_name, opts, payable) => {
+    expect(ublFields(read(opts)).payableAmount).toBe(payable);
+  });
+
+  test('two tax totals: subtotals from the one in the document currency, the other as tax currency', () => {
+    const invoice = read({ currency: 'USD', taxCurrency: { code: 'EUR', vat: 19.32 } });
+    expect(invoice.vatSubtotals).toEqual([{ category: 'S', rate: 21, base: 100, vat: 21 }]);
+    expect(invoice.totals.vat).toBe(21);
+    expect(invoice).toMatchObject({ taxCurrency: 'EUR', taxCurrencyVat: 19.32 });
+    // A tax currency without its own total is not shown.
+    expect(read({ currency: 'USD', taxCurrencyCodeOnly: 'EUR' }).taxCurrency).toBeUndefined();
+  });
+
+  test('namespace styles read the same; a line note never reaches the notes', () => {
+    const styles = (['default', 'cbc', 'odd'] as const).map((prefixes) =>
+      read({ prefixes, notes: ['Graag binnen 14 dagen'], lineNote: 'regelnotitie' }),
+    );
+    expect(styles[1]).toEqual(styles[0]);
+    expect(styles[2]).toEqual(styles[0]);
+    expect(styles[0].notes).toEqual(['Graag binnen 14 dagen']);
+    expect(styles[0].lines[0].note).toBe('regelnotitie');
+  });
+
+  test('a party without a trading name uses its registration name; a VAT scheme wins over the first', () => {
+    const invoice = read({
+      supplierTradingName: null,
+      supplierSchemes: [
+        ['NL000099998B57', 'FRE'],
+        ['NL123456789B01', 'vat'],
+      ],
+    });
+    expect(invoice.supplier).toMatchObject({ name: 'Leverancier B.V.', vatNumber: 'NL123456789B01' });
+    expect(invoice.supplier.legalName).toBeUndefined();
+    expect(read().supplier).toMatchObject({ name: 'Handelsnaam', legalName: 'Leverancier B.V.' });
+  });
+
+  test('empty and non-numeric amounts are absent, not zero', () => {
+    const invoice = read({
+      rawTotals:
+        '<cbc:TaxExclusiveAmount currencyID="EUR"> </cbc:TaxExclusiveAmount><cbc:TaxInclusiveAmount currencyID="EUR">abc</cbc:TaxInclusiveAmount>',
+    });
+    expect(invoice.totals.exclVat).toBeUndefined();
+    expect(invoice.totals.inclVat).toBeUndefined();
+    const f = ublFields(invoice);
+    expect(f.amountsConsistent).toBeUndefined();
+    expect('totalAmount' in f).toBe(false);
+  });
+
+  test('several rates, a negative line, an allowance and a charge', () => {
+    const invoice = read({
+      lines: [
+        { amount: 100, rate: 21 },
+        { amount: 50, rate: 9, quantity: -2, unit: 'DAY' },
+      ],
+      allowanceCharges: [
+        { charge: false, amount: 10, reason: 'Korting' },
+        { charge: true, amount: 5, reason: 'Verzending' },
+      ],
+    });
+    expect(invoice.lines.map((l) => [l.quantity, l.unit, l.vatRate])).toEqual([
+      [1, 'C62', 21],
+      [-2, 'DAY', 9],
+    ]);
+    expect(invoice.allowanceCharges).toEqual([
+      { charge: false, amount: 10, reason: 'Korting', vatRate: 21 },
+      { charge: true, amount: 5, reason: 'Verzending', vatRate: 21 },
+    ]);
+    expect(ublFields(invoice).vatLines?.map((l) => l.rate)).toEqual([21, 9]);
+  });
+
+  test.each([
+    ['AE', { reverseCharge: true }, 'NL999999999B01'],
+    ['K', { reverseCharge: false, intraCommunity: true }, 'NL999999999B01'],
+    ['S', { reverseCharge: false }, undefined],
+  ] as const)('category %s', (category, flags, customerVat) => {
+    const f = ublFields(read({ category }));
+    expect(f).toMatchObject(flags);
+    expect(f.customerVatNumber).toBe(customerVat);
+  });
+
+  test('an unknown currency becomes EUR in the fields, kept in the invoice', () => {
+    const invoice = read({ currency: 'XAU' });
+    expect(invoice.currency).toBe('XAU');
+    expect(ublFields(invoice).currency).toBe('EUR');
+  });
+
+  test.each([
+    ['namespace after 4,000 characters', `<!--${' '.repeat(4000)}-->\n<Invoice xmlns="${UBL_INVOICE_NS}">`, false],
+    ['a longer element name', `<InvoiceX xmlns="${UBL_INVOICE_NS}">`, false],
+    ['a prefixed root', `<ubl:Invoice xmlns:ubl="${UBL_INVOICE_NS}">`, true],
+    ['no namespace', '<Invoice>', false],
+  ])('isUblText: %s', (_name, text, expected) => {
+    expect(isUblText(text)).toBe(expected);
+  });
+
+  test.each([
+    ['<Invoice xmlns="x"><a></Invoice>', INVALID_XML_TEXT],
+    [`<!DOCTYPE Invoice [<!ENTITY x "y">]><Invoice xmlns="${UBL_INVOICE_NS}">&x;</Invoice>`, INVALID_XML_TEXT],
+    [`<Order xmlns="${UBL_INVOICE_NS}"/>`, NOT_UBL_TEXT],
+  ])('parseUbl refuses %s', (xml, message) => {
+    expect(() => parseUbl(xml)).toThrow(message);
+  });
+});
+
+describe('reading from disk', () => {
+  const file = (name: string, size = 1000): FileEntry => ({
+    id: `/m/${name}`,
+    name,
+    extension: name.split('.').pop()!,
+    kind: 'other',
+    size,
+    modifiedAt: '2026-01-01 00:00:00',
+    status: null,
+    location: '/m',
+    path: `/m/${name}`,
+  });
+
+  test('a plain XML costs one short read; an e-invoice is read whole once', async () => {
+    const limits: number[] = [];
+    const texts: Record<string, string> = { 'a.xml': '<notitie/>', 'b.xml': ublXml() };
+    const readUbl = createUblReader(async (f, limit) => {
+      limits.push(limit);
+      return texts[f.name];
+    });
+    expect(await readUbl(file('a.xml'))).toBeNull();
+    expect(limits).toEqual([8192]);
+    expect((await readUbl(file('b.xml')))?.number).toBe('F-2026-001');
+    await readUbl(file('b.xml'));
+    expect(limits).toEqual([8192, 8192, 31_457_280]);
+    // Too large or the wrong extension: not even opened.
+    expect(await readUbl(file('c.xml', 31_457_281))).toBeNull();
+    expect(await readUbl(file('d.txt'))).toBeNull();
+    expect(limits).toHaveLength(3);
+  });
+
+  test('a failed read is tried again', async () => {
+    let calls = 0;
+    const readUbl = createUblReader(async () => {
+      calls++;
+      if (calls === 1) throw new Error('vergrendeld');
+      return '<x/>';
+    });
+    await expect(readUbl(file('a.xml'))).rejects.toThrow('vergrendeld');
+    expect(await readUbl(file('a.xml'))).toBeNull();
+  });
+});

@@ -1,0 +1,44 @@
+// An e-invoice as recognition output: every amount is read, none guessed. A credit note's amounts
+// are negative.
+import { knownCurrency, type DocumentFields } from '../recognition/record';
+import type { UblInvoice } from './ublInvoice';
+
+export function ublFields(invoice: UblInvoice): DocumentFields {
+  const sign = invoice.kind === 'creditnota' ? -1 : 1;
+  const signed = (v: number | undefined) => (v === undefined ? undefined : sign * v);
+  const { exclVat, vat, inclVat, payable } = invoice.totals;
+  const reverseCharge = invoice.vatSubtotals.some((s) => s.category === 'AE');
+  const intraCommunity = invoice.vatSubtotals.some((s) => s.category === 'K');
+  const fields: DocumentFields = {
+    source: 'ubl',
+    isStatement: false,
+    counterparty: invoice.supplier.name,
+    invoiceNumber: invoice.number,
+    documentDate: invoice.issueDate,
+    currency: knownCurrency(invoice.currency),
+    currencyConfidence: 'hoog',
+    credit: sign < 0 ? true : undefined,
+    totalAmount: signed(inclVat),
+    vatAmount: signed(vat),
+    amountExclVat: signed(exclVat),
+    payableAmount: payable !== undefined && payable !== inclVat ? signed(payable) : undefined,
+    vatLines: invoice.vatSubtotals.map((s) => {
+      const l = { rate: s.rate ?? 0, base: sign * s.base, vat: sign * s.vat, category: s.category };
+      if (l.category === undefined) delete l.category;
+      return l;
+    }),
+    amountsConsistent:
+      exclVat !== undefined && vat !== undefined && inclVat !== undefined
+        ? Math.abs(exclVat + vat - inclVat) < 0.005
+        : undefined,
+    reverseCharge,
+    intraCommunity: intraCommunity ? true : undefined,
+    invoiceLike: true,
+    invoiceHeading: true,
+    iban: invoice.payment.iban,
+    vatNumber: invoice.supplier.vatNumber,
+    customerVatNumber: reverseCharge || intraCommunity ? invoice.customer.vatNumber : undefined,
+  };
+  for (const key of Object.keys(fields) as (keyof DocumentFields)[]) if (fields[key] === undefined) delete fields[key];
+  return fields;
+}

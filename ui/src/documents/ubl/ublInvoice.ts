@@ -1,0 +1,333 @@
+// A UBL 2.1 invoice or credit note read into one record. Paths go through direct children by local
+// name, so any namespace prefix (or none) reads the same, and a line's elements never stand in for
+// the document's own.
+
+export interface UblParty {
+  name?: string;
+  legalName?: string;
+  vatNumber?: string;
+  companyId?: string;
+  companyIdScheme?: string;
+  street?: string;
+  extraStreet?: string;
+  postalCode?: string;
+  city?: string;
+  country?: string;
+  email?: string;
+  phone?: string;
+}
+
+export interface UblPeriod {
+  start?: string;
+  end?: string;
+}
+
+export interface UblLine {
+  id?: string;
+  name?: string;
+  description?: string;
+  quantity?: number;
+  unit?: string;
+  unitPrice?: number;
+  baseQuantity?: number;
+  amount: number;
+  vatRate?: number;
+  vatCategory?: string;
+  period?: UblPeriod;
+  note?: string;
+}
+
+export interface UblAllowanceCharge {
+  charge: boolean;
+  amount: number;
+  reason?: string;
+  vatRate?: number;
+}
+
+export interface UblVatSubtotal {
+  category?: string;
+  rate?: number;
+  base: number;
+  vat: number;
+  exemptionReason?: string;
+}
+
+export interface UblTotals {
+  lines?: number;
+  exclVat?: number;
+  vat?: number;
+  inclVat?: number;
+  allowances?: number;
+  charges?: number;
+  prepaid?: number;
+  rounding?: number;
+  payable?: number;
+}
+
+export interface UblAttachment {
+  id?: string;
+  description?: string;
+  filename?: string;
+  mimeType?: string;
+  /** Base64 without white space. */
+  data?: string;
+  uri?: string;
+}
+
+export interface UblPayment {
+  iban?: string;
+  accountName?: string;
+  bic?: string;
+  reference?: string;
+  meansCode?: string;
+  mandateId?: string;
+  terms?: string;
+}
+
+export interface UblInvoice {
+  kind: 'factuur' | 'creditnota';
+  customization?: string;
+  number?: string;
+  issueDate?: string;
+  dueDate?: string;
+  typeCode?: string;
+  currency: string;
+  taxCurrency?: string;
+  taxCurrencyVat?: number;
+  notes: string[];
+  buyerReference?: string;
+  orderReference?: string;
+  contractReference?: string;
+  billingReference?: string;
+  period?: UblPeriod;
+  supplier: UblParty;
+  customer: UblParty;
+  delivery?: { date?: string; place?: string };
+  payment: UblPayment;
+  lines: UblLine[];
+  allowanceCharges: UblAllowanceCharge[];
+  vatSubtotals: UblVatSubtotal[];
+  totals: UblTotals;
+  attachments: UblAttachment[];
+}
+
+export const UBL_INVOICE_NS = 'urn:oasis:names:specification:ubl:schema:xsd:Invoice-2';
+export const UBL_CREDIT_NOTE_NS = 'urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2';
+const HEAD = 4000;
+const START_TAG_RE = /<([A-Za-z_][\w.-]*:)?(Invoice|CreditNote)[\s>]/;
+
+/** A UBL namespace near the top and an Invoice or CreditNote start tag. */
+export function isUblText(text: string): boolean {
+  const head = text.slice(0, HEAD);
+  return (head.includes(UBL_INVOICE_NS) || head.includes(UBL_CREDIT_NOTE_NS)) && START_TAG_RE.test(text);
+}
+
+export const INVALID_XML_TEXT = 'Ongeldige XML';
+export const NOT_UBL_TEXT = 'Geen UBL-factuur of -creditnota';
+
+function children(el: Element | undefined, name: string): Element[] {
+  if (!el) return [];
+  const out: Element[] = [];
+  for (let c = el.firstElementChild; c; c = c.nextElementSibling) if (c.localName === name) out.push(c);
+  return out;
+}
+
+/** The first element along a path of direct children. */
+function at(el: Element | undefined, path: string): Element | undefined {
+  let cur = el;
+  for (const name of path.split('/')) {
+    if (!cur) return undefined;
+    cur = children(cur, name)[0];
+  }
+  return cur;
+}
+
+function textOf(el: Element | undefined): string | undefined {
+  const t = el?.textContent?.trim();
+  return t ? t : undefined;
+}
+
+function text(el: Element | undefined, path: string): string | undefined {
+  return textOf(at(el, path));
+}
+
+function numberOf(el: Element | undefined): number | undefined {
+  // An empty text is absent before it is a number: Number('') is 0.
+  const t = textOf(el);
+  if (t === undefined) return undefined;
+  const n = Number(t);
+  return Number.isFinite(n) ? n : undefined;
+}
+
+function num(el: Element | undefined, path: string): number | undefined {
+  return numberOf(at(el, path));
+}
+
+function attr(el: Element | undefined, name: string): string | undefined {
+  const v = el?.getAttribute(name)?.trim();
+  return v ? v : undefined;
+}
+
+/** Copies the defined values only: a record never holds a key set to undefined. */
+function defined<T extends object>(value: T): T {
+  for (const key of Object.keys(value) as (keyof T)[]) if (value[key] === undefined) delete value[key];
+  return value;
+}
+
+function period(el: Element | undefined): UblPeriod | undefined {
+  if (!el) return undefined;
+  return defined({ start: text(el, 'StartDate'), end: text(el, 'EndDate') });
+}
+
+function party(el: Element | undefined): UblParty {
+  const p = at(el, 'Party');
+  const registration = text(p, 'PartyLegalEntity/RegistrationName');
+  const name = text(p, 'PartyName/Name') ?? registration;
+  const schemes = children(p, 'PartyTaxScheme');
+  const vat = schemes.find((s) => text(s, 'TaxScheme/ID')?.toUpperCase() === 'VAT') ?? schemes[0];
+  const address = at(p, 'PostalAddress');
+  const company = at(p, 'PartyLegalEntity/CompanyID');
+  return defined({
+    name,
+    legalName: registration !== undefined && registration !== name ? registration : undefined,
+    vatNumber: text(vat, 'CompanyID'),
+    companyId: textOf(company),
+    companyIdScheme: attr(company, 'schemeID'),
+    street: text(address, 'StreetName'),
+    extraStreet: text(address, 'AdditionalStreetName'),
+    postalCode: text(address, 'PostalZone'),
+    city: text(address, 'CityName'),
+    country: text(address, 'Country/IdentificationCode'),
+    email: text(p, 'Contact/ElectronicMail'),
+    phone: text(p, 'Contact/Telephone'),
+  });
+}
+
+function line(el: Element, credit: boolean): UblLine {
+  const quantity = at(el, credit ? 'CreditedQuantity' : 'InvoicedQuantity');
+  const descriptions = children(at(el, 'Item'), 'Description')
+    .map(textOf)
+    .filter((d): d is string => d !== undefined);
+  return defined({
+    id: text(el, 'ID'),
+    name: text(el, 'Item/Name'),
+    description: descriptions.length ? descriptions.join(' ') : undefined,
+    quantity: numberOf(quantity),
+    unit: attr(quantity, 'unitCode'),
+    unitPrice: num(el, 'Price/PriceAmount'),
+    baseQuantity: num(el, 'Price/BaseQuantity'),
+    amount: num(el, 'LineExtensionAmount') ?? 0,
+    vatRate: num(el, 'Item/ClassifiedTaxCategory/Percent'),
+    vatCategory: text(el, 'Item/ClassifiedTaxCategory/ID'),
+    period: period(at(el, 'InvoicePeriod')),
+    note: text(el, 'Note'),
+  });
+}
+
+function payment(root: Element): UblPayment {
+  const means = at(root, 'PaymentMeans');
+  const account = at(means, 'PayeeFinancialAccount');
+  return defined({
+    iban: text(account, 'ID')?.replace(/\s+/g, ''),
+    accountName: text(account, 'Name'),
+    bic: text(account, 'FinancialInstitutionBranch/ID'),
+    reference: text(means, 'PaymentID'),
+    meansCode: text(means, 'PaymentMeansCode'),
+    mandateId: text(means, 'PaymentMandate/ID'),
+    terms: text(root, 'PaymentTerms/Note'),
+  });
+}
+
+/** Parses an XML text that `isUblText` accepted; throws the Dutch reason when it is none. */
+export function parseUbl(xml: string): UblInvoice {
+  // UBL has no document type declaration; refusing one keeps entity expansion out of the parser.
+  if (/<!DOCTYPE|<!ENTITY/i.test(xml)) throw new Error(INVALID_XML_TEXT);
+  // The text is decoded already, so the declaration says nothing more; some parsers refuse its
+  // single-quoted form.
+  const body = xml.replace(/^\uFEFF?\s*<\?xml[^>]*\?>/, '');
+  const doc = new DOMParser().parseFromString(body, 'application/xml');
+  if (doc.getElementsByTagName('parsererror').length > 0) throw new Error(INVALID_XML_TEXT);
+  const root = doc.documentElement;
+  if (!root || (root.localName !== 'Invoice' && root.localName !== 'CreditNote')) throw new Error(NOT_UBL_TEXT);
+  const credit = root.localName === 'CreditNote';
+  const currency = text(root, 'DocumentCurrencyCode') ?? 'EUR';
+  const taxTotals = children(root, 'TaxTotal');
+  const chosen =
+    taxTotals.find((t) => attr(at(t, 'TaxAmount'), 'currencyID') === currency) ?? (taxTotals[0] as Element | undefined);
+  const taxCurrencyCode = text(root, 'TaxCurrencyCode');
+  const taxCurrencyTotal =
+    taxCurrencyCode !== undefined && taxCurrencyCode !== currency
+      ? taxTotals.find((t) => attr(at(t, 'TaxAmount'), 'currencyID') === taxCurrencyCode)
+      : undefined;
+  const monetary = at(root, 'LegalMonetaryTotal');
+  const delivery = at(root, 'Delivery');
+  return defined({
+    kind: credit ? 'creditnota' : 'factuur',
+    customization: text(root, 'CustomizationID'),
+    number: text(root, 'ID'),
+    issueDate: text(root, 'IssueDate'),
+    dueDate: text(root, 'DueDate') ?? text(root, 'PaymentMeans/PaymentDueDate'),
+    typeCode: text(root, credit ? 'CreditNoteTypeCode' : 'InvoiceTypeCode'),
+    currency,
+    taxCurrency: taxCurrencyTotal ? taxCurrencyCode : undefined,
+    taxCurrencyVat: taxCurrencyTotal ? num(taxCurrencyTotal, 'TaxAmount') : undefined,
+    notes: children(root, 'Note')
+      .map(textOf)
+      .filter((n): n is string => n !== undefined),
+    buyerReference: text(root, 'BuyerReference'),
+    orderReference: text(root, 'OrderReference/ID'),
+    contractReference: text(root, 'ContractDocumentReference/ID'),
+    billingReference: text(root, 'BillingReference/InvoiceDocumentReference/ID'),
+    period: period(at(root, 'InvoicePeriod')),
+    supplier: party(at(root, 'AccountingSupplierParty')),
+    customer: party(at(root, 'AccountingCustomerParty')),
+    delivery: delivery
+      ? defined({
+          date: text(delivery, 'ActualDeliveryDate'),
+          place: text(delivery, 'DeliveryLocation/Address/CityName'),
+        })
+      : undefined,
+    payment: payment(root),
+    lines: children(root, credit ? 'CreditNoteLine' : 'InvoiceLine').map((l) => line(l, credit)),
+    allowanceCharges: children(root, 'AllowanceCharge').map((a) =>
+      defined({
+        charge: text(a, 'ChargeIndicator') === 'true',
+        amount: num(a, 'Amount') ?? 0,
+        reason: text(a, 'AllowanceChargeReason'),
+        vatRate: num(a, 'TaxCategory/Percent'),
+      }),
+    ),
+    vatSubtotals: children(chosen, 'TaxSubtotal').map((s) =>
+      defined({
+        category: text(s, 'TaxCategory/ID'),
+        rate: num(s, 'TaxCategory/Percent'),
+        base: num(s, 'TaxableAmount') ?? 0,
+        vat: num(s, 'TaxAmount') ?? 0,
+        exemptionReason: text(s, 'TaxCategory/TaxExemptionReason'),
+      }),
+    ),
+    totals: defined({
+      lines: num(monetary, 'LineExtensionAmount'),
+      exclVat: num(monetary, 'TaxExclusiveAmount'),
+      vat: num(chosen, 'TaxAmount'),
+      inclVat: num(monetary, 'TaxInclusiveAmount'),
+      allowances: num(monetary, 'AllowanceTotalAmount'),
+      charges: num(monetary, 'ChargeTotalAmount'),
+      prepaid: num(monetary, 'PrepaidAmount'),
+      rounding: num(monetary, 'PayableRoundingAmount'),
+      payable: num(monetary, 'PayableAmount'),
+    }),
+    attachments: children(root, 'AdditionalDocumentReference').map((d) => {
+      const binary = at(d, 'Attachment/EmbeddedDocumentBinaryObject');
+      const data = binary?.textContent?.replace(/\s+/g, '');
+      return defined({
+        id: text(d, 'ID'),
+        description: text(d, 'DocumentDescription'),
+        filename: attr(binary, 'filename'),
+        mimeType: attr(binary, 'mimeCode'),
+        data: data ? data : undefined,
+        uri: text(d, 'Attachment/ExternalReference/URI'),
+      });
+    }),
+  });
+}
