@@ -1,12 +1,13 @@
 // Recognised document data against the real program: the data columns fill when the user asks to read
 // the folder, and the data panel shows each file's fields or the Dutch reason it has none.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { openApp, startBrowser, startProgram, type Running } from './harness';
 import { textPdf } from './files';
+import { ublXml } from '../src/documents/ubl/__corpus__/makeUbl';
 
 const source = join(__dirname, '..', '..');
 const shots = join(source, 'build', 'screenshots');
@@ -33,6 +34,20 @@ beforeAll(async () => {
         'IBAN NL91 ABNA 0417 1643 00',
       ],
     ]),
+  );
+  writeFileSync(
+    join(dir, 'e-factuur.xml'),
+    ublXml({
+      number: 'VF-2026-117',
+      issueDate: '2026-02-12',
+      supplierName: 'Drukkerij Visser B.V.',
+      supplierTradingName: null,
+      lines: [{ amount: 250, rate: 21, name: 'Drukwerk folders' }],
+      // A name from the XML that points outside the folder.
+      attachments: [
+        { filename: '../bijlage.pdf', mime: 'application/pdf', data: textPdf([['Bijlage']]).toString('base64') },
+      ],
+    }),
   );
   writeFileSync(join(dir, 'kapot.pdf'), '%PDF-1.4\nDit is geen echte PDF.\n');
   writeFileSync(join(dir, 'notitie.xml'), '<?xml version="1.0"?>\n<notitie>Bellen met de klant</notitie>\n');
@@ -64,11 +79,14 @@ describe('recognised data', () => {
       .first()
       .click();
     const bar = page.getByRole('status').filter({ hasText: 'nog niet gelezen' });
-    await expect.poll(() => seen(bar)).toContain('3 facturen en bonnen zijn nog niet gelezen');
+    await expect.poll(() => seen(bar)).toContain('4 facturen en bonnen zijn nog niet gelezen');
     await bar.getByRole('button', { name: 'Nu lezen' }).click();
     await expect.poll(() => seen(row('factuur-graaf.pdf')), { timeout: 30_000 }).toContain('€ 121,00');
     const text = await seen(row('factuur-graaf.pdf'));
     for (const value of ['Bakkerij de Graaf B.V.', '05-03-2026', '2026-041', '€ 21,00']) expect(text).toContain(value);
+    await expect.poll(() => seen(row('e-factuur.xml'))).toContain('€ 302,50');
+    const ubl = await seen(row('e-factuur.xml'));
+    for (const value of ['Drukkerij Visser B.V.', '12-02-2026', 'VF-2026-117', '€ 52,50']) expect(ubl).toContain(value);
     await page.screenshot({ path: join(shots, 'data-columns.png') });
   });
 
@@ -76,9 +94,30 @@ describe('recognised data', () => {
     ['factuur-graaf.pdf', 'Totaal incl. btw€ 121,00'],
     ['kapot.pdf', 'Dit bestand kon niet worden gelezen: het bestand is geen geldige PDF of is beschadigd'],
     ['notitie.xml', 'XML-bestand, maar geen UBL-factuur'],
+    ['e-factuur.xml', 'Uit de UBL-factuur'],
   ])('the data panel of %s shows "%s"', async (name, shown) => {
     await row(name).click();
-    await expect.poll(() => seen(panel().locator('header'))).toContain(name);
+    await expect.poll(() => seen(panel().locator('header').first())).toContain(name);
     await expect.poll(() => seen(panel()), { timeout: 30_000 }).toContain(shown);
+  });
+
+  test('an e-invoice is shown as an invoice, and its attachment is saved inside its folder', async () => {
+    await row('e-factuur.xml').click();
+    const invoice = panel().getByRole('article', { name: 'E-factuur' });
+    await expect.poll(() => seen(invoice), { timeout: 30_000 }).toContain('Drukwerk folders');
+    const text = await seen(invoice);
+    for (const shown of [
+      'Drukkerij Visser B.V.',
+      'FactuurnummerVF-2026-117',
+      'Totaal incl. btw€ 302,50',
+      '../bijlage.pdf',
+    ])
+      expect(text).toContain(shown);
+    await invoice.getByRole('button', { name: 'Opslaan' }).click();
+    await expect.poll(() => page.getByText('Bijlage opgeslagen').count()).toBeGreaterThan(0);
+    await expect.poll(() => existsSync(join(dir, '_bijlage.pdf'))).toBe(true);
+    expect(readdirSync(join(dir, '..')).includes('bijlage.pdf')).toBe(false);
+    await expect.poll(() => row('_bijlage.pdf').count()).toBe(1);
+    await page.screenshot({ path: join(shots, 'e-invoice.png') });
   });
 });

@@ -281,6 +281,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
           onOpenFile={(entry) => void actions.open(entry)}
           onRevealFile={(entry) => void actions.reveal(entry)}
           onCopy={(text, label) => copyText(text, label, show)}
+          onNotify={show}
         />
       </main>
       <TransferToast subscribe={listenTransferProgress} />

@@ -43,7 +43,11 @@ export function DataPanel({
     return (
       <p role="status" className="flex items-center gap-2 p-3 text-sm text-fg-subtle">
         <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
-        {file.kind === 'image' ? 'Tekst herkennen met Windows OCR…' : 'Tekst uit de PDF lezen…'}
+        {file.kind === 'image'
+          ? 'Tekst herkennen met Windows OCR…'
+          : file.kind === 'pdf'
+            ? 'Tekst uit de PDF lezen…'
+            : 'Gegevens lezen…'}
       </p>
     );
   }

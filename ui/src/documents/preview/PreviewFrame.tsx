@@ -11,6 +11,7 @@ import { HeicPreview, ImagePreview } from './ImagePreview';
 import { TextPreview } from './TextPreview';
 import { PdfPreview } from './PdfPreview';
 import { OfficePreview } from './OfficePreview';
+import { UblPreview, type Notice } from '../ubl/UblPreview';
 
 function useObservedSize(ref: React.RefObject<HTMLElement | null>): { width: number; height: number } {
   const [size, setSize] = useState({ width: 0, height: 0 });
@@ -27,7 +28,15 @@ function useObservedSize(ref: React.RefObject<HTMLElement | null>): { width: num
   return size;
 }
 
-export function PreviewFrame({ file, onOpen }: { file: FileEntry; onOpen?: () => void }) {
+export function PreviewFrame({
+  file,
+  onOpen,
+  onNotify,
+}: {
+  file: FileEntry;
+  onOpen?: () => void;
+  onNotify?: (notice: Notice) => void;
+}) {
   const scrollRef = useRef<HTMLDivElement>(null);
   const { width, height } = useObservedSize(scrollRef);
   const { previewFitHeight } = useDisplayPrefs();
@@ -57,6 +66,7 @@ export function PreviewFrame({ file, onOpen }: { file: FileEntry; onOpen?: () =>
               width={size.pageWidth}
               zoom={zoom}
               onOpen={onOpen}
+              onNotify={onNotify}
               onAspect={(value) => setAspect({ id: file.id, value })}
               maxImageHeight={size.maxImageHeight}
             />
@@ -134,6 +144,7 @@ export function PreviewContent({
   width,
   zoom,
   onOpen,
+  onNotify,
   onAspect,
   maxImageHeight,
 }: {
@@ -142,6 +153,7 @@ export function PreviewContent({
   width: number;
   zoom: number;
   onOpen?: () => void;
+  onNotify?: (notice: Notice) => void;
   onAspect?: (aspect: number) => void;
   maxImageHeight?: number;
 }) {
@@ -156,6 +168,8 @@ export function PreviewContent({
       return <ImagePreview file={file} onOpen={onOpen} maxHeight={maxImageHeight} />;
     case 'heic':
       return <HeicPreview file={file} onOpen={onOpen} maxHeight={maxImageHeight} />;
+    case 'ubl':
+      return <UblPreview file={file} onNotify={onNotify} />;
     case 'text':
       return <TextPreview file={file} />;
     default:

@@ -8,6 +8,7 @@ import { isFolderLike, typeNameOf } from '../../explorer/model/kinds';
 import { KindIcon } from '../../explorer/views/KindIcon';
 import { clampPanelWidth, panelCssWidth, resizeStep } from './frameSize';
 import type { CopyValue } from '../fields/DataPanel';
+import type { Notice } from '../ubl/UblPreview';
 import { defaultImagesToPdf, type ImagesToPdfChoice } from '../imagesToPdf';
 import { ImagesToPdfTab, imagesOf } from './ImagesToPdfTab';
 
@@ -29,6 +30,8 @@ export interface PreviewPanelProps {
   onOpenFile: (file: FileEntry) => void;
   onRevealFile: (file: FileEntry) => void;
   onCopy: CopyValue;
+  /** Shows a short message (a saved attachment, a failure) as the window's toast. */
+  onNotify?: (notice: Notice) => void;
   selectedFiles: readonly FileEntry[];
   onConvertToPdf: (images: FileEntry[], choice: ImagesToPdfChoice) => Promise<void>;
 }
@@ -67,7 +70,7 @@ export function PreviewPanel(p: PreviewPanelProps) {
               <ReportPreview
                 file={p.file}
                 copy={p.onCopy}
-                fallback={<PreviewFrame file={p.file} onOpen={() => p.onOpenFile(p.file!)} />}
+                fallback={<PreviewFrame file={p.file} onOpen={() => p.onOpenFile(p.file!)} onNotify={p.onNotify} />}
               />
               {isFolderLike(p.file) ? null : (
                 <QuickTools

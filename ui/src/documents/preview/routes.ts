@@ -1,19 +1,22 @@
 // Which view draws a file in the preview frame.
 import type { FileEntry } from '../../explorer/model/fileEntry';
+import { isPossibleUbl } from '../services';
 
-export type PreviewRoute = 'folder' | 'pdf' | 'office' | 'image' | 'heic' | 'text' | 'none';
+export type PreviewRoute = 'folder' | 'pdf' | 'office' | 'image' | 'heic' | 'ubl' | 'text' | 'none';
 
 export const WORD_EXTENSIONS = ['docx', 'docm', 'doc', 'rtf', 'odt'] as const;
 export const EXCEL_EXTENSIONS = ['xlsx', 'xlsm', 'xlsb', 'xls', 'ods'] as const;
 const OFFICE = new Set<string>([...WORD_EXTENSIONS, ...EXCEL_EXTENSIONS]);
 
-export function previewRoute(file: Pick<FileEntry, 'kind' | 'extension' | 'path'>): PreviewRoute {
+export function previewRoute(file: FileEntry): PreviewRoute {
   if (file.kind === 'folder' || file.kind === 'drive') return 'folder';
   if (!file.path) return 'none';
   if (file.kind === 'pdf') return 'pdf';
   if (OFFICE.has(file.extension)) return 'office';
   if (file.extension === 'heic' || file.extension === 'heif') return 'heic';
   if (file.kind === 'image') return 'image';
+  // A possible e-invoice; the view falls back to the text when it is none.
+  if (file.kind !== 'bank' && isPossibleUbl(file)) return 'ubl';
   // Bank files are text; until their own statement view exists they are shown as such.
   if (file.extension === 'csv' || file.kind === 'text' || file.kind === 'bank') return 'text';
   return 'none';
