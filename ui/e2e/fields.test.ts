@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { openApp, startBrowser, startProgram, type Running } from './harness';
+import { PDFDocument } from 'pdf-lib';
 import { textPdf } from './files';
 import { ublXml } from '../src/documents/ubl/__corpus__/makeUbl';
 
@@ -56,6 +57,13 @@ beforeAll(async () => {
   browser = await startBrowser();
   page = await openApp(browser, program);
   await page.setViewportSize({ width: 1600, height: 1000 });
+  // A scanned invoice (a PDF of one image, no text layer) and a receipt photographed a quarter turn off.
+  const scan = await drawnPng(SCAN_LINES, 0);
+  const pdf = await PDFDocument.create();
+  const image = await pdf.embedPng(scan);
+  pdf.addPage([595, 842]).drawImage(image, { x: 0, y: 0, width: 595, height: 842 });
+  writeFileSync(join(dir, 'scan-factuur.pdf'), await pdf.save());
+  writeFileSync(join(dir, 'bon-gedraaid.png'), await drawnPng(RECEIPT_LINES, 90));
   await page.goto(`${program.origin}/?map=${encodeURIComponent(dir)}`);
   await page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
 }, 60_000);
@@ -66,12 +74,58 @@ afterAll(async () => {
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
+const SCAN_LINES = [
+  'Installatiebedrijf Bos B.V.',
+  'Industrieweg 12, 3542 AD Utrecht',
+  'FACTUUR',
+  'Factuurnummer: 2026-0311',
+  'Factuurdatum: 14-01-2026',
+  'Onderhoud cv-ketel 400,00',
+  'Subtotaal 400,00',
+  'Btw 21% 84,00',
+  'Totaal 484,00',
+];
+const RECEIPT_LINES = [
+  'Koffiebar De Molen',
+  'Molenstraat 3, Haarlem',
+  'Bonnummer: 7781',
+  'Datum: 20-02-2026',
+  'Subtotaal 18,35',
+  'Btw 9% 1,65',
+  'Totaal 20,00',
+];
+
+/** Lines of black text on white, drawn by the browser at scanner resolution, turned by `degrees`. */
+async function drawnPng(lines: string[], degrees: 0 | 90): Promise<Buffer> {
+  const base64 = await page.evaluate(
+    async ([lines, degrees]) => {
+      const w = 1240;
+      const h = 1754;
+      const c = document.createElement('canvas');
+      [c.width, c.height] = degrees ? [h, w] : [w, h];
+      const g = c.getContext('2d')!;
+      g.fillStyle = '#fff';
+      g.fillRect(0, 0, c.width, c.height);
+      if (degrees) {
+        g.translate(c.width, 0);
+        g.rotate(Math.PI / 2);
+      }
+      g.fillStyle = '#000';
+      g.font = '40px "DejaVu Sans"';
+      lines.forEach((line, i) => g.fillText(line, 100, 160 + i * 80));
+      return c.toDataURL('image/png').split(',')[1];
+    },
+    [lines, degrees] as const,
+  );
+  return Buffer.from(base64, 'base64');
+}
+
 const row = (name: string): Locator => page.locator('[role=option]', { has: page.getByText(name, { exact: true }) });
 const panel = (): Locator => page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
 const seen = async (l: Locator) => ((await l.textContent()) ?? '').replace(/\u00a0/g, ' ');
 
 describe('recognised data', () => {
-  test('"Nu lezen" fills the data columns of a text PDF', async () => {
+  test('"Nu lezen" fills the data columns of a text PDF, a scan, a turned photo and an e-invoice', async () => {
     await page.getByRole('listbox', { name: 'Bestanden' }).focus();
     await page.keyboard.press('Control+Shift+Digit6');
     await page
@@ -79,7 +133,7 @@ describe('recognised data', () => {
       .first()
       .click();
     const bar = page.getByRole('status').filter({ hasText: 'nog niet gelezen' });
-    await expect.poll(() => seen(bar)).toContain('4 facturen en bonnen zijn nog niet gelezen');
+    await expect.poll(() => seen(bar)).toContain('6 facturen en bonnen zijn nog niet gelezen');
     await bar.getByRole('button', { name: 'Nu lezen' }).click();
     await expect.poll(() => seen(row('factuur-graaf.pdf')), { timeout: 30_000 }).toContain('€ 121,00');
     const text = await seen(row('factuur-graaf.pdf'));
@@ -87,8 +141,17 @@ describe('recognised data', () => {
     await expect.poll(() => seen(row('e-factuur.xml'))).toContain('€ 302,50');
     const ubl = await seen(row('e-factuur.xml'));
     for (const value of ['Drukkerij Visser B.V.', '12-02-2026', 'VF-2026-117', '€ 52,50']) expect(ubl).toContain(value);
+    // Scans and photos go through OCR, which takes longer.
+    for (const [name, values] of [
+      ['scan-factuur.pdf', ['€ 484,00', '€ 84,00', 'Installatiebedrijf Bos B.V.', '14-01-2026', '2026-0311']],
+      ['bon-gedraaid.png', ['€ 20,00', '€ 1,65', 'Koffiebar De Molen', '20-02-2026', '7781']],
+    ] as const) {
+      await expect.poll(() => seen(row(name)), { timeout: 120_000 }).toContain(values[0]);
+      const text = await seen(row(name));
+      for (const value of values) expect(text, name).toContain(value);
+    }
     await page.screenshot({ path: join(shots, 'data-columns.png') });
-  });
+  }, 300_000);
 
   test.each([
     ['factuur-graaf.pdf', 'Totaal incl. btw€ 121,00'],

@@ -4,7 +4,11 @@ import type { FileEntry } from '../../explorer/model/fileEntry';
 import { fileUrl } from '../../explorer/model/fileContents';
 import { indexDocumentFields } from '../../explorer/state/contentIndex';
 import { loadVatCheck } from '../../vat/vatCheckStore';
-import { withPdfDocument } from '../pdfDocument';
+import type { PDFDocumentProxy } from 'pdfjs-dist';
+import { openPdfDocument, withPdfDocument } from '../pdfDocument';
+import { createOcr, readingText, type OcrReading } from '../ocr/ocrReadings';
+import { pageRenderer } from '../ocr/renderPage';
+import { ocrFields } from './ocrFields';
 import { extractDocumentFields } from '../recognition/extract';
 import type { DocumentFields } from '../recognition/record';
 import { createFieldsPipeline, fileKey, type PdfMode } from './fieldsPipeline';
@@ -14,30 +18,76 @@ import { ublFields } from '../ubl/ublFields';
 import { bankXmlFields } from './bankXml';
 import type { LiveSources } from './liveFields';
 import { pdfErrorText } from './pdfErrors';
-import { pdfText, sharedPdfText } from './pdfText';
+import { pdfText, sharedPdfText, TEXT_PAGES } from './pdfText';
 
 export const NO_PATH_TEXT = 'Bestand heeft geen pad op schijf';
+
+export const ocr = createOcr();
+
+/** OCR of the first pages of a PDF without a text layer; the language is the first page's. */
+async function scannedPdfFields(file: FileEntry, doc: PDFDocumentProxy, today: Date): Promise<DocumentFields | null> {
+  const key = fileKey(file);
+  const pages: OcrReading[] = [];
+  for (let n = 1; n <= Math.min(doc.numPages, TEXT_PAGES); n++)
+    pages.push(await ocr.ocrPdfPage(pageRenderer(doc, n), n, key));
+  const text = pages.map(readingText).join('\n');
+  if (!text.trim()) return null;
+  const found = extractDocumentFields(text, 'ocr', today);
+  const fields = found ? { ...found, ocrLanguage: pages[0].language } : null;
+  indexDocumentFields(file, fields, text);
+  return fields;
+}
 
 export async function pdfFields(file: FileEntry, mode: PdfMode, today = new Date()): Promise<DocumentFields | null> {
   if (!file.path) throw new Error(NO_PATH_TEXT);
   const url = fileUrl(file);
+  const read = async (doc: PDFDocumentProxy, text: string) => {
+    if (text.trim()) {
+      const fields = extractDocumentFields(text, 'pdf-tekst', today) ?? null;
+      indexDocumentFields(file, fields, text);
+      return fields;
+    }
+    return ocr.available() ? scannedPdfFields(file, doc, today) : null;
+  };
+  let doc: PDFDocumentProxy;
   let text: string;
+  if (mode === 'los') {
+    let opened = false;
+    try {
+      return await withPdfDocument(url, async (d) => {
+        opened = true;
+        let t: string;
+        try {
+          t = await pdfText(d);
+        } catch (e) {
+          throw new Error(pdfErrorText(e));
+        }
+        return read(d, t);
+      });
+    } catch (e) {
+      // Failures after the opening carry their own text (OCR answers in Dutch).
+      throw opened ? e : new Error(pdfErrorText(e));
+    }
+  }
   try {
-    text =
-      mode === 'gedeeld' ? await sharedPdfText(fileKey(file), url) : await withPdfDocument(url, (doc) => pdfText(doc));
+    [doc, text] = await Promise.all([openPdfDocument(fileKey(file), url), sharedPdfText(fileKey(file), url)]);
   } catch (e) {
     throw new Error(pdfErrorText(e));
   }
-  if (!text.trim()) return null;
-  const fields = extractDocumentFields(text, 'pdf-tekst', today) ?? null;
-  indexDocumentFields(file, fields, text);
+  return read(doc, text);
+}
+
+async function imageFields(file: FileEntry): Promise<DocumentFields | null> {
+  const reading = await ocr.ocrFileReading(file);
+  const fields = await ocrFields(file, reading, ocr);
+  indexDocumentFields(file, fields, readingText(reading));
   return fields;
 }
 
 export const windowPipeline = createFieldsPipeline({
   loadVatCheck,
   pdfFields: (file, mode) => pdfFields(file, mode),
-  imageFields: null,
+  imageFields: ocr.available() ? imageFields : null,
   ublFields: async (file) => {
     const invoice = await readUbl(file);
     return invoice ? ublFields(invoice) : null;
