@@ -1,6 +1,6 @@
 // Finding out whether a selected file is an auditfile, and loading it through the worker.
 import type { FileEntry } from '../../explorer/model/fileEntry';
-import { promiseCache } from '../../documents/preview/promiseCache';
+import { promiseCache } from '../../common/fifoPromiseCache';
 import { AUDITFILE_SIZE_LIMIT } from '../services';
 import type { AuditfileClient } from './client';
 import { decodeAuditfileHead, detectAuditfile } from './decode';
