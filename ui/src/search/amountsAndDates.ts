@@ -52,7 +52,8 @@ export function parseAmountRange(text: string): AmountRange | null {
  * signed range could never match).
  */
 export function absoluteRange(r: AmountRange): AmountRange {
-  if (r.min >= 0) return r;
+  // "<500" keeps its open lower end: over absolute values it already means 0 to 499,99.
+  if (r.min >= 0 || (r.min === -Infinity && r.max >= 0)) return r;
   if (r.max <= 0) return { min: -r.max, max: -r.min };
   return { min: 0, max: Math.max(-r.min, r.max) };
 }

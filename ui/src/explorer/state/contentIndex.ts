@@ -37,6 +37,8 @@ export interface ContentIndexView {
   moveIndexRecord(oldPath: string, newPath: string): void;
   /** Stores a document reading (its text only for text and OCR readings). */
   indexDocumentFields?(entry: FileEntry, fields: DocumentFields | null, text: string | null): void;
+  /** Forgets the records of deleted files and of everything below deleted folders. */
+  removeIndexRecords?(paths: readonly string[]): void;
 }
 
 const noIndex: ContentIndexView = {

@@ -265,6 +265,7 @@ export class ExplorerStore {
   removeFiles = async (files: FileEntry[]): Promise<void> => {
     const focus = focusAfterRemoval(this.visibleFiles(), files);
     await this.fs.remove(files);
+    contentIndex().removeIndexRecords?.(files.filter((f) => f.path).map((f) => f.path!));
     await this.refresh();
     this.set({ selection: focus === null ? emptySelection() : only(focus) });
     this.bump();
