@@ -6,11 +6,10 @@ import { ToastProvider } from './shell/toasts';
 import './shell/styles.css';
 import { provideDocumentConverters, provideFieldsReader } from './documents/services';
 import { provideAuditfileConverter } from './bookkeeping/services';
-import { memoryContentIndex } from './documents/pipeline/memoryIndex';
-import { provideContentIndex } from './explorer/state/contentIndex';
+import { installSearch } from './search/install';
 
-// This window's readings, until the search's stored index takes over.
-provideContentIndex(memoryContentIndex());
+// The search's stored content index, which the field pipeline's readings fill.
+installSearch();
 provideDocumentConverters(() => import('./documents/windowConverters').then((m) => m.windowConverters));
 provideAuditfileConverter(() => import('./bookkeeping/auditfile/convert').then((m) => m.hostAuditfileConverter));
 // The reader loads with its first file, as the preview's recognition does.

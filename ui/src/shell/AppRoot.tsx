@@ -3,7 +3,7 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { runningInShell } from '../platform';
 import type { FileEntry } from '../explorer/model/fileEntry';
-import { isDiskLocation, PC } from '../explorer/model/location';
+import { isDiskLocation, isSearchLocation, PC, searchLocation } from '../explorer/model/location';
 import { fileSystem } from '../explorer/fs/fileSystem';
 import type { FileSystem } from '../explorer/fs/types';
 import { useViewMode } from '../explorer/views/viewModes';
@@ -138,6 +138,16 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     refuse: show,
     copy: (i, paths) => void actions.copyInto(i, paths),
   });
+  const focusSearch = (i: number) =>
+    requestAnimationFrame(() =>
+      sectionRefs[i].current?.querySelector<HTMLInputElement>('[data-search-input]')?.focus(),
+    );
+  const startSearch = (i: number) => {
+    const x = latest.current.panes[i].explorer;
+    if (!x.location || x.location === PC) return;
+    if (isSearchLocation(x.location)) focusSearch(i);
+    else void x.navigate(searchLocation(x.location, '')).then((ok) => ok && focusSearch(i));
+  };
   const toggleDataColumns = () => {
     // Data columns live in the details view.
     if (!latest.current.dataColumns && latest.current.view !== 'details') setView('details');
@@ -170,6 +180,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
       field?.focus();
       field?.select();
     },
+    startSearch: (i) => startSearch(i),
     setView,
     setTheme: theme.setPreference,
     toggleSidebar: () => setSidebarCollapsed((c) => !c),
@@ -261,6 +272,8 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
               onToggleDataColumns={toggleDataColumns}
               onFilterKeyDown={(e) => filterFieldKey(e, latest.current.panes[i].explorer, () => focusList(i))}
               onEscape={() => escapeInList(latest.current.panes[i].explorer)}
+              onSearch={() => startSearch(i)}
+              onFocusList={() => focusList(i)}
               view={view}
               renamingId={renaming?.id ?? null}
               renderRename={renderRename}

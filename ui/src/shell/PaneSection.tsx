@@ -1,6 +1,15 @@
 // One pane of the window: tabs (when on), navigation bar and file list, with the drop overlay.
 import { useRef, type KeyboardEvent, type ReactNode, type RefObject } from 'react';
-import { breadcrumbs, isDiskLocation, normalizeAddress, parseSearchLocation, PC } from '../explorer/model/location';
+import {
+  breadcrumbs,
+  isDiskLocation,
+  normalizeAddress,
+  parseSearchLocation,
+  PC,
+  searchLocation,
+} from '../explorer/model/location';
+import { SearchBar } from '../search/SearchBar';
+import { readIntoIndex } from '../search/contentReading';
 import { conversionOffers } from '../documents/services';
 import { inheritedFolderMarking, folderMarking } from '../vat/folderMarkings';
 import { FileContextMenu, type OpenWithHandlers } from './FileContextMenu';
@@ -62,6 +71,8 @@ export interface PaneSectionProps {
   onToggleDataColumns: () => void;
   onFilterKeyDown: (e: KeyboardEvent<HTMLInputElement>) => void;
   onEscape: () => void;
+  onSearch: () => void;
+  onFocusList: () => void;
   dropOverlay: string | null;
   view: ViewModeId;
   renamingId: string | null;
@@ -71,6 +82,7 @@ export interface PaneSectionProps {
 export function PaneSection(p: PaneSectionProps) {
   const x = p.pane.explorer;
   const crumbs = x.location ? breadcrumbs(x.location, p.driveLabels) : [];
+  const search = x.location ? parseSearchLocation(x.location) : null;
   const labelFor = (l: string | null) => locationLabel(l, p.driveLabels) ?? 'Nieuw tabblad';
   // The entries the open menu acts on, fixed by the right click that opened it.
   const menuEntries = useRef<FileEntry[]>([]);
@@ -126,10 +138,22 @@ export function PaneSection(p: PaneSectionProps) {
         onTogglePreview={p.onTogglePreview}
         dataColumns={p.dataColumns}
         onToggleDataColumns={p.onToggleDataColumns}
-        onSearch={null}
+        onSearch={x.location && x.location !== PC ? p.onSearch : null}
         onPalette={p.onPalette}
         hotkeys={p.navHotkeys}
       />
+      {search ? (
+        <SearchBar
+          key={search.root}
+          location={x.location!}
+          rootLabel={locationLabel(search.root, p.driveLabels) ?? search.root}
+          onQueryChange={(text) => void x.replace(searchLocation(search.root, text))}
+          onExit={() => void x.navigate(search.root).then(p.onFocusList)}
+          onFocusList={p.onFocusList}
+          onRefresh={() => void x.refresh()}
+          read={readIntoIndex}
+        />
+      ) : null}
       <FileList
         entries={x.visibleFiles}
         orderedCount={x.orderedCount}

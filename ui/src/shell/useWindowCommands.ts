@@ -40,6 +40,7 @@ export interface WindowControls {
   setActivePane: (index: number) => void;
   editAddress: (pane: number) => void;
   focusFilter: (pane: number) => void;
+  startSearch: (pane: number) => void;
   setView: (mode: ViewModeId) => void;
   setTheme: (theme: ThemePreference) => void;
   toggleSidebar: () => void;
@@ -79,6 +80,7 @@ function commandActions(c: WindowControls): CommandActions {
     setMarking: (location, marking) => setFolderMarkings([location], marking),
     navigate: (location) => void explorer().navigate(location),
     focusFilter: () => c.focusFilter(c.latest().active),
+    search: () => c.startSearch(c.latest().active),
     clearFilter: () => {
       explorer().setQuery('');
       explorer().setTypeFilter(null);

@@ -93,6 +93,8 @@ export interface CommandActions {
   setMarking: (location: string, marking: FolderMarking | null) => void;
   navigate: (location: string) => void;
   focusFilter: () => void;
+  /** Opens a search of the current folder, or focuses the search field of a search already shown. */
+  search: () => void;
   clearFilter: () => void;
   newWindow: (location: string | null) => void;
   newTab: (location: string | null) => void;
@@ -457,6 +459,19 @@ function navigationCommands(s: CommandState): Command[] {
   ];
 }
 
+const searchWords = [
+  'zoeken',
+  'vinden',
+  'bedrag',
+  'factuurbedrag',
+  'iban',
+  'factuurnummer',
+  'btw-nummer',
+  'relatie',
+  'status',
+  'submappen',
+];
+
 function layoutCommands(s: CommandState): Command[] {
   const a = s.actions;
   const f = s.focused;
@@ -486,6 +501,16 @@ function layoutCommands(s: CommandState): Command[] {
   });
   const tabWords = ['tabblad', 'tab'];
   return [
+    {
+      id: 'search',
+      label: 'Zoeken in deze map en submappen',
+      group: 'Navigatie',
+      icon: Search,
+      hotkeys: [hotkeyMap.search],
+      keywords: searchWords,
+      disabledReason: !s.location || s.location === PC ? 'Open eerst een map om in te zoeken' : undefined,
+      run: a.search,
+    },
     {
       id: 'new-window',
       label: folderTarget ? `Open ${f!.name} in een nieuw venster` : 'Nieuw venster',
