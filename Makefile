@@ -44,6 +44,7 @@ bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== startup"; node bench/startup.mjs
 	@echo "== file list"; node bench/file_list.mjs
+	@echo "== search"; node bench/search.mjs
 	@echo "== thumbnails"; node bench/thumbnails.mjs
 	@echo "== preview"; node bench/preview.mjs
 	@echo "== fields"; node bench/fields.mjs

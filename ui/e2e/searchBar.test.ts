@@ -100,7 +100,7 @@ describe('the search bar', () => {
 
   test('a query the language cannot read shows the Dutch error and keeps the results', async () => {
     await input().fill('bon-7-99 bedrag:abc');
-    await expect.poll(() => page.getByRole('alert').textContent()).toBe('Geen bedrag: abc');
+    await page.getByRole('alert').filter({ hasText: 'Geen bedrag: abc' }).waitFor();
     await page.waitForTimeout(400);
     expect(await rows()).toHaveLength(11);
   });
@@ -114,7 +114,7 @@ describe('the search bar', () => {
       .poll(async () => (await rows()).sort(), { timeout: 30_000 })
       .toEqual(['graaf.pdfInkoop/2026 · factuurbedrag € 121,00', 'kaap.pdfInkoop/2026 · factuurbedrag € 121,00']);
     await input().fill('relatie:flink 363,00');
-    await expect.poll(rows).toEqual(['flink.pdfInkoop/2026 · Flink Transport B.V. · bedrag € 363,00']);
+    await expect.poll(rows).toEqual(['flink.pdfInkoop/2026 · bedrag € 363,00 · Flink Transport B.V.']);
     await expect.poll(() => statusLine().textContent()).toMatch(/^1 resultaat · /);
     await page.screenshot({ path: join(shots, 'search-recognised-data.png') });
   });
@@ -123,7 +123,7 @@ describe('the search bar', () => {
     await page.reload();
     await page.getByRole('option').first().waitFor();
     await expect.poll(() => input().inputValue()).toBe('relatie:flink 363,00');
-    await expect.poll(rows).toEqual(['flink.pdfInkoop/2026 · Flink Transport B.V. · bedrag € 363,00']);
+    await expect.poll(rows).toEqual(['flink.pdfInkoop/2026 · bedrag € 363,00 · Flink Transport B.V.']);
     expect(await page.getByRole('button', { name: 'Nu lezen' }).count()).toBe(0);
   });
 

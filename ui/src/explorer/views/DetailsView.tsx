@@ -324,7 +324,7 @@ const DetailsRow = memo(function DetailsRow(p: RowProps) {
                 <KindIcon kind={entry.kind} />
                 {p.renaming && p.renderRename ? p.renderRename(entry) : <NameText entry={entry} />}
                 {entry.searchHint ? (
-                  <span className="shrink-0 truncate text-2xs text-fg-subtle">{entry.searchHint}</span>
+                  <span className="min-w-0 flex-1 truncate text-2xs text-fg-subtle">{entry.searchHint}</span>
                 ) : null}
                 {currency ? (
                   <span className="shrink-0 rounded bg-surface-3 px-1 font-mono text-2xs text-fg-muted">
