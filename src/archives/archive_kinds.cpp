@@ -16,6 +16,7 @@
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
 #include "common/unicode.hpp"
+#include "common/user_file.hpp"
 
 namespace od::archives {
 
@@ -44,19 +45,11 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 }
 
 std::size_t read_head(const std::string& path, unsigned char* buf, std::size_t max) {
-  if (has_embedded_nul(path)) return 0;
   // Only regular files are read: a FIFO or device named like an archive must not block or be consumed.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return 0;
-  struct stat st {};
-  ssize_t n = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    do {
-      n = ::read(fd, buf, max);
-    } while (n < 0 && errno == EINTR);
-  }
-  ::close(fd);
-  return n > 0 ? static_cast<std::size_t>(n) : 0;
+  UserFile file;
+  std::size_t n = 0;
+  if (file.open(path) || file.read_start(buf, max, n)) return 0;
+  return n;
 }
 
 Result<Listing> list_tar(const std::string& path, bool gz, std::size_t keep) {
@@ -79,9 +72,9 @@ Result<Listing> list_tar(const std::string& path, bool gz, std::size_t keep) {
 }
 
 Result<Listing> list_gz(const std::string& path) {
-  if (has_embedded_nul(path)) return fail(describe_io_error(lossy_utf8(path), EINVAL));
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail(describe_io_error(lossy_utf8(path), errno));
+  UserFile file;
+  if (auto error = file.open(path)) return fail(describe_io_error(display_path(path), error));
+  const int fd = file.fd();
   std::uint64_t size = 0;
   unsigned char b[4];
   off_t end = ::lseek(fd, 0, SEEK_END);
@@ -92,7 +85,6 @@ Result<Listing> list_gz(const std::string& path) {
     } while (n < 0 && errno == EINTR);
     if (n == 4) size = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint64_t>(b[3]) << 24);
   }
-  ::close(fd);
   Listing listing;
   listing.add({gz_member_name(path), false, size});
   return listing;

@@ -10,6 +10,7 @@
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
 #include "common/unicode.hpp"
+#include "common/user_file.hpp"
 
 namespace od::archives {
 
@@ -67,13 +68,9 @@ Result<std::size_t> FileReader::read(std::uint8_t* out, std::size_t max) {
 }
 
 Result<std::unique_ptr<FileReader>> open_buffered(const std::string& path) {
-  if (has_embedded_nul(path)) return fail(describe_io_error(lossy_utf8(path), EINVAL));
-  // O_NONBLOCK: a FIFO named like an archive must not hang the open.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail(describe_io_error(lossy_utf8(path), errno));
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return std::make_unique<FileReader>(fd);
+  UserFile file;
+  if (auto error = file.open(path)) return fail(describe_io_error(display_path(path), error));
+  return std::make_unique<FileReader>(file.release());
 }
 
 GzipReader::GzipReader(ByteReader& source, Framing framing)

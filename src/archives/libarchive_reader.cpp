@@ -17,6 +17,7 @@
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
 #include "common/unicode.hpp"
+#include "common/user_file.hpp"
 
 namespace od::archives {
 
@@ -83,11 +84,10 @@ std::vector<std::string> rar_volume_names(const std::string& path) {
 
 // Whether the archive's main header marks it as one volume of a set (RAR 4 and RAR 5).
 bool rar_is_volume(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  UserFile file;
   std::uint8_t b[64] = {};
-  ssize_t n = ::pread(fd, b, sizeof b, 0);
-  ::close(fd);
+  std::size_t n = 0;
+  if (file.open(path) || file.read_start(b, sizeof b, n)) return false;
   if (n < 13 || std::memcmp(b, "Rar!\x1A\x07", 6) != 0) return false;
   if (b[6] == 0x00) return b[9] == 0x73 && (b[10] & 0x01) != 0;  // RAR 4: main header flags
   if (b[6] != 0x01 || b[7] != 0x00) return false;
@@ -129,13 +129,13 @@ std::string error_text(archive* a, ArchiveKind kind, bool in_data, bool volume =
 
 Result<ArchiveHandle> open_archive(const std::string& path, ArchiveKind kind,
                                    const std::optional<std::string>& password, Fd& fd_out, bool& volume) {
-  if (has_embedded_nul(path)) return fail(describe_io_error(lossy_utf8(path), EINVAL));
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+  UserFile file;
+  if (auto error = file.open(path)) {
     if (kind == ArchiveKind::Rar) return fail(rar_error_text(15, RarStep::Open, false));
-    return fail(describe_io_error(lossy_utf8(path), errno));
+    return fail(describe_io_error(display_path(path), error));
   }
-  fd_out = Fd(fd);
+  const int fd = file.fd();
+  fd_out = Fd(file.release());
   ArchiveHandle a(archive_read_new());
   if (kind == ArchiveKind::SevenZip) {
     archive_read_support_format_7zip(a.get());

@@ -20,6 +20,7 @@
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
 #include "common/unicode.hpp"
+#include "common/user_file.hpp"
 
 extern char** environ;
 
@@ -163,12 +164,9 @@ std::string failure_text(int exit_code, const std::string& output) {
 }
 
 Result<Fd> open_archive(const std::string& path) {
-  if (has_embedded_nul(path)) return fail(describe_io_error(lossy_utf8(path), EINVAL));
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail(describe_io_error(lossy_utf8(path), errno));
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return Fd(fd);
+  UserFile file;
+  if (auto error = file.open(path)) return fail(describe_io_error(display_path(path), error));
+  return Fd(file.release());
 }
 
 Result<void> check_password(const std::string& password) {

@@ -18,6 +18,7 @@
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
 #include "common/unicode.hpp"
+#include "common/user_file.hpp"
 
 namespace od::archives {
 
@@ -48,9 +49,9 @@ struct OpenedZip {
 };
 
 Result<OpenedZip> open_zip(const std::string& path) {
-  if (has_embedded_nul(path)) return fail(describe_io_error(lossy_utf8(path), EINVAL));
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail(describe_io_error(lossy_utf8(path), errno));
+  UserFile file;
+  if (auto error = file.open(path)) return fail(describe_io_error(display_path(path), error));
+  int fd = file.release();
   OpenedZip out;
   if (auto dir = read_zip_directory_fd(fd)) out.directory = std::move(*dir);
   struct stat st {};
@@ -199,16 +200,10 @@ bool is_dir_name(std::string_view name) {
 // The first `keep` entries from our own walk of the directory, the rest only counted; none when the walk
 // cannot follow the file (the library then answers, with its own text for what is wrong).
 std::optional<Listing> list_zip_head(const std::string& path, std::size_t keep) {
-  if (has_embedded_nul(path)) return std::nullopt;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  const auto size = static_cast<std::uint64_t>(st.st_size);
+  UserFile file;
+  if (file.open(path)) return std::nullopt;
+  int fd = file.fd();
+  const std::uint64_t size = file.size();
   Listing listing;
   listing.keep = keep;
   bool usable = true;

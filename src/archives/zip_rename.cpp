@@ -21,6 +21,7 @@
 #include "common/paths.hpp"
 #include "common/staged_file.hpp"
 #include "common/unicode.hpp"
+#include "common/user_file.hpp"
 
 namespace od::archives {
 
@@ -291,8 +292,9 @@ Result<std::string> rename_in_archive(const std::string& path, const std::string
 
   auto lock = lock_for(path);
   std::lock_guard guard(*lock);
-  int src = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (src < 0) return fail(describe_io_error(display_path(path), errno));
+  UserFile source;
+  if (auto error = source.open(path)) return fail(describe_io_error(display_path(path), error));
+  const int src = source.release();
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }

@@ -9,19 +9,24 @@
 namespace od {
 namespace {
 
+// The path as the page sent it: the native path back in its text form.
 std::string too_large_text(const std::string& path) {
-  return "Kan " + path + " niet lezen: het bestand is groter dan 512 MiB";
+  return "Kan " + display_path(path) + " niet lezen: het bestand is groter dan 512 MiB";
 }
 
-std::string read_error_text(const std::string& path, int err) {
-  switch (kind_from_errno(err)) {
-    case IoErrorKind::NotFound:
-      return "Bestand niet gevonden: " + path;
-    case IoErrorKind::PermissionDenied:
-      return "Geen toegang tot " + path;
-    default:
-      return "Kan " + path + " niet lezen: " + system_error_text(err);
+std::string read_error_text(const std::string& path, const ReadOutcome& read) {
+  const std::string shown = display_path(path);
+  if (read.problem != ReadOutcome::Problem::NotRegularFile) {
+    switch (kind_from_errno(read.error)) {
+      case IoErrorKind::NotFound:
+        return "Bestand niet gevonden: " + shown;
+      case IoErrorKind::PermissionDenied:
+        return "Geen toegang tot " + shown;
+      default:
+        break;
+    }
   }
+  return "Kan " + shown + " niet lezen: " + error_code_text(read.code());
 }
 
 std::string save_error_text(const std::string& target, int err) {
@@ -34,7 +39,7 @@ Result<std::string> read_input_file(const std::string& path) {
   std::string bytes;
   const ReadOutcome read = read_whole_file(path, max_input_bytes, bytes);
   if (read.problem == ReadOutcome::Problem::TooLarge) return fail(too_large_text(path));
-  if (!read) return fail(read_error_text(path, read.error));
+  if (!read) return fail(read_error_text(path, read));
   return bytes;
 }
 

@@ -1,12 +1,10 @@
 #include "common/file_io.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "common/fd.hpp"
+#include "common/user_file.hpp"
 
 namespace od {
 namespace {
@@ -22,27 +20,31 @@ template <class Bytes>
 ReadOutcome read_into(const std::string& path, std::uint64_t cap, Bytes& out) {
   using Problem = ReadOutcome::Problem;
   out.clear();
-  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return {Problem::CannotOpen, errno};
-  struct stat st {};
-  if (::fstat(file.get(), &st) != 0) return {Problem::CannotRead, errno};
-  if (S_ISREG(st.st_mode)) {
-    if (static_cast<std::uint64_t>(st.st_size) > cap) return {Problem::TooLarge, 0};
-    out.reserve(static_cast<std::size_t>(st.st_size));
+  UserFile file;
+  if (const std::error_code error = file.open(path)) {
+    if (is_not_a_regular_file(error)) return {Problem::NotRegularFile, 0};
+    return {error.value() == EISDIR ? Problem::CannotRead : Problem::CannotOpen, error.value()};
   }
+  if (file.size() > cap) return {Problem::TooLarge, 0};
+  out.reserve(static_cast<std::size_t>(file.size()));
   char chunk[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
+    const ssize_t n = ::read(file.fd(), chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return refuse(out, Problem::CannotRead, errno);
     if (n == 0) return {};
-    // The size can grow while it is read, and other files tell none.
+    // The size can grow while it is read.
     if (out.size() + static_cast<std::size_t>(n) > cap) return refuse(out, Problem::TooLarge, 0);
     out.insert(out.end(), chunk, chunk + n);
   }
 }
 
 }  // namespace
+
+std::error_code ReadOutcome::code() const {
+  if (problem == Problem::NotRegularFile) return not_a_regular_file();
+  return {error, std::generic_category()};
+}
 
 int write_all(int fd, const void* data, std::size_t size) {
   const char* at = static_cast<const char*>(data);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/unicode.hpp"
+#include "common/user_file.hpp"
 
 namespace od {
 
@@ -70,7 +71,14 @@ std::string describe_io_error(std::string_view path_text, int err) {
 std::string describe_io_error(std::string_view path_text, const std::error_code& error) {
   if (error.category() == std::system_category() || error.category() == std::generic_category())
     return describe_io_error(path_text, error.value());
+  if (is_not_a_regular_file(error)) return "Dit is geen gewoon bestand: " + std::string(path_text);
   return describe_io_error(path_text, IoErrorKind::Other, error.message());
+}
+
+std::string error_code_text(const std::error_code& error) {
+  if (error.category() == std::system_category() || error.category() == std::generic_category())
+    return system_error_text(error.value());
+  return error.message();
 }
 
 std::string io_error_message_for(std::string_view native_path, int err) {

@@ -17,9 +17,12 @@ IoErrorKind kind_from_windows_code(std::uint32_t code);
 
 // "No such file or directory (os error 2)": the message in the process's message locale, then the number.
 std::string system_error_text(int err);
+// The same for an error code: system_error_text of a system error, else the code's own message.
+std::string error_code_text(const std::error_code& error);
 
 // path_text is used exactly as given.
 std::string describe_io_error(std::string_view path_text, int err);
+// A system error as describe_io_error(int); not_a_regular_file() as "Dit is geen gewoon bestand: {path}".
 std::string describe_io_error(std::string_view path_text, const std::error_code& error);
 // An error of the program's own with a kind; own_text fills "{}: {}" for the kind Other.
 std::string describe_io_error(std::string_view path_text, IoErrorKind kind, std::string_view own_text);

@@ -1,10 +1,6 @@
 #include "explorer/bank_xml.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "common/user_file.hpp"
 
 namespace od::explorer {
 namespace {
@@ -29,20 +25,12 @@ bool is_camt053_xml(std::string_view folder, std::string_view name) {
   std::string path(folder);
   if (path.empty() || path.back() != '/') path += '/';
   path += name;
-  // Non-blocking: a pipe or device named .xml must not hold up a listing.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool found = false;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    char head[kBankXmlHeadBytes];
-    ssize_t n;
-    do n = ::pread(fd, head, sizeof head, 0);
-    while (n < 0 && errno == EINTR);
-    found = n > 0 && looks_like_camt053(std::string_view(head, static_cast<std::size_t>(n)));
-  }
-  ::close(fd);
-  return found;
+  // A pipe or device named .xml must not hold up a listing.
+  UserFile file;
+  char head[kBankXmlHeadBytes];
+  std::size_t n = 0;
+  if (file.open(path) || file.read_start(head, sizeof head, n)) return false;
+  return looks_like_camt053(std::string_view(head, n));
 }
 
 }  // namespace od::explorer

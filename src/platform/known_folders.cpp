@@ -3,8 +3,9 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "common/file_io.hpp"
+#include "common/user_file.hpp"
 
 namespace od::platform {
 namespace {
@@ -45,12 +46,10 @@ bool is_dir(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The user's folder settings; a FIFO or device in their place is not waited for.
 std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string text;
+  return read_whole_file(path, kMaxSettingsFileBytes, text) ? text : std::string();
 }
 
 // "" for a value that names no usable folder.

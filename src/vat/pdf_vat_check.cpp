@@ -12,6 +12,7 @@
 #include "common/file_io.hpp"
 #include "common/hex.hpp"
 #include "common/unicode.hpp"
+#include "common/user_file.hpp"
 #include "platform/replace_file.hpp"
 #include "vat/pdf_xref.hpp"
 
@@ -413,7 +414,8 @@ std::optional<std::string> read_pdf_vat_check(std::string_view bytes) {
 namespace {
 
 PlaceResult append_pdf_update(const std::string& path, const FileStamp& stamp, std::string_view tail) {
-  Fd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  // O_NONBLOCK: should the name meanwhile be a FIFO, the open fails instead of waiting for a reader.
+  Fd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK));
   if (!file.valid()) return write_failed({errno, std::generic_category()});
   const int fd = file.get();
   struct stat now {};
@@ -490,15 +492,14 @@ PlaceResult store_pdf_vat_check(const std::string& path, std::string_view bytes,
 
 std::optional<PlaceResult> store_pdf_vat_check_indexed(const std::string& path, const FileStamp& stamp,
                                                        std::string_view text) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
+  UserFile file;
+  if (file.open(path)) return std::nullopt;
+  const struct stat& st = file.status();
   IndexedUpdate built{IndexedOutcome::unsure, std::nullopt};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == stamp.size &&
-      st.st_mtim.tv_sec == stamp.mtime.tv_sec && st.st_mtim.tv_nsec == stamp.mtime.tv_nsec) {
-    built = build_pdf_update_indexed(PdfFileReader(fd, stamp.size), text);
+  if (file.size() == stamp.size && st.st_mtim.tv_sec == stamp.mtime.tv_sec &&
+      st.st_mtim.tv_nsec == stamp.mtime.tv_nsec) {
+    built = build_pdf_update_indexed(PdfFileReader(file.fd(), stamp.size), text);
   }
-  ::close(fd);
   if (built.outcome == IndexedOutcome::unsure) return std::nullopt;
   if (built.outcome == IndexedOutcome::cannot_place) return cannot_place();
   return append_pdf_update(path, stamp, built.update->tail);

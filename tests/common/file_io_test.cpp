@@ -49,7 +49,7 @@ TEST(ReadWholeFile, CapsAndProblems) {
       {dir / "tien.txt", 9, Problem::TooLarge, 0, ""},
       {dir / "weg.txt", 10, Problem::CannotOpen, ENOENT, ""},
       {dir.path(), 10, Problem::CannotRead, EISDIR, ""},
-      {"/dev/zero", 1 << 20, Problem::TooLarge, 0, ""},  // no size to go by: stopped while reading
+      {"/dev/zero", 1 << 20, Problem::NotRegularFile, 0, ""},  // refused before a byte is read
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

@@ -33,9 +33,10 @@ void to_json(Json& json, const ConvertResult& result) {
   json["warnings"] = result.warnings;
 }
 
+// The source goes back as the page sent it: the native path in its text form.
 ConvertResult convert_result(const std::string& source, const Result<ConvertOutcome>& outcome) {
-  if (!outcome) return {source, std::nullopt, outcome.error(), {}};
-  return {source, display_path(outcome->created), std::nullopt, outcome->warnings};
+  if (!outcome) return {display_path(source), std::nullopt, outcome.error(), {}};
+  return {display_path(source), display_path(outcome->created), std::nullopt, outcome->warnings};
 }
 
 Result<std::vector<ConvertResult>> convert_files(const std::vector<std::string>& paths,

@@ -2,6 +2,7 @@
 
 #include "common/file_io.hpp"
 #include "common/io_error.hpp"
+#include "common/paths.hpp"
 
 namespace od::documents {
 
@@ -35,7 +36,7 @@ Result<std::vector<std::uint8_t>> image_as_jpg(const std::string& path, const Im
   const ReadOutcome read = read_whole_file(path, limits.max_input_bytes, bytes);
   if (read.problem == ReadOutcome::Problem::TooLarge)
     return fail(image_error_text({ImageErrorKind::TooLarge, "het bestand is te groot"}));
-  if (!read) return fail(describe_io_error(path, read.error));
+  if (!read) return fail(describe_io_error(display_path(path), read.code()));
   return image_to_jpeg(bytes, limits);
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/file_io.hpp"
 #include "common/io_error.hpp"
+#include "common/paths.hpp"
 #include "documents/ocr/grey_stretch.hpp"
 
 namespace od::documents::ocr {
@@ -57,7 +58,7 @@ Result<std::vector<std::uint8_t>> read_image_file(const std::string& path) {
   const ReadOutcome read = read_whole_file(path, kMaxFileBytes, bytes);
   if (read.problem == ReadOutcome::Problem::TooLarge)
     return fail(unreadable_image_message({ImageErrorKind::TooLarge, "het bestand is groter dan 4 GB"}));
-  if (!read) return fail("Kan " + path + " niet lezen: " + system_error_text(read.error));
+  if (!read) return fail("Kan " + display_path(path) + " niet lezen: " + error_code_text(read.code()));
   return bytes;
 }
 

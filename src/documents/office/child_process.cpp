@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <new>
 #include <thread>
 
 #include "common/unicode.hpp"
@@ -134,7 +135,11 @@ RunOutcome run_with_timeout(Child& child, std::chrono::milliseconds timeout) {
       ssize_t got = ::read(fd, buffer, sizeof buffer);
       if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (got <= 0) break;  // end of output, or a read error: what was read stays
-      raw.append(buffer, std::size_t(got));
+      try {
+        raw.append(buffer, std::size_t(got));
+      } catch (const std::bad_alloc&) {
+        break;  // an output too large to keep: the rest is not needed to judge the run
+      }
     }
     p.set_value();
   });

@@ -7,6 +7,9 @@
 #include <set>
 
 #include "common/file_names.hpp"
+#include "common/io_error.hpp"
+#include "common/paths.hpp"
+#include "common/user_file.hpp"
 
 namespace od::documents {
 namespace {
@@ -45,6 +48,11 @@ std::vector<JobOutcome> office_to_pdf(const std::vector<std::string>& paths, con
     kinds.push_back(office_kind(paths[i]));
     if (kinds[i] == OfficeKind::Other) {
       outcomes[i] = fail("Alleen Word- (.doc, .docx) en Excel-bestanden (.xls, .xlsx) kunnen naar PDF");
+      continue;
+    }
+    // Office reads the file by name; a FIFO or device would hold it until the deadline.
+    if (auto error = check_user_file(paths[i]); is_not_a_regular_file(error)) {
+      outcomes[i] = fail(describe_io_error(display_path(paths[i]), error));
       continue;
     }
     // Every target is chosen before anything renders, so two sources of one stem never meet.

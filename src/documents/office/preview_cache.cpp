@@ -15,6 +15,8 @@
 #include <set>
 
 #include "common/io_error.hpp"
+#include "common/paths.hpp"
+#include "common/user_file.hpp"
 #include "documents/office/siphash.hpp"
 
 namespace od::documents {
@@ -121,8 +123,10 @@ void prune_preview_cache(const std::string& folder) {
 
 Result<std::string> office_to_pdf_cached(const std::string& path, const std::string& cache_folder,
                                          const OfficeSetup& setup) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return fail(describe_io_error(path, errno));
+  // LibreOffice reads the file by name; a FIFO or device must not reach it.
+  UserFile file;
+  if (auto error = file.open(path)) return fail(describe_io_error(display_path(path), error));
+  const struct stat& st = file.status();
   std::uint64_t key =
       preview_cache_key(path, std::uint64_t(st.st_size), file_time_of(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
   const std::string name = preview_cache_name(key);

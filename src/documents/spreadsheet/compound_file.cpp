@@ -55,6 +55,8 @@ std::string read_workbook_file(const std::string& path, std::size_t cap) {
       fail_unreadable("het bestand kan niet worden gelezen");
     case ReadOutcome::Problem::TooLarge:
       fail_unreadable("het bestand is te groot");
+    case ReadOutcome::Problem::NotRegularFile:
+      fail_unreadable("dit is geen gewoon bestand");
   }
   fail_unreadable("het bestand kan niet worden gelezen");
 }

@@ -1,9 +1,9 @@
 #include "documents/spreadsheet/read_workbook.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <new>
 
+#include "common/user_file.hpp"
 #include "documents/spreadsheet/compound_file.hpp"
 #include "documents/spreadsheet/workbook_error.hpp"
 #include "documents/spreadsheet/workbook_formats.hpp"
@@ -30,13 +30,10 @@ std::string extension_of(const std::string& path) {
 }
 
 std::string file_head(const std::string& path) {
-  char head[8] = {};
-  std::size_t n = 0;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-  }
-  return std::string(head, n);
+  std::string head;
+  UserFile file;
+  if (!file.open(path)) (void)file.read_prefix(8, head);
+  return head;
 }
 
 // An encrypted OOXML package is no ZIP but a compound file with an "EncryptedPackage" stream.
@@ -93,6 +90,9 @@ void add_sheet(WorkbookSheets& out, std::string name, bool hidden,
 void to_json(od::Json& out, const SheetPreview& sheet) { out = preview_json(sheet); }
 
 od::Result<std::vector<SheetPreview>> read_workbook(const std::string& path) {
+  // A FIFO or device would block or never end; no reader below needs to meet one.
+  if (is_not_a_regular_file(check_user_file(path)))
+    return od::fail("Het werkboek is niet te lezen: dit is geen gewoon bestand");
   WorkbookSheets book;
   try {
     book = open_workbook(path);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/user_file.hpp"
 #include "documents/spreadsheet/workbook_error.hpp"
 
 namespace od::documents {
@@ -36,8 +37,14 @@ zip_file_t* open_part(zip_t* archive, std::string_view name) {
 }  // namespace
 
 ZipPackage::ZipPackage(const std::string& path) {
+  UserFile file;
+  if (auto opened = file.open(path)) {
+    if (is_not_a_regular_file(opened)) fail_unreadable("dit is geen gewoon bestand");
+    fail_unreadable("het bestand kan niet worden geopend");
+  }
   int error = 0;
-  archive_ = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  archive_ = zip_fdopen(file.fd(), ZIP_RDONLY, &error);
+  if (archive_ != nullptr) file.release();  // the archive closes it now
   if (archive_ == nullptr) {
     if (error == ZIP_ER_NOZIP || error == ZIP_ER_INCONS) fail_unreadable("geen geldig ZIP-archief");
     if (error == ZIP_ER_NOENT || error == ZIP_ER_OPEN || error == ZIP_ER_READ)
