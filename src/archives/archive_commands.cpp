@@ -73,7 +73,9 @@ Result<ExtractOptions> extract_options_from_json(const Json& o) {
   auto target = o.find("target");
   if (target == o.end() || !target->is_string())
     return fail("Ontbrekende of ongeldige waarde voor 'options.target'");
-  opts.target = target->get<std::string>();
+  auto native_target = path_argument(target->get_ref<const std::string&>());
+  if (!native_target) return fail(native_target.error());
+  opts.target = std::move(*native_target);
   auto text = [&](const char* key, std::optional<std::string>& out) -> bool {
     auto it = o.find(key);
     if (it == o.end() || it->is_null()) return true;
@@ -82,6 +84,8 @@ Result<ExtractOptions> extract_options_from_json(const Json& o) {
     return true;
   };
   if (!text("folder", opts.folder)) return fail("Ongeldige waarde voor 'options.folder'");
+  // A folder name taken from the archive's own name keeps its bytes.
+  if (opts.folder) opts.folder = path_from_text(*opts.folder);
   if (!text("password", opts.password)) return fail("Ongeldige waarde voor 'options.password'");
   if (auto it = o.find("only"); it != o.end() && !it->is_null()) {
     if (!it->is_array()) return fail("Ongeldige waarde voor 'options.only'");

@@ -20,8 +20,22 @@ namespace od {
 using Bytes = std::vector<std::uint8_t>;
 
 // OptBool: a boolean, null or missing; UInt32: a whole number from 0 to 4294967295; Record: a value of a
-// record's own shape, checked by the spec's `check`.
-enum class ArgType { String, OptString, StringList, Bool, OptBool, Integer, UInt32, Object, Record };
+// record's own shape, checked by the spec's `check`. Path and PathList are strings that name files or
+// folders: the dispatcher checks them (absolute, no NUL) and hands the handler the native path
+// (path_argument), so a handler's str() or strings() of them is ready for the system.
+enum class ArgType {
+  String,
+  OptString,
+  StringList,
+  Bool,
+  OptBool,
+  Integer,
+  UInt32,
+  Object,
+  Record,
+  Path,
+  PathList
+};
 
 // The largest JSON body a command accepts unless its row names another: a selection of 100,000 paths.
 inline constexpr std::uint64_t kJsonBodyLimit = 16u << 20;
@@ -105,8 +119,13 @@ class Answer {
   const Json& json_value() const { return json_; }
   const Bytes& bytes_value() const { return bytes_; }
   const std::string& error_text() const { return error_; }
-  // The body a transport sends: JSON text, or the error as a JSON string.
-  std::string text() const { return kind_ == Kind::Error ? Json(error_).dump() : json_.dump(); }
+  // The body a transport sends: JSON text, or the error as a JSON string. Bytes that are not UTF-8 (a native
+  // name that slipped into a text) become U+FFFD rather than an exception on the way out.
+  std::string text() const {
+    constexpr auto replace = Json::error_handler_t::replace;
+    return kind_ == Kind::Error ? Json(error_).dump(-1, ' ', false, replace)
+                                : json_.dump(-1, ' ', false, replace);
+  }
 
  private:
   Answer(Kind k, Json j, Bytes b, std::string e)

@@ -92,13 +92,75 @@ std::string identity_key(std::string_view path, PathStyle style) {
   return style == PathStyle::Windows ? to_lower(path) : std::string(path);
 }
 
-std::string display_path(std::string_view path, PathStyle style) {
-  std::string text = lossy_utf8(path);
-  if (style == PathStyle::Windows) {
-    if (text.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\\\" + text.substr(8);
-    if (text.compare(0, 4, "\\\\?\\") == 0) return text.substr(4);
+namespace {
+
+// The private-use block that stands for the bytes 0x80 to 0xFF: U+EF80 to U+EFFF, in UTF-8 EE BE 80 to EE BF
+// BF.
+constexpr char32_t kByteEscapeBase = 0xEF00;
+
+bool is_byte_escape(std::string_view s, std::size_t at) {
+  return s.size() - at >= 3 && static_cast<unsigned char>(s[at]) == 0xEE &&
+         (static_cast<unsigned char>(s[at + 1]) & 0xFE) == 0xBE && utf8_sequence_at(s, at) == 3;
+}
+
+void append_byte_escape(std::string& out, unsigned char byte) { append_utf8(out, kByteEscapeBase + byte); }
+
+}  // namespace
+
+std::string path_to_text(std::string_view native) {
+  std::string out;
+  out.reserve(native.size());
+  for (std::size_t i = 0; i < native.size();) {
+    const std::size_t len = utf8_sequence_at(native, i);
+    if (len == 0 || is_byte_escape(native, i)) {
+      // A real U+EF80..U+EFFF is escaped byte by byte too, so that reading the text back is unambiguous.
+      const std::size_t n = len == 0 ? 1 : len;
+      for (std::size_t k = 0; k < n; ++k) append_byte_escape(out, static_cast<unsigned char>(native[i + k]));
+      i += n;
+    } else {
+      out.append(native.substr(i, len));
+      i += len;
+    }
   }
+  return out;
+}
+
+std::string path_from_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (is_byte_escape(text, i)) {
+      const auto second = static_cast<unsigned char>(text[i + 1]);
+      const auto third = static_cast<unsigned char>(text[i + 2]);
+      out += static_cast<char>(0x80 | (second & 1) << 6 | (third & 0x3F));
+      i += 3;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+std::string display_path(std::string_view path, PathStyle style) {
+  if (style == PathStyle::Posix) return path_to_text(path);
+  std::string text = lossy_utf8(path);
+  if (text.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\\\" + text.substr(8);
+  if (text.compare(0, 4, "\\\\?\\") == 0) return text.substr(4);
   return text;
+}
+
+bool is_absolute_path(std::string_view path, PathStyle style) {
+  if (style == PathStyle::Posix) return path.starts_with('/');
+  if (path.size() == 2 && path[1] == ':') return true;  // a bare drive, which means its root
+  if (path.size() >= 3 && path[1] == ':' && is_separator(path[2], style)) return true;
+  return path.size() >= 2 && is_separator(path[0], style) && is_separator(path[1], style);
+}
+
+Result<std::string> path_argument(std::string_view text, PathStyle style) {
+  if (has_embedded_nul(text)) return fail("Ongeldig pad: een pad mag geen NUL-teken bevatten");
+  if (text.empty()) return fail("Er is geen pad opgegeven");
+  if (!is_absolute_path(text, style)) return fail("Geen volledig pad: " + lossy_utf8(text));
+  return style == PathStyle::Posix ? path_from_text(text) : std::string(text);
 }
 
 }  // namespace od

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.hpp"
+
 namespace od {
 
 enum class PathStyle { Windows, Posix };
@@ -48,8 +50,24 @@ constexpr bool has_embedded_nul(std::string_view path) { return path.find('\0') 
 // (the file system ignores case), POSIX keeps the exact text (it does not).
 std::string identity_key(std::string_view path, PathStyle style);
 
-// The text shown to the user: invalid UTF-8 becomes U+FFFD; in Windows style "\\?\UNC\" becomes "\\" and
-// "\\?\" is dropped (the UNC test is case-sensitive).
+// The text a path travels as, to the page and back. POSIX names are bytes, not always UTF-8; so that every
+// listed item can be opened again, each byte that is not part of valid UTF-8 becomes one private-use code
+// point U+EF80 + (byte - 0x80), and a real character of that range is written the same way, byte by byte.
+// path_from_text undoes it exactly; on valid text without those characters both are the identity.
+std::string path_to_text(std::string_view native);
+std::string path_from_text(std::string_view text);
+
+// The text shown to the user and sent to the page. POSIX style: path_to_text (lossless); Windows style:
+// invalid UTF-8 becomes U+FFFD, "\\?\UNC\" becomes "\\" and "\\?\" is dropped (the UNC test is
+// case-sensitive).
 std::string display_path(std::string_view path, PathStyle style = native_path_style);
+
+// A full path: POSIX "/..."; Windows a drive ("C:", "C:\..."), a share ("\\server\...") or a "\\?\" path.
+bool is_absolute_path(std::string_view path, PathStyle style);
+
+// A path argument from the page as the native path it names: refused when it holds a NUL (the C calls
+// would act on the part before it) or is not absolute (it would resolve against the program's working
+// folder). The error is the Dutch sentence the page shows.
+Result<std::string> path_argument(std::string_view text, PathStyle style = native_path_style);
 
 }  // namespace od

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -58,7 +59,13 @@ void release_free_memory() {
 
 void run_job(std::function<void()>& job) {
   ++g_running;
-  job();
+  // A job's exception must not end the process; the dispatcher answers its own, so one that arrives here
+  // had nobody to tell.
+  try {
+    job();
+  } catch (...) {
+    std::fputs("thread pool: a job ended with an exception\n", stderr);
+  }
   job = nullptr;  // its captures go before the job counts as ended
   g_last_end = Clock::now().time_since_epoch().count();
   g_worked = true;

@@ -8,6 +8,9 @@ namespace od {
 
 bool is_valid_utf8(std::string_view bytes);
 
+// Length of the well-formed UTF-8 sequence that starts at bytes[at] (1 to 4), or 0 when none starts there.
+std::size_t utf8_sequence_at(std::string_view bytes, std::size_t at);
+
 // Each ill-formed sequence (maximal subpart) becomes U+FFFD; valid text comes back unchanged.
 std::string lossy_utf8(std::string_view bytes);
 

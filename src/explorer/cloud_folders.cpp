@@ -4,21 +4,21 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "common/file_io.hpp"
+#include "common/paths.hpp"
 #include "common/unicode.hpp"
+#include "common/user_file.hpp"
 
 namespace od::explorer {
 
 namespace {
 
+// A sync client's settings file; a FIFO or device in its place is not waited for.
 std::optional<std::string> read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return buf.str();
+  std::string text;
+  if (!read_whole_file(path, kMaxSettingsFileBytes, text)) return std::nullopt;
+  return text;
 }
 
 std::string_view trim_spaces(std::string_view s) {
@@ -37,7 +37,7 @@ bool real_folder(const std::string& path) {
 void to_json(Json& j, const CloudFolder& f) {
   j = Json::object();
   j["label"] = f.label;
-  j["path"] = f.path;
+  j["path"] = display_path(f.path);
 }
 
 std::vector<CloudFolder> dropbox_candidates(std::string_view info_json) {

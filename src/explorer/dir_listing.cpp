@@ -70,7 +70,7 @@ Result<DirListing> list_dir(std::string_view path, const StatusStore* statuses) 
   platform::EnumOutcome outcome =
       platform::enumerate_dir(canonical, {}, [&](const platform::DirEntryInfo& info) {
         DirEntry e;
-        e.name = lossy_utf8(info.name);
+        e.name = path_to_text(info.name);  // lossless, so the page can name the item again
         e.path = join_path(listing.path, e.name, native_path_style);
         e.is_dir = info.is_dir;
         e.size = info.is_dir ? 0 : info.size;

@@ -77,7 +77,7 @@ bool under_media(std::string_view mount_point) {
 
 void to_json(Json& j, const DriveInfo& d) {
   j = Json::object();
-  j["path"] = d.path;
+  j["path"] = display_path(d.path);  // a mount point's name may hold any bytes
   j["label"] = d.label;
   j["kind"] = d.kind;
 }

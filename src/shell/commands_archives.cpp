@@ -8,19 +8,19 @@ std::vector<CommandRow> archives_commands() {
   return {
       {"archive_info",
        Kind::Blocking,
-       {{"path", ArgType::String}, {"password", ArgType::OptString}},
+       {{"path", ArgType::Path}, {"password", ArgType::OptString}},
        [](const CommandContext&, const Args& args) {
          return Answer::from(archives::archive_info(args.str("path"), args.opt_str("password")));
        }},
       {"archive_entries",
        Kind::Blocking,
-       {{"path", ArgType::String}, {"password", ArgType::OptString}},
+       {{"path", ArgType::Path}, {"password", ArgType::OptString}},
        [](const CommandContext&, const Args& args) {
          return Answer::from(archives::archive_entries(args.str("path"), args.opt_str("password")));
        }},
       {"extract_archive",
        Kind::Blocking,
-       {{"path", ArgType::String}, {"options", ArgType::Object}},
+       {{"path", ArgType::Path}, {"options", ArgType::Object}},
        [](const CommandContext& ctx, const Args& args) {
          // Checked before anything is read or written.
          auto options = archives::extract_options_from_json(args.object("options"));
@@ -35,14 +35,14 @@ std::vector<CommandRow> archives_commands() {
        {.changes_files = true}},
       {"extract_for_drag",
        Kind::Blocking,
-       {{"path", ArgType::String}, {"only", ArgType::StringList}, {"password", ArgType::OptString}},
+       {{"path", ArgType::Path}, {"only", ArgType::StringList}, {"password", ArgType::OptString}},
        [](const CommandContext&, const Args& args) {
          return Answer::from(
              archives::extract_for_drag(args.str("path"), args.strings("only"), args.opt_str("password")));
        }},
       {"rename_in_archive",
        Kind::Blocking,
-       {{"path", ArgType::String}, {"from", ArgType::String}, {"to", ArgType::String}},
+       {{"path", ArgType::Path}, {"from", ArgType::String}, {"to", ArgType::String}},
        [](const CommandContext&, const Args& args) {
          return Answer::from(archives::rename_in_archive(args.str("path"), args.str("from"), args.str("to")));
        },

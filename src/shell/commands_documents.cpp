@@ -27,20 +27,20 @@ std::vector<CommandRow> documents_commands() {
       // Workbooks can be large: read on the blocking pool while the task waits.
       {"read_spreadsheet",
        Kind::Blocking,
-       {{"path", ArgType::String}},
+       {{"path", ArgType::Path}},
        [](const CommandContext&, const Args& args) {
          return Answer::from(documents::read_workbook(args.str("path")));
        }},
       {"image_as_jpg",
        Kind::Blocking,
-       {{"path", ArgType::String}},
+       {{"path", ArgType::Path}},
        [](const CommandContext&, const Args& args) {
          auto jpeg = documents::image_as_jpg(args.str("path"));
          return jpeg ? Answer::bytes(std::move(jpeg).value()) : Answer::error(jpeg.error());
        }},
       {"office_preview_pdf",
        Kind::Blocking,
-       {{"path", ArgType::String}},
+       {{"path", ArgType::Path}},
        [](const CommandContext& ctx, const Args& args) {
          if (!ctx.folders || ctx.folders->local.empty()) {
            return Answer::error("De map voor lokale gegevens is niet bekend");
@@ -50,7 +50,7 @@ std::vector<CommandRow> documents_commands() {
        }},
       {"convert_files",
        Kind::Blocking,
-       {{"paths", ArgType::StringList}, {"target", ArgType::String}},
+       {{"paths", ArgType::PathList}, {"target", ArgType::String}},
        [](const CommandContext&, const Args& args) {
          return Answer::from(
              documents::convert_files(args.strings("paths"), args.str("target"), {}, convert_bank));
@@ -75,7 +75,7 @@ std::vector<CommandRow> documents_commands() {
        {.raw_body = true, .max_body = 64u << 20}},  // a page rendered as PNG
       {"ocr_file",
        Kind::Blocking,
-       {{"path", ArgType::String}, {"language", ArgType::OptString}, {"autoRotate", ArgType::OptBool}},
+       {{"path", ArgType::Path}, {"language", ArgType::OptString}, {"autoRotate", ArgType::OptBool}},
        [](const CommandContext&, const Args& args) {
          return Answer::from(ocr::ocr_file(ocr::tesseract_platform(), args.str("path"),
                                            args.opt_str("language"),
@@ -83,7 +83,7 @@ std::vector<CommandRow> documents_commands() {
        }},
       {"ocr_file_readings",
        Kind::Blocking,
-       {{"path", ArgType::String}, {"language", ArgType::OptString}, {"rotation", ArgType::UInt32}},
+       {{"path", ArgType::Path}, {"language", ArgType::OptString}, {"rotation", ArgType::UInt32}},
        [](const CommandContext&, const Args& args) {
          return Answer::from(ocr::ocr_file_readings(ocr::tesseract_platform(), args.str("path"),
                                                     args.opt_str("language"), args.uint32("rotation")));

@@ -1,5 +1,6 @@
 #include <future>
 
+#include "common/paths.hpp"
 #include "explorer/clipboard/clipboard_files.hpp"
 #include "explorer/cloud_folders.hpp"
 #include "explorer/dir_listing.hpp"
@@ -23,7 +24,10 @@ Answer set_status_command(const CommandContext& ctx, const Args& args) {
   if (!store) return Answer::error(std::string(explorer::kPoisonedText));
   NullEvents none;
   EventSink& events = ctx.events ? *ctx.events : none;
-  return Answer::from(explorer::set_status(*store, args.strings("paths"), args.opt_str("status"), events));
+  // Statuses are kept by the paths' text, the form in which listings show them.
+  std::vector<std::string> keys;
+  for (const auto& path : args.strings("paths")) keys.push_back(display_path(path));
+  return Answer::from(explorer::set_status(*store, keys, args.opt_str("status"), events));
 }
 
 // The query comes as an object or an array, and a key given twice is refused, which only the text as
@@ -38,6 +42,10 @@ std::optional<std::string> query_problem(const Json& value, const RequestBody& b
 Answer search_files_command(const CommandContext& ctx, const Args& args) {
   auto query = explorer::decode_search_query(args.object("query"));
   if (!query) return Answer::error(query.error());
+  // The root inside the record follows the rule of every path argument.
+  auto root = path_argument(query->root);
+  if (!root) return Answer::error(root.error());
+  query->root = std::move(*root);
   auto store = ctx.get<explorer::StatusStore>();
   return Answer::from(explorer::search_files(*query, store.get()));
 }
@@ -79,7 +87,7 @@ std::vector<CommandRow> explorer_commands() {
   return {
       {"list_dir",
        Kind::Task,
-       {{"path", ArgType::String}},
+       {{"path", ArgType::Path}},
        [](const CommandContext& ctx, const Args& args) {
          auto store = ctx.get<StatusStore>();
          return Answer::from(explorer::list_dir(args.str("path"), store.get()));
@@ -90,7 +98,7 @@ std::vector<CommandRow> explorer_commands() {
        [](const CommandContext&, const Args&) { return Answer::json(Json(explorer::list_drives())); }},
       {"volume_keys",
        Kind::Blocking,
-       {{"paths", ArgType::StringList}},
+       {{"paths", ArgType::PathList}},
        [](const CommandContext&, const Args& a) {
          Json keys = Json::array();
          for (const auto& k : explorer::volume_keys(a.strings("paths")))
@@ -103,12 +111,12 @@ std::vector<CommandRow> explorer_commands() {
        [](const CommandContext&, const Args&) { return Answer::json(Json(explorer::list_cloud_folders())); }},
       {"set_status",
        Kind::Task,
-       {{"paths", ArgType::StringList}, {"status", ArgType::OptString}},
+       {{"paths", ArgType::PathList}, {"status", ArgType::OptString}},
        set_status_command},
       {"search_files", Kind::Blocking, {{"query", ArgType::Record, query_problem}}, search_files_command},
       {"delete_paths",
        Kind::Blocking,
-       {{"paths", ArgType::StringList}},
+       {{"paths", ArgType::PathList}},
        [](const CommandContext& ctx, const Args& a) {
          return with_store(ctx,
                            [&](StatusStore& s) { return explorer::delete_paths(s, a.strings("paths")); });
@@ -116,7 +124,7 @@ std::vector<CommandRow> explorer_commands() {
        {.changes_files = true}},
       {"rename_path",
        Kind::Task,
-       {{"path", ArgType::String}, {"newName", ArgType::String}},
+       {{"path", ArgType::Path}, {"newName", ArgType::String}},
        [](const CommandContext& ctx, const Args& a) {
          return with_store(
              ctx, [&](StatusStore& s) { return explorer::rename_path(s, a.str("path"), a.str("newName")); });
@@ -124,30 +132,30 @@ std::vector<CommandRow> explorer_commands() {
        {.changes_files = true}},
       {"create_folder",
        Kind::Task,
-       {{"parent", ArgType::String}, {"name", ArgType::OptString}},
+       {{"parent", ArgType::Path}, {"name", ArgType::OptString}},
        [](const CommandContext&, const Args& a) {
          return Answer::from(explorer::create_folder(a.str("parent"), a.opt_str("name")));
        },
        {.changes_files = true}},
       {"open_with_apps",
        Kind::Blocking,
-       {{"path", ArgType::String}},
+       {{"path", ArgType::Path}},
        [](const CommandContext&, const Args& a) {
          return Answer::from(explorer::open_with_apps(a.str("path")));
        }},
       {"open_with_app",
        Kind::Blocking,
-       {{"path", ArgType::String}, {"id", ArgType::String}},
+       {{"path", ArgType::Path}, {"id", ArgType::String}},
        [](const CommandContext&, const Args& a) {
          return Answer::from(explorer::open_with_app(a.str("path"), a.str("id")));
        }},
       {"open_with_dialog",
        Kind::Blocking,
-       {{"path", ArgType::String}},
+       {{"path", ArgType::Path}},
        [](const CommandContext& ctx, const Args& a) { return open_with_dialog(ctx, a.str("path")); }},
       {"copy_into",
        Kind::Blocking,
-       {{"paths", ArgType::StringList}, {"destination", ArgType::String}, {"moving", ArgType::Bool}},
+       {{"paths", ArgType::PathList}, {"destination", ArgType::Path}, {"moving", ArgType::Bool}},
        [](const CommandContext& ctx, const Args& a) {
          return with_store(ctx, [&](StatusStore& s) {
            return explorer::copy_into(transfer_services(ctx, s), a.strings("paths"), a.str("destination"),
@@ -157,7 +165,7 @@ std::vector<CommandRow> explorer_commands() {
        {.changes_files = true}},
       {"paste_files",
        Kind::Blocking,
-       {{"destination", ArgType::String}},
+       {{"destination", ArgType::Path}},
        [](const CommandContext& ctx, const Args& a) {
          return with_store(ctx, [&](StatusStore& s) {
            auto clipboard = explorer::system_clipboard(ctx.post_main);
@@ -174,7 +182,7 @@ std::vector<CommandRow> explorer_commands() {
        }},
       {"reveal_path",
        Kind::Inline,
-       {{"path", ArgType::String}},
+       {{"path", ArgType::Path}},
        [](const CommandContext&, const Args& a) {
          return Answer::from(explorer::reveal_path(a.str("path")));
        }},

@@ -14,7 +14,7 @@ std::vector<CommandRow> shell_commands(App& app) {
        }},
       {"open_path",
        Kind::Inline,
-       {{"path", ArgType::String}},
+       {{"path", ArgType::Path}},
        [](const CommandContext&, const Args& a) { return Answer::from(open_path(a.str("path"))); }},
       {"write_new_file",
        Kind::Inline,
@@ -25,7 +25,7 @@ std::vector<CommandRow> shell_commands(App& app) {
         .max_body = 512u << 20}},  // whole documents made by the page
       {"copy_files_to_clipboard",
        Kind::Inline,
-       {{"paths", ArgType::StringList}, {"cut", ArgType::Bool}},
+       {{"paths", ArgType::PathList}, {"cut", ArgType::Bool}},
        [](const CommandContext&, const Args& a) {
          return Answer::from(copy_files_to_clipboard(a.strings("paths"), a.boolean("cut")));
        }},

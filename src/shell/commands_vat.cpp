@@ -7,13 +7,13 @@ std::vector<CommandRow> vat_commands() {
   return {
       {"write_vat_check",
        Kind::Blocking,
-       {{"path", ArgType::String}, {"json", ArgType::String}},
+       {{"path", ArgType::Path}, {"json", ArgType::String}},
        [](const CommandContext&, const Args& a) {
          return Answer::from(vat::write_vat_check(a.str("path"), a.str("json")));
        }},
       {"read_vat_check",
        Kind::Blocking,
-       {{"path", ArgType::String}},
+       {{"path", ArgType::Path}},
        [](const CommandContext&, const Args& a) {
          auto stored = vat::read_vat_check_task(a.str("path"));
          if (!stored) return Answer::error(stored.error());

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <new>
 
 #include "common/json_describe.hpp"
+#include "common/paths.hpp"
 #include "explorer/search_cache.hpp"
 #include "shell/config.hpp"
 
@@ -15,6 +17,7 @@ namespace {
 std::string type_problem(ArgType type, const Json& v) {
   switch (type) {
     case ArgType::String:
+    case ArgType::Path:
       return v.is_string() ? "" : "invalid type: " + describe_json_value(v) + ", expected a string";
     case ArgType::OptString:
       return v.is_string() || v.is_null()
@@ -38,6 +41,7 @@ std::string type_problem(ArgType type, const Json& v) {
     case ArgType::Object:
       return v.is_object() ? "" : "invalid type: " + describe_json_value(v) + ", expected a map";
     case ArgType::StringList:
+    case ArgType::PathList:
       if (!v.is_array()) return "invalid type: " + describe_json_value(v) + ", expected a sequence";
       for (const auto& item : v)
         if (!item.is_string()) return "invalid type: " + describe_json_value(item) + ", expected a string";
@@ -52,11 +56,35 @@ std::string invalid_args(const std::string& key, const std::string& command, con
   return "invalid args `" + key + "` for command `" + command + "`: " + detail;
 }
 
+// Each path argument checked and replaced by its native form; the first refusal as the page's text.
+std::optional<std::string> native_paths(const CommandRow& row, Json& args) {
+  auto convert = [](Json& value) -> std::optional<std::string> {
+    auto native = path_argument(value.get_ref<const std::string&>());
+    if (!native) return native.error();
+    value = std::move(*native);
+    return std::nullopt;
+  };
+  for (const auto& spec : row.args) {
+    if (spec.type != ArgType::Path && spec.type != ArgType::PathList) continue;
+    Json& value = args.at(spec.key);
+    if (spec.type == ArgType::Path) {
+      if (auto refused = convert(value)) return refused;
+      continue;
+    }
+    for (auto& item : value)
+      if (auto refused = convert(item)) return refused;
+  }
+  return std::nullopt;
+}
+
+constexpr const char* kInternalErrorText = "Interne fout";
+constexpr const char* kOutOfMemoryText = "Onvoldoende geheugen voor deze opdracht";
+
 }  // namespace
 
 std::string not_found_text(const std::string& command) { return "Command " + command + " not found"; }
 
-std::optional<std::string> decode_error(const CommandRow& row, const RequestBody& body) {
+std::optional<std::string> decode_arguments(const CommandRow& row, RequestBody& body) {
   for (const auto& spec : row.args) {
     if (body.is_bytes)
       return invalid_args(spec.key, row.name,
@@ -74,7 +102,8 @@ std::optional<std::string> decode_error(const CommandRow& row, const RequestBody
     if (spec.type == ArgType::Record && spec.check)
       if (auto problem = spec.check(*it, body)) return invalid_args(spec.key, row.name, *problem);
   }
-  return std::nullopt;
+  if (body.is_bytes) return std::nullopt;
+  return native_paths(row, body.json);
 }
 
 std::optional<std::string> access_refusal(const std::string& command, const std::string& window) {
@@ -117,22 +146,44 @@ bool Dispatcher::invoke_handler(Request request, Responder respond) {
     return true;
   }
 
-  // Exactly one answer, whatever happens inside the command.
+  // Exactly one answer, whatever happens inside the command or on the way out: an answer the transport
+  // cannot send (it throws while serialising) is replaced by the error text.
   auto once = std::make_shared<std::atomic<bool>>(false);
   Responder answer = [once, respond = std::move(respond)](Answer a) {
-    if (!once->exchange(true)) respond(std::move(a));
+    if (once->exchange(true)) return;
+    try {
+      respond(std::move(a));
+      return;
+    } catch (...) {}
+    try {
+      respond(Answer::error(kInternalErrorText));
+    } catch (...) {}
   };
   auto run = [row, base = base_, answer, empty_cache = empty_search_cache_](Request req) {
-    CommandContext ctx = base;
-    ctx.window = req.window;
+    // Building the error text can itself fail; the plain text is the last resort.
+    auto answer_failure = [&answer](const char* detail) {
+      try {
+        answer(Answer::error(detail ? std::string(kInternalErrorText) + ": " + detail : kInternalErrorText));
+      } catch (...) {
+        answer(Answer::error(kInternalErrorText));
+      }
+    };
     try {
-      if (auto err = decode_error(*row, req.body)) return answer(Answer::error(*err));
+      CommandContext ctx = base;
+      ctx.window = req.window;
+      if (auto err = decode_arguments(*row, req.body)) return answer(Answer::error(*err));
       if (row->traits.changes_files) empty_cache();
       answer(row->run(ctx, Args(req.body)));
+    } catch (const std::bad_alloc&) {
+      try {
+        answer(Answer::error(kOutOfMemoryText));
+      } catch (...) {
+        answer_failure(nullptr);
+      }
     } catch (const std::exception& e) {
-      answer(Answer::error(std::string("Interne fout: ") + e.what()));
+      answer_failure(e.what());
     } catch (...) {
-      answer(Answer::error("Interne fout"));
+      answer_failure(nullptr);
     }
   };
 

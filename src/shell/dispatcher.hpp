@@ -56,8 +56,9 @@ std::string not_found_text(const std::string& command);
 // window of the application.
 std::optional<std::string> access_refusal(const std::string& command, const std::string& window);
 
-// The first argument that does not fit its row, as the page's error text; nullopt when all fit.
-std::optional<std::string> decode_error(const CommandRow& row, const RequestBody& body);
+// The first argument that does not fit its row, as the page's error text; nullopt when all fit. Path
+// arguments are then replaced in the body by the native paths they name.
+std::optional<std::string> decode_arguments(const CommandRow& row, RequestBody& body);
 
 class Dispatcher {
  public:

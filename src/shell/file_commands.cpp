@@ -78,7 +78,9 @@ Result<std::string> decode_x_path(const std::optional<std::string>& header) {
 Result<std::string> write_new_file(const RequestBody& body) {
   if (!body.is_bytes) return fail("Verwacht binaire data");
   auto it = body.headers.find("x-path");
-  auto path = decode_x_path(it == body.headers.end() ? std::nullopt : std::optional<std::string>(it->second));
+  auto text = decode_x_path(it == body.headers.end() ? std::nullopt : std::optional<std::string>(it->second));
+  if (!text) return fail(text.error());
+  auto path = path_argument(*text);
   if (!path) return fail(path.error());
   const std::string& target = *path;
   // Leftovers of writes that were cut off in this folder go first.

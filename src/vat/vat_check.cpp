@@ -14,6 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "common/io_error.hpp"
+#include "common/json_limits.hpp"
+#include "common/paths.hpp"
+#include "common/user_file.hpp"
 #include "platform/replace_file.hpp"
 #include "vat/image_vat_check.hpp"
 #include "vat/pdf_vat_check.hpp"
@@ -29,20 +32,20 @@ constexpr std::string_view png_signature{"\x89PNG\r\n\x1A\n", 8};
 std::string io_error_text(std::error_code error, const std::string& path) {
   if (error == platform::ReplaceErrc::changed) {
     return describe_io_error(
-        path, IoErrorKind::Other,
+        display_path(path), IoErrorKind::Other,
         "het bestand is intussen door een ander programma gewijzigd; probeer het opnieuw");
   }
-  return describe_io_error(path, error);
+  return describe_io_error(display_path(path), error);
 }
 
 // The stream has its own limits: ext4 keeps all attributes of a file in one
 // block, and some file systems (FAT, exFAT) have none at all.
 std::string stream_error_text(std::error_code error, const std::string& path) {
   if (error == std::errc::no_space_on_device || error == std::errc::argument_list_too_long) {
-    return "Het bestandssysteem heeft geen ruimte om de controle bij " + path + " te bewaren";
+    return "Het bestandssysteem heeft geen ruimte om de controle bij " + display_path(path) + " te bewaren";
   }
   if (error == std::errc::not_supported || error.value() == EOPNOTSUPP) {
-    return "Het bestandssysteem van " + path + " kan geen controle bij het bestand bewaren";
+    return "Het bestandssysteem van " + display_path(path) + " kan geen controle bij het bestand bewaren";
   }
   return io_error_text(error, path);
 }
@@ -83,32 +86,11 @@ struct FileContent {
 
 // The file's bytes, or only its first `limit` bytes; the stamp is the file's as opened.
 std::error_code read_file(const std::string& path, FileContent& out, std::uint64_t limit = UINT64_MAX) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return {errno, std::generic_category()};
-  auto fail = [&](int code) {
-    ::close(fd);
-    return std::error_code(code, std::generic_category());
-  };
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(errno);
-  if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-  if (!S_ISREG(st.st_mode)) return fail(EINVAL);
-  out.stamp.size = static_cast<std::uint64_t>(st.st_size);
-  out.stamp.mtime = st.st_mtim;
-  out.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(out.stamp.size, limit)));
-  std::size_t got = 0;
-  while (got < out.bytes.size()) {
-    ssize_t n = ::read(fd, out.bytes.data() + got, out.bytes.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  out.bytes.resize(got);
-  ::close(fd);
-  return {};
+  UserFile file;
+  if (auto error = file.open(path)) return error;
+  out.stamp.size = file.size();
+  out.stamp.mtime = file.status().st_mtim;
+  return file.read_prefix(limit, out.bytes);
 }
 
 void restore_mtime(const std::string& path, const timespec& mtime) {
@@ -154,6 +136,8 @@ Result<std::string> stored_vat_check_form(std::string_view json) {
   // Not od::Json: the stored form needs the keys sorted, which the ordered
   // variant would not do; a later duplicate key wins in both.
   nlohmann::json value;
+  // Serialising recurses per level; a record needs three.
+  if (!json_depth_within(json, kMaxJsonDepth)) return fail("Ongeldige controle: te diep genest");
   try {
     value = nlohmann::json::parse(json);
   } catch (const nlohmann::json::parse_error& e) {

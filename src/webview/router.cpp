@@ -3,6 +3,8 @@
 #include <new>
 
 #include "common/json.hpp"
+#include "common/json_limits.hpp"
+#include "common/paths.hpp"
 
 namespace od::webview {
 
@@ -97,6 +99,11 @@ void Router::handle(RouteRequest req, std::function<void(RouteResponse)> done) c
       body.is_bytes = true;
       body.bytes = std::move(req.body);
     } else if (!req.body.empty()) {
+      // Nesting is checked before parsing: every later walk of the value (copy, compare, serialise) recurses.
+      if (!json_depth_within(
+              std::string_view(reinterpret_cast<const char*>(req.body.data()), req.body.size()),
+              kMaxJsonDepth))
+        return done(answer_response(Answer::error(std::string(kTooDeepJsonText))));
       body.json = Json::parse(req.body.begin(), req.body.end(), nullptr, false);
       if (body.json.is_discarded())
         return done(answer_response(Answer::error("Ongeldige JSON in het verzoek")));
@@ -119,10 +126,18 @@ void Router::handle(RouteRequest req, std::function<void(RouteResponse)> done) c
     return done(std::move(r));
   }
   if (req.path.starts_with("/file/")) {
+    // The same path rules as a command's path argument: absolute, no NUL, names in their text form.
+    auto path = path_argument(percent_decode(req.path.substr(6)));
+    if (!path) {
+      RouteResponse r;
+      r.status = 400;
+      r.set("Content-Type", "text/plain; charset=utf-8");
+      r.body = path.error();
+      return done(std::move(r));
+    }
     auto range = req.headers.find("range");
-    return done(
-        serve_file(percent_decode(req.path.substr(6)),
-                   range == req.headers.end() ? std::nullopt : std::optional<std::string>(range->second)));
+    return done(serve_file(
+        *path, range == req.headers.end() ? std::nullopt : std::optional<std::string>(range->second)));
   }
   done(asset(req));
 }

@@ -10,7 +10,9 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 namespace od {
@@ -128,6 +130,17 @@ TEST(ThreadPool, QueuedJobsRunBeforeThePoolGoes) {
     gate.open();
   }
   EXPECT_EQ(ran, 20);
+}
+
+// A job that throws (also std::bad_alloc) costs neither the process nor the worker.
+TEST(ThreadPool, KeepsWorkingAfterAJobThrows) {
+  ThreadPool pool(1, "od-test");
+  pool.post([] { throw std::bad_alloc(); });
+  pool.post([] { throw std::runtime_error("kapot"); });
+  pool.post([] { throw 42; });
+  std::promise<int> done;
+  pool.post([&done] { done.set_value(7); });
+  EXPECT_EQ(done.get_future().get(), 7);
 }
 
 }  // namespace

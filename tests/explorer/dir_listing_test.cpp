@@ -62,8 +62,9 @@ TEST(ListDir, FixtureFolder) {
   EXPECT_EQ(e["naar-sub"].size, 0u);
   EXPECT_FALSE(e["kapot"].is_dir);
   EXPECT_EQ(e["kapot"].size, 3u);  // the link's own size
-  ASSERT_TRUE(e.count("ruw\xEF\xBF\xBD.txt"));
-  EXPECT_EQ(e["ruw\xEF\xBF\xBD.txt"].path, dir / "ruw\xEF\xBF\xBD.txt");
+  // The stray byte in its lossless text form (U+EFFF), so the page can name the file again.
+  ASSERT_TRUE(e.count("ruw\xEE\xBF\xBF.txt"));
+  EXPECT_EQ(e["ruw\xEE\xBF\xBF.txt"].path, dir / "ruw\xEE\xBF\xBF.txt");
 
   Json j = *listing;
   EXPECT_EQ(j.begin().key(), "path");

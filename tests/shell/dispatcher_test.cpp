@@ -5,7 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace od::shell {
@@ -225,6 +228,97 @@ TEST(Dispatcher, AThrowingCommandStillAnswersOnce) {
   Answer a = call(d, "boom", json_body("{}"));
   ASSERT_TRUE(a.is_error());
   EXPECT_EQ(a.error_text(), "Interne fout: x");
+}
+
+// Path arguments are checked once, here: the handler sees only absolute native paths.
+TEST(Dispatcher, PathArgumentsAreCheckedAndMadeNative) {
+  std::vector<std::string> seen;
+  auto record = [&seen](const CommandContext&, const Args& a) {
+    if (a.body().json.contains("path")) seen.push_back(a.str("path"));
+    if (a.body().json.contains("paths"))
+      for (const auto& p : a.strings("paths")) seen.push_back(p);
+    return Answer::null();
+  };
+  std::vector<CommandRow> rows = {{"list_dir", Kind::Task, {{"path", ArgType::Path}}, record},
+                                  {"delete_paths", Kind::Task, {{"paths", ArgType::PathList}}, record}};
+  Dispatcher d(rows, {});
+  const std::string nul_text = "Ongeldig pad: een pad mag geen NUL-teken bevatten";
+  struct Case {
+    const char* command;
+    Json args;
+    std::optional<std::string> error;
+    std::vector<std::string> native;
+  } cases[] = {
+      {"list_dir", {{"path", "."}}, "Geen volledig pad: .", {}},
+      {"list_dir", {{"path", "rel.txt"}}, "Geen volledig pad: rel.txt", {}},
+      {"list_dir", {{"path", ""}}, "Er is geen pad opgegeven", {}},
+      {"list_dir", {{"path", std::string("/tmp\0/x", 7)}}, nul_text, {}},
+      {"list_dir",
+       {{"path", 5}},
+       "invalid args `path` for command `list_dir`: invalid type: integer `5`, expected a string",
+       {}},
+      {"list_dir", {{"path", "/tmp/caf\xEE\xBF\xA9"}}, std::nullopt, {"/tmp/caf\xE9"}},
+      {"delete_paths", {{"paths", {"/a", std::string("/b\0", 3)}}}, nul_text, {}},
+      {"delete_paths", {{"paths", {"/a", "b"}}}, "Geen volledig pad: b", {}},
+      {"delete_paths", {{"paths", {"/a", "/b/\xEE\xBE\x80"}}}, std::nullopt, {"/a", "/b/\x80"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    seen.clear();
+    RequestBody body;
+    body.json = c.args;
+    Answer a = call(d, c.command, body);
+    EXPECT_EQ(a.is_error(), c.error.has_value());
+    if (c.error) {
+      EXPECT_EQ(a.error_text(), *c.error);
+    }
+    EXPECT_EQ(seen, c.native);
+  }
+}
+
+// Whatever a command throws, and whatever fails on the way out, the page gets one answer.
+TEST(Dispatcher, FailuresInsideAndAfterACommandAreAnswered) {
+  struct Case {
+    const char* name;
+    std::function<Answer()> run;
+    bool respond_throws;
+    const char* text;
+  } cases[] = {
+      {"out of memory", []() -> Answer { throw std::bad_alloc(); }, false,
+       "Onvoldoende geheugen voor deze opdracht"},
+      {"length error", []() -> Answer { throw std::length_error("te lang"); }, false,
+       "Interne fout: te lang"},
+      {"not an exception", []() -> Answer { throw 42; }, false, "Interne fout"},
+      {"the transport fails to send", []() { return Answer::null(); }, true, "Interne fout"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CommandRow> rows = {
+        {"x", Kind::Blocking, {}, [run = c.run](const CommandContext&, const Args&) { return run(); }}};
+    Dispatcher d(
+        rows, {}, [] {}, 1, 1);
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::string> answers;
+    bool first = true;
+    d.invoke_handler({"x", "main", json_body("{}")}, [&](Answer a) {
+      std::lock_guard lock(m);
+      if (c.respond_throws && std::exchange(first, false)) throw std::runtime_error("send failed");
+      answers.push_back(a.is_error() ? a.error_text() : "ok");
+      cv.notify_one();
+    });
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return !answers.empty(); }));
+    EXPECT_EQ(answers, std::vector<std::string>{c.text});
+    lock.unlock();
+    // The same pool still serves the next request.
+    EXPECT_EQ(call(d, "x", json_body("{}")).is_error(), std::string(c.name) != "the transport fails to send");
+  }
+}
+
+TEST(Answer, TextNeverThrowsOnBytesThatAreNotUtf8) {
+  EXPECT_EQ(Answer::error("Kan /x/caf\xE9 niet lezen").text(), "\"Kan /x/caf\xEF\xBF\xBD niet lezen\"");
+  EXPECT_EQ(Answer::json(Json{{"p", "\xFF"}}).text(), "{\"p\":\"\xEF\xBF\xBD\"}");
 }
 
 TEST(Answer, KeepsKeyOrder) {

@@ -78,6 +78,13 @@ TEST(StoredForm, Errors) {
   }
 }
 
+TEST(StoredForm, DeepJsonIsRefusedBeforeItIsSerialised) {
+  const std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  EXPECT_EQ(stored_vat_check_form(deep).error(), "Ongeldige controle: te diep genest");
+  const std::string edge = "{\"a\":" + std::string(63, '[') + std::string(63, ']') + "}";
+  EXPECT_TRUE(stored_vat_check_form(edge));
+}
+
 TEST(StoredForm, EscapeNonAscii) {
   EXPECT_EQ(escape_non_ascii("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), "a\\u00e9\\u20ac\\ud83d\\ude00");
   EXPECT_EQ(escape_non_ascii("plain"), "plain");
@@ -203,6 +210,50 @@ TEST_F(VatCheckFiles, CannotPlaceFallsBackToTheStream) {
     EXPECT_EQ(*kind, "ntfs") << path;
     EXPECT_EQ(read_file(path), bytes) << path;
     EXPECT_EQ(*read_vat_check_task(path), "{\"a\":1}");
+  }
+}
+
+// Files made to overflow a recursive reader: each gets an answer, and a PDF is changed only by an update
+// that reads back.
+TEST_F(VatCheckFiles, DeeplyNestedPdfsAreAnswered) {
+  if (!xattrs_) GTEST_SKIP() << "no user extended attributes here";
+  constexpr std::size_t n = 100000;
+  auto repeat = [](std::string_view piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  auto in_trailer = [](const std::string& extra) {
+    std::string pdf = make_pdf({});
+    pdf.insert(pdf.rfind(" >>\nstartxref"), " /X " + extra);
+    return pdf;
+  };
+  PdfSpec deep_info;
+  deep_info.extra[4] = "<< /Producer (x) /Deep " + repeat("[", n) + repeat("]", n) + " >>";
+  deep_info.info = "4 0 R";
+  PdfSpec after_key;
+  after_key.extra[4] = "<< /Orvalde " + repeat("[", n) + " >>";
+  struct Case {
+    const char* name;
+    std::string pdf;
+    const char* kind;
+  } cases[] = {
+      {"trailer with open arrays", in_trailer(repeat("[", n)), "ntfs"},
+      {"trailer with open dictionaries", in_trailer(repeat("<< /A ", n)), "ntfs"},
+      {"trailer with closed arrays", in_trailer(repeat("[", n) + repeat("]", n)), "pdf"},
+      {"deep Info object", make_pdf(deep_info), "pdf"},
+      {"open arrays after the key", make_pdf(after_key), "pdf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = file("diep.pdf", c.pdf);
+    EXPECT_FALSE(read_vat_check_task(path)->has_value());
+    auto kind = write_vat_check(path, "{\"a\":1}");
+    ASSERT_TRUE(kind) << kind.error();
+    EXPECT_EQ(*kind, c.kind);
+    if (std::string(c.kind) == "ntfs") EXPECT_EQ(read_file(path), c.pdf);
+    EXPECT_EQ(*read_vat_check_task(path), "{\"a\":1}");
+    ::removexattr(path.c_str(), stream_name.c_str());
   }
 }
 

@@ -69,7 +69,10 @@ Result<void> delete_paths(StatusStore& store, const std::vector<std::string>& pa
                   "). Is een bestand nog geopend in een ander programma?");
     }
   }
-  return store.forget_statuses(paths);
+  // Statuses are kept by the paths' text form.
+  std::vector<std::string> keys;
+  for (const auto& p : paths) keys.push_back(display_path(p, kStyle));
+  return store.forget_statuses(keys);
 }
 
 Result<std::string> rename_path(StatusStore& store, const std::string& path, const std::string& new_name) {
@@ -77,8 +80,9 @@ Result<std::string> rename_path(StatusStore& store, const std::string& path, con
   if (!name) return fail(name.error());
   auto parent = parent_path(path, kStyle);
   if (!parent || parent->empty()) return fail("De naam van een station kan hier niet worden gewijzigd");
-  const std::string target = join_path(*parent, *name, kStyle);
-  if (same_path(target, path)) return path;
+  // The name as typed may keep bytes of the old name that are no UTF-8 (in their escaped form).
+  const std::string target = join_path(*parent, path_from_text(*name), kStyle);
+  if (same_path(target, path)) return display_path(path, kStyle);
   const bool case_only = to_lower(target) == to_lower(path);
   if (!case_only && path_exists(target))
     return fail("Er staat al een bestand of map met de naam \"" + *name + "\" in deze map");
@@ -95,19 +99,21 @@ Result<std::string> rename_path(StatusStore& store, const std::string& path, con
     }
   }
   const std::string shown = display_path(target, kStyle);
-  if (auto moved = store.move_statuses(path, shown); !moved) return fail(moved.error());
+  if (auto moved = store.move_statuses(display_path(path, kStyle), shown); !moved) return fail(moved.error());
   return shown;
 }
 
 Result<std::string> create_folder(const std::string& parent, const std::optional<std::string>& name) {
   struct stat st {};
-  if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail("Map niet gevonden: " + parent);
+  if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return fail("Map niet gevonden: " + display_path(parent, kStyle));
   std::string base = "Nieuwe map";
   if (name) {
     auto valid = validate_name(*name);
     if (!valid) return fail(valid.error());
     base = *valid;
   }
+  base = path_from_text(base);
   // A folder name has no extension: "Nieuwe map (2)", also for "Map.2024 (2)".
   auto numbered = [&](int n) { return join_path(parent, base + " (" + std::to_string(n) + ")", kStyle); };
   // mkdir fails on an existing name, so two callers never get the same folder.

@@ -66,11 +66,13 @@ void relocate(const TransferJob& job, const std::vector<std::string>& kept, cons
     if (i < outcome.placed.size() && outcome.placed[i]) to = display_path(*outcome.placed[i], kStyle);
     else to = guess_new_place(name, destination, snapshot, result.created);
     if (!to) continue;
+    // Statuses and the page know the source by its text form.
+    const std::string from = display_path(source, kStyle);
     if (job.statuses) {
-      auto moved = job.statuses->move_statuses(source, *to);
+      auto moved = job.statuses->move_statuses(from, *to);
       if (!moved && !result.status_error) result.status_error = moved.error();
     }
-    result.relocated.emplace_back(source, *to);
+    result.relocated.emplace_back(from, *to);
   }
 }
 
