@@ -126,3 +126,14 @@ export async function collectEvents(page: Page): Promise<void> {
       }),
   );
 }
+
+/** The names of the file list's rows, in list order. */
+export function listRows(page: Page): Promise<string[]> {
+  return page
+    .locator('[role=option]')
+    .evaluateAll((els) =>
+      els
+        .sort((a, b) => Number(a.getAttribute('data-index')) - Number(b.getAttribute('data-index')))
+        .map((e) => e.firstElementChild?.textContent ?? ''),
+    );
+}

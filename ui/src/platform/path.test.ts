@@ -1,6 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import {
   baseName,
+  displayName,
   driveKey,
   isDriveRoot,
   isInside,
@@ -82,6 +83,22 @@ describe('names and joins', () => {
     ['posix', '/', 'home', '/home'],
   ] as const)('joinPath %s %s + %s', (style, folder, name, joined) => {
     expect(joinPath(folder, name, style)).toBe(joined);
+  });
+});
+
+describe('names that are not UTF-8', () => {
+  test.each([
+    ['caf\uEFE9.pdf', 'caf\uFFFD.pdf'],
+    ['\uEF80\uEFFF', '\uFFFD\uFFFD'],
+    ['caf\u00E9 \uEF7F \uF000.pdf', 'caf\u00E9 \uEF7F \uF000.pdf'],
+  ])('displayName %s', (text, shown) => {
+    expect(displayName(text)).toBe(shown);
+  });
+
+  test('the text form itself is what joins and splits', () => {
+    const folder = '/home/an/Caf\uEFE9';
+    expect(baseName(joinPath(folder, 'bon\uEFFF.txt', 'posix'), 'posix')).toBe('bon\uEFFF.txt');
+    expect(parentPath(joinPath(folder, 'x', 'posix'), posix)).toBe(folder);
   });
 });
 

@@ -11,6 +11,15 @@ export interface PathRules {
   mountPoints?: ReadonlySet<string>;
 }
 
+/**
+ * A name or path as the user sees it. POSIX names are bytes; the back end sends each byte that is not part
+ * of valid UTF-8 as one character U+EF80..U+EFFF, which the page keeps and sends back unchanged so the item
+ * can be opened again. On screen such a byte shows as U+FFFD, the usual mark for an unreadable character.
+ */
+export function displayName(text: string): string {
+  return text.replace(/[\uEF80-\uEFFF]/g, '\uFFFD');
+}
+
 export function separator(style: PathStyle): '/' | '\\' {
   return style === 'posix' ? '/' : '\\';
 }

@@ -2,6 +2,7 @@
 // where the panes start, when they refresh, what a drop from outside does and what the keys do.
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { runningInShell } from '../platform';
+import { displayName } from '../platform/path';
 import type { FileEntry } from '../explorer/model/fileEntry';
 import { isDiskLocation, isSearchLocation, PC, searchLocation } from '../explorer/model/location';
 import { fileSystem } from '../explorer/fs/fileSystem';
@@ -207,7 +208,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
       key={entry.id}
       initial={renaming?.id === entry.id ? renaming.text : entry.name}
       current={entry.name}
-      label={`Nieuwe naam voor ${entry.name}`}
+      label={`Nieuwe naam voor ${displayName(entry.name)}`}
       onCommit={(text) => void actions.commitRename(entry, text)}
       onCancel={actions.cancelRename}
     />

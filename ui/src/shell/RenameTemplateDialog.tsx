@@ -10,6 +10,7 @@ import { readInTurns, type ReadRun } from '../explorer/views/readInTurns';
 import { fieldsForFile } from '../documents/services';
 import { canReadDocument, ocrAvailable } from '../vat/readableDocument';
 import { useLocalStorage } from '../platform/useLocalStorage';
+import { displayName } from '../platform/path';
 import { storageKeys } from '../platform/storageKeys';
 import {
   DEFAULT_TEMPLATE,
@@ -238,8 +239,8 @@ export function RenameTemplateDialog({
                 <tbody>
                   {rows.map((r, i) => (
                     <tr key={documents[i].id} className={`border-t border-line ${r.skipped ? 'text-fg-subtle' : ''}`}>
-                      <td className="truncate px-2 py-1" title={r.current}>
-                        {r.current}
+                      <td className="truncate px-2 py-1" title={displayName(r.current)}>
+                        {displayName(r.current)}
                       </td>
                       <td aria-hidden>
                         <ArrowRight className="h-3.5 w-3.5 text-fg-subtle" />

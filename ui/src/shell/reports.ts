@@ -2,6 +2,7 @@
 import type { TransferResult } from '../explorer/fs/types';
 import type { ExtractResult } from '../archives/services';
 import type { ToastInput } from './toastList';
+import { displayName } from '../platform/path';
 import { folderMarkings, type FolderMarking } from '../vat/folderMarkings';
 
 const REPLACED_OR_SKIPPED = 'Bestaande bestanden zijn vervangen of overgeslagen, zoals gekozen in Windows';
@@ -39,7 +40,8 @@ function transferOutcome(
 }
 
 export function deleteReport(items: readonly { name: string; path?: string }[]): ToastInput {
-  const message = items.length === 1 ? `"${items[0].name}" verwijderd` : `${items.length} items verwijderd`;
+  const message =
+    items.length === 1 ? `"${displayName(items[0].name)}" verwijderd` : `${items.length} items verwijderd`;
   const onDisk = items.some((i) => i.path);
   return {
     message,

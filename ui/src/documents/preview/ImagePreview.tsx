@@ -4,6 +4,7 @@ import type { FileEntry } from '../../explorer/model/fileEntry';
 import { fileUrl } from '../../explorer/model/fileContents';
 import { heicAsJpeg } from '../imaging/heic';
 import { LoadingNote, NoPreview } from './notes';
+import { displayName } from '../../platform/path';
 
 export function ImagePreview({
   file,
@@ -21,7 +22,7 @@ export function ImagePreview({
   return (
     <img
       src={source ?? fileUrl(file)}
-      alt={file.name}
+      alt={displayName(file.name)}
       draggable={false}
       onError={() => setFailed(true)}
       style={{ maxHeight: maxHeight === undefined ? undefined : `${maxHeight}px` }}

@@ -4,6 +4,7 @@ import { Loader2 } from 'lucide-react';
 import type { FileEntry } from '../../explorer/model/fileEntry';
 import { formatCount, formatSize } from '../../explorer/model/format';
 import type { ImagesToPdfChoice, PageSize } from '../imagesToPdf';
+import { displayName } from '../../platform/path';
 
 export function imagesOf(files: readonly FileEntry[]): FileEntry[] {
   return files.filter((f) => f.kind === 'image' && f.path);
@@ -57,7 +58,7 @@ export function ImagesToPdfTab({
       <ul className="flex flex-col gap-0.5 text-xs text-fg-muted">
         {images.slice(0, 4).map((f) => (
           <li key={f.id} className="flex gap-2">
-            <span className="min-w-0 flex-1 truncate">{f.name}</span>
+            <span className="min-w-0 flex-1 truncate">{displayName(f.name)}</span>
             <span className="shrink-0 text-fg-subtle">{formatSize(f.size)}</span>
           </li>
         ))}

@@ -11,6 +11,7 @@ import type { CopyValue } from '../fields/DataPanel';
 import type { Notice } from '../ubl/UblPreview';
 import { defaultImagesToPdf, type ImagesToPdfChoice } from '../imagesToPdf';
 import { ImagesToPdfTab, imagesOf } from './ImagesToPdfTab';
+import { displayName } from '../../platform/path';
 
 // The viewers and the field recognition load with the first file shown, not with the window.
 const PreviewFrame = lazy(() => import('./PreviewFrame').then((m) => ({ default: m.PreviewFrame })));
@@ -121,8 +122,8 @@ function PanelHeader({ file, selectedCount, onOpenFile, onRevealFile, onClose }:
         <>
           <KindIcon kind={file.kind} size={20} />
           <div className="min-w-0 flex-1">
-            <div className="truncate text-sm font-medium text-fg" title={file.name}>
-              {file.name}
+            <div className="truncate text-sm font-medium text-fg" title={displayName(file.name)}>
+              {displayName(file.name)}
             </div>
             <div className="truncate text-xs text-fg-subtle">{detail}</div>
           </div>

@@ -1,6 +1,7 @@
 // The small blocks every preview shares: waiting, a warning, and "no preview" with an open button.
 import { File, Folder, HardDrive, Loader2, TriangleAlert } from 'lucide-react';
 import type { FileEntry } from '../../explorer/model/fileEntry';
+import { displayName } from '../../platform/path';
 
 export function LoadingNote({ text }: { text: string }) {
   return (
@@ -29,7 +30,7 @@ export function NoPreview({ file, message, onOpen }: { file: FileEntry; message:
   return (
     <div className="flex flex-col items-center gap-2 px-4 py-10 text-center text-sm">
       <Icon className="h-12 w-12 text-fg-subtle" aria-hidden />
-      <div className="max-w-full truncate font-medium text-fg">{file.name}</div>
+      <div className="max-w-full truncate font-medium text-fg">{displayName(file.name)}</div>
       <div className="text-fg-subtle">{message}</div>
       {onOpen && (folderLike || file.path) ? (
         <button

@@ -107,7 +107,7 @@ export function breadcrumbs(
   while (at !== null && at !== PC) {
     const label: string = path.isDriveRoot(at, rules)
       ? (driveLabels.get(path.driveKey(at, rules.style)) ?? at)
-      : path.baseName(at, rules.style) || at;
+      : path.displayName(path.baseName(at, rules.style) || at);
     crumbs.unshift({ label, location: at });
     at = parentLocation(at, rules);
   }

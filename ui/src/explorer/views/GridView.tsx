@@ -3,6 +3,7 @@
 import { memo, useCallback, useEffect, type RefObject } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import type { FileEntry } from '../model/fileEntry';
+import { displayName } from '../../platform/path';
 import { formatSize } from '../model/format';
 import { isFolderLike, typeNameOf } from '../model/kinds';
 import { KindIcon } from './KindIcon';
@@ -96,7 +97,7 @@ const GridCell = memo(function GridCell(p: CellProps) {
     'data-index': p.index,
     'aria-selected': p.selected,
     'data-drop-folder': isFolderLike(entry) ? entry.target : undefined,
-    title: entry.name,
+    title: displayName(entry.name),
     style: { height: mode.cellHeight },
   };
   if (mode.layout === 'stack') {

@@ -1,6 +1,7 @@
 // The pieces every view draws for an entry: name (or the rename field), badges, data cells, thumbnails.
 import { useRef, type ReactNode } from 'react';
 import type { FileEntry } from '../model/fileEntry';
+import { displayName } from '../../platform/path';
 import type { DataColumnId } from '../../documents/displayPrefs';
 import type { FolderMarking } from '../../vat/folderMarkings';
 import { canReadDocument, ocrAvailable } from '../../vat/readableDocument';
@@ -51,7 +52,7 @@ export function foreignCurrency(entry: FileEntry): string | null {
 
 export function NameText({ entry, lines = 1 }: { entry: FileEntry; lines?: 1 | 2 }) {
   const clamp = lines === 1 ? 'truncate' : 'line-clamp-2 break-words text-center [overflow-wrap:anywhere]';
-  return <span className={`min-w-0 ${clamp}`}>{entry.name}</span>;
+  return <span className={`min-w-0 ${clamp}`}>{displayName(entry.name)}</span>;
 }
 
 export function DataCell({

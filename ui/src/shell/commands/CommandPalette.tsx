@@ -9,6 +9,7 @@ import type { Command } from './commandList';
 import { keyLabels } from './hotkeys';
 import { KeyCaps } from './KeyCaps';
 import { paletteSearch, type PaletteItem } from './paletteSearch';
+import { displayName } from '../../platform/path';
 
 export interface CommandPaletteProps {
   open: boolean;
@@ -185,7 +186,7 @@ function PaletteRow({
         onClick={onRun}
       >
         <KindIcon kind={item.file.kind} size={16} />
-        <span className="min-w-0 flex-1 truncate">{item.file.name}</span>
+        <span className="min-w-0 flex-1 truncate">{displayName(item.file.name)}</span>
         <span className="shrink-0 text-xs text-fg-subtle tabular-nums">{formatDate(item.file.modifiedAt)}</span>
       </div>
     );
