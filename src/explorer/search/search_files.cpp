@@ -53,9 +53,11 @@ Result<SearchResult> search_files(const SearchQuery& query, const StatusStore* s
   result.hits = std::move(collected.hits);
   // Hits carry the kind a listing of their folder would give them.
   for (DirEntry& h : result.hits) {
-    const auto slash = h.path.find_last_of('/');
-    if (!h.is_dir && slash != std::string::npos &&
-        is_camt053_xml(std::string_view(h.path).substr(0, slash), std::string_view(h.path).substr(slash + 1)))
+    if (h.is_dir) continue;
+    const std::string native = path_from_text(h.path);  // hit paths are in text form
+    const auto slash = native.find_last_of('/');
+    if (slash != std::string::npos &&
+        is_camt053_xml(std::string_view(native).substr(0, slash), std::string_view(native).substr(slash + 1)))
       h.kind = "bank";
   }
   result.total = collected.total;

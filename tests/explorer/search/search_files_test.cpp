@@ -9,6 +9,7 @@
 #include <map>
 
 #include "common/as_nobody.hpp"
+#include "common/paths.hpp"
 #include "common/temp_dir.hpp"
 #include "explorer/search_cache.hpp"
 #include "explorer/status_store.hpp"
@@ -107,12 +108,16 @@ TEST(SearchFiles, HitsCarryTheBankKindOfAStatementNamedXml) {
   dir.write("data/2025/afschrift.xml",
             R"(<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.02">)");
   dir.write("data/2025/factuur.xml", "<Invoice><cbc:ID>F1</cbc:ID></Invoice>");
+  // A name that is not UTF-8: the hit's text form must still lead back to the file.
+  dir.write("data/2025/afschrift\xFF.xml",
+            R"(<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.02">)");
   SearchCache cache;
   auto r = search_files(query(dir / "data", {"*"}), nullptr, cache);
   ASSERT_TRUE(r) << r.error();
   auto hits = hits_by_path(*r);
   EXPECT_EQ(hits[dir / "data/2025/afschrift.xml"].kind, "bank");
   EXPECT_FALSE(hits[dir / "data/2025/factuur.xml"].kind);
+  EXPECT_EQ(hits[path_to_text(dir / "data/2025/afschrift\xFF.xml")].kind, "bank");
   EXPECT_FALSE(hits[dir / "data/2025"].kind);
 }
 
