@@ -27,8 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string work_dir() {
-  static const std::string dir = od::bench::temp_folder("od-archives-bench");
-  return dir;
+  static const std::string kDir = od::bench::temp_folder("od-archives-bench");
+  return kDir;
 }
 
 std::string many_entries_zip() {

@@ -29,7 +29,7 @@ namespace {
 
 using namespace od::bookkeeping::bank;
 
-constexpr std::size_t target_size = 50u * 1000u * 1000u;
+constexpr std::size_t kTargetSize = 50u * 1000u * 1000u;
 
 std::string two(int v) {
   char buf[8];
@@ -39,11 +39,11 @@ std::string two(int v) {
 
 // Dutch-bank style statements of 100 entries, with slash-coded field 86 descriptions.
 const std::string& mt940_file() {
-  static const std::string text = [] {
+  static const std::string kText = [] {
     std::string out;
-    out.reserve(target_size + 4096);
+    out.reserve(kTargetSize + 4096);
     long long balance = 100000;
-    for (int n = 0; out.size() < target_size; ++n) {
+    for (int n = 0; out.size() < kTargetSize; ++n) {
       const int day = 1 + n % 28, month = 1 + n / 28 % 12;
       const std::string date = "24" + two(month) + two(day);
       out += ":20:STMT" + std::to_string(n) +
@@ -64,25 +64,25 @@ const std::string& mt940_file() {
     }
     return out;
   }();
-  return text;
+  return kText;
 }
 
 const std::string& camt_file() {
-  static const std::string text = [] {
+  static const std::string kText = [] {
     ConversionTally tally;
     // The CAMT.053 input is the conversion of an MT940 file of the same size class.
     std::string mt940 = mt940_file();
     auto converted = convert_bank_statement(mt940, true, "2024-01-01T00:00:00Z", "20240101000000");
     std::string xml = converted.ok() ? converted->text : std::string();
-    if (xml.size() > target_size) {
+    if (xml.size() > kTargetSize) {
       // Cut after a whole statement and close the document.
-      const auto cut = xml.rfind("    </Stmt>\n", target_size);
+      const auto cut = xml.rfind("    </Stmt>\n", kTargetSize);
       xml.resize(cut + 12);
       xml += "  </BkToCstmrStmt>\n</Document>\n";
     }
     return xml;
   }();
-  return text;
+  return kText;
 }
 
 // Fresh memory is most of the cost of reading a large file, so the figures come with the page faults taken.

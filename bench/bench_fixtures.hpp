@@ -51,10 +51,10 @@ inline void many_entries_zip(const std::string& path, int entries) {
   int err = 0;
   zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (!z) fail("cannot create " + path);
-  static const char data[] = "x";
+  static const char kData[] = "x";
   for (int i = 0; i < entries; ++i) {
     std::string name = "map" + std::to_string(i % 100) + "/bestand-" + std::to_string(i) + ".txt";
-    if (zip_file_add(z, name.c_str(), zip_source_buffer(z, data, 1, 0), 0) < 0) fail("zip_file_add");
+    if (zip_file_add(z, name.c_str(), zip_source_buffer(z, kData, 1, 0), 0) < 0) fail("zip_file_add");
   }
   if (zip_close(z) != 0) fail("cannot write " + path);
 }
@@ -100,7 +100,7 @@ inline std::string heic_photo(const std::string& dir) {
 
 // An invoice with forty item lines, filling an A4 page at 300 dpi (2480 x 3508 pixels).
 inline documents::ocr::testing::PageLook a4_invoice_look() {
-  static const std::string text = [] {
+  static const std::string kText = [] {
     std::string t = documents::ocr::testing::kInvoiceText;
     t += "\n\nSpecificatie\n";
     for (int i = 1; i <= 40; ++i)
@@ -109,7 +109,7 @@ inline documents::ocr::testing::PageLook a4_invoice_look() {
     return t;
   }();
   documents::ocr::testing::PageLook look;
-  look.text = text.c_str();
+  look.text = kText.c_str();
   look.font = "DejaVu Sans 10";
   look.canvas_width = 2480;
   look.canvas_height = 3508;

@@ -18,24 +18,24 @@ using namespace od::documents;
 namespace fs = std::filesystem;
 
 const std::string& work() {
-  static const std::string dir = od::bench::temp_folder("od-doc-bench");
-  return dir;
+  static const std::string kDir = od::bench::temp_folder("od-doc-bench");
+  return kDir;
 }
 
 using od::bench::run_tool;
 
 const std::string& photo_24mp() {
-  static const std::string path = [] {
+  static const std::string kPath = [] {
     std::string p = work() + "/foto-24mp.jpg";
     od::bench::write_photo(p, 6000, 4000);
     return p;
   }();
-  return path;
+  return kPath;
 }
 
 const std::string& heic_12mp() {
-  static const std::string path = od::bench::heic_photo(work());
-  return path;
+  static const std::string kPath = od::bench::heic_photo(work());
+  return kPath;
 }
 
 void image_to_jpeg_of(benchmark::State& state, const std::string& path) {
@@ -59,7 +59,7 @@ void BM_ImageToJpeg_12mp_Heic(benchmark::State& state) { image_to_jpeg_of(state,
 void BM_VipsCopy_12mp_Heic(benchmark::State& state) { vips_copy_of(state, heic_12mp()); }
 
 const std::string& ten_pages() {
-  static const std::string path = [] {
+  static const std::string kPath = [] {
     std::vector<std::string> pages;
     for (int i = 1; i <= 10; ++i) {
       std::string text = "Pagina " + std::to_string(i) + ".";
@@ -70,7 +70,7 @@ const std::string& ten_pages() {
     std::ofstream(p, std::ios::binary) << od::documents::testing::docx_with_pages(pages);
     return p;
   }();
-  return path;
+  return kPath;
 }
 
 void BM_OfficePreview_Cold(benchmark::State& state) {

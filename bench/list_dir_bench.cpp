@@ -25,12 +25,12 @@ namespace {
 constexpr int kFiles = 100000;
 
 const std::string& fixture_folder() {
-  static const std::string folder = [] {
+  static const std::string kFolder = [] {
     std::string f = od::bench::temp_folder("od-list-bench");
     od::bench::flat_folder(f, kFiles);
     return f;
   }();
-  return folder;
+  return kFolder;
 }
 
 od::Answer call(od::shell::Dispatcher& d, od::RequestBody body) {

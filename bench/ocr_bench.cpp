@@ -16,18 +16,18 @@ namespace {
 using namespace od::documents;
 
 const std::string& work() {
-  static const std::string dir = od::bench::temp_folder("od-ocr-bench");
-  return dir;
+  static const std::string kDir = od::bench::temp_folder("od-ocr-bench");
+  return kDir;
 }
 
 const std::string& a4_page() {
-  static const std::string path = od::bench::a4_invoice_page(work());
-  return path;
+  static const std::string kPath = od::bench::a4_invoice_page(work());
+  return kPath;
 }
 
 // A 12-megapixel phone photo of the invoice, held sideways: the page on a noisy table, turned 90 degrees.
 const std::string& sideways_photo() {
-  static const std::string path = [] {
+  static const std::string kPath = [] {
     VipsImage *page = vips_image_new_from_file(a4_page().c_str(), nullptr), *small = nullptr,
               *noise = nullptr, *table = nullptr, *placed = nullptr, *turned = nullptr, *grey = nullptr;
     if (!page) return std::string();
@@ -42,7 +42,7 @@ const std::string& sideways_photo() {
     for (VipsImage* i : {page, small, noise, table, placed, turned, grey}) g_object_unref(i);
     return p;
   }();
-  return path;
+  return kPath;
 }
 
 void ocr_file_of(benchmark::State& state, const std::string& path, bool auto_rotate) {

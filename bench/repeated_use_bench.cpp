@@ -46,62 +46,62 @@ struct Command {
 };
 
 const std::string& work() {
-  static const std::string dir = temp_folder("od-repeat-bench");
-  return dir;
+  static const std::string kDir = temp_folder("od-repeat-bench");
+  return kDir;
 }
 
 std::string quoted(const std::string& s) { return od::Json(s).dump(); }
 
 const std::vector<Command>& commands() {
-  static const std::vector<Command> list = {
+  static const std::vector<Command> kList = {
       {"ocr_file A4 300 dpi", "ocr_file",
        [] {
-         static const std::string page = a4_invoice_page(work());
-         return "{\"path\":" + quoted(page) + ",\"language\":\"nl\",\"autoRotate\":false}";
+         static const std::string kPage = a4_invoice_page(work());
+         return "{\"path\":" + quoted(kPage) + ",\"language\":\"nl\",\"autoRotate\":false}";
        },
        [](const Reply& r) { return r.status == 200 && r.body.find("Totaal") != std::string::npos; }},
       {"list_dir 100,000 files", "list_dir",
        [] {
-         static const std::string folder = [] {
+         static const std::string kFolder = [] {
            std::string f = work() + "/map";
            ::mkdir(f.c_str(), 0755);
            flat_folder(f, 100'000);
            return f;
          }();
-         return "{\"path\":" + quoted(folder) + "}";
+         return "{\"path\":" + quoted(kFolder) + "}";
        },
        [](const Reply& r) { return r.status == 200 && r.body.size() > 100'000 * 40; }},
       {"search_files fresh scan", "search_files",
        [] {
-         static const std::string root = [] {
+         static const std::string kRoot = [] {
            std::string f = work() + "/boom";
            ::mkdir(f.c_str(), 0755);
            search_tree(f, env_int("OD_SEARCH_BENCH_FOLDERS", 50'000));
            return f;
          }();
-         return "{\"query\":{\"root\":" + quoted(root) +
+         return "{\"query\":{\"root\":" + quoted(kRoot) +
                 ",\"terms\":[\"factuur*\"],\"extensions\":[\"pdf\"],\"limit\":500,\"fresh\":true}}";
        },
        [](const Reply& r) { return r.status == 200 && r.body.find("Factuur-") != std::string::npos; }},
       {"archive_entries 100,000 entries", "archive_entries",
        [] {
-         static const std::string zip = [] {
+         static const std::string kZip = [] {
            std::string p = work() + "/veel.zip";
            many_entries_zip(p, 100'000);
            return p;
          }();
-         return "{\"path\":" + quoted(zip) + ",\"password\":null}";
+         return "{\"path\":" + quoted(kZip) + ",\"password\":null}";
        },
        [](const Reply& r) { return r.status == 200 && r.body.find("bestand-") != std::string::npos; }},
       {"image_as_jpg HEIC 12 MP", "image_as_jpg",
        [] {
-         static const std::string heic = heic_photo(work());
-         if (heic.empty()) fail("heif-enc is not installed");
-         return "{\"path\":" + quoted(heic) + "}";
+         static const std::string kHeic = heic_photo(work());
+         if (kHeic.empty()) fail("heif-enc is not installed");
+         return "{\"path\":" + quoted(kHeic) + "}";
        },
        [](const Reply& r) { return r.status == 200 && r.body.size() > 100'000; }},
   };
-  return list;
+  return kList;
 }
 
 void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(6000)); }

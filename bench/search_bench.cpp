@@ -17,12 +17,12 @@ int folder_count() {
 }
 
 const std::string& fixture_tree() {
-  static const std::string root = [] {
+  static const std::string kRoot = [] {
     std::string r = od::bench::temp_folder("od-search-bench");
     od::bench::search_tree(r, folder_count());
     return r;
   }();
-  return root;
+  return kRoot;
 }
 
 od::explorer::SearchQuery factuur_query(bool fresh) {

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int row_count = 50000;
+constexpr int kRowCount = 50000;
 
 std::string number_text(double v) {
   char buf[32];
@@ -43,19 +43,19 @@ void write_zip(const std::string& path, const std::vector<std::pair<std::string,
 }
 
 std::string temp_folder() {
-  static const std::string folder = od::bench::temp_folder("od-sheet-bench");
-  return folder;
+  static const std::string kFolder = od::bench::temp_folder("od-sheet-bench");
+  return kFolder;
 }
 
 const std::string& xlsx_file() {
-  static const std::string path = [] {
+  static const std::string kPath = [] {
     const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     std::string strings = "<sst xmlns=\"" + ns + "\">";
     for (int i = 0; i < 1000; ++i) strings += "<si><t>Relatie " + std::to_string(i) + " B.V.</t></si>";
     strings += "</sst>";
     std::string sheet = "<worksheet xmlns=\"" + ns + "\"><sheetData>";
-    for (int r = 1; r <= row_count; ++r) {
+    for (int r = 1; r <= kRowCount; ++r) {
       const std::string n = std::to_string(r);
       sheet += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + std::to_string(r % 1000) + "</v></c>";
       sheet += "<c r=\"B" + n + "\" s=\"1\"><v>" + std::to_string(45000 + r % 700) + "</v></c>";
@@ -106,17 +106,17 @@ const std::string& xlsx_file() {
          {"xl/worksheets/sheet1.xml", sheet}});
     return out;
   }();
-  return path;
+  return kPath;
 }
 
 const std::string& ods_file() {
-  static const std::string path = [] {
+  static const std::string kPath = [] {
     std::string content =
         "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><office:body><office:spreadsheet>"
         "<table:table table:name=\"Boekingen\">";
-    for (int r = 1; r <= row_count; ++r) {
+    for (int r = 1; r <= kRowCount; ++r) {
       content += "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Relatie " +
                  std::to_string(r % 1000) + " B.V.</text:p></table:table-cell>";
       content += "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-05\"/>";
@@ -135,19 +135,19 @@ const std::string& ods_file() {
               {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
     return out;
   }();
-  return path;
+  return kPath;
 }
 
 void read_rows(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     auto result = od::documents::read_workbook(path);
-    if (!result || result.value().front().total_rows != row_count) {
+    if (!result || result.value().front().total_rows != kRowCount) {
       state.SkipWithError("the workbook did not read back");
       return;
     }
     benchmark::DoNotOptimize(result);
   }
-  state.SetItemsProcessed(state.iterations() * row_count);
+  state.SetItemsProcessed(state.iterations() * kRowCount);
 }
 
 void BM_ReadXlsx50kRows(benchmark::State& state) { read_rows(state, xlsx_file()); }
@@ -163,7 +163,7 @@ void BM_ReadXlsx50kRowsToJson(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(od::Json(result.value()).dump());
   }
-  state.SetItemsProcessed(state.iterations() * row_count);
+  state.SetItemsProcessed(state.iterations() * kRowCount);
 }
 
 double thread_cpu_seconds() {
@@ -193,7 +193,7 @@ std::optional<std::pair<double, double>> openpyxl_seconds(const std::string& pat
   long rows = 0;
   double wall = 0, cpu = 0;
   const int read = std::fscanf(pipe, "%ld %lf %lf", &rows, &wall, &cpu);
-  if (::pclose(pipe) != 0 || read != 3 || rows != row_count) return std::nullopt;
+  if (::pclose(pipe) != 0 || read != 3 || rows != kRowCount) return std::nullopt;
   return std::make_pair(wall, cpu);
 }
 

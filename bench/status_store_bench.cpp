@@ -13,22 +13,22 @@ namespace {
 constexpr int kStatuses = 100'000;
 
 const std::string& state_file() {
-  static const std::string file = [] {
+  static const std::string kFile = [] {
     std::string tmpl = (std::filesystem::temp_directory_path() / "od-status-bench-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     static std::string folder = tmpl;
     std::atexit([] { std::filesystem::remove_all(folder); });
     return tmpl + "/statuses.json";
   }();
-  return file;
+  return kFile;
 }
 
 od::explorer::StatusStore::Map many_statuses() {
-  static const char* const statuses[] = {"te-verwerken", "vraag", "gecontroleerd", "geboekt"};
+  static const char* const kStatusNames[] = {"te-verwerken", "vraag", "gecontroleerd", "geboekt"};
   od::explorer::StatusStore::Map entries;
   for (int i = 0; i < kStatuses; ++i)
     entries["/home/boekhouder/administratie/2024/klant " + std::to_string(i % 250) + "/factuur-" +
-            std::to_string(i) + ".pdf"] = statuses[i % 4];
+            std::to_string(i) + ".pdf"] = kStatusNames[i % 4];
   return entries;
 }
 

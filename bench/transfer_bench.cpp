@@ -21,20 +21,20 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string work_dir() {
-  static const std::string dir = od::bench::temp_folder("od-transfer-bench");
-  return dir;
+  static const std::string kDir = od::bench::temp_folder("od-transfer-bench");
+  return kDir;
 }
 
 void write_file(const fs::path& path, std::size_t size) {
-  static const std::string block = [] {
+  static const std::string kBlock = [] {
     std::string b(1 << 20, '\0');
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>((i * 2654435761u) >> 13);
     return b;
   }();
   std::ofstream out(path, std::ios::binary);
   for (std::size_t left = size; left > 0;) {
-    std::size_t n = std::min(left, block.size());
-    out.write(block.data(), static_cast<std::streamsize>(n));
+    std::size_t n = std::min(left, kBlock.size());
+    out.write(kBlock.data(), static_cast<std::streamsize>(n));
     left -= n;
   }
 }

@@ -22,18 +22,18 @@ using namespace od::shell;
 namespace {
 
 const std::vector<CommandRow>& rows() {
-  static const std::vector<CommandRow> all = [] {
+  static const std::vector<CommandRow> kAll = [] {
     std::vector<CommandRow> out;
     for (auto part : {explorer_commands(), documents_commands(), archives_commands(), bookkeeping_commands(),
                       vat_commands(), rates_commands()})
       for (auto& row : part) out.push_back(std::move(row));
     return out;
   }();
-  return all;
+  return kAll;
 }
 
 void check_path(const std::string& path) {
-  if (!is_absolute_path(path, native_path_style) || has_embedded_nul(path)) std::abort();
+  if (!is_absolute_path(path, kNativePathStyle) || has_embedded_nul(path)) std::abort();
 }
 
 // What the handlers read of a decoded body.
@@ -95,9 +95,9 @@ void read_arguments(const CommandRow& row, RequestBody& body) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const CommandRow& row = rows()[data[0] % rows().size()];
-  static const webview::AssetStore assets({});
+  static const webview::AssetStore kAssets({});
   const webview::Router router(
-      assets,
+      kAssets,
       [&row](std::string command, std::string, RequestBody body, std::function<void(Answer)> done) {
         if (command != row.name) std::abort();
         read_arguments(row, body);

@@ -9,11 +9,11 @@ using namespace od::documents;
 using namespace od::documents::fixtures;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const TempDir dir;
-  static const std::string path = dir.file("fuzz.ods");
-  write_zip(path, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                   {"content.xml", std::string(reinterpret_cast<const char*>(data), size)}});
-  auto result = read_workbook(path);
+  static const TempDir kDir;
+  static const std::string kPath = kDir.file("fuzz.ods");
+  write_zip(kPath, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                    {"content.xml", std::string(reinterpret_cast<const char*>(data), size)}});
+  auto result = read_workbook(kPath);
   if (result) (void)od::Json(result.value()).dump();
   return 0;
 }

@@ -10,12 +10,12 @@
 using namespace od::documents;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const fixtures::TempDir dir;
-  static const std::string path = dir.file("fuzz.xls");
+  static const fixtures::TempDir kDir;
+  static const std::string kPath = kDir.file("fuzz.xls");
   if (size == 0) return 0;
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-  fixtures::write_file(path, (data[0] & 1) != 0 ? fixtures::compound_file({{"Workbook", rest}}) : rest);
-  auto result = read_workbook(path);
+  fixtures::write_file(kPath, (data[0] & 1) != 0 ? fixtures::compound_file({{"Workbook", rest}}) : rest);
+  auto result = read_workbook(kPath);
   if (result) (void)od::Json(result.value()).dump();
   return 0;
 }

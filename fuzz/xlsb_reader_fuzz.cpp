@@ -18,8 +18,8 @@ std::string wide(const std::string& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const TempDir dir;
-  static const std::string path = dir.file("fuzz.xlsb");
+  static const TempDir kDir;
+  static const std::string kPath = kDir.file("fuzz.xlsb");
   if (size == 0) return 0;
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   std::string parts[4] = {
@@ -30,21 +30,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       biff12(0, Bytes().u32(0).data) + biff12(7, Bytes().u32(0).u32(0).u32(0).data),
   };
   parts[data[0] % 4] = std::string(reinterpret_cast<const char*>(data) + 1, size - 1);
-  write_zip(path, {{"_rels/.rels", "<Relationships><Relationship Id=\"r\" Type=\"" + rel +
-                                       "/officeDocument\" Target=\"xl/workbook.bin\"/></Relationships>"},
-                   {"xl/_rels/workbook.bin.rels",
-                    "<Relationships><Relationship Id=\"rId1\" Type=\"" + rel +
-                        "/worksheet\" Target=\"sheet1.bin\"/>"
-                        "<Relationship Id=\"rId2\" Type=\"" +
-                        rel +
-                        "/styles\" Target=\"styles.bin\"/>"
-                        "<Relationship Id=\"rId3\" Type=\"" +
-                        rel + "/sharedStrings\" Target=\"strings.bin\"/></Relationships>"},
-                   {"xl/workbook.bin", parts[0]},
-                   {"xl/styles.bin", parts[1]},
-                   {"xl/strings.bin", parts[2]},
-                   {"xl/sheet1.bin", parts[3]}});
-  auto result = read_workbook(path);
+  write_zip(kPath, {{"_rels/.rels", "<Relationships><Relationship Id=\"r\" Type=\"" + rel +
+                                        "/officeDocument\" Target=\"xl/workbook.bin\"/></Relationships>"},
+                    {"xl/_rels/workbook.bin.rels",
+                     "<Relationships><Relationship Id=\"rId1\" Type=\"" + rel +
+                         "/worksheet\" Target=\"sheet1.bin\"/>"
+                         "<Relationship Id=\"rId2\" Type=\"" +
+                         rel +
+                         "/styles\" Target=\"styles.bin\"/>"
+                         "<Relationship Id=\"rId3\" Type=\"" +
+                         rel + "/sharedStrings\" Target=\"strings.bin\"/></Relationships>"},
+                    {"xl/workbook.bin", parts[0]},
+                    {"xl/styles.bin", parts[1]},
+                    {"xl/strings.bin", parts[2]},
+                    {"xl/sheet1.bin", parts[3]}});
+  auto result = read_workbook(kPath);
   if (result) (void)od::Json(result.value()).dump();
   return 0;
 }

@@ -28,30 +28,30 @@ std::string make_dir() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string root = make_dir();
-  static const std::string zip = root + "/fuzz.zip";
-  static const std::string target = root + "/uit";
-  std::ofstream(zip, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+  static const std::string kRoot = make_dir();
+  static const std::string kZip = kRoot + "/fuzz.zip";
+  static const std::string kTarget = kRoot + "/uit";
+  std::ofstream(kZip, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
 
-  auto whole = list_archive(zip, ArchiveKind::Zip, std::nullopt);
-  auto head = list_archive(zip, ArchiveKind::Zip, std::nullopt, 2);
+  auto whole = list_archive(kZip, ArchiveKind::Zip, std::nullopt);
+  auto head = list_archive(kZip, ArchiveKind::Zip, std::nullopt, 2);
   if (whole && head) {
     if (head->count != whole->entries.size()) std::abort();
     for (std::size_t i = 0; i < head->entries.size(); ++i)
       if (head->entries[i].name != whole->entries[i].name) std::abort();
   }
 
-  std::filesystem::remove_all(target);
-  std::filesystem::create_directory(target);
+  std::filesystem::remove_all(kTarget);
+  std::filesystem::create_directory(kTarget);
   ExtractOptions options;
-  options.target = target;
+  options.target = kTarget;
   options.password = (size & 1) ? std::optional<std::string>("geheim") : std::nullopt;
   ExtractLimits limits;
   limits.min_bytes = 4 << 20;  // a bomb stops soon
   limits.ratio = 10;
-  (void)extract_archive_to(zip, options, nullptr, limits);
+  (void)extract_archive_to(kZip, options, nullptr, limits);
   // Everything written stays below the target.
-  for (const auto& entry : std::filesystem::directory_iterator(root)) {
+  for (const auto& entry : std::filesystem::directory_iterator(kRoot)) {
     const std::string name = entry.path().filename();
     if (name != "fuzz.zip" && name != "uit") std::abort();
   }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Style checks run by `make test`: C++ formatting (clang-format), interface formatting (Prettier) and
-# the interface's import layering (ESLint).
+# Style checks run by `make test`: C++ formatting (clang-format) and constant names, interface formatting
+# (Prettier) and the interface's import layering (ESLint).
 # Each check is one test case of build/results/style.xml; a check that fails prints what it found.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +24,15 @@ check() {
 
 cpp_files() { git ls-files -z '*.cpp' '*.hpp' '*.h' '*.cpp.in' '*.hpp.in'; }
 check clang-format bash -c "$(declare -f cpp_files); cpp_files | xargs -0 clang-format --dry-run -Werror"
+# Constants with static storage are named kName. This catches the one-line forms (namespace scope, static
+# locals and members); `run-clang-tidy -p build/asan` with the root .clang-tidy finds every form.
+cpp_constant_names() {
+  local hits
+  hits=$(cpp_files | grep -zE '^(src|tests|fuzz|bench)/' | xargs -0 grep -nP \
+    '^(?:(?:inline|static) )*(?:constexpr|const) (?!auto\b[^=]*\()[^=({\[;]*?\b(?!k[A-Z])[A-Za-z_]\w*\s*(?:=|\{|\[)|^\s+static (?:inline )?(?:constexpr|const) [^=({\[;]*?\b(?!k[A-Z])[A-Za-z_]\w*\s*(?:=|\{|\[)')
+  [[ -z $hits ]] || { echo "$hits"; return 1; }
+}
+check cpp-constant-names bash -c "$(declare -f cpp_files cpp_constant_names); cpp_constant_names"
 check prettier bash -c 'cd ui && npx prettier --check --log-level warn .'
 
 # Interface layering: no subsystem imports the shell, platform and common import no subsystem, no

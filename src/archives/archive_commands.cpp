@@ -31,7 +31,7 @@ Json entry_json(const ArchiveEntry& e) {
 
 Result<Json> archive_info(const std::string& path, const std::optional<std::string>& password) {
   auto kind = detect_archive_kind(path);
-  if (!kind) return fail(std::string(not_extractable_text));
+  if (!kind) return fail(std::string(kNotExtractableText));
   auto listing = list_archive(path, *kind, password);
   if (!listing) return fail(listing.error());
   std::uint64_t files = 0, folders = 0, total = 0;
@@ -52,9 +52,9 @@ Result<Json> archive_info(const std::string& path, const std::optional<std::stri
 
 Result<Json> archive_entries(const std::string& path, const std::optional<std::string>& password) {
   auto kind = detect_archive_kind(path);
-  if (!kind) return fail(std::string(not_readable_text));
+  if (!kind) return fail(std::string(kNotReadableText));
   // Only what the answer can hold is kept; the rest of the archive is counted.
-  auto listing = list_archive(path, *kind, password, max_listed_entries);
+  auto listing = list_archive(path, *kind, password, kMaxListedEntries);
   if (!listing) return fail(listing.error());
   Json entries = Json::array();
   for (const auto& e : listing->entries) entries.push_back(entry_json(e));
@@ -63,7 +63,7 @@ Result<Json> archive_entries(const std::string& path, const std::optional<std::s
   j["renamable"] = *kind == ArchiveKind::Zip && !listing->encrypted;
   j["encrypted"] = listing->encrypted;
   j["entries"] = std::move(entries);
-  j["truncated"] = listing->count > max_listed_entries;
+  j["truncated"] = listing->count > kMaxListedEntries;
   return j;
 }
 
@@ -118,7 +118,7 @@ Result<std::string> drag_root() {
   if (auto runtime = platform::runtime_dir("orvalde")) {
     base = *runtime;
   } else {
-    base = join_path(platform::temp_dir(), "orvalde-" + std::to_string(::getuid()), native_path_style);
+    base = join_path(platform::temp_dir(), "orvalde-" + std::to_string(::getuid()), kNativePathStyle);
   }
   if (!platform::ensure_dir(base)) return fail(describe_io_error(lossy_utf8(base), errno ? errno : EACCES));
   // The folder we clean up and write into must be ours alone: not a link, owned by us, closed to others.
@@ -126,7 +126,7 @@ Result<std::string> drag_root() {
   if (::lstat(base.c_str(), &st) != 0) return fail(describe_io_error(lossy_utf8(base), errno));
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 0077) != 0)
     return fail(describe_io_error(lossy_utf8(base), EACCES));
-  std::string root = join_path(base, "orvalde-slepen", native_path_style);
+  std::string root = join_path(base, "orvalde-slepen", kNativePathStyle);
   if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
     return fail(describe_io_error(lossy_utf8(root), errno));
   if (::lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
@@ -141,7 +141,7 @@ void clean_drag_root(const std::string& root, std::int64_t now_seconds) {
   while (dirent* de = ::readdir(d)) {
     std::string name = de->d_name;
     if (name == "." || name == "..") continue;
-    std::string p = join_path(root, name, native_path_style);
+    std::string p = join_path(root, name, kNativePathStyle);
     struct stat st {};
     // lstat: a link is never followed, so the clean-up cannot be led elsewhere.
     if (::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
@@ -160,7 +160,7 @@ Result<std::vector<std::string>> extract_for_drag_in(const std::string& root, co
   auto now = std::chrono::system_clock::now().time_since_epoch();
   clean_drag_root(root, std::chrono::duration_cast<std::chrono::seconds>(now).count());
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-  std::string candidate = join_path(root, std::to_string(ms > 0 ? ms : 0), native_path_style);
+  std::string candidate = join_path(root, std::to_string(ms > 0 ? ms : 0), kNativePathStyle);
   // Exclusive create: two drags in one millisecond never share a folder.
   auto made = create_unique_dir(candidate, 0700);
   if (!made) return fail(made.error());

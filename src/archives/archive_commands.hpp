@@ -14,7 +14,7 @@
 
 namespace od::archives {
 
-inline constexpr std::size_t max_listed_entries = 5000;
+inline constexpr std::size_t kMaxListedEntries = 5000;
 
 Result<Json> archive_info(const std::string& path, const std::optional<std::string>& password);
 Result<Json> archive_entries(const std::string& path, const std::optional<std::string>& password);

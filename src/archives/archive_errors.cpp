@@ -13,13 +13,13 @@ std::string zip_error_text(ZipError error, std::string_view detail) {
     case ZipError::Damaged:
       return "Het ZIP-bestand is beschadigd";
     case ZipError::PasswordRequired:
-      return std::string(password_needed);
+      return std::string(kPasswordNeeded);
     case ZipError::Unsupported:
       return "Dit ZIP-bestand gebruikt iets dat niet ondersteund wordt: " + std::string(detail);
     case ZipError::WrongPassword:
-      return std::string(password_wrong);
+      return std::string(kPasswordWrong);
     case ZipError::Crc:
-      return std::string(zip_crc_text);
+      return std::string(kZipCrcText);
     case ZipError::Other:
       break;
   }
@@ -55,9 +55,9 @@ std::string zip_error_text_for_code(int code, std::string_view detail) {
 std::string seven_zip_error_text(SevenZipError error, std::string_view detail) {
   switch (error) {
     case SevenZipError::PasswordRequired:
-      return std::string(password_needed);
+      return std::string(kPasswordNeeded);
     case SevenZipError::WrongPassword:
-      return std::string(password_wrong);
+      return std::string(kPasswordWrong);
     case SevenZipError::Other:
       break;
   }
@@ -92,7 +92,7 @@ const char* rar_description(int code) {
 std::string rar_error_text(int code, RarStep step, bool password_given) {
   switch (code) {
     case 12:
-      if (step == RarStep::ProcessFile && password_given) return std::string(password_wrong);
+      if (step == RarStep::ProcessFile && password_given) return std::string(kPasswordWrong);
       return "Het RAR-archief is beschadigd";
     case 13:
       return "Het RAR-archief is beschadigd";
@@ -101,9 +101,9 @@ std::string rar_error_text(int code, RarStep step, bool password_given) {
     case 15:
       return "Het RAR-archief (of een deel ervan) is niet te openen";
     case 22:
-      return std::string(password_needed);
+      return std::string(kPasswordNeeded);
     case 24:
-      return std::string(password_wrong);
+      return std::string(kPasswordWrong);
     default:
       return std::string("Het RAR-archief is niet te lezen: ") + rar_description(code);
   }
@@ -115,7 +115,7 @@ std::string rar_file_error(const std::string& output_path, int code, bool passwo
 }
 
 std::string wrong_password_text(bool password_given, std::string text) {
-  if (password_given && text.find("checksum") != std::string::npos) return std::string(password_wrong);
+  if (password_given && text.find("checksum") != std::string::npos) return std::string(kPasswordWrong);
   return text;
 }
 

@@ -6,16 +6,16 @@
 
 namespace od::archives {
 
-inline constexpr std::string_view password_needed = "wachtwoord:nodig";
-inline constexpr std::string_view password_wrong = "wachtwoord:onjuist";
+inline constexpr std::string_view kPasswordNeeded = "wachtwoord:nodig";
+inline constexpr std::string_view kPasswordWrong = "wachtwoord:onjuist";
 
-inline constexpr std::string_view not_extractable_text =
+inline constexpr std::string_view kNotExtractableText =
     "Dit is geen archief dat de app kan uitpakken (ZIP, 7-Zip, RAR, TAR of GZ)";
-inline constexpr std::string_view not_readable_text =
+inline constexpr std::string_view kNotReadableText =
     "Dit is geen archief dat de app kan lezen (ZIP, 7-Zip, RAR, TAR of GZ)";
-inline constexpr std::string_view selection_gone_text = "Wat je koos, staat niet (meer) in het archief.";
+inline constexpr std::string_view kSelectionGoneText = "Wat je koos, staat niet (meer) in het archief.";
 // The text of a CRC-32 mismatch while copying a ZIP entry; wrong_password_text looks for "checksum" in it.
-inline constexpr std::string_view zip_crc_text = "Invalid checksum";
+inline constexpr std::string_view kZipCrcText = "Invalid checksum";
 
 // Categories of the ZIP reader's errors (the adapter maps libzip codes onto them).
 enum class ZipError { Io, Damaged, PasswordRequired, Unsupported, NoEntry, WrongPassword, Crc, Other };

@@ -95,7 +95,7 @@ Result<Listing> list_gz(const std::string& path) {
 std::optional<ArchiveKind> detect_archive_kind(const std::string& path) {
   unsigned char head[512];
   std::size_t n = read_head(path, head, sizeof head);
-  std::string_view last = file_name(path, native_path_style);
+  std::string_view last = file_name(path, kNativePathStyle);
   if (last.empty() || last == "..") return std::nullopt;
   std::string name = to_lower(last);
   ArchiveKind gzip_kind =
@@ -123,11 +123,11 @@ std::optional<ArchiveKind> detect_archive_kind(const std::string& path) {
 Result<Listing> list_seven_zip(const std::string& path, const std::optional<std::string>& password,
                                std::size_t keep) {
   auto listing = list_with_libarchive(path, ArchiveKind::SevenZip, password, keep);
-  if (listing || listing.error() != seven_zip_unreadable_encryption) return listing;
+  if (listing || listing.error() != kSevenZipUnreadableEncryption) return listing;
   bool given = password && !password->empty();
   auto items = list_with_tool(path, given ? *password : std::string());
   if (!items)
-    return fail(!given && items.error() == password_wrong ? std::string(password_needed) : items.error());
+    return fail(!given && items.error() == kPasswordWrong ? std::string(kPasswordNeeded) : items.error());
   Listing out;
   out.keep = keep;
   out.seven_zip_encrypted = true;
@@ -151,7 +151,7 @@ Result<Listing> list_archive(const std::string& path, ArchiveKind kind,
     case ArchiveKind::Gz:
       return list_gz(path);
   }
-  return fail(std::string(not_readable_text));
+  return fail(std::string(kNotReadableText));
 }
 
 std::optional<std::string> single_root(const std::vector<ArchiveEntry>& entries) {
@@ -187,7 +187,7 @@ std::optional<std::string> single_root(const std::vector<ArchiveEntry>& entries)
 }
 
 std::string gz_member_name(const std::string& path) {
-  std::string name = lossy_utf8(file_name(path, native_path_style));
+  std::string name = lossy_utf8(file_name(path, kNativePathStyle));
   if (name.size() >= 3 && (ends_with(name, ".gz") || ends_with(name, ".GZ")))
     return name.substr(0, name.size() - 3);
   return name + ".uitgepakt";

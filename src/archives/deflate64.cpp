@@ -6,41 +6,41 @@ namespace od::archives {
 
 namespace {
 
-constexpr int max_bits = 15;
-constexpr std::size_t table_size = 1u << max_bits;
-constexpr std::uint64_t window_mask = 0xFFFF;
+constexpr int kMaxBits = 15;
+constexpr std::size_t kTableSize = 1u << kMaxBits;
+constexpr std::uint64_t kWindowMask = 0xFFFF;
 
-constexpr std::uint16_t length_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+constexpr std::uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                            31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 3};
-constexpr std::uint8_t length_extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+constexpr std::uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                            2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 16};
-constexpr std::uint16_t distance_base[32] = {
+constexpr std::uint16_t kDistanceBase[32] = {
     1,   2,   3,   4,   5,    7,    9,    13,   17,   25,   33,   49,    65,    97,    129,   193,
     257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
-constexpr std::uint8_t distance_extra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
+constexpr std::uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
                                              7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
-constexpr std::uint8_t code_length_order[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                11, 4,  12, 3, 13, 2, 14, 1, 15};
+constexpr std::uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                               11, 4,  12, 3, 13, 2, 14, 1, 15};
 
-constexpr const char* bad_data = "ongeldige deflate64-gegevens";
-constexpr const char* truncated = "onverwacht einde van de deflate64-gegevens";
+constexpr const char* kBadData = "ongeldige deflate64-gegevens";
+constexpr const char* kTruncated = "onverwacht einde van de deflate64-gegevens";
 
 // Fills the lookup from code lengths; false when the lengths over-subscribe the code space. An incomplete
 // code is allowed (a single distance code is), its unused slots stay invalid.
 bool build_code(Deflate64Reader::Code& code, const std::uint8_t* lengths, std::size_t count) {
-  code.symbol.assign(table_size, 0);
-  code.length.assign(table_size, 0);
-  std::uint16_t per_length[max_bits + 1] = {};
+  code.symbol.assign(kTableSize, 0);
+  code.length.assign(kTableSize, 0);
+  std::uint16_t per_length[kMaxBits + 1] = {};
   for (std::size_t i = 0; i < count; ++i) per_length[lengths[i]]++;
   per_length[0] = 0;
   int left = 1;
-  for (int len = 1; len <= max_bits; ++len) {
+  for (int len = 1; len <= kMaxBits; ++len) {
     left = (left << 1) - per_length[len];
     if (left < 0) return false;
   }
-  std::uint32_t next[max_bits + 2] = {};
+  std::uint32_t next[kMaxBits + 2] = {};
   std::uint32_t c = 0;
-  for (int len = 1; len <= max_bits; ++len) {
+  for (int len = 1; len <= kMaxBits; ++len) {
     c = (c + per_length[len - 1]) << 1;
     next[len] = c;
   }
@@ -51,7 +51,7 @@ bool build_code(Deflate64Reader::Code& code, const std::uint8_t* lengths, std::s
     // Codes go into the stream from their top bit, the stream is read from the low bit: reverse.
     std::uint32_t reversed = 0;
     for (int b = 0; b < len; ++b) reversed |= ((canonical >> b) & 1u) << (len - 1 - b);
-    for (std::size_t at = reversed; at < table_size; at += std::size_t{1} << len) {
+    for (std::size_t at = reversed; at < kTableSize; at += std::size_t{1} << len) {
       code.symbol[at] = static_cast<std::uint16_t>(sym);
       code.length[at] = static_cast<std::uint8_t>(len);
     }
@@ -60,7 +60,7 @@ bool build_code(Deflate64Reader::Code& code, const std::uint8_t* lengths, std::s
 }
 
 const Deflate64Reader::Code& fixed_literals() {
-  static const Deflate64Reader::Code code = [] {
+  static const Deflate64Reader::Code kCode = [] {
     std::uint8_t lengths[288];
     std::fill(lengths, lengths + 144, 8);
     std::fill(lengths + 144, lengths + 256, 9);
@@ -70,23 +70,23 @@ const Deflate64Reader::Code& fixed_literals() {
     build_code(c, lengths, 288);
     return c;
   }();
-  return code;
+  return kCode;
 }
 
 const Deflate64Reader::Code& fixed_distances() {
-  static const Deflate64Reader::Code code = [] {
+  static const Deflate64Reader::Code kCode = [] {
     std::uint8_t lengths[32];
     std::fill(lengths, lengths + 32, 5);
     Deflate64Reader::Code c;
     build_code(c, lengths, 32);
     return c;
   }();
-  return code;
+  return kCode;
 }
 
 }  // namespace
 
-Deflate64Reader::Deflate64Reader(ByteReader& source) : source_(source), in_(8192), window_(window_mask + 1) {}
+Deflate64Reader::Deflate64Reader(ByteReader& source) : source_(source), in_(8192), window_(kWindowMask + 1) {}
 
 bool Deflate64Reader::fill(int n) {
   while (bit_count_ < n) {
@@ -115,7 +115,7 @@ bool Deflate64Reader::fill(int n) {
 std::uint32_t Deflate64Reader::bits(int n) {
   if (n == 0) return 0;
   if (!fill(n)) {
-    if (error_.empty()) error_ = truncated;
+    if (error_.empty()) error_ = kTruncated;
     return 0;
   }
   auto v = static_cast<std::uint32_t>(bit_buffer_ & ((std::uint64_t{1} << n) - 1));
@@ -125,16 +125,16 @@ std::uint32_t Deflate64Reader::bits(int n) {
 }
 
 int Deflate64Reader::decode(const Code& code) {
-  fill(max_bits);  // near the end fewer bits may be there; the missing ones read as 0
+  fill(kMaxBits);  // near the end fewer bits may be there; the missing ones read as 0
   if (!error_.empty()) return -1;
-  std::size_t at = static_cast<std::size_t>(bit_buffer_ & (table_size - 1));
+  std::size_t at = static_cast<std::size_t>(bit_buffer_ & (kTableSize - 1));
   int len = code.length[at];
   if (len == 0) {
-    error_ = bad_data;
+    error_ = kBadData;
     return -1;
   }
   if (len > bit_count_) {
-    error_ = truncated;
+    error_ = kTruncated;
     return -1;
   }
   bit_buffer_ >>= len;
@@ -152,7 +152,7 @@ bool Deflate64Reader::read_header() {
       std::uint32_t len = bits(16), inverted = bits(16);
       if (!error_.empty()) return false;
       if ((len ^ 0xFFFF) != inverted) {
-        error_ = bad_data;
+        error_ = kBadData;
         return false;
       }
       stored_left_ = len;
@@ -171,7 +171,7 @@ bool Deflate64Reader::read_header() {
       state_ = State::Codes;
       return true;
     default:
-      error_ = bad_data;
+      error_ = kBadData;
       return false;
   }
 }
@@ -181,11 +181,11 @@ bool Deflate64Reader::read_dynamic_codes() {
   if (!error_.empty()) return false;
   std::uint8_t code_lengths[19] = {};
   for (std::size_t i = 0; i < length_count; ++i)
-    code_lengths[code_length_order[i]] = static_cast<std::uint8_t>(bits(3));
+    code_lengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(bits(3));
   Code length_code;
   if (!error_.empty()) return false;
   if (!build_code(length_code, code_lengths, 19)) {
-    error_ = bad_data;
+    error_ = kBadData;
     return false;
   }
   std::uint8_t lengths[288 + 32] = {};
@@ -201,7 +201,7 @@ bool Deflate64Reader::read_dynamic_codes() {
     std::size_t repeat = 0;
     if (sym == 16) {
       if (i == 0) {
-        error_ = bad_data;
+        error_ = kBadData;
         return false;
       }
       value = lengths[i - 1];
@@ -213,7 +213,7 @@ bool Deflate64Reader::read_dynamic_codes() {
     }
     if (!error_.empty()) return false;
     if (repeat > total - i) {
-      error_ = bad_data;
+      error_ = kBadData;
       return false;
     }
     std::fill(lengths + i, lengths + i + repeat, value);
@@ -222,7 +222,7 @@ bool Deflate64Reader::read_dynamic_codes() {
   // Without an end-of-block code the block could never end.
   if (lengths[256] == 0 || !build_code(literals_, lengths, literal_count) ||
       !build_code(distances_, lengths + literal_count, distance_count)) {
-    error_ = bad_data;
+    error_ = kBadData;
     return false;
   }
   return true;
@@ -238,8 +238,8 @@ Result<std::size_t> Deflate64Reader::read(std::uint8_t* out, std::size_t max) {
     if (copy_left_ > 0) {
       auto take = static_cast<std::uint32_t>(std::min<std::size_t>(copy_left_, max - n));
       for (std::uint32_t k = 0; k < take; ++k) {
-        std::uint8_t b = window_[(produced_ - copy_distance_) & window_mask];
-        window_[produced_ & window_mask] = b;
+        std::uint8_t b = window_[(produced_ - copy_distance_) & kWindowMask];
+        window_[produced_ & kWindowMask] = b;
         out[n++] = b;
         ++produced_;
       }
@@ -263,7 +263,7 @@ Result<std::size_t> Deflate64Reader::read(std::uint8_t* out, std::size_t max) {
         }
         auto b = static_cast<std::uint8_t>(bits(8));
         if (!error_.empty()) continue;
-        window_[produced_ & window_mask] = b;
+        window_[produced_ & kWindowMask] = b;
         out[n++] = b;
         ++produced_;
         --stored_left_;
@@ -273,7 +273,7 @@ Result<std::size_t> Deflate64Reader::read(std::uint8_t* out, std::size_t max) {
         int sym = decode(*literal_code_);
         if (sym < 0) continue;
         if (sym < 256) {
-          window_[produced_ & window_mask] = static_cast<std::uint8_t>(sym);
+          window_[produced_ & kWindowMask] = static_cast<std::uint8_t>(sym);
           out[n++] = static_cast<std::uint8_t>(sym);
           ++produced_;
           continue;
@@ -283,16 +283,16 @@ Result<std::size_t> Deflate64Reader::read(std::uint8_t* out, std::size_t max) {
           continue;
         }
         if (sym > 285) {
-          error_ = bad_data;
+          error_ = kBadData;
           continue;
         }
-        std::uint32_t length = length_base[sym - 257] + bits(length_extra[sym - 257]);
+        std::uint32_t length = kLengthBase[sym - 257] + bits(kLengthExtra[sym - 257]);
         int dsym = decode(*distance_code_);
         if (dsym < 0) continue;
-        std::uint32_t distance = distance_base[dsym] + bits(distance_extra[dsym]);
+        std::uint32_t distance = kDistanceBase[dsym] + bits(kDistanceExtra[dsym]);
         if (!error_.empty()) continue;
         if (distance > produced_) {
-          error_ = bad_data;
+          error_ = kBadData;
           continue;
         }
         copy_left_ = length;

@@ -124,7 +124,7 @@ Result<std::string> make_dirs(const std::string& location, const std::vector<std
                               std::size_t count) {
   std::string path = location;
   for (std::size_t i = 0; i < count; ++i) {
-    path = join_path(path, parts[i], native_path_style);
+    path = join_path(path, parts[i], kNativePathStyle);
     if (::mkdir(path.c_str(), 0777) == 0) continue;
     int err = errno;
     if (err != EEXIST) return fail(describe_io_error(lossy_utf8(path), err));
@@ -141,19 +141,19 @@ std::optional<std::string> safe_entry_path(ExtractPlan& plan, std::string_view n
   auto parts = safe_parts(plan, name);
   if (!parts) return std::nullopt;
   std::string path = plan.location;
-  for (const auto& p : *parts) path = join_path(path, p, native_path_style);
+  for (const auto& p : *parts) path = join_path(path, p, kNativePathStyle);
   return path;
 }
 
 void record_top_item(ExtractPlan& plan, const std::string& path) {
-  if (!is_same_or_inside(path, plan.location, native_path_style) || path.size() <= plan.location.size())
+  if (!is_same_or_inside(path, plan.location, kNativePathStyle) || path.size() <= plan.location.size())
     return;
   std::string_view rest =
-      std::string_view(path).substr(trim_trailing_separators(plan.location, native_path_style).size());
+      std::string_view(path).substr(trim_trailing_separators(plan.location, kNativePathStyle).size());
   while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
   std::string first(rest.substr(0, rest.find('/')));
   if (first.empty()) return;
-  std::string item = join_path(plan.location, first, native_path_style);
+  std::string item = join_path(plan.location, first, kNativePathStyle);
   if (plan.item_set.insert(item).second) plan.items.push_back(std::move(item));
 }
 
@@ -188,7 +188,7 @@ bool room_left(ExtractPlan& plan, int fd) {
 }
 
 timespec unix_time(std::uint64_t filetime) {
-  std::uint64_t ticks = filetime - filetime_1970;
+  std::uint64_t ticks = filetime - kFiletime1970;
   return {static_cast<time_t>(ticks / 10'000'000), static_cast<long>((ticks % 10'000'000) * 100)};
 }
 
@@ -204,20 +204,20 @@ Result<void> write_entry_file(ExtractPlan& plan, std::string_view name, ByteRead
   if (plan.cleaned.insert(*parent).second) remove_stale_temporaries(*parent);
   // Written under a temporary name and given its free name when whole, so that a cut-off extraction
   // never leaves a short file that looks complete. Nothing existing is opened or replaced.
-  StagedFile file(join_path(*parent, parts->back(), native_path_style));
+  StagedFile file(join_path(*parent, parts->back(), kNativePathStyle));
   if (int err = file.open(0666)) return fail(describe_io_error(lossy_utf8(file.path()), err));
   std::uint8_t buf[8192];
   for (;;) {
-    if (!room_left(plan, file.fd())) return fail(std::string(disk_full_text));
+    if (!room_left(plan, file.fd())) return fail(std::string(kDiskFullText));
     auto r = data.read(buf, sizeof buf);
     if (!r) return fail(r.error());
     if (*r == 0) break;
     plan.written += *r;
-    if (plan.written > plan.byte_limit) return fail(std::string(too_large_text));
+    if (plan.written > plan.byte_limit) return fail(std::string(kTooLargeText));
     if (int err = write_all(file.fd(), buf, *r)) return fail(system_error_text(err));
   }
   std::optional<timespec> modified;
-  if (filetime && *filetime >= filetime_1970) modified = unix_time(*filetime);
+  if (filetime && *filetime >= kFiletime1970) modified = unix_time(*filetime);
   if (int err = file.commit(false, modified ? &*modified : nullptr)) {
     // A numbered free name can outgrow what the file system holds: that entry is left out.
     if (err == ENAMETOOLONG) {
@@ -261,10 +261,10 @@ std::optional<std::uint64_t> dos_fields_to_filetime(std::uint16_t date, std::uin
 
 std::optional<std::uint64_t> unix_to_filetime(std::int64_t seconds, std::int64_t nanoseconds) {
   constexpr std::int64_t max_seconds =
-      (INT64_MAX - static_cast<std::int64_t>(filetime_1970)) / 10'000'000 - 1;
+      (INT64_MAX - static_cast<std::int64_t>(kFiletime1970)) / 10'000'000 - 1;
   if (seconds < -11'644'473'600 || seconds > max_seconds) return std::nullopt;
   std::int64_t ticks = seconds * 10'000'000 + nanoseconds / 100;
-  return static_cast<std::uint64_t>(ticks + static_cast<std::int64_t>(filetime_1970));
+  return static_cast<std::uint64_t>(ticks + static_cast<std::int64_t>(kFiletime1970));
 }
 
 namespace {
@@ -311,11 +311,11 @@ Result<void> extract_entries(const std::string& path, ArchiveKind kind,
     case ArchiveKind::SevenZip: {
       // Encryption, of the header or the data, is for the 7-Zip program; the library reads everything else.
       auto listing = list_with_libarchive(path, kind, password);
-      bool unreadable = !listing && listing.error() == seven_zip_unreadable_encryption;
+      bool unreadable = !listing && listing.error() == kSevenZipUnreadableEncryption;
       if (!listing && !unreadable) return fail(listing.error());
       if (listing && !listing->seven_zip_encrypted)
         return extract_with_libarchive(path, kind, password, plan);
-      if (!password || password->empty()) return fail(std::string(password_needed));
+      if (!password || password->empty()) return fail(std::string(kPasswordNeeded));
       return extract_with_tool(path, *password, plan);
     }
     case ArchiveKind::Rar:
@@ -327,7 +327,7 @@ Result<void> extract_entries(const std::string& path, ArchiveKind kind,
     case ArchiveKind::Gz:
       return extract_gz(path, plan);
   }
-  return fail(std::string(not_extractable_text));
+  return fail(std::string(kNotExtractableText));
 }
 
 std::string trim_spaces(std::string_view s) {
@@ -355,12 +355,12 @@ Result<std::string> create_unique_dir(const std::string& path, unsigned mode) {
 Result<ExtractResult> extract_archive_to(const std::string& path, const ExtractOptions& options,
                                          const ProgressFn& progress, const ExtractLimits& limits) {
   auto kind = detect_archive_kind(path);
-  if (!kind) return fail(std::string(not_extractable_text));
+  if (!kind) return fail(std::string(kNotExtractableText));
   std::optional<std::string> password;
   if (options.password && !options.password->empty()) password = options.password;
   auto listing = list_archive(path, *kind, password);
   if (!listing) return fail(listing.error());
-  if (listing->count > limits.max_entries) return fail(std::string(too_many_entries_text));
+  if (listing->count > limits.max_entries) return fail(std::string(kTooManyEntriesText));
 
   ExtractPlan plan;
   plan.wanted = select_entries(options.only);
@@ -368,7 +368,7 @@ Result<ExtractResult> extract_archive_to(const std::string& path, const ExtractO
     bool any = !plan.wanted.empty() &&
                std::any_of(listing->entries.begin(), listing->entries.end(),
                            [&](auto& e) { return match_selection(plan.wanted, e.name).has_value(); });
-    if (!any) return fail(std::string(selection_gone_text));
+    if (!any) return fail(std::string(kSelectionGoneText));
   }
 
   struct stat st {};
@@ -378,7 +378,7 @@ Result<ExtractResult> extract_archive_to(const std::string& path, const ExtractO
   std::optional<std::string> created;
   std::string trimmed = options.folder ? trim_spaces(*options.folder) : std::string();
   if (!trimmed.empty()) {
-    std::string candidate = join_path(options.target, sanitize_file_name(trimmed), native_path_style);
+    std::string candidate = join_path(options.target, sanitize_file_name(trimmed), kNativePathStyle);
     // Exclusive create: a folder made by someone else between the choice and the create is never ours to
     // remove.
     auto dir = create_unique_dir(candidate, 0777);

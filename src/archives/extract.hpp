@@ -72,11 +72,11 @@ struct ExtractPlan {
   std::unordered_set<std::string> cleaned;   // folders whose leftovers were cleared
 };
 
-inline constexpr std::string_view too_large_text =
+inline constexpr std::string_view kTooLargeText =
     "Dit archief pakt uit tot veel meer dan het zelf groot is; het uitpakken is gestopt";
-inline constexpr std::string_view too_many_entries_text =
+inline constexpr std::string_view kTooManyEntriesText =
     "Dit archief heeft meer dan 1.000.000 items; zoveel pakt de app niet in één keer uit";
-inline constexpr std::string_view disk_full_text =
+inline constexpr std::string_view kDiskFullText =
     "Het uitpakken is gestopt: er zou te weinig vrije ruimte overblijven op de schijf";
 
 std::string normalize_entry_name(std::string_view name);
@@ -90,7 +90,7 @@ void record_top_item(ExtractPlan& plan, const std::string& path);
 Result<void> write_entry_file(ExtractPlan& plan, std::string_view name, ByteReader& data,
                               std::optional<std::uint64_t> filetime);
 
-inline constexpr std::uint64_t filetime_1970 = 116'444'736'000'000'000ull;
+inline constexpr std::uint64_t kFiletime1970 = 116'444'736'000'000'000ull;
 // A local DOS date and time as a file time; none for impossible or pre-1970 values.
 std::optional<std::uint64_t> dos_time_to_filetime(int year, int month, int day, int hour, int minute,
                                                   int second);

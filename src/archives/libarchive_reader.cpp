@@ -23,7 +23,7 @@ namespace od::archives {
 
 namespace {
 
-inline constexpr std::string_view seven_zip_encrypted = "versleutelde gegevens";
+inline constexpr std::string_view kSevenZipEncrypted = "versleutelde gegevens";
 
 struct ArchiveCloser {
   void operator()(archive* a) const { archive_read_free(a); }
@@ -37,7 +37,7 @@ bool mentions_encryption(const char* text) {
 
 // libarchive's errors in the kinds' own texts. RAR answers by UnRAR-style codes: 14 for encryption it cannot
 // decode, 18 for a read failure of the system, 12 or 13 for damage.
-constexpr std::size_t max_volumes = 1000;
+constexpr std::size_t kMaxVolumes = 1000;
 
 // The files of a RAR volume set, starting with `path`: "name.partN.rar" counts on in the same width,
 // "name.rar" continues with "name.r00", "name.r01" and so on. Only regular files are taken.
@@ -61,7 +61,7 @@ std::vector<std::string> rar_volume_names(const std::string& path) {
   std::size_t part_at = lower_stem.size() - digits;
   if (digits > 0 && part_at >= 5 && lower_stem.compare(part_at - 5, 5, ".part") == 0) {
     unsigned long number = std::stoul(lower_stem.substr(part_at));
-    for (unsigned long n = number + 1; names.size() < max_volumes; ++n) {
+    for (unsigned long n = number + 1; names.size() < kMaxVolumes; ++n) {
       std::string num = std::to_string(n);
       if (num.size() < digits) num.insert(0, digits - num.size(), '0');
       std::string next = dir + stem.substr(0, part_at) + num + file.substr(file.size() - 4);
@@ -70,7 +70,7 @@ std::vector<std::string> rar_volume_names(const std::string& path) {
     }
     return names;
   }
-  for (char letter = 'r'; letter <= 'z' && names.size() < max_volumes; ++letter) {
+  for (char letter = 'r'; letter <= 'z' && names.size() < kMaxVolumes; ++letter) {
     for (int n = 0; n < 100; ++n) {
       char ext[8];
       std::snprintf(ext, sizeof ext, ".%c%02d", file[file.size() - 3] == 'R' ? letter - 32 : letter, n);
@@ -114,8 +114,8 @@ std::string error_text(archive* a, ArchiveKind kind, bool in_data, bool volume =
   const char* text = archive_error_string(a);
   int err = archive_errno(a);
   if (kind == ArchiveKind::SevenZip) {
-    if (mentions_encryption(text) && !in_data) return std::string(seven_zip_unreadable_encryption);
-    if (mentions_encryption(text)) return seven_zip_error_text(SevenZipError::Other, seven_zip_encrypted);
+    if (mentions_encryption(text) && !in_data) return std::string(kSevenZipUnreadableEncryption);
+    if (mentions_encryption(text)) return seven_zip_error_text(SevenZipError::Other, kSevenZipEncrypted);
     return seven_zip_error_text(SevenZipError::Other, text ? text : "onbekende fout");
   }
   if (mentions_encryption(text)) return rar_error_text(14, RarStep::Open, false);
@@ -240,7 +240,7 @@ Result<void> extract_with_libarchive(const std::string& path, ArchiveKind kind,
     if (!plan.wanted.empty() && !match_selection(plan.wanted, name)) continue;
     if (archive_entry_is_data_encrypted(e)) {
       if (kind == ArchiveKind::Rar) return fail(rar_error_text(14, RarStep::ProcessFile, false));
-      return fail(seven_zip_error_text(SevenZipError::Other, seven_zip_encrypted));
+      return fail(seven_zip_error_text(SevenZipError::Other, kSevenZipEncrypted));
     }
     std::optional<std::uint64_t> ft;
     if (archive_entry_mtime_is_set(e))

@@ -12,7 +12,7 @@ namespace od::archives {
 
 // The listing's failure for a 7-Zip archive whose header (or a link's data) is encrypted; never shown, the
 // callers hand the archive to the 7-Zip program.
-inline constexpr std::string_view seven_zip_unreadable_encryption = "7-Zip: versleuteld";
+inline constexpr std::string_view kSevenZipUnreadableEncryption = "7-Zip: versleuteld";
 
 Result<Listing> list_with_libarchive(const std::string& path, ArchiveKind kind,
                                      const std::optional<std::string>& password, std::size_t keep = SIZE_MAX);

@@ -28,8 +28,8 @@ namespace od::archives {
 
 namespace {
 
-constexpr std::size_t max_error_text = 64 * 1024;
-constexpr const char* short_stream = "onverwacht einde van de 7-Zip-gegevens";
+constexpr std::size_t kMaxErrorText = 64 * 1024;
+constexpr const char* kShortStream = "onverwacht einde van de 7-Zip-gegevens";
 
 std::string tool_error(std::string_view detail) { return seven_zip_error_text(SevenZipError::Other, detail); }
 
@@ -138,7 +138,7 @@ class ToolRun {
       err_.reset();
       return;
     }
-    if (errors_.size() < max_error_text) errors_.append(buf, static_cast<std::size_t>(got));
+    if (errors_.size() < kMaxErrorText) errors_.append(buf, static_cast<std::size_t>(got));
   }
 
   pid_t pid_ = -1;
@@ -148,7 +148,7 @@ class ToolRun {
 
 // The program's complaint as one of our texts.
 std::string failure_text(int exit_code, const std::string& output) {
-  if (output.find("Wrong password") != std::string::npos) return std::string(password_wrong);
+  if (output.find("Wrong password") != std::string::npos) return std::string(kPasswordWrong);
   std::size_t at = output.find("ERROR: ");
   if (at != std::string::npos) {
     std::size_t end = output.find('\n', at);
@@ -171,7 +171,7 @@ Result<Fd> open_archive(const std::string& path) {
 
 Result<void> check_password(const std::string& password) {
   // One line on standard input carries it; a line break inside can never reach the program whole.
-  if (password.find_first_of("\r\n") != std::string::npos) return fail(std::string(password_wrong));
+  if (password.find_first_of("\r\n") != std::string::npos) return fail(std::string(kPasswordWrong));
   return ok();
 }
 
@@ -207,12 +207,12 @@ class EntryStream final : public ByteReader {
   EntryStream(ToolRun& run, const ToolEntry& e) : run_(run), left_(e.size), crc_(e.crc) {}
   Result<std::size_t> read(std::uint8_t* out, std::size_t max) override {
     if (left_ == 0) {
-      if (crc_ && sum_ != *crc_) return fail(std::string(zip_crc_text));
+      if (crc_ && sum_ != *crc_) return fail(std::string(kZipCrcText));
       return std::size_t{0};
     }
     auto r = run_.read(out, static_cast<std::size_t>(std::min<std::uint64_t>(max, left_)));
     if (!r) return r;
-    if (*r == 0) return fail(short_stream);
+    if (*r == 0) return fail(kShortStream);
     left_ -= *r;
     sum_ = static_cast<std::uint32_t>(::crc32(sum_, out, static_cast<uInt>(*r)));
     return r;
@@ -317,8 +317,8 @@ Result<void> extract_with_tool(const std::string& path, const std::string& passw
   // A file that fails its CRC was decrypted with a wrong password; a stream that ends early means the program
   // stopped, and its own words say why. Our other failures (a file that cannot be written) stand as they are.
   auto stopped = [&](const std::string& text) -> Result<void> {
-    if (text == zip_crc_text) return fail(std::string(password_wrong));
-    if (text != short_stream) return fail(text);
+    if (text == kZipCrcText) return fail(std::string(kPasswordWrong));
+    if (text != kShortStream) return fail(text);
     int code = run.finish();
     return fail(code != 0 ? failure_text(code, run.errors()) : text);
   };
@@ -335,7 +335,7 @@ Result<void> extract_with_tool(const std::string& path, const std::string& passw
       return stopped(r.error());
     }
     if (data.left() > 0) {
-      if (auto r = data.skip(data.left(), short_stream); !r) return stopped(r.error());
+      if (auto r = data.skip(data.left(), kShortStream); !r) return stopped(r.error());
     }
   }
   int code = run.finish();

@@ -8,7 +8,7 @@ namespace od::archives {
 
 namespace {
 
-constexpr std::uint64_t max_meta_size = 1u << 20;  // long names and PAX records beyond this are damage
+constexpr std::uint64_t kMaxMetaSize = 1u << 20;  // long names and PAX records beyond this are damage
 
 std::string field_text(const std::uint8_t* p, std::size_t n) {
   std::size_t len = 0;
@@ -86,7 +86,7 @@ Result<PaxRecords> pax_records(const std::string& data) {
 }
 
 Result<std::string> read_meta(ByteReader& source, std::uint64_t size) {
-  if (size > max_meta_size) return fail("te grote uitgebreide kopregel");
+  if (size > kMaxMetaSize) return fail("te grote uitgebreide kopregel");
   std::string data(static_cast<std::size_t>(size), '\0');
   auto r = source.read_exact(reinterpret_cast<std::uint8_t*>(data.data()), data.size(),
                              "onverwacht einde van het archief");

@@ -13,7 +13,7 @@ namespace od::archives {
 
 namespace {
 
-constexpr std::size_t code_length = 10;
+constexpr std::size_t kCodeLength = 10;
 
 std::uint16_t get16(const std::string& s, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<std::uint8_t>(s[at]) |
@@ -45,7 +45,7 @@ Result<bool> winzip_aes_authentic(int fd, const ZipDirEntry& entry, const std::s
   auto head = pread_exact(fd, entry.local_offset, 30);
   if (!head) return fail(head.error());
   std::uint64_t data_at = entry.local_offset + 30 + get16(*head, 26) + get16(*head, 28);
-  if (entry.compressed_size < salt_length + 2 + code_length) return false;
+  if (entry.compressed_size < salt_length + 2 + kCodeLength) return false;
   auto salt = pread_exact(fd, data_at, salt_length + 2);
   if (!salt) return fail(salt.error());
   // Encryption key, authentication key and the two-byte check, from the password.
@@ -67,7 +67,7 @@ Result<bool> winzip_aes_authentic(int fd, const ZipDirEntry& entry, const std::s
     return fail("HMAC ontbreekt");
   OPENSSL_cleanse(keys.data(), keys.size());
   std::uint64_t at = data_at + salt_length + 2;
-  std::uint64_t left = entry.compressed_size - salt_length - 2 - code_length;
+  std::uint64_t left = entry.compressed_size - salt_length - 2 - kCodeLength;
   while (left > 0) {
     std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, 1 << 16));
     auto data = pread_exact(fd, at, chunk);
@@ -78,10 +78,10 @@ Result<bool> winzip_aes_authentic(int fd, const ZipDirEntry& entry, const std::s
   }
   unsigned char sum[EVP_MAX_MD_SIZE];
   std::size_t sum_length = 0;
-  if (EVP_MAC_final(ctx.get(), sum, &sum_length, sizeof sum) != 1 || sum_length < code_length) return false;
-  auto stored = pread_exact(fd, at, code_length);
+  if (EVP_MAC_final(ctx.get(), sum, &sum_length, sizeof sum) != 1 || sum_length < kCodeLength) return false;
+  auto stored = pread_exact(fd, at, kCodeLength);
   if (!stored) return fail(stored.error());
-  return CRYPTO_memcmp(sum, stored->data(), code_length) == 0;
+  return CRYPTO_memcmp(sum, stored->data(), kCodeLength) == 0;
 }
 
 }  // namespace od::archives

@@ -15,10 +15,10 @@ namespace od::archives {
 
 namespace {
 
-constexpr std::size_t eocd_size = 22;
-constexpr std::size_t max_comment = 0xFFFF;
-constexpr std::uint64_t max_entries = 2'000'000;
-constexpr std::size_t directory_piece = std::size_t{1} << 20;
+constexpr std::size_t kEocdSize = 22;
+constexpr std::size_t kMaxComment = 0xFFFF;
+constexpr std::uint64_t kMaxEntries = 2'000'000;
+constexpr std::size_t kDirectoryPiece = std::size_t{1} << 20;
 
 std::uint16_t u16(const std::string& s, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<std::uint8_t>(s[at]) |
@@ -36,14 +36,14 @@ std::uint64_t u64(const std::string& s, std::size_t at) {
 Result<std::uint64_t> walk_zip_directory(std::uint64_t file_size, ReadAt read_at, void* context,
                                          const ZipEntryVisitor& visit, std::uint64_t max_count,
                                          ZipTail* tail_out) {
-  if (file_size < eocd_size) return fail("geen einde van de centrale map");
+  if (file_size < kEocdSize) return fail("geen einde van de centrale map");
   std::size_t tail_len =
-      static_cast<std::size_t>(std::min<std::uint64_t>(file_size, eocd_size + max_comment));
+      static_cast<std::size_t>(std::min<std::uint64_t>(file_size, kEocdSize + kMaxComment));
   auto tail = read_at(context, file_size - tail_len, tail_len);
   if (!tail) return fail(tail.error());
   const std::string& t = *tail;
   std::size_t pos = std::string::npos;
-  for (std::size_t i = t.size() - eocd_size + 1; i-- > 0;) {
+  for (std::size_t i = t.size() - kEocdSize + 1; i-- > 0;) {
     if (t.compare(i, 4, "PK\x05\x06") == 0) {
       pos = i;
       break;
@@ -85,7 +85,7 @@ Result<std::uint64_t> walk_zip_directory(std::uint64_t file_size, ReadAt read_at
     if (next == cd_end) return false;
     c.erase(0, p);
     p = 0;
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(cd_end - next, directory_piece));
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(cd_end - next, kDirectoryPiece));
     auto more = read_at(context, next, want);
     if (!more) return fail(more.error());
     next += want;
@@ -147,7 +147,7 @@ Result<std::vector<ZipDirEntry>> read_zip_directory(std::uint64_t file_size, Rea
         entries.push_back(e);
         return true;
       },
-      max_entries, tail_out);
+      kMaxEntries, tail_out);
   if (!walked) return fail(walked.error());
   return entries;
 }
@@ -155,7 +155,7 @@ Result<std::vector<ZipDirEntry>> read_zip_directory(std::uint64_t file_size, Rea
 namespace {
 
 // Code page 437 as the ZIP library maps it, the graphic forms of the control bytes included.
-constexpr std::uint16_t cp437[256] = {
+constexpr std::uint16_t kCp437[256] = {
     0x0000, 0x263a, 0x263b, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25d8, 0x25cb, 0x25d9, 0x2642, 0x2640,
     0x266a, 0x266b, 0x263c, 0x25ba, 0x25c4, 0x2195, 0x203c, 0x00b6, 0x00a7, 0x25ac, 0x21a8, 0x2191, 0x2193,
     0x2192, 0x2190, 0x221f, 0x2194, 0x25b2, 0x25bc, 0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026,
@@ -221,7 +221,7 @@ std::optional<std::string> zip_entry_name(const ZipDirEntry& e) {
   }
   if ((e.flags & 0x0800) || guess_coding(raw) != NameCoding::Cp437) return raw;
   std::string out;
-  for (unsigned char c : raw) append_utf8(out, cp437[c]);
+  for (unsigned char c : raw) append_utf8(out, kCp437[c]);
   return out;
 }
 

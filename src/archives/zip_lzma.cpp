@@ -5,8 +5,8 @@
 namespace od::archives {
 
 namespace {
-constexpr const char* bad_data = "ongeldige LZMA-gegevens";
-constexpr const char* truncated = "onverwacht einde van de LZMA-gegevens";
+constexpr const char* kBadData = "ongeldige LZMA-gegevens";
+constexpr const char* kTruncated = "onverwacht einde van de LZMA-gegevens";
 }  // namespace
 
 ZipLzmaReader::ZipLzmaReader(ByteReader& source, std::uint64_t size)
@@ -16,22 +16,22 @@ ZipLzmaReader::~ZipLzmaReader() { lzma_end(&z_); }
 
 Result<void> ZipLzmaReader::start() {
   std::uint8_t head[4];
-  auto r = source_.read_exact(head, sizeof head, truncated);
+  auto r = source_.read_exact(head, sizeof head, kTruncated);
   if (!r) {
     source_failed_ = true;
     return r;
   }
   std::size_t props_size = head[2] | (head[3] << 8);
-  if (props_size != 5) return fail(bad_data);
+  if (props_size != 5) return fail(kBadData);
   std::uint8_t props[5];
-  if (auto p = source_.read_exact(props, sizeof props, truncated); !p) {
+  if (auto p = source_.read_exact(props, sizeof props, kTruncated); !p) {
     source_failed_ = true;
     return p;
   }
   unsigned d = props[0];
-  if (d >= 9 * 5 * 5) return fail(bad_data);
+  if (d >= 9 * 5 * 5) return fail(kBadData);
   lzma_options_lzma opts{};
-  if (lzma_lzma_preset(&opts, 0)) return fail(bad_data);
+  if (lzma_lzma_preset(&opts, 0)) return fail(kBadData);
   opts.lc = d % 9;
   opts.lp = (d / 9) % 5;
   opts.pb = d / 45;
@@ -46,7 +46,7 @@ Result<void> ZipLzmaReader::start() {
   opts.ext_size_low = static_cast<std::uint32_t>(size_);
   opts.ext_size_high = static_cast<std::uint32_t>(size_ >> 32);
   lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &opts}, {LZMA_VLI_UNKNOWN, nullptr}};
-  if (lzma_raw_decoder(&z_, filters) != LZMA_OK) return fail(bad_data);
+  if (lzma_raw_decoder(&z_, filters) != LZMA_OK) return fail(kBadData);
   started_ = true;
   return ok();
 }
@@ -74,8 +74,8 @@ Result<std::size_t> ZipLzmaReader::read(std::uint8_t* out, std::size_t max) {
       done_ = true;
       break;
     }
-    if (rc == LZMA_BUF_ERROR && source_done_) return fail(truncated);
-    if (rc != LZMA_OK) return fail(bad_data);
+    if (rc == LZMA_BUF_ERROR && source_done_) return fail(kTruncated);
+    if (rc != LZMA_OK) return fail(kBadData);
   }
   return max - z_.avail_out;
 }

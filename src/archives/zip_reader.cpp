@@ -113,11 +113,11 @@ class ZipEntryReader final : public ByteReader {
     zip_error_t* e = zip_file_get_error(f_);
     int code = zip_error_code_zip(e);
     if (code == ZIP_ER_CRC && authenticated_size_ == got_) return std::size_t{0};
-    if (code == ZIP_ER_CRC) return fail(std::string(zip_crc_text));
+    if (code == ZIP_ER_CRC) return fail(std::string(kZipCrcText));
     // Data decrypted with a wrong password that passed the one-byte check usually breaks the decoder before
     // the CRC is reached: for an encrypted entry that is a failed data check as well.
     if (encrypted_ && (code == ZIP_ER_ZLIB || code == ZIP_ER_COMPRESSED_DATA))
-      return fail(std::string(zip_crc_text));
+      return fail(std::string(kZipCrcText));
     return fail(zip_error_strerror(e));
   }
 
@@ -165,15 +165,15 @@ class CheckedReader final : public ByteReader {
     auto r = decoder_.read(out, max);
     if (!r) {
       // Broken data after a password that passed the one-byte check: a failed data check, as with deflate.
-      if (encrypted_ && !decoder_.source_failed()) return fail(std::string(zip_crc_text));
+      if (encrypted_ && !decoder_.source_failed()) return fail(std::string(kZipCrcText));
       return r;
     }
     if (*r > 0) {
       got_ += *r;
       sum_ = static_cast<std::uint32_t>(::crc32(sum_, out, static_cast<uInt>(*r)));
-      if (got_ > size_) return fail(std::string(zip_crc_text));
+      if (got_ > size_) return fail(std::string(kZipCrcText));
     } else if (got_ != size_ || (check_crc_ && sum_ != crc_)) {
-      return fail(std::string(zip_crc_text));
+      return fail(std::string(kZipCrcText));
     }
     return r;
   }
@@ -311,7 +311,7 @@ Result<void> extract_zip(const std::string& path, const std::optional<std::strin
       auto real = winzip_aes_authentic(opened->fd, dir[static_cast<std::size_t>(i)], *password);
       if (!real) return fail(zip_error_text(ZipError::Io, real.error()));
       // The password passed the library's two-byte check; data that fails the code means it was wrong.
-      if (!*real) return fail(std::string(password_wrong));
+      if (!*real) return fail(std::string(kPasswordWrong));
       authenticated = st.size;
     }
     ZipEntryReader reader(f, encrypted, authenticated);

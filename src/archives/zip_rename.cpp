@@ -47,22 +47,22 @@ std::uint32_t get32(const std::string& s, std::size_t at) {
   return get16(s, at) | (static_cast<std::uint32_t>(get16(s, at + 2)) << 16);
 }
 
-constexpr std::uint16_t zip64_extra_id = 0x0001;
-constexpr std::uint32_t saturated32 = 0xFFFFFFFF;
+constexpr std::uint16_t kZip64ExtraId = 0x0001;
+constexpr std::uint32_t kSaturated32 = 0xFFFFFFFF;
 
 }  // namespace
 
 // In the 32-bit field while it fits and the record did not use ZIP64 for it, otherwise in the ZIP64 extra
 // field (made or extended when needed).
 Result<void> set_local_offset(std::string& rec, std::uint64_t offset) {
-  std::size_t at = find_extra_field(rec, 46, zip64_extra_id);
-  bool in_extra = get32(rec, 42) == saturated32;
-  if (!in_extra && offset < saturated32) {
+  std::size_t at = find_extra_field(rec, 46, kZip64ExtraId);
+  bool in_extra = get32(rec, 42) == kSaturated32;
+  if (!in_extra && offset < kSaturated32) {
     set32(rec, 42, static_cast<std::uint32_t>(offset));
     return ok();
   }
   // The ZIP64 field holds, in this order, only the values whose 32-bit fields are saturated.
-  std::size_t before = (get32(rec, 24) == saturated32 ? 8 : 0) + (get32(rec, 20) == saturated32 ? 8 : 0);
+  std::size_t before = (get32(rec, 24) == kSaturated32 ? 8 : 0) + (get32(rec, 20) == kSaturated32 ? 8 : 0);
   if (in_extra) {
     if (at == std::string::npos || get16(rec, at + 2) < before + 8) return fail("ZIP64-gegevens ontbreken");
     set64(rec, at + 4 + before, offset);
@@ -75,7 +75,7 @@ Result<void> set_local_offset(std::string& rec, std::uint64_t offset) {
   if (at == std::string::npos) {
     std::size_t end = 46 + get16(rec, 28) + extra_len;
     std::string field(4, '\0');
-    set16(field, 0, zip64_extra_id);
+    set16(field, 0, kZip64ExtraId);
     set16(field, 2, 8);
     rec.insert(end, field + value);
     set16(rec, 30, static_cast<std::uint32_t>(extra_len + 12));
@@ -86,7 +86,7 @@ Result<void> set_local_offset(std::string& rec, std::uint64_t offset) {
     set16(rec, at + 2, static_cast<std::uint32_t>(len + 8));
     set16(rec, 30, static_cast<std::uint32_t>(extra_len + 8));
   }
-  set32(rec, 42, saturated32);
+  set32(rec, 42, kSaturated32);
   if (get16(rec, 6) < 45) set16(rec, 6, 45);  // version needed to extract: ZIP64
   return ok();
 }
@@ -95,35 +95,35 @@ namespace {
 
 // Unicode white space at both ends.
 std::string trim_unicode(const std::string& s) {
-  static const char* spaces[] = {" ",
-                                 "\t",
-                                 "\n",
-                                 "\v",
-                                 "\f",
-                                 "\r",
-                                 "\xC2\x85",
-                                 "\xC2\xA0",
-                                 "\xE1\x9A\x80",
-                                 "\xE2\x80\x80",
-                                 "\xE2\x80\x81",
-                                 "\xE2\x80\x82",
-                                 "\xE2\x80\x83",
-                                 "\xE2\x80\x84",
-                                 "\xE2\x80\x85",
-                                 "\xE2\x80\x86",
-                                 "\xE2\x80\x87",
-                                 "\xE2\x80\x88",
-                                 "\xE2\x80\x89",
-                                 "\xE2\x80\x8A",
-                                 "\xE2\x80\xA8",
-                                 "\xE2\x80\xA9",
-                                 "\xE2\x80\xAF",
-                                 "\xE2\x81\x9F",
-                                 "\xE3\x80\x80"};
+  static const char* const kSpaces[] = {" ",
+                                        "\t",
+                                        "\n",
+                                        "\v",
+                                        "\f",
+                                        "\r",
+                                        "\xC2\x85",
+                                        "\xC2\xA0",
+                                        "\xE1\x9A\x80",
+                                        "\xE2\x80\x80",
+                                        "\xE2\x80\x81",
+                                        "\xE2\x80\x82",
+                                        "\xE2\x80\x83",
+                                        "\xE2\x80\x84",
+                                        "\xE2\x80\x85",
+                                        "\xE2\x80\x86",
+                                        "\xE2\x80\x87",
+                                        "\xE2\x80\x88",
+                                        "\xE2\x80\x89",
+                                        "\xE2\x80\x8A",
+                                        "\xE2\x80\xA8",
+                                        "\xE2\x80\xA9",
+                                        "\xE2\x80\xAF",
+                                        "\xE2\x81\x9F",
+                                        "\xE3\x80\x80"};
   std::string_view v = s;
   for (bool changed = true; changed;) {
     changed = false;
-    for (const char* sp : spaces) {
+    for (const char* sp : kSpaces) {
       std::string_view w = sp;
       if (v.size() >= w.size() && v.substr(0, w.size()) == w) {
         v.remove_prefix(w.size());
@@ -186,7 +186,7 @@ Result<void> write_out(int fd, const std::string& bytes) {
 std::string end_records(std::uint64_t count, std::uint64_t central_size, std::uint64_t central_at, bool zip64,
                         const std::string& comment) {
   std::string out;
-  zip64 = zip64 || count >= 0xFFFF || central_size >= saturated32 || central_at >= saturated32;
+  zip64 = zip64 || count >= 0xFFFF || central_size >= kSaturated32 || central_at >= kSaturated32;
   if (zip64) {
     std::string rec(56, '\0');
     rec.replace(0, 4, "PK\x06\x06");
@@ -208,8 +208,8 @@ std::string end_records(std::uint64_t count, std::uint64_t central_size, std::ui
   end.replace(0, 4, "PK\x05\x06");
   set16(end, 8, zip64 ? 0xFFFF : static_cast<std::uint32_t>(count));
   set16(end, 10, zip64 ? 0xFFFF : static_cast<std::uint32_t>(count));
-  set32(end, 12, zip64 ? saturated32 : static_cast<std::uint32_t>(central_size));
-  set32(end, 16, zip64 ? saturated32 : static_cast<std::uint32_t>(central_at));
+  set32(end, 12, zip64 ? kSaturated32 : static_cast<std::uint32_t>(central_size));
+  set32(end, 16, zip64 ? kSaturated32 : static_cast<std::uint32_t>(central_at));
   set16(end, 20, static_cast<std::uint32_t>(comment.size()));
   return out + end + comment;
 }
@@ -232,7 +232,7 @@ Result<void> rewrite_zip_renamed(int src, int dst, const std::vector<ZipDirEntry
     if (e.flags & 0x0008) {
       // The descriptor after the data: CRC and both sizes, 8 bytes each for a ZIP64 entry; the signature
       // is optional.
-      bool wide = find_extra_field(*local, 30, zip64_extra_id) != std::string::npos;
+      bool wide = find_extra_field(*local, 30, kZip64ExtraId) != std::string::npos;
       auto sig = pread_exact(src, data_at + data_len, 4);
       if (!sig) return fail(sig.error());
       data_len += (sig->compare(0, 4, "PK\x07\x08") == 0 ? 4 : 0) + (wide ? 20 : 12);

@@ -29,7 +29,7 @@ std::error_code create_folders(std::string_view folder) {
     if (S_ISDIR(st.st_mode)) return {};
     return std::error_code(ENOTDIR, std::system_category());
   }
-  if (auto parent = parent_path(path, native_path_style)) {
+  if (auto parent = parent_path(path, kNativePathStyle)) {
     if (auto ec = create_folders(*parent)) return ec;
   }
   if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return last_error();
@@ -46,7 +46,7 @@ void sync_folder(std::string_view folder) {
 }  // namespace
 
 std::string temporary_path_for(std::string_view target) {
-  std::string_view name = file_name(target, native_path_style);
+  std::string_view name = file_name(target, kNativePathStyle);
   if (name.empty()) return std::string(target) + ".json.tmp";
   std::string base(target.substr(0, static_cast<size_t>(name.data() - target.data()) + name.size()));
   StemAndExtension parts = split_stem_extension(name);
@@ -57,7 +57,7 @@ std::string temporary_path_for(std::string_view target) {
 
 std::error_code save_file_atomically(const std::string& target, std::string_view text) {
   if (has_embedded_nul(target)) return std::error_code(EINVAL, std::system_category());
-  std::string_view folder = parent_path(target, native_path_style).value_or(std::string_view());
+  std::string_view folder = parent_path(target, kNativePathStyle).value_or(std::string_view());
   if (auto ec = create_folders(folder)) return ec;
   std::string tmp = temporary_path_for(target);
   Fd file(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));

@@ -37,7 +37,7 @@ std::string save_error_text(const std::string& target, int err) {
 
 Result<std::string> read_input_file(const std::string& path) {
   std::string bytes;
-  const ReadOutcome read = read_whole_file(path, max_input_bytes, bytes);
+  const ReadOutcome read = read_whole_file(path, kMaxInputBytes, bytes);
   if (read.problem == ReadOutcome::Problem::TooLarge) return fail(too_large_text(path));
   if (!read) return fail(read_error_text(path, read));
   return bytes;

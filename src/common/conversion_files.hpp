@@ -11,7 +11,7 @@
 namespace od {
 
 // Larger sources are refused: a multi-gigabyte file picked by mistake must not exhaust memory.
-inline constexpr std::size_t max_input_bytes = 512u * 1024u * 1024u;
+inline constexpr std::size_t kMaxInputBytes = 512u * 1024u * 1024u;
 
 // "Bestand niet gevonden: P", "Geen toegang tot P", "Kan P niet lezen: ..." with the path as received.
 Result<std::string> read_input_file(const std::string& path);

@@ -16,8 +16,8 @@ namespace od {
 namespace {
 
 bool is_reserved_device_name(const std::string& upper_stem) {
-  static const std::array<std::string_view, 4> three = {"CON", "PRN", "AUX", "NUL"};
-  for (auto r : three)
+  static const std::array<std::string_view, 4> kThree = {"CON", "PRN", "AUX", "NUL"};
+  for (auto r : kThree)
     if (upper_stem == r) return true;
   if (upper_stem.size() == 4 &&
       (upper_stem.compare(0, 3, "COM") == 0 || upper_stem.compare(0, 3, "LPT") == 0))

@@ -27,7 +27,7 @@ struct StemAndExtension {
 StemAndExtension split_stem_extension(std::string_view name);
 
 // The n-th free-name candidate for path: parent + "{stem} ({n}){.ext}".
-std::string numbered_candidate(std::string_view path, int n, PathStyle style = native_path_style);
+std::string numbered_candidate(std::string_view path, int n, PathStyle style = kNativePathStyle);
 
 // The one loop that takes a free name. `claim` tries to take one name (create it exclusively, rename onto
 // it without replacing, ...) and answers 0 when it did, EEXIST when the name is taken, so the loop moves on,

@@ -14,7 +14,7 @@ namespace od {
 enum class PathStyle { Windows, Posix };
 
 // The style of this process's own paths.
-inline constexpr PathStyle native_path_style = PathStyle::Posix;
+inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
 
 // The one separator written in a style: '\\' or '/'.
 constexpr char sep(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
@@ -60,7 +60,7 @@ std::string path_from_text(std::string_view text);
 // The text shown to the user and sent to the page. POSIX style: path_to_text (lossless); Windows style:
 // invalid UTF-8 becomes U+FFFD, "\\?\UNC\" becomes "\\" and "\\?\" is dropped (the UNC test is
 // case-sensitive).
-std::string display_path(std::string_view path, PathStyle style = native_path_style);
+std::string display_path(std::string_view path, PathStyle style = kNativePathStyle);
 
 // A full path: POSIX "/..."; Windows a drive ("C:", "C:\..."), a share ("\\server\...") or a "\\?\" path.
 bool is_absolute_path(std::string_view path, PathStyle style);
@@ -68,6 +68,6 @@ bool is_absolute_path(std::string_view path, PathStyle style);
 // A path argument from the page as the native path it names: refused when it holds a NUL (the C calls
 // would act on the part before it) or is not absolute (it would resolve against the program's working
 // folder). The error is the Dutch sentence the page shows.
-Result<std::string> path_argument(std::string_view text, PathStyle style = native_path_style);
+Result<std::string> path_argument(std::string_view text, PathStyle style = kNativePathStyle);
 
 }  // namespace od

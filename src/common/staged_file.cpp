@@ -18,29 +18,29 @@ namespace od {
 
 namespace {
 
-constexpr std::size_t max_name_bytes = 255;
+constexpr std::size_t kMaxNameBytes = 255;
 
 std::string random_part() {
   static thread_local std::mt19937_64 gen{std::random_device{}()};
-  static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string out;
-  for (int i = 0; i < 8; ++i) out += digits[gen() % 36];
+  for (int i = 0; i < 8; ++i) out += kDigits[gen() % 36];
   return out;
 }
 
 // The wanted name cut to fit beside the random part and the suffix, never inside a UTF-8 character.
 std::string temporary_name(std::string_view name) {
-  const std::size_t room = max_name_bytes - 2 - 8 - staged_suffix.size();
+  const std::size_t room = kMaxNameBytes - 2 - 8 - kStagedSuffix.size();
   if (name.size() > room) {
     std::size_t cut = room;
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
     name = name.substr(0, cut);
   }
-  return "." + std::string(name) + "." + random_part() + std::string(staged_suffix);
+  return "." + std::string(name) + "." + random_part() + std::string(kStagedSuffix);
 }
 
 void sync_folder_of(const std::string& path) {
-  std::string folder(parent_path(path, native_path_style).value_or("."));
+  std::string folder(parent_path(path, kNativePathStyle).value_or("."));
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);  // best effort: the rename has happened
@@ -87,12 +87,12 @@ void StagedFile::discard() {
 int StagedFile::open(unsigned mode) {
   discard();
   if (has_embedded_nul(path_)) return EINVAL;
-  std::string_view name = file_name(path_, native_path_style);
+  std::string_view name = file_name(path_, kNativePathStyle);
   if (name.empty()) return EISDIR;
-  if (name.size() > max_name_bytes) return ENAMETOOLONG;
-  const std::string folder(parent_path(path_, native_path_style).value_or(""));
+  if (name.size() > kMaxNameBytes) return ENAMETOOLONG;
+  const std::string folder(parent_path(path_, kNativePathStyle).value_or(""));
   for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string temp = join_path(folder, temporary_name(name), native_path_style);
+    std::string temp = join_path(folder, temporary_name(name), kNativePathStyle);
     int fd =
         ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) {
@@ -150,7 +150,7 @@ int StagedFile::commit(bool durable, const timespec* modified) {
 }
 
 bool is_own_temporary_name(std::string_view name) {
-  return ends_with(name, staged_suffix) || ends_with(name, ".od-hernoemen");
+  return ends_with(name, kStagedSuffix) || ends_with(name, ".od-hernoemen");
 }
 
 bool remove_if_stale(const std::string& path, int min_age_seconds) {
@@ -180,7 +180,7 @@ std::vector<std::string> remove_stale_temporaries(const std::string& folder, int
   }
   std::vector<std::string> removed;
   for (auto& name : candidates)
-    if (remove_if_stale(join_path(folder, name, native_path_style), min_age_seconds))
+    if (remove_if_stale(join_path(folder, name, kNativePathStyle), min_age_seconds))
       removed.push_back(std::move(name));
   return removed;
 }

@@ -12,7 +12,7 @@
 
 namespace od {
 
-inline constexpr std::string_view staged_suffix = ".od-tijdelijk";
+inline constexpr std::string_view kStagedSuffix = ".od-tijdelijk";
 
 class StagedFile {
  public:

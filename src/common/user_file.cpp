@@ -17,8 +17,8 @@ class FileKindCategory : public std::error_category {
 };
 
 const FileKindCategory& file_kind_category() {
-  static const FileKindCategory category;
-  return category;
+  static const FileKindCategory kCategory;
+  return kCategory;
 }
 
 std::error_code errno_code(int err) { return {err, std::generic_category()}; }

@@ -71,7 +71,7 @@ Result<DirListing> list_dir(std::string_view path, const StatusStore* statuses) 
       platform::enumerate_dir(canonical, {}, [&](const platform::DirEntryInfo& info) {
         DirEntry e;
         e.name = path_to_text(info.name);  // lossless, so the page can name the item again
-        e.path = join_path(listing.path, e.name, native_path_style);
+        e.path = join_path(listing.path, e.name, kNativePathStyle);
         e.is_dir = info.is_dir;
         e.size = info.is_dir ? 0 : info.size;
         if (info.has_metadata) e.modified_ms = modified_ms_from_timespec(info.mtime_sec, info.mtime_nsec);

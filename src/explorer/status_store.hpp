@@ -35,9 +35,9 @@ class StatusStore {
 
   // Reads "statuses.json": missing, unreadable or malformed gives an empty store (a present but unusable
   // file is moved aside to ".bad" before the first save replaces it). Keys are taken as stored.
-  static std::shared_ptr<StatusStore> load(std::string file, PathStyle style = native_path_style);
+  static std::shared_ptr<StatusStore> load(std::string file, PathStyle style = kNativePathStyle);
 
-  StatusStore(std::string file, Map entries, PathStyle style = native_path_style);
+  StatusStore(std::string file, Map entries, PathStyle style = kNativePathStyle);
 
   void set_writer(Writer writer);
 

@@ -38,7 +38,7 @@ class GtkFileClipboard final : public FileClipboard {
  public:
   Result<void> set_files(const ClipboardFiles& files) override {
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-    static const GtkTargetEntry targets[] = {
+    static const GtkTargetEntry kTargets[] = {
         {const_cast<gchar*>("x-special/gnome-copied-files"), 0, kGnome},
         {const_cast<gchar*>("text/uri-list"), 0, kUriList},
         {const_cast<gchar*>("application/x-kde-cutselection"), 0, kKdeCut},
@@ -47,7 +47,7 @@ class GtkFileClipboard final : public FileClipboard {
     };
     auto* owned = new ClipboardFiles(files);
     const bool ok = gtk_clipboard_set_with_data(
-        clipboard, targets, G_N_ELEMENTS(targets),
+        clipboard, kTargets, G_N_ELEMENTS(kTargets),
         [](GtkClipboard*, GtkSelectionData* data, guint info, gpointer user) {
           const auto* f = static_cast<const ClipboardFiles*>(user);
           std::string body;
@@ -74,7 +74,7 @@ class GtkFileClipboard final : public FileClipboard {
       return fail("OSError(5): Het klembord kan niet worden gevuld");
     }
     // Keeps the list available after we exit where a clipboard manager runs.
-    gtk_clipboard_set_can_store(clipboard, targets, G_N_ELEMENTS(targets));
+    gtk_clipboard_set_can_store(clipboard, kTargets, G_N_ELEMENTS(kTargets));
     return od::ok();
   }
 

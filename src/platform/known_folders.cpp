@@ -17,7 +17,7 @@ struct KnownFolder {
   std::string_view fallback;  // below $HOME, when the file does not name the folder
 };
 
-constexpr KnownFolder known[] = {
+constexpr KnownFolder kNown[] = {
     {"desktop", "XDG_DESKTOP_DIR", "Bureaublad", "Desktop"},
     {"downloads", "XDG_DOWNLOAD_DIR", "Downloads", "Downloads"},
     {"documents", "XDG_DOCUMENTS_DIR", "Documenten", "Documents"},
@@ -25,7 +25,7 @@ constexpr KnownFolder known[] = {
 };
 
 const KnownFolder* find(std::string_view key) {
-  for (const auto& k : known)
+  for (const auto& k : kNown)
     if (k.key == key) return &k;
   return nullptr;
 }

@@ -45,9 +45,9 @@ std::string folder_of(const std::string& path) {
 
 std::string random_tail() {
   static thread_local std::mt19937_64 gen{std::random_device{}()};
-  static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string tail = ".";
-  for (int i = 0; i < 8; ++i) tail += digits[gen() % 36];
+  for (int i = 0; i < 8; ++i) tail += kDigits[gen() % 36];
   return tail;
 }
 
@@ -75,8 +75,8 @@ bool same_time(const timespec& a, const timespec& b) {
 }  // namespace
 
 const std::error_category& replace_category() {
-  static const ReplaceCategory category;
-  return category;
+  static const ReplaceCategory kCategory;
+  return kCategory;
 }
 
 std::error_code make_error_code(ReplaceErrc e) { return {static_cast<int>(e), replace_category()}; }

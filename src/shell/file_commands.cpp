@@ -84,7 +84,7 @@ Result<std::string> write_new_file(const RequestBody& body) {
   if (!path) return fail(path.error());
   const std::string& target = *path;
   // Leftovers of writes that were cut off in this folder go first.
-  remove_stale_temporaries(std::string(parent_path(target, native_path_style).value_or(".")));
+  remove_stale_temporaries(std::string(parent_path(target, kNativePathStyle).value_or(".")));
   // Written under a temporary name and renamed to a free name only when whole: a write that is cut off
   // never leaves a short file that looks like the real one.
   StagedFile file(target);

@@ -4,7 +4,7 @@ namespace od::shell {
 
 std::string window_address(std::optional<std::string_view> location) {
   if (!location || location->empty()) return "index.html";
-  static constexpr char hex[] = "0123456789ABCDEF";
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "index.html?map=";
   for (unsigned char c : *location) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -12,8 +12,8 @@ std::string window_address(std::optional<std::string_view> location) {
       out += static_cast<char>(c);
     } else {
       out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
     }
   }
   return out;

@@ -46,8 +46,8 @@ std::optional<XmpLocation> read_jpeg_xmp(std::string_view bytes) {
   for (const auto& s : *segments) {
     if (s.marker != 0xE1 || s.end < s.start + 4) continue;
     std::string_view payload = bytes.substr(s.start + 4, s.end - s.start - 4);
-    if (payload.size() > 28 && payload.substr(0, xmp_jpeg_signature.size()) == xmp_jpeg_signature) {
-      return XmpLocation{s.start, s.end, payload.substr(xmp_jpeg_signature.size())};
+    if (payload.size() > 28 && payload.substr(0, kXmpJpegSignature.size()) == kXmpJpegSignature) {
+      return XmpLocation{s.start, s.end, payload.substr(kXmpJpegSignature.size())};
     }
   }
   return std::nullopt;
@@ -81,7 +81,7 @@ std::optional<XmpLocation> read_png_xmp(std::string_view bytes) {
   for (const auto& c : *chunks) {
     if (c.type != "iTXt") continue;
     std::string_view data = chunk_data(bytes, c);
-    if (data.size() < 17 || data.substr(0, 17) != xmp_png_keyword) continue;
+    if (data.size() < 17 || data.substr(0, 17) != kXmpPngKeyword) continue;
     std::size_t p = 17;
     if (p >= data.size() || data[p] != '\0') continue;
     ++p;
@@ -99,7 +99,7 @@ std::optional<XmpLocation> read_png_xmp(std::string_view bytes) {
 
 bool png_has_xmp_chunk(std::string_view bytes, const std::vector<PngChunk>& chunks) {
   for (const auto& c : chunks) {
-    if (c.type == "iTXt" && chunk_data(bytes, c).substr(0, 17) == xmp_png_keyword) return true;
+    if (c.type == "iTXt" && chunk_data(bytes, c).substr(0, 17) == kXmpPngKeyword) return true;
   }
   return false;
 }

@@ -26,8 +26,8 @@ struct XmpLocation {
   std::string_view text;
 };
 
-inline constexpr std::string_view xmp_jpeg_signature{"http://ns.adobe.com/xap/1.0/\0", 29};
-inline constexpr std::string_view xmp_png_keyword = "XML:com.adobe.xmp";
+inline constexpr std::string_view kXmpJpegSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
+inline constexpr std::string_view kXmpPngKeyword = "XML:com.adobe.xmp";
 
 std::optional<std::vector<JpegSegment>> jpeg_segments(std::string_view bytes);
 std::optional<XmpLocation> read_jpeg_xmp(std::string_view bytes);

@@ -12,7 +12,7 @@ namespace od::vat {
 
 namespace {
 
-constexpr std::size_t max_jpeg_packet = 65504;  // length field 65535 = packet + 31
+constexpr std::size_t kMaxJpegPacket = 65504;  // length field 65535 = packet + 31
 
 void put_be(std::string& out, std::size_t value, int width) {
   for (int shift = (width - 1) * 8; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
@@ -35,11 +35,11 @@ std::optional<std::string> build_jpeg_with_check(std::string_view bytes, std::st
   if (!segments) return std::nullopt;
   auto existing = read_jpeg_xmp(bytes);
   auto packet = build_xmp_packet(existing ? std::optional(existing->text) : std::nullopt, text);
-  if (!packet || packet->size() > max_jpeg_packet) return std::nullopt;
+  if (!packet || packet->size() > kMaxJpegPacket) return std::nullopt;
 
   std::string segment = "\xFF\xE1";
   put_be(segment, packet->size() + 31, 2);
-  segment += xmp_jpeg_signature;
+  segment += kXmpJpegSignature;
   segment += *packet;
 
   std::size_t from = 2, to = 2;
@@ -76,7 +76,7 @@ std::optional<std::string> build_png_with_check(std::string_view bytes, std::str
   if (!packet) return std::nullopt;
 
   std::string body = "iTXt";
-  body += xmp_png_keyword;
+  body += kXmpPngKeyword;
   body.append(5, '\0');
   body += *packet;
   if (body.size() - 4 > 0x7FFFFFFF) return std::nullopt;
@@ -126,7 +126,7 @@ PlaceResult store_image_vat_check(const std::string& path, std::string_view byte
   options.expected_size = stamp.size;
   options.expected_mtime = stamp.mtime;
   // The new file never carries a stream value that would shadow the new check.
-  options.skip_xattrs = {std::string(vat_stream_attribute)};
+  options.skip_xattrs = {std::string(kVatStreamAttribute)};
   auto error = platform::replace_file(path, *image, options);
   if (error == platform::ReplaceErrc::multiple_links) return cannot_place();
   if (error) return write_failed(error);

@@ -20,7 +20,7 @@ namespace od::vat {
 
 namespace {
 
-constexpr std::uint64_t max_u32 = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint64_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -198,7 +198,7 @@ std::optional<TrailerFacts> read_trailer_facts(std::string_view bytes, std::uint
   auto root_text = pdf_dict_get(*dict, "/Root");
   auto size = size_text ? is_pdf_integer(*size_text) : std::nullopt;
   // /Size is a 32-bit count here; a larger one is refused rather than cut.
-  if (!size || *size > max_u32 || !root_text || !parse_pdf_ref(*root_text)) return std::nullopt;
+  if (!size || *size > kMaxU32 || !root_text || !parse_pdf_ref(*root_text)) return std::nullopt;
   facts.size = static_cast<std::uint32_t>(*size);
   facts.root = std::string(*root_text);
   if (auto info = pdf_dict_get(*dict, "/Info")) facts.info = parse_pdf_ref(*info);
@@ -243,7 +243,7 @@ std::optional<PdfUpdate> compose_pdf_update(const TrailerFacts& facts_in, std::s
   std::uint64_t n = facts->info ? facts->info->number : facts->size;
   std::uint64_t g = facts->info ? facts->info->generation : 0;
   std::uint64_t new_size = std::max<std::uint64_t>(facts->size, n + 1);
-  if (new_size > max_u32) return std::nullopt;
+  if (new_size > kMaxU32) return std::nullopt;
 
   PdfUpdate update;
   std::string& out = update.tail;
@@ -267,7 +267,7 @@ std::optional<PdfUpdate> compose_pdf_update(const TrailerFacts& facts_in, std::s
            " n\r\ntrailer\n<< /Size " + decimal(new_size) + " " + trailer_keys + " >>\n";
   } else {
     std::uint64_t m = new_size;
-    if (update.off > max_u32 || update.xoff > max_u32 || m + 1 > max_u32) return std::nullopt;
+    if (update.off > kMaxU32 || update.xoff > kMaxU32 || m + 1 > kMaxU32) return std::nullopt;
     std::string data;
     data += '\x01';
     put_be(data, update.off, 4);

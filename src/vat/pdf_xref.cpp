@@ -15,9 +15,9 @@ namespace od::vat {
 
 namespace {
 
-constexpr std::size_t inflate_cap = 64u << 20;
-constexpr std::uint64_t dict_window = 64u << 10;
-constexpr std::uint64_t large_dict_window = 16u << 20;
+constexpr std::size_t kInflateCap = 64u << 20;
+constexpr std::uint64_t kDictWindow = 64u << 10;
+constexpr std::uint64_t kLargeDictWindow = 16u << 20;
 
 bool starts_at(std::string_view bytes, std::size_t pos, std::string_view word) {
   return pos <= bytes.size() && bytes.substr(pos, word.size()) == word;
@@ -128,8 +128,8 @@ std::optional<std::string> inflate_capped(std::string_view data) {
     status = inflate(&zs, Z_NO_FLUSH);
     if (status != Z_OK && status != Z_STREAM_END) break;
     std::size_t produced = sizeof chunk - zs.avail_out;
-    if (out.size() + produced > inflate_cap) {
-      out.append(chunk, inflate_cap - out.size());
+    if (out.size() + produced > kInflateCap) {
+      out.append(chunk, kInflateCap - out.size());
       status = Z_STREAM_END;
       break;
     }
@@ -172,7 +172,7 @@ PdfXref::SectionResult PdfXref::classic_section(std::uint64_t offset, std::uint3
     std::size_t q = skip_pdf_space(*chunk, 0);
     if (starts_at(*chunk, q, "trailer")) {
       std::uint64_t at = pos + q + 7;
-      for (std::uint64_t window : {dict_window, large_dict_window}) {
+      for (std::uint64_t window : {kDictWindow, kLargeDictWindow}) {
         auto text = file_.read(at, window);
         if (!text) return result;
         auto dict = dict_at(*text, skip_pdf_space(*text, 0));
@@ -211,7 +211,7 @@ PdfXref::SectionResult PdfXref::classic_section(std::uint64_t offset, std::uint3
 
 PdfXref::SectionResult PdfXref::stream_section(std::uint64_t offset, std::uint32_t number) const {
   SectionResult result;
-  auto chunk = file_.read(offset, dict_window);
+  auto chunk = file_.read(offset, kDictWindow);
   if (!chunk) return result;
   std::size_t p = skip_pdf_space(*chunk, 0);
   auto obj = std::string_view(*chunk).substr(p, 64).find("obj");
@@ -222,7 +222,7 @@ PdfXref::SectionResult PdfXref::stream_section(std::uint64_t offset, std::uint32
   auto widths = dict_array(dict->entries, "/W");
   auto size = dict_uint(dict->entries, "/Size");
   auto length = dict_uint(dict->entries, "/Length");
-  if (widths.size() != 3 || !size || !length || *length > inflate_cap) return result;
+  if (widths.size() != 3 || !size || !length || *length > kInflateCap) return result;
   for (auto w : widths) {
     if (w > 8) return result;
   }
@@ -310,7 +310,7 @@ std::optional<std::string> PdfXref::object_dict(std::uint32_t number, std::uint1
   if (!entry) return std::nullopt;
   if (entry->type == 1) {
     if (entry->third != generation) return std::nullopt;
-    for (std::uint64_t window : {dict_window, large_dict_window}) {
+    for (std::uint64_t window : {kDictWindow, kLargeDictWindow}) {
       auto chunk = file_.read(entry->second, window);
       if (!chunk) return std::nullopt;
       auto n = parse_pdf_uint(*chunk, 0);
@@ -333,7 +333,7 @@ std::optional<std::string> PdfXref::object_dict(std::uint32_t number, std::uint1
   // Inside an object stream: the same rules as the scan of object streams.
   auto holder = find(static_cast<std::uint32_t>(entry->second));
   if (!holder || holder->type != 1) return std::nullopt;
-  auto chunk = file_.read(holder->second, dict_window);
+  auto chunk = file_.read(holder->second, kDictWindow);
   if (!chunk) return std::nullopt;
   auto obj = std::string_view(*chunk).substr(0, 64).find("obj");
   if (obj == std::string_view::npos) return std::nullopt;
@@ -348,7 +348,7 @@ std::optional<std::string> PdfXref::object_dict(std::uint32_t number, std::uint1
   auto first = dict_uint(dict->entries, "/First");
   auto length = dict_uint(dict->entries, "/Length");
   auto start = stream_data_start(*chunk, dict->end);
-  if (!count || !first || !length || !start || *length > inflate_cap) return std::nullopt;
+  if (!count || !first || !length || !start || *length > kInflateCap) return std::nullopt;
   auto raw = file_.read(holder->second + *start, *length);
   if (!raw) return std::nullopt;
   std::string data = std::move(*raw);

@@ -27,7 +27,7 @@ namespace od::vat {
 
 namespace {
 
-constexpr std::string_view png_signature{"\x89PNG\r\n\x1A\n", 8};
+constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1A\n", 8};
 
 std::string io_error_text(std::error_code error, const std::string& path) {
   if (error == platform::ReplaceErrc::changed) {
@@ -99,9 +99,9 @@ void restore_mtime(const std::string& path, const timespec& mtime) {
 }
 
 void append_unit(std::string& out, unsigned unit) {
-  static constexpr char hex[] = "0123456789abcdef";
+  static constexpr char kHex[] = "0123456789abcdef";
   out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xF];
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
 }
 
 }  // namespace
@@ -145,13 +145,13 @@ Result<std::string> stored_vat_check_form(std::string_view json) {
   }
   if (!value.is_object()) return fail("Ongeldige controle: geen object");
   std::string stored = escape_non_ascii(value.dump(-1, ' ', true));
-  if (stored.size() > max_stored_check) return fail("De controle is te groot om op te slaan");
+  if (stored.size() > kMaxStoredCheck) return fail("De controle is te groot om op te slaan");
   return stored;
 }
 
 StoreFormat choose_store(std::string_view bytes) {
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xFF\xD8\xFF") return StoreFormat::jpeg;
-  if (bytes.size() >= 8 && bytes.substr(0, 8) == png_signature) return StoreFormat::png;
+  if (bytes.size() >= 8 && bytes.substr(0, 8) == kPngSignature) return StoreFormat::png;
   if (bytes.size() >= 5) {
     std::size_t last_start = std::min<std::size_t>(bytes.size(), 1024) - 5;
     auto hit = bytes.substr(0, last_start + 5).find("%PDF-");

@@ -10,7 +10,7 @@
 
 namespace od::vat {
 
-inline constexpr std::size_t max_stored_check = 16384;
+inline constexpr std::size_t kMaxStoredCheck = 16384;
 
 enum class StoreFormat { jpeg, png, pdf, stream };
 

@@ -9,11 +9,11 @@
 namespace od::vat {
 
 namespace {
-const std::string attribute_name(vat_stream_attribute);
+const std::string kAttributeName(kVatStreamAttribute);
 }
 
 std::error_code write_vat_stream(const std::string& path, std::string_view text) {
-  if (::setxattr(path.c_str(), attribute_name.c_str(), text.data(), text.size(), 0) != 0) {
+  if (::setxattr(path.c_str(), kAttributeName.c_str(), text.data(), text.size(), 0) != 0) {
     return {errno, std::generic_category()};
   }
   return {};
@@ -21,10 +21,10 @@ std::error_code write_vat_stream(const std::string& path, std::string_view text)
 
 std::optional<std::string> read_vat_stream(const std::string& path) {
   for (int attempt = 0; attempt < 4; ++attempt) {
-    ssize_t size = ::getxattr(path.c_str(), attribute_name.c_str(), nullptr, 0);
+    ssize_t size = ::getxattr(path.c_str(), kAttributeName.c_str(), nullptr, 0);
     if (size < 0) return std::nullopt;
     std::string value(static_cast<std::size_t>(size), '\0');
-    ssize_t got = ::getxattr(path.c_str(), attribute_name.c_str(), value.data(), value.size());
+    ssize_t got = ::getxattr(path.c_str(), kAttributeName.c_str(), value.data(), value.size());
     if (got >= 0) {
       value.resize(static_cast<std::size_t>(got));
       if (!is_valid_utf8(value)) return std::nullopt;
@@ -36,7 +36,7 @@ std::optional<std::string> read_vat_stream(const std::string& path) {
 }
 
 std::error_code delete_vat_stream(const std::string& path) {
-  if (::removexattr(path.c_str(), attribute_name.c_str()) != 0 && errno != ENODATA) {
+  if (::removexattr(path.c_str(), kAttributeName.c_str()) != 0 && errno != ENODATA) {
     return {errno, std::generic_category()};
   }
   return {};

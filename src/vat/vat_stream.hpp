@@ -8,7 +8,7 @@
 
 namespace od::vat {
 
-inline constexpr std::string_view vat_stream_attribute = "user.Orvalde.btw";
+inline constexpr std::string_view kVatStreamAttribute = "user.Orvalde.btw";
 
 // Creates or replaces the value (atomic in the file system).
 std::error_code write_vat_stream(const std::string& path, std::string_view text);

@@ -10,10 +10,10 @@ namespace od::vat {
 
 namespace {
 
-constexpr std::string_view description_open = "<rdf:Description";
-constexpr std::string_view description_close = "</rdf:Description>";
+constexpr std::string_view kDescriptionOpen = "<rdf:Description";
+constexpr std::string_view kDescriptionClose = "</rdf:Description>";
 
-std::string declaration() { return "xmlns:od=\"" + std::string(od_namespace) + "\""; }
+std::string declaration() { return "xmlns:od=\"" + std::string(kOdNamespace) + "\""; }
 
 std::string description_element(std::string_view text) {
   return "<rdf:Description rdf:about=\"\" " + declaration() + " od:btw=\"" + xml_escape_attribute(text) +
@@ -101,7 +101,7 @@ bool only_ours(std::string_view element, std::size_t tag_end) {
   }
   if (element[tag_end - 1] == '/') return true;
   std::string_view body =
-      element.substr(tag_end + 1, element.size() - tag_end - 1 - description_close.size());
+      element.substr(tag_end + 1, element.size() - tag_end - 1 - kDescriptionClose.size());
   auto all_space = [](std::string_view t) {
     for (char c : t) {
       if (!is_xml_space(c)) return false;
@@ -192,7 +192,7 @@ std::optional<std::string> build_xmp_packet(std::optional<std::string_view> exis
   for (;;) {
     auto m = packet.find(decl, from);
     if (m == std::string::npos) break;
-    auto start = packet.rfind(description_open, m);
+    auto start = packet.rfind(kDescriptionOpen, m);
     if (start == std::string::npos) return std::nullopt;
     auto gt = packet.find('>', start);
     if (gt == std::string::npos || gt < m) return std::nullopt;
@@ -200,9 +200,9 @@ std::optional<std::string> build_xmp_packet(std::optional<std::string_view> exis
     if (packet[gt - 1] == '/') {
       end = gt + 1;
     } else {
-      auto close = packet.find(description_close, gt);
+      auto close = packet.find(kDescriptionClose, gt);
       if (close == std::string::npos) return std::nullopt;
-      end = close + description_close.size();
+      end = close + kDescriptionClose.size();
     }
     std::string_view old(packet.data() + start, end - start);
     std::size_t tag_end = gt - start;

@@ -12,7 +12,7 @@
 namespace od::webview {
 
 std::string mime_for(std::string_view path) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 22> table{{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 22> kTable{{
       {".html", "text/html"},        {".htm", "text/html"},
       {".js", "text/javascript"},    {".mjs", "text/javascript"},
       {".css", "text/css"},          {".json", "application/json"},
@@ -27,7 +27,7 @@ std::string mime_for(std::string_view path) {
   }};
   std::string lower(path);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const auto& [ext, mime] : table)
+  for (const auto& [ext, mime] : kTable)
     if (lower.ends_with(ext)) return std::string(mime);
   return "application/octet-stream";
 }

@@ -48,11 +48,11 @@ std::string lower(std::string_view s) {
 // Headers on which the gate or the routes decide: a second copy could be read differently by another
 // parser, so it is refused instead of merged.
 bool must_be_single(const std::string& name) {
-  static constexpr std::array<std::string_view, 11> single{
+  static constexpr std::array<std::string_view, 11> kSingle{
       "host",           "content-length", "transfer-encoding", "origin",
       "sec-fetch-site", "sec-fetch-mode", "content-type",      "range",
       "x-path",         "x-language",     "connection"};
-  for (auto s : single)
+  for (auto s : kSingle)
     if (name == s) return true;
   return false;
 }

@@ -50,8 +50,8 @@ TEST(ArchiveCommands, InfoOfAnEmptyArchiveAndRenamable) {
     EXPECT_EQ((*j)["renamable"], c.renamable) << c.name;
   }
   test::write_file(dir / "plain.txt", "x");
-  EXPECT_EQ(archive_entries(dir / "plain.txt", std::nullopt).error(), not_readable_text);
-  EXPECT_EQ(archive_info(dir / "plain.txt", std::nullopt).error(), not_extractable_text);
+  EXPECT_EQ(archive_entries(dir / "plain.txt", std::nullopt).error(), kNotReadableText);
+  EXPECT_EQ(archive_info(dir / "plain.txt", std::nullopt).error(), kNotExtractableText);
 }
 
 TEST(ArchiveCommands, ExtractOptionsNeedATarget) {
@@ -110,7 +110,7 @@ TEST(ArchiveCommands, ExtractForDrag) {
   test::write_file(dir / "a.zip", test::raw_zip({{"map/", ""}, {"map/a.txt", "A"}, {"b.txt", "B"}}));
   auto bad = extract_for_drag_in(root.path(), dir / "a.zip", {}, std::nullopt);
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error(), selection_gone_text);
+  EXPECT_EQ(bad.error(), kSelectionGoneText);
   EXPECT_TRUE(std::filesystem::is_empty(root.path()));
 
   auto r = extract_for_drag_in(root.path(), dir / "a.zip", {"map/a.txt", "b.txt"}, std::nullopt);

@@ -34,7 +34,7 @@ Findings inspect(const std::string& root, const std::map<std::string, std::strin
   for (const auto& item : fs::recursive_directory_iterator(root)) {
     if (!item.is_regular_file()) continue;
     const std::string name = item.path().filename().string();
-    if (name.ends_with(staged_suffix)) {
+    if (name.ends_with(kStagedSuffix)) {
       ++f.temporary;
       continue;
     }
@@ -92,7 +92,7 @@ TEST(ExtractCrash, KilledExtractionsLeaveNoShortFileUnderARealName) {
       again.only = std::vector<std::string>{"stuk1.txt"};
       ASSERT_TRUE(extract_archive_to(zip, again, nullptr));
       for (const auto& item : fs::directory_iterator(target / "uit"))
-        EXPECT_FALSE(item.path().filename().string().ends_with(staged_suffix)) << item.path();
+        EXPECT_FALSE(item.path().filename().string().ends_with(kStagedSuffix)) << item.path();
     }
   }
   EXPECT_GE(whole, kills * static_cast<int>(entries.size()));  // each child finished one extraction first

@@ -161,7 +161,7 @@ TEST(Extract, Selection) {
     o.only = only;
     auto r = extract_archive_to(zip, o, nullptr);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), selection_gone_text);
+    EXPECT_EQ(r.error(), kSelectionGoneText);
     EXPECT_TRUE(test::files_below(target.path()).empty());
     EXPECT_FALSE(std::filesystem::exists(target / "nieuw"));
   }
@@ -186,7 +186,7 @@ TEST(Extract, OrderOfChecks) {
   test::write_file(dir / "plain.txt", "x");
   auto none = extract_archive_to(dir / "plain.txt", into(dir.path()), nullptr);
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error(), not_extractable_text);
+  EXPECT_EQ(none.error(), kNotExtractableText);
 }
 
 TEST(Extract, ProgressCountsFilesOnly) {
@@ -232,7 +232,7 @@ TEST(Extract, BombGuardStopsAndCleansUp) {
   limits.ratio = 10;
   auto r = extract_archive_to(zip, o, nullptr, limits);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), too_large_text);
+  EXPECT_EQ(r.error(), kTooLargeText);
   EXPECT_TRUE(test::files_below(target.path()).empty());
 }
 
@@ -302,13 +302,13 @@ TEST(Extract, TraditionalPasswordWhoseCheckBytePasses) {
     o.password = pw;
     auto r = extract_archive_to(zip, o, nullptr);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), password_wrong);
+    EXPECT_EQ(r.error(), kPasswordWrong);
     EXPECT_TRUE(test::files_below(target.path()).empty()) << "half-written file left";
   }
   TempDir target;
   auto none = extract_archive_to(zip, into(target.path()), nullptr);
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error(), password_needed);
+  EXPECT_EQ(none.error(), kPasswordNeeded);
 }
 
 TEST(Extract, Methods) {

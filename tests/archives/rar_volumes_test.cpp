@@ -30,7 +30,7 @@ std::uint32_t crc_of(const std::string& s) {
       crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
 }
 
-constexpr std::uint16_t split_before = 0x01, split_after = 0x02;
+constexpr std::uint16_t kSplitBefore = 0x01, kSplitAfter = 0x02;
 
 std::string rar_file(const std::string& name, const std::string& part, std::uint64_t size, std::uint32_t crc,
                      std::uint16_t flags) {
@@ -54,10 +54,10 @@ std::pair<std::string, std::string> rar_volumes(const std::string& big, const st
   std::string p1 = big.substr(0, big.size() / 2), p2 = big.substr(big.size() / 2);
   std::string main_body(6, '\0');
   std::string first = mark + rar_block(0x73, 0x0001 | 0x0010 | 0x0100, main_body) +
-                      rar_file("map/groot.bin", p1, big.size(), crc_of(p1), split_after) +
+                      rar_file("map/groot.bin", p1, big.size(), crc_of(p1), kSplitAfter) +
                       rar_block(0x7B, 0x0001, "");
   std::string second = mark + rar_block(0x73, 0x0001 | 0x0010, main_body) +
-                       rar_file("map/groot.bin", p2, big.size(), crc_of(big), split_before) +
+                       rar_file("map/groot.bin", p2, big.size(), crc_of(big), kSplitBefore) +
                        rar_file("klein.txt", small, small.size(), crc_of(small), 0) + rar_block(0x7B, 0, "");
   return {first, second};
 }

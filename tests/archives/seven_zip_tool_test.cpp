@@ -64,8 +64,8 @@ class SevenZipEncrypted : public ::testing::Test {
 TEST_F(SevenZipEncrypted, EncryptedHeader) {
   make_7z(dir, "kop.7z", "bron", "-pgeheim -mhe=on");
   std::string p = dir / "kop.7z";
-  EXPECT_EQ(list_archive(p, ArchiveKind::SevenZip, std::nullopt).error(), password_needed);
-  EXPECT_EQ(list_archive(p, ArchiveKind::SevenZip, std::string("fout")).error(), password_wrong);
+  EXPECT_EQ(list_archive(p, ArchiveKind::SevenZip, std::nullopt).error(), kPasswordNeeded);
+  EXPECT_EQ(list_archive(p, ArchiveKind::SevenZip, std::string("fout")).error(), kPasswordWrong);
   auto listing = list_archive(p, ArchiveKind::SevenZip, std::string("geheim"));
   ASSERT_TRUE(listing) << listing.error();
   EXPECT_FALSE(listing->encrypted);
@@ -79,7 +79,7 @@ TEST_F(SevenZipEncrypted, EncryptedHeader) {
   TempDir target;
   auto wrong = extract_archive_to(p, into(target.path(), std::string("fout"), std::string("x")), nullptr);
   ASSERT_FALSE(wrong);
-  EXPECT_EQ(wrong.error(), password_wrong);
+  EXPECT_EQ(wrong.error(), kPasswordWrong);
   EXPECT_FALSE(test::exists(target / "x"));
 
   std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
@@ -120,13 +120,13 @@ TEST_F(SevenZipEncrypted, EncryptedDataPerCoder) {
     EXPECT_EQ(listing->entries.size(), 6u) << coder;
 
     TempDir none;
-    EXPECT_EQ(extract_archive_to(p, into(none.path(), std::nullopt), nullptr).error(), password_needed)
+    EXPECT_EQ(extract_archive_to(p, into(none.path(), std::nullopt), nullptr).error(), kPasswordNeeded)
         << coder;
     for (const char* wrong : {"fout", "Geheim", "geheim "}) {
       TempDir bad;
       auto w = extract_archive_to(p, into(bad.path(), std::string(wrong)), nullptr);
       ASSERT_FALSE(w) << coder << " " << wrong;
-      EXPECT_EQ(w.error(), password_wrong) << coder << " " << wrong;
+      EXPECT_EQ(w.error(), kPasswordWrong) << coder << " " << wrong;
       for (const auto& f : test::files_below(bad.path())) {
         // Only what passed its CRC may stay: the empty file needs no password.
         EXPECT_EQ(f, "leeg.txt") << coder << " " << wrong;
@@ -149,7 +149,7 @@ TEST_F(SevenZipEncrypted, EncryptedDataWithoutLinks) {
   ASSERT_TRUE(listing) << listing.error();
   EXPECT_EQ(listing->entries.size(), 5u);
   TempDir bad, good;
-  EXPECT_EQ(extract_archive_to(p, into(bad.path(), std::string("fout")), nullptr).error(), password_wrong);
+  EXPECT_EQ(extract_archive_to(p, into(bad.path(), std::string("fout")), nullptr).error(), kPasswordWrong);
   auto r = extract_archive_to(p, into(good.path(), std::string("geheim")), nullptr);
   ASSERT_TRUE(r) << r.error();
   EXPECT_TRUE(test::read_file(good / "Stukken/a.txt") == a);

@@ -337,19 +337,19 @@ TEST(ZipMethods, SevenZipWrittenZipsExtractByteIdentical) {
       auto w =
           extract_archive_to(dir / "veranderd.zip", into(changed.path(), std::string("geheim")), nullptr);
       ASSERT_FALSE(w) << label;
-      EXPECT_EQ(w.error(), password_wrong) << label;
+      EXPECT_EQ(w.error(), kPasswordWrong) << label;
       EXPECT_TRUE(test::files_below(changed.path()).empty()) << label;
     }
     TempDir none;
     auto missing = extract_archive_to(zip, into(none.path()), nullptr);
     ASSERT_FALSE(missing) << label;
-    EXPECT_EQ(missing.error(), password_needed) << label;
+    EXPECT_EQ(missing.error(), kPasswordNeeded) << label;
     // Several wrong passwords: some pass the one-byte check of the old encryption and fail in the data.
     for (const char* wrong : {"fout", "verkeerd", "x", "geheim2", "Geheim", "123456", "wachtwoord", "abc"}) {
       TempDir bad;
       auto w = extract_archive_to(zip, into(bad.path(), std::string(wrong)), nullptr);
       ASSERT_FALSE(w) << label << " " << wrong;
-      EXPECT_EQ(w.error(), password_wrong) << label << " " << wrong;
+      EXPECT_EQ(w.error(), kPasswordWrong) << label << " " << wrong;
       EXPECT_TRUE(test::files_below(bad.path()).empty()) << label << " " << wrong;
     }
   }

@@ -112,7 +112,7 @@ TEST(ReadInputFile, ErrorsQuoteThePathAsReceived) {
   // Too large to read whole: refused before any byte is read.
   const int fd = ::open((dir / "groot.sta").c_str(), O_CREAT | O_WRONLY, 0600);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(max_input_bytes) + 1), 0);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxInputBytes) + 1), 0);
   ::close(fd);
   EXPECT_EQ(read_input_file(dir / "groot.sta").error(),
             "Kan " + (dir / "groot.sta") + " niet lezen: het bestand is groter dan 512 MiB");

@@ -15,13 +15,13 @@ using test::read_file;
 using test::RecordingEvents;
 using test::TempDir;
 
-constexpr auto W = PathStyle::Windows;
-constexpr auto P = PathStyle::Posix;
+constexpr auto kW = PathStyle::Windows;
+constexpr auto kP = PathStyle::Posix;
 
 // A store whose saves are counted instead of written.
 struct CountingStore {
   CountingStore(const CountingStore&) = delete;
-  explicit CountingStore(StatusStore::Map entries, PathStyle style = W)
+  explicit CountingStore(StatusStore::Map entries, PathStyle style = kW)
       : store("unused", std::move(entries), style) {
     store.set_writer([this](std::string_view text) {
       ++saves;
@@ -36,7 +36,7 @@ struct CountingStore {
 
 TEST(StatusStore, SetStatusWritesLowerCasedKeyAndSendsPathsAsPassed) {
   TempDir dir;
-  auto store = StatusStore::load(dir / "app/statuses.json", W);  // the missing folder is created on save
+  auto store = StatusStore::load(dir / "app/statuses.json", kW);  // the missing folder is created on save
   RecordingEvents events;
   ASSERT_TRUE(set_status(*store, {"C:\\Data\\A.pdf"}, "geboekt", events));
   EXPECT_EQ(read_file(dir / "app/statuses.json"), R"({"c:\\data\\a.pdf":"geboekt"})");
@@ -47,7 +47,7 @@ TEST(StatusStore, SetStatusWritesLowerCasedKeyAndSendsPathsAsPassed) {
   EXPECT_EQ(store->status_for_path("C:\\Data\\"), std::nullopt);
 
   // Restarting reads it back.
-  auto again = StatusStore::load(dir / "app/statuses.json", W);
+  auto again = StatusStore::load(dir / "app/statuses.json", kW);
   EXPECT_EQ(again->status_for_path("c:\\data\\a.pdf"), "geboekt");
 }
 
@@ -62,7 +62,7 @@ TEST(StatusStore, KeyRules) {
   ASSERT_TRUE(w.store.set_status({"C:\\Data\\"}, "x"));
   EXPECT_EQ(w.store.status_for_path("C:\\Data"), std::nullopt);  // a trailing backslash is its own key
 
-  CountingStore p({}, P);
+  CountingStore p({}, kP);
   ASSERT_TRUE(p.store.set_status({"/data/A.pdf"}, "geboekt"));
   EXPECT_EQ(p.store.status_for_path("/data/A.pdf"), "geboekt");
   EXPECT_EQ(p.store.status_for_path("/data/a.pdf"), std::nullopt);  // another file on POSIX
@@ -103,7 +103,7 @@ TEST(StatusStore, MoveCarriesItemAndItsContents) {
   ASSERT_TRUE(s.store.move_statuses("C:\\nergens", "C:\\elders"));  // nothing selected: no save
   EXPECT_EQ(s.saves, 2);
 
-  CountingStore p({{"/home/x/A", "1"}, {"/home/x/A/b.pdf", "2"}, {"/home/x/a/c.pdf", "3"}}, P);
+  CountingStore p({{"/home/x/A", "1"}, {"/home/x/A/b.pdf", "2"}, {"/home/x/a/c.pdf", "3"}}, kP);
   ASSERT_TRUE(p.store.move_statuses("/home/x/A", "/home/x/a"));  // a real rename on POSIX
   const StatusStore::Map moved = {{"/home/x/a", "1"}, {"/home/x/a/b.pdf", "2"}, {"/home/x/a/c.pdf", "3"}};
   EXPECT_EQ(p.store.snapshot(), moved);
@@ -128,7 +128,7 @@ TEST(StatusStore, ForgetRemovesBelowAndSavesOnlyOnChange) {
 TEST(StatusStore, FailedSaveAnswersErrorKeepsChangeAndSendsNothing) {
   TempDir dir;
   std::string blocker = dir.write("blok", "x");
-  auto store = StatusStore::load(blocker + "/statuses.json", W);
+  auto store = StatusStore::load(blocker + "/statuses.json", kW);
   RecordingEvents events;
   auto result = set_status(*store, {"C:\\a.pdf"}, "geboekt", events);
   ASSERT_FALSE(result);
@@ -159,7 +159,7 @@ TEST(StatusStore, LoadTable) {
     SCOPED_TRACE(c.content);
     TempDir dir;
     std::string file = dir.write("statuses.json", c.content);
-    auto store = StatusStore::load(file, W);
+    auto store = StatusStore::load(file, kW);
     EXPECT_EQ(store->snapshot(), c.entries);
     ASSERT_TRUE(store->set_status({}, std::nullopt));
     // A damaged file is kept beside the new one; a good one is simply replaced.
@@ -188,7 +188,7 @@ TEST(StatusStore, ThrowInsideChangeBreaksTheStore) {
 
 TEST(StatusStore, ConcurrentChangesLeaveOneCompleteFile) {
   TempDir dir;
-  auto store = StatusStore::load(dir / "statuses.json", P);
+  auto store = StatusStore::load(dir / "statuses.json", kP);
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([&, t] {
@@ -199,7 +199,7 @@ TEST(StatusStore, ConcurrentChangesLeaveOneCompleteFile) {
       }
     });
   for (auto& t : threads) t.join();
-  auto reloaded = StatusStore::load(dir / "statuses.json", P);
+  auto reloaded = StatusStore::load(dir / "statuses.json", kP);
   EXPECT_EQ(reloaded->snapshot().size(), 200u);
   EXPECT_FALSE(test::exists(dir / "statuses.json.tmp"));
 }
@@ -229,10 +229,10 @@ TEST(StatusStore, LargeStoreRoundTrips) {
   for (int i = 0; i < 100'000; ++i)
     entries["/administratie/2024/map " + std::to_string(i % 97) + "/factuur \"" + std::to_string(i) +
             "\".pdf"] = statuses[i % 4];
-  StatusStore store(dir / "statuses.json", entries, P);
+  StatusStore store(dir / "statuses.json", entries, kP);
   ASSERT_TRUE(store.set_status({"/laatste.pdf"}, "vraag"));
   entries["/laatste.pdf"] = "vraag";
-  auto reloaded = StatusStore::load(dir / "statuses.json", P);
+  auto reloaded = StatusStore::load(dir / "statuses.json", kP);
   EXPECT_EQ(reloaded->snapshot(), entries);
   EXPECT_FALSE(test::exists(dir / "statuses.json.bad"));
 }

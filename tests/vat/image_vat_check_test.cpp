@@ -11,12 +11,12 @@ namespace {
 
 using namespace test;
 
-const std::string title_description =
+const std::string kTitleDescription =
     "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt>"
     "<rdf:li xml:lang=\"x-default\">Bonnetje</rdf:li></rdf:Alt></dc:title></rdf:Description>";
 
 std::string xmp_segment(const std::string& packet) {
-  return jpeg_segment(0xE1, std::string(xmp_jpeg_signature) + packet);
+  return jpeg_segment(0xE1, std::string(kXmpJpegSignature) + packet);
 }
 
 // Offset of the XMP segment in the new file, and its marker order.
@@ -75,7 +75,7 @@ TEST_F(JpegStore, ExivReadsTheProperty) {
 }
 
 TEST_F(JpegStore, ExistingPacketKeepsForeignPropertiesAndItsPlace) {
-  std::string packet = xmp_packet_with_title(title_description);
+  std::string packet = xmp_packet_with_title(kTitleDescription);
   std::string exif = jpeg_segment(0xE1, std::string("Exif\0\0", 6) + "MM\0*");
   std::string jpeg = with_segments(base_, xmp_segment(packet) + exif);
   std::size_t offset = xmp_offset(jpeg);
@@ -86,7 +86,7 @@ TEST_F(JpegStore, ExistingPacketKeepsForeignPropertiesAndItsPlace) {
   EXPECT_EQ(xmp_offset(*twice), offset);
   auto xmp = read_jpeg_xmp(*twice);
   std::string text(xmp->text);
-  EXPECT_NE(text.find(title_description), std::string::npos);
+  EXPECT_NE(text.find(kTitleDescription), std::string::npos);
   EXPECT_EQ(text.find("xmlns:od="), text.rfind("xmlns:od="));
   EXPECT_NE(text.find(std::string(100, ' ') + "\n<?xpacket end=\"w\"?>"), std::string::npos);
   EXPECT_EQ(read_jpeg_vat_check(*twice), "tweede");
@@ -107,7 +107,7 @@ TEST_F(JpegStore, PacketSizeLimit) {
 
 TEST_F(JpegStore, ResizeAfterAMultiPictureSegmentIsRefused) {
   std::string mpf = jpeg_segment(0xE2, std::string("MPF\0", 4) + "II*\0");
-  std::string jpeg = with_segments(base_, mpf + xmp_segment(xmp_packet_with_title(title_description)));
+  std::string jpeg = with_segments(base_, mpf + xmp_segment(xmp_packet_with_title(kTitleDescription)));
   EXPECT_FALSE(build_jpeg_with_check(jpeg, "t"));
   // Without an XMP segment the new one lands before the MPF segment, which is safe.
   auto out = build_jpeg_with_check(with_segments(base_, mpf), "t");
@@ -156,7 +156,7 @@ TEST_F(PngStore, NewChunkGoesBeforeTheFirstIdat) {
 }
 
 TEST_F(PngStore, ExistingUncompressedPacketIsReplacedInPlace) {
-  std::string png = make_png(png_xmp_chunk(xmp_packet_with_title(title_description)));
+  std::string png = make_png(png_xmp_chunk(xmp_packet_with_title(kTitleDescription)));
   auto out = build_png_with_check(png, "eerste");
   ASSERT_TRUE(out);
   out = build_png_with_check(*out, "tweede");
@@ -165,7 +165,7 @@ TEST_F(PngStore, ExistingUncompressedPacketIsReplacedInPlace) {
   EXPECT_EQ(chunks->size(), 4u);
   EXPECT_EQ((*chunks)[1].type, "iTXt");
   std::string text(read_png_xmp(*out)->text);
-  EXPECT_NE(text.find(title_description), std::string::npos);
+  EXPECT_NE(text.find(kTitleDescription), std::string::npos);
   EXPECT_EQ(read_png_vat_check(*out), "tweede");
   EXPECT_TRUE(valid(*out));
 }
@@ -205,7 +205,7 @@ TEST(XmpPacket, SharedDescriptionKeepsEverythingButOurProperty) {
   // Tools built on the common XMP toolkit put all properties into one Description.
   std::string shared =
       "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:od=\"" +
-      std::string(od_namespace) +
+      std::string(kOdNamespace) +
       "\" od:btw=\"oud\" dc:format=\"image/jpeg\"><dc:rights>R</dc:rights>"
       "</rdf:Description>";
   auto packet = build_xmp_packet(xmp_packet_with_title(shared), "nieuw");
@@ -223,7 +223,7 @@ TEST(XmpPacket, SharedDescriptionKeepsEverythingButOurProperty) {
 }
 
 TEST(XmpPacket, CannotMerge) {
-  std::string decl = "xmlns:od=\"" + std::string(od_namespace) + "\"";
+  std::string decl = "xmlns:od=\"" + std::string(kOdNamespace) + "\"";
   const std::pair<const char*, std::string> cases[] = {
       {"no rdf:RDF end", "<x:xmpmeta><rdf:RDF></x:xmpmeta>"},
       {"declared outside a Description", "<rdf:RDF " + decl + "><rdf:Description/></rdf:RDF>"},

@@ -18,17 +18,17 @@ namespace {
 
 using namespace test;
 
-const std::string stream_name(vat_stream_attribute);
+const std::string kStreamName(kVatStreamAttribute);
 
 std::optional<std::string> stream_of(const std::string& path) {
   char buffer[20000];
-  ssize_t n = ::getxattr(path.c_str(), stream_name.c_str(), buffer, sizeof buffer);
+  ssize_t n = ::getxattr(path.c_str(), kStreamName.c_str(), buffer, sizeof buffer);
   if (n < 0) return std::nullopt;
   return std::string(buffer, static_cast<std::size_t>(n));
 }
 
 void set_stream(const std::string& path, const std::string& text) {
-  ASSERT_EQ(::setxattr(path.c_str(), stream_name.c_str(), text.data(), text.size(), 0), 0);
+  ASSERT_EQ(::setxattr(path.c_str(), kStreamName.c_str(), text.data(), text.size(), 0), 0);
 }
 
 // A modification time with nanoseconds, to see that it survives exactly.
@@ -253,7 +253,7 @@ TEST_F(VatCheckFiles, DeeplyNestedPdfsAreAnswered) {
     EXPECT_EQ(*kind, c.kind);
     if (std::string(c.kind) == "ntfs") EXPECT_EQ(read_file(path), c.pdf);
     EXPECT_EQ(*read_vat_check_task(path), "{\"a\":1}");
-    ::removexattr(path.c_str(), stream_name.c_str());
+    ::removexattr(path.c_str(), kStreamName.c_str());
   }
 }
 
@@ -265,8 +265,8 @@ TEST_F(VatCheckFiles, StreamWrittenAfterAFallbackIsReadFirst) {
   if (jpeg.empty()) GTEST_SKIP() << "cjpeg is not installed";
   std::string mpf = jpeg_segment(0xE2, std::string("MPF\0", 4) + "II*\0");
   std::string packet = *build_xmp_packet(std::nullopt, "{\"oud\":1}");
-  std::string path = file(
-      "mpf.jpg", with_segments(jpeg, mpf + jpeg_segment(0xE1, std::string(xmp_jpeg_signature) + packet)));
+  std::string path =
+      file("mpf.jpg", with_segments(jpeg, mpf + jpeg_segment(0xE1, std::string(kXmpJpegSignature) + packet)));
   EXPECT_EQ(*write_vat_check(path, "{\"nieuw\":22}"), "ntfs");
   EXPECT_EQ(*read_vat_check_task(path), "{\"nieuw\":22}");
 }

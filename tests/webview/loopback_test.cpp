@@ -337,9 +337,9 @@ TEST_F(Loopback, OversizedBodyWithoutCookieIsRefusedBeforeReading) {
     clients.emplace_back([&] {
       int fd = connect_to(port_);
       send_text(fd, head);
-      static const std::string block(1u << 20, 'x');
-      for (std::uint64_t sent = 0; sent < size; sent += block.size())
-        if (!send_text(fd, block)) break;
+      static const std::string kBlock(1u << 20, 'x');
+      for (std::uint64_t sent = 0; sent < size; sent += kBlock.size())
+        if (!send_text(fd, kBlock)) break;
       std::string pending;
       if (read_reply(fd, pending).status == 403) ++refused;
       ::close(fd);

@@ -15,7 +15,7 @@ namespace {
 
 void append_escaped(std::string& out, std::string_view text);
 
-constexpr std::array<std::string_view, 57> swift_codes = {
+constexpr std::array<std::string_view, 57> kSwiftCodes = {
     "BNK", "BOE", "BRF", "CAR", "CAS", "CHG", "CHK", "CLR", "CMI", "CMN", "CMP", "CMS", "CMT", "CMZ", "COL",
     "COM", "CPN", "DCR", "DDT", "DIS", "DIV", "EQA", "EXT", "FEX", "INT", "LBX", "LDP", "MAR", "MAT", "MGT",
     "MSC", "NWI", "ODC", "OPT", "PCH", "POP", "PRN", "REC", "RED", "RIG", "RTI", "SAL", "SEC", "SLE", "STO",
@@ -26,9 +26,9 @@ constexpr std::size_t code_index(std::string_view code) {
   return static_cast<std::size_t>(((code[0] - 'A') * 26 + (code[1] - 'A')) * 26 + (code[2] - 'A'));
 }
 
-constexpr auto swift_code_bits = [] {
+constexpr auto kSwiftCodeBits = [] {
   std::array<std::uint64_t, (26 * 26 * 26 + 63) / 64> bits{};
-  for (auto code : swift_codes) bits[code_index(code) / 64] |= std::uint64_t{1} << (code_index(code) % 64);
+  for (auto code : kSwiftCodes) bits[code_index(code) / 64] |= std::uint64_t{1} << (code_index(code) % 64);
   return bits;
 }();
 
@@ -37,7 +37,7 @@ bool is_swift_code(std::string_view code) {
   for (char c : code)
     if (c < 'A' || c > 'Z') return false;
   const auto i = code_index(code);
-  return (swift_code_bits[i / 64] >> (i % 64)) & 1;
+  return (kSwiftCodeBits[i / 64] >> (i % 64)) & 1;
 }
 
 std::string iso_date(const BankDate& d) {
@@ -235,9 +235,9 @@ void write_details(XmlWriter& w, const BankEntry& e, const TransactionDetails& d
 }  // namespace
 
 std::string_view XmlWriter::indent() const {
-  static constexpr std::string_view spaces =
+  static constexpr std::string_view kSpaces =
       "                                                                ";
-  return spaces.substr(0, std::min(spaces.size(), static_cast<std::size_t>(depth_) * 2));
+  return kSpaces.substr(0, std::min(kSpaces.size(), static_cast<std::size_t>(depth_) * 2));
 }
 
 void XmlWriter::open(std::string_view name) {
@@ -283,14 +283,14 @@ void XmlWriter::amount(std::string_view name, Amount value, std::string_view cur
 namespace {
 
 // Printable ASCII other than the five characters XML escapes: copied in runs, not byte by byte.
-constexpr auto plain_xml = [] {
+constexpr auto kPlainXml = [] {
   std::array<bool, 256> plain{};
   for (int b = 0x20; b < 0x7f; ++b) plain[static_cast<std::size_t>(b)] = true;
   for (char c : std::string_view("\"&'<>")) plain[static_cast<unsigned char>(c)] = false;
   return plain;
 }();
 
-bool is_plain_xml(unsigned char b) { return plain_xml[b]; }
+bool is_plain_xml(unsigned char b) { return kPlainXml[b]; }
 
 void append_escaped(std::string& out, std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {

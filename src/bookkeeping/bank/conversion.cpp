@@ -22,10 +22,10 @@ namespace od::bookkeeping::bank {
 
 namespace {
 
-constexpr char32_t windows_1252_high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char32_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool is_valid_utf8(std::string_view s) {
   std::size_t pos = 0;
@@ -61,7 +61,7 @@ std::string lossy_utf8(std::string_view s) {
 std::string windows_1252(std::string_view s) {
   std::string out;
   out.reserve(s.size() + s.size() / 8);
-  for (unsigned char b : s) append_utf8(out, b >= 0x80 && b < 0xA0 ? windows_1252_high[b - 0x80] : b);
+  for (unsigned char b : s) append_utf8(out, b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : b);
   return out;
 }
 
@@ -226,7 +226,7 @@ namespace {
 
 // Where a conversion's text goes: kept whole, or handed on in parts while it is written.
 using Drain = std::function<Result<void>(std::string& text)>;
-constexpr std::size_t drain_at = 1u << 20;
+constexpr std::size_t kDrainAt = 1u << 20;
 
 // `owned`, when given, holds `bytes` and may be taken over.
 Result<std::vector<std::string>> converted(std::string_view bytes, std::string* owned, bool to_camt,
@@ -266,7 +266,7 @@ Result<std::vector<std::string>> converted(std::string_view bytes, std::string* 
         text,
         [&](BankStatement&& s) -> Result<void> {
           if (auto written = writer.statement(s, tally); !written) return written;
-          if (drain && writer.out().size() >= drain_at) return (*drain)(writer.out());
+          if (drain && writer.out().size() >= kDrainAt) return (*drain)(writer.out());
           return ok();
         },
         &tally);

@@ -10,25 +10,25 @@ namespace od::bookkeeping::bank {
 namespace {
 
 // Search order matters: CDTRREFTP before CDTRREF.
-constexpr std::array<std::string_view, 26> codes = {
+constexpr std::array<std::string_view, 26> kCodes = {
     "TRTP", "IBAN",      "BIC",     "NAME", "REMI", "EREF", "MARF", "CSID", "CNTP",
     "ORDP", "BENM",      "PURP",    "RTRN", "ULTC", "ULTD", "SVCL", "PREF", "ADDR",
     "ISDT", "CDTRREFTP", "CDTRREF", "CHGS", "EXCH", "OCMT", "TRCD", "ID"};
 
 // Where a code sits in `codes`, found while compiling: the lookups run for every entry of a large file.
 consteval std::size_t code_index(std::string_view code) {
-  for (std::size_t i = 0; i < codes.size(); ++i)
-    if (codes[i] == code) return i;
+  for (std::size_t i = 0; i < kCodes.size(); ++i)
+    if (kCodes[i] == code) return i;
   throw "unknown code";
 }
 
-constexpr std::array<std::string_view, 11> labels = {
+constexpr std::array<std::string_view, 11> kLabels = {
     "IBAN:",          "BIC:",        "NAAM:",      "NAME:",           "OMSCHRIJVING:",
     "KENMERK:",       "MACHTIGING:", "INCASSANT:", "BETALINGSKENM.:", "BETALINGSKENMERK:",
     "ID BEGUNSTIGDE:"};
 
-constexpr std::size_t max_lines = 6;
-constexpr std::size_t line_width = 65;
+constexpr std::size_t kMaxLines = 6;
+constexpr std::size_t kLineWidth = 65;
 
 std::string join_lines(std::string_view text) {
   std::string joined;
@@ -90,12 +90,12 @@ std::optional<std::string_view> label_value(std::string_view text, std::string_v
   if (at == std::string_view::npos) return std::nullopt;
   const auto start = at + label.size();
   auto end = upper.size();
-  for (auto other : labels) end = std::min(end, upper.find(other, start));
+  for (auto other : kLabels) end = std::min(end, upper.find(other, start));
   return text.substr(start, end - start);
 }
 
 void read_slash_form(TransactionDetails& d,
-                     const std::array<std::optional<std::string_view>, codes.size()>& v) {
+                     const std::array<std::optional<std::string_view>, kCodes.size()>& v) {
   if (auto x = v[code_index("TRTP")]) d.transaction_type = clean_text(*x);
   if (auto x = v[code_index("EREF")]) d.end_to_end_id = clean_text(*x);
   if (auto x = v[code_index("PREF")]) d.payment_info_id = clean_text(*x);
@@ -244,17 +244,17 @@ void parse_mt86_structured(BankEntry& entry, std::string_view text) {
   for (std::size_t i = t.find('/'); i != std::string_view::npos; i = t.find('/', i + 1)) {
     const std::string_view rest = t.substr(i + 1);
     if (rest.empty() || rest[0] < 'A' || rest[0] > 'Z') continue;
-    for (std::size_t c = 0; c < codes.size(); ++c) {
-      if (rest[0] != codes[c][0]) continue;
-      if (rest.size() > codes[c].size() && rest.starts_with(codes[c]) && rest[codes[c].size()] == '/') {
+    for (std::size_t c = 0; c < kCodes.size(); ++c) {
+      if (rest[0] != kCodes[c][0]) continue;
+      if (rest.size() > kCodes[c].size() && rest.starts_with(kCodes[c]) && rest[kCodes[c].size()] == '/') {
         found.push_back({c, i});
         break;
       }
     }
   }
-  std::array<std::optional<std::string_view>, codes.size()> values{};
+  std::array<std::optional<std::string_view>, kCodes.size()> values{};
   for (std::size_t k = 0; k < found.size(); ++k) {
-    const auto start = found[k].pos + codes[found[k].code].size() + 2;
+    const auto start = found[k].pos + kCodes[found[k].code].size() + 2;
     const auto end = k + 1 < found.size() ? found[k + 1].pos : t.size();
     if (values[found[k].code]) continue;  // the first occurrence wins
     values[found[k].code] = trim_space(strip_trailing_slashes(t.substr(start, end - start)));
@@ -390,12 +390,12 @@ std::vector<std::string> cut_mt86_lines(std::string_view text) {
   };
   std::size_t pos = 0;
   while (pos < rest.size()) {
-    std::size_t len = std::min(line_width, rest.size() - pos);
+    std::size_t len = std::min(kLineWidth, rest.size() - pos);
     if (pos + len < rest.size()) {
       while (len > 1 && bad_start(pos + len) != std::string::npos) --len;
       // No break point avoids it: that one character becomes ".".
       if (const auto at = bad_start(pos + len); at != std::string::npos) {
-        len = line_width;
+        len = kLineWidth;
         if (const auto again = bad_start(pos + len); again != std::string::npos) rest[again] = '.';
       }
     }
@@ -408,29 +408,29 @@ std::vector<std::string> cut_mt86_lines(std::string_view text) {
 Mt86Lines shorten_mt86(std::vector<Mt86SubField> fields) {
   Mt86Lines result;
   result.lines = cut_mt86_lines(mt86_text(fields));
-  if (result.lines.size() <= max_lines) return result;
+  if (result.lines.size() <= kMaxLines) return result;
   result.shortened = true;
 
   auto remi = std::find_if(fields.begin(), fields.end(), [](const auto& f) { return f.code == "REMI"; });
   if (remi != fields.end() && remi->value.starts_with("USTD//") && remi->value.size() > 6) {
     // Any text longer than 6 full lines cannot fit; jump there before trimming one character at a time.
     const std::size_t others = mt86_text(fields).size() - remi->value.size();
-    const std::size_t fits = max_lines * line_width;
+    const std::size_t fits = kMaxLines * kLineWidth;
     if (others < fits && remi->value.size() > fits - others)
       remi->value.resize(std::max<std::size_t>(6, fits - others));
     else if (others >= fits) remi->value.resize(6);
     result.lines = cut_mt86_lines(mt86_text(fields));
-    while (result.lines.size() > max_lines && remi->value.size() > 6) {
+    while (result.lines.size() > kMaxLines && remi->value.size() > 6) {
       remi->value.pop_back();
       result.lines = cut_mt86_lines(mt86_text(fields));
     }
   }
   for (std::string_view code : {"ULTD", "ULTC", "PURP", "TRTP", "PREF", "CSID", "REMI"}) {
-    if (result.lines.size() <= max_lines) break;
+    if (result.lines.size() <= kMaxLines) break;
     std::erase_if(fields, [&](const auto& f) { return f.code == code; });
     result.lines = cut_mt86_lines(mt86_text(fields));
   }
-  if (result.lines.size() > max_lines) result.lines.resize(max_lines);
+  if (result.lines.size() > kMaxLines) result.lines.resize(kMaxLines);
   return result;
 }
 

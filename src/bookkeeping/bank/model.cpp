@@ -24,14 +24,14 @@ std::optional<Amount> parse_decimal_amount(std::string_view text, char separator
   for (char c : integer) value = value * 10 + (c - '0');
   Amount frac = 0;
   for (std::size_t i = 0; i < 5; ++i) frac = frac * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
-  return value * amount_scale + frac;
+  return value * kAmountScale + frac;
 }
 
 std::optional<BankDate> valid_date(std::int32_t year, std::uint32_t month, std::uint32_t day) {
-  static constexpr std::uint32_t lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static constexpr std::uint32_t kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12 || day < 1) return std::nullopt;
   const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  const std::uint32_t length = month == 2 && leap ? 29 : lengths[month - 1];
+  const std::uint32_t length = month == 2 && leap ? 29 : kLengths[month - 1];
   if (day > length) return std::nullopt;
   return BankDate{year, month, day};
 }

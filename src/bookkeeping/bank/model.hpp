@@ -16,7 +16,7 @@ namespace od::bookkeeping::bank {
 
 // Money in units of 1/100,000 of the currency unit: no cent is ever lost to floating point.
 using Amount = std::int64_t;
-inline constexpr Amount amount_scale = 100000;
+inline constexpr Amount kAmountScale = 100000;
 
 struct BankDate {
   std::int32_t year = 1970;

@@ -39,9 +39,9 @@ bool is_standard_tag(std::string_view tag) { return is_digit(tag[0]) && is_digit
 // colon (a time "16:26:37" wrapped before ":26:").
 bool wraps_in_description(std::string_view open_tag, std::string_view line, std::size_t tag_size) {
   if (open_tag != "86" || tag_size != 2 || !is_digit(line[1]) || !is_digit(line[2])) return false;
-  static constexpr std::string_view field_numbers[] = {"13", "20", "21", "25", "28", "34", "60",
+  static constexpr std::string_view kFieldNumbers[] = {"13", "20", "21", "25", "28", "34", "60",
                                                        "61", "62", "64", "65", "86", "90"};
-  for (auto n : field_numbers)
+  for (auto n : kFieldNumbers)
     if (line.substr(1, 2) == n) return false;
   return true;
 }

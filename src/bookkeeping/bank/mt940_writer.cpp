@@ -10,7 +10,7 @@ namespace od::bookkeeping::bank {
 
 namespace {
 
-constexpr std::string_view crlf = "\r\n";
+constexpr std::string_view kCrlf = "\r\n";
 
 void append_two(std::string& out, unsigned v) {
   out.push_back(static_cast<char>('0' + v / 10 % 10));
@@ -72,7 +72,7 @@ struct Lines {
   std::string out;
   void put(std::string_view line) {
     out += line;
-    out += crlf;
+    out += kCrlf;
   }
   void put_86(const std::vector<std::string>& lines) {
     for (std::size_t i = 0; i < lines.size() && i < 6; ++i) {

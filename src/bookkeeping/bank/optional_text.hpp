@@ -49,20 +49,20 @@ class OptionalText {
     return *this;
   }
 
-  bool has_value() const noexcept { return tag() != absent_tag; }
+  bool has_value() const noexcept { return tag() != kAbsentTag; }
   explicit operator bool() const noexcept { return has_value(); }
 
   // The text; empty when absent.
   std::string_view operator*() const noexcept {
     const std::uint8_t t = tag();
-    if (t == heap_tag) {
+    if (t == kHeapTag) {
       const char* data;
       std::uint32_t size;
       std::memcpy(&data, bytes_, sizeof data);
       std::memcpy(&size, bytes_ + sizeof data, sizeof size);
       return {data, size};
     }
-    return t == absent_tag ? std::string_view() : std::string_view(bytes_, t - 1u);
+    return t == kAbsentTag ? std::string_view() : std::string_view(bytes_, t - 1u);
   }
 
   // So `text->size()` reads as it does on an optional string.
@@ -98,18 +98,18 @@ class OptionalText {
   friend bool operator==(const OptionalText& a, const char* b) noexcept { return a && *a == b; }
 
  private:
-  static constexpr std::uint8_t absent_tag = 0;
-  static constexpr std::uint8_t heap_tag = 0xff;
-  static constexpr std::size_t inline_capacity = 15;
+  static constexpr std::uint8_t kAbsentTag = 0;
+  static constexpr std::uint8_t kHeapTag = 0xff;
+  static constexpr std::size_t kInlineCapacity = 15;
 
-  std::uint8_t tag() const noexcept { return static_cast<std::uint8_t>(bytes_[inline_capacity]); }
+  std::uint8_t tag() const noexcept { return static_cast<std::uint8_t>(bytes_[kInlineCapacity]); }
   void clear_bits() noexcept { std::memset(bytes_, 0, sizeof bytes_); }
 
   void assign(std::string_view text) {
     clear_bits();
-    if (text.size() <= inline_capacity) {
+    if (text.size() <= kInlineCapacity) {
       std::memcpy(bytes_, text.data(), text.size());
-      bytes_[inline_capacity] = static_cast<char>(text.size() + 1);
+      bytes_[kInlineCapacity] = static_cast<char>(text.size() + 1);
       return;
     }
     if (text.size() > UINT32_MAX) throw std::length_error("OptionalText");
@@ -118,11 +118,11 @@ class OptionalText {
     const auto size = static_cast<std::uint32_t>(text.size());
     std::memcpy(bytes_, &data, sizeof data);
     std::memcpy(bytes_ + sizeof data, &size, sizeof size);
-    bytes_[inline_capacity] = static_cast<char>(heap_tag);
+    bytes_[kInlineCapacity] = static_cast<char>(kHeapTag);
   }
 
   void release() noexcept {
-    if (tag() != heap_tag) return;
+    if (tag() != kHeapTag) return;
     char* data;
     std::memcpy(&data, bytes_, sizeof data);
     delete[] data;

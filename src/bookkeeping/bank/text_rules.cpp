@@ -142,7 +142,7 @@ bool is_ascii_digits(std::string_view t) {
 namespace {
 
 const std::unordered_map<char32_t, const char*>& swift_replacements() {
-  static const std::unordered_map<char32_t, const char*> table = [] {
+  static const std::unordered_map<char32_t, const char*> kTable = [] {
     std::unordered_map<char32_t, const char*> t;
     auto add = [&](std::u32string_view chars, const char* to) {
       for (char32_t c : chars) t.emplace(c, to);
@@ -192,10 +192,10 @@ const std::unordered_map<char32_t, const char*>& swift_replacements() {
     add(U"źżž", "z");
     return t;
   }();
-  return table;
+  return kTable;
 }
 
-constexpr std::array<bool, 128> swift_ascii = [] {
+constexpr std::array<bool, 128> kSwiftAscii = [] {
   std::array<bool, 128> a{};
   for (char c = 'A'; c <= 'Z'; ++c) a[static_cast<unsigned char>(c)] = true;
   for (char c = 'a'; c <= 'z'; ++c) a[static_cast<unsigned char>(c)] = true;
@@ -225,7 +225,7 @@ std::string to_swift_charset(std::string_view text) {
     const auto b = static_cast<unsigned char>(text[pos]);
     if (b < 0x80) {
       ++pos;
-      if (swift_ascii[b]) {
+      if (kSwiftAscii[b]) {
         const char c = static_cast<char>(b);
         put(std::string_view(&c, 1));
         continue;
@@ -280,12 +280,12 @@ std::string statement_currency(const BankStatement& s) {
 
 unsigned currency_decimals(std::string_view code) {
   if (code.size() != 3) return 2;
-  static constexpr std::string_view zero[] = {"BIF", "CLP", "DJF", "GNF", "ISK", "JPY", "KMF", "KRW", "PYG",
-                                              "RWF", "UGX", "UYI", "VND", "VUV", "XAF", "XOF", "XPF"};
-  static constexpr std::string_view three[] = {"BHD", "IQD", "JOD", "KWD", "LYD", "OMR", "TND"};
-  for (auto z : zero)
+  static constexpr std::string_view kZero[] = {"BIF", "CLP", "DJF", "GNF", "ISK", "JPY", "KMF", "KRW", "PYG",
+                                               "RWF", "UGX", "UYI", "VND", "VUV", "XAF", "XOF", "XPF"};
+  static constexpr std::string_view kThree[] = {"BHD", "IQD", "JOD", "KWD", "LYD", "OMR", "TND"};
+  for (auto z : kZero)
     if (code == z) return 0;
-  for (auto t : three)
+  for (auto t : kThree)
     if (code == t) return 3;
   return 2;
 }

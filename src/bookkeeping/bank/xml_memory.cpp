@@ -15,10 +15,10 @@ namespace od::bookkeeping::bank {
 
 namespace {
 
-constexpr std::size_t region_size = std::size_t{2} << 20;  // one huge page
-constexpr std::size_t largest_cut = region_size / 8;       // larger blocks get a mapping of their own
-constexpr std::size_t align = 16;
-constexpr std::size_t largest_block = std::size_t{1} << 40;  // keeps the rounding below from wrapping
+constexpr std::size_t kRegionSize = std::size_t{2} << 20;  // one huge page
+constexpr std::size_t kLargestCut = kRegionSize / 8;       // larger blocks get a mapping of their own
+constexpr std::size_t kAlign = 16;
+constexpr std::size_t kLargestBlock = std::size_t{1} << 40;  // keeps the rounding below from wrapping
 
 struct Region {
   std::uintptr_t base = 0;
@@ -30,10 +30,10 @@ struct Region {
 class Regions {
  public:
   void* allocate(std::size_t size) {
-    if (size > largest_block) return nullptr;  // pugixml reports it as out of memory
-    size = (size + align - 1) / align * align;
+    if (size > kLargestBlock) return nullptr;  // pugixml reports it as out of memory
+    size = (size + kAlign - 1) / kAlign * kAlign;
     std::lock_guard lock(mutex_);
-    if (size > largest_cut) {
+    if (size > kLargestCut) {
       const std::size_t length = (size + 4095) / 4096 * 4096;
       void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (p == MAP_FAILED) return nullptr;
@@ -44,7 +44,7 @@ class Regions {
     if (!current || current->size - current->used < size) {
       const auto base = map_region();
       if (!base) return nullptr;
-      insert({base, region_size, 0, 0});
+      insert({base, kRegionSize, 0, 0});
       current_ = base;
       current = find(base);
     }
@@ -76,14 +76,14 @@ class Regions {
  private:
   // A 2 MiB-aligned mapping, so the whole region can be one huge page.
   static std::uintptr_t map_region() {
-    void* p = ::mmap(nullptr, region_size * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = ::mmap(nullptr, kRegionSize * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return 0;
     const auto start = reinterpret_cast<std::uintptr_t>(p);
-    const auto base = (start + region_size - 1) & ~(region_size - 1);
+    const auto base = (start + kRegionSize - 1) & ~(kRegionSize - 1);
     if (base > start) ::munmap(p, base - start);
-    if (const auto end = start + region_size * 2; end > base + region_size)
-      ::munmap(reinterpret_cast<void*>(base + region_size), end - (base + region_size));
-    ::madvise(reinterpret_cast<void*>(base), region_size, MADV_HUGEPAGE);
+    if (const auto end = start + kRegionSize * 2; end > base + kRegionSize)
+      ::munmap(reinterpret_cast<void*>(base + kRegionSize), end - (base + kRegionSize));
+    ::madvise(reinterpret_cast<void*>(base), kRegionSize, MADV_HUGEPAGE);
     return base;
   }
 
@@ -124,7 +124,7 @@ void install_xml_memory() {
 
 namespace {
 // Before main, while no other thread can be inside pugixml.
-[[maybe_unused]] const bool installed_at_start = (install_xml_memory(), true);
+[[maybe_unused]] const bool kInstalledAtStart = (install_xml_memory(), true);
 }  // namespace
 
 }  // namespace od::bookkeeping::bank

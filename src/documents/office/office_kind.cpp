@@ -24,12 +24,12 @@ OfficeKind office_kind(std::string_view path) {
   for (char& c : ext) {
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   }
-  static constexpr std::array<std::string_view, 5> word = {"doc", "docx", "docm", "rtf", "odt"};
-  static constexpr std::array<std::string_view, 5> excel = {"xls", "xlsx", "xlsm", "xlsb", "ods"};
-  for (auto e : word) {
+  static constexpr std::array<std::string_view, 5> kWord = {"doc", "docx", "docm", "rtf", "odt"};
+  static constexpr std::array<std::string_view, 5> kExcel = {"xls", "xlsx", "xlsm", "xlsb", "ods"};
+  for (auto e : kWord) {
     if (ext == e) return OfficeKind::Word;
   }
-  for (auto e : excel) {
+  for (auto e : kExcel) {
     if (ext == e) return OfficeKind::Excel;
   }
   return OfficeKind::Other;

@@ -119,15 +119,15 @@ void put2(std::string& out, unsigned v) {
   out.push_back(static_cast<char>('0' + v % 10));
 }
 
-constexpr std::int64_t days_1899_12_31 = -25568;  // relative to 1970-01-01
-constexpr std::int64_t days_1899_12_30 = -25569;
-constexpr std::int64_t days_1904_01_01 = -24107;
-constexpr double max_serial = 2958466.0;  // 10000-01-01 in the 1900 system
+constexpr std::int64_t kDays18991231 = -25568;  // relative to 1970-01-01
+constexpr std::int64_t kDays18991230 = -25569;
+constexpr std::int64_t kDays19040101 = -24107;
+constexpr double kMaxSerial = 2958466.0;  // 10000-01-01 in the 1900 system
 
 }  // namespace
 
 std::string date_text(double serial, bool date1904) {
-  if (!std::isfinite(serial) || serial < 0 || serial >= max_serial) return {};
+  if (!std::isfinite(serial) || serial < 0 || serial >= kMaxSerial) return {};
   auto day = static_cast<std::int64_t>(std::floor(serial));
   auto ms = static_cast<std::int64_t>(std::llround((serial - static_cast<double>(day)) * 86'400'000.0));
   if (ms >= 86'400'000) {
@@ -137,11 +137,11 @@ std::string date_text(double serial, bool date1904) {
   std::int64_t y = 0;
   unsigned m = 0, d = 0;
   if (date1904) {
-    civil_from_days(days_1904_01_01 + day, y, m, d);
+    civil_from_days(kDays19040101 + day, y, m, d);
   } else if (day == 60) {
     y = 1900, m = 2, d = 29;  // the leap day Excel keeps for Lotus' sake
   } else {
-    civil_from_days((day < 60 ? days_1899_12_31 : days_1899_12_30) + day, y, m, d);
+    civil_from_days((day < 60 ? kDays18991231 : kDays18991230) + day, y, m, d);
   }
   if (y > 9999) return {};
   std::string out;

@@ -12,8 +12,8 @@ namespace od::documents {
 
 namespace {
 
-constexpr char magic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-constexpr std::uint32_t end_of_chain = 0xFFFFFFFE;
+constexpr char kMagic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 
 std::uint32_t u32_at(std::string_view d, std::size_t at) {
   if (at + 4 > d.size()) fail_unreadable("het OLE-bestand is afgekapt");
@@ -41,7 +41,7 @@ bool same_name(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool is_compound_file(std::string_view head) {
-  return head.size() >= 8 && std::memcmp(head.data(), magic, 8) == 0;
+  return head.size() >= 8 && std::memcmp(head.data(), kMagic, 8) == 0;
 }
 
 std::string read_workbook_file(const std::string& path, std::size_t cap) {
@@ -78,7 +78,7 @@ CompoundFile::CompoundFile(std::string data) : data_(std::move(data)) {
   for (std::uint32_t i = 0; i < 109 && fat_sectors.size() < fat_count; ++i)
     fat_sectors.push_back(u32_at(d, 0x4C + 4 * i));
   const std::uint32_t per_sector = sector_size_ / 4;
-  for (std::uint64_t guard = 0; fat_sectors.size() < fat_count && difat_next < end_of_chain - 3; ++guard) {
+  for (std::uint64_t guard = 0; fat_sectors.size() < fat_count && difat_next < kEndOfChain - 3; ++guard) {
     if (guard > sector_count) fail_unreadable("het OLE-bestand is beschadigd");
     const std::size_t base = static_cast<std::size_t>(sector(difat_next));
     for (std::uint32_t i = 0; i + 1 < per_sector && fat_sectors.size() < fat_count; ++i)
@@ -107,11 +107,11 @@ CompoundFile::CompoundFile(std::string data) : data_(std::move(data)) {
     entries_.push_back(std::move(e));
   }
   if (entries_.empty() || entries_[0].type != 5) fail_unreadable("het OLE-bestand is beschadigd");
-  if (first_mini_fat < end_of_chain - 3) {
+  if (first_mini_fat < kEndOfChain - 3) {
     const std::string mini = read_chain(first_mini_fat, UINT64_MAX, false);
     for (std::size_t at = 0; at + 4 <= mini.size(); at += 4) mini_fat_.push_back(u32_at(mini, at));
   }
-  if (entries_[0].start < end_of_chain - 3)
+  if (entries_[0].start < kEndOfChain - 3)
     mini_stream_ = read_chain(entries_[0].start, entries_[0].size, false);
 }
 
@@ -127,7 +127,7 @@ std::string CompoundFile::read_chain(std::uint32_t start, std::uint64_t size, bo
   const std::uint32_t unit = mini ? 64 : sector_size_;
   std::string out;
   std::uint32_t current = start;
-  for (std::size_t steps = 0; current != end_of_chain && out.size() < size; ++steps) {
+  for (std::size_t steps = 0; current != kEndOfChain && out.size() < size; ++steps) {
     if (steps > table.size() || current >= table.size()) fail_unreadable("het OLE-bestand is beschadigd");
     const std::uint64_t want = std::min<std::uint64_t>(unit, size - out.size());
     if (mini) {

@@ -15,16 +15,16 @@ namespace od::documents {
 
 namespace {
 
-constexpr std::string_view calcext_ns =
+constexpr std::string_view kCalcextNs =
     "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
-constexpr std::size_t max_cell_text = std::size_t{1} << 20;
-constexpr std::uint64_t max_repeat = std::uint64_t{1} << 32;
+constexpr std::size_t kMaxCellText = std::size_t{1} << 20;
+constexpr std::uint64_t kMaxRepeat = std::uint64_t{1} << 32;
 
 std::uint64_t repeat_count(const char* v) {
   if (v == nullptr) return 1;
   std::uint64_t n = 1;
   if (std::from_chars(v, v + std::strlen(v), n).ec != std::errc{} || n == 0) return 1;
-  return std::min(n, max_repeat);
+  return std::min(n, kMaxRepeat);
 }
 
 struct Run {
@@ -111,7 +111,7 @@ class ContentHandler : public XmlHandler {
   void finish_table() {
     // A table that cannot be read throws out of the whole content part; nothing is left
     // half-read here.
-    out_.sheets.push_back(cells_.finish(table_name_, table_hidden_, max_reading_memory - out_.memory));
+    out_.sheets.push_back(cells_.finish(table_name_, table_hidden_, kMaxReadingMemory - out_.memory));
     out_.memory += out_.sheets.back().memory;
   }
 
@@ -127,7 +127,7 @@ class ContentHandler : public XmlHandler {
     has_value_ = false;
     kind_ = Kind::none;
     const char* type = attribute(a, "value-type", "urn:oasis:names:tc:opendocument:xmlns:office:1.0");
-    const char* calc_type = attribute(a, "value-type", calcext_ns);
+    const char* calc_type = attribute(a, "value-type", kCalcextNs);
     if (calc_type != nullptr && std::strcmp(calc_type, "error") == 0) {
       kind_ = Kind::error;
       return;
@@ -170,7 +170,7 @@ class ContentHandler : public XmlHandler {
     } else if (paragraph_depth_ > 0) {
       if (name == "s") {
         const std::uint64_t n = repeat_count(attribute(a, "c"));
-        append(std::string(static_cast<std::size_t>(std::min<std::uint64_t>(n, max_cell_text)), ' '));
+        append(std::string(static_cast<std::size_t>(std::min<std::uint64_t>(n, kMaxCellText)), ' '));
       } else if (name == "tab") {
         append("\t");
       } else if (name == "line-break") {
@@ -189,8 +189,8 @@ class ContentHandler : public XmlHandler {
   }
 
   void append(std::string_view chunk) {
-    if (text_.size() >= max_cell_text) return;
-    text_.append(chunk.substr(0, max_cell_text - text_.size()));
+    if (text_.size() >= kMaxCellText) return;
+    text_.append(chunk.substr(0, kMaxCellText - text_.size()));
   }
 
   void finish_cell() {
@@ -260,13 +260,13 @@ WorkbookSheets read_ods(const std::string& path) {
   ZipPackage package(path);
   if (package.find("META-INF/manifest.xml")) {
     ManifestHandler manifest;
-    parse_xml_part(package, "META-INF/manifest.xml", small_part_cap, manifest);
+    parse_xml_part(package, "META-INF/manifest.xml", kSmallPartCap, manifest);
     if (manifest.encrypted) fail_encrypted("het werkboek is versleuteld (encrypted)");
   }
   if (!package.find("content.xml")) fail_unreadable("content.xml ontbreekt");
   WorkbookSheets out;
   ContentHandler handler(out);
-  parse_xml_part(package, "content.xml", sheet_part_cap, handler);
+  parse_xml_part(package, "content.xml", kSheetPartCap, handler);
   return out;
 }
 

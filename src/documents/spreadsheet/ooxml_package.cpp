@@ -48,7 +48,7 @@ std::vector<Relationship> read_relationships(const ZipPackage& package, std::str
   std::vector<Relationship> out;
   if (!package.find(rels)) return out;
   RelationshipsHandler handler(part, out);
-  parse_xml_part(package, rels, small_part_cap, handler);
+  parse_xml_part(package, rels, kSmallPartCap, handler);
   return out;
 }
 

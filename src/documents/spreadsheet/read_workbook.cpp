@@ -13,8 +13,8 @@ namespace od::documents {
 
 namespace {
 
-constexpr const char* no_sheets = "Het werkboek heeft geen werkbladen met cellen";
-constexpr const char* protected_text = "Dit bestand is beveiligd met een wachtwoord";
+constexpr const char* kNoSheets = "Het werkboek heeft geen werkbladen met cellen";
+constexpr const char* kProtectedText = "Dit bestand is beveiligd met een wachtwoord";
 
 std::string lower(std::string text) {
   for (auto& c : text)
@@ -78,7 +78,7 @@ void add_sheet(WorkbookSheets& out, std::string name, bool hidden,
   try {
     SheetCells cells;
     fill(cells);
-    out.sheets.push_back(cells.finish(std::move(name), hidden, max_reading_memory - out.memory));
+    out.sheets.push_back(cells.finish(std::move(name), hidden, kMaxReadingMemory - out.memory));
     out.memory += out.sheets.back().memory;
   } catch (const ReadingTooLarge&) {
     throw;
@@ -100,14 +100,14 @@ od::Result<std::vector<SheetPreview>> read_workbook(const std::string& path) {
     const std::string text = lower(e.what());
     if (e.encrypted() || text.find("password") != std::string::npos ||
         text.find("encrypt") != std::string::npos)
-      return od::fail(protected_text);
+      return od::fail(kProtectedText);
     return od::fail(std::string("Het werkboek is niet te lezen: ") + e.what());
   } catch (const std::bad_alloc&) {
     return od::fail("Het werkboek is niet te lezen: onvoldoende geheugen");
   } catch (const std::exception& e) {
     return od::fail(std::string("Het werkboek is niet te lezen: ") + e.what());
   }
-  if (book.listed == 0 || book.sheets.empty()) return od::fail(no_sheets);
+  if (book.listed == 0 || book.sheets.empty()) return od::fail(kNoSheets);
   return std::move(book.sheets);
 }
 

@@ -9,11 +9,11 @@ namespace od::documents {
 namespace {
 
 // Bytes no cell text can hold (every text is valid UTF-8), then the index.
-constexpr std::string_view marker_head = "\xFF\xFE";
-constexpr std::size_t marker_size = marker_head.size() + 4;
+constexpr std::string_view kMarkerHead = "\xFF\xFE";
+constexpr std::size_t kMarkerSize = kMarkerHead.size() + 4;
 
 std::string marker(std::uint32_t index) {
-  std::string out(marker_head);
+  std::string out(kMarkerHead);
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((index >> shift) & 0xFF);
   return out;
 }
@@ -21,10 +21,10 @@ std::string marker(std::uint32_t index) {
 std::optional<std::uint32_t> marked_index(const od::Json& cell) {
   if (!cell.is_string()) return std::nullopt;
   const auto& text = cell.get_ref<const std::string&>();
-  if (text.size() != marker_size || text.compare(0, marker_head.size(), marker_head) != 0)
+  if (text.size() != kMarkerSize || text.compare(0, kMarkerHead.size(), kMarkerHead) != 0)
     return std::nullopt;
   std::uint32_t index = 0;
-  for (std::size_t i = marker_head.size(); i < marker_size; ++i)
+  for (std::size_t i = kMarkerHead.size(); i < kMarkerSize; ++i)
     index = (index << 8) | static_cast<std::uint8_t>(text[i]);
   return index;
 }
@@ -39,7 +39,7 @@ void each_cell(std::vector<SheetPreview>& sheets, Fn&& fn) {
 }  // namespace
 
 SharedStrings::SharedStrings(std::size_t sheets, std::size_t text_budget)
-    : max_kept_(std::max<std::size_t>(sheets, 1) * preview_max_rows * preview_max_columns),
+    : max_kept_(std::max<std::size_t>(sheets, 1) * kPreviewMaxRows * kPreviewMaxColumns),
       budget_(text_budget) {}
 
 std::size_t SharedStrings::room() const {

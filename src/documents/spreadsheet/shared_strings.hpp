@@ -17,11 +17,11 @@
 
 namespace od::documents {
 
-inline constexpr std::size_t shared_text_budget = std::size_t{64} << 20;
+inline constexpr std::size_t kSharedTextBudget = std::size_t{64} << 20;
 
 class SharedStrings {
  public:
-  explicit SharedStrings(std::size_t sheets, std::size_t text_budget = shared_text_budget);
+  explicit SharedStrings(std::size_t sheets, std::size_t text_budget = kSharedTextBudget);
 
   // Whether the next string is still kept, and how much text it may bring.
   bool keeping() const { return keeping_; }
@@ -52,7 +52,7 @@ void fill_marked(std::vector<SheetPreview>& sheets,
 // Collects the texts of the wanted indices during the second pass, within the same budget.
 class WantedStrings {
  public:
-  explicit WantedStrings(std::vector<std::uint32_t> wanted, std::size_t text_budget = shared_text_budget)
+  explicit WantedStrings(std::vector<std::uint32_t> wanted, std::size_t text_budget = kSharedTextBudget)
       : wanted_(std::move(wanted)), budget_(text_budget) {}
   // Whether the string at index is wanted; every index up to the last wanted one comes in order.
   bool wants(std::uint32_t index) const;

@@ -34,7 +34,7 @@ od::Json preview_json(const SheetPreview& sheet) {
 }
 
 bool SheetCells::in_window(std::uint64_t row, std::uint64_t col) const {
-  return row - min_row_ < preview_max_rows && col - min_col_ < preview_max_columns;
+  return row - min_row_ < kPreviewMaxRows && col - min_col_ < kPreviewMaxColumns;
 }
 
 void SheetCells::extend(std::uint64_t row, std::uint64_t col, std::uint64_t last_row,
@@ -65,9 +65,9 @@ void SheetCells::keep(std::uint64_t row, std::uint64_t col, DisplayCell cell) {
   it->second = std::move(cell);
   text_bytes_ += bytes;
   // Cells left behind by a corner that moved are dropped in bulk, so each add stays cheap.
-  if (kept_.size() > 2 * std::size_t{preview_max_rows} * preview_max_columns || text_bytes_ > max_sheet_text)
+  if (kept_.size() > 2 * std::size_t{kPreviewMaxRows} * kPreviewMaxColumns || text_bytes_ > kMaxSheetText)
     prune();
-  if (text_bytes_ > max_sheet_text) throw ReadingTooLarge();
+  if (text_bytes_ > kMaxSheetText) throw ReadingTooLarge();
 }
 
 void SheetCells::add(std::uint64_t row, std::uint64_t col, DisplayCell cell) {
@@ -78,8 +78,8 @@ void SheetCells::add_block(std::uint64_t row, std::uint64_t row_count, std::uint
                            std::uint64_t col_count, const DisplayCell& cell) {
   if (row_count == 0 || col_count == 0) return;
   extend(row, col, row + row_count - 1, col + col_count - 1);
-  const std::uint64_t row_end = std::min(row + row_count, min_row_ + preview_max_rows);
-  const std::uint64_t col_end = std::min(col + col_count, min_col_ + preview_max_columns);
+  const std::uint64_t row_end = std::min(row + row_count, min_row_ + kPreviewMaxRows);
+  const std::uint64_t col_end = std::min(col + col_count, min_col_ + kPreviewMaxColumns);
   for (std::uint64_t r = row; r < row_end; ++r)
     for (std::uint64_t c = col; c < col_end; ++c) add(r, c, cell);
 }
@@ -103,10 +103,10 @@ SheetPreview SheetCells::finish(std::string name, bool hidden, std::size_t memor
   prune();
   const std::uint64_t height = max_row_ - min_row_ + 1;
   const std::uint64_t width = max_col_ - min_col_ + 1;
-  const std::uint64_t lead_rows = std::min<std::uint64_t>(min_row_, preview_max_lead);
-  const std::uint64_t lead_cols = std::min<std::uint64_t>(min_col_, preview_max_lead);
-  const std::uint64_t shown_cols = std::min<std::uint64_t>(width + lead_cols, preview_max_columns);
-  const std::uint64_t range_rows = std::min<std::uint64_t>(height, preview_max_rows - lead_rows);
+  const std::uint64_t lead_rows = std::min<std::uint64_t>(min_row_, kPreviewMaxLead);
+  const std::uint64_t lead_cols = std::min<std::uint64_t>(min_col_, kPreviewMaxLead);
+  const std::uint64_t shown_cols = std::min<std::uint64_t>(width + lead_cols, kPreviewMaxColumns);
+  const std::uint64_t range_rows = std::min<std::uint64_t>(height, kPreviewMaxRows - lead_rows);
   const std::uint64_t range_cols = shown_cols - std::min(lead_cols, shown_cols);
 
   // Only rows up to the last one holding a shown value are built; trailing null rows go.

@@ -26,9 +26,9 @@ struct SheetPreview {
 
 od::Json preview_json(const SheetPreview& sheet);
 
-inline constexpr std::uint32_t preview_max_rows = 2000;
-inline constexpr std::uint32_t preview_max_columns = 100;
-inline constexpr std::uint32_t preview_max_lead = 50;
+inline constexpr std::uint32_t kPreviewMaxRows = 2000;
+inline constexpr std::uint32_t kPreviewMaxColumns = 100;
+inline constexpr std::uint32_t kPreviewMaxLead = 50;
 
 // Tracks the used range of every cell that holds a value and keeps only the cells inside the
 // 2,000 x 100 window that starts at the current top-left corner. The corner only moves up or

@@ -25,8 +25,8 @@ class ReadingTooLarge : public WorkbookError {
 };
 
 // What one reading may hold: the text of the cells a sheet keeps, and all sheets' previews together.
-inline constexpr std::size_t max_sheet_text = std::size_t{64} << 20;
-inline constexpr std::size_t max_reading_memory = std::size_t{512} << 20;
+inline constexpr std::size_t kMaxSheetText = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxReadingMemory = std::size_t{512} << 20;
 
 [[noreturn]] inline void fail_unreadable(std::string detail) {
   throw WorkbookError(std::move(detail), false);

@@ -13,7 +13,7 @@ namespace od::documents {
 
 namespace {
 
-constexpr std::size_t xls_file_cap = std::size_t{1} << 30;
+constexpr std::size_t kXlsFileCap = std::size_t{1} << 30;
 
 enum : std::uint16_t {
   rec_formula = 0x0006,
@@ -264,7 +264,7 @@ class SheetReader {
 }  // namespace
 
 WorkbookSheets read_xls(const std::string& path) {
-  const CompoundFile file(read_workbook_file(path, xls_file_cap));
+  const CompoundFile file(read_workbook_file(path, kXlsFileCap));
   if (file.has_stream("EncryptedPackage")) fail_encrypted("het werkboek is versleuteld (encrypted)");
   auto stream = file.stream("Workbook");
   if (!stream) {

@@ -39,7 +39,7 @@ enum : std::uint32_t {
   brt_end_cell_xfs = 618,
 };
 
-constexpr std::size_t max_record = std::size_t{64} << 20;
+constexpr std::size_t kMaxRecord = std::size_t{64} << 20;
 
 // Reads the records of one part as they come out of the archive.
 class RecordReader {
@@ -63,7 +63,7 @@ class RecordReader {
       size |= static_cast<std::size_t>(b & 0x7F) << (7 * i);
       if ((b & 0x80) == 0) break;
     }
-    if (size > max_record) fail_unreadable("record te groot");
+    if (size > kMaxRecord) fail_unreadable("record te groot");
     body.resize(size);
     if (!take(body.data(), size)) fail_unreadable("record afgekapt");
     return true;
@@ -182,7 +182,7 @@ class SheetReader {
 // The BrtSSTItem records of the shared-string table in order, each with its index.
 template <class Fn>
 void each_shared_string(const ZipPackage& package, const std::string& part, Fn&& fn) {
-  RecordReader records(package, part, strings_part_cap);
+  RecordReader records(package, part, kStringsPartCap);
   std::uint32_t type = 0, index = 0;
   std::string body;
   while (records.next(type, body)) {
@@ -208,7 +208,7 @@ WorkbookSheets read_xlsb(const std::string& path) {
   bool date1904 = false;
   std::vector<BookSheet> sheets;
   {
-    RecordReader records(package, workbook, small_part_cap);
+    RecordReader records(package, workbook, kSmallPartCap);
     std::uint32_t type = 0;
     std::string body;
     while (records.next(type, body)) {
@@ -234,7 +234,7 @@ WorkbookSheets read_xlsb(const std::string& path) {
 
   NumberStyles styles;
   if (const auto* rel = find_relationship(rels, "styles"); rel != nullptr && package.find(rel->target)) {
-    RecordReader records(package, rel->target, small_part_cap);
+    RecordReader records(package, rel->target, kSmallPartCap);
     std::uint32_t type = 0;
     std::string body;
     bool in_cell_xfs = false;
@@ -275,7 +275,7 @@ WorkbookSheets read_xlsb(const std::string& path) {
         if (rel.id == sheet.rel_id) target = &rel;
       if (target == nullptr) fail_unreadable("werkblad zonder onderdeel");
       SheetReader reader(cells, strings, styles, date1904);
-      RecordReader records(package, target->target, sheet_part_cap);
+      RecordReader records(package, target->target, kSheetPartCap);
       std::uint32_t type = 0;
       std::string body;
       while (records.next(type, body)) reader.record(type, body);

@@ -169,7 +169,7 @@ std::unordered_map<std::uint32_t, std::string> read_marked_strings(const ZipPack
         if (strings.done(i + 1)) throw StopReading{};
       });
   try {
-    parse_xml_part(package, part, strings_part_cap, handler, Namespaces::Off);
+    parse_xml_part(package, part, kStringsPartCap, handler, Namespaces::Off);
   } catch (const StopReading&) {}
   return strings.texts();
 }
@@ -351,11 +351,11 @@ WorkbookSheets read_xlsx(const std::string& path) {
   const auto rels = read_relationships(package, workbook);
 
   WorkbookHandler book;
-  parse_xml_part(package, workbook, small_part_cap, book);
+  parse_xml_part(package, workbook, kSmallPartCap, book);
 
   StylesHandler styles;
   if (const auto* rel = find_relationship(rels, "styles"); rel != nullptr && package.find(rel->target))
-    parse_xml_part(package, rel->target, small_part_cap, styles);
+    parse_xml_part(package, rel->target, kSmallPartCap, styles);
 
   SharedStrings strings(book.sheets.size());
   const auto* strings_rel = find_relationship(rels, "sharedStrings");
@@ -370,7 +370,7 @@ WorkbookSheets read_xlsx(const std::string& path) {
           if (text) strings.add(*text);
           else strings.add_unkept();
         });
-    parse_xml_part(package, strings_rel->target, strings_part_cap, handler, Namespaces::Off);
+    parse_xml_part(package, strings_rel->target, kStringsPartCap, handler, Namespaces::Off);
   }
 
   WorkbookSheets out;
@@ -382,7 +382,7 @@ WorkbookSheets read_xlsx(const std::string& path) {
         if (rel.id == entry.rel_id) target = &rel;
       if (target == nullptr) fail_unreadable("werkblad zonder onderdeel");
       SheetHandler handler(cells, strings, styles.styles, book.date1904);
-      parse_xml_part(package, target->target, sheet_part_cap, handler, Namespaces::Off);
+      parse_xml_part(package, target->target, kSheetPartCap, handler, Namespaces::Off);
     });
   }
   if (strings_rel != nullptr && !strings.keeping()) {

@@ -10,19 +10,19 @@
 namespace od::documents {
 
 namespace {
-constexpr char separator = '|';
+constexpr char kSeparator = '|';
 }
 
 std::string_view local_name(const char* name) {
   // A local name holds neither mark, so the last of either ends the URI or the prefix.
   const char* local = name;
   for (const char* p = name; *p != '\0'; ++p)
-    if (*p == separator || *p == ':') local = p + 1;
+    if (*p == kSeparator || *p == ':') local = p + 1;
   return std::string_view(local);
 }
 
 std::string_view name_space(const char* name) {
-  const char* bar = std::strrchr(name, separator);
+  const char* bar = std::strrchr(name, kSeparator);
   return bar != nullptr ? std::string_view(name, static_cast<std::size_t>(bar - name)) : std::string_view();
 }
 
@@ -86,7 +86,7 @@ void on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, i
 XmlParser::XmlParser(XmlHandler& handler, Namespaces namespaces) : state_(new State) {
   state_->handler = &handler;
   state_->parser =
-      namespaces == Namespaces::On ? XML_ParserCreateNS(nullptr, separator) : XML_ParserCreate(nullptr);
+      namespaces == Namespaces::On ? XML_ParserCreateNS(nullptr, kSeparator) : XML_ParserCreate(nullptr);
   if (state_->parser == nullptr) {
     delete state_;
     throw std::bad_alloc();

@@ -47,8 +47,8 @@ class ZipPartReader {
   std::size_t done_ = 0;
 };
 
-inline constexpr std::size_t small_part_cap = std::size_t{64} << 20;
-inline constexpr std::size_t strings_part_cap = std::size_t{512} << 20;
-inline constexpr std::size_t sheet_part_cap = std::size_t{2} << 30;
+inline constexpr std::size_t kSmallPartCap = std::size_t{64} << 20;
+inline constexpr std::size_t kStringsPartCap = std::size_t{512} << 20;
+inline constexpr std::size_t kSheetPartCap = std::size_t{2} << 30;
 
 }  // namespace od::documents

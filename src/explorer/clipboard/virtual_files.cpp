@@ -18,7 +18,7 @@
 namespace od::explorer {
 namespace {
 
-constexpr auto kStyle = native_path_style;
+constexpr auto kStyle = kNativePathStyle;
 constexpr std::size_t kNameOffset = 72;
 constexpr std::size_t kNameUnits = 260;
 constexpr std::uint32_t kFdAttributes = 0x4;

@@ -17,7 +17,7 @@
 namespace od::explorer {
 namespace {
 
-constexpr auto kStyle = native_path_style;
+constexpr auto kStyle = kNativePathStyle;
 
 // Same path, component by component ("a//b/" and "a/b" are the same).
 bool same_path(std::string_view a, std::string_view b) {

@@ -46,19 +46,19 @@ Result<std::string> validate_name(std::string_view raw) {
   for (std::size_t i = b; i < e; ++i) name += cps[i] < 0 ? std::string("\xEF\xBF\xBD") : encode(cps[i]);
   if (name.empty()) return fail("Geef een naam op");
   if (name == "." || name == "..") return fail("\"" + name + "\" kan geen naam zijn");
-  static constexpr std::string_view forbidden = "\\/:*?\"<>|";
+  static constexpr std::string_view kForbidden = "\\/:*?\"<>|";
   const std::string allowed_list = " niet bevatten (niet toegestaan: \\ / : * ? \" < > |)";
   for (std::size_t i = b; i < e; ++i) {
     UChar32 c = cps[i];
-    if (c >= 0 && c < 0x80 && forbidden.find(static_cast<char>(c)) != std::string_view::npos)
+    if (c >= 0 && c < 0x80 && kForbidden.find(static_cast<char>(c)) != std::string_view::npos)
       return fail("Een naam mag het teken " + std::string(1, static_cast<char>(c)) + allowed_list);
     if (c >= 0 && c < 0x20) return fail("Een naam mag een stuurteken" + allowed_list);
   }
   if (name.back() == '.') return fail("Een naam mag niet op een punt eindigen");
   const std::string stem = to_upper(name.substr(0, name.find('.')));
-  static constexpr std::array<std::string_view, 4> plain = {"CON", "PRN", "AUX", "NUL"};
+  static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
   bool reserved = false;
-  for (auto r : plain) reserved = reserved || stem == r;
+  for (auto r : kPlain) reserved = reserved || stem == r;
   if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' &&
       stem[3] <= '9')
     reserved = true;

@@ -18,7 +18,7 @@ void to_json(Json& j, const OpenWithApp& a) {
 
 Result<std::string> dotted_extension(const std::string& path) {
   const Error none{"Dit bestand heeft geen extensie; kies een app via \"Andere app kiezen\""};
-  std::string_view name = file_name(path, native_path_style);
+  std::string_view name = file_name(path, kNativePathStyle);
   if (name.empty() || name == "..") return none;
   auto dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return none;
@@ -42,7 +42,7 @@ std::vector<OpenWithApp> order_apps(const platform::AppsForType& apps) {
 Result<std::vector<OpenWithApp>> open_with_apps(const std::string& path) {
   auto ext = dotted_extension(path);
   if (!ext) return fail(ext.error());
-  return order_apps(platform::apps_for_file_name(std::string(file_name(path, native_path_style))));
+  return order_apps(platform::apps_for_file_name(std::string(file_name(path, kNativePathStyle))));
 }
 
 Result<void> open_with_app(const std::string& path, const std::string& id) {

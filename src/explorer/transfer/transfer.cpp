@@ -14,7 +14,7 @@
 namespace od::explorer {
 namespace {
 
-constexpr auto kStyle = native_path_style;
+constexpr auto kStyle = kNativePathStyle;
 
 bool exists_no_follow(const std::string& path) {
   struct stat st {};

@@ -48,9 +48,9 @@ std::atomic<bool>& transfer_busy();
 
 // The comparison key: display path without trailing separators; Windows folds case, POSIX keeps it
 // (its file systems tell "A" and "a" apart).
-std::string path_key(std::string_view path, PathStyle style = native_path_style);
+std::string path_key(std::string_view path, PathStyle style = kNativePathStyle);
 // A name in the destination snapshot, keyed the same way.
-std::string name_key(std::string_view name, PathStyle style = native_path_style);
+std::string name_key(std::string_view name, PathStyle style = kNativePathStyle);
 
 // Keys: the destination is the folder itself or lies below it.
 bool is_inside_folder_key(std::string_view destination_key, std::string_view folder_key, PathStyle style);
@@ -63,7 +63,7 @@ struct KeptSources {
 // parent stays).
 KeptSources drop_sources_in_destination(const std::vector<std::string>& sources,
                                         std::string_view destination_key, bool skip_same_folder,
-                                        PathStyle style = native_path_style);
+                                        PathStyle style = kNativePathStyle);
 
 struct Destination {
   std::string path;   // canonical, native
@@ -81,7 +81,7 @@ std::vector<std::string> new_entries(const std::string& folder, const NameSnapsh
 // The candidates whose name has the shape of a renamed copy: "{stem} (" ... ")" + ".ext" when there is one.
 std::vector<std::string> find_renamed_copy(const std::vector<std::string>& candidates, std::string_view stem,
                                            const std::optional<std::string>& extension,
-                                           PathStyle style = native_path_style);
+                                           PathStyle style = kNativePathStyle);
 
 // The engine: the kept sources, the final destination, the progress, moving.
 using FileOperation =

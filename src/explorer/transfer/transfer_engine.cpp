@@ -22,7 +22,7 @@
 namespace od::explorer {
 namespace {
 
-constexpr auto kStyle = native_path_style;
+constexpr auto kStyle = kNativePathStyle;
 constexpr std::size_t kChunk = 8u << 20;   // one progress step of copy_file_range
 constexpr std::size_t kBuffer = 1u << 20;  // the read/write fallback
 

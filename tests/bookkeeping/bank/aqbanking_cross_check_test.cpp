@@ -27,7 +27,7 @@ namespace {
 using namespace testing;
 
 // The files both sides read; the test fails when one of them is no longer read by either.
-const std::set<std::string> read_by_both = {
+const std::set<std::string> kReadByBoth = {
     "camt053/camt053.v2.five.decimals.xml",
     "camt053/camt053.v2.minimal.xml",
     "camt053/camt053.v2.multi.statement.xml",
@@ -204,9 +204,9 @@ TEST_F(AqBankingCrossCheck, CountsAndSumsAgree) {
       ++both;
       EXPECT_EQ(ours->entries, peer->entries);
       EXPECT_EQ(ours->sum, peer->sum);
-      EXPECT_TRUE(read_by_both.contains(name)) << "nu door beide gelezen";
+      EXPECT_TRUE(kReadByBoth.contains(name)) << "nu door beide gelezen";
     } else {
-      EXPECT_FALSE(read_by_both.contains(name)) << (peer ? ours.error() : why);
+      EXPECT_FALSE(kReadByBoth.contains(name)) << (peer ? ours.error() : why);
       if (peer && peer->entries > 0)
         std::cout << name << ": alleen AqBanking (" << peer->entries << " posten); wij: " << ours.error()
                   << "\n";
@@ -218,7 +218,7 @@ TEST_F(AqBankingCrossCheck, CountsAndSumsAgree) {
                   << "\n";
     }
   }
-  EXPECT_EQ(both, read_by_both.size());
+  EXPECT_EQ(both, kReadByBoth.size());
 }
 
 }  // namespace

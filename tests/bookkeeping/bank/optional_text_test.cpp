@@ -9,11 +9,11 @@ namespace od::bookkeeping::bank {
 namespace {
 
 // Absent, empty, both sides of the inline limit, and a long text.
-const std::optional<std::string> samples[] = {std::nullopt, "", std::string(15, 'a'), std::string(16, 'b'),
-                                              std::string(1000, 'c')};
+const std::optional<std::string> kSamples[] = {std::nullopt, "", std::string(15, 'a'), std::string(16, 'b'),
+                                               std::string(1000, 'c')};
 
 TEST(OptionalText, KeepsEveryTextThroughCopyMoveAndAssignment) {
-  for (const auto& sample : samples) {
+  for (const auto& sample : kSamples) {
     SCOPED_TRACE(sample ? std::to_string(sample->size()) + " bytes" : "absent");
     OptionalText text(sample);
     EXPECT_EQ(text.has_value(), sample.has_value());

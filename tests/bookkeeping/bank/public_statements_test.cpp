@@ -13,31 +13,31 @@ namespace {
 
 using namespace testing;
 
-const std::string no_statement = "Dit is geen MT940- of CAMT.053-bankafschrift";
+const std::string kNoStatement = "Dit is geen MT940- of CAMT.053-bankafschrift";
 
 // Every file that is refused, with its text; every other file must convert.
-const std::map<std::string, std::string> refused = {
+const std::map<std::string, std::string> kRefused = {
     // Single fields, no statement.
-    {"mt940/betterplace/amount_formats.sta", no_statement},
-    {"mt940/betterplace/currency_in_25.sta", no_statement},
-    {"mt940/betterplace/empty_86.sta", no_statement},
-    {"mt940/betterplace/empty_entry_date.sta", no_statement},
-    {"mt940/betterplace/empty_line.sta", no_statement},
-    {"mt940/betterplace/missing_crlf_at_end.sta", no_statement},
-    {"mt940/cmxl/account_balance_credit.sta", no_statement},
-    {"mt940/cmxl/account_balance_debit.sta", no_statement},
-    {"mt940/cmxl/account_identification_iban.sta", no_statement},
-    {"mt940/cmxl/account_identification_legacy.sta", no_statement},
-    {"mt940/cmxl/available_balance.sta", no_statement},
-    {"mt940/cmxl/closing_balance.sta", no_statement},
-    {"mt940/cmxl/reference.sta", no_statement},
-    {"mt940/cmxl/statement_details.sta", no_statement},
-    {"mt940/cmxl/statement_line.sta", no_statement},
-    {"mt940/cmxl/statement_number.sta", no_statement},
-    {"mt940/self-provided/account_identification.sta", no_statement},
-    {"mt940/self-provided/empty_non_swift.sta", no_statement},
-    {"mt940/self-provided/invalid_statement.sta", no_statement},
-    {"mt940/self-provided/sparkassen.sta", no_statement},
+    {"mt940/betterplace/amount_formats.sta", kNoStatement},
+    {"mt940/betterplace/currency_in_25.sta", kNoStatement},
+    {"mt940/betterplace/empty_86.sta", kNoStatement},
+    {"mt940/betterplace/empty_entry_date.sta", kNoStatement},
+    {"mt940/betterplace/empty_line.sta", kNoStatement},
+    {"mt940/betterplace/missing_crlf_at_end.sta", kNoStatement},
+    {"mt940/cmxl/account_balance_credit.sta", kNoStatement},
+    {"mt940/cmxl/account_balance_debit.sta", kNoStatement},
+    {"mt940/cmxl/account_identification_iban.sta", kNoStatement},
+    {"mt940/cmxl/account_identification_legacy.sta", kNoStatement},
+    {"mt940/cmxl/available_balance.sta", kNoStatement},
+    {"mt940/cmxl/closing_balance.sta", kNoStatement},
+    {"mt940/cmxl/reference.sta", kNoStatement},
+    {"mt940/cmxl/statement_details.sta", kNoStatement},
+    {"mt940/cmxl/statement_line.sta", kNoStatement},
+    {"mt940/cmxl/statement_number.sta", kNoStatement},
+    {"mt940/self-provided/account_identification.sta", kNoStatement},
+    {"mt940/self-provided/empty_non_swift.sta", kNoStatement},
+    {"mt940/self-provided/invalid_statement.sta", kNoStatement},
+    {"mt940/self-provided/sparkassen.sta", kNoStatement},
     // A statement cut off before its closing balance.
     {"mt940/self-provided/gv_codes.sta", "Afschrift STARTUMS mist een begin- of eindsaldo (:60F: / :62F:)"},
     {"mt940/self-provided/mt942.sta", "Dit is een MT942-tussentijds rapport, geen dagafschrift"},
@@ -62,7 +62,7 @@ TEST(PublicStatements, ConvertAndConvertBack) {
     const std::string bytes = public_bytes(name);
     const bool camt = is_camt(bytes);
     const auto out = convert(bytes, !camt);
-    if (const auto r = refused.find(name); r != refused.end()) {
+    if (const auto r = kRefused.find(name); r != kRefused.end()) {
       ASSERT_FALSE(out.ok());
       EXPECT_EQ(out.error(), r->second);
       continue;
@@ -80,7 +80,7 @@ TEST(PublicStatements, ConvertAndConvertBack) {
     EXPECT_EQ(other, original);
     EXPECT_EQ(again, original);
   }
-  EXPECT_EQ(converted + refused.size(), files.size());
+  EXPECT_EQ(converted + kRefused.size(), files.size());
 }
 
 }  // namespace

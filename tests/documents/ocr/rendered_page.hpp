@@ -62,8 +62,8 @@ inline std::vector<std::uint8_t> render_page(const PageLook& look = {}) {
                  "background", vips_array_double_newv(1, look.paper), nullptr) != 0)
     return {};
   page.reset(out);
-  static const VipsAngle angles[] = {VIPS_ANGLE_D0, VIPS_ANGLE_D90, VIPS_ANGLE_D180, VIPS_ANGLE_D270};
-  if (vips_rot(page.get(), &out, angles[look.rotation % 4], nullptr) != 0) return {};
+  static const VipsAngle kAngles[] = {VIPS_ANGLE_D0, VIPS_ANGLE_D90, VIPS_ANGLE_D180, VIPS_ANGLE_D270};
+  if (vips_rot(page.get(), &out, kAngles[look.rotation % 4], nullptr) != 0) return {};
   page.reset(out);
   if (look.exif_orientation) {
     if (vips_copy(page.get(), &out, nullptr) != 0) return {};

@@ -106,7 +106,7 @@ TEST(SharedStrings, OneReadingHoldsNoMoreThanItsCap) {
 
   // The previews of all sheets together: refused before the grid that would pass the cap is built.
   WorkbookSheets out;
-  out.memory = max_reading_memory - 1000;
+  out.memory = kMaxReadingMemory - 1000;
   auto corners = [](SheetCells& cells) {
     cells.add(0, 0, std::int64_t{1});
     cells.add(1999, 99, std::int64_t{2});
