@@ -190,7 +190,9 @@ describe('the context menu from the keyboard', () => {
     await expect.poll(() => menu().count()).toBe(1);
     await page.keyboard.press('Escape');
     await expect.poll(() => menu().count()).toBe(0);
-    // The focus is back in the list: the arrows move through the files again.
+    // The focus goes back to the list a moment after the menu is gone (the menu hands it back on its
+    // way out); then the arrows move through the files again.
+    await expect.poll(() => page.evaluate(() => !!document.activeElement?.closest('[role="listbox"]'))).toBe(true);
     await page.keyboard.press('ArrowUp');
     await expect.poll(() => row('factuur januari.pdf').getAttribute('aria-selected')).toBe('true');
 
