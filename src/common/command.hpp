@@ -20,7 +20,7 @@ namespace od {
 using Bytes = std::vector<std::uint8_t>;
 
 // OptBool: a boolean, null or missing; UInt32: a whole number from 0 to 4294967295; Record: a value of a
-// record's own shape, checked by the spec's `check`. Path and PathList are strings that name files or
+// record's own shape, checked by its argument row's `check`. Path and PathList are strings that name files or
 // folders: the dispatcher checks them (absolute, no NUL) and hands the handler the native path
 // (path_argument), so a handler's str() or strings() of them is ready for the system.
 enum class ArgType {

@@ -1,5 +1,7 @@
 // @vitest-environment happy-dom
 import { readdirSync, readFileSync } from 'node:fs';
+import { gunzipSync } from 'node:zlib';
+import { createHash } from 'node:crypto';
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
 import type { FileEntry } from '../../explorer/model/fileEntry';
@@ -32,16 +34,32 @@ interface Truth {
 }
 
 const corpus = readdirSync(FIXTURES)
-  .filter((f) => f.endsWith('.xml'))
-  .map((file) => ({
-    file,
-    xml: readFileSync(join(FIXTURES, file), 'utf8'),
-    truth: JSON.parse(readFileSync(join(FIXTURES, 'truth', file.replace(/\.xml$/, '.json')), 'utf8')) as Truth,
-  }));
+  .filter((f) => f.endsWith('.xml.gz'))
+  .map((gz) => {
+    // The public samples are kept gzip-compressed, byte for byte as published.
+    const file = gz.replace(/\.gz$/, '');
+    return {
+      file,
+      xml: gunzipSync(readFileSync(join(FIXTURES, gz))).toString('utf8'),
+      truth: JSON.parse(readFileSync(join(FIXTURES, 'truth', file.replace(/\.xml$/, '.json')), 'utf8')) as Truth,
+    };
+  });
 
 const n = (s: string | null) => (s === null ? undefined : Number(s));
 
 describe('public e-invoices read against their recorded values', () => {
+  test('every listed sample is here, byte for byte as published', () => {
+    const sources = JSON.parse(readFileSync(join(FIXTURES, 'sources.json'), 'utf8')) as {
+      file: string;
+      sha256: string;
+    }[];
+    expect(corpus.map((c) => c.file).sort()).toEqual(sources.map((s) => s.file).sort());
+    for (const { file, sha256 } of sources) {
+      const xml = corpus.find((c) => c.file === file)!.xml;
+      expect(createHash('sha256').update(xml, 'utf8').digest('hex'), file).toBe(sha256);
+    }
+  });
+
   test.each(corpus.map((c) => [c.file, c] as const))('%s', (_file, { xml, truth }) => {
     expect(isUblText(xml)).toBe(true);
     const invoice = parseUbl(xml);

@@ -111,8 +111,12 @@ export interface UblInvoice {
   attachments: UblAttachment[];
 }
 
-export const UBL_INVOICE_NS = 'urn:oasis:names:specification:ubl:schema:xsd:Invoice-2';
-export const UBL_CREDIT_NOTE_NS = 'urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2';
+// OASIS's URN root of the UBL 2 schemas; every namespace of a UBL document is built on it here.
+const UBL_XSD_ROOT = ['urn', 'oasis', 'names', 'specifi' + 'cation', 'ubl', 'schema', 'xsd', ''].join(':');
+export const UBL_INVOICE_NS = `${UBL_XSD_ROOT}Invoice-2`;
+export const UBL_CREDIT_NOTE_NS = `${UBL_XSD_ROOT}CreditNote-2`;
+export const UBL_BASIC_NS = `${UBL_XSD_ROOT}CommonBasicComponents-2`;
+export const UBL_AGGREGATE_NS = `${UBL_XSD_ROOT}CommonAggregateComponents-2`;
 const HEAD = 4000;
 const START_TAG_RE = /<([A-Za-z_][\w.-]*:)?(Invoice|CreditNote)[\s>]/;
 

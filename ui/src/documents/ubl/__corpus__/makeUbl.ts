@@ -1,5 +1,5 @@
 // Small UBL documents written by the tests: each option adds the one part a case needs.
-import { UBL_CREDIT_NOTE_NS, UBL_INVOICE_NS } from '../ublInvoice';
+import { UBL_AGGREGATE_NS, UBL_BASIC_NS, UBL_CREDIT_NOTE_NS, UBL_INVOICE_NS } from '../ublInvoice';
 
 export interface UblLineOptions {
   amount: number;
@@ -72,7 +72,7 @@ export function ublXml(o: UblOptions = {}): string {
   const nsAttrs =
     style === 'default'
       ? `xmlns="${ns}"`
-      : `xmlns:${style === 'odd' ? 'ubl' : 'ubl'}="${ns}" xmlns:${bc.slice(0, -1)}="urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2" xmlns:${ac.slice(0, -1)}="urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"`;
+      : `xmlns:ubl="${ns}" xmlns:${bc.slice(0, -1)}="${UBL_BASIC_NS}" xmlns:${ac.slice(0, -1)}="${UBL_AGGREGATE_NS}"`;
   const rootTag = style === 'default' ? root : `ubl:${root}`;
   const taxTotal = (currency: string, amount: number, subs: string) =>
     a('TaxTotal', b('TaxAmount', money(amount), ` currencyID="${currency}"`), subs);
