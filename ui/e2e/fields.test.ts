@@ -1,5 +1,6 @@
 // Recognised document data against the real program: the data columns fill when the user asks to read
 // the folder, and the data panel shows each file's fields or the Dutch reason it has none.
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -182,5 +183,18 @@ describe('recognised data', () => {
     expect(readdirSync(join(dir, '..')).includes('bijlage.pdf')).toBe(false);
     await expect.poll(() => row('_bijlage.pdf').count()).toBe(1);
     await page.screenshot({ path: join(shots, 'e-invoice.png') });
+  });
+
+  test('a read e-invoice converts to a PDF beside it, with its attachment appended', async () => {
+    await row('e-factuur.xml').click();
+    await expect.poll(() => seen(panel()), { timeout: 30_000 }).toContain('Drukwerk folders');
+    await row('e-factuur.xml').click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Converteren naar' }).click();
+    await page.getByRole('menuitem', { name: /^PDF/ }).click();
+    await expect.poll(() => existsSync(join(dir, 'e-factuur.pdf')), { timeout: 30_000 }).toBe(true);
+    // qpdf, a reader of its own: the invoice page and the attached one-page PDF.
+    const pages = spawnSync('qpdf', ['--show-npages', join(dir, 'e-factuur.pdf')]);
+    expect(pages.stdout.toString().trim()).toBe('2');
+    await expect.poll(() => row('e-factuur.pdf').count()).toBe(1);
   });
 });

@@ -2,9 +2,10 @@
 import type { DocumentConverters } from './services';
 import { convertImagesToPdf } from './imagesToPdf';
 import { convertPdfToJpg } from './pdfToJpg';
+import { convertUblToPdf } from './ubl/ublPdf';
 
 export const windowConverters: DocumentConverters = {
   convertImagesToPdf: (files, options) => convertImagesToPdf(files, options),
   convertPdfToJpg: (file) => convertPdfToJpg(file),
-  convertUblToPdf: () => Promise.reject(new Error('E-facturen omzetten naar PDF is nog niet beschikbaar')),
+  convertUblToPdf: (file) => convertUblToPdf(file),
 };

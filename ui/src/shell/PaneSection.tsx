@@ -10,7 +10,7 @@ import {
 } from '../explorer/model/location';
 import { SearchBar } from '../search/SearchBar';
 import { readIntoIndex } from '../search/contentReading';
-import { conversionOffers } from '../documents/services';
+import { conversionOffers, recognisedKind } from '../documents/services';
 import { inheritedFolderMarking, folderMarking } from '../vat/folderMarkings';
 import { FileContextMenu, type OpenWithHandlers } from './FileContextMenu';
 import { contextMenu, type MenuActions } from './contextMenuModel';
@@ -185,8 +185,7 @@ export function PaneSection(p: PaneSectionProps) {
                 location: x.location,
                 canFavorite: !!x.location && x.location !== PC,
                 clipboardCount,
-                // Until e-invoices and auditfiles are recognised here, offers go by name and kind alone.
-                offers: entries.length > 0 ? conversionOffers(entries, () => null) : [],
+                offers: entries.length > 0 ? conversionOffers(entries, recognisedKind) : [],
                 isFavorite: p.menu.isFavorite,
                 markingOf: folderMarking,
                 inheritedMarking: inheritedFolderMarking,
