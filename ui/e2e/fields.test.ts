@@ -185,7 +185,7 @@ describe('recognised data', () => {
     await page.screenshot({ path: join(shots, 'e-invoice.png') });
   });
 
-  test('a read e-invoice converts to a PDF beside it, with its attachment appended', async () => {
+  test('a read e-invoice converts to a PDF beside it, with its attachment appended, that opens in the preview', async () => {
     await row('e-factuur.xml').click();
     await expect.poll(() => seen(panel()), { timeout: 30_000 }).toContain('Drukwerk folders');
     await row('e-factuur.xml').click({ button: 'right' });
@@ -196,5 +196,10 @@ describe('recognised data', () => {
     const pages = spawnSync('qpdf', ['--show-npages', join(dir, 'e-factuur.pdf')]);
     expect(pages.stdout.toString().trim()).toBe('2');
     await expect.poll(() => row('e-factuur.pdf').count()).toBe(1);
+    // The new PDF opens in the preview with the invoice's own text.
+    await row('e-factuur.pdf').click();
+    await expect
+      .poll(() => seen(panel().locator('.textLayer').first()), { timeout: 30_000 })
+      .toContain('Drukwerk folders');
   });
 });
