@@ -10,7 +10,7 @@ export default defineConfig({
     assetsDir: 'assets',
     sourcemap: false,
     rollupOptions: {
-      input: { index: 'index.html' },
+      input: { index: 'index.html', auditfileViewer: 'auditfile-viewer.html' },
       // Radix marks its modules "use client"; that directive means nothing in a single-page bundle.
       onwarn(warning, warn) {
         if (warning.code !== 'MODULE_LEVEL_DIRECTIVE') warn(warning);

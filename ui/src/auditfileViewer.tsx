@@ -1,0 +1,29 @@
+// The stand-alone auditfile page: the viewer on its own, for a plain browser, with the window's toasts.
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import * as Tooltip from '@radix-ui/react-tooltip';
+import { copyText } from './shell/copyText';
+import { ToastProvider, useToast } from './shell/toasts';
+import './shell/styles.css';
+import { auditfileClient } from './bookkeeping/auditfile/client';
+import { AuditfilePage } from './bookkeeping/auditfile/page/AuditfilePage';
+import { auditfileExample } from './bookkeeping/auditfile/page/readChosenFile';
+
+const client = auditfileClient();
+
+function Page() {
+  const show = useToast();
+  return (
+    <AuditfilePage client={client} example={auditfileExample()} copy={(text, label) => copyText(text, label, show)} />
+  );
+}
+
+createRoot(document.getElementById('root')!).render(
+  <StrictMode>
+    <Tooltip.Provider delayDuration={500} skipDelayDuration={200}>
+      <ToastProvider>
+        <Page />
+      </ToastProvider>
+    </Tooltip.Provider>
+  </StrictMode>,
+);
