@@ -119,6 +119,15 @@ describe('fields for a file', () => {
     if (r.fields) expect(s.index).toHaveBeenCalledWith(file, r.fields, null);
   });
 
+  test('an MT940 file is read as a statement', async () => {
+    const bank = fields({ source: 'bank', isStatement: true, totalAmount: 12 });
+    const s = sources({ bankFields: vi.fn(async () => bank) });
+    const file = entry('maart.sta', { kind: 'bank' });
+    expect((await createFieldsPipeline(s).fieldsForFile(file)).fields).toBe(bank);
+    expect(s.ublFields).not.toHaveBeenCalled();
+    expect(s.index).toHaveBeenCalledWith(file, bank, null);
+  });
+
   test('a UBL reader that throws lets the bank test run', async () => {
     const bank = fields({ isStatement: true });
     const s = sources({

@@ -79,6 +79,11 @@ export function createFieldsPipeline(sources: PipelineSources): FieldsPipeline {
       }
       return { fields: null, skipped: NOT_UBL_TEXT };
     }
+    if (file.path && file.kind === 'bank') {
+      const fields = await sources.bankFields(file);
+      if (fields) sources.index(file, fields, null);
+      return { fields };
+    }
     return { fields: null };
   }
 

@@ -16,6 +16,7 @@ import { isPossibleUbl } from '../services';
 import { readUbl } from '../ubl/readUbl';
 import { ublFields } from '../ubl/ublFields';
 import { bankXmlFields } from './bankXml';
+import { statementFields } from '../../bookkeeping/bank/statementFields';
 import type { LiveSources } from './liveFields';
 import { pdfErrorText } from './pdfErrors';
 import { pdfText, sharedPdfText, TEXT_PAGES } from './pdfText';
@@ -92,7 +93,7 @@ export const windowPipeline = createFieldsPipeline({
     const invoice = await readUbl(file);
     return invoice ? ublFields(invoice) : null;
   },
-  bankFields: (file) => bankXmlFields(file),
+  bankFields: async (file) => (await statementFields(file)) ?? bankXmlFields(file),
   index: indexDocumentFields,
 });
 

@@ -19,6 +19,7 @@ const QuickTools = lazy(() => import('./QuickTools').then((m) => ({ default: m.Q
 const ReportPreview = lazy(() =>
   import('../../bookkeeping/auditfile/viewer/ReportPreview').then((m) => ({ default: m.ReportPreview })),
 );
+const BankPreview = lazy(() => import('../../bookkeeping/bank/BankPreview').then((m) => ({ default: m.BankPreview })));
 
 export interface PreviewPanelProps {
   open: boolean;
@@ -71,7 +72,13 @@ export function PreviewPanel(p: PreviewPanelProps) {
               <ReportPreview
                 file={p.file}
                 copy={p.onCopy}
-                fallback={<PreviewFrame file={p.file} onOpen={() => p.onOpenFile(p.file!)} onNotify={p.onNotify} />}
+                fallback={
+                  <BankPreview
+                    file={p.file}
+                    onCopy={p.onCopy}
+                    fallback={<PreviewFrame file={p.file} onOpen={() => p.onOpenFile(p.file!)} onNotify={p.onNotify} />}
+                  />
+                }
               />
               {isFolderLike(p.file) ? null : (
                 <QuickTools

@@ -8,12 +8,14 @@ export function SearchField({
   value,
   onChange,
   placeholder,
+  label = placeholder,
   onArrowDown,
   inputRef,
 }: {
   value: string;
   onChange: (value: string) => void;
   placeholder: string;
+  label?: string;
   onArrowDown: () => void;
   inputRef: React.RefObject<HTMLInputElement | null>;
 }) {
@@ -40,8 +42,8 @@ export function SearchField({
         onChange={(e) => onChange(e.target.value)}
         onKeyDown={onKeyDown}
         placeholder={placeholder}
-        aria-label={placeholder}
-        className="w-full rounded-md border border-line bg-surface py-1 pl-7 pr-7 text-sm text-fg placeholder:text-fg-subtle"
+        aria-label={label}
+        className="w-full rounded-md border border-line bg-surface py-1 pl-7 pr-7 text-sm text-fg placeholder:text-fg-subtle [&::-webkit-search-cancel-button]:hidden"
       />
       {value ? (
         <button

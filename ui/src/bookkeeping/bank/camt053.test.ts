@@ -1,0 +1,94 @@
+// @vitest-environment happy-dom
+import { describe, expect, test } from 'vitest';
+import { parseCamt053Text } from './camt053';
+
+const NS = 'urn:iso:std:iso:20022:tech:xsd:camt.053.001.02';
+
+function camt(statementBody: string): string {
+  return `<?xml version='1.0' encoding='UTF-8'?><Document xmlns="${NS}"><BkToCstmrStmt><Stmt>${statementBody}</Stmt></BkToCstmrStmt></Document>`;
+}
+
+const bal = (code: string, amount: string, ind = 'CRDT', date = '2024-01-01') =>
+  `<Bal><Tp><CdOrPrtry><Cd>${code}</Cd></CdOrPrtry></Tp><Amt Ccy="EUR">${amount}</Amt><CdtDbtInd>${ind}</CdtDbtInd><Dt><Dt>${date}</Dt></Dt></Bal>`;
+
+const entry = (ind: string, reversal: string, details = '', extra = '') =>
+  `<Ntry><Amt Ccy="EUR">10.00</Amt><CdtDbtInd>${ind}</CdtDbtInd><RvslInd>${reversal}</RvslInd>${extra}` +
+  `<BookgDt><DtTm>2024-01-05T10:00:00</DtTm></BookgDt><AcctSvcrRef>SVC1</AcctSvcrRef>` +
+  `<AddtlNtryInf>Extra info</AddtlNtryInf>${details}</Ntry>`;
+
+const parties =
+  '<RltdPties><Dbtr><Nm>Betaler BV</Nm></Dbtr><DbtrAcct><Id><IBAN>NL91ABNA0417164300</IBAN></Id></DbtrAcct>' +
+  '<Cdtr><Pty><Nm>Ontvanger NV</Nm></Pty></Cdtr><CdtrAcct><Id><IBAN>NL04RABO0200112244</IBAN></Id></CdtrAcct></RltdPties>';
+
+describe('CAMT.053', () => {
+  test('the first of PRCD and OPBD is the opening balance; account, owner and number', () => {
+    const file = parseCamt053Text(
+      camt(
+        '<Id>S1</Id><ElctrncSeqNb>7</ElctrncSeqNb><Acct><Id><Othr><Id>123456789</Id></Othr></Id><Ownr><Nm>Bakker</Nm></Ownr></Acct>' +
+          bal('PRCD', '5.00', 'DBIT', '2023-12-31') +
+          bal('OPBD', '9.00') +
+          bal('CLBD', '15.00', 'CRDT', '2024-01-31'),
+      ),
+    );
+    expect(file.statements[0]).toMatchObject({
+      account: '123456789',
+      owner: 'Bakker',
+      number: '7',
+      currency: 'EUR',
+      opening: { date: '2023-12-31', amount: -5, currency: 'EUR' },
+      closing: { date: '2024-01-31', amount: 15 },
+    });
+  });
+
+  test.each([
+    ['CRDT', 'false', 'Betaler BV', 'NL91ABNA0417164300', 10],
+    ['CRDT', 'true', 'Ontvanger NV', 'NL04RABO0200112244', 10],
+    ['DBIT', 'false', 'Ontvanger NV', 'NL04RABO0200112244', -10],
+    ['DBIT', 'true', 'Betaler BV', 'NL91ABNA0417164300', -10],
+  ])('%s reversal %s reads the other party as %s', (ind, reversal, name, iban, amount) => {
+    const [tx] = parseCamt053Text(camt(entry(ind, reversal, `<NtryDtls><TxDtls>${parties}</TxDtls></NtryDtls>`)))
+      .statements[0].transactions;
+    expect(tx).toMatchObject({ id: '0-0-0', counterparty: name, counterIban: iban, amount, bookingDate: '2024-01-05' });
+    // One detail without an amount of its own takes the entry's; no texts: the entry's information.
+    expect(tx).toMatchObject({ description: 'Extra info', reference: 'SVC1' });
+  });
+
+  test('a pending entry without details, bank codes and several details with their own texts', () => {
+    const several =
+      '<NtryDtls><TxDtls><Refs><EndToEndId>E2E-1</EndToEndId></Refs><AmtDtls><TxAmt><Amt Ccy="EUR">4.00</Amt></TxAmt></AmtDtls>' +
+      '<RmtInf><Ustrd> factuur </Ustrd><Ustrd>2024-0012</Ustrd></RmtInf></TxDtls>' +
+      '<TxDtls><Refs><EndToEndId>NOTPROVIDED</EndToEndId></Refs><RmtInf><Strd><CdtrRefInf><Ref>3123456787031001</Ref></CdtrRefInf></Strd></RmtInf></TxDtls>' +
+      '</NtryDtls>';
+    const file = parseCamt053Text(
+      camt(
+        entry(
+          'DBIT',
+          'false',
+          '',
+          '<Sts>PDNG</Sts><BkTxCd><Domn><Cd>PMNT</Cd><Fmly><Cd>RCDT</Cd><SubFmlyCd>ESCT</SubFmlyCd></Fmly></Domn></BkTxCd>',
+        ) + entry('DBIT', 'false', several),
+      ),
+    );
+    const [pending, first, second] = file.statements[0].transactions;
+    expect(pending).toMatchObject({
+      id: '0-0',
+      amount: -10,
+      code: 'PMNT/RCDT/ESCT',
+      description: 'Extra info',
+      reference: 'SVC1',
+    });
+    expect(first).toMatchObject({ id: '0-1-0', amount: -4, description: 'factuur 2024-0012', reference: 'E2E-1' });
+    // A second detail without an amount of its own counts 0: the entry's amount belongs to all of them.
+    expect(second).toMatchObject({
+      id: '0-1-1',
+      amount: -0,
+      paymentReference: '3123456787031001',
+      description: 'Betalingskenmerk 3123456787031001',
+      reference: 'SVC1',
+    });
+  });
+
+  test('invalid XML throws', () => {
+    expect(() => parseCamt053Text('<Document><BkToCstmrStmt><Stmt></Document>')).toThrow('Ongeldige XML');
+  });
+});
