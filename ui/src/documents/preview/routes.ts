@@ -17,7 +17,7 @@ export function previewRoute(file: FileEntry): PreviewRoute {
   if (file.kind === 'image') return 'image';
   // A possible e-invoice; the view falls back to the text when it is none.
   if (file.kind !== 'bank' && isPossibleUbl(file)) return 'ubl';
-  // Bank files are text; until their own statement view exists they are shown as such.
+  // Bank files that are no readable statement are shown as their text.
   if (file.extension === 'csv' || file.kind === 'text' || file.kind === 'bank') return 'text';
   return 'none';
 }
