@@ -82,7 +82,7 @@ const panel = (): Locator => page.getByRole('complementary', { name: 'Voorbeeld 
 
 async function select(name: string): Promise<void> {
   await page.locator('[role=option]', { has: page.getByText(name, { exact: true }) }).click();
-  await expect.poll(() => panel().locator('header').textContent()).toContain(name);
+  await expect.poll(() => panel().locator('header').first().textContent()).toContain(name);
 }
 
 /** The colour at a point of the first image in the panel, as the page drew it. */
@@ -193,11 +193,13 @@ describe('the preview panel', () => {
     expect(await panel().locator('thead th').allTextContents()).toEqual(['', 'A', 'B']);
   });
 
-  test('an e-invoice and a bank statement show their content', async () => {
+  test('an e-invoice shows its content, a bank statement its transactions', async () => {
     await select('e-factuur.xml');
     await expect.poll(() => panel().locator('pre').textContent()).toContain('<cbc:ID>INV-2026-0007</cbc:ID>');
     await select('afschrift.sta');
-    await expect.poll(() => panel().locator('pre').textContent()).toContain(':25:NL12RABO0123456789EUR');
+    const statement = panel().getByRole('region', { name: 'Bankafschrift' });
+    await expect.poll(() => statement.locator('header').textContent()).toContain('NL12 RABO 0123 4567 89');
+    expect(await statement.getByRole('list', { name: 'Transacties' }).textContent()).toContain('Bakkerij de Graaf');
   });
 
   test('the panel closes from its header, opens from the toolbar, and keeps a dragged width', async () => {
