@@ -28,12 +28,18 @@ EnumOutcome enumerate_dir(const std::string& folder, const EnumOptions& options,
     }
     const char* name = d->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    if (name[0] == '.' && options.skip_hidden) continue;
+    // Reset everything but the name's buffer, which the next name reuses.
+    std::string buffer = std::move(info.name);
     info = DirEntryInfo{};
-    info.hidden = name[0] == '.';
-    if (info.hidden && options.skip_hidden) continue;
+    info.name = std::move(buffer);
     info.name.assign(name);
+    info.hidden = name[0] == '.';
     struct stat st;
-    if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!options.read_metadata && d->d_type != DT_UNKNOWN) {
+      info.is_link = d->d_type == DT_LNK;
+      info.is_dir = d->d_type == DT_DIR;
+    } else if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
       info.has_metadata = true;
       info.is_link = S_ISLNK(st.st_mode);
       info.is_dir = S_ISDIR(st.st_mode);

@@ -25,6 +25,9 @@ struct DirEntryInfo {
 struct EnumOptions {
   bool skip_hidden = true;
   bool follow_links_for_dir = true;  // one extra stat per link to learn whether it leads to a folder
+  // false: only the type the folder record gives (a stat only when it gives none); has_metadata stays
+  // false for the others.
+  bool read_metadata = true;
 };
 
 struct EnumOutcome {

@@ -49,6 +49,17 @@ TEST(DirEnum, HiddenLinksAndStop) {
   EXPECT_TRUE(hidden_seen);
   EXPECT_FALSE(link_is_dir);
 
+  // Types only: the kinds from the folder records (a file system without them gets a stat instead).
+  EnumOptions types;
+  types.read_metadata = false;
+  types.follow_links_for_dir = false;
+  std::set<std::string> kinds;
+  enumerate_dir(dir.path(), types, [&](const DirEntryInfo& e) {
+    kinds.insert(e.name + (e.is_dir ? "/" : "") + (e.is_link ? "@" : ""));
+    return true;
+  });
+  EXPECT_EQ(kinds, (std::set<std::string>{"a", "d/", "l@"}));
+
   int visits = 0;
   enumerate_dir(dir.path(), {}, [&](const DirEntryInfo&) { return ++visits < 1; });
   EXPECT_EQ(visits, 1);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/unicode.hpp"
+#include "explorer/search/search_scan.hpp"
 #include "explorer/status_store.hpp"
 
 namespace od::explorer {
@@ -101,7 +102,7 @@ bool term_matches(std::string_view term, const ScanEntry& entry) {
     case TermKind::Prefix:
       return name.starts_with(core_of(term));
     case TermKind::Path:
-      return std::string_view(entry.relative).find(term) != std::string_view::npos;
+      return entry.relative.find(term) != std::string_view::npos;
     case TermKind::Substring:
       return name.find(term) != std::string_view::npos;
   }
@@ -115,40 +116,75 @@ SearchCriteria prepare_criteria(const SearchQuery& q) {
   return c;
 }
 
-EntryVerdict entry_test(const ScanEntry& e, const SearchCriteria& c, const StatusStore* statuses) {
-  const EntryVerdict rejected;
+namespace {
+
+bool needs_metadata(const SearchCriteria& c) {
+  return c.modified_from || c.modified_to || c.min_size || c.max_size;
+}
+
+// Everything but the size and the time.
+bool name_test(const ScanEntry& e, const SearchCriteria& c) {
   if (e.is_dir) {
-    if (c.files_only || (!c.folders && c.terms.empty()) || !c.extensions.empty()) return rejected;
+    if (c.files_only || (!c.folders && c.terms.empty()) || !c.extensions.empty()) return false;
   } else if (!c.extensions.empty() &&
              std::find(c.extensions.begin(), c.extensions.end(), e.extension) == c.extensions.end()) {
-    return rejected;
+    return false;
   }
   for (const auto& t : c.terms)
-    if (!term_matches(t, e)) return rejected;
+    if (!term_matches(t, e)) return false;
   for (const auto& t : c.exclude)
-    if (term_matches(t, e)) return rejected;
-  if (c.modified_from && (!e.modified_ms || *e.modified_ms < *c.modified_from)) return rejected;
-  if (c.modified_to && (!e.modified_ms || *e.modified_ms > *c.modified_to)) return rejected;
-  if (c.min_size && e.size < *c.min_size) return rejected;
-  if (c.max_size && e.size > *c.max_size) return rejected;
+    if (term_matches(t, e)) return false;
+  return true;
+}
+
+bool metadata_test(const ScanEntry& e, const SearchCriteria& c) {
+  if (c.modified_from && (!e.modified_ms || *e.modified_ms < *c.modified_from)) return false;
+  if (c.modified_to && (!e.modified_ms || *e.modified_ms > *c.modified_to)) return false;
+  if (c.min_size && e.size < *c.min_size) return false;
+  if (c.max_size && e.size > *c.max_size) return false;
+  return true;
+}
+
+EntryVerdict status_test(const ScanEntry& e, const SearchCriteria& c, const StatusStore* statuses) {
   std::optional<std::string> status;
   if (!e.is_dir && statuses) status = statuses->status_for_path(e.path);
   if (c.status) {
-    if (*c.status == "geen" ? status.has_value() : status != *c.status) return rejected;
+    if (*c.status == "geen" ? status.has_value() : status != *c.status) return {};
   }
   return {true, std::move(status)};
 }
 
-CollectedHits collect_hits(const std::vector<ScanEntry>& scan, const SearchCriteria& c,
-                           const StatusStore* statuses) {
+}  // namespace
+
+EntryVerdict entry_test(const ScanEntry& e, const SearchCriteria& c, const StatusStore* statuses) {
+  if (!name_test(e, c)) return {};
+  if (needs_metadata(c) && (!read_entry_metadata(e) || !metadata_test(e, c))) return {};
+  return status_test(e, c, statuses);
+}
+
+CollectedHits collect_hits(const ScanList& scan, const SearchCriteria& c, const StatusStore* statuses) {
+  const bool filter_on_metadata = needs_metadata(c);
+  if (filter_on_metadata) {
+    // Size and time of every candidate are needed: read the unread ones on several threads first.
+    std::vector<const ScanEntry*> unread;
+    for (const auto& e : scan)
+      if (e.metadata.value.load(std::memory_order_acquire) == Metadata::Unread && name_test(e, c))
+        unread.push_back(&e);
+    read_entries_metadata(unread);
+  }
   CollectedHits out;
   for (const auto& e : scan) {
-    EntryVerdict v = entry_test(e, c, statuses);
+    if (!name_test(e, c)) continue;
+    // Only the listed hits need their size and time when the query does not ask about them.
+    const bool listed = out.hits.size() < c.limit;
+    if ((filter_on_metadata || listed) && !read_entry_metadata(e)) continue;
+    if (filter_on_metadata && !metadata_test(e, c)) continue;
+    EntryVerdict v = status_test(e, c, statuses);
     if (!v.accepted) continue;
     ++out.total;
-    if (out.hits.size() < c.limit)
-      out.hits.push_back({std::string(after_last_separator(e.path)), e.path, e.is_dir, e.size, e.modified_ms,
-                          std::move(v.status), std::nullopt});
+    if (listed)
+      out.hits.push_back({std::string(after_last_separator(e.path)), std::string(e.path), e.is_dir, e.size,
+                          e.modified_ms, std::move(v.status), std::nullopt});
   }
   return out;
 }

@@ -47,7 +47,8 @@ struct CollectedHits {
   std::uint64_t total = 0;     // every accepted entry
 };
 
-CollectedHits collect_hits(const std::vector<ScanEntry>& scan, const SearchCriteria& criteria,
-                           const StatusStore* statuses);
+// Reads the size and time of the entries that need them (see read_entry_metadata): every candidate when
+// the query filters on them, else only the listed hits.
+CollectedHits collect_hits(const ScanList& scan, const SearchCriteria& criteria, const StatusStore* statuses);
 
 }  // namespace od::explorer

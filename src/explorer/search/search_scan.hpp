@@ -1,4 +1,4 @@
-// The search scan: a parallel walk of a folder tree into one flat, shared list of ScanEntry records, and
+// The search scan: a parallel walk of a folder tree into one shared list of ScanEntry records, and
 // the process-wide cache that keeps a few recent scans so refined queries only filter.
 #pragma once
 #include <chrono>
@@ -19,7 +19,7 @@
 namespace od::explorer {
 
 struct Scan {
-  std::shared_ptr<const std::vector<ScanEntry>> entries;
+  std::shared_ptr<const ScanList> entries;
   bool truncated = false;
 };
 
@@ -34,6 +34,13 @@ struct ScanSettings {
   std::size_t cap = kScanEntryCap;
   unsigned threads = 0;  // 0: from the processor count
 };
+
+// Reads the size and time of an entry the walk left unread, once, safely from any thread. False when the
+// entry is gone or is no longer the kind of entry the walk saw (such an entry is no hit).
+bool read_entry_metadata(const ScanEntry& entry);
+
+// The same for many entries at once, on several threads.
+void read_entries_metadata(const std::vector<const ScanEntry*>& entries);
 
 // Walker threads for a reported processor count: 0 gives 4, otherwise 2 to 8.
 unsigned walker_count(unsigned reported_processors);

@@ -164,6 +164,46 @@ TEST(SearchFiles, ClearSearchCacheMakesTheNextSearchRescan) {
   clear_search_cache();
 }
 
+// The walk reads names and types only; sizes and times are read when a search first needs them.
+TEST(SearchFiles, SizeAndTimeAreReadWhenFirstNeeded) {
+  TempDir dir;
+  dir.write("data/groot.pdf", "12345");
+  dir.write("data/weg.pdf", "1");
+  dir.write("data/link.pdf", "1");
+  for (int i = 0; i < 3000; ++i) dir.write("data/veel/f" + std::to_string(i) + ".txt", "12");
+  SearchCache cache;
+  ASSERT_TRUE(search_files(query(dir / "data", {"niets"}), nullptr, cache));
+
+  // Changed after the scan: gone, replaced by a link, grown. Only what is still a plain file is a hit.
+  ASSERT_EQ(::unlink((dir / "data/weg.pdf").c_str()), 0);
+  ASSERT_EQ(::unlink((dir / "data/link.pdf").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "data/groot.pdf").c_str(), (dir / "data/link.pdf").c_str()), 0);
+  dir.write("data/groot.pdf", "1234567");
+  auto q = query(dir / "data", {"*.pdf"});
+  q.fresh = false;
+  auto listed = search_files(q, nullptr, cache);
+  ASSERT_TRUE(listed) << listed.error();
+  ASSERT_EQ(listed->hits.size(), 1u);
+  EXPECT_EQ(listed->hits[0].path, dir / "data/groot.pdf");
+  EXPECT_EQ(listed->hits[0].size, 7u);
+  EXPECT_TRUE(listed->hits[0].modified_ms);
+
+  // A size filter reads every candidate (on several threads when there are many).
+  struct Case {
+    std::uint64_t min_size;
+    std::uint64_t total;
+  } cases[] = {{2, 3001}, {3, 1}, {8, 0}};
+  for (const auto& c : cases) {
+    auto by_size = query(dir / "data", {});
+    by_size.fresh = false;
+    by_size.min_size = c.min_size;
+    auto r = search_files(by_size, nullptr, cache);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->total, c.total) << c.min_size;
+    for (const auto& h : r->hits) EXPECT_GE(h.size, c.min_size) << h.path;
+  }
+}
+
 std::string search_as_nobody(const std::string& root) {
   return test::run_as_nobody([&] {
     SearchCache cache;

@@ -2,17 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <string>
+
 #include "explorer/status_store.hpp"
 
 namespace od::explorer {
 namespace {
 
+// Scan entries only point at their texts; the texts of the test entries live here.
+std::string_view keep(std::string text) {
+  static std::deque<std::string> texts;
+  return texts.emplace_back(std::move(text));
+}
+
 ScanEntry file(std::string name, std::string relative = "", std::uint64_t size = 10,
                std::optional<std::uint64_t> modified = 1000) {
   ScanEntry e;
-  e.name = std::move(name);
-  e.relative = relative.empty() ? e.name : std::move(relative);
-  e.path = "/root/" + e.relative;
+  e.name = keep(std::move(name));
+  e.relative = relative.empty() ? e.name : keep(std::move(relative));
+  e.path = keep("/root/" + std::string(e.relative));
   const auto dot = e.name.rfind('.');
   if (dot != std::string::npos && dot + 1 < e.name.size()) e.extension = e.name.substr(dot + 1);
   e.size = size;
@@ -23,7 +32,7 @@ ScanEntry file(std::string name, std::string relative = "", std::uint64_t size =
 ScanEntry folder(std::string name) {
   ScanEntry e = file(std::move(name));
   e.is_dir = true;
-  e.extension.clear();
+  e.extension = {};
   e.size = 0;
   return e;
 }

@@ -10,7 +10,9 @@
 #include <set>
 #include <stdexcept>
 
+#include "common/paths.hpp"
 #include "common/temp_dir.hpp"
+#include "common/unicode.hpp"
 #include "explorer/search/search_files.hpp"
 
 namespace od::explorer {
@@ -173,6 +175,36 @@ TEST(SearchScan, FailingWalkerEndsTheScanAndLeavesTheCache) {
   }
 }
 
+// The walk builds each entry's texts from its folder's; they must be what the path functions give for the
+// whole path, for every kind of name and for the root "/" too.
+TEST(SearchScan, EntryTextsAreThoseOfTheWholePath) {
+  const std::vector<std::string> names = {
+      "Factuur.PDF",   "ÉTÉ 2026.Pdf", "afschrift\xFF.xml", "\xEE\xBE\x80 privé.txt", "İstanbul.pdf",
+      "geen-extensie", "punt.",        "ΣΟΦΙΑΣ.doc"};
+  for (const std::string root : {"/r", "/"}) {
+    FakeTree tree;
+    const std::string sub = root == "/" ? "/Sub É" : root + "/Sub É";
+    for (const auto& n : names) {
+      tree.folders[root].push_back({n, false});
+      tree.folders[sub].push_back({n, false});
+    }
+    tree.folders[root].push_back({"Sub É", true});
+    SearchCache cache;
+    auto scan = search_scan_task(root, true, cache, {tree.lister(), kScanEntryCap, 2});
+    ASSERT_TRUE(scan) << scan.error();
+    ASSERT_EQ(scan->entries->size(), 2 * names.size() + 1);
+    const std::size_t prefix = (root == "/" ? 0 : root.size()) + 1;
+    for (const auto& e : *scan->entries) {
+      const std::string native = path_from_text(e.path);
+      const std::string raw_name = native.substr(native.rfind('/') + 1);
+      EXPECT_EQ(e.path, display_path(native)) << e.path;
+      EXPECT_EQ(e.name, to_lower(lossy_utf8(raw_name))) << e.path;
+      EXPECT_EQ(e.relative, scan_relative(e.path, prefix)) << e.path;
+      EXPECT_EQ(e.extension, e.is_dir ? "" : scan_extension(e.name)) << e.path;
+    }
+  }
+}
+
 TEST(SearchScan, EveryEntryOnceWhateverTheThreadCount) {
   FakeTree tree;
   std::set<std::string> expected;
@@ -196,7 +228,7 @@ TEST(SearchScan, EveryEntryOnceWhateverTheThreadCount) {
     auto scan = search_scan_task("/r", false, cache, {tree.lister(), kScanEntryCap, threads});
     ASSERT_TRUE(scan);
     std::set<std::string> seen;
-    for (const auto& e : *scan->entries) EXPECT_TRUE(seen.insert(e.path).second) << e.path;
+    for (const auto& e : *scan->entries) EXPECT_TRUE(seen.insert(std::string(e.path)).second) << e.path;
     EXPECT_EQ(seen, expected) << threads;
   }
 }
