@@ -185,9 +185,8 @@ describe('recognised data', () => {
     await page.screenshot({ path: join(shots, 'e-invoice.png') });
   });
 
-  test('a read e-invoice converts to a PDF beside it, with its attachment appended, that opens in the preview', async () => {
-    await row('e-factuur.xml').click();
-    await expect.poll(() => seen(panel()), { timeout: 30_000 }).toContain('Drukwerk folders');
+  test('an e-invoice converts from its menu to a PDF beside it, with its attachment appended, that opens in the preview', async () => {
+    // The menu reads the selected XML file to know it is an e-invoice.
     await row('e-factuur.xml').click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Converteren naar' }).click();
     await page.getByRole('menuitem', { name: /^PDF/ }).click();

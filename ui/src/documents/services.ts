@@ -119,17 +119,6 @@ export function isOfficeFile(file: Pick<FileEntry, 'extension'>): boolean {
 /** The recognised kind of a file, as the document reading found it. */
 export type RecognisedKind = 'UBL' | 'XAF40' | 'XAF' | 'MT940' | 'CAMT.053' | null | undefined;
 
-let recognisedKindOf: (file: FileEntry) => RecognisedKind = () => null;
-
-/** The document readers register what they recognised, so the offers follow the content, not the name. */
-export function provideRecognisedKind(kindOf: (file: FileEntry) => RecognisedKind): void {
-  recognisedKindOf = kindOf;
-}
-
-export function recognisedKind(file: FileEntry): RecognisedKind {
-  return recognisedKindOf(file);
-}
-
 function targetsFor(file: FileEntry, kind: RecognisedKind): ConvertTarget[] {
   if (file.kind === 'folder' || file.kind === 'drive') return [];
   const ext = file.extension;

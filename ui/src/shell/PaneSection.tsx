@@ -10,7 +10,8 @@ import {
 } from '../explorer/model/location';
 import { SearchBar } from '../search/SearchBar';
 import { readIntoIndex } from '../search/contentReading';
-import { conversionOffers, recognisedKind } from '../documents/services';
+import { conversionOffers } from '../documents/services';
+import { useUblFiles } from '../documents/ubl/ublFiles';
 import { inheritedFolderMarking, folderMarking } from '../vat/folderMarkings';
 import { FileContextMenu, type OpenWithHandlers } from './FileContextMenu';
 import { contextMenu, type MenuActions } from './contextMenuModel';
@@ -81,6 +82,8 @@ export interface PaneSectionProps {
 
 export function PaneSection(p: PaneSectionProps) {
   const x = p.pane.explorer;
+  // E-invoices in the selection get the PDF offer of the context menu.
+  const ublIds = useUblFiles(x.selectedFiles);
   const crumbs = x.location ? breadcrumbs(x.location, p.driveLabels) : [];
   const search = x.location ? parseSearchLocation(x.location) : null;
   const labelFor = (l: string | null) => locationLabel(l, p.driveLabels) ?? 'Nieuw tabblad';
@@ -185,7 +188,7 @@ export function PaneSection(p: PaneSectionProps) {
                 location: x.location,
                 canFavorite: !!x.location && x.location !== PC,
                 clipboardCount,
-                offers: entries.length > 0 ? conversionOffers(entries, recognisedKind) : [],
+                offers: entries.length > 0 ? conversionOffers(entries, (f) => (ublIds.has(f.id) ? 'UBL' : null)) : [],
                 isFavorite: p.menu.isFavorite,
                 markingOf: folderMarking,
                 inheritedMarking: inheritedFolderMarking,

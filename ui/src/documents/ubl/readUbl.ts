@@ -3,7 +3,7 @@
 import { FifoPromiseCache } from '../../common/fifoPromiseCache';
 import type { FileEntry } from '../../explorer/model/fileEntry';
 import { readFileText } from '../../explorer/model/fileContents';
-import { isPossibleUbl, provideRecognisedKind, UBL_SIZE_LIMIT } from '../services';
+import { isPossibleUbl, UBL_SIZE_LIMIT } from '../services';
 import { fileKey } from '../pipeline/fieldsPipeline';
 import { isUblText, parseUbl, UBL_CREDIT_NOTE_NS, UBL_INVOICE_NS, type UblInvoice } from './ublInvoice';
 
@@ -13,29 +13,17 @@ const HEAD_BYTES = 8192;
 
 export type ReadText = (file: FileEntry, limit: number) => Promise<string>;
 
-const KNOWN_LIMIT = 5000;
-
 export function createUblReader(read: ReadText = (file, limit) => readFileText(file, limit)) {
   const cache = new FifoPromiseCache<UblInvoice | null>(12, { evictOnReject: true });
-  // Files read as e-invoices in this window, oldest first, so a menu can offer what fits them.
-  const known = new Set<string>();
-  async function readUbl(file: FileEntry): Promise<UblInvoice | null> {
+  return async function readUbl(file: FileEntry): Promise<UblInvoice | null> {
     if (!isPossibleUbl(file) || !file.path) return null;
-    const key = fileKey(file);
-    const invoice = await cache.get(key, async () => {
+    return cache.get(fileKey(file), async () => {
       const head = (await read(file, HEAD_BYTES)).slice(0, HEAD_CHARS);
       if (!head.includes(UBL_INVOICE_NS) && !head.includes(UBL_CREDIT_NOTE_NS)) return null;
       const text = await read(file, UBL_SIZE_LIMIT);
       return isUblText(text) ? parseUbl(text) : null;
     });
-    if (invoice) {
-      known.add(key);
-      if (known.size > KNOWN_LIMIT) known.delete(known.values().next().value!);
-    }
-    return invoice;
-  }
-  return Object.assign(readUbl, { isKnownUbl: (file: FileEntry) => known.has(fileKey(file)) });
+  };
 }
 
 export const readUbl = createUblReader();
-provideRecognisedKind((file) => (readUbl.isKnownUbl(file) ? 'UBL' : null));
