@@ -84,7 +84,7 @@ describe('the command palette', () => {
       await palette()
         .getByRole('group')
         .evaluateAll((gs) => gs.map((g) => g.getAttribute('aria-label'))),
-    ).toEqual(['Bestand', 'Status', 'Navigatie', 'Weergave']);
+    ).toEqual(['Quick-tools', 'Bestand', 'Status', 'Navigatie', 'Weergave']);
     await page.keyboard.type('map nieuw');
     await expect.poll(() => palette().getByRole('option').first().textContent()).toBe('Nieuwe mapCtrlShiftN');
     await page.keyboard.press('Enter');

@@ -8,7 +8,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { openApp, startBrowser, startProgram, type Running } from './harness';
 import { PDFDocument } from 'pdf-lib';
-import { textPdf } from './files';
+import { drawnPng, textPdf } from './files';
 import { ublXml } from '../src/documents/ubl/__corpus__/makeUbl';
 
 const source = join(__dirname, '..', '..');
@@ -59,12 +59,12 @@ beforeAll(async () => {
   page = await openApp(browser, program);
   await page.setViewportSize({ width: 1600, height: 1000 });
   // A scanned invoice (a PDF of one image, no text layer) and a receipt photographed a quarter turn off.
-  const scan = await drawnPng(SCAN_LINES, 0);
+  const scan = await drawnPng(page, SCAN_LINES, 0);
   const pdf = await PDFDocument.create();
   const image = await pdf.embedPng(scan);
   pdf.addPage([595, 842]).drawImage(image, { x: 0, y: 0, width: 595, height: 842 });
   writeFileSync(join(dir, 'scan-factuur.pdf'), await pdf.save());
-  writeFileSync(join(dir, 'bon-gedraaid.png'), await drawnPng(RECEIPT_LINES, 90));
+  writeFileSync(join(dir, 'bon-gedraaid.png'), await drawnPng(page, RECEIPT_LINES, 90));
   await page.goto(`${program.origin}/?map=${encodeURIComponent(dir)}`);
   await page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
 }, 60_000);
@@ -95,31 +95,6 @@ const RECEIPT_LINES = [
   'Btw 9% 1,65',
   'Totaal 20,00',
 ];
-
-/** Lines of black text on white, drawn by the browser at scanner resolution, turned by `degrees`. */
-async function drawnPng(lines: string[], degrees: 0 | 90): Promise<Buffer> {
-  const base64 = await page.evaluate(
-    async ([lines, degrees]) => {
-      const w = 1240;
-      const h = 1754;
-      const c = document.createElement('canvas');
-      [c.width, c.height] = degrees ? [h, w] : [w, h];
-      const g = c.getContext('2d')!;
-      g.fillStyle = '#fff';
-      g.fillRect(0, 0, c.width, c.height);
-      if (degrees) {
-        g.translate(c.width, 0);
-        g.rotate(Math.PI / 2);
-      }
-      g.fillStyle = '#000';
-      g.font = '40px "DejaVu Sans"';
-      lines.forEach((line, i) => g.fillText(line, 100, 160 + i * 80));
-      return c.toDataURL('image/png').split(',')[1];
-    },
-    [lines, degrees] as const,
-  );
-  return Buffer.from(base64, 'base64');
-}
 
 const row = (name: string): Locator => page.locator('[role=option]', { has: page.getByText(name, { exact: true }) });
 const panel = (): Locator => page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });

@@ -4,6 +4,7 @@ import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { deflateSync } from 'node:zlib';
+import type { Page } from 'playwright-core';
 
 function crc32(bytes: Buffer): number {
   let crc = 0xffffffff;
@@ -131,4 +132,29 @@ export function xlsx(sheet: string, rows: (string | number)[][]): Buffer {
     'xl/_rels/workbook.xml.rels': `<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="${PKG}/relationships"><Relationship Id="rId1" Type="${RELS}/worksheet" Target="worksheets/sheet1.xml"/></Relationships>`,
     'xl/worksheets/sheet1.xml': `<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="${main}"><sheetData>${cells}</sheetData></worksheet>`,
   });
+}
+
+/** Lines of black text on white, drawn by the browser at scanner resolution, turned by `degrees` clockwise. */
+export async function drawnPng(page: Page, lines: string[], degrees: 0 | 90): Promise<Buffer> {
+  const base64 = await page.evaluate(
+    async ([lines, degrees]) => {
+      const w = 1240;
+      const h = 1754;
+      const c = document.createElement('canvas');
+      [c.width, c.height] = degrees ? [h, w] : [w, h];
+      const g = c.getContext('2d')!;
+      g.fillStyle = '#fff';
+      g.fillRect(0, 0, c.width, c.height);
+      if (degrees) {
+        g.translate(c.width, 0);
+        g.rotate(Math.PI / 2);
+      }
+      g.fillStyle = '#000';
+      g.font = '40px "DejaVu Sans"';
+      lines.forEach((line, i) => g.fillText(line, 100, 160 + i * 80));
+      return c.toDataURL('image/png').split(',')[1];
+    },
+    [lines, degrees] as const,
+  );
+  return Buffer.from(base64, 'base64');
 }

@@ -93,6 +93,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
   const [editingAddress, setEditingAddress] = useState<number | null>(null);
+  const [ocrMode, setOcrMode] = useState(false);
 
   // Everything that acts reads the latest panes and the pane active now, never a render's copy.
   const latest = useLatest({ panes, active, dual, sections, view, dataColumns: prefs.dataColumns });
@@ -186,6 +187,10 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     setTheme: theme.setPreference,
     toggleSidebar: () => setSidebarCollapsed((c) => !c),
     togglePreview: () => setPreviewOpen((o) => !o),
+    toggleOcr: () => {
+      setPreviewOpen(true);
+      setOcrMode((on) => !on);
+    },
     toggleDataColumns,
     openPalette: () => setPaletteOpen(true),
     showShortcuts: () => setShortcutsOpen(true),
@@ -296,6 +301,8 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
           onRevealFile={(entry) => void actions.reveal(entry)}
           onCopy={(text, label) => copyText(text, label, show)}
           onNotify={show}
+          ocrMode={ocrMode}
+          onOcrModeChange={setOcrMode}
         />
       </main>
       <TransferToast subscribe={listenTransferProgress} />

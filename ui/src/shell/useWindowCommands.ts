@@ -45,6 +45,7 @@ export interface WindowControls {
   setTheme: (theme: ThemePreference) => void;
   toggleSidebar: () => void;
   togglePreview: () => void;
+  toggleOcr: () => void;
   toggleDataColumns: () => void;
   openPalette: () => void;
   showShortcuts: () => void;
@@ -104,6 +105,7 @@ function commandActions(c: WindowControls): CommandActions {
     toggleSidebar: c.toggleSidebar,
     toggleDataColumns: c.toggleDataColumns,
     togglePreview: c.togglePreview,
+    toggleOcr: c.toggleOcr,
     toggleSort: (key) => explorer().toggleSort(key),
     setView: c.setView,
     setTheme: c.setTheme,

@@ -6,7 +6,8 @@ import { indexDocumentFields } from '../../explorer/state/contentIndex';
 import { loadVatCheck } from '../../vat/vatCheckStore';
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { openPdfDocument, withPdfDocument } from '../pdfDocument';
-import { createOcr, readingText, type OcrReading } from '../ocr/ocrReadings';
+import { readingText, type OcrReading } from '../ocr/ocrReadings';
+import { windowOcr as ocr } from '../ocr/windowOcr';
 import { pageRenderer } from '../ocr/renderPage';
 import { ocrFields } from './ocrFields';
 import { extractDocumentFields } from '../recognition/extract';
@@ -22,8 +23,6 @@ import { pdfErrorText } from './pdfErrors';
 import { pdfText, sharedPdfText, TEXT_PAGES } from './pdfText';
 
 export const NO_PATH_TEXT = 'Bestand heeft geen pad op schijf';
-
-export const ocr = createOcr();
 
 /** OCR of the first pages of a PDF without a text layer; the language is the first page's. */
 async function scannedPdfFields(file: FileEntry, doc: PDFDocumentProxy, today: Date): Promise<DocumentFields | null> {

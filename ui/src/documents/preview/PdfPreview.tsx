@@ -7,6 +7,10 @@ import { fileUrl } from '../../explorer/model/fileContents';
 import { errorText } from '../../explorer/model/errors';
 import { openPdfDocument, pdfjs } from '../pdfDocument';
 import { LoadingNote, WarningNote } from './notes';
+import { windowOcr } from '../ocr/windowOcr';
+import { pageRenderer } from '../ocr/renderPage';
+import { OcrTextLayer } from '../ocr/OcrTextLayer';
+import type { OcrReading } from '../ocr/ocrReadings';
 
 export const PAGE_LIMIT = 40;
 const EAGER_PAGES = 2;
@@ -57,7 +61,14 @@ export function PdfPreview({
   return (
     <div className="flex select-text flex-col items-center gap-3" data-pdf-pages={count}>
       {Array.from({ length: Math.min(count, PAGE_LIMIT) }, (_, i) => (
-        <PdfPageView key={`${key}#${i + 1}`} document={opened.doc} page={i + 1} width={width} quality={quality} />
+        <PdfPageView
+          key={`${key}#${i + 1}`}
+          document={opened.doc}
+          documentKey={key}
+          page={i + 1}
+          width={width}
+          quality={quality}
+        />
       ))}
       {more ? <p className="pb-2 text-sm text-fg-subtle">{more}</p> : null}
     </div>
@@ -66,11 +77,14 @@ export function PdfPreview({
 
 export function PdfPageView({
   document: doc,
+  documentKey,
   page: n,
   width,
   quality,
 }: {
   document: PDFDocumentProxy;
+  /** The document's cache key: a scanned page is read by OCR once under it. */
+  documentKey: string;
   page: number;
   width: number;
   quality: number;
@@ -80,6 +94,7 @@ export function PdfPageView({
   const textRef = useRef<HTMLDivElement>(null);
   const [page, setPage] = useState<PDFPageProxy | null>(null);
   const [near, setNear] = useState(n <= EAGER_PAGES);
+  const [reading, setReading] = useState<OcrReading | null>(null);
 
   useEffect(() => {
     let cancelled = false;
@@ -133,7 +148,14 @@ export function PdfPageView({
         // Marks the page as painted, for tests and measurements.
         boxRef.current?.setAttribute('data-drawn', '');
         const content = await page.getTextContent();
-        if (cancelled || content.items.length === 0) return;
+        if (cancelled) return;
+        if (content.items.length === 0) {
+          // A scanned page: the recognizer's words become its text layer, in the desktop shell only.
+          if (!windowOcr.available()) return;
+          const read = await windowOcr.ocrPdfPage(pageRenderer(doc, n), n, documentKey);
+          if (!cancelled) setReading(read);
+          return;
+        }
         const lib = await pdfjs();
         if (cancelled) return;
         textLayer.replaceChildren();
@@ -148,7 +170,7 @@ export function PdfPageView({
       render?.cancel();
       text?.cancel();
     };
-  }, [page, near, scale, quality]);
+  }, [page, near, scale, quality, doc, n, documentKey]);
 
   const vars = {
     '--scale-factor': String(scale),
@@ -166,6 +188,7 @@ export function PdfPageView({
     >
       <canvas ref={canvasRef} className="absolute inset-0 h-full w-full" />
       <div ref={textRef} className="textLayer" />
+      {reading ? <OcrTextLayer reading={reading} /> : null}
     </div>
   );
 }

@@ -1,6 +1,6 @@
 // The scrollable, zoomable frame in which a file is drawn, with its toolbar; the content is chosen by kind.
 import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { MoveHorizontal, MoveVertical, ZoomIn, ZoomOut } from 'lucide-react';
+import { MoveHorizontal, MoveVertical, ScanText, ZoomIn, ZoomOut } from 'lucide-react';
 import type { FileEntry } from '../../explorer/model/fileEntry';
 import { typeNameOf } from '../../explorer/model/kinds';
 import { updateDisplayPrefs, useDisplayPrefs } from '../displayPrefs';
@@ -12,6 +12,10 @@ import { TextPreview } from './TextPreview';
 import { PdfPreview } from './PdfPreview';
 import { OfficePreview } from './OfficePreview';
 import { UblPreview, type Notice } from '../ubl/UblPreview';
+import { RegionSelector } from '../ocr/RegionSelector';
+import { RegionTextCard } from '../ocr/RegionTextCard';
+import type { RegionFindings } from '../ocr/regionText';
+import { runningInShell } from '../../platform';
 
 function useObservedSize(ref: React.RefObject<HTMLElement | null>): { width: number; height: number } {
   const [size, setSize] = useState({ width: 0, height: 0 });
@@ -28,16 +32,37 @@ function useObservedSize(ref: React.RefObject<HTMLElement | null>): { width: num
   return size;
 }
 
+/** The OCR selection mode: the window holds the flag, the frame draws and ends it. */
+export interface OcrModeProps {
+  ocrMode?: boolean;
+  onOcrModeChange?: (on: boolean) => void;
+  onCopy?: (text: string, label: string) => unknown;
+}
+
+export function ocrModeHint(file: FileEntry, inShell: boolean): string {
+  return file.kind === 'image' && file.path && !inShell
+    ? "Tekstherkenning op foto's werkt in de desktop-app · Esc stopt"
+    : 'Sleep een kader over tekst, bedragen of IBAN · Esc stopt';
+}
+
 export function PreviewFrame({
   file,
   onOpen,
   onNotify,
+  ocrMode = false,
+  onOcrModeChange,
+  onCopy,
 }: {
   file: FileEntry;
   onOpen?: () => void;
   onNotify?: (notice: Notice) => void;
-}) {
+} & OcrModeProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
+  const contentRef = useRef<HTMLDivElement>(null);
+  // A frame's findings belong to the file they were read from.
+  const [region, setRegion] = useState<{ id: string; findings: RegionFindings } | null>(null);
+  const card = ocrMode && region?.id === file.id ? region.findings : null;
+  useOcrEscape(ocrMode, () => (card ? setRegion(null) : onOcrModeChange?.(false)));
   const { width, height } = useObservedSize(scrollRef);
   const { previewFitHeight } = useDisplayPrefs();
   // The zoom stays when another file is shown; the aspect belongs to the file it was reported for.
@@ -58,7 +83,12 @@ export function PreviewFrame({
     <div className="relative min-h-0 flex-1">
       <div ref={scrollRef} className="absolute inset-0 overflow-auto" data-preview-scroll>
         <div className="mx-auto px-4 pb-4 pt-14" style={{ width: `${size.pageWidth + 32}px`, maxWidth: '100%' }}>
-          <div style={{ width: `${size.pageWidth}px`, zoom }} data-preview-content>
+          <div
+            ref={contentRef}
+            className="relative"
+            style={{ width: `${size.pageWidth}px`, zoom }}
+            data-preview-content
+          >
             <PreviewContent
               key={file.id}
               file={file}
@@ -70,6 +100,13 @@ export function PreviewFrame({
               onAspect={(value) => setAspect({ id: file.id, value })}
               maxImageHeight={size.maxImageHeight}
             />
+            {ocrMode && !folderLike ? (
+              <RegionSelector
+                key={file.id}
+                target={contentRef}
+                onResult={(findings) => setRegion({ id: file.id, findings })}
+              />
+            ) : null}
           </div>
         </div>
       </div>
@@ -79,6 +116,19 @@ export function PreviewFrame({
           aria-label="Weergave"
           className="absolute right-3 top-2 flex items-center gap-0.5 rounded-lg border border-line bg-surface p-0.5 shadow-card"
         >
+          {onOcrModeChange ? (
+            <>
+              <ToolButton
+                label={ocrMode ? 'OCR-selectie stoppen' : 'Tekst selecteren (OCR)'}
+                title={`${ocrMode ? 'OCR-selectie stoppen' : 'Tekst selecteren (OCR)'} (Alt+O)`}
+                pressed={ocrMode}
+                onClick={() => onOcrModeChange(!ocrMode)}
+              >
+                <ScanText className="h-4 w-4" />
+              </ToolButton>
+              <span aria-hidden className="mx-0.5 h-5 w-px bg-line" />
+            </>
+          ) : null}
           <ToolButton
             label={previewFitHeight ? 'Passend op breedte' : 'Passend in hoogte: hele pagina in beeld'}
             pressed={previewFitHeight}
@@ -106,18 +156,51 @@ export function PreviewFrame({
           </ToolButton>
         </div>
       )}
+      {card ? (
+        <RegionTextCard
+          findings={card}
+          onClose={() => setRegion(null)}
+          onCopy={(text, label) => void onCopy?.(text, label)}
+        />
+      ) : ocrMode && !folderLike ? (
+        <p
+          role="status"
+          className="pointer-events-none absolute inset-x-0 bottom-3 mx-auto w-fit rounded-full bg-fg/80 px-3 py-1 text-xs text-surface shadow-card"
+        >
+          {ocrModeHint(file, runningInShell())}
+        </p>
+      ) : null}
     </div>
   );
 }
 
+/** While the mode is on, Escape is the mode's before anything else, except inside a dialog. */
+function useOcrEscape(on: boolean, onEscape: () => void) {
+  const latest = useRef(onEscape);
+  latest.current = onEscape;
+  useEffect(() => {
+    if (!on) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape' || (e.target instanceof Element && e.target.closest('[role=dialog]'))) return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      latest.current();
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [on]);
+}
+
 function ToolButton({
   label,
+  title,
   pressed,
   disabled,
   onClick,
   children,
 }: {
   label: string;
+  title?: string;
   pressed?: boolean;
   disabled?: boolean;
   onClick: () => void;
@@ -127,7 +210,7 @@ function ToolButton({
     <button
       type="button"
       aria-label={label}
-      title={label}
+      title={title ?? label}
       aria-pressed={pressed}
       disabled={disabled}
       onClick={onClick}

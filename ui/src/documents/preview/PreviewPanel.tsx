@@ -36,6 +36,9 @@ export interface PreviewPanelProps {
   onNotify?: (notice: Notice) => void;
   selectedFiles: readonly FileEntry[];
   onConvertToPdf: (images: FileEntry[], choice: ImagesToPdfChoice) => Promise<void>;
+  /** The text selection on the preview, held by the window. */
+  ocrMode?: boolean;
+  onOcrModeChange?: (on: boolean) => void;
 }
 
 export function PreviewPanel(p: PreviewPanelProps) {
@@ -76,7 +79,16 @@ export function PreviewPanel(p: PreviewPanelProps) {
                   <BankPreview
                     file={p.file}
                     onCopy={p.onCopy}
-                    fallback={<PreviewFrame file={p.file} onOpen={() => p.onOpenFile(p.file!)} onNotify={p.onNotify} />}
+                    fallback={
+                      <PreviewFrame
+                        file={p.file}
+                        onOpen={() => p.onOpenFile(p.file!)}
+                        onNotify={p.onNotify}
+                        ocrMode={p.ocrMode}
+                        onOcrModeChange={p.onOcrModeChange}
+                        onCopy={p.onCopy}
+                      />
+                    }
                   />
                 }
               />

@@ -5,7 +5,14 @@ import { commandState } from './testState';
 
 test('the overview: the list keys first, then each group with its shortcut commands in list order', () => {
   const sections = shortcutSections(buildCommandList(commandState({ tabs: { on: false, count: 1 } })));
-  expect(sections.map((s) => s.title)).toEqual(['Bestandslijst', 'Bestand', 'Status', 'Navigatie', 'Weergave']);
+  expect(sections.map((s) => s.title)).toEqual([
+    'Bestandslijst',
+    'Quick-tools',
+    'Bestand',
+    'Status',
+    'Navigatie',
+    'Weergave',
+  ]);
   expect(sections[0].rows[3]).toEqual({ keys: ['Spatie'], label: 'Selectie aan/uit' });
   const nav = sections.find((s) => s.title === 'Navigatie')!.rows;
   expect(nav.slice(0, 2)).toEqual([

@@ -30,6 +30,7 @@ import {
   Pencil,
   Plus,
   RotateCw,
+  ScanText,
   Scissors,
   Search,
   SquareArrowOutUpRight,
@@ -108,6 +109,8 @@ export interface CommandActions {
   toggleSidebar: () => void;
   toggleDataColumns: () => void;
   togglePreview: () => void;
+  /** Flips the text selection on the preview, opening the preview when it is closed. */
+  toggleOcr: () => void;
   toggleSort: (key: SortKey) => void;
   setView: (mode: ViewModeId) => void;
   setTheme: (theme: ThemePreference) => void;
@@ -681,8 +684,31 @@ function viewCommands(s: CommandState): Command[] {
 }
 
 /** The whole list, in the order keys match in and the palette keeps. */
+function quickToolCommands(s: CommandState): Command[] {
+  const { focused } = s;
+  return [
+    {
+      id: 'ocr',
+      label: 'Tekst selecteren op preview (OCR)',
+      group: 'Quick-tools',
+      icon: ScanText,
+      hotkeys: [hotkeyMap.ocr],
+      keywords: ['ocr', 'scan', 'kader', 'herkennen', 'kopieer'],
+      disabledReason: firstReason(!focused && NO_FILE, focused && isFolderLike(focused) && IS_FOLDER),
+      run: s.actions.toggleOcr,
+    },
+  ];
+}
+
 export function buildCommandList(s: CommandState): Command[] {
-  return [...fileCommands(s), ...statusCommands(s), ...navigationCommands(s), ...layoutCommands(s), ...viewCommands(s)];
+  return [
+    ...quickToolCommands(s),
+    ...fileCommands(s),
+    ...statusCommands(s),
+    ...navigationCommands(s),
+    ...layoutCommands(s),
+    ...viewCommands(s),
+  ];
 }
 
 /** The favourite target: a focused folder-like entry with a target, else the location shown; never "pc:". */

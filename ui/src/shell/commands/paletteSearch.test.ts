@@ -47,12 +47,12 @@ describe('palette search', () => {
 
   test('an empty query lists every shown command by group, in list order, without files', () => {
     const groups = paletteSearch('', commands, files);
-    expect(groups.map((g) => g.title)).toEqual(['Bestand', 'Status', 'Navigatie', 'Weergave']);
+    expect(groups.map((g) => g.title)).toEqual(['Quick-tools', 'Bestand', 'Status', 'Navigatie', 'Weergave']);
     const ids = groups.flatMap((g) => g.items.map((i) => (i.kind === 'command' ? i.command.id : i.file.name)));
     expect(ids).not.toContain('palette');
-    expect(ids.slice(0, 3)).toEqual(['open', 'open-with', 'new-folder']);
+    expect(ids.slice(0, 4)).toEqual(['ocr', 'open', 'open-with', 'new-folder']);
     // The pane transfers are file commands, listed with the other Bestand commands.
-    expect(groups[0].items.map((i) => i.kind === 'command' && i.command.id).slice(-2)).toEqual([
+    expect(groups[1].items.map((i) => i.kind === 'command' && i.command.id).slice(-2)).toEqual([
       'copy-to-other-pane',
       'move-to-other-pane',
     ]);
