@@ -4,6 +4,7 @@
 #include "platform/spawn.hpp"
 #include "shell/app.hpp"
 #include "shell/command_table.hpp"
+#include "shell/drag_out.hpp"
 
 namespace od::shell {
 namespace {
@@ -48,6 +49,14 @@ std::vector<CommandRow> service_commands(App& app) {
        Kind::Inline,
        {{"url", ArgType::String}},
        [](const CommandContext&, const Args& a) { return open_url(a.str("url")); }},
+      // Answers when the drag has ended, so it waits on the blocking pool; the paths are checked like
+      // every path argument.
+      {"plugin:drag|start_drag",
+       Kind::Blocking,
+       {{"item", ArgType::PathList}, {"image", ArgType::String}},
+       [&app](const CommandContext& ctx, const Args& a) {
+         return start_file_drag(app.host(), ctx.window, a.strings("item"), a.str("image"));
+       }},
   };
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "common/base64.hpp"
 #include "shell/build_settings.hpp"
 
 namespace od::shell {
@@ -156,35 +157,6 @@ bool url_in_scope(std::string_view url) {
     return url.substr(colon).starts_with("://") && url.size() > colon + 3;
   return false;
 }
-
-namespace {
-
-std::optional<std::string> base64_decode(std::string_view in) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  std::string out;
-  int bits = 0, acc = 0;
-  for (char c : in) {
-    if (c == '=' || c == '\n' || c == '\r' || c == ' ') continue;
-    int v = value(c);
-    if (v < 0) return std::nullopt;
-    acc = (acc << 6) | v;
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xff);
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 std::optional<std::string> decode_update_pubkey(std::string_view setting) {
   auto file = base64_decode(setting);

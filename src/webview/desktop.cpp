@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "common/json.hpp"
+#include "common/paths.hpp"
 #include "platform/app_dirs.hpp"
 #include "platform/clipboard.hpp"
 #include "webview/router.hpp"
@@ -49,27 +51,114 @@ struct WindowData {
   std::string label;
   GtkWindow* window;
   WebKitWebView* view;
-  // Files dragged in from another program: the page hears of them as "drag-drop" notifications.
+  // Files dragged over the window (from another program, or our own drag out): the page hears of them as
+  // "drag-drop" notifications.
   bool drag_inside = false;
+  bool drag_internal = false;  // the drag is our own drag out of this window
   bool drop_pending = false;
   guint pending_leave = 0;
   int drop_x = 0;
   int drop_y = 0;
 };
 
-// A drag from another program that offers files; our own drags stay with the page.
-bool is_external_file_drag(GdkDragContext* context) {
-  if (gtk_drag_get_source_widget(context) != nullptr) return false;
+// The drag of files out of a window that is running now; at most one at a time.
+struct DragOut {
+  GtkWidget* source = nullptr;  // the web view it started on
+  GdkDragContext* context = nullptr;
+  std::string uris;  // text/uri-list
+  std::optional<std::string> error;
+  std::function<void(Result<void>)> done;
+};
+
+DragOut* g_drag_out = nullptr;  // main thread only
+
+// Why a drag that ran did not reach a target; none for a drop, a drop on nothing and a cancel.
+std::optional<std::string> drag_failure_text(GtkDragResult result) {
+  switch (result) {
+    case GTK_DRAG_RESULT_TIMEOUT_EXPIRED:
+      return "Het andere programma nam de bestanden niet op tijd aan";
+    case GTK_DRAG_RESULT_GRAB_BROKEN:
+      return "Een ander programma onderbrak het slepen";
+    case GTK_DRAG_RESULT_ERROR:
+      return "Het systeem kon de bestanden niet overdragen";
+    default:
+      return std::nullopt;
+  }
+}
+
+// The source side of the drag out: only the context it started answers.
+void on_drag_data_get(GtkWidget* widget, GdkDragContext* context, GtkSelectionData* data, guint, guint,
+                      gpointer) {
+  if (!g_drag_out || context != g_drag_out->context) return;
+  gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
+                         reinterpret_cast<const guchar*>(g_drag_out->uris.data()),
+                         static_cast<gint>(g_drag_out->uris.size()));
+  g_signal_stop_emission_by_name(widget, "drag-data-get");
+}
+
+gboolean on_drag_failed(GtkWidget*, GdkDragContext* context, GtkDragResult result, gpointer) {
+  if (g_drag_out && context == g_drag_out->context) g_drag_out->error = drag_failure_text(result);
+  return FALSE;
+}
+
+// GTK ends every drag it began with this signal, a failed one too.
+void on_drag_end(GtkWidget*, GdkDragContext* context, gpointer) {
+  if (!g_drag_out || context != g_drag_out->context) return;
+  std::unique_ptr<DragOut> ended(g_drag_out);
+  g_drag_out = nullptr;
+  g_object_unref(ended->context);
+  if (ended->error) ended->done(fail(*ended->error));
+  else ended->done(ok());
+}
+
+// The page's drag image, or none when GDK cannot read it.
+GdkPixbuf* png_pixbuf(const std::string& png) {
+  if (png.empty()) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (!loader) return nullptr;
+  GdkPixbuf* pixbuf = nullptr;
+  const bool read = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(),
+                                            nullptr) != FALSE;
+  if (gdk_pixbuf_loader_close(loader, nullptr) && read) pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+  if (pixbuf) g_object_ref(pixbuf);
+  g_object_unref(loader);
+  return pixbuf;
+}
+
+// Whether the first mouse button is down now: a drag out carries on the press that began it.
+bool button_held(GtkWidget* widget) {
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!pointer || !window) return false;
+  GdkModifierType mask{};
+  gdk_window_get_device_position(window, pointer, nullptr, nullptr, &mask);
+  return (mask & GDK_BUTTON1_MASK) != 0;
+}
+
+bool offers_uri_list(GdkDragContext* context) {
   const GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
   for (GList* t = gdk_drag_context_list_targets(context); t; t = t->next)
     if (GDK_POINTER_TO_ATOM(t->data) == uri_list) return true;
   return false;
 }
 
+// Files from another program, or our own drag out while it passes over a window. Other drags made
+// inside a page (text, images) stay with the page.
+bool is_file_drag(GdkDragContext* context) {
+  GtkWidget* source = gtk_drag_get_source_widget(context);
+  if (source) return g_drag_out && source == g_drag_out->source;
+  return offers_uri_list(context);
+}
+
 // To the one window's page; positions in physical pixels, as the page divides them by its pixel ratio.
+// "internal" marks our own drag out coming back over the window it started from.
 void notify_drag(WindowData* w, std::string_view type, int x, int y, const std::vector<std::string>& paths) {
   const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(w->view)));
-  Json payload = {{"type", type}, {"x", x * scale}, {"y", y * scale}, {"paths", paths}};
+  Json texts = Json::array();
+  for (const auto& p : paths) texts.push_back(display_path(p));
+  Json payload = {
+      {"type", type}, {"x", x * scale}, {"y", y * scale}, {"paths", texts}, {"internal", w->drag_internal}};
   std::string script =
       "window.__orvaldeDispatch && window.__orvaldeDispatch(\"drag-drop\", " + payload.dump() + ");";
   webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
@@ -83,8 +172,9 @@ void cancel_pending_leave(WindowData* w) {
 
 gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer user) {
   auto* w = static_cast<WindowData*>(user);
-  if (!is_external_file_drag(context)) return FALSE;
+  if (!is_file_drag(context)) return FALSE;
   cancel_pending_leave(w);
+  w->drag_internal = gtk_drag_get_source_widget(context) == GTK_WIDGET(w->view);
   notify_drag(w, w->drag_inside ? "over" : "enter", x, y, {});
   w->drag_inside = true;
   gdk_drag_status(context, GDK_ACTION_COPY, time);
@@ -111,8 +201,9 @@ void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer user) {
 
 gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer user) {
   auto* w = static_cast<WindowData*>(user);
-  if (!is_external_file_drag(context)) return FALSE;
+  if (!is_file_drag(context)) return FALSE;
   cancel_pending_leave(w);
+  w->drag_internal = gtk_drag_get_source_widget(context) == GTK_WIDGET(w->view);
   w->drop_pending = true;
   w->drop_x = x;
   w->drop_y = y;
@@ -203,6 +294,9 @@ class DesktopHost final : public Host {
     g_signal_connect(view, "drag-leave", G_CALLBACK(on_drag_leave), data);
     g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), data);
     g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), data);
+    g_signal_connect(view, "drag-data-get", G_CALLBACK(on_drag_data_get), nullptr);
+    g_signal_connect(view, "drag-failed", G_CALLBACK(on_drag_failed), nullptr);
+    g_signal_connect(view, "drag-end", G_CALLBACK(on_drag_end), nullptr);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     webkit_web_view_load_uri(view, (std::string(kOrigin) + spec.url).c_str());
     gtk_widget_show_all(GTK_WIDGET(window));
@@ -260,6 +354,30 @@ class DesktopHost final : public Host {
   void* native_window(const std::string& label) override {
     auto it = windows_.find(label);
     return it == windows_.end() ? nullptr : it->second->window;
+  }
+
+  void start_file_drag(const std::string& label, std::vector<std::string> paths, std::string png,
+                       std::function<void(Result<void>)> done) override {
+    if (g_drag_out) return done(fail("Er worden al bestanden gesleept"));
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return done(fail("Venster niet gevonden"));
+    GtkWidget* view = GTK_WIDGET(it->second->view);
+    // Released before the request got here: there is nothing left to drag.
+    if (!button_held(view)) return done(ok());
+    GtkTargetEntry entry{const_cast<gchar*>("text/uri-list"), 0, 0};
+    GtkTargetList* targets = gtk_target_list_new(&entry, 1);
+    GdkDragContext* context =
+        gtk_drag_begin_with_coordinates(view, targets, GDK_ACTION_COPY, 1, nullptr, -1, -1);
+    gtk_target_list_unref(targets);
+    if (!context) return done(fail("Het slepen kon niet beginnen"));
+    g_object_ref(context);
+    if (GdkPixbuf* image = png_pixbuf(png)) {
+      gtk_drag_set_icon_pixbuf(context, image, 0, 0);
+      g_object_unref(image);
+    } else {
+      gtk_drag_set_icon_default(context);
+    }
+    g_drag_out = new DragOut{view, context, platform::uri_list(paths), std::nullopt, std::move(done)};
   }
 
  private:

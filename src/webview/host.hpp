@@ -50,6 +50,15 @@ class Host : public EventSink {
   virtual std::string transport() const = 0;
   // The native window behind a label (GtkWindow*), or null where there is none. Main thread only.
   virtual void* native_window(const std::string& label) { return nullptr; }
+  // A system drag of files out of a window (copy only), with a PNG as its image (empty: the default
+  // one). `done` is called once, when the drag has ended; an error only when it could not run. Main
+  // thread only. A page served to a browser cannot hand real files to another program.
+  virtual void start_file_drag(const std::string& label, std::vector<std::string> paths, std::string png,
+                               std::function<void(Result<void>)> done) {
+    done(
+        fail("Bestanden naar een ander programma slepen kan alleen in het programmavenster, niet in de "
+             "browser"));
+  }
 };
 
 }  // namespace od::webview

@@ -29,6 +29,29 @@ TEST(ClipboardFormats, WriteAndReadFileLists) {
   EXPECT_EQ(back.paths, std::vector<std::string>{"/x/y.pdf"});
 }
 
+// Other programs read the names back byte for byte, also names that are not UTF-8 and names holding the
+// characters a URI gives a meaning to.
+TEST(ClipboardFormats, UriListsEscapeEveryByteThatIsNotPlainAndReadBackExactly) {
+  struct Case {
+    std::string path;
+    std::string uri;
+  };
+  const Case cases[] = {
+      {"/d/factuur \xff\xfe.pdf", "file:///d/factuur%20%FF%FE.pdf"},
+      {"/d/100% #3?.pdf", "file:///d/100%25%20%233%3F.pdf"},
+      {"/d/regel\neen\r.pdf", "file:///d/regel%0Aeen%0D.pdf"},
+      {"/d/\xe2\x82\xac 12,50 (kopie).pdf", "file:///d/%E2%82%AC%2012,50%20(kopie).pdf"},
+  };
+  std::vector<std::string> paths;
+  std::string expected;
+  for (const auto& c : cases) {
+    paths.push_back(c.path);
+    expected += c.uri + "\r\n";
+  }
+  EXPECT_EQ(uri_list(paths), expected);
+  EXPECT_EQ(parse_copied_files(expected, false).paths, paths);
+}
+
 TEST(ClipboardFormats, OnlyFileUrisOfThisMachineArePaths) {
   struct Case {
     const char* body;

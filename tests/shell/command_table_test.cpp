@@ -7,29 +7,20 @@
 #include <set>
 
 #include "shell/app.hpp"
+#include "shell/test_host.hpp"
 
 namespace od::shell {
 namespace {
 
 // Windows by label; titles are recorded.
-class TitleHost final : public webview::Host {
+class TitleHost final : public testing::TestHost {
  public:
-  void post(std::function<void()> fn) override { fn(); }
-  Result<void> open_window(const webview::WindowSpec&) override { return ok(); }
-  std::vector<webview::WindowState> windows() override { return {}; }
   bool has_window(const std::string& label) override { return label == "main"; }
   bool set_title(const std::string& label, const std::string& title) override {
     if (label != "main") return false;
     titles.push_back(title);
     return true;
   }
-  int run(std::function<void()> ready) override {
-    ready();
-    return 0;
-  }
-  void quit(int) override {}
-  std::string transport() const override { return "test"; }
-  void emit(std::string_view, const Json&) override {}
 
   std::vector<std::string> titles;
 };
@@ -92,6 +83,11 @@ TEST(ShellServices, AnswerThroughTheDispatcherWithTheWindowPermissions) {
        {{"url", "file:///etc/passwd"}},
        nullptr,
        "Dit adres mag niet worden geopend: file:///etc/passwd"},
+      {"plugin:drag|start_drag",
+       "main",
+       {{"item", {"/data/a.pdf"}}, {"image", ""}, {"options", {{"mode", "copy"}}}},
+       nullptr,
+       "Bestanden naar een ander programma slepen kan alleen in het programmavenster, niet in de browser"},
       {"list_dir", "hulp", {{"path", "/"}}, nullptr, "Geen toegang voor dit venster"},
       {"list_dirs", "main", Json::object(), nullptr, "Command list_dirs not found"},
   };

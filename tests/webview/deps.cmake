@@ -14,3 +14,9 @@ add_test(NAME DesktopSmoke.WindowSecondStartAndExit
          COMMAND "${CMAKE_SOURCE_DIR}/tests/webview/desktop_smoke.sh" $<TARGET_FILE:orvalde> $<TARGET_FILE:x11_close>
                  $<TARGET_FILE:drag_source>)
 set_tests_properties(DesktopSmoke.WindowSecondStartAndExit PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+add_executable(drop_target "${CMAKE_SOURCE_DIR}/tests/webview/tools/drop_target.cpp")
+target_link_libraries(drop_target PRIVATE PkgConfig::OD_GTK_T)
+set_target_properties(drop_target PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+add_test(NAME DesktopSmoke.DragOutReachesAnotherProgram
+         COMMAND "${CMAKE_SOURCE_DIR}/tests/webview/drag_out_smoke.sh" $<TARGET_FILE:orvalde> $<TARGET_FILE:drop_target>)
+set_tests_properties(DesktopSmoke.DragOutReachesAnotherProgram PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)

@@ -7,21 +7,12 @@ binary=$1
 closer=$2
 drag_source=${3:-}
 work=$(mktemp -d)
-source_pid=""
+source_pid="" xvfb_pid="" app_pid=""
 trap 'kill $xvfb_pid 2>/dev/null || true; kill $app_pid 2>/dev/null || true; [ -n "$source_pid" ] && kill $source_pid 2>/dev/null; rm -rf "$work"' EXIT
 
-# Xvfb picks a free display itself and names it once it takes connections: a number chosen here could
-# be taken by another run of this test between the look and the start, and the two would share a screen.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
-
-export HOME=$work XDG_RUNTIME_DIR=$work/run ASAN_OPTIONS=detect_leaks=0
-unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME WAYLAND_DISPLAY
-mkdir -m 700 "$work/run"
-mkdir -p "$work/Downloads"
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb "$work" 1600x1000x24 || { echo "Xvfb did not start"; exit 1; }
+use_private_home "$work"
 echo "%PDF-1.4" >"$work/Downloads/factuur.pdf"
 "$binary" >"$work/out" 2>"$work/err" &
 app_pid=$!
@@ -51,13 +42,7 @@ done
 [ "$painted" = yes ] || { echo "the window stayed blank"; cat "$work/err"; exit 1; }
 
 # The root started in Downloads and named the window after it.
-title=""
-for _ in $(seq 240); do
-  title=$(xdotool getwindowname "$main" 2>/dev/null || true)
-  [ "$title" = "Downloads · Orvalde" ] && break
-  sleep 0.25
-done
-[ "$title" = "Downloads · Orvalde" ] || { echo "window title: '$title'"; cat "$work/err"; exit 1; }
+wait_title "$main" "Downloads · Orvalde" || { cat "$work/err"; exit 1; }
 if [ -n "${OD_SMOKE_SHOT:-}" ]; then
   sleep 1
   import -window "$main" "$OD_SMOKE_SHOT" 2>/dev/null || cp "$work/shot.png" "$OD_SMOKE_SHOT"

@@ -10,6 +10,7 @@
 #include "rates/refresh.hpp"
 #include "shell/app.hpp"
 #include "shell/setup.hpp"
+#include "shell/test_host.hpp"
 
 namespace od::shell {
 namespace {
@@ -19,19 +20,8 @@ using rates::testing::Reply;
 using rates::testing::TempDir;
 
 // A window host without windows: answers nothing itself and records the events it is asked to send.
-class QuietHost final : public webview::Host {
+class QuietHost final : public shell::testing::TestHost {
  public:
-  void post(std::function<void()> fn) override { fn(); }
-  Result<void> open_window(const webview::WindowSpec&) override { return ok(); }
-  std::vector<webview::WindowState> windows() override { return {}; }
-  bool has_window(const std::string&) override { return false; }
-  bool set_title(const std::string&, const std::string&) override { return false; }
-  int run(std::function<void()> ready) override {
-    ready();
-    return 0;
-  }
-  void quit(int) override {}
-  std::string transport() const override { return "test"; }
   void emit(std::string_view event, const Json& payload) override { events.emit(event, payload); }
 
   rates::testing::CountingEvents events;
