@@ -1,5 +1,6 @@
 // Dragging files inside the window: between the two panes (moved on one file system, copied to
-// another), onto a side-bar folder, and a folder onto its own subfolder (refused).
+// another), onto a side-bar folder, and a folder onto its own subfolder (refused); and out of a page
+// served to a browser, which cannot hand files to another program.
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -128,5 +129,22 @@ describe('dragging files inside the window', () => {
     expect(list(join(root, 'Inbox'))).toEqual(['Sub', 'b.pdf']);
     expect(list(join(root, 'Inbox', 'Sub'))).toEqual([]);
     await expect.poll(() => rows('Rechterpaneel')).toEqual(['Favoriet', 'Geboekt', 'Inbox']);
+  });
+
+  test('a file dragged out of the browser page says why it cannot go, and stays', async () => {
+    const a = (await row('Linkerpaneel', 'b.pdf').boundingBox())!;
+    await page.mouse.move(a.x + 24, a.y + a.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(a.x + 40, a.y + a.height / 2, { steps: 4 });
+    await page.mouse.move(-10, a.y + a.height / 2, { steps: 8 });
+    await release();
+    await expect
+      .poll(() =>
+        toast(
+          'Slepen mislukt: Bestanden naar een ander programma slepen kan alleen in het programmavenster, niet in de browser',
+        ).count(),
+      )
+      .toBe(1);
+    expect(list(join(root, 'Inbox'))).toEqual(['Sub', 'b.pdf']);
   });
 });

@@ -124,7 +124,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     [fs, show],
   );
 
-  const startRowDrag = useRowDrag({ pane: paneAt, actions, show });
+  const rowDrag = useRowDrag({ pane: paneAt, actions, show });
   useFirstPaneStart(panes[0], { inShell, onStarted: () => focusList(0) });
   useDualPaneStart(dual, panes[0].explorer.location, panes[1]);
   const activeLocation = panes[active].explorer.location;
@@ -139,6 +139,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     activate: setActiveIndex,
     refuse: show,
     copy: (i, paths) => void actions.copyInto(i, paths),
+    internal: rowDrag.dragOutEvent,
   });
   const focusSearch = (i: number) =>
     requestAnimationFrame(() =>
@@ -263,7 +264,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
               navHotkeys={navHotkeys}
               onOpen={(entry) => void actions.open(entry)}
               menu={paneMenu(i)}
-              onDragStart={(index, list, pointerId) => startRowDrag(i, index, list, pointerId)}
+              onDragStart={(index, list, pointerId) => rowDrag.start(i, index, list, pointerId)}
               favorite={
                 i === active && favoriteTarget
                   ? {

@@ -58,9 +58,16 @@ describe('overlay and drop', () => {
   test.each([
     [
       { type: 'drop', x: 1, y: 2, paths: ['/a', 3] },
-      { type: 'drop', x: 1, y: 2, paths: ['/a'] },
+      { type: 'drop', x: 1, y: 2, paths: ['/a'], internal: false },
     ],
-    [{ type: 'leave' }, { type: 'leave', x: 0, y: 0, paths: [] }],
+    [
+      { type: 'over', x: 5, y: 6, paths: [], internal: true },
+      { type: 'over', x: 5, y: 6, paths: [], internal: true },
+    ],
+    [
+      { type: 'leave', internal: 'ja' },
+      { type: 'leave', x: 0, y: 0, paths: [], internal: false },
+    ],
     [{ type: 'zweven' }, null],
     ['drop', null],
   ])('event %j', (payload, event) => {

@@ -57,6 +57,8 @@ export interface DragDropEvent {
   x: number;
   y: number;
   paths: string[];
+  /** Our own drag out of this window, back over it: an internal drag, not files from elsewhere. */
+  internal: boolean;
 }
 
 export function parseDragDropEvent(payload: unknown): DragDropEvent | null {
@@ -66,5 +68,5 @@ export function parseDragDropEvent(payload: unknown): DragDropEvent | null {
   const x = typeof o.x === 'number' ? o.x : 0;
   const y = typeof o.y === 'number' ? o.y : 0;
   const paths = Array.isArray(o.paths) ? o.paths.filter((p): p is string => typeof p === 'string') : [];
-  return { type: o.type, x, y, paths };
+  return { type: o.type, x, y, paths, internal: o.internal === true };
 }

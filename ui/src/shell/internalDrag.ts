@@ -20,6 +20,33 @@ export interface InternalDragOptions {
 
 export const DRAG_LABEL_OFFSET = { x: 14, y: 16 } as const;
 
+export interface DropCandidate {
+  target: string;
+  el: Element;
+}
+
+/** The drop folder at a point: the element under it or its nearest ancestor with "data-drop-folder". */
+export function dropFolderAt(hit: (x: number, y: number) => Element | null, x: number, y: number) {
+  const el = hit(x, y)?.closest('[data-drop-folder]') ?? null;
+  const target = el?.getAttribute('data-drop-folder') ?? null;
+  return el && target !== null ? { el, target } : null;
+}
+
+/** Keeps "data-drop-active" on at most one element: the accepted candidate. */
+export function dropHighlight() {
+  let current: DropCandidate | null = null;
+  return {
+    get: () => current,
+    set(next: DropCandidate | null) {
+      if (current?.el !== next?.el) {
+        current?.el.removeAttribute('data-drop-active');
+        next?.el.setAttribute('data-drop-active', '');
+      }
+      current = next;
+    },
+  };
+}
+
 /** Starts the drag; the answer ends it at once without a drop. */
 export function startInternalDrag(o: InternalDragOptions): () => void {
   const doc = o.element.ownerDocument;
@@ -39,15 +66,8 @@ export function startInternalDrag(o: InternalDragOptions): () => void {
   const cursor = doc.body.style.cursor;
   doc.body.style.cursor = 'grabbing';
 
-  let candidate: { target: string; el: Element } | null = null;
+  const candidate = dropHighlight();
   let refusedTarget: string | null = null;
-  const highlight = (next: typeof candidate) => {
-    if (candidate?.el !== next?.el) {
-      candidate?.el.removeAttribute('data-drop-active');
-      next?.el.setAttribute('data-drop-active', '');
-    }
-    candidate = next;
-  };
 
   const mine = (e: PointerEvent) => e.pointerId === o.pointerId;
   const onMove = (e: PointerEvent) => {
@@ -58,15 +78,14 @@ export function startInternalDrag(o: InternalDragOptions): () => void {
       return;
     }
     label.style.transform = `translate(${e.clientX + DRAG_LABEL_OFFSET.x}px, ${e.clientY + DRAG_LABEL_OFFSET.y}px)`;
-    const el = hit(e.clientX, e.clientY)?.closest('[data-drop-folder]') ?? null;
-    const target = el?.getAttribute('data-drop-folder') ?? null;
-    const ok = el !== null && target !== null && o.accepts(target);
-    highlight(ok ? { target, el } : null);
-    refusedTarget = ok ? null : target;
+    const at = dropFolderAt(hit, e.clientX, e.clientY);
+    const ok = at !== null && o.accepts(at.target);
+    candidate.set(ok ? at : null);
+    refusedTarget = ok ? null : (at?.target ?? null);
   };
   const onUp = (e: PointerEvent) => {
     if (!mine(e)) return;
-    const at = candidate;
+    const at = candidate.get();
     const refused = refusedTarget;
     end();
     if (at) o.drop(at.target, o.paths);
@@ -95,7 +114,7 @@ export function startInternalDrag(o: InternalDragOptions): () => void {
     win.removeEventListener('pointerup', onUp, true);
     win.removeEventListener('pointercancel', onCancel, true);
     win.removeEventListener('keydown', onKey, true);
-    highlight(null);
+    candidate.set(null);
     label.remove();
     doc.body.style.cursor = cursor;
     try {

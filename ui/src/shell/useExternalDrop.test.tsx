@@ -17,6 +17,7 @@ function setup(locations: (string | null)[] = ['C:\\Administratie\\Inbox', 'pc:'
     activate: (i) => calls.push(`activate ${i}`),
     refuse: (toast) => calls.push(`refuse ${toast.message}`),
     copy: (i, paths) => calls.push(`copy ${i} ${paths.join(',')}`),
+    internal: (e) => calls.push(`internal ${e.type}`),
     subscribe: async (on) => {
       send = on;
       return () => {};
@@ -24,8 +25,10 @@ function setup(locations: (string | null)[] = ['C:\\Administratie\\Inbox', 'pc:'
   };
   const hook = renderHook(() => useExternalDrop(options));
   const event = (type: DragDropEvent['type'], x: number, paths: string[] = ['/tmp/a.pdf']) =>
-    act(() => send({ type, x, y: 50, paths }));
-  return { hook, calls, event };
+    act(() => send({ type, x, y: 50, paths, internal: false }));
+  const internal = (type: DragDropEvent['type'], x: number) =>
+    act(() => send({ type, x, y: 50, paths: ['/tmp/a.pdf'], internal: true }));
+  return { hook, calls, event, internal };
 }
 
 describe('useExternalDrop', () => {
@@ -60,6 +63,15 @@ describe('useExternalDrop', () => {
     s.event('drop', x, paths);
     expect(s.calls).toEqual(calls);
     expect(s.hook.result.current).toBeNull();
+  });
+
+  test('our own drag out coming back is handed on, never copied in as files from elsewhere', async () => {
+    const s = setup();
+    await act(async () => {});
+    s.internal('over', 50);
+    expect(s.hook.result.current).toBeNull();
+    s.internal('drop', 50);
+    expect(s.calls).toEqual(['internal over', 'internal drop']);
   });
 
   test('the device pixel ratio turns physical pixels into page pixels', async () => {

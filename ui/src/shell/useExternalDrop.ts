@@ -37,6 +37,8 @@ export interface ExternalDropOptions {
   activate: (pane: number) => void;
   refuse: (toast: Extract<DropDecision, { kind: 'refuse' }>['toast']) => void;
   copy: (pane: number, paths: string[]) => void;
+  /** Our own drag out passing back over the window; never copied as files from elsewhere. */
+  internal?: (e: DragDropEvent) => void;
   subscribe?: Subscribe<DragDropEvent>;
 }
 
@@ -45,6 +47,11 @@ export function useExternalDrop(options: ExternalDropOptions): DropHighlight | n
   const [highlight, setHighlight] = useState<DropHighlight | null>(null);
   const o = useLatest(options);
   useHostEvent(options.subscribe ?? listenDragDrop, (e) => {
+    if (e.internal) {
+      setHighlight(null);
+      o.current.internal?.(e);
+      return;
+    }
     if (e.type === 'leave') return setHighlight(null);
     const i = paneAt(e.x, e.y, window.devicePixelRatio || 1, o.current.rects());
     if (e.type !== 'drop') {

@@ -1,18 +1,20 @@
 // Dragging rows: the dragged set is the selection when the row was selected, else the row alone.
-// Files on disk drag with the disk's drop rules and leave the window as a system drag; demo files
-// drag inside the window only.
-import { useCallback } from 'react';
+// Files on disk drag with the disk's drop rules and leave the window as a system drag, which drops
+// by the same rules when it comes back over the window; demo files drag inside the window only.
+import { useCallback, useRef } from 'react';
 import type { FileEntry } from '../explorer/model/fileEntry';
 import { formatCount } from '../explorer/model/format';
 import { pathRules } from '../explorer/model/location';
 import type { Pane } from '../explorer/state/usePane';
 import { errorText } from '../explorer/model/errors';
-import { startSystemDrag } from '../platform/dragOut';
+import { startDragOut } from '../platform/dragOut';
 import { invoke, runningInShell } from '../platform';
 import type { FileActions } from './fileActions';
 import type { ShowToast } from './toasts';
 import { dropsIntoItself, mayDropInto, mayDropIntoDemo, movesOnDrop } from './dropRules';
 import { startInternalDrag } from './internalDrag';
+import { createDragOutDrop, type DragOutDrop } from './dragOutDrop';
+import type { DragDropEvent } from './externalDrop';
 
 export const INTO_ITSELF_TEXT = 'Een map kan niet in zichzelf of in een eigen submap worden gezet';
 export const DEMO_DRAG_OUT_TEXT = "Demo-bestanden bestaan niet op schijf en kunnen niet naar andere programma's";
@@ -33,8 +35,9 @@ export interface RowDragOptions {
 
 export function useRowDrag(o: RowDragOptions) {
   const { pane, actions, show } = o;
-  const dragOut = o.dragOut ?? ((paths: string[]) => startSystemDrag(paths, ''));
-  return useCallback(
+  const dragOut = o.dragOut ?? startDragOut;
+  const back = useRef<DragOutDrop | null>(null);
+  const start = useCallback(
     (paneIndex: number, index: number, list: HTMLElement, pointerId: number) => {
       const x = pane(paneIndex).explorer;
       const row = x.visibleFiles[index];
@@ -53,18 +56,30 @@ export function useRowDrag(o: RowDragOptions) {
         const paths = files.map((f) => f.path!);
         const rules = pathRules();
         const deviceKeys = rules.style === 'posix' && runningInShell() ? volumeKeys : undefined;
+        const dropRules = {
+          accepts: (t: string) => mayDropInto(t, paths, rules),
+          drop: (t: string, p: string[]) =>
+            void movesOnDrop(t, p, rules, deviceKeys).then((move) => actions.dropInto(t, p, move)),
+          refused: (t: string, p: string[]) => {
+            if (dropsIntoItself(t, p, rules)) show({ message: INTO_ITSELF_TEXT, tone: 'info' });
+          },
+        };
         startInternalDrag({
           paths,
           label,
           element: list,
           pointerId,
-          accepts: (t) => mayDropInto(t, paths, rules),
-          drop: (t, p) => void movesOnDrop(t, p, rules, deviceKeys).then((move) => actions.dropInto(t, p, move)),
-          refused: (t, p) => {
-            if (dropsIntoItself(t, p, rules)) show({ message: INTO_ITSELF_TEXT, tone: 'info' });
+          ...dropRules,
+          leave: (p) => {
+            const session = createDragOutDrop({ paths: p, ...dropRules });
+            back.current = session;
+            void dragOut(p)
+              .catch((e) => show({ message: `Slepen mislukt: ${errorText(e)}`, tone: 'error' }))
+              .finally(() => {
+                session.end();
+                if (back.current === session) back.current = null;
+              });
           },
-          leave: (p) =>
-            void dragOut(p).catch((e) => show({ message: `Slepen mislukt: ${errorText(e)}`, tone: 'error' })),
         });
         return;
       }
@@ -82,4 +97,7 @@ export function useRowDrag(o: RowDragOptions) {
     },
     [pane, actions, show, dragOut],
   );
+  /** The shell's notifications of our own drag out over this window. */
+  const dragOutEvent = useCallback((e: DragDropEvent) => back.current?.event(e), []);
+  return { start, dragOutEvent };
 }
