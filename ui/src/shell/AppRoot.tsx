@@ -26,6 +26,7 @@ import { createOpenWithCache } from './openWithCache';
 import { menuActions } from './menuActions';
 import { useRowDrag } from './useRowDrag';
 import { RenameTemplateDialog } from './RenameTemplateDialog';
+import { ReconcileHost } from '../bookkeeping/bank/ReconcileHost';
 import { useToast } from './toasts';
 import { useTheme } from './theme';
 import { Sidebar, SIDEBAR_COLLAPSED_WIDTH, SIDEBAR_WIDTH } from './Sidebar';
@@ -328,6 +329,11 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
         }}
       />
       <ShortcutsOverview open={shortcutsOpen} onOpenChange={setShortcutsOpen} commands={commands} />
+      <ReconcileHost
+        listFolder={(location) => fs.listFolder(location)}
+        onReveal={(entry) => void actions.reveal(entry)}
+        onCopy={(text, label) => copyText(text, label, show)}
+      />
     </div>
   );
 }

@@ -15,6 +15,7 @@ import type { ThemePreference } from './theme';
 import { copyText } from './copyText';
 import { locationLabel } from './PaneSection';
 import { openNewWindow } from './windowOps';
+import { openReconcile, shownStatement, useBankView } from '../bookkeeping/bank/bankView';
 
 export interface WindowCommandInputs {
   panes: readonly Pane[];
@@ -110,6 +111,10 @@ function commandActions(c: WindowControls): CommandActions {
     setView: c.setView,
     setTheme: c.setTheme,
     showShortcuts: c.showShortcuts,
+    reconcile: () => {
+      const shown = shownStatement();
+      if (shown) openReconcile(shown);
+    },
   };
 }
 
@@ -126,6 +131,7 @@ export function useWindowCommands(inputs: WindowCommandInputs, controls: WindowC
   const targetLocation = favoriteTargetOf(x.focusedFile, x.location);
   const focusedTarget = x.focusedFile?.target === targetLocation ? x.focusedFile : null;
   const other = inputs.panes[1 - inputs.active].explorer.location;
+  const bank = useBankView();
   return buildCommandList({
     focused: x.focusedFile,
     selection: selectionOf(x),
@@ -151,6 +157,7 @@ export function useWindowCommands(inputs: WindowCommandInputs, controls: WindowC
       : null,
     tabs: { on: inputs.tabs, count: inputs.panes[inputs.active].tabs.length },
     dual: { on: inputs.dual, otherLocation: inputs.dual ? other : null },
+    bankStatementShown: bank.shown !== null,
     actions,
   });
 }

@@ -138,6 +138,14 @@ describe('labels and disabled reasons follow the state', () => {
     ],
     ['a collapsed side bar', { sidebarCollapsed: true }, 'toggle-sidebar', 'Zijbalk uitklappen', undefined],
     ['two panes on', {}, 'toggle-dual-pane', 'Eén paneel', undefined],
+    [
+      'no statement in the preview',
+      {},
+      'reconcile',
+      'Afletteren…',
+      'Open eerst een bankafschrift (MT940 of CAMT.053) in het voorbeeld',
+    ],
+    ['a statement in the preview', { bankStatementShown: true }, 'reconcile', 'Afletteren…', undefined],
   ] as [string, Partial<CommandState>, string, string, string | undefined][])('%s', (_n, over, id, label, reason) => {
     expect(pick(over, id)).toMatchObject({ label, reason });
   });

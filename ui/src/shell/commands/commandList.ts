@@ -20,6 +20,7 @@ import {
   FolderPlus,
   Keyboard,
   LayoutGrid,
+  Link2,
   ListChecks,
   MapPin,
   Monitor,
@@ -115,6 +116,8 @@ export interface CommandActions {
   setView: (mode: ViewModeId) => void;
   setTheme: (theme: ThemePreference) => void;
   showShortcuts: () => void;
+  /** Opens the reconciliation for the statement the preview shows. */
+  reconcile: () => void;
 }
 
 export interface CommandState {
@@ -136,6 +139,8 @@ export interface CommandState {
   favoriteTarget: { location: string; label: string; isFavorite: boolean; marking: FolderMarking | null } | null;
   tabs: { on: boolean; count: number };
   dual: { on: boolean; otherLocation: string | null };
+  /** The preview shows a bank statement. */
+  bankStatementShown: boolean;
   actions: CommandActions;
 }
 
@@ -696,6 +701,28 @@ function quickToolCommands(s: CommandState): Command[] {
       keywords: ['ocr', 'scan', 'kader', 'herkennen', 'kopieer'],
       disabledReason: firstReason(!focused && NO_FILE, focused && isFolderLike(focused) && IS_FOLDER),
       run: s.actions.toggleOcr,
+    },
+    {
+      id: 'reconcile',
+      label: 'Afletteren…',
+      group: 'Quick-tools',
+      icon: Link2,
+      keywords: [
+        'afletteren',
+        'bank',
+        'betalingen',
+        'koppelen',
+        'facturen',
+        'bonnen',
+        'zonder bon',
+        'onbetaald',
+        'mt940',
+        'camt',
+      ],
+      disabledReason: s.bankStatementShown
+        ? undefined
+        : 'Open eerst een bankafschrift (MT940 of CAMT.053) in het voorbeeld',
+      run: () => s.actions.reconcile(),
     },
   ];
 }

@@ -38,6 +38,7 @@ export function commandState(over: Partial<CommandState> = {}, log: string[] = [
     favoriteTarget: { location: '/d', label: 'd', isFavorite: false, marking: null },
     tabs: { on: true, count: 2 },
     dual: { on: true, otherLocation: '/e' },
+    bankStatementShown: false,
     actions,
     ...over,
   };

@@ -1,0 +1,109 @@
+// Reconciliation against the real program: a statement in a folder of invoices, opened from the bank
+// view and from the command palette; the invoices are read on request and two of three are paid.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { Browser, Locator, Page } from 'playwright-core';
+import { openApp, startBrowser, startProgram, type Running } from './harness';
+import { ublXml } from '../src/documents/ubl/__corpus__/makeUbl';
+
+const source = join(__dirname, '..', '..');
+const shots = join(source, 'build', 'screenshots');
+let dir: string;
+let program: Running;
+let browser: Browser;
+let page: Page;
+
+const statement = [
+  ':20:MAART',
+  ':25:NL20INGB0001234567EUR',
+  ':28C:3',
+  ':60F:C240301EUR2000,00',
+  ':61:2403100310D121,00NTRFNONREF',
+  ':86:/TRTP/SEPA OVERBOEKING/IBAN/NL91ABNA0417164300/NAME/Drukkerij Visser/REMI/USTD//Factuur F-2024-101/',
+  ':61:2403120312D242,00NTRFNONREF',
+  ':86:/TRTP/SEPA OVERBOEKING/IBAN/NL02RABO0123456789/NAME/Bakkerij de Graaf/REMI/USTD//F2024102/',
+  ':61:2403130313D15,00NTRFNONREF',
+  ':86:/TRTP/SEPA OVERBOEKING/NAME/Parkeergarage Centrum/REMI/USTD//Parkeren/',
+  ':62F:C240313EUR1622,00',
+  '-',
+].join('\r\n');
+
+beforeAll(async () => {
+  dir = mkdtempSync(join(tmpdir(), 'od-e2e-reconcile-'));
+  writeFileSync(join(dir, 'afschrift-maart.sta'), statement);
+  const invoice = (file: string, number: string, issueDate: string, supplierName: string, amount: number) =>
+    writeFileSync(
+      join(dir, file),
+      ublXml({ number, issueDate, supplierName, supplierTradingName: null, lines: [{ amount, rate: 21 }] }),
+    );
+  invoice('visser.xml', 'F-2024-101', '2024-03-01', 'Drukkerij Visser B.V.', 100);
+  invoice('graaf.xml', 'F-2024-102', '2024-03-02', 'Bakkerij de Graaf', 200);
+  invoice('jansen.xml', 'F-2024-103', '2024-03-03', 'Kantoor Jansen', 300);
+  mkdirSync(shots, { recursive: true });
+  program = await startProgram();
+  browser = await startBrowser();
+  page = await openApp(browser, program);
+  await page.setViewportSize({ width: 1600, height: 1000 });
+  await page.goto(`${program.origin}/?map=${encodeURIComponent(dir)}`);
+  await page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
+}, 60_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await program?.stop();
+  if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+const panel = (): Locator => page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
+const dialog = (): Locator => page.getByRole('dialog', { name: /^Afletteren/ });
+const shown = async (l: Locator) => ((await l.textContent()) ?? '').replace(/\u00a0/g, ' ');
+const tab = (name: string) => dialog().getByRole('tab', { name: new RegExp(`^${name}`) });
+
+describe('reconciliation', () => {
+  test('three invoices, a statement paying two: two links, one payment without document, one unpaid', async () => {
+    await page.locator('[role=option]', { has: page.getByText('afschrift-maart.sta', { exact: true }) }).click();
+    const view = panel().getByRole('region', { name: 'Bankafschrift' });
+    await view.waitFor({ timeout: 30_000 });
+    await view.getByRole('button', { name: /Afletteren/ }).click();
+    await dialog().waitFor();
+    expect(await shown(dialog())).toContain('Afletteren · afschrift-maart.sta');
+    // The invoices are not read yet: they count once read.
+    await dialog().getByRole('button', { name: 'Nu lezen' }).click({ timeout: 30_000 });
+    await expect.poll(() => shown(tab('Gekoppeld')), { timeout: 30_000 }).toBe('Gekoppeld 2');
+    expect(await shown(tab('Alle'))).toBe('Alle 3');
+    expect(await shown(tab('Zonder bon'))).toBe('Zonder bon 1');
+    expect(await shown(tab('Twijfel'))).toBe('Twijfel 0');
+    expect(await shown(tab('Niet betaald'))).toBe('Niet betaald 1');
+    const table = dialog().getByRole('table', { name: 'Betalingen' });
+    const rows = await table.locator('tbody tr').evaluateAll((trs) => trs.map((tr) => tr.textContent ?? ''));
+    expect(rows.map((r) => r.replace(/\u00a0/g, ' '))).toEqual([
+      '10-03-2024Drukkerij VisserFactuur F-2024-101 Drukkerij Visser−€ 121,00Gekoppeldvisser.xml' +
+        'bedrag · factuurnummer · IBAN · datum · naam',
+      '12-03-2024Bakkerij de GraafF2024102 Bakkerij de Graaf−€ 242,00Gekoppeldgraaf.xmlbedrag · factuurnummer · datum · naam',
+      '13-03-2024Parkeergarage CentrumParkeren Parkeergarage Centrum−€ 15,00Zonder bon',
+    ]);
+    await page.screenshot({ path: join(shots, 'reconcile-overview.png') });
+    await tab('Niet betaald').click();
+    const unpaid = dialog().getByRole('table', { name: 'Niet betaald' });
+    expect(await shown(unpaid)).toBe('03-03-2024jansen.xmlKantoor Jansen€ 363,00');
+    await page.screenshot({ path: join(shots, 'reconcile-unpaid.png') });
+    await dialog().getByRole('button', { name: 'Sluiten' }).click();
+    await expect.poll(() => dialog().count()).toBe(0);
+  });
+
+  test('the command palette opens it for the statement in the preview', async () => {
+    await page.keyboard.press('Control+k');
+    const palette = page.getByRole('dialog', { name: 'Opdrachten' });
+    await expect.poll(() => palette.isVisible()).toBe(true);
+    await page.keyboard.type('afletteren');
+    await expect.poll(() => palette.getByRole('option').first().textContent()).toBe('Afletteren…');
+    await page.keyboard.press('Enter');
+    await dialog().waitFor();
+    // The documents were read before: the outcome is there at once.
+    await expect.poll(() => shown(tab('Gekoppeld'))).toBe('Gekoppeld 2');
+    await page.keyboard.press('Escape');
+    await expect.poll(() => dialog().count()).toBe(0);
+  });
+});

@@ -1,0 +1,57 @@
+// The statement the preview shows, and the one the reconciliation is open for: the window's command
+// list and the preview's button both read and set it here.
+import { useSyncExternalStore } from 'react';
+import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { ParsedStatementFile } from './model';
+
+export interface ShownStatement {
+  data: ParsedStatementFile;
+  file: FileEntry;
+}
+
+interface BankViewState {
+  shown: ShownStatement | null;
+  reconciling: ShownStatement | null;
+}
+
+let state: BankViewState = { shown: null, reconciling: null };
+const listeners = new Set<() => void>();
+
+function update(next: Partial<BankViewState>): void {
+  state = { ...state, ...next };
+  for (const l of listeners) l();
+}
+
+function subscribe(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
+export function useBankView(): BankViewState {
+  return useSyncExternalStore(
+    subscribe,
+    () => state,
+    () => state,
+  );
+}
+
+/** Called by the preview while it shows a statement; null when it stops. */
+export function setShownStatement(shown: ShownStatement | null): void {
+  if (state.shown !== shown) update({ shown });
+}
+
+export function clearShownStatement(shown: ShownStatement): void {
+  if (state.shown === shown) update({ shown: null });
+}
+
+export function openReconcile(statement: ShownStatement): void {
+  update({ reconciling: statement });
+}
+
+export function closeReconcile(): void {
+  update({ reconciling: null });
+}
+
+export function shownStatement(): ShownStatement | null {
+  return state.shown;
+}
