@@ -6,7 +6,7 @@ import { ArrowRight, Info, LoaderCircle, TextCursorInput, X } from 'lucide-react
 import type { FileEntry } from '../explorer/model/fileEntry';
 import { formatCount } from '../explorer/model/format';
 import { contentIndex, useIndexVersion } from '../explorer/state/contentIndex';
-import { readInTurns, type ReadRun } from '../explorer/views/readInTurns';
+import { UnreadBar, useReadInTurns } from '../explorer/views/UnreadBar';
 import { fieldsForFile } from '../documents/services';
 import { canReadDocument, ocrAvailable } from '../vat/readableDocument';
 import { useLocalStorage } from '../platform/useLocalStorage';
@@ -56,8 +56,7 @@ export function RenameTemplateDialog({
   const [template, setTemplate] = useLocalStorage<string>(storageKeys.renameTemplate, DEFAULT_TEMPLATE);
   const [onlyComplete, setOnlyComplete] = useLocalStorage<boolean>(storageKeys.renameOnlyComplete, true);
   const [busy, setBusy] = useState(false);
-  const [reading, setReading] = useState<{ done: number; total: number } | null>(null);
-  const run = useRef<ReadRun | null>(null);
+  const { reading, start: startReading, stop: stopReading, reset: resetReading } = useReadInTurns(fieldsForFile);
   const field = useRef<HTMLInputElement>(null);
   const version = useIndexVersion();
 
@@ -65,11 +64,8 @@ export function RenameTemplateDialog({
   useEffect(() => {
     if (!open) return;
     setBusy(false);
-    setReading(null);
-    return () => {
-      run.current?.stop();
-      run.current = null;
-    };
+    resetReading();
+    return resetReading;
   }, [open]);
 
   const rows = useMemo(() => {
@@ -90,18 +86,6 @@ export function RenameTemplateDialog({
     [documents, ocr, version],
   );
   const count = rows.filter((r) => !r.skipped).length;
-
-  const read = () => {
-    const list = unread.slice();
-    setReading({ done: 0, total: list.length });
-    const r = readInTurns(list, fieldsForFile, (done) => setReading({ done, total: list.length }));
-    run.current = r;
-    void r.done.then(() => {
-      if (run.current !== r) return;
-      run.current = null;
-      setReading(null);
-    });
-  };
 
   const submit = async () => {
     const items = rows.flatMap((r, i) => (r.skipped ? [] : [{ file: documents[i], name: r.name }]));
@@ -131,7 +115,7 @@ export function RenameTemplateDialog({
       open={open}
       onOpenChange={(o) => {
         if (o || busy) return;
-        run.current?.stop();
+        stopReading();
         onClose();
       }}
     >
@@ -192,32 +176,12 @@ export function RenameTemplateDialog({
               ) : null}
             </div>
             {unread.length > 0 || reading ? (
-              <div className="flex items-center gap-3 rounded-md bg-amber-500/10 px-3 py-2 text-xs text-amber-800 dark:text-amber-200">
-                <span className="min-w-0 flex-1">
-                  {`${formatCount(unread.length)} ${unread.length === 1 ? 'document is' : 'documenten zijn'} nog niet gelezen: daarvan zijn relatie, datum en factuurnummer nog niet bekend.`}
-                </span>
-                {reading ? (
-                  <>
-                    <LoaderCircle aria-hidden size={14} className="animate-spin" />
-                    <span className="tabular-nums">{`${formatCount(reading.done)} van ${formatCount(reading.total)}`}</span>
-                    <button
-                      type="button"
-                      onClick={() => run.current?.stop()}
-                      className="rounded-md border border-line px-2 py-0.5 hover:bg-surface-2"
-                    >
-                      Stoppen
-                    </button>
-                  </>
-                ) : (
-                  <button
-                    type="button"
-                    onClick={read}
-                    className="rounded-md bg-accent px-2 py-0.5 font-medium text-accent-fg hover:opacity-90"
-                  >
-                    Nu lezen
-                  </button>
-                )}
-              </div>
+              <UnreadBar
+                message={`${formatCount(unread.length)} ${unread.length === 1 ? 'document is' : 'documenten zijn'} nog niet gelezen: daarvan zijn relatie, datum en factuurnummer nog niet bekend.`}
+                reading={reading}
+                onRead={() => startReading(unread)}
+                onStop={stopReading}
+              />
             ) : null}
             <label className="flex items-center gap-2 text-sm">
               <input

@@ -10,7 +10,7 @@ import { formatAmount, formatCount } from '../../explorer/model/format';
 import { isFolderLike } from '../../explorer/model/kinds';
 import { parentLocation, PC } from '../../explorer/model/location';
 import { contentIndex, useIndexVersion } from '../../explorer/state/contentIndex';
-import { readInTurns, type ReadRun } from '../../explorer/views/readInTurns';
+import { UnreadBar, useReadInTurns } from '../../explorer/views/UnreadBar';
 import { displayName } from '../../platform/path';
 import { collectVatFiles } from '../../vat/collectVatFiles';
 import { canReadDocument, ocrAvailable } from '../../vat/readableDocument';
@@ -69,9 +69,8 @@ export function ReconcileDialog({
   const [subfolders, setSubfolders] = useState(true);
   const [files, setFiles] = useState<FileEntry[] | null>(null);
   const [filter, setFilter] = useState<Filter>('alle');
-  const [reading, setReading] = useState<{ done: number; total: number } | null>(null);
+  const { reading, start: startReading, stop: stopReading, reset: resetReading } = useReadInTurns(fieldsForFile);
   const widened = useRef(false);
-  const run = useRef<ReadRun | null>(null);
   const version = useIndexVersion();
 
   // Each opening starts over from the statement's own folder.
@@ -80,11 +79,8 @@ export function ReconcileDialog({
     setFolder(statement?.file.location ?? '');
     setSubfolders(true);
     setFilter('alle');
-    setReading(null);
-    return () => {
-      run.current?.stop();
-      run.current = null;
-    };
+    resetReading();
+    return resetReading;
   }, [statement]);
 
   useEffect(() => {
@@ -159,18 +155,6 @@ export function ReconcileDialog({
   for (const r of outcome.results) counts[r.status]++;
   const shownResults = filter === 'alle' ? outcome.results : outcome.results.filter((r) => r.status === filter);
 
-  const read = () => {
-    const list = unread.slice();
-    setReading({ done: 0, total: list.length });
-    const r = readInTurns(list, fieldsForFile, (done) => setReading({ done, total: list.length }));
-    run.current = r;
-    void r.done.then(() => {
-      if (run.current !== r) return;
-      run.current = null;
-      setReading(null);
-    });
-  };
-
   const chooseFolder = async () => {
     if (!pickFolder) return;
     const chosen = await pickFolder(folder, 'Map met facturen en bonnen');
@@ -192,7 +176,7 @@ export function ReconcileDialog({
       open={statement !== null}
       onOpenChange={(o) => {
         if (o) return;
-        run.current?.stop();
+        stopReading();
         onClose();
       }}
     >
@@ -245,30 +229,16 @@ export function ReconcileDialog({
               </div>
             ) : null}
             {unread.length > 0 || reading ? (
-              <div className="flex items-center gap-3 rounded-md bg-amber-500/10 px-3 py-2 text-xs text-amber-800 dark:text-amber-200">
-                <span className="min-w-0 flex-1">
-                  {unread.length === 1
+              <UnreadBar
+                message={
+                  unread.length === 1
                     ? '1 document is nog niet gelezen en telt nog niet mee.'
-                    : `${formatCount(unread.length)} documenten zijn nog niet gelezen en tellen nog niet mee.`}
-                </span>
-                {reading ? (
-                  <>
-                    <LoaderCircle aria-hidden size={14} className="animate-spin" />
-                    <span className="tabular-nums">{`${formatCount(reading.done)} van ${formatCount(reading.total)}`}</span>
-                    <button type="button" onClick={() => run.current?.stop()} className={button}>
-                      Stoppen
-                    </button>
-                  </>
-                ) : (
-                  <button
-                    type="button"
-                    onClick={read}
-                    className="rounded-md bg-accent px-2 py-0.5 font-medium text-accent-fg hover:opacity-90"
-                  >
-                    Nu lezen
-                  </button>
-                )}
-              </div>
+                    : `${formatCount(unread.length)} documenten zijn nog niet gelezen en tellen nog niet mee.`
+                }
+                reading={reading}
+                onRead={() => startReading(unread)}
+                onStop={stopReading}
+              />
             ) : null}
             <div role="tablist" aria-label="Filter" className="flex flex-wrap gap-1">
               {tabs.map((t) => (

@@ -1,13 +1,13 @@
 // Above the data columns: how many readable documents have not been read yet, and a button to read
 // them (three at a time) with progress and a stop.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useMemo } from 'react';
 import { LoaderCircle } from 'lucide-react';
 import type { FileEntry } from '../model/fileEntry';
 import { formatCount } from '../model/format';
 import { contentIndex, useIndexVersion } from '../state/contentIndex';
 import { fieldsForFile } from '../../documents/services';
 import { canReadDocument, ocrAvailable } from '../../vat/readableDocument';
-import { readInTurns, type ReadRun } from './readInTurns';
+import { useReadInTurns } from './UnreadBar';
 
 export function notReadText(n: number): string {
   return `${formatCount(n)} ${n === 1 ? 'factuur of bon is' : 'facturen en bonnen zijn'} nog niet gelezen; de kolommen zijn daar nog leeg.`;
@@ -21,23 +21,8 @@ export function NotReadBar({ entries }: { entries: readonly FileEntry[] }) {
     // The index version is the trigger: a new read removes an entry from the list.
     [entries, ocr, version],
   );
-  const [progress, setProgress] = useState<{ done: number; total: number } | null>(null);
-  const run = useRef<ReadRun | null>(null);
-
   // Leaving the view stops the reading the same way as the button.
-  useEffect(() => () => run.current?.stop(), []);
-
-  const start = () => {
-    const list = unread.slice();
-    setProgress({ done: 0, total: list.length });
-    const r = readInTurns(list, fieldsForFile, (done) => setProgress({ done, total: list.length }));
-    run.current = r;
-    void r.done.then(() => {
-      if (run.current !== r) return;
-      run.current = null;
-      setProgress(null);
-    });
-  };
+  const { reading: progress, start, stop } = useReadInTurns(fieldsForFile);
 
   if (unread.length === 0 && !progress) return null;
   return (
@@ -50,18 +35,14 @@ export function NotReadBar({ entries }: { entries: readonly FileEntry[] }) {
         <>
           <LoaderCircle aria-hidden size={14} className="animate-spin" />
           <span className="tabular-nums">{`${formatCount(progress.done)} van ${formatCount(progress.total)}`}</span>
-          <button
-            type="button"
-            onClick={() => run.current?.stop()}
-            className="rounded-md border border-line px-2 py-0.5 hover:bg-surface-2"
-          >
+          <button type="button" onClick={stop} className="rounded-md border border-line px-2 py-0.5 hover:bg-surface-2">
             Stoppen
           </button>
         </>
       ) : (
         <button
           type="button"
-          onClick={start}
+          onClick={() => start(unread)}
           className="rounded-md bg-accent px-2 py-0.5 font-medium text-accent-fg hover:opacity-90"
         >
           Nu lezen
