@@ -27,6 +27,12 @@ beforeAll(async () => {
   );
   copyFileSync(join(fixtures, 'analyticslib_Twinfield_V31_2016.xaf'), join(dir, 'twinfield.xaf'));
   writeFileSync(join(dir, 'notities.xml'), '<?xml version="1.0"?><notities>Geen auditfile</notities>');
+  // An auditfile by content under another extension, and one that is XAF 4.0 already without saying so.
+  copyFileSync(join(fixtures, 'banana_clair2_auditFile_2015.xml'), join(dir, 'clair.xml'));
+  writeFileSync(
+    join(dir, 'nieuw.xaf'),
+    '<?xml version="1.0"?><auditfile xmlns="https://www.odb.belastingdienst.nl/Belastingdienst/BCPP/1.1/structures/XmlauditfileXAF_4.0"><header><fiscalYear>2024</fiscalYear></header></auditfile>',
+  );
   mkdirSync(shots, { recursive: true });
   program = await startProgram();
   browser = await startBrowser();
@@ -186,5 +192,28 @@ describe('the auditfile viewer', () => {
     await select('notities.xml');
     await expect.poll(() => panel().locator('pre').textContent(), { timeout: 20_000 }).toContain('Geen auditfile');
     expect(await viewer().count()).toBe(0);
+  });
+
+  test('the conversion to XAF 4.0 is offered by what a file holds, not by its name', async () => {
+    const offered = async (name: string) => {
+      await page.locator('[role=option]', { has: page.getByText(name, { exact: true }) }).click({ button: 'right' });
+      const convert = page.getByRole('menuitem', { name: 'Converteren naar' });
+      let labels: string[] = [];
+      if (await convert.count()) {
+        await convert.click();
+        labels = await page.getByRole('menuitem').allTextContents();
+      }
+      await page.keyboard.press('Escape');
+      await page.keyboard.press('Escape');
+      await expect.poll(() => page.getByRole('menu').count()).toBe(0);
+      return labels.some((l) => l.startsWith('XAF 4.0 (auditfile)'));
+    };
+    // The offer follows the reading of the file's first bytes, which ends a moment after the click.
+    await expect.poll(() => offered('clair.xml'), { timeout: 20_000 }).toBe(true);
+    expect(await offered('notities.xml')).toBe(false);
+    await select('nieuw.xaf');
+    await expect.poll(() => shown(viewer().locator('header')), { timeout: 30_000 }).toContain('XAF 4.0');
+    await expect.poll(() => offered('nieuw.xaf'), { timeout: 20_000 }).toBe(false);
+    expect(await offered('banana.xaf')).toBe(true);
   });
 });

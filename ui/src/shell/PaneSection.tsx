@@ -12,6 +12,7 @@ import { SearchBar } from '../search/SearchBar';
 import { readIntoIndex } from '../search/contentReading';
 import { conversionOffers } from '../documents/services';
 import { useUblFiles } from '../documents/ubl/ublFiles';
+import { useAuditfileKinds } from '../bookkeeping/auditfile/classify';
 import { inheritedFolderMarking, folderMarking } from '../vat/folderMarkings';
 import { FileContextMenu, type OpenWithHandlers } from './FileContextMenu';
 import { contextMenu, type MenuActions } from './contextMenuModel';
@@ -84,6 +85,8 @@ export function PaneSection(p: PaneSectionProps) {
   const x = p.pane.explorer;
   // E-invoices in the selection get the PDF offer of the context menu.
   const ublIds = useUblFiles(x.selectedFiles);
+  // Auditfiles are offered the XAF 4.0 conversion by what they hold, not only by their name.
+  const auditfileKinds = useAuditfileKinds(x.selectedFiles);
   const crumbs = x.location ? breadcrumbs(x.location, p.driveLabels) : [];
   const search = x.location ? parseSearchLocation(x.location) : null;
   const labelFor = (l: string | null) => locationLabel(l, p.driveLabels) ?? 'Nieuw tabblad';
@@ -188,7 +191,11 @@ export function PaneSection(p: PaneSectionProps) {
                 location: x.location,
                 canFavorite: !!x.location && x.location !== PC,
                 clipboardCount,
-                offers: entries.length > 0 ? conversionOffers(entries, (f) => (ublIds.has(f.id) ? 'UBL' : null)) : [],
+                // An e-invoice first, then an auditfile by its content.
+                offers:
+                  entries.length > 0
+                    ? conversionOffers(entries, (f) => (ublIds.has(f.id) ? 'UBL' : (auditfileKinds.get(f.id) ?? null)))
+                    : [],
                 isFavorite: p.menu.isFavorite,
                 markingOf: folderMarking,
                 inheritedMarking: inheritedFolderMarking,

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, cleanup, render, renderHook, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import { testEntry } from './testEntry';
 import type { AuditfileClient } from './client';
 import { auditfileLoader, type AuditfileLoad, type AuditfileSource } from './load';
 import { emptyAuditfile, type Auditfile } from './model';
@@ -11,18 +11,7 @@ import { ReportPreview } from './viewer/ReportPreview';
 afterEach(cleanup);
 
 const XAF = '<auditfile xmlns="http://www.auditfiles.nl/XAF/4.0"></auditfile>';
-const entry = (name: string, extra: Partial<FileEntry> = {}): FileEntry => ({
-  id: `/d/${name}`,
-  name,
-  extension: name.split('.').pop()!,
-  kind: 'other',
-  size: 100,
-  modifiedAt: '2024-01-01 10:00',
-  status: null,
-  location: '/d',
-  path: `/d/${name}`,
-  ...extra,
-});
+const entry = testEntry;
 
 function fakes(contents: Record<string, Uint8Array>) {
   const reads: string[] = [];
