@@ -5,7 +5,8 @@ import type { CopyValue } from '../../documents/fields/DataPanel';
 import type { FileEntry } from '../../explorer/model/fileEntry';
 import { clearShownStatement, openReconcile, setShownStatement } from './bankView';
 import type { ParsedStatementFile } from './model';
-import { useBankStatement, loadStatement } from './loadStatement';
+import { CutNotice } from './CutNotice';
+import { STATEMENT_READ_LIMIT, useBankStatement, loadStatement } from './loadStatement';
 import { TransactionsView } from './TransactionsView';
 
 export function BankPreview({
@@ -28,6 +29,19 @@ export function BankPreview({
     return () => clearShownStatement(shown);
   }, [shown]);
   if (loading) return <div className="flex-1" />;
-  if (!shown) return <>{fallback}</>;
+  if (!shown) {
+    // A bank file cut at the read limit (a CAMT.053 file cut inside its XML) reads as no statement at all.
+    if (file.kind !== 'bank' || file.size <= STATEMENT_READ_LIMIT) return <>{fallback}</>;
+    return (
+      <div className="flex min-h-0 flex-1 flex-col">
+        <div className="px-3 pt-2">
+          <CutNotice readBytes={STATEMENT_READ_LIMIT} fileBytes={file.size}>
+            daarin staat geen volledig afschrift, dus het bestand wordt als tekst getoond.
+          </CutNotice>
+        </div>
+        {fallback}
+      </div>
+    );
+  }
   return <TransactionsView key={file.id} data={shown.data} onCopy={onCopy} onReconcile={() => openReconcile(shown)} />;
 }

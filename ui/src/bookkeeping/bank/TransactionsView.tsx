@@ -1,10 +1,10 @@
 // A bank statement in the preview: account, period and balances, then the transactions with search,
 // direction and the detail of one transaction at a time.
 import { useDeferredValue, useMemo, useRef, useState } from 'react';
-import { Link2, TriangleAlert } from 'lucide-react';
+import { Link2 } from 'lucide-react';
 import type { CopyValue } from '../../documents/fields/DataPanel';
 import { amountText } from '../../documents/recognition/amountSyntax';
-import { formatCount, formatSize } from '../../explorer/model/format';
+import { formatCount } from '../../explorer/model/format';
 import { Choice, focusFirstRow, SearchField, VirtualRows } from '../auditfile/viewer/SearchableList';
 import type { BankTransaction, ParsedBalance, ParsedStatementFile } from './model';
 import {
@@ -17,6 +17,7 @@ import {
   type Direction,
 } from './statement';
 import { TransactionPanel } from './TransactionPanel';
+import { CutNotice } from './CutNotice';
 
 const DIRECTIONS = [
   { value: 'all', label: 'Alle' },
@@ -94,11 +95,7 @@ export function TransactionsView({
         </div>
         {summary.owner ? <div className="truncate text-xs text-fg-muted">{summary.owner}</div> : null}
         {data.truncated ? (
-          <p role="alert" className="flex items-start gap-1.5 rounded-md bg-amber-50 px-2 py-1 text-xs text-amber-800">
-            <TriangleAlert className="mt-0.5 h-3.5 w-3.5 shrink-0" aria-hidden />
-            Dit bestand is groter dan {formatSize(data.truncated.readBytes)} ({formatSize(data.truncated.fileBytes)}
-            ). Alleen het begin is gelezen: latere transacties en het eindsaldo ontbreken hier.
-          </p>
+          <CutNotice {...data.truncated}>latere transacties en het eindsaldo ontbreken hier.</CutNotice>
         ) : null}
         <div className="grid grid-cols-[minmax(0,1.4fr)_minmax(0,1fr)_minmax(0,1fr)] gap-1.5">
           <Cell

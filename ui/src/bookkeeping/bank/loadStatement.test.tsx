@@ -67,6 +67,15 @@ describe('loading', () => {
     expect(screen.getByRole('region', { name: 'Bankafschrift' }).textContent).toContain('Af \u2212€ 2,50');
   });
 
+  test('a bank file cut inside its statement falls back to its text and still says it was cut', async () => {
+    const big = entry('groot.xml', { kind: 'bank', size: 25 * 1024 * 1024 });
+    render(<BankPreview file={big} onCopy={async () => true} fallback="als tekst" load={async () => null} />);
+    expect((await screen.findByRole('alert')).textContent).toContain(
+      'Alleen het begin is gelezen: daarin staat geen volledig afschrift',
+    );
+    expect(screen.getByText('als tekst')).toBeTruthy();
+  });
+
   test('no statement falls back to the ordinary preview; a late answer for an earlier file is dropped', async () => {
     render(
       <BankPreview
