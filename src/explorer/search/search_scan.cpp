@@ -260,25 +260,24 @@ bool read_entry_metadata(const ScanEntry& e) {
   auto& state = e.metadata.value;
   Metadata m = state.load(std::memory_order_acquire);
   while (m == Metadata::Unread || m == Metadata::Reading) {
-    if (m == Metadata::Unread &&
-        state.compare_exchange_weak(m, Metadata::Reading, std::memory_order_acquire)) {
-      struct stat st {};
-      const std::string native = path_from_text(e.path);
-      const bool same_kind =
-          ::lstat(native.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && S_ISDIR(st.st_mode) == e.is_dir;
-      if (same_kind) {
-        e.size = e.is_dir ? 0 : static_cast<std::uint64_t>(st.st_size);
-        e.modified_ms = modified_ms_from_timespec(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-      }
-      m = same_kind ? Metadata::Ready : Metadata::Gone;
-      state.store(m, std::memory_order_release);
-      state.notify_all();
-      break;
-    }
     if (m == Metadata::Reading) {
       state.wait(Metadata::Reading, std::memory_order_acquire);
       m = state.load(std::memory_order_acquire);
+      continue;
     }
+    // Made before the entry is claimed: nothing after the claim may throw, or the waiters would wait on.
+    const std::string native = path_from_text(e.path);
+    if (!state.compare_exchange_strong(m, Metadata::Reading, std::memory_order_acquire)) continue;
+    struct stat st {};
+    const bool same_kind =
+        ::lstat(native.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && S_ISDIR(st.st_mode) == e.is_dir;
+    if (same_kind) {
+      e.size = e.is_dir ? 0 : static_cast<std::uint64_t>(st.st_size);
+      e.modified_ms = modified_ms_from_timespec(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    }
+    m = same_kind ? Metadata::Ready : Metadata::Gone;
+    state.store(m, std::memory_order_release);
+    state.notify_all();
   }
   return m == Metadata::Ready;
 }
