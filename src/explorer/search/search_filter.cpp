@@ -175,12 +175,12 @@ CollectedHits collect_hits(const ScanList& scan, const SearchCriteria& c, const 
   CollectedHits out;
   for (const auto& e : scan) {
     if (!name_test(e, c)) continue;
-    // Only the listed hits need their size and time when the query does not ask about them.
-    const bool listed = out.hits.size() < c.limit;
-    if ((filter_on_metadata || listed) && !read_entry_metadata(e)) continue;
-    if (filter_on_metadata && !metadata_test(e, c)) continue;
+    if (filter_on_metadata && (!read_entry_metadata(e) || !metadata_test(e, c))) continue;
     EntryVerdict v = status_test(e, c, statuses);
     if (!v.accepted) continue;
+    // Only the listed hits need their size and time when the query does not ask about them.
+    const bool listed = out.hits.size() < c.limit;
+    if (listed && !read_entry_metadata(e)) continue;
     ++out.total;
     if (listed)
       out.hits.push_back({std::string(after_last_separator(e.path)), std::string(e.path), e.is_dir, e.size,
