@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { openApp, startBrowser, startProgram, type Running } from './harness';
+import { openFolder, type Running } from './harness';
 
 const source = join(__dirname, '..', '..');
 const fixtures = join(source, 'tests', 'bookkeeping', 'fixtures', 'auditfiles');
@@ -34,12 +34,7 @@ beforeAll(async () => {
     '<?xml version="1.0"?><auditfile xmlns="https://www.odb.belastingdienst.nl/Belastingdienst/BCPP/1.1/structures/XmlauditfileXAF_4.0"><header><fiscalYear>2024</fiscalYear></header></auditfile>',
   );
   mkdirSync(shots, { recursive: true });
-  program = await startProgram();
-  browser = await startBrowser();
-  page = await openApp(browser, program);
-  await page.setViewportSize({ width: 1600, height: 1000 });
-  await page.goto(`${program.origin}/?map=${encodeURIComponent(dir)}`);
-  await page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
+  ({ program, browser, page } = await openFolder(dir));
 }, 60_000);
 
 afterAll(async () => {

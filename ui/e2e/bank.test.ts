@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { openApp, startBrowser, startProgram, type Running } from './harness';
+import { openFolder, type Running } from './harness';
 
 const source = join(__dirname, '..', '..');
 const publicData = join(source, 'tests', 'bookkeeping', 'bank', 'data', 'public');
@@ -35,12 +35,7 @@ beforeAll(async () => {
   copyFileSync(join(publicData, 'camt053', 'camt053.v2.multi.statement.xml'), join(dir, 'camt.xml'));
   writeFileSync(join(dir, 'maart.sta'), taxStatement);
   mkdirSync(shots, { recursive: true });
-  program = await startProgram();
-  browser = await startBrowser();
-  page = await openApp(browser, program);
-  await page.setViewportSize({ width: 1600, height: 1000 });
-  await page.goto(`${program.origin}/?map=${encodeURIComponent(dir)}`);
-  await page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
+  ({ program, browser, page } = await openFolder(dir));
 }, 60_000);
 
 afterAll(async () => {

@@ -87,6 +87,24 @@ export async function openApp(browser: Browser, program: Running): Promise<Page>
   return page;
 }
 
+/** The program and a browser page showing `dir` in a wide window, once its first row is listed. */
+export async function openFolder(dir: string): Promise<{ program: Running; browser: Browser; page: Page }> {
+  const program = await startProgram();
+  let browser: Browser | undefined;
+  try {
+    browser = await startBrowser();
+    const page = await openApp(browser, program);
+    await page.setViewportSize({ width: 1600, height: 1000 });
+    await page.goto(`${program.origin}/?map=${encodeURIComponent(dir)}`);
+    await page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
+    return { program, browser, page };
+  } catch (e) {
+    await browser?.close();
+    await program.stop();
+    throw e;
+  }
+}
+
 export interface RawResponse {
   status: number;
   headers: Record<string, string | string[] | undefined>;

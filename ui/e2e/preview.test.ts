@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { openApp, startBrowser, startProgram, type Running } from './harness';
+import { openFolder, type Running } from './harness';
 import { docx, png, textPdf, xlsx } from './files';
 
 const source = join(__dirname, '..', '..');
@@ -64,12 +64,7 @@ beforeAll(async () => {
   writeFileSync(join(dir, 'e-factuur.xml'), ubl);
   copyFileSync(join(source, 'tests', 'bookkeeping', 'bank', 'data', 'statement.sta'), join(dir, 'afschrift.sta'));
   mkdirSync(shots, { recursive: true });
-  program = await startProgram();
-  browser = await startBrowser();
-  page = await openApp(browser, program);
-  await page.setViewportSize({ width: 1600, height: 1000 });
-  await page.goto(`${program.origin}/?map=${encodeURIComponent(dir)}`);
-  await page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
+  ({ program, browser, page } = await openFolder(dir));
 }, 60_000);
 
 afterAll(async () => {

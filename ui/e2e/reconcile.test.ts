@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { openApp, startBrowser, startProgram, type Running } from './harness';
+import { openFolder, type Running } from './harness';
 import { ublXml } from '../src/documents/ubl/__corpus__/makeUbl';
 
 const source = join(__dirname, '..', '..');
@@ -42,12 +42,7 @@ beforeAll(async () => {
   invoice('graaf.xml', 'F-2024-102', '2024-03-02', 'Bakkerij de Graaf', 200);
   invoice('jansen.xml', 'F-2024-103', '2024-03-03', 'Kantoor Jansen', 300);
   mkdirSync(shots, { recursive: true });
-  program = await startProgram();
-  browser = await startBrowser();
-  page = await openApp(browser, program);
-  await page.setViewportSize({ width: 1600, height: 1000 });
-  await page.goto(`${program.origin}/?map=${encodeURIComponent(dir)}`);
-  await page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
+  ({ program, browser, page } = await openFolder(dir));
 }, 60_000);
 
 afterAll(async () => {
