@@ -123,6 +123,48 @@ describe('the preview panel', () => {
     await expect.poll(() => panel().getByTitle('Zoom herstellen').textContent()).toBe('100%');
   });
 
+  test('the amount highlighter colours the amounts of the PDF in the chosen colour', async () => {
+    await select('factuur.pdf');
+    await expect
+      .poll(() => panel().locator('.textLayer').first().textContent(), { timeout: 20_000 })
+      .toContain('121,00');
+    // The setting as another window (the settings) stores it.
+    const setHighlight = (value: string) =>
+      page.evaluate((v) => {
+        const key = 'od.displayPrefs';
+        const next = JSON.stringify({ ...JSON.parse(localStorage.getItem(key) ?? '{}'), amountHighlight: v });
+        localStorage.setItem(key, next);
+        window.dispatchEvent(new StorageEvent('storage', { key, newValue: next }));
+      }, value);
+    await setHighlight('geel');
+    await expect
+      .poll(() => page.evaluate(() => [...(CSS.highlights.get('od-bedragen') ?? [])].map((r) => r.toString()).sort()))
+      .toEqual(['100,00', '121,00', '21,00']);
+    // Yellow (#fff066 at alpha 8c over white) behind the total, none on the plain page beside it.
+    const span = panel().locator('.textLayer span', { hasText: 'Totaal 121,00' }).first();
+    const box = (await span.boundingBox())!;
+    const shot = await page.screenshot({
+      clip: { x: box.x + box.width - 20, y: box.y, width: 16, height: box.height },
+    });
+    await page.screenshot({ path: join(shots, 'amount-highlight.png'), clip: box });
+    const yellow = await page.evaluate(async (b64) => {
+      const img = new Image();
+      img.src = `data:image/png;base64,${b64}`;
+      await img.decode();
+      const c = document.createElement('canvas');
+      [c.width, c.height] = [img.width, img.height];
+      const ctx = c.getContext('2d')!;
+      ctx.drawImage(img, 0, 0);
+      const d = ctx.getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] > 235 && d[i + 1] > 225 && d[i + 2] < 200) n++;
+      return n;
+    }, shot.toString('base64'));
+    expect(yellow).toBeGreaterThan(10);
+    await setHighlight('uit');
+    await expect.poll(() => page.evaluate(() => CSS.highlights.has('od-bedragen'))).toBe(false);
+  });
+
   test('the data panel shows the invoice fields, and a row puts its value on the clipboard', async () => {
     await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: program.origin });
     const fields = panel().locator('[aria-label="Herkende gegevens"]');
@@ -151,6 +193,18 @@ describe('the preview panel', () => {
     expect(right[2]).toBeGreaterThan(150);
     const box = await panel().locator('img').first().boundingBox();
     expect(box!.width).toBeGreaterThan(100);
+  });
+
+  test('an image without text offers the OCR selection from the data panel, and Escape ends it', async () => {
+    await select('foto.png');
+    const start = panel().getByRole('button', { name: /Tekst selecteren/ });
+    await start.click({ timeout: 30_000 });
+    await expect.poll(() => panel().getByLabel('OCR-selectie stoppen').getAttribute('aria-pressed')).toBe('true');
+    await expect
+      .poll(() => panel().getByRole('status').allTextContents())
+      .toContainEqual(expect.stringMatching(/Esc stopt/));
+    await page.keyboard.press('Escape');
+    await expect.poll(() => panel().getByLabel('Tekst selecteren (OCR)').getAttribute('aria-pressed')).toBe('false');
   });
 
   test('a HEIC photo is shown through the JPEG the back end makes', async () => {

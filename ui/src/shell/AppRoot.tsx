@@ -38,7 +38,8 @@ import { usePaneRefresh } from './usePaneRefresh';
 import { useExternalDrop } from './useExternalDrop';
 import { useWindowCommands } from './useWindowCommands';
 import { useHotkeys } from './commands/useHotkeys';
-import { hotkeyMap, hotkeyText, type HotkeyName } from './commands/hotkeys';
+import { hotkeyMap, hotkeyText, keyLabelsByName, type HotkeyName } from './commands/hotkeys';
+import { KeyCaps } from './commands/KeyCaps';
 import { CommandPalette } from './commands/CommandPalette';
 import { ShortcutsOverview } from './commands/ShortcutsOverview';
 import type { NavAction } from '../explorer/nav/NavigationBar';
@@ -305,6 +306,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
           onNotify={show}
           ocrMode={ocrMode}
           onOcrModeChange={setOcrMode}
+          ocrKeys={<KeyCaps keys={keyLabelsByName('ocr')} />}
         />
       </main>
       <TransferToast subscribe={listenTransferProgress} />

@@ -1,5 +1,6 @@
 // The "Gegevens" tab: the recognised fields of the focused document, each one click from the clipboard.
-import { ChevronDown, ChevronRight, Loader2 } from 'lucide-react';
+import type { ReactNode } from 'react';
+import { ChevronDown, ChevronRight, Loader2, ScanText } from 'lucide-react';
 import type { FileEntry } from '../../explorer/model/fileEntry';
 import { formatDateTime } from '../../explorer/model/format';
 import { useLocalStorage } from '../../platform/useLocalStorage';
@@ -27,6 +28,8 @@ export function DataPanel({
   onCopy,
   ocrLanguages = null,
   inShell = true,
+  onStartOcr,
+  ocrKeys,
 }: {
   file: FileEntry;
   fields: DocumentFields | null;
@@ -37,6 +40,10 @@ export function DataPanel({
   onCopy: CopyValue;
   ocrLanguages?: readonly string[] | null;
   inShell?: boolean;
+  /** Turns on the preview's OCR text selection, for when nothing was recognised. */
+  onStartOcr?: () => void;
+  /** The key caps of the OCR shortcut, drawn by the window that owns the shortcuts. */
+  ocrKeys?: ReactNode;
 }) {
   const prefs = useDisplayPrefs();
   if (loading) {
@@ -56,9 +63,19 @@ export function DataPanel({
       {fields ? (
         <Fields file={file} fields={fields} onCopy={onCopy} ocrLanguages={ocrLanguages} />
       ) : (
-        <p className="px-1 text-sm text-fg-subtle">
-          {skipped && !error ? skipped : noFieldsText(file, error, inShell)}
-        </p>
+        <div className="flex flex-col items-start gap-2 px-1">
+          <p className="text-sm text-fg-subtle">{skipped && !error ? skipped : noFieldsText(file, error, inShell)}</p>
+          {onStartOcr && !skipped ? (
+            <button
+              type="button"
+              onClick={onStartOcr}
+              className="flex items-center gap-1.5 rounded-md border border-line px-2 py-1 text-xs text-fg hover:bg-surface-2"
+            >
+              <ScanText className="h-3.5 w-3.5" aria-hidden /> Tekst selecteren
+              {ocrKeys}
+            </button>
+          ) : null}
+        </div>
       )}
       {file.path ? <FileInfo file={file} onCopy={onCopy} compact={prefs.compactFields} /> : null}
     </div>

@@ -5,6 +5,8 @@ import { defaultDisplayPrefs } from '../displayPrefs';
 import type { DocumentFields } from '../recognition/record';
 import { candidateButtons, fieldNotes, fieldRows, ocrCurrencyWarning, payableSentence } from './fieldRows';
 import { FieldRow, VatNumberMark } from './FieldRow';
+import { DataPanel } from './DataPanel';
+import type { FileEntry } from '../../explorer/model/fileEntry';
 
 afterEach(() => {
   cleanup();
@@ -203,5 +205,39 @@ describe('VatNumberMark', () => {
     const titles = Array.from(container.querySelectorAll('[title]')).map((e) => e.getAttribute('title'));
     if (title) expect(titles.some((t) => title.test(t!))).toBe(true);
     else expect(titles).toEqual([]);
+  });
+});
+
+describe('DataPanel without fields', () => {
+  const scan = { id: 's', name: 'scan.pdf', path: '/a/scan.pdf', kind: 'pdf' } as unknown as FileEntry;
+  test('offers the OCR text selection with its key; a file read as something else does not', () => {
+    const start = vi.fn();
+    render(
+      <DataPanel
+        file={scan}
+        fields={null}
+        loading={false}
+        onCopy={async () => true}
+        onStartOcr={start}
+        ocrKeys={<kbd>Alt</kbd>}
+      />,
+    );
+    screen.getByText('Geen tekst gevonden, ook niet met OCR.');
+    fireEvent.click(screen.getByRole('button', { name: /Tekst selecteren/ }));
+    expect(start).toHaveBeenCalledTimes(1);
+    expect(screen.getByRole('button', { name: /Tekst selecteren/ }).textContent).toContain('Alt');
+
+    cleanup();
+    render(
+      <DataPanel
+        file={scan}
+        fields={null}
+        loading={false}
+        skipped="Dit is een bankafschrift."
+        onCopy={async () => true}
+        onStartOcr={start}
+      />,
+    );
+    expect(screen.queryByRole('button', { name: /Tekst selecteren/ })).toBeNull();
   });
 });

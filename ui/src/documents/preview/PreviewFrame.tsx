@@ -16,6 +16,7 @@ import { RegionSelector } from '../ocr/RegionSelector';
 import { RegionTextCard } from '../ocr/RegionTextCard';
 import type { RegionFindings } from '../ocr/regionText';
 import { runningInShell } from '../../platform';
+import { useAmountHighlight } from './amountHighlight';
 
 function useObservedSize(ref: React.RefObject<HTMLElement | null>): { width: number; height: number } {
   const [size, setSize] = useState({ width: 0, height: 0 });
@@ -64,7 +65,8 @@ export function PreviewFrame({
   const card = ocrMode && region?.id === file.id ? region.findings : null;
   useOcrEscape(ocrMode, () => (card ? setRegion(null) : onOcrModeChange?.(false)));
   const { width, height } = useObservedSize(scrollRef);
-  const { previewFitHeight } = useDisplayPrefs();
+  const { previewFitHeight, amountHighlight } = useDisplayPrefs();
+  useAmountHighlight(contentRef, amountHighlight);
   // The zoom stays when another file is shown; the aspect belongs to the file it was reported for.
   const [step, setStep] = useState(DEFAULT_ZOOM_STEP);
   const [aspect, setAspect] = useState<{ id: string; value: number } | null>(null);

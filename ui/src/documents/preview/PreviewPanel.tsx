@@ -1,6 +1,6 @@
 // The window's right-hand panel "Voorbeeld en quick-tools": a header for the focused file and the
 // preview frame, resizable by its left edge.
-import { lazy, Suspense, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { lazy, Suspense, useRef, useState, type KeyboardEvent, type PointerEvent, type ReactNode } from 'react';
 import { ExternalLink, FolderOpen, Eye, X } from 'lucide-react';
 import type { FileEntry } from '../../explorer/model/fileEntry';
 import { formatCount, formatSize } from '../../explorer/model/format';
@@ -39,6 +39,8 @@ export interface PreviewPanelProps {
   /** The text selection on the preview, held by the window. */
   ocrMode?: boolean;
   onOcrModeChange?: (on: boolean) => void;
+  /** The key caps of the OCR shortcut, for the data panel's button. */
+  ocrKeys?: ReactNode;
 }
 
 export function PreviewPanel(p: PreviewPanelProps) {
@@ -96,6 +98,8 @@ export function PreviewPanel(p: PreviewPanelProps) {
                 <QuickTools
                   file={p.file}
                   onCopy={p.onCopy}
+                  onStartOcr={p.onOcrModeChange ? () => p.onOcrModeChange?.(true) : undefined}
+                  ocrKeys={p.ocrKeys}
                   extraTabs={[
                     {
                       id: 'pdf',

@@ -20,10 +20,14 @@ export interface QuickTab {
 export function QuickTools({
   file,
   onCopy,
+  onStartOcr,
+  ocrKeys,
   extraTabs = [],
 }: {
   file: FileEntry;
   onCopy: CopyValue;
+  onStartOcr?: () => void;
+  ocrKeys?: ReactNode;
   extraTabs?: QuickTab[];
 }) {
   const [open, setOpen] = useLocalStorage<boolean>(storageKeys.toolsOpen, true);
@@ -42,6 +46,8 @@ export function QuickTools({
           error={reading.error}
           skipped={reading.skipped}
           onCopy={onCopy}
+          onStartOcr={onStartOcr}
+          ocrKeys={ocrKeys}
         />
       ),
     },
