@@ -1,53 +1,21 @@
 // The synthetic invoices written as PDFs with a text layer and read back through the field pipeline
 // (pdf.js text, recognition, caches), scored field by field against their truth records.
-import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { getDocument } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { expect, test } from 'vitest';
 import type { FileEntry } from '../../explorer/model/fileEntry';
 import { extractDocumentFields } from '../recognition/extract';
-import { fullName } from '../recognition/__corpus__/format';
-import { currencyOf } from '../recognition/__corpus__/layouts';
-import { expectedFields, render, type Truth } from '../recognition/__corpus__/makeInvoice';
-import { type ScoredDocument, type ShownFields, scoreCorpus, scoreTable } from '../recognition/__corpus__/score';
+import { invoicePdf, printableTruths, shownOf } from '../recognition/__corpus__/corpusPdf';
+import { render } from '../recognition/__corpus__/makeInvoice';
+import { type ScoredDocument, scoreCorpus, scoreTable } from '../recognition/__corpus__/score';
 import { TRUTHS } from '../recognition/__corpus__/truths';
 import { createFieldsPipeline } from './fieldsPipeline';
 import { pdfText } from './pdfText';
 
 const TODAY = new Date(2025, 5, 15);
 const fontData = new URL('../../../node_modules/pdfjs-dist/standard_fonts/', import.meta.url).pathname;
-// The standard fonts write WinAnsi only.
-const WIN_ANSI = /^[\n\x20-\x7e\xa0-\xff€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ]*$/;
-
-async function invoicePdf(text: string): Promise<Uint8Array> {
-  const pdf = await PDFDocument.create();
-  const font = await pdf.embedFont(StandardFonts.Helvetica);
-  const lines = text.split('\n');
-  for (let start = 0; start < lines.length; start += 60) {
-    const page = pdf.addPage([595, 842]);
-    lines.slice(start, start + 60).forEach((line, i) => {
-      if (line.trim()) page.drawText(line, { x: 40, y: 800 - i * 12.5, size: 9, font });
-    });
-  }
-  return pdf.save();
-}
-
-function shownOf(t: Truth): ShownFields {
-  const e = expectedFields(t);
-  return {
-    total: e.totalAmount,
-    vat: e.vatAmount,
-    net: e.amountExclVat,
-    date: e.documentDate,
-    number: e.invoiceNumber,
-    iban: e.iban,
-    vatNumber: e.vatNumber,
-    currency: e.currency ?? currencyOf(t),
-    counterparty: [t.layout === 'deSelfBilled' ? fullName(t) : e.counterparty].filter((n): n is string => !!n),
-  };
-}
 
 test('synthetic invoices as text PDFs: every shown field read back through the pipeline', async () => {
-  const truths = TRUTHS.filter((t) => t.layout !== 'statement' && !t.ocr && WIN_ANSI.test(render(t)));
+  const truths = printableTruths();
   const bytes = new Map<string, Uint8Array>();
   const files = await Promise.all(
     truths.map(async (t, i) => {
