@@ -146,3 +146,58 @@ describe('the window root', () => {
     await waitFor(() => expect(rowsOf('Paneel')).toEqual(['b.pdf']));
   });
 });
+
+describe('the settings of the window', () => {
+  const openSettings = () => key(',', { ctrlKey: true });
+  const selectedTab = () => screen.getByRole('tab', { selected: true }).textContent;
+
+  test.each([
+    ['od.viewMode', '"tiles"', 'Weergave', 'radio', /^Tegels/, true],
+    ['od.viewMode', '"Tiles"', 'Weergave', 'radio', /^Details/, true],
+    ['od.viewMode', '7', 'Weergave', 'radio', /^Details/, true],
+    ['od.previewOpen', 'false', 'Weergave', 'switch', 'Voorbeeldvenster', false],
+    ['od.previewOpen', '"nee"', 'Weergave', 'switch', 'Voorbeeldvenster', true],
+    ['od.previewOpen', '{', 'Weergave', 'switch', 'Voorbeeldvenster', true],
+    ['od.displayPrefs', '{"tabs":"ja","dualPane":true}', 'Weergave', 'switch', 'Tabbladen', false],
+    ['od.displayPrefs', '{"tabs":"ja","dualPane":true}', 'Weergave', 'switch', 'Twee panelen naast elkaar', true],
+    ['od.displayPrefs', '[true]', 'Weergave', 'switch', 'Twee panelen naast elkaar', false],
+    ['od.displayPrefs', '{"previewFitHeight":"true"}', 'Weergave', 'switch', 'Voorbeeld passend in hoogte', false],
+    ['od.autoRotate', 'false', 'Afbeeldingen', 'switch', 'Afbeeldingen automatisch rechtop', false],
+    ['od.autoRotate', 'nee', 'Afbeeldingen', 'switch', 'Afbeeldingen automatisch rechtop', true],
+    ['od.displayPrefs', '{"compactFields":1}', 'Herkende gegevens', 'switch', 'Compacte weergave', false],
+    ['od.displayPrefs', '{"showCandidates":false}', 'Herkende gegevens', 'switch', /tonen$/, false],
+    ['od.displayPrefs', '{"amountHighlight":"paars"}', 'Herkende gegevens', 'radio', 'Uit', true],
+    ['od.displayPrefs', '{"amountHighlight":"groen"}', 'Herkende gegevens', 'radio', 'Groen', true],
+    ['od.theme', 'dark', 'Thema', 'radio', 'Donker', true],
+    ['od.theme', 'Dark', 'Thema', 'radio', 'Systeem', true],
+    ['od.theme', '"dark"', 'Thema', 'radio', 'Systeem', true],
+  ] as const)('%s stored as %s: on the tab %s, %s %s reads %s', async (k, text, tab, role, name, on) => {
+    localStorage.setItem(k, text);
+    await mount(testFs({ 'C:\\A': [] }), { 'od.lastLocation': 'C:\\A' });
+    await openSettings();
+    fireEvent.click(screen.getByRole('tab', { name: tab }));
+    expect(screen.getByRole(role, { name }).getAttribute('aria-checked')).toBe(String(on));
+  });
+
+  test('the side bar button and Ctrl+, open it on the tab last shown; closing gives the keys back', async () => {
+    const fs = testFs({ 'C:\\A': [entry('C:\\A', 'a.pdf')] });
+    await mount(fs, { 'od.lastLocation': 'C:\\A' });
+    await waitFor(() => expect(rowsOf('Paneel')).toEqual(['a.pdf']));
+    fireEvent.click(screen.getByRole('button', { name: /^Instellingen/ }));
+    expect(screen.getByRole('dialog', { name: 'Instellingen' })).toBeTruthy();
+    expect(selectedTab()).toBe('Weergave');
+    fireEvent.click(screen.getByRole('tab', { name: 'Thema' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Sluiten' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    await openSettings();
+    expect(selectedTab()).toBe('Thema');
+    // Switching the preview off here is the page's own setting, and shows at once.
+    fireEvent.click(screen.getByRole('tab', { name: 'Weergave' }));
+    fireEvent.click(screen.getByRole('switch', { name: 'Voorbeeldvenster' }));
+    expect(localStorage.getItem('od.previewOpen')).toBe('false');
+    fireEvent.click(screen.getByRole('button', { name: 'Sluiten' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    await key('p', { altKey: true });
+    expect(localStorage.getItem('od.previewOpen')).toBe('true');
+  });
+});

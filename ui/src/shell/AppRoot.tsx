@@ -44,6 +44,8 @@ import { CommandPalette } from './commands/CommandPalette';
 import { ShortcutsOverview } from './commands/ShortcutsOverview';
 import type { NavAction } from '../explorer/nav/NavigationBar';
 import { escapeInList, filterFieldKey } from './paneKeys';
+import { SettingsDialog } from '../settings/SettingsDialog';
+import { FIRST_SETTINGS_TAB, type SettingsTab } from '../settings/settingsTabs';
 
 const PANE_LIST_WIDTH = 540;
 
@@ -70,6 +72,8 @@ export function reservedWidth(sidebarCollapsed: boolean, dualPane: boolean): num
   );
 }
 
+const booleanOr = (value: unknown, fallback: boolean): boolean => (typeof value === 'boolean' ? value : fallback);
+
 export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const show = useToast();
   const theme = useTheme();
@@ -82,7 +86,10 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const [activeIndex, setActiveIndex] = useState(0);
   const active = dual ? activeIndex : 0;
   const [sidebarCollapsed, setSidebarCollapsed] = useLocalStorage<boolean>(storageKeys.sidebarCollapsed, false);
-  const [previewOpen, setPreviewOpen] = useLocalStorage<boolean>(storageKeys.previewOpen, true);
+  const [storedPreviewOpen, setPreviewOpen] = useLocalStorage<boolean>(storageKeys.previewOpen, true);
+  // A stored value of another type counts as the default.
+  const previewOpen = booleanOr(storedPreviewOpen, true);
+  const togglePreview = () => setPreviewOpen((o) => !booleanOr(o, true));
   const [previewWidth, setPreviewWidth] = useLocalStorage<number>(storageKeys.previewWidth, 480);
   const fav = useFavorites();
   const revision = panes[0].explorer.revision + panes[1].explorer.revision;
@@ -94,6 +101,9 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const [templateDocs, setTemplateDocs] = useState<FileEntry[]>([]);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  // Remembered for the life of the window, never stored.
+  const [settingsTab, setSettingsTab] = useState<SettingsTab>(FIRST_SETTINGS_TAB);
   const [editingAddress, setEditingAddress] = useState<number | null>(null);
   const [ocrMode, setOcrMode] = useState(false);
 
@@ -189,7 +199,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     setView,
     setTheme: theme.setPreference,
     toggleSidebar: () => setSidebarCollapsed((c) => !c),
-    togglePreview: () => setPreviewOpen((o) => !o),
+    togglePreview,
     toggleOcr: () => {
       setPreviewOpen(true);
       setOcrMode((on) => !on);
@@ -197,10 +207,11 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     toggleDataColumns,
     openPalette: () => setPaletteOpen(true),
     showShortcuts: () => setShortcutsOpen(true),
+    openSettings: () => setSettingsOpen(true),
     renameTemplate: setTemplateDocs,
   });
   useHotkeys(commands, {
-    enabled: !paletteOpen && !shortcutsOpen,
+    enabled: !paletteOpen && !shortcutsOpen && !settingsOpen,
     onDisabled: (c) => show({ message: c.disabledReason || c.label, tone: 'info' }),
   });
   const activeFiles = panes[active].explorer.visibleFiles;
@@ -245,6 +256,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
         favorites={fav}
         counts={counts}
         onShortcuts={() => setShortcutsOpen(true)}
+        onSettings={() => setSettingsOpen(true)}
       />
       <main className="m-2 ml-0 flex min-w-0 flex-1 overflow-hidden rounded-xl border border-line bg-surface shadow-card">
         {[0, 1].map((i) =>
@@ -276,7 +288,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
                   : null
               }
               previewOpen={previewOpen}
-              onTogglePreview={() => setPreviewOpen((o) => !o)}
+              onTogglePreview={togglePreview}
               dataColumns={prefs.dataColumns}
               onToggleDataColumns={toggleDataColumns}
               onFilterKeyDown={(e) => filterFieldKey(e, latest.current.panes[i].explorer, () => focusList(i))}
@@ -329,6 +341,23 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
           setTemplateDocs([]);
           focusList();
         }}
+      />
+      <SettingsDialog
+        open={settingsOpen}
+        onOpenChange={(open) => {
+          setSettingsOpen(open);
+          if (!open) focusList();
+        }}
+        tab={settingsTab}
+        onTabChange={setSettingsTab}
+        theme={theme.preference}
+        onThemeChange={theme.setPreference}
+        view={view}
+        onViewChange={setView}
+        previewOpen={previewOpen}
+        onPreviewOpenChange={setPreviewOpen}
+        onShowReleases={() => setSettingsOpen(false)}
+        demo={!inShell}
       />
       <ShortcutsOverview open={shortcutsOpen} onOpenChange={setShortcutsOpen} commands={commands} />
       <ReconcileHost

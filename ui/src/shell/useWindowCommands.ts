@@ -50,6 +50,7 @@ export interface WindowControls {
   toggleDataColumns: () => void;
   openPalette: () => void;
   showShortcuts: () => void;
+  openSettings: () => void;
   renameTemplate: (documents: FileEntry[]) => void;
 }
 
@@ -111,6 +112,7 @@ function commandActions(c: WindowControls): CommandActions {
     setView: c.setView,
     setTheme: c.setTheme,
     showShortcuts: c.showShortcuts,
+    openSettings: c.openSettings,
     reconcile: () => {
       const shown = shownStatement();
       if (shown) openReconcile(shown);

@@ -6,6 +6,7 @@ import { autoRotateSetting } from '../autoRotate';
 import type { OcrReading } from './ocrReadings';
 import { OcrTextLayer } from './OcrTextLayer';
 import { AUTO_ROTATE_LABEL, ImageSettings } from './ImageSettings';
+import { SwitchRow } from '../../settings/SwitchRow';
 import { RegionTextCard, NO_REGION_TEXT } from './RegionTextCard';
 import { IMAGE_OCR_DELAY_MS, useImageOcr } from './useOcr';
 
@@ -71,11 +72,11 @@ describe('the stored orientation setting', () => {
   });
 
   test('the switch of the settings tab shows and changes it', () => {
-    render(<ImageSettings />);
-    const toggle = screen.getByRole('switch', { name: new RegExp(AUTO_ROTATE_LABEL) }) as HTMLInputElement;
-    expect(toggle.checked).toBe(true);
+    render(<ImageSettings SwitchRow={SwitchRow} />);
+    const toggle = screen.getByRole('switch', { name: AUTO_ROTATE_LABEL });
+    expect(toggle.getAttribute('aria-checked')).toBe('true');
     fireEvent.click(toggle);
-    expect(toggle.checked).toBe(false);
+    expect(toggle.getAttribute('aria-checked')).toBe('false');
     expect(localStorage.getItem('od.autoRotate')).toBe('false');
   });
 });

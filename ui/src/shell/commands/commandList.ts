@@ -34,6 +34,7 @@ import {
   ScanText,
   Scissors,
   Search,
+  Settings,
   SquareArrowOutUpRight,
   Star,
   Sun,
@@ -116,6 +117,7 @@ export interface CommandActions {
   setView: (mode: ViewModeId) => void;
   setTheme: (theme: ThemePreference) => void;
   showShortcuts: () => void;
+  openSettings: () => void;
   /** Opens the reconciliation for the statement the preview shows. */
   reconcile: () => void;
 }
@@ -667,6 +669,15 @@ function viewCommands(s: CommandState): Command[] {
       hint: s.view === m.id ? 'actief' : undefined,
       run: () => a.setView(m.id),
     })),
+    {
+      id: 'settings',
+      label: 'Instellingen',
+      group: 'Weergave',
+      icon: Settings,
+      hotkeys: [hotkeyMap.settings],
+      keywords: ['voorkeuren', 'opties', 'rechtop', 'draaien', 'thema', 'weergave'],
+      run: a.openSettings,
+    },
     ...themes.map((t): Command => ({
       id: `theme-${t.id}`,
       label: t.label,

@@ -1,0 +1,196 @@
+// "Instellingen": every persistent preference of the interface in one dialog. It owns no setting:
+// each control writes the store that owns it at once, so there is no OK or Cancel.
+import * as Dialog from '@radix-ui/react-dialog';
+import { Monitor, Moon, Sun, X, type LucideIcon } from 'lucide-react';
+import { useRef, type KeyboardEvent, type ReactNode } from 'react';
+import type { ViewModeId } from '../explorer/views/viewModes';
+import { ImageSettings } from '../documents/ocr/ImageSettings';
+import { RecognisedDataSettings } from '../documents/fields/RecognisedDataSettings';
+import { RatePairSettings } from '../rates/RatePairSettings';
+import type { ThemePreference } from '../shell/theme';
+import { useRadioKeys } from '../common/useRadioKeys';
+import { SettingsSection, SwitchRow } from './SwitchRow';
+import { settingsTabs, stepTab, type SettingsTab } from './settingsTabs';
+import { ViewSettings } from './ViewSettings';
+
+export const DEMO_UPDATES_LINE = 'In de demo in de browser heb je altijd de nieuwste versie.';
+
+export interface SettingsDialogProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  tab: SettingsTab;
+  onTabChange: (tab: SettingsTab) => void;
+  theme: ThemePreference;
+  onThemeChange: (theme: ThemePreference) => void;
+  view: ViewModeId;
+  onViewChange: (mode: ViewModeId) => void;
+  previewOpen: boolean;
+  onPreviewOpenChange: (open: boolean) => void;
+  /** Closes the dialog and opens the change log. */
+  onShowReleases: () => void;
+  /** The browser demo: the updates tab holds one line instead of the update panel. */
+  demo: boolean;
+  /** The update panel of the program, given the way to the change log by the page. */
+  updatePanel?: ReactNode;
+}
+
+const themeOptions: { id: ThemePreference; label: string; icon: LucideIcon }[] = [
+  { id: 'light', label: 'Licht', icon: Sun },
+  { id: 'dark', label: 'Donker', icon: Moon },
+  { id: 'system', label: 'Systeem', icon: Monitor },
+];
+
+export function SettingsDialog(props: SettingsDialogProps) {
+  const { open, onOpenChange, tab, onTabChange } = props;
+  const tabRefs = useRef<Partial<Record<SettingsTab, HTMLButtonElement | null>>>({});
+  const onTabKey = (e: KeyboardEvent) => {
+    const delta = e.key === 'ArrowDown' ? 1 : e.key === 'ArrowUp' ? -1 : 0;
+    if (!delta) return;
+    e.preventDefault();
+    const next = stepTab(tab, delta);
+    onTabChange(next);
+    tabRefs.current[next]?.focus();
+  };
+  return (
+    <Dialog.Root open={open} onOpenChange={onOpenChange}>
+      <Dialog.Portal>
+        <Dialog.Overlay className="fixed inset-0 z-[1000] animate-overlay-in bg-black/20 backdrop-blur-[2px] dark:bg-black/45" />
+        <Dialog.Content
+          aria-describedby={undefined}
+          className="glass fixed top-1/2 left-1/2 z-[1001] flex h-[min(560px,calc(100vh-48px))] w-[min(760px,calc(100vw-32px))] -translate-x-1/2 -translate-y-1/2 animate-pop-in flex-col overflow-hidden rounded-xl border border-line text-fg shadow-2xl"
+        >
+          <div className="flex h-12 shrink-0 items-center border-b border-line px-4">
+            <Dialog.Title className="flex-1 text-sm font-semibold">Instellingen</Dialog.Title>
+            <Dialog.Close
+              aria-label="Sluiten"
+              className="rounded-md p-1.5 text-fg-muted hover:bg-surface-3 hover:text-fg"
+            >
+              <X aria-hidden className="size-4" />
+            </Dialog.Close>
+          </div>
+          <div className="flex min-h-0 flex-1">
+            <div
+              role="tablist"
+              aria-label="Onderdelen"
+              aria-orientation="vertical"
+              onKeyDown={onTabKey}
+              className="flex w-48 shrink-0 flex-col gap-0.5 border-r border-line p-2"
+            >
+              {settingsTabs.map((t) => {
+                const selected = t.value === tab;
+                return (
+                  <button
+                    key={t.value}
+                    ref={(el) => {
+                      tabRefs.current[t.value] = el;
+                    }}
+                    type="button"
+                    role="tab"
+                    id={`instellingen-tab-${t.value}`}
+                    aria-selected={selected}
+                    aria-controls={`instellingen-paneel-${t.value}`}
+                    tabIndex={selected ? 0 : -1}
+                    onClick={() => onTabChange(t.value)}
+                    className={`flex h-8 items-center gap-2 rounded-md px-2.5 text-left text-[13px] ${
+                      selected ? 'bg-accent-soft font-medium text-fg' : 'text-fg-muted hover:bg-surface-2'
+                    }`}
+                  >
+                    <t.icon aria-hidden className="size-4 shrink-0" />
+                    {t.label}
+                  </button>
+                );
+              })}
+            </div>
+            <div
+              role="tabpanel"
+              id={`instellingen-paneel-${tab}`}
+              aria-labelledby={`instellingen-tab-${tab}`}
+              className="min-w-0 flex-1 overflow-y-auto p-5"
+            >
+              {open ? <TabContent {...props} /> : null}
+            </div>
+          </div>
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}
+
+function TabContent(props: SettingsDialogProps) {
+  switch (props.tab) {
+    case 'weergave':
+      return (
+        <ViewSettings
+          view={props.view}
+          onViewChange={props.onViewChange}
+          previewOpen={props.previewOpen}
+          onPreviewOpenChange={props.onPreviewOpenChange}
+        />
+      );
+    case 'afbeeldingen':
+      return (
+        <SettingsSection title="Afbeeldingen">
+          <ImageSettings SwitchRow={SwitchRow} />
+        </SettingsSection>
+      );
+    case 'gegevens':
+      return (
+        <SettingsSection
+          title="Herkende gegevens"
+          description="Hoe de gegevens uit facturen en bonnen in het voorbeeld en het tabblad Gegevens staan."
+        >
+          <RecognisedDataSettings SwitchRow={SwitchRow} />
+        </SettingsSection>
+      );
+    case 'wisselkoersen':
+      return (
+        <SettingsSection
+          title="Koersenblok linksonder"
+          description="Kies hooguit 3 valutaparen en de richting: EUR/USD toont hoeveel dollar een euro is, USD/EUR andersom. Paren zonder euro (bijv. USD/GBP) worden berekend uit de ECB-koersen van dezelfde dag."
+        >
+          <RatePairSettings />
+        </SettingsSection>
+      );
+    case 'thema':
+      return (
+        <SettingsSection title="Thema" description="Systeem volgt de instelling van Windows, ook als die verandert.">
+          <ThemeChoice value={props.theme} onChange={props.onThemeChange} />
+        </SettingsSection>
+      );
+    case 'updates':
+      return (
+        <SettingsSection
+          title="Updates"
+          description="Nieuwe versies worden automatisch gemeld; bijwerken doe je met één klik."
+        >
+          {props.demo ? <p className="text-sm text-fg">{DEMO_UPDATES_LINE}</p> : props.updatePanel}
+        </SettingsSection>
+      );
+  }
+}
+
+function ThemeChoice({ value, onChange }: { value: ThemePreference; onChange: (t: ThemePreference) => void }) {
+  const radio = useRadioKeys(themeOptions, (o) => onChange(o.id));
+  return (
+    <div
+      role="radiogroup"
+      aria-label="Thema"
+      className="inline-flex w-fit rounded-lg border border-line bg-surface-2 p-0.5"
+    >
+      {themeOptions.map((o, i) => {
+        const on = o.id === value;
+        return (
+          <button
+            key={o.id}
+            {...radio(o, i, on)}
+            className={`inline-flex h-7 items-center gap-1.5 rounded-md px-3 text-xs ${
+              on ? 'bg-surface font-medium text-fg shadow-card' : 'text-fg-muted hover:text-fg'
+            }`}
+          >
+            <o.icon aria-hidden className="size-3.5" /> {o.label}
+          </button>
+        );
+      })}
+    </div>
+  );
+}
