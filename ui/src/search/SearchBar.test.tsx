@@ -92,6 +92,9 @@ describe('typing', () => {
     expect(p.onExit).not.toHaveBeenCalled();
     fireEvent.keyDown(input(), { key: 'Escape' });
     expect(p.onExit).toHaveBeenCalledTimes(1);
+    // The cleared text must not search again once the search is left (a slow exit would race it).
+    act(() => void vi.advanceTimersByTime(500));
+    expect(p.onQueryChange).not.toHaveBeenCalled();
   });
 });
 

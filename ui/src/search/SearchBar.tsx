@@ -125,7 +125,12 @@ export function SearchBar(p: SearchBarProps) {
       e.preventDefault();
       e.stopPropagation();
       if (text) change('');
-      else p.onExit();
+      else {
+        // The cleared text's pending search would otherwise start again after leaving.
+        if (timer.current) clearTimeout(timer.current);
+        timer.current = null;
+        p.onExit();
+      }
     } else if (e.key === 'Enter' || e.key === 'ArrowDown') {
       e.preventDefault();
       // The typed call would list the same location again, which rescans the whole tree.
