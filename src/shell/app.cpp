@@ -6,13 +6,18 @@
 #include "explorer/search_cache.hpp"
 #include "shell/command_table.hpp"
 #include "shell/windows.hpp"
+#include "webview/restart.hpp"
 
 namespace od::shell {
 namespace {
 std::thread::id g_main_thread;
 }
 
-App::App(AppContext config) : config_(std::move(config)) { g_main_thread = std::this_thread::get_id(); }
+App::App(AppContext config)
+    : config_(std::move(config)),
+      updater_(std::make_unique<webview::update::Updater>(update_settings(config_))) {
+  g_main_thread = std::this_thread::get_id();
+}
 
 void App::attach(webview::Host& host) {
   host_ = &host;
@@ -57,6 +62,17 @@ Result<void> App::open_new_window(std::optional<std::string> location) {
   auto future = promise->get_future();
   host_->post([promise, create] { promise->set_value(create()); });
   return future.get();
+}
+
+Result<void> App::restart() {
+  const auto& target = updater_->settings().target;
+  if (target.install_dir.empty())
+    return fail("Orvalde kan niet opnieuw starten: het programmabestand is niet te vinden");
+  std::vector<std::string> argv{target.install_dir + "/" + target.exe_name};
+  argv.insert(argv.end(), arguments_.begin(), arguments_.end());
+  if (auto r = webview::start_again(argv); !r) return r;
+  if (host_) host_->post([this] { host_->quit(0); });
+  return ok();
 }
 
 }  // namespace od::shell

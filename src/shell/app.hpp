@@ -11,6 +11,7 @@
 #include "shell/config.hpp"
 #include "shell/dispatcher.hpp"
 #include "webview/host.hpp"
+#include "webview/update/updater.hpp"
 
 namespace od::shell {
 
@@ -37,6 +38,12 @@ class App {
 
   std::atomic<std::uint32_t>& window_counter() { return counter_; }
 
+  webview::update::Updater& updater() { return *updater_; }
+  // The arguments the program was started with (without the program), for a restart.
+  void set_arguments(std::vector<std::string> args) { arguments_ = std::move(args); }
+  // Starts the installed program again (the new version after an update) and ends this one.
+  Result<void> restart();
+
  private:
   AppContext config_;
   AppFolders folders_;
@@ -44,7 +51,12 @@ class App {
   webview::Host* host_ = nullptr;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::atomic<std::uint32_t> counter_{1};
+  std::unique_ptr<webview::update::Updater> updater_;
+  std::vector<std::string> arguments_;
 };
+
+// The update service's settings from the configuration.
+webview::update::UpdateSettings update_settings(const AppContext& config);
 
 // Prepares the shared state before any page request; an error ends the program.
 Result<void> setup_app(App& app);

@@ -11,6 +11,7 @@ class App;
 
 std::vector<CommandRow> service_commands(App& app);
 std::vector<CommandRow> shell_commands(App& app);
+std::vector<CommandRow> update_commands(App& app);
 std::vector<CommandRow> explorer_commands();
 std::vector<CommandRow> documents_commands();
 std::vector<CommandRow> archives_commands();

@@ -17,6 +17,9 @@ struct WindowConfig {
   int min_height = 640;
 };
 
+// Environment variable that replaces the update endpoint (a mirror, tests).
+inline constexpr const char* kUpdateUrlVariable = "ORVALDE_UPDATE_URL";
+
 struct UpdateConfig {
   std::string endpoint;
   std::string pubkey;  // Base64 of the minisign public key file

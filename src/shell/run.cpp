@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/app_dirs.hpp"
@@ -99,6 +100,13 @@ CommandLine options_or_exit(int argc, char** argv) {
     }
     single = role.ok();
   }
+  if (single) {
+    // The version before an update waits beside us until this one has started.
+    std::thread([dir = app.updater().settings().target.install_dir] {
+      if (!dir.empty()) webview::update::remove_previous_version(dir);
+    }).detach();
+  }
+  app.set_arguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   static webview::AssetStore assets(webview::embedded_assets());
 
   auto ipc = [&app](std::string command, std::string window, RequestBody body,

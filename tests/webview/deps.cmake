@@ -20,3 +20,6 @@ set_target_properties(drop_target PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_B
 add_test(NAME DesktopSmoke.DragOutReachesAnotherProgram
          COMMAND "${CMAKE_SOURCE_DIR}/tests/webview/drag_out_smoke.sh" $<TARGET_FILE:orvalde> $<TARGET_FILE:drop_target>)
 set_tests_properties(DesktopSmoke.DragOutReachesAnotherProgram PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
+# The loopback update server (HTTP and HTTPS) of the update service's tests.
+pkg_check_modules(OD_UPDATE_SERVER_T REQUIRED IMPORTED_TARGET cpp-httplib openssl)
+target_link_libraries(webview_tests PRIVATE PkgConfig::OD_UPDATE_SERVER_T)
