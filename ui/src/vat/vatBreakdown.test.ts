@@ -1,0 +1,341 @@
+import { describe, expect, test } from 'vitest';
+import type { FileEntry } from '../explorer/model/fileEntry';
+import type { DocumentFields } from '../documents/recognition/record';
+import type { VatCheck } from './vatCheck';
+import {
+  bucketOfAmounts,
+  bucketOfLine,
+  markDuplicates,
+  percentText,
+  vatBreakdown,
+  vatParts,
+  type QuoteFn,
+  type VatBucket,
+  type VatDocument,
+} from './vatBreakdown';
+
+const pdf = (name: string, extra: Partial<FileEntry> = {}): FileEntry => ({
+  id: `/adm/${name}`,
+  name,
+  extension: name.slice(name.lastIndexOf('.') + 1),
+  kind: 'pdf',
+  size: 1000,
+  modifiedAt: '',
+  status: null,
+  location: '/adm',
+  path: `/adm/${name}`,
+  ...extra,
+});
+
+const recognised = (f: Partial<DocumentFields>): DocumentFields => ({
+  source: 'pdf-tekst',
+  currency: 'EUR',
+  currencyConfidence: 'hoog',
+  invoiceLike: true,
+  amountsConsistent: true,
+  documentDate: '2025-02-10',
+  ...f,
+});
+
+const noQuote: QuoteFn = () => null;
+const usdQuote: QuoteFn = (currency, date) =>
+  currency === 'USD' ? { currency, rate: 1.085, date, source: 'ECB' } : null;
+const TODAY = '2025-06-01';
+const keys = (d: VatDocument) => d.issues.map((i) => i.key);
+const read = (f: Partial<DocumentFields>, quote = noQuote, name = 'factuur.pdf') =>
+  vatBreakdown(pdf(name), { fields: recognised(f) }, quote, TODAY);
+
+describe('the VAT class of a line and of amounts', () => {
+  test.each<[number, boolean, string | undefined, boolean, VatBucket]>([
+    [21, false, 'AE', false, 'verlegd'],
+    [0, false, 'K', false, 'eu'],
+    [0, false, 'G', false, 'export'],
+    [21, false, undefined, false, '21'],
+    [9, false, undefined, false, '9'],
+    [0, true, undefined, true, 'eu'],
+    [0, true, undefined, false, 'verlegd'],
+    [0, false, undefined, false, '0'],
+    [19, false, undefined, false, 'ander'],
+  ])('line at %s%% (reverse %s, category %s, intra %s) → %s', (rate, reverse, category, intra, bucket) => {
+    expect(bucketOfLine(rate, reverse, category, intra)).toBe(bucket);
+  });
+
+  test.each<[number, number, Partial<DocumentFields>, VatBucket, number | undefined]>([
+    [100, 21, {}, '21', 21],
+    [100, 20.98, {}, '21', 21],
+    [100, 9.02, {}, '9', 9],
+    [100, 15, {}, 'gemengd', 15],
+    [100, 15, { currency: 'USD' }, 'ander', 15],
+    [100, 0, { reverseCharge: true }, 'verlegd', 0],
+    [100, 0.004, { intraCommunity: true, reverseCharge: true }, 'eu', 0],
+    [100, 0, {}, '0', 0],
+    [0, 5, {}, 'ander', undefined],
+    [100, 25, {}, 'ander', 25],
+  ])('base %s with VAT %s %o → %s', (base, vat, extra, bucket, rate) => {
+    const part = bucketOfAmounts(base, vat, recognised(extra));
+    expect(part.bucket).toBe(bucket);
+    expect(part.rate).toBe(rate);
+    if (Math.abs(vat) < 0.005) expect(part.vat).toBe(0);
+  });
+
+  test('VAT lines covering 80 of a net 100 get a part for the remaining 20', () => {
+    const parts = vatParts(
+      recognised({ amountExclVat: 100, vatAmount: 18.6, vatLines: [{ rate: 21, base: 80, vat: 16.8 }] }),
+    );
+    expect(parts).toEqual([
+      { bucket: '21', rate: 21, base: 80, vat: 16.8 },
+      { bucket: '9', rate: 9, base: 20, vat: 1.8 },
+    ]);
+  });
+
+  test('without a VAT amount the document is one unknown part over its net amount or total', () => {
+    expect(vatParts(recognised({ totalAmount: 121 }))).toEqual([{ bucket: 'onbekend', base: 121, vat: 0 }]);
+  });
+
+  test.each([
+    [21, '21%'],
+    [15.5, '15,5%'],
+    [15.04, '15%'],
+  ])('percent text of %s is %s', (rate, text) => expect(percentText(rate)).toBe(text));
+});
+
+describe('the breakdown of a recognised document', () => {
+  test('a clean EUR invoice at 21% counts in full', () => {
+    const d = read({ totalAmount: 121, vatAmount: 21, amountExclVat: 100 });
+    expect(d).toMatchObject({ state: 'klaar', base: 100, vat: 21, incl: 121, confidence: 100, includeByDefault: true });
+    expect(d.parts).toEqual([{ bucket: '21', rate: 21, base: 100, vat: 21 }]);
+    expect(d.issues).toEqual([]);
+  });
+
+  test('an OCR reading without a date and unchecked amounts scores 60', () => {
+    const d = read({
+      source: 'ocr',
+      documentDate: undefined,
+      amountsConsistent: undefined,
+      totalAmount: 121,
+      vatAmount: 21,
+    });
+    expect(d.confidence).toBe(60);
+    expect(keys(d)).toEqual(['ocr', 'unchecked', 'no-date']);
+  });
+
+  test('a USD document is converted at the quote of its date and loses 5 points', () => {
+    const d = read(
+      {
+        currency: 'USD',
+        documentDate: '2025-03-14',
+        totalAmount: 108.5 * 1.21,
+        vatAmount: 108.5 * 0.21,
+        amountExclVat: 108.5,
+      },
+      usdQuote,
+    );
+    expect(d).toMatchObject({ base: 100, vat: 21, incl: 121, confidence: 95, currency: 'USD' });
+    expect(d.issues).toEqual([{ key: 'converted', text: 'Omgerekend uit USD: 1 EUR = 1,0850 USD (ECB, 14-03-2025)' }]);
+  });
+
+  test('without a quote a foreign document counts as zero with confidence 0 and stays in the list', () => {
+    const d = read({ currency: 'GBP', totalAmount: 120, vatAmount: 20, amountExclVat: 100 }, usdQuote);
+    expect(d).toMatchObject({ base: 0, vat: 0, incl: 0, confidence: 0, includeByDefault: true });
+    expect(d.issues).toContainEqual({ key: 'no-rate', text: 'Geen wisselkoers voor GBP; niet meegeteld' });
+  });
+
+  test('an implausible rate of 45% becomes unknown over base plus VAT, capped at 20, without vat-unknown', () => {
+    const d = read({ totalAmount: 145, vatAmount: 45, amountExclVat: 100 });
+    expect(d.parts).toEqual([{ bucket: 'onbekend', rate: 45, base: 145, vat: 0 }]);
+    expect(d.confidence).toBeLessThanOrEqual(20);
+    expect(keys(d)).toEqual(['implausible']);
+    expect(d.issues[0].text).toBe('Btw-bedrag past bij geen enkel tarief (45%); waarschijnlijk verkeerd gelezen');
+  });
+
+  test.each<[string, Partial<DocumentFields>, number, string[]]>([
+    ['no VAT amount: capped at 30', { totalAmount: 121 }, 30, ['vat-unknown']],
+    ['mixed 21% and 9%', { totalAmount: 115, vatAmount: 15, amountExclVat: 100 }, 85, ['mixed']],
+    ['a foreign rate of 25%', { totalAmount: 125, vatAmount: 25, amountExclVat: 100 }, 95, ['foreign-rate']],
+    [
+      'guessed total and VAT from the rate',
+      { totalAmount: 121, vatAmount: 21, totalGuessed: true, vatFromRate: true },
+      60,
+      ['guessed', 'vat-from-rate'],
+    ],
+    [
+      'inconsistent amounts, no currency sign',
+      { totalAmount: 130, vatAmount: 21, amountExclVat: 100, amountsConsistent: false, currencyConfidence: 'laag' },
+      55,
+      ['inconsistent', 'currency-assumed'],
+    ],
+    [
+      'an intra-community supply',
+      { totalAmount: 100, vatAmount: 0, amountExclVat: 100, intraCommunity: true },
+      100,
+      ['cross-border'],
+    ],
+    [
+      'a non-invoice kind goes first and is left out',
+      { totalAmount: 50, vatAmount: 0, notInvoice: 'Offerte' },
+      100,
+      ['not-invoice'],
+    ],
+  ])('%s', (_, f, confidence, issueKeys) => {
+    const d = read(f);
+    expect(d.confidence).toBe(confidence);
+    expect(keys(d)).toEqual(issueKeys);
+  });
+
+  test('not invoice-like with a guessed total is left out, the reason first', () => {
+    const d = read({ invoiceLike: false, totalAmount: 40, totalGuessed: true, vatAmount: 0 });
+    expect(d.includeByDefault).toBe(false);
+    expect(d.issues[0]).toEqual({ key: 'not-invoice', text: 'Lijkt geen factuur of bon' });
+  });
+
+  test.each<[string, Parameters<typeof vatBreakdown>[1], FileEntry, Partial<VatDocument>, string]>([
+    ['not read yet', undefined, pdf('a.pdf'), { state: 'bezig' }, ''],
+    [
+      'a reading error',
+      { fields: null, error: 'kapot' },
+      pdf('a.pdf'),
+      { includeByDefault: true },
+      'Niet te lezen: kapot',
+    ],
+    [
+      'a skip reason',
+      { fields: null, skipped: 'XML-bestand' },
+      pdf('a.xml'),
+      { includeByDefault: false },
+      'XML-bestand',
+    ],
+    [
+      'no text in an image',
+      { fields: null },
+      pdf('a.jpg', { kind: 'image' }),
+      {},
+      'Geen tekst herkend in de afbeelding',
+    ],
+    ['no text in a PDF', { fields: null }, pdf('a.pdf'), {}, 'Geen tekst gevonden (scan zonder OCR?)'],
+    [
+      'a statement',
+      { fields: recognised({ isStatement: true }) },
+      pdf('a.pdf'),
+      { includeByDefault: false },
+      'Bankafschrift of betaaloverzicht, geen factuur',
+    ],
+    [
+      'an invoice without amounts',
+      { fields: recognised({ invoiceHeading: true }) },
+      pdf('a.pdf'),
+      { includeByDefault: true },
+      'Factuur of bon, maar geen bedragen gevonden',
+    ],
+    [
+      'no amounts at all',
+      { fields: recognised({}) },
+      pdf('a.pdf'),
+      { includeByDefault: false },
+      'Geen bedragen gevonden',
+    ],
+  ])('%s', (_, result, file, expected, text) => {
+    const d = vatBreakdown(file, result, noQuote, TODAY);
+    expect(d).toMatchObject({ confidence: 0, parts: [], ...expected });
+    expect(d.issues[0]?.text ?? '').toBe(text);
+  });
+
+  test('the side hint follows the demo document type', () => {
+    const hint = (docType: string) => vatBreakdown(pdf('a.pdf', { docType }), undefined, noQuote, TODAY).sideHint;
+    expect([hint('verkoopfactuur'), hint('inkoopfactuur'), hint('bon'), hint('offerte')]).toEqual([
+      'verkoop',
+      'inkoop',
+      'inkoop',
+      undefined,
+    ]);
+  });
+});
+
+const check = (c: Partial<VatCheck>): VatCheck => ({
+  app: 'Orvalde',
+  versie: 1,
+  status: 'bevestigd',
+  gecontroleerd: '2025-04-01T10:00:00Z',
+  datum: '2025-02-10',
+  valuta: 'EUR',
+  regels: [{ tarief: 21, grondslag: 100, btw: 21 }],
+  totaal: 121,
+  ...c,
+});
+
+describe('the breakdown of a checked document', () => {
+  const checked = (c: Partial<VatCheck>, quote = noQuote) =>
+    vatBreakdown(pdf('a.pdf'), { fields: recognised({ source: 'ocr' }) }, quote, TODAY, check(c));
+
+  test('a consistent check replaces the reading and is certain', () => {
+    const d = checked({});
+    expect(d).toMatchObject({ confidence: 100, base: 100, vat: 21, incl: 121, issues: [] });
+    expect(d.parts).toEqual([{ bucket: '21', rate: 21, base: 100, vat: 21 }]);
+  });
+
+  test('VAT that is no 21% of the base halves the confidence and names the line', () => {
+    const d = checked({ regels: [{ tarief: 21, grondslag: 100, btw: 25 }], totaal: 125 });
+    expect(d.confidence).toBe(50);
+    expect(d.issues[0].key).toBe('inconsistent');
+    expect(d.issues[0].text.replace(/\s/g, ' ')).toBe(
+      'Gecontroleerd, maar € 25,00 btw is geen 21% van € 100,00; controleer opnieuw',
+    );
+  });
+
+  test.each<[string, Partial<VatCheck>, VatBucket]>([
+    ['reverse charge with every line above 0%', { verlegd: true }, '21'],
+    ['reverse charge without lines', { verlegd: true, regels: [], totaal: 500 }, 'verlegd'],
+  ])('%s is a conflict', (_, c, bucket) => {
+    const d = checked(c);
+    expect(d.confidence).toBe(50);
+    expect(d.parts[0].bucket).toBe(bucket);
+    expect(d.issues[0].text).toBe('Gecontroleerd als verlegd, maar met btw erop; controleer opnieuw');
+  });
+
+  test('a foreign check without a quote keeps no parts and only the no-rate issue', () => {
+    const d = checked({ valuta: 'GBP' });
+    expect(d).toMatchObject({ parts: [], confidence: 0, issues: [{ key: 'no-rate' }] });
+  });
+
+  test('a USD check is converted and stays certain', () => {
+    const d = checked(
+      { valuta: 'USD', regels: [{ tarief: 21, grondslag: 108.5, btw: 22.79 }], totaal: 131.29 },
+      usdQuote,
+    );
+    expect(d).toMatchObject({ base: 100, vat: 21, incl: 121, confidence: 100 });
+    expect(keys(d)).toEqual(['converted']);
+  });
+});
+
+describe('duplicates', () => {
+  const doc = (name: string, f: Partial<DocumentFields>) =>
+    vatBreakdown(pdf(name), { fields: recognised({ totalAmount: 121, vatAmount: 21, ...f }) }, noQuote, TODAY);
+
+  test('a copy with the same total and date is left out, the original kept', () => {
+    const docs = [doc('nota (2).pdf', {}), doc('nota.pdf', {})];
+    markDuplicates(docs);
+    expect(docs[1].includeByDefault).toBe(true);
+    expect(docs[0].includeByDefault).toBe(false);
+    expect(docs[0].issues[0]).toEqual({ key: 'duplicate', text: 'Dubbel: kopie met hetzelfde bedrag als nota.pdf' });
+  });
+
+  test('the same invoice number and amount under another name is a duplicate', () => {
+    const docs = [
+      doc('a.pdf', { invoiceNumber: 'F-1' }),
+      doc('bb.pdf', { invoiceNumber: 'f-1', documentDate: '2025-03-01' }),
+    ];
+    markDuplicates(docs);
+    expect(docs[1].issues[0].text).toBe('Dubbel: zelfde factuurnummer en bedrag als a.pdf');
+  });
+
+  test.each<[string, string | undefined, string | undefined, boolean]>([
+    ['two different invoice numbers', 'F-1', 'F-2', false],
+    ['one without a number', 'F-1', undefined, true],
+    ['neither with a number', undefined, undefined, true],
+  ])('same date and amount, %s', (_, a, b, flagged) => {
+    const docs = [doc('a.pdf', { invoiceNumber: a }), doc('b.pdf', { invoiceNumber: b })];
+    markDuplicates(docs);
+    expect(docs.every((d) => d.includeByDefault)).toBe(true);
+    expect(keys(docs[1]).includes('same-amount')).toBe(flagged);
+    expect(docs[1].confidence).toBe(flagged ? 90 : 100);
+  });
+});

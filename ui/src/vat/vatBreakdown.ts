@@ -1,0 +1,450 @@
+// One document reduced for the VAT totals: its euro amounts split by VAT class, a confidence score
+// with the reasons that lowered it, and whether it counts by default. A confirmed check replaces
+// what was recognised. Pure: the rates come in as a quote function, the date as `today`.
+import type { FileEntry } from '../explorer/model/fileEntry';
+import { formatDate, formatMoney } from '../explorer/model/format';
+import type { DocumentFields } from '../documents/recognition/record';
+import { roundCents } from '../documents/recognition/amounts';
+import type { FieldsReading } from '../documents/pipeline/fieldsPipeline';
+import { vatCheckToFields, type VatCheck } from './vatCheck';
+import type { FolderSide } from './folderMarkings';
+
+export type VatBucket = '21' | '9' | 'gemengd' | '0' | 'eu' | 'export' | 'verlegd' | 'ander' | 'onbekend';
+
+/** In display order. */
+export const vatBuckets: Record<VatBucket, string> = {
+  '21': '21% (hoog)',
+  '9': '9% (laag)',
+  gemengd: '21% en 9% gemengd',
+  '0': '0% of geen btw',
+  eu: '0%, binnen de EU (intracommunautair)',
+  export: '0%, uitvoer buiten de EU',
+  verlegd: 'Btw verlegd',
+  ander: 'Ander tarief (buitenland)',
+  onbekend: 'Btw onbekend',
+};
+
+export const bucketOrder = Object.keys(vatBuckets) as VatBucket[];
+
+export const vatIssueTexts = {
+  unreadable: 'niet te lezen',
+  'no-text': 'geen tekst gevonden',
+  statement: 'bankafschrift',
+  'no-amounts': 'geen bedragen gevonden',
+  'not-invoice': 'lijkt geen factuur of bon',
+  duplicate: 'dubbel',
+  'same-amount': 'zelfde datum en bedrag als een ander document',
+  ocr: 'gelezen met OCR',
+  inconsistent: 'excl. + btw is niet gelijk aan het totaal',
+  unchecked: 'bedragen niet onderling te controleren',
+  guessed: 'geen totaalregel, grootste bedrag genomen',
+  'vat-unknown': 'geen btw-bedrag gevonden',
+  mixed: '21% en 9% zonder specificatie',
+  'foreign-rate': 'buitenlands of afwijkend tarief',
+  implausible: 'btw-bedrag past bij geen tarief',
+  'currency-assumed': 'geen valutateken, euro aangenomen',
+  converted: 'omgerekend naar euro',
+  'no-rate': 'geen wisselkoers',
+  'no-date': 'geen datum gevonden',
+  'cross-border': 'intracommunautair of uitvoer (rubriek 3 of 4b)',
+  'vat-from-rate': 'btw berekend uit het tarief op de bon',
+} as const;
+
+export type VatIssueKey = keyof typeof vatIssueTexts;
+
+export interface VatIssue {
+  key: VatIssueKey;
+  text: string;
+}
+
+export interface VatPart {
+  bucket: VatBucket;
+  rate?: number;
+  base: number;
+  vat: number;
+}
+
+/** A rate of foreign units per euro on a table date. */
+export interface RateQuote {
+  currency: string;
+  rate: number;
+  date: string;
+  source: string;
+}
+
+export type QuoteFn = (currency: string, date: string) => RateQuote | null | undefined;
+
+export interface VatDocument {
+  file: FileEntry;
+  state: 'klaar' | 'bezig';
+  currency: string;
+  base: number;
+  vat: number;
+  incl?: number;
+  parts: VatPart[];
+  confidence: number;
+  issues: VatIssue[];
+  includeByDefault: boolean;
+  sideHint?: FolderSide;
+  fields?: DocumentFields;
+  check?: VatCheck;
+  date?: string;
+  conversion?: RateQuote;
+}
+
+/** 21 → "21%", 15.5 → "15,5%". */
+export function percentText(rate: number): string {
+  return `${rate.toFixed(1).replace('.', ',').replace(/,0$/, '')}%`;
+}
+
+export function bucketOfLine(
+  rate: number,
+  reverseCharge: boolean,
+  category: string | undefined,
+  intraCommunity: boolean,
+): VatBucket {
+  if (category === 'AE') return 'verlegd';
+  if (category === 'K') return 'eu';
+  if (category === 'G') return 'export';
+  if (rate === 21) return '21';
+  if (rate === 9) return '9';
+  if (rate === 0) return intraCommunity ? 'eu' : reverseCharge ? 'verlegd' : '0';
+  return 'ander';
+}
+
+export function bucketOfAmounts(base: number, vat: number, fields: DocumentFields): VatPart {
+  if (Math.abs(vat) < 0.005) {
+    const bucket = fields.intraCommunity ? 'eu' : fields.reverseCharge ? 'verlegd' : '0';
+    return { bucket, rate: 0, base, vat: 0 };
+  }
+  const tolerance = Math.max(0.03, Math.abs(base) * 0.0002);
+  for (const rate of [21, 9] as const) {
+    if (Math.abs(vat - (base * rate) / 100) <= tolerance) return { bucket: String(rate) as VatBucket, rate, base, vat };
+  }
+  const effective = base === 0 ? NaN : (vat / base) * 100;
+  if (effective > 9 && effective < 21 && fields.currency === 'EUR')
+    return { bucket: 'gemengd', rate: effective, base, vat };
+  const part: VatPart = { bucket: 'ander', base, vat };
+  if (Number.isFinite(effective)) part.rate = effective;
+  return part;
+}
+
+/** The parts of a recognised document, in its own currency. */
+export function vatParts(fields: DocumentFields): VatPart[] {
+  const { vatAmount, amountExclVat, totalAmount } = fields;
+  if (vatAmount === undefined) return [{ bucket: 'onbekend', base: amountExclVat ?? totalAmount ?? 0, vat: 0 }];
+  const net = amountExclVat ?? (totalAmount !== undefined ? roundCents(totalAmount - vatAmount) : undefined);
+  const lines = fields.vatLines;
+  if (!lines || lines.length === 0) return [bucketOfAmounts(net ?? 0, vatAmount, fields)];
+  const parts: VatPart[] = lines.map((l) => ({
+    bucket: bucketOfLine(
+      l.rate,
+      l.category === undefined && fields.reverseCharge === true,
+      l.category,
+      l.category === undefined && fields.intraCommunity === true,
+    ),
+    rate: l.rate,
+    base: l.base,
+    vat: l.vat,
+  }));
+  if (net !== undefined) {
+    const restBase = roundCents(net - lines.reduce((s, l) => s + l.base, 0));
+    const restVat = roundCents(vatAmount - lines.reduce((s, l) => s + l.vat, 0));
+    if (Math.abs(restBase) > 0.02 || Math.abs(restVat) > 0.02) parts.push(bucketOfAmounts(restBase, restVat, fields));
+  }
+  return parts;
+}
+
+function sideHintOf(file: FileEntry): FolderSide | undefined {
+  if (file.docType === 'verkoopfactuur') return 'verkoop';
+  if (file.docType === 'inkoopfactuur' || file.docType === 'bon') return 'inkoop';
+  return undefined;
+}
+
+function sumRounded(parts: readonly VatPart[], pick: (p: VatPart) => number): number {
+  return roundCents(parts.reduce((s, p) => s + pick(p), 0));
+}
+
+function convertedText(q: RateQuote): string {
+  return `Omgerekend uit ${q.currency}: 1 EUR = ${q.rate.toFixed(4).replace('.', ',')} ${q.currency} (${q.source}, ${formatDate(q.date)})`;
+}
+
+function noRateText(currency: string): string {
+  return `Geen wisselkoers voor ${currency}; niet meegeteld`;
+}
+
+function rateInBrackets(rate: number | undefined): string {
+  return rate !== undefined && Number.isFinite(rate) ? ` (${percentText(rate)})` : '';
+}
+
+function checkBreakdown(
+  doc: VatDocument,
+  check: VatCheck,
+  recognised: DocumentFields | null,
+  quote: QuoteFn,
+  today: string,
+): VatDocument {
+  const fields = vatCheckToFields(check, recognised);
+  doc.fields = fields;
+  doc.check = check;
+  if (fields.documentDate) doc.date = fields.documentDate;
+  doc.currency = fields.currency;
+  let factor = 1;
+  if (doc.currency !== 'EUR') {
+    const q = quote(doc.currency, doc.date ?? today);
+    if (!q) {
+      doc.issues = [{ key: 'no-rate', text: noRateText(doc.currency) }];
+      return doc;
+    }
+    factor = 1 / q.rate;
+    doc.conversion = q;
+    doc.issues.push({ key: 'converted', text: convertedText(q) });
+  }
+  const intra = fields.intraCommunity === true;
+  const verlegd = check.verlegd === true;
+  doc.parts =
+    check.regels.length > 0
+      ? check.regels.map((l) => ({
+          bucket: bucketOfLine(l.tarief, verlegd, undefined, intra),
+          rate: l.tarief,
+          base: roundCents(l.grondslag * factor),
+          vat: roundCents(l.btw * factor),
+        }))
+      : [
+          {
+            bucket: intra ? 'eu' : verlegd ? 'verlegd' : '0',
+            rate: 0,
+            base: roundCents(check.totaal * factor),
+            vat: 0,
+          },
+        ];
+  for (const p of doc.parts) {
+    if (p.bucket === 'ander')
+      doc.issues.push({
+        key: 'foreign-rate',
+        text: `Ander tarief (${percentText(p.rate ?? 0)}): geen Nederlandse btw`,
+      });
+  }
+  doc.base = sumRounded(doc.parts, (p) => p.base);
+  doc.vat = sumRounded(doc.parts, (p) => p.vat);
+  doc.incl = roundCents(check.totaal * factor);
+  doc.confidence = 100;
+
+  const conflict = check.regels.find((l) => {
+    const expected = roundCents((l.grondslag * l.tarief) / 100);
+    if (l.tarief === 0) return Math.abs(l.btw) >= 0.005;
+    return Math.abs(expected - l.btw) > Math.max(0.05, Math.abs(expected) * 0.005);
+  });
+  const verlegdWithVat = verlegd && check.regels.every((l) => l.tarief > 0);
+  if (conflict || verlegdWithVat || fields.checkConflict) {
+    const text = conflict
+      ? `Gecontroleerd, maar ${formatMoney(conflict.btw, check.valuta)} btw is geen ${percentText(conflict.tarief)} van ${formatMoney(conflict.grondslag, check.valuta)}; controleer opnieuw`
+      : (fields.checkConflict ?? 'Gecontroleerd als verlegd, maar met btw erop; controleer opnieuw');
+    doc.confidence = 50;
+    doc.issues.unshift({ key: 'inconsistent', text });
+  }
+  return doc;
+}
+
+const scoreRules: readonly {
+  key: VatIssueKey;
+  text: string;
+  deduction: number;
+  when: (f: DocumentFields) => boolean;
+}[] = [
+  { key: 'ocr', text: 'Gelezen met OCR', deduction: 15, when: (f) => f.source === 'ocr' },
+  {
+    key: 'inconsistent',
+    text: 'Excl. + btw is niet gelijk aan het totaal',
+    deduction: 40,
+    when: (f) => f.source !== 'demo' && f.amountsConsistent === false,
+  },
+  {
+    key: 'unchecked',
+    text: 'Bedragen niet onderling te controleren',
+    deduction: 15,
+    when: (f) => f.source !== 'demo' && f.amountsConsistent === undefined,
+  },
+  {
+    key: 'guessed',
+    text: 'Geen totaalregel gevonden; het grootste bedrag is genomen',
+    deduction: 25,
+    when: (f) => f.totalGuessed === true,
+  },
+  {
+    key: 'vat-from-rate',
+    text: 'Btw-bedrag niet leesbaar; berekend uit het tarief op de bon en het totaal',
+    deduction: 15,
+    when: (f) => f.vatFromRate === true,
+  },
+  {
+    key: 'currency-assumed',
+    text: 'Geen valutateken gevonden; euro aangenomen',
+    deduction: 5,
+    when: (f) => f.currencyConfidence === 'laag',
+  },
+  { key: 'no-date', text: 'Geen datum gevonden', deduction: 10, when: (f) => !f.documentDate },
+];
+
+export function vatBreakdown(
+  file: FileEntry,
+  result: FieldsReading | null | undefined,
+  quote: QuoteFn,
+  today: string,
+  check?: VatCheck | null,
+): VatDocument {
+  const doc: VatDocument = {
+    file,
+    state: 'klaar',
+    currency: 'EUR',
+    base: 0,
+    vat: 0,
+    parts: [],
+    confidence: 0,
+    issues: [],
+    includeByDefault: true,
+  };
+  const hint = sideHintOf(file);
+  if (hint) doc.sideHint = hint;
+  if (check) return checkBreakdown(doc, check, result?.fields ?? null, quote, today);
+  if (!result) {
+    doc.state = 'bezig';
+    return doc;
+  }
+  if (result.error !== undefined) {
+    doc.issues.push({ key: 'unreadable', text: `Niet te lezen: ${result.error}` });
+    return doc;
+  }
+  const fields = result.fields;
+  if (!fields) {
+    if (result.skipped !== undefined) {
+      doc.includeByDefault = false;
+      doc.issues.push({ key: 'not-invoice', text: result.skipped });
+    } else {
+      const text =
+        file.kind === 'image' ? 'Geen tekst herkend in de afbeelding' : 'Geen tekst gevonden (scan zonder OCR?)';
+      doc.issues.push({ key: 'no-text', text });
+    }
+    return doc;
+  }
+  doc.fields = fields;
+  if (fields.documentDate) doc.date = fields.documentDate;
+  doc.currency = fields.currency;
+  if (fields.isStatement) {
+    doc.includeByDefault = false;
+    doc.issues.push({ key: 'statement', text: 'Bankafschrift of betaaloverzicht, geen factuur' });
+    return doc;
+  }
+  if (fields.totalAmount === undefined && fields.vatAmount === undefined) {
+    if (fields.invoiceHeading && !fields.notInvoice) {
+      doc.issues.push({ key: 'no-amounts', text: 'Factuur of bon, maar geen bedragen gevonden' });
+    } else {
+      doc.includeByDefault = false;
+      doc.issues.push({ key: 'no-amounts', text: 'Geen bedragen gevonden' });
+    }
+    return doc;
+  }
+
+  let score = 100;
+  let cap = 100;
+  const add = (key: VatIssueKey, text: string, deduction = 0) => {
+    doc.issues.push({ key, text });
+    score -= deduction;
+  };
+  for (const r of scoreRules) if (r.when(fields)) add(r.key, r.text, r.deduction);
+
+  let factor = 1;
+  if (doc.currency !== 'EUR') {
+    const q = quote(doc.currency, doc.date ?? today);
+    if (q) {
+      factor = 1 / q.rate;
+      doc.conversion = q;
+      add('converted', convertedText(q), 5);
+    } else {
+      factor = 0;
+      cap = 0;
+      add('no-rate', noRateText(doc.currency));
+    }
+  }
+
+  doc.parts = vatParts(fields).map((p) => {
+    if (p.bucket === 'ander' && (p.rate === undefined || p.rate < 0 || p.rate > 30)) {
+      add(
+        'implausible',
+        `Btw-bedrag past bij geen enkel tarief${rateInBrackets(p.rate)}; waarschijnlijk verkeerd gelezen`,
+      );
+      cap = Math.min(cap, 20);
+      return { ...p, bucket: 'onbekend', base: roundCents((p.base + p.vat) * factor), vat: 0 };
+    }
+    return { ...p, base: roundCents(p.base * factor), vat: roundCents(p.vat * factor) };
+  });
+  doc.base = sumRounded(doc.parts, (p) => p.base);
+  doc.vat = sumRounded(doc.parts, (p) => p.vat);
+  if (fields.totalAmount !== undefined) doc.incl = roundCents(fields.totalAmount * factor);
+
+  for (const p of doc.parts) {
+    if (p.bucket === 'onbekend') {
+      cap = Math.min(cap, 30);
+      if (!doc.issues.some((i) => i.key === 'implausible'))
+        add('vat-unknown', 'Geen btw-bedrag gevonden; niet meegeteld in de btw');
+    } else if (p.bucket === 'gemengd') {
+      add('mixed', `21% en 9% door elkaar zonder specificatie (gemiddeld ${percentText(p.rate ?? 0)})`, 15);
+    } else if (p.bucket === 'ander') {
+      add('foreign-rate', `Ander tarief${rateInBrackets(p.rate)}: geen Nederlandse btw`, 5);
+    }
+  }
+  const crossBorder =
+    (fields.vatLines ?? []).some((l) => l.category === 'K' || l.category === 'G') ||
+    (fields.intraCommunity === true && doc.parts.some((p) => p.bucket === 'eu'));
+  if (crossBorder) add('cross-border', 'Intracommunautair of uitvoer: telt in rubriek 3a/3b (bij inkoop 4b)');
+
+  if (fields.notInvoice) {
+    doc.includeByDefault = false;
+    doc.issues.unshift({ key: 'not-invoice', text: `${fields.notInvoice}, geen factuur` });
+  } else if (!fields.invoiceLike && (fields.totalGuessed || fields.vatAmount === undefined)) {
+    doc.includeByDefault = false;
+    doc.issues.unshift({ key: 'not-invoice', text: 'Lijkt geen factuur of bon' });
+  }
+  doc.confidence = Math.max(0, Math.min(score, cap));
+  return doc;
+}
+
+const copySuffix = / \(\d+\)(?=(\.[^.]*)?$)/;
+
+/** Marks later copies and repeated invoices as not counted, and flags equal date and amount. */
+export function markDuplicates(docs: VatDocument[]): void {
+  const candidates = docs
+    .filter((d) => d.fields && d.incl !== undefined && d.includeByDefault)
+    .sort((a, b) => a.file.name.length - b.file.name.length || a.file.name.localeCompare(b.file.name));
+  const byNumber = new Map<string, VatDocument>();
+  const byCopy = new Map<string, VatDocument>();
+  const bySameAmount = new Map<string, VatDocument>();
+  for (const d of candidates) {
+    const amount = d.incl!.toFixed(2);
+    const number = d.fields?.invoiceNumber?.toLowerCase();
+    const numberKey = number ? `${number}|${amount}` : undefined;
+    const copyKey = `${d.file.name.replace(copySuffix, '').toLowerCase()}|${amount}|${d.date ?? ''}|${number ?? ''}`;
+    const earlier = (numberKey && byNumber.get(numberKey)) || byCopy.get(copyKey);
+    if (earlier) {
+      const reason =
+        numberKey && byNumber.has(numberKey) ? 'zelfde factuurnummer en bedrag' : 'kopie met hetzelfde bedrag';
+      d.includeByDefault = false;
+      d.issues.unshift({ key: 'duplicate', text: `Dubbel: ${reason} als ${earlier.file.name}` });
+      continue;
+    }
+    if (numberKey) byNumber.set(numberKey, d);
+    byCopy.set(copyKey, d);
+    if (!d.date) continue;
+    const sameKey = `${d.date}|${amount}|${d.vat.toFixed(2)}`;
+    const first = bySameAmount.get(sameKey);
+    if (!first) {
+      bySameAmount.set(sameKey, d);
+      continue;
+    }
+    const a = first.fields?.invoiceNumber;
+    const b = d.fields?.invoiceNumber;
+    if (a && b && a !== b) continue;
+    d.issues.push({ key: 'same-amount', text: `Zelfde datum en bedrag als ${first.file.name}` });
+    d.confidence = Math.max(0, d.confidence - 10);
+  }
+}

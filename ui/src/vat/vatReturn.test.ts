@@ -1,0 +1,232 @@
+import { describe, expect, test } from 'vitest';
+import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FolderSide } from './folderMarkings';
+import type { VatDocument, VatPart } from './vatBreakdown';
+import {
+  periodLabel,
+  quarterOf,
+  roundInFavour,
+  totalsWholeEuros,
+  vatReturnText,
+  vatReturnTotals,
+  type RoundKind,
+} from './vatReturn';
+
+let serial = 0;
+function doc(side: FolderSide, parts: VatPart[], extra: Partial<VatDocument> = {}): VatDocument & { side: FolderSide } {
+  const name = `d${++serial}.pdf`;
+  const file: FileEntry = {
+    id: name,
+    name,
+    extension: 'pdf',
+    kind: 'pdf',
+    size: 1,
+    modifiedAt: '',
+    status: null,
+    location: '/a',
+  };
+  const base = parts.reduce((s, p) => s + p.base, 0);
+  const vat = parts.reduce((s, p) => s + p.vat, 0);
+  return {
+    file,
+    side,
+    state: 'klaar',
+    currency: 'EUR',
+    base,
+    vat,
+    incl: base + vat,
+    parts,
+    confidence: 100,
+    issues: [],
+    includeByDefault: true,
+    date: '2025-02-10',
+    ...extra,
+  };
+}
+type SidedDoc = ReturnType<typeof doc>;
+const totals = (docs: SidedDoc[], period = 'alle') =>
+  vatReturnTotals(
+    docs,
+    (d) => d.includeByDefault,
+    (d) => (d as SidedDoc).side,
+    period,
+  );
+const line = (t: ReturnType<typeof totals>, code: string) => t.rubrieken.find((l) => l.code === code)!;
+const plain = (s: string) => s.replace(/\u00a0/g, ' ');
+
+describe('whole euros and periods', () => {
+  test.each<[number, RoundKind, number]>([
+    [1234.56, 'omzet', 1234],
+    [1234.56, 'btw', 1234],
+    [1234.56, 'voorbelasting', 1235],
+    [1234.0, 'omzet', 1234],
+    [1234.0, 'voorbelasting', 1234],
+    [1233.9999999, 'omzet', 1234],
+    [1233.9999999, 'voorbelasting', 1234],
+    [-105.5, 'voorbelasting', -105],
+    [-105.5, 'btw', -106],
+  ])('%s as %s → %s', (amount, kind, whole) => expect(roundInFavour(amount, kind)).toBe(whole));
+
+  test.each<[string | undefined, string | undefined]>([
+    ['2025-03-31', '2025-Q1'],
+    ['2025-04-01', '2025-Q2'],
+    ['2025-10-01', '2025-Q4'],
+    [undefined, undefined],
+  ])('quarter of %s is %s', (date, quarter) => expect(quarterOf(date)).toBe(quarter));
+
+  test.each([
+    ['alle', 'Alle datums'],
+    ['zonder-datum', 'Zonder datum'],
+    ['2025-Q3', 'Q3 2025'],
+  ])('period %s reads %s', (period, label) => expect(periodLabel(period)).toBe(label));
+});
+
+describe('the return of a quarter', () => {
+  const sale = () => doc('verkoop', [{ bucket: '21', rate: 21, base: 1000, vat: 210 }]);
+  const purchase = () =>
+    doc('inkoop', [
+      { bucket: '21', rate: 21, base: 400, vat: 84 },
+      { bucket: '9', rate: 9, base: 238.89, vat: 21.5 },
+    ]);
+
+  test('sales of 1000 at 21% and 105.50 input VAT: boxes, balance and whole euros', () => {
+    const t = totals([sale(), purchase()], '2025-Q1');
+    expect(line(t, '1a')).toMatchObject({ omzet: 1000, btw: 210 });
+    expect(line(t, '5a')).toMatchObject({ btw: 210, computed: true });
+    expect(line(t, '5b').btw).toBe(105.5);
+    expect(t.balance).toBe(104.5);
+    expect(totalsWholeEuros(t)).toEqual({ verschuldigd: 210, voorbelasting: 106, eindtotaal: 104 });
+    expect(t.confidence).toBe(100);
+    expect(t.warnings).toEqual([]);
+  });
+
+  test('the copied text, line by line', () => {
+    const t = totals([sale(), purchase()], '2025-Q1');
+    expect(vatReturnText(t, '2 bestanden uit Administratie', '2025-Q1')).toBe(
+      [
+        "Btw-aangifte 2 bestanden uit Administratie (Q1 2025), in hele euro's",
+        'Rubriek\tOmschrijving\tOmzet\tOmzetbelasting',
+        '',
+        'Rubriek 1: Prestaties binnenland',
+        '1a\tLeveringen/diensten belast met hoog tarief\t1000\t210',
+        '1b\tLeveringen/diensten belast met laag tarief\t0\t0',
+        '1c\tLeveringen/diensten belast met overige tarieven, behalve 0%\tzelf invullen\tzelf invullen',
+        '1d\tPrivégebruik\tzelf invullen\tzelf invullen',
+        '1e\tLeveringen/diensten belast met 0% of niet bij u belast\t0\t',
+        '',
+        'Rubriek 2: Verleggingsregelingen binnenland',
+        '2a\tLeveringen/diensten waarbij de omzetbelasting naar u is verlegd\t0\t0',
+        '',
+        'Rubriek 3: Prestaties naar of in het buitenland',
+        '3a\tLeveringen naar landen buiten de EU (uitvoer)\t0\t',
+        '3b\tLeveringen naar of diensten in landen binnen de EU\t0\t',
+        '3c\tInstallatie/afstandsverkopen binnen de EU\tzelf invullen\t',
+        '',
+        'Rubriek 4: Prestaties vanuit het buitenland aan u verricht',
+        '4a\tLeveringen/diensten uit landen buiten de EU\tzelf invullen\tzelf invullen',
+        '4b\tLeveringen/diensten uit landen binnen de EU\tzelf invullen\tzelf invullen',
+        '',
+        'Rubriek 5: Voorbelasting, kleineondernemersregeling en eindtotaal',
+        '5a\tVerschuldigde omzetbelasting (rubrieken 1 t/m 4)\t\t210',
+        '5b\tVoorbelasting\t\t106',
+        '5d\tVermindering volgens de kleineondernemersregeling\t\tzelf invullen',
+        '\tEindtotaal\t\t104',
+        '',
+        'Zekerheid\t100%',
+        'Documenten meegeteld\t2',
+      ].join('\n'),
+    );
+  });
+
+  test('mixed sales VAT counts in the whole-euro VAT owed, not only in the exact balance', () => {
+    const mixed = doc('verkoop', [{ bucket: 'gemengd', rate: 15.5, base: 100, vat: 15.5 }]);
+    const t = totals([sale(), mixed]);
+    expect(line(t, '5a').btw).toBe(225.5);
+    expect(t.balance).toBe(225.5);
+    expect(totalsWholeEuros(t)).toEqual({ verschuldigd: 225, voorbelasting: 0, eindtotaal: 225 });
+    expect(vatReturnText(t, 'x', 'alle')).toContain('5a\tVerschuldigde omzetbelasting (rubrieken 1 t/m 4)\t\t225');
+    expect(plain(t.warnings[0])).toBe(
+      'Verkoop met 21% en 9% door elkaar (€ 15,50 btw) telt mee in 5a, maar de verdeling over 1a en 1b is onbekend.',
+    );
+  });
+
+  test('a reverse-charge purchase leaves 2a VAT to the user, with its hint and warning', () => {
+    const t = totals([doc('inkoop', [{ bucket: 'verlegd', rate: 0, base: 500, vat: 0 }])]);
+    expect(line(t, '2a')).toMatchObject({ omzet: 500, btw: null, hint: 'btw zelf berekenen' });
+    expect(vatReturnText(t, 'x', 'alle')).toContain('\t500\tbtw zelf berekenen');
+    expect(plain(t.warnings.join('\n'))).toBe(
+      'Inkoop met verlegde btw (€ 500,00): bereken de btw zelf voor 2a (of 4a/4b bij buitenland); dezelfde btw is aftrekbaar in 5b.',
+    );
+  });
+
+  test('the boxes of the other classes, and the warnings in their order', () => {
+    const t = totals([
+      doc('verkoop', [
+        { bucket: '0', rate: 0, base: 10, vat: 0 },
+        { bucket: 'verlegd', rate: 0, base: 20, vat: 0 },
+        { bucket: 'export', rate: 0, base: 30, vat: 0 },
+        { bucket: 'eu', rate: 0, base: 40, vat: 0 },
+        { bucket: 'ander', rate: 19, base: 100, vat: 19 },
+      ]),
+      doc('inkoop', [
+        { bucket: 'eu', rate: 0, base: 50, vat: 0 },
+        { bucket: 'ander', rate: 20, base: 100, vat: 20 },
+        { bucket: 'onbekend', base: 60, vat: 0 },
+      ]),
+      doc('verkoop', [{ bucket: 'onbekend', base: 70, vat: 0 }]),
+    ]);
+    expect([line(t, '1e').omzet, line(t, '3a').omzet, line(t, '3b').omzet]).toEqual([30, 30, 40]);
+    expect(line(t, '4b')).toMatchObject({ omzet: 50, btw: null, hint: 'btw zelf berekenen' });
+    expect(line(t, '5a').btw).toBe(0);
+    expect(t.warnings.map(plain)).toEqual([
+      'Verkoop met een buitenlands of afwijkend tarief (€ 19,00 btw) is niet meegeteld in 5a.',
+      '€ 20,00 buitenlandse btw op inkopen is geen voorbelasting; die vraag je terug in het land zelf.',
+      '2 documenten zonder btw-bedrag (€ 130,00) tellen niet mee in de btw.',
+    ]);
+  });
+
+  test('confidence is weighted by amount; a document without a total weighs as the median', () => {
+    const t = totals([
+      doc('verkoop', [], { confidence: 100, incl: 1000 }),
+      doc('verkoop', [], { confidence: 0, incl: 10 }),
+      doc('verkoop', [], { confidence: 50, incl: undefined }),
+    ]);
+    expect(t.confidence).toBe(75);
+    expect(totals([]).confidence).toBeNull();
+  });
+
+  test('an undated document falls outside a quarter, with a warning, and counts in "zonder datum"', () => {
+    const docs = [sale(), doc('verkoop', [{ bucket: '21', rate: 21, base: 50, vat: 10.5 }], { date: undefined })];
+    const q2 = totals(docs, '2025-Q2');
+    expect(q2.included).toHaveLength(0);
+    expect(q2.warnings).toEqual(['1 document zonder datum valt buiten deze periode.']);
+    const undated = totals(docs, 'zonder-datum');
+    expect(undated.included).toHaveLength(1);
+    expect(undated.warnings).toEqual([]);
+    expect(totals(docs, 'alle').included).toHaveLength(2);
+  });
+
+  test('documents still being read are pending, not counted; left-out ones count nowhere', () => {
+    const t = totals(
+      [
+        sale(),
+        doc('verkoop', [], { state: 'bezig', date: undefined }),
+        doc('verkoop', [{ bucket: '21', rate: 21, base: 5, vat: 1.05 }], {
+          includeByDefault: false,
+          issues: [{ key: 'duplicate', text: '' }],
+        }),
+        doc('inkoop', [{ bucket: '21', rate: 21, base: 5, vat: 1.05 }], {
+          issues: [
+            { key: 'ocr', text: '' },
+            { key: 'ocr', text: '' },
+          ],
+        }),
+      ],
+      '2025-Q1',
+    );
+    expect(t.pending).toBe(1);
+    expect(t.included).toHaveLength(2);
+    expect(t.verkoop.count).toBe(1);
+    expect(t.issueCounts).toEqual({ ocr: 1 });
+  });
+});

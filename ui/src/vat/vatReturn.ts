@@ -1,0 +1,296 @@
+// The boxes of the Dutch VAT return from the documents of a selection: totals per VAT class and side,
+// the balance, a weighted confidence and the warnings, and the whole-euro figures rounded in the
+// filer's favour that the user copies into the return.
+import { roundCents } from '../documents/recognition/amounts';
+import type { FolderSide } from './folderMarkings';
+import { formatMoney } from '../explorer/model/format';
+import { type VatBucket, type VatDocument, type VatIssueKey } from './vatBreakdown';
+
+/** "alle", "zonder-datum" or a quarter "YYYY-Qn". */
+export type VatPeriod = string;
+
+export function quarterOf(date: string | undefined): string | undefined {
+  const m = date ? /^(\d{4})-(\d{2})/.exec(date) : null;
+  if (!m) return undefined;
+  return `${m[1]}-Q${Math.ceil(Number(m[2]) / 3)}`;
+}
+
+export function periodLabel(period: VatPeriod): string {
+  if (period === 'alle') return 'Alle datums';
+  if (period === 'zonder-datum') return 'Zonder datum';
+  const m = /^(\d{4})-Q([1-4])$/.exec(period);
+  return m ? `Q${m[2]} ${m[1]}` : period;
+}
+
+export function inPeriod(doc: VatDocument, period: VatPeriod): boolean {
+  if (period === 'alle') return true;
+  if (period === 'zonder-datum') return !doc.date;
+  return quarterOf(doc.date) === period;
+}
+
+export type RoundKind = 'omzet' | 'btw' | 'voorbelasting';
+
+/** Whole euros: input VAT up, turnover and VAT owed down; amounts whole after cent rounding stay. */
+export function roundInFavour(amount: number, kind: RoundKind): number {
+  const x = roundCents(amount);
+  const whole = kind === 'voorbelasting' ? Math.ceil(x - 1e-6) : Math.floor(x + 1e-6);
+  return whole === 0 ? 0 : whole;
+}
+
+export interface BucketTotal {
+  base: number;
+  vat: number;
+  count: number;
+}
+
+export interface SideTotals {
+  buckets: Partial<Record<VatBucket, BucketTotal>>;
+  vat: number;
+  count: number;
+}
+
+/** A number, null (the user fills it in) or undefined (no such cell on the line). */
+export type RubriekCell = number | null | undefined;
+
+export interface RubriekLine {
+  group?: string;
+  code: string;
+  label: string;
+  omzet?: number | null;
+  btw?: number | null;
+  hint?: string;
+  computed?: boolean;
+}
+
+export interface VatReturnTotals {
+  verkoop: SideTotals;
+  inkoop: SideTotals;
+  rubrieken: RubriekLine[];
+  balance: number;
+  confidence: number | null;
+  pending: number;
+  included: VatDocument[];
+  issueCounts: Partial<Record<VatIssueKey, number>>;
+  warnings: string[];
+}
+
+const OWED_VAT_BUCKETS: readonly VatBucket[] = ['21', '9', 'gemengd'];
+
+export function sideTotals(docs: readonly VatDocument[]): SideTotals {
+  const buckets: Partial<Record<VatBucket, BucketTotal>> = {};
+  for (const d of docs) {
+    for (const p of d.parts) {
+      const t = (buckets[p.bucket] ??= { base: 0, vat: 0, count: 0 });
+      t.base = roundCents(t.base + p.base);
+      t.vat = roundCents(t.vat + p.vat);
+      t.count++;
+    }
+  }
+  const vat = roundCents(OWED_VAT_BUCKETS.reduce((s, b) => s + (buckets[b]?.vat ?? 0), 0));
+  return { buckets, vat, count: docs.length };
+}
+
+export interface WholeEuros {
+  verschuldigd: number;
+  voorbelasting: number;
+  eindtotaal: number;
+}
+
+/**
+ * Whole-euro owed VAT, input VAT and end total. `mixedSalesVat` is the sales VAT at mixed 21%/9% that
+ * belongs to none of the lines 1 to 4 but is owed all the same: leaving it out would declare too little.
+ */
+export function returnWholeEuros(rubrieken: readonly RubriekLine[], mixedSalesVat = 0): WholeEuros {
+  let verschuldigd = 0;
+  for (const l of rubrieken) {
+    if (/^[1-4]/.test(l.code) && typeof l.btw === 'number') verschuldigd += roundInFavour(l.btw, 'btw');
+  }
+  if (mixedSalesVat !== 0) verschuldigd += roundInFavour(mixedSalesVat, 'btw');
+  const line5b = rubrieken.find((l) => l.code === '5b');
+  const voorbelasting = typeof line5b?.btw === 'number' ? roundInFavour(line5b.btw, 'voorbelasting') : 0;
+  return { verschuldigd, voorbelasting, eindtotaal: verschuldigd - voorbelasting };
+}
+
+/** The whole-euro figures of a totals result, its mixed sales VAT included. */
+export function totalsWholeEuros(totals: VatReturnTotals): WholeEuros {
+  return returnWholeEuros(totals.rubrieken, totals.verkoop.buckets.gemengd?.vat ?? 0);
+}
+
+const SELF = 'btw zelf berekenen';
+
+function rubrieken(S: SideTotals, P: SideTotals, balance: number): RubriekLine[] {
+  const s = (b: VatBucket) => S.buckets[b];
+  const p = (b: VatBucket) => P.buckets[b];
+  const base = (t: BucketTotal | undefined) => t?.base ?? 0;
+  const vat = (t: BucketTotal | undefined) => t?.vat ?? 0;
+  const pVerlegd = p('verlegd') !== undefined;
+  const pEu = p('eu') !== undefined;
+  return [
+    {
+      group: 'Rubriek 1: Prestaties binnenland',
+      code: '1a',
+      label: 'Leveringen/diensten belast met hoog tarief',
+      omzet: base(s('21')),
+      btw: vat(s('21')),
+    },
+    { code: '1b', label: 'Leveringen/diensten belast met laag tarief', omzet: base(s('9')), btw: vat(s('9')) },
+    { code: '1c', label: 'Leveringen/diensten belast met overige tarieven, behalve 0%', omzet: null, btw: null },
+    { code: '1d', label: 'Privégebruik', omzet: null, btw: null },
+    {
+      code: '1e',
+      label: 'Leveringen/diensten belast met 0% of niet bij u belast',
+      omzet: roundCents(base(s('0')) + base(s('verlegd'))),
+    },
+    {
+      group: 'Rubriek 2: Verleggingsregelingen binnenland',
+      code: '2a',
+      label: 'Leveringen/diensten waarbij de omzetbelasting naar u is verlegd',
+      omzet: base(p('verlegd')),
+      btw: pVerlegd ? null : 0,
+      ...(pVerlegd ? { hint: SELF } : {}),
+    },
+    {
+      group: 'Rubriek 3: Prestaties naar of in het buitenland',
+      code: '3a',
+      label: 'Leveringen naar landen buiten de EU (uitvoer)',
+      omzet: base(s('export')),
+    },
+    { code: '3b', label: 'Leveringen naar of diensten in landen binnen de EU', omzet: base(s('eu')) },
+    { code: '3c', label: 'Installatie/afstandsverkopen binnen de EU', omzet: null },
+    {
+      group: 'Rubriek 4: Prestaties vanuit het buitenland aan u verricht',
+      code: '4a',
+      label: 'Leveringen/diensten uit landen buiten de EU',
+      omzet: null,
+      btw: null,
+    },
+    {
+      code: '4b',
+      label: 'Leveringen/diensten uit landen binnen de EU',
+      omzet: pEu ? base(p('eu')) : null,
+      btw: null,
+      ...(pEu ? { hint: SELF } : {}),
+    },
+    {
+      group: 'Rubriek 5: Voorbelasting, kleineondernemersregeling en eindtotaal',
+      code: '5a',
+      label: 'Verschuldigde omzetbelasting (rubrieken 1 t/m 4)',
+      btw: S.vat,
+      computed: true,
+    },
+    { code: '5b', label: 'Voorbelasting', btw: P.vat },
+    { code: '5d', label: 'Vermindering volgens de kleineondernemersregeling', btw: null },
+    { code: '', label: 'Eindtotaal', btw: balance, computed: true },
+  ];
+}
+
+function counted(n: number, one: string, many: string): string {
+  return `${n} ${n === 1 ? one : many}`;
+}
+
+function warnings(S: SideTotals, P: SideTotals, undatedOutside: number, quarter: boolean): string[] {
+  const out: string[] = [];
+  const s = S.buckets;
+  const p = P.buckets;
+  if (s.gemengd)
+    out.push(
+      `Verkoop met 21% en 9% door elkaar (${formatMoney(s.gemengd.vat)} btw) telt mee in 5a, maar de verdeling over 1a en 1b is onbekend.`,
+    );
+  if (s.ander)
+    out.push(
+      `Verkoop met een buitenlands of afwijkend tarief (${formatMoney(s.ander.vat)} btw) is niet meegeteld in 5a.`,
+    );
+  if (p.ander)
+    out.push(
+      `${formatMoney(p.ander.vat)} buitenlandse btw op inkopen is geen voorbelasting; die vraag je terug in het land zelf.`,
+    );
+  if (p.verlegd)
+    out.push(
+      `Inkoop met verlegde btw (${formatMoney(p.verlegd.base)}): bereken de btw zelf voor 2a (of 4a/4b bij buitenland); dezelfde btw is aftrekbaar in 5b.`,
+    );
+  const unknown = (s.onbekend?.count ?? 0) + (p.onbekend?.count ?? 0);
+  if (unknown > 0) {
+    const base = roundCents((s.onbekend?.base ?? 0) + (p.onbekend?.base ?? 0));
+    const [noun, verb] = unknown === 1 ? ['document', 'telt'] : ['documenten', 'tellen'];
+    out.push(`${unknown} ${noun} zonder btw-bedrag (${formatMoney(base)}) ${verb} niet mee in de btw.`);
+  }
+  if (quarter && undatedOutside > 0) {
+    const verb = undatedOutside === 1 ? 'valt' : 'vallen';
+    out.push(`${counted(undatedOutside, 'document', 'documenten')} zonder datum ${verb} buiten deze periode.`);
+  }
+  return out;
+}
+
+function weightedConfidence(docs: readonly VatDocument[]): number | null {
+  if (docs.length === 0) return null;
+  const amounts = docs
+    .filter((d) => d.incl !== undefined)
+    .map((d) => Math.abs(d.incl!))
+    .sort((a, b) => a - b);
+  const median = amounts.length > 0 ? amounts[Math.floor(amounts.length / 2)] : 100;
+  let sum = 0;
+  let weights = 0;
+  for (const d of docs) {
+    const w = d.incl !== undefined ? Math.max(1, Math.abs(d.incl)) : median;
+    sum += d.confidence * w;
+    weights += w;
+  }
+  return Math.round(sum / weights);
+}
+
+export function vatReturnTotals(
+  docs: readonly VatDocument[],
+  included: (d: VatDocument) => boolean,
+  side: (d: VatDocument) => FolderSide,
+  period: VatPeriod,
+): VatReturnTotals {
+  const considered = docs.filter((d) => included(d) && (d.state === 'bezig' || inPeriod(d, period)));
+  const pending = considered.filter((d) => d.state === 'bezig').length;
+  const countedDocs = considered.filter((d) => d.state === 'klaar');
+  const S = sideTotals(countedDocs.filter((d) => side(d) === 'verkoop'));
+  const P = sideTotals(countedDocs.filter((d) => side(d) === 'inkoop'));
+  const balance = roundCents(S.vat - P.vat);
+
+  const issueCounts: Partial<Record<VatIssueKey, number>> = {};
+  for (const d of countedDocs) {
+    for (const key of new Set(d.issues.map((i) => i.key))) issueCounts[key] = (issueCounts[key] ?? 0) + 1;
+  }
+  const quarter = period !== 'alle' && period !== 'zonder-datum';
+  const undated = docs.filter((d) => d.state === 'klaar' && included(d) && !d.date).length;
+  return {
+    verkoop: S,
+    inkoop: P,
+    rubrieken: rubrieken(S, P, balance),
+    balance,
+    confidence: weightedConfidence(countedDocs),
+    pending,
+    included: countedDocs,
+    issueCounts,
+    warnings: warnings(S, P, undated, quarter),
+  };
+}
+
+function cellText(line: RubriekLine, field: 'omzet' | 'btw', whole: WholeEuros): string {
+  const value = line[field];
+  if (value === undefined) return '';
+  if (value === null) return line.hint ?? 'zelf invullen';
+  if (field === 'btw' && line.code === '5a') return String(whole.verschuldigd);
+  if (field === 'btw' && line.code === '' && line.computed) return String(whole.eindtotaal);
+  return String(roundInFavour(value, field === 'btw' && line.code === '5b' ? 'voorbelasting' : field));
+}
+
+/** The return as TAB-separated text in whole euros, for pasting elsewhere. */
+export function vatReturnText(totals: VatReturnTotals, title: string, period: VatPeriod): string {
+  const whole = totalsWholeEuros(totals);
+  const lines = [
+    `Btw-aangifte ${title} (${periodLabel(period)}), in hele euro's`,
+    ['Rubriek', 'Omschrijving', 'Omzet', 'Omzetbelasting'].join('\t'),
+  ];
+  for (const l of totals.rubrieken) {
+    if (l.group) lines.push('', l.group);
+    lines.push([l.code, l.label, cellText(l, 'omzet', whole), cellText(l, 'btw', whole)].join('\t'));
+  }
+  lines.push('', `Zekerheid\t${totals.confidence ?? '-'}%`, `Documenten meegeteld\t${totals.included.length}`);
+  lines.push(...totals.warnings);
+  return lines.join('\n');
+}
