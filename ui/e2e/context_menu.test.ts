@@ -69,6 +69,7 @@ describe('the context menu with the mouse', () => {
         'KnippenCtrl+X',
         'Kopieer padCtrl+Shift+C',
         'Status',
+        'Btw berekenenCtrl+Shift+B',
         'Converteren naar',
         'Naam wijzigenF2',
         'Hernoemen met sjabloon…Shift+F2',

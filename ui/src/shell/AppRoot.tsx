@@ -27,6 +27,7 @@ import { menuActions } from './menuActions';
 import { useRowDrag } from './useRowDrag';
 import { RenameTemplateDialog } from './RenameTemplateDialog';
 import { ReconcileHost } from '../bookkeeping/bank/ReconcileHost';
+import { VatTotalsHost } from '../vat/VatTotalsHost';
 import { useToast } from './toasts';
 import { useTheme } from './theme';
 import { Sidebar, SIDEBAR_COLLAPSED_WIDTH, SIDEBAR_WIDTH } from './Sidebar';
@@ -364,6 +365,10 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
         listFolder={(location) => fs.listFolder(location)}
         onReveal={(entry) => void actions.reveal(entry)}
         onCopy={(text, label) => copyText(text, label, show)}
+      />
+      <VatTotalsHost
+        onCopy={(text, label) => void copyText(text, label, show)}
+        onShowInList={(file) => void activeExplorer().navigate(file.location, { focusId: file.id })}
       />
     </div>
   );

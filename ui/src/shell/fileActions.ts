@@ -25,6 +25,7 @@ import {
 import { copyText } from './copyText';
 import { openNewWindow } from './windowOps';
 import { setFolderMarkings, type FolderMarking } from '../vat/folderMarkings';
+import { openVatTotals } from '../vat/vatView';
 
 export interface Renaming {
   id: string;
@@ -295,6 +296,17 @@ export function createFileActions(ctx: ActionContext) {
       if (locations.length === 0) return;
       setFolderMarkings(locations, marking);
       ctx.show(markingReport(locations.length, marking));
+    },
+
+    /** The VAT totals of the chosen files, or of the documents in the chosen folders. */
+    async vatTotals(entries: FileEntry[] = selection()): Promise<void> {
+      const location = explorer().location ?? '';
+      await openVatTotals(entries, {
+        location,
+        folderLabel: targetName(location),
+        listFolder: (l) => ctx.fs.listFolder(l),
+        show: ctx.show,
+      }).catch(fail(ctx.show, 'error'));
     },
   };
   return actions;

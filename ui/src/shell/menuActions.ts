@@ -25,6 +25,7 @@ export function menuActions(
     copyPath: (e) => void a.copyPath(e),
     setStatus: (e, s) => void a.setStatus(s, e),
     markFolders: a.markFolders,
+    vatTotals: (e) => void a.vatTotals(e),
     refresh: pane.refresh,
     newFolder: pane.disk ? () => void a.newFolder() : undefined,
     rename: (e) => a.startRename(e),

@@ -117,6 +117,7 @@ function commandActions(c: WindowControls): CommandActions {
       const shown = shownStatement();
       if (shown) openReconcile(shown);
     },
+    vatTotals: (entries) => void c.actions.vatTotals(entries),
   };
 }
 

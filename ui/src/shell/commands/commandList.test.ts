@@ -146,6 +146,28 @@ describe('labels and disabled reasons follow the state', () => {
       'Open eerst een bankafschrift (MT940 of CAMT.053) in het voorbeeld',
     ],
     ['a statement in the preview', { bankStatementShown: true }, 'reconcile', 'Afletteren…', undefined],
+    ['one document for the VAT totals', {}, 'vat-totals', 'Btw berekenen', undefined],
+    [
+      'several documents for the VAT totals',
+      { selection: [fileAt('/d/a.pdf'), fileAt('/d/b.pdf')] },
+      'vat-totals',
+      'Btw berekenen (2 bestanden)',
+      undefined,
+    ],
+    [
+      'a folder for the VAT totals',
+      { selection: [fileAt('/d/a.pdf'), folderAt('/d/Klanten')] },
+      'vat-totals',
+      'Btw berekenen (met submappen)',
+      undefined,
+    ],
+    [
+      'nothing for the VAT totals',
+      { focused: null, selection: [drive] },
+      'vat-totals',
+      'Btw berekenen',
+      'Selecteer eerst facturen, bonnen of mappen (Ctrl+A voor de hele map)',
+    ],
   ] as [string, Partial<CommandState>, string, string, string | undefined][])('%s', (_n, over, id, label, reason) => {
     expect(pick(over, id)).toMatchObject({ label, reason });
   });

@@ -5,6 +5,7 @@ import {
   ArrowRight,
   ArrowUp,
   ArrowUpDown,
+  Calculator,
   ClipboardCopy,
   ClipboardPaste,
   Columns2,
@@ -46,6 +47,7 @@ import {
 } from 'lucide-react';
 import type { FileEntry } from '../../explorer/model/fileEntry';
 import { isFolderLike } from '../../explorer/model/kinds';
+import { formatCount } from '../../explorer/model/format';
 import { isDiskLocation, PC } from '../../explorer/model/location';
 import { statuses, type FileStatus } from '../../explorer/model/statuses';
 import type { SortKey, SortOrder } from '../../explorer/state/filterSort';
@@ -120,6 +122,8 @@ export interface CommandActions {
   openSettings: () => void;
   /** Opens the reconciliation for the statement the preview shows. */
   reconcile: () => void;
+  /** Opens the VAT totals of these files and folders. */
+  vatTotals: (entries: FileEntry[]) => void;
 }
 
 export interface CommandState {
@@ -735,7 +739,31 @@ function quickToolCommands(s: CommandState): Command[] {
         : 'Open eerst een bankafschrift (MT940 of CAMT.053) in het voorbeeld',
       run: () => s.actions.reconcile(),
     },
+    vatTotalsCommand(s),
   ];
+}
+
+function vatTotalsCommand(s: CommandState): Command {
+  const documents = s.selection.filter((e) => !isFolderLike(e));
+  const folders = s.selection.filter((e) => e.kind === 'folder');
+  const chosen = [...documents, ...folders];
+  const suffix =
+    folders.length > 0
+      ? ' (met submappen)'
+      : documents.length > 1
+        ? ` (${formatCount(documents.length)} bestanden)`
+        : '';
+  return {
+    id: 'vat-totals',
+    label: `Btw berekenen${suffix}`,
+    group: 'Quick-tools',
+    icon: Calculator,
+    hotkeys: [hotkeyMap.vatTotals],
+    keywords: ['btw', 'omzetbelasting', 'aangifte', 'voorbelasting', 'totaal', 'kwartaal', 'totalen'],
+    disabledReason:
+      chosen.length > 0 ? undefined : 'Selecteer eerst facturen, bonnen of mappen (Ctrl+A voor de hele map)',
+    run: () => s.actions.vatTotals(chosen),
+  };
 }
 
 export function buildCommandList(s: CommandState): Command[] {
