@@ -2,7 +2,7 @@
 // does: decode the bytes, then scan and read them into the model. Reported: the time of each step,
 // the peak resident memory and the heap the model keeps, against the file size; and as a baseline
 // the time libxml2 takes to stream-parse the same file (xmllint --stream), which builds no model.
-// Run: node --max-old-space-size=4096 bench/auditfile.mjs [size in MB]
+// Run: node --expose-gc --max-old-space-size=8192 bench/auditfile.mjs [size in MB]
 import { spawnSync } from "node:child_process";
 import {
   mkdtempSync,
@@ -81,18 +81,37 @@ writeSync(fd, tail);
 closeSync(fd);
 const bytes = statSync(file).size;
 
-const { decodeAuditfileText, readAuditfile } = await import(bundle);
+const reader = await import(bundle);
 const data = new Uint8Array(readFileSync(file));
-global.gc?.();
-const before = process.memoryUsage();
+// Heap plus external memory: typed-array columns and large decoded strings live outside the heap.
+// External memory is freed a little after the collection that finds it unused, so a few rounds.
+const used = async () => {
+  for (let round = 0; round < 4; round++) {
+    global.gc?.();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  const m = process.memoryUsage();
+  return m.heapUsed + m.external;
+};
+const before = await used();
 let t0 = performance.now();
-const text = decodeAuditfileText(data);
+let text = reader.decodeAuditfileText(data);
 const decodeMs = performance.now() - t0;
+const textHeld = (await used()) - before;
 t0 = performance.now();
-const af = readAuditfile(text);
+let af = reader.readAuditfile(text);
 const readMs = performance.now() - t0;
-global.gc?.();
-const after = process.memoryUsage();
+const textAndModel = (await used()) - before;
+text = null;
+const modelInReader = (await used()) - before;
+// The window keeps a structured clone of the worker's reply, with the columns' buffers transferred.
+t0 = performance.now();
+const copy = structuredClone(af, {
+  transfer: reader.auditfileTransferables?.(af) ?? [],
+});
+const cloneMs = performance.now() - t0;
+af = null;
+const windowModel = (await used()) - before;
 const peakRss = process.resourceUsage().maxRSS * 1024;
 
 t0 = performance.now();
@@ -100,14 +119,20 @@ const lint = spawnSync("xmllint", ["--stream", "--noout", file]);
 const xmllintMs = performance.now() - t0;
 
 const mb = (n) => `${(n / 1024 / 1024).toFixed(0)} MB`;
+const lineCount = copy.lines.count ?? copy.lines.length;
 console.log(
-  `file: ${mb(bytes)}, ${af.transactions.length} transactions, ${af.lines.length} lines (${af.version})`,
+  `file: ${mb(bytes)}, ${copy.transactions.length} transactions, ${lineCount} lines (${copy.version})`,
 );
 console.log(
-  `decode: ${decodeMs.toFixed(0)} ms, read: ${readMs.toFixed(0)} ms (${(bytes / 1024 / 1024 / ((decodeMs + readMs) / 1000)).toFixed(0)} MB/s)`,
+  `decode: ${decodeMs.toFixed(0)} ms, read: ${readMs.toFixed(0)} ms (${(bytes / 1024 / 1024 / ((decodeMs + readMs) / 1000)).toFixed(0)} MB/s), clone to the window: ${cloneMs.toFixed(0)} ms`,
 );
 console.log(
-  `heap kept by text and model: ${mb(after.heapUsed - before.heapUsed)}; peak resident: ${mb(peakRss)} (file bytes held too: ${mb(bytes)})`,
+  `memory: decoded text ${mb(textHeld)}; text and model after the read ${mb(textAndModel)}; ` +
+    `model in the reader once the text is dropped ${mb(modelInReader)}; the window's copy ${mb(windowModel)} ` +
+    `(${((100 * windowModel) / bytes).toFixed(0)}% of the file)`,
+);
+console.log(
+  `peak resident: ${mb(peakRss)} (file bytes held throughout: ${mb(bytes)})`,
 );
 console.log(
   `baseline xmllint --stream: ${xmllintMs.toFixed(0)} ms (status ${lint.status}); reader / xmllint: ${((decodeMs + readMs) / xmllintMs).toFixed(2)}`,

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { adfDate, adfNumber, readAdf } from './adf';
+import { lineAt, linesAt } from './lineStore';
+import { RecordingLines } from './testLines';
 
 describe('ADF numbers and dates', () => {
   it.each([
@@ -124,12 +126,15 @@ describe('readAdf', () => {
         bankAccounts: [],
       },
     ]);
-    expect(af.lines.map((l) => l.amount)).toEqual([10000, -10000, 25000, -25000]);
-    expect(af.lines[0]).toMatchObject({
+    expect([...af.lines.amount]).toEqual([10000, -10000, 25000, -25000]);
+    expect(lineAt(af.lines, 0)).toMatchObject({
       foreign: { currency: 'USD', rate: 1.1 },
       extra: { costID: 'KP01' },
       relation: 'D100',
     });
-    expect(af.lines[3].vat).toEqual([{ id: 'V21' }]);
+    expect(lineAt(af.lines, 3).vat).toEqual([{ id: 'V21' }]);
+    // The stored lines are the records the reader made.
+    const recording = new RecordingLines();
+    expect(linesAt(readAdf(text, recording).lines)).toStrictEqual(recording.plain);
   });
 });

@@ -1,4 +1,5 @@
 // The fixed-width CLAIR 1.00 auditfile (ADF): a header record, then one mutation record per line.
+import { AuditLinesBuilder } from './lineStore';
 import { emptyAuditfile, type AuditAccount, type AuditRelation, type Auditfile, type AuditLine } from './model';
 
 /** A field by its 1-based character position and length, trimmed; undefined when empty. */
@@ -101,7 +102,7 @@ const LINE_EXTRAS = [
   ['kostendrager', 'kostendrager'],
 ] as const;
 
-export function readAdf(text: string): Auditfile {
+export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfile {
   const af = emptyAuditfile('ADF');
   const lines = (text.charCodeAt(0) === 0xfeff ? text.slice(1) : text).split('\n');
   const clean = (line: string) => line.replace(/[\r\x1a]+$/, '');
@@ -179,7 +180,7 @@ export function readAdf(text: string): Auditfile {
           nr: m.volgnummer ?? m.identificatieJournaalpost ?? '',
           period: m.periode,
           date: adfDate(m.verwerkingsdatum) ?? adfDate(m.mutatiedatum),
-          firstLine: af.lines.length,
+          firstLine: store.length,
           lineCount: 0,
         }),
       );
@@ -201,10 +202,11 @@ export function readAdf(text: string): Auditfile {
     const extra: Record<string, string> = {};
     for (const [name, field] of LINE_EXTRAS) if (m[field]) extra[name] = m[field];
     if (Object.keys(extra).length > 0) entry.extra = extra;
-    af.lines.push(stripUndefined(entry));
+    store.add(stripUndefined(entry));
     af.transactions[tx].lineCount++;
     af.journals[journal].lineCount++;
   }
+  af.lines = store.done();
   return af;
 }
 

@@ -1,8 +1,12 @@
 // One auditfile request per worker: the window starts it, posts one message and ends it on the reply.
 import { handleAuditfileRequest, type AuditfileWorkerRequest } from './protocol';
+import { auditfileTransferables } from './model';
 import { writeXaf40 } from './writeXaf40';
 
 self.onmessage = (e: MessageEvent<AuditfileWorkerRequest>) => {
   const reply = handleAuditfileRequest(e.data, writeXaf40);
-  (self as unknown as Worker).postMessage(reply, 'bytes' in reply ? [reply.bytes] : []);
+  // The line store's buffers move to the window rather than being copied.
+  const transfer =
+    'bytes' in reply ? [reply.bytes] : 'auditfile' in reply ? auditfileTransferables(reply.auditfile) : [];
+  (self as unknown as Worker).postMessage(reply, transfer);
 };

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { checkAuditfile } from './checks';
-import { emptyAuditfile, type Auditfile, type AuditfileVersion } from './model';
+import { emptyAuditfile, type Auditfile, type AuditfileVersion, type AuditLine } from './model';
+import { linesFrom } from './lineStore';
+import { editLines } from './testLines';
 import { buildViewModel } from './viewModel';
 import { clipboardCents, formatCents } from './labels';
 
@@ -12,10 +14,12 @@ function file(version: AuditfileVersion, transactions: number[][], patch: (af: A
     { id: '8000', type: 'P' },
   ];
   af.journals = [{ id: 'M', transactionCount: transactions.length, lineCount: 0 }];
+  const lines: AuditLine[] = [];
   transactions.forEach((amounts, i) => {
-    af.transactions.push({ journal: 0, nr: String(i + 1), firstLine: af.lines.length, lineCount: amounts.length });
-    amounts.forEach((amount, k) => af.lines.push({ tx: i, account: k % 2 ? '8000' : '1000', amount }));
+    af.transactions.push({ journal: 0, nr: String(i + 1), firstLine: lines.length, lineCount: amounts.length });
+    amounts.forEach((amount, k) => lines.push({ tx: i, account: k % 2 ? '8000' : '1000', amount }));
   });
+  af.lines = linesFrom(lines);
   patch(af);
   return af;
 }
@@ -80,10 +84,12 @@ describe('checkAuditfile', () => {
     ],
     [
       'an account and a relation missing from the file',
-      file('4.0', [[5, -5]], (af) => {
-        af.lines[0].account = '9999';
-        af.lines[1].relation = 'D1';
-      }),
+      file('4.0', [[5, -5]], (af) =>
+        editLines(af, (lines) => {
+          lines[0].account = '9999';
+          lines[1].relation = 'D1';
+        }),
+      ),
       [
         { level: 'warning', title: '1 rekening wordt gebruikt maar staat niet in het grootboek', detail: '9999' },
         { level: 'warning', title: '1 relatie wordt gebruikt maar staat niet bij de relaties', detail: 'D1' },
@@ -91,10 +97,12 @@ describe('checkAuditfile', () => {
     ],
     [
       'the same in an ADF file',
-      file('ADF', [[5, -5]], (af) => {
-        af.lines[0].account = '9999';
-        af.lines[1].relation = 'D1';
-      }),
+      file('ADF', [[5, -5]], (af) =>
+        editLines(af, (lines) => {
+          lines[0].account = '9999';
+          lines[1].relation = 'D1';
+        }),
+      ),
       [],
     ],
     [
@@ -195,7 +203,7 @@ describe('the view model', () => {
         ],
         (af) => {
           af.accounts.push({ id: '10', type: 'winst' });
-          af.lines[3].account = 'a9';
+          editLines(af, (lines) => (lines[3].account = 'a9'));
           af.opening = { lines: [{ account: '1000', amount: 700 }] };
         },
       ),

@@ -47,12 +47,12 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
   const { declared } = af;
   if (declared.linesCount !== undefined)
     out.push(
-      declared.linesCount === af.lines.length
-        ? { level: 'ok', title: `Aantal regels klopt (${formatNumber(af.lines.length)})` }
+      declared.linesCount === af.lines.count
+        ? { level: 'ok', title: `Aantal regels klopt (${formatNumber(af.lines.count)})` }
         : {
             level: 'error',
             title: 'Aantal regels klopt niet',
-            detail: `Opgegeven ${formatNumber(declared.linesCount)}, gevonden ${formatNumber(af.lines.length)}.`,
+            detail: `Opgegeven ${formatNumber(declared.linesCount)}, gevonden ${formatNumber(af.lines.count)}.`,
           },
     );
   if (declared.totalDebit !== undefined || declared.totalCredit !== undefined) {
@@ -127,7 +127,8 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
     const missing = new Set<string>();
     for (const l of af.opening?.lines ?? [])
       if (l.account !== undefined && !ledger.has(l.account)) missing.add(l.account);
-    for (const l of af.lines) if (!ledger.has(l.account)) missing.add(l.account);
+    // Every code in a line column's table is used by some line.
+    for (const code of af.lines.tables.account) if (!ledger.has(code)) missing.add(code);
     if (missing.size)
       out.push({
         level: 'warning',
@@ -139,7 +140,7 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
       });
     const known = new Set(af.relations.map((r) => r.id));
     const unknownRelations = new Set<string>();
-    for (const l of af.lines) if (l.relation !== undefined && !known.has(l.relation)) unknownRelations.add(l.relation);
+    for (const code of af.lines.tables.relation) if (!known.has(code)) unknownRelations.add(code);
     if (unknownRelations.size)
       out.push({
         level: 'warning',

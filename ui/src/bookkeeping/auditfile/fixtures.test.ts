@@ -21,11 +21,11 @@ describe('real auditfiles', () => {
     expect(af.versionNote).toBeUndefined();
     expect(af.company.name).toBe(company);
     expect(af.transactions).toHaveLength(occurrences(text, 'transaction'));
-    expect(af.lines).toHaveLength(occurrences(text, lineTag));
+    expect(af.lines.count).toBe(occurrences(text, lineTag));
     expect(af.accounts).toHaveLength(occurrences(text, 'ledgerAccount'));
     // Contiguous lines per transaction, counted per journal.
-    af.transactions.forEach((t, i) => expect(af.lines[t.firstLine].tx).toBe(i));
-    expect(af.journals.reduce((s, j) => s + j.lineCount, 0)).toBe(af.lines.length);
+    af.transactions.forEach((t, i) => expect(af.lines.tx[t.firstLine]).toBe(i));
+    expect(af.journals.reduce((s, j) => s + j.lineCount, 0)).toBe(af.lines.count);
   });
 
   it.each([
@@ -35,10 +35,10 @@ describe('real auditfiles', () => {
   ])('%s balances every transaction and matches its declared totals', (name, total) => {
     const af = readAuditfile(decodeAuditfileText(raw(name)))!;
     for (const t of af.transactions) {
-      const lines = af.lines.slice(t.firstLine, t.firstLine + t.lineCount);
-      expect(lines.reduce((s, l) => s + l.amount, 0)).toBe(0);
+      const lines = af.lines.amount.subarray(t.firstLine, t.firstLine + t.lineCount);
+      expect(lines.reduce((s, amount) => s + amount, 0)).toBe(0);
     }
-    const debit = af.lines.reduce((s, l) => s + Math.max(0, l.amount), 0);
+    const debit = af.lines.amount.reduce((s, amount) => s + Math.max(0, amount), 0);
     expect(debit).toBe(total);
     expect(af.declared.totalDebit).toBe(total);
     expect(af.declared.totalCredit).toBe(total);

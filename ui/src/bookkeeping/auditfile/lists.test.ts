@@ -1,8 +1,10 @@
+import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import {
+  amountSearchText,
+  foldText,
   isOverdue,
   mutationRows,
-  mutationSearchTexts,
   openItems,
   relationKind,
   searchWords,
@@ -10,7 +12,10 @@ import {
   trialSearchTexts,
   usedPeriods,
 } from './lists';
-import { emptyAuditfile, type Auditfile, type AuditSubledgerLine } from './model';
+import { emptyAuditfile, type Auditfile, type AuditLine, type AuditSubledgerLine } from './model';
+import { lineAt, linesFrom } from './lineStore';
+import { decodeAuditfileText } from './decode';
+import { readAuditfile } from './read';
 import { buildViewModel } from './viewModel';
 
 /** Two journals; each line [account, amount, description, period]. */
@@ -24,10 +29,12 @@ function mutations(lines: [string, number, string, string][]): Auditfile {
     { id: 'BNK', transactionCount: 0, lineCount: 0 },
     { id: 'MEM', transactionCount: 0, lineCount: 0 },
   ];
+  const stored: AuditLine[] = [];
   lines.forEach(([account, amount, description, period], i) => {
     af.transactions.push({ journal: i % 2, nr: String(i), period, firstLine: i, lineCount: 1 });
-    af.lines.push({ tx: i, account, amount, description });
+    stored.push({ tx: i, account, amount, description });
   });
+  af.lines = linesFrom(stored);
   return af;
 }
 
@@ -38,9 +45,9 @@ describe('the mutations list', () => {
     ['4100', 0, 'Café Noord', '10'],
     ['1100', -5, 'Rente januari', '2'],
   ]);
-  const texts = mutationSearchTexts(buildViewModel(af));
+  const vm = buildViewModel(af);
   const find = (query: string, side: 'all' | 'D' | 'C' = 'all', filter = {}) =>
-    mutationRows(af, texts, filter, side, searchWords(query));
+    mutationRows(vm, filter, side, searchWords(query));
 
   it.each([
     ['1.234,56', [0, 1]],
@@ -69,6 +76,68 @@ describe('the mutations list', () => {
   it('offers the periods in numeric order, and none to choose from when only one is used', () => {
     expect(usedPeriods(af)).toEqual(['1', '2', '10']);
     expect(usedPeriods(mutations([['1100', 1, 'x', '3']]))).toEqual(['3']);
+  });
+});
+
+describe('the mutations search on a real file', () => {
+  const bytes = readFileSync(
+    new URL('../../../../tests/bookkeeping/fixtures/auditfiles/analyticslib_Multivers_V32_2017.xaf', import.meta.url),
+  );
+  const af = readAuditfile(decodeAuditfileText(new Uint8Array(bytes)))!;
+  const vm = buildViewModel(af);
+  // The plain definition: every word occurs in the line's texts joined into one.
+  const joined = Array.from({ length: af.lines.count }, (_, i) => {
+    const l = lineAt(af.lines, i);
+    const t = af.transactions[l.tx];
+    const j = af.journals[t.journal];
+    const parts = [
+      l.account,
+      vm.accounts.get(l.account)?.description,
+      l.description,
+      t.description,
+      l.docRef,
+      l.invoiceRef,
+      t.nr,
+      l.relation,
+      l.relation !== undefined ? vm.relations.get(l.relation)?.name : undefined,
+      j?.id,
+      j?.description,
+      amountSearchText(l.amount),
+      ...Object.values(l.extra ?? {}),
+    ];
+    return foldText(parts.filter((p) => p !== undefined && p !== '').join(' '));
+  });
+  const expected = (words: string[]) => joined.flatMap((text, i) => (words.every((w) => text.includes(w)) ? [i] : []));
+  // Words taken from different fields of a few lines, alone and together.
+  const samples = [0, 7, af.lines.count >> 1, af.lines.count - 1].map((i) => joined[i].split(' '));
+  const queries = [
+    ...samples.flatMap((w) => [w[0], w[1], w[w.length - 1], `${w[0]} ${w[3]}`, w.slice(0, 6).join(' ')]),
+    'a',
+    'e 1',
+    'zzz-niet',
+    // More words than one pass tracks: 40 distinct pieces of one line's texts.
+    [...new Set(samples[1].flatMap((w) => [w.slice(0, 1), w.slice(0, 2), w.slice(1, 3), w]))].slice(0, 40).join(' '),
+  ];
+
+  it.each(queries)('%j finds the lines the joined texts do', (query) => {
+    const words = searchWords(query);
+    expect(mutationRows(vm, {}, 'all', words)).toEqual(expected(words));
+  });
+
+  it('has queries that find some lines and queries that find none, one of more than 30 words', () => {
+    const counts = queries.map((q) => expected(searchWords(q)).length);
+    expect(counts.filter((n) => n > 0 && n < af.lines.count).length).toBeGreaterThan(10);
+    expect(counts).toContain(0);
+    expect(new Set(searchWords(queries.at(-1)!)).size).toBeGreaterThan(30);
+    expect(counts.at(-1)).toBeGreaterThan(0);
+  });
+
+  it('combines the search with a filter', () => {
+    const account = lineAt(af.lines, 0).account;
+    const words = searchWords(samples[0][2] ?? '');
+    const rows = mutationRows(vm, { account }, 'all', words);
+    expect(rows.length).toBeGreaterThan(0);
+    expect(rows).toEqual(expected(words).filter((i) => lineAt(af.lines, i).account === account));
   });
 });
 

@@ -5,6 +5,7 @@ import type { AuditAddress, Auditfile, AuditRelation, AuditSubledgerLine } from 
 import { countryName } from '../../documents/recognition/vatNumbers';
 import { balanceCollator, isTrialProfitAndLoss, type AccountBalance, type AuditViewModel } from './viewModel';
 import type { MutationsFilter } from './viewer/filter';
+import type { LineText } from './lineStore';
 
 /** Decomposed, marks removed, lower case; plain ASCII is only lower-cased. */
 export function foldText(text: string): string {
@@ -68,51 +69,83 @@ export function sideMark(cents: number): string {
 
 export type DebitCreditChoice = 'all' | 'D' | 'C';
 
-export function mutationSearchTexts(vm: AuditViewModel): string[] {
-  const af = vm.auditfile;
-  return af.lines.map((l) => {
-    const t = af.transactions[l.tx];
-    const j = af.journals[t.journal];
-    const r = l.relation !== undefined ? vm.relations.get(l.relation) : undefined;
-    return searchText(
-      l.account,
-      vm.accounts.get(l.account)?.description,
-      l.description,
-      t.description,
-      l.docRef,
-      l.invoiceRef,
-      t.nr,
-      l.relation,
-      r?.name,
-      j?.id,
-      j?.description,
-      amountSearchText(l.amount),
-      ...Object.values(l.extra ?? {}),
-    );
-  });
-}
-
 /** Indexes of the lines that pass the filter, the debit/credit choice and the search. */
 export function mutationRows(
-  af: Auditfile,
-  texts: readonly string[],
+  vm: AuditViewModel,
   filter: MutationsFilter,
   side: DebitCreditChoice,
   words: readonly string[],
 ): number[] {
-  const out: number[] = [];
-  af.lines.forEach((l, i) => {
-    if (filter.account !== undefined && l.account !== filter.account) return;
-    if (filter.relation !== undefined && l.relation !== filter.relation) return;
-    const t = af.transactions[l.tx];
-    if (filter.journal !== undefined && t.journal !== filter.journal) return;
-    if (filter.period !== undefined && t.period !== filter.period) return;
-    if (side === 'D' && l.amount < 0) return;
-    if (side === 'C' && l.amount >= 0) return;
-    if (words.length && !matchesWords(texts[i], words)) return;
+  const af = vm.auditfile;
+  const lines = af.lines;
+  // Filters on codes compare indexes into the column's table; a code no line uses matches nothing.
+  const account = filter.account === undefined ? -1 : lines.tables.account.indexOf(filter.account);
+  const relation = filter.relation === undefined ? -1 : lines.tables.relation.indexOf(filter.relation);
+  if ((filter.account !== undefined && account < 0) || (filter.relation !== undefined && relation < 0)) return [];
+  let out: number[] = [];
+  for (let i = 0; i < lines.count; i++) {
+    if (filter.account !== undefined && lines.texts.account[i] !== account) continue;
+    if (filter.relation !== undefined && lines.texts.relation[i] !== relation) continue;
+    const t = af.transactions[lines.tx[i]];
+    if (filter.journal !== undefined && t.journal !== filter.journal) continue;
+    if (filter.period !== undefined && t.period !== filter.period) continue;
+    const amount = lines.amount[i];
+    if (side === 'D' && amount < 0) continue;
+    if (side === 'C' && amount >= 0) continue;
     out.push(i);
-  });
+  }
+  const unique = [...new Set(words)];
+  for (let k = 0; k < unique.length && out.length; k += WORDS_PER_PASS)
+    out = searchLines(vm, out, unique.slice(k, k + WORDS_PER_PASS));
   return out;
+}
+
+/** Words are tracked as bits of a 32-bit number; more are searched in further passes. */
+const WORDS_PER_PASS = 30;
+
+/**
+ * The lines among `rows` where every word occurs in one of the texts a line is found by: its account
+ * with the account's name, its own texts, its booking's number and description, its relation with the
+ * relation's name, the journal, the amount as typed and its extra fields. Searched in the columns, so
+ * that no search text is kept per line: each distinct text is folded once per search.
+ */
+function searchLines(vm: AuditViewModel, rows: readonly number[], words: readonly string[]): number[] {
+  const af = vm.auditfile;
+  const lines = af.lines;
+  const all = 2 ** words.length - 1;
+  const mask = (text: string | undefined) => {
+    if (text === undefined || text === '') return 0;
+    const folded = foldText(text);
+    let m = 0;
+    for (let k = 0; k < words.length; k++) if (folded.includes(words[k])) m |= 1 << k;
+    return m;
+  };
+  const tableMasks = (column: LineText, named?: (code: string) => string | undefined) =>
+    Int32Array.from(lines.tables[column], (v) => mask(v) | (named ? mask(named(v)) : 0));
+  const columns = [
+    { at: lines.texts.account, masks: tableMasks('account', (code) => vm.accounts.get(code)?.description) },
+    { at: lines.texts.description, masks: tableMasks('description') },
+    { at: lines.texts.docRef, masks: tableMasks('docRef') },
+    { at: lines.texts.invoiceRef, masks: tableMasks('invoiceRef') },
+    { at: lines.texts.relation, masks: tableMasks('relation', (code) => vm.relations.get(code)?.name) },
+  ];
+  const journalMasks = af.journals.map((j) => mask(j.id) | mask(j.description));
+  const txMasks = new Int32Array(af.transactions.length).fill(-1);
+  return rows.filter((i) => {
+    let m = 0;
+    for (const c of columns) if (c.at[i] >= 0) m |= c.masks[c.at[i]];
+    if (m === all) return true;
+    const tx = lines.tx[i];
+    if (txMasks[tx] < 0) {
+      const t = af.transactions[tx];
+      txMasks[tx] = mask(t.description) | mask(t.nr) | (journalMasks[t.journal] ?? 0);
+    }
+    m |= txMasks[tx];
+    if (m === all) return true;
+    m |= mask(amountSearchText(lines.amount[i]));
+    for (const value of Object.values(lines.extra[i] ?? {})) m |= mask(value);
+    return m === all;
+  });
 }
 
 /** The periods the transactions use, numerically and then as text. */

@@ -1,4 +1,7 @@
 // The one record every auditfile generation is read into. Amounts are integer cents, debit positive.
+import { emptyLines, lineBuffers, type AuditLines } from './lineStore';
+
+export type { AuditForeign, AuditLine, AuditLineVat } from './lineStore';
 
 export type AuditfileVersion = 'ADF' | 'CLAIR2' | '3.0' | '3.1' | '3.2' | '3.2.1' | '4.0';
 
@@ -131,33 +134,6 @@ export interface AuditTransaction {
   lineCount: number;
 }
 
-export interface AuditLineVat {
-  id?: string;
-  percentage?: number;
-  amount?: number;
-}
-
-export interface AuditForeign {
-  currency: string;
-  amount?: number;
-  rate?: number;
-}
-
-export interface AuditLine {
-  tx: number;
-  nr?: string;
-  account: string;
-  amount: number;
-  description?: string;
-  docRef?: string;
-  effectiveDate?: string;
-  relation?: string;
-  invoiceRef?: string;
-  vat?: AuditLineVat[];
-  foreign?: AuditForeign;
-  extra?: Record<string, string>;
-}
-
 export interface AuditSubledgerLine {
   nr?: string;
   journal?: string;
@@ -222,7 +198,8 @@ export interface Auditfile {
   declared: AuditDeclared;
   journals: AuditJournal[];
   transactions: AuditTransaction[];
-  lines: AuditLine[];
+  /** The transaction lines, in columns (see lineStore). */
+  lines: AuditLines;
   subledgers: AuditSubledger[];
   opening?: AuditOpening;
   unknownElements: Record<string, number>;
@@ -243,8 +220,12 @@ export function emptyAuditfile(version: AuditfileVersion): Auditfile {
     declared: {},
     journals: [],
     transactions: [],
-    lines: [],
+    lines: emptyLines(),
     subledgers: [],
     unknownElements: {},
   };
 }
+
+/** What a worker's reply can move to the window instead of copying: the line store's buffers. */
+export const auditfileTransferables = (af: Auditfile | null | undefined): ArrayBuffer[] =>
+  af ? lineBuffers(af.lines) : [];

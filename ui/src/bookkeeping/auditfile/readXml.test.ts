@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { readXafXml, xmlAmount } from './readXml';
 import { scanXml } from './scanXml';
 import { determineVersion } from './version';
+import { lineAt, linesAt } from './lineStore';
 
 const NS32 = 'http://www.auditfiles.nl/XAF/3.2';
 
@@ -49,7 +50,7 @@ describe('readXafXml fields', () => {
     ['three decimals round on the digits, not a float', '<amnt>0.285</amnt>', 29],
   ])('line amount: %s', (_, fields, amount) => {
     const af = readXafXml(xaf(tx(`<trLine><accID>1</accID>${fields}</trLine>`)));
-    expect(af.lines.map((l) => l.amount)).toEqual([amount]);
+    expect([...af.lines.amount]).toEqual([amount]);
   });
 
   it.each([
@@ -73,7 +74,7 @@ describe('readXafXml fields', () => {
         ),
       ),
     );
-    expect(af.lines[0]).toEqual({
+    expect(lineAt(af.lines, 0)).toStrictEqual({
       tx: 0,
       account: '8000',
       amount: -12100,
@@ -109,7 +110,7 @@ describe('readXafXml fields', () => {
     const full = xaf(tx('<trLine><accID>1</accID><amnt>1</amnt></trLine>') + tx('<trLine><accID>2</accID></trLine>'));
     const af = readXafXml(full.slice(0, full.indexOf('<accID>2') + 4));
     expect(af.company.name).toBe('Test BV');
-    expect(af.lines.map((l) => l.account)).toEqual(['1']);
+    expect(linesAt(af.lines).map((l) => l.account)).toEqual(['1']);
     expect(af.transactions).toHaveLength(2);
   });
 

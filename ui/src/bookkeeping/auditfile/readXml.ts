@@ -3,6 +3,7 @@
 import { stripUndefined } from './adf';
 import { decodeEntities, localName, parseAttributes, scanXml } from './scanXml';
 import { determineVersion } from './version';
+import { AuditLinesBuilder } from './lineStore';
 import {
   emptyAuditfile,
   type AuditAccount,
@@ -342,7 +343,7 @@ function readComments(af: Auditfile, text: string): void {
   }
 }
 
-export function readXafXml(text: string): Auditfile {
+export function readXafXml(text: string, lines = new AuditLinesBuilder()): Auditfile {
   const af = emptyAuditfile('3.2');
   readComments(af, text);
   const seen = new Set<string>();
@@ -362,7 +363,7 @@ export function readXafXml(text: string): Auditfile {
       af.journals.push({ id: '', transactionCount: 0, lineCount: 0 });
     } else if (name === 'transaction' && journal >= 0) {
       transaction = af.transactions.length;
-      af.transactions.push({ journal, nr: '', firstLine: af.lines.length, lineCount: 0 });
+      af.transactions.push({ journal, nr: '', firstLine: lines.length, lineCount: 0 });
       af.journals[journal].transactionCount++;
     } else if (name === 'subledger' || name === 'obSubledger') {
       subledger = af.subledgers.length;
@@ -543,7 +544,7 @@ export function readXafXml(text: string): Auditfile {
       case 'trLine':
       case 'line': {
         if (parent !== 'transaction' || transaction < 0) break;
-        af.lines.push(transactionLine(node, transaction));
+        lines.add(transactionLine(node, transaction));
         af.transactions[transaction].lineCount++;
         af.journals[af.transactions[transaction].journal].lineCount++;
         break;
@@ -621,6 +622,7 @@ export function readXafXml(text: string): Auditfile {
     if (frame.kind === 'container') closeContainer(frame.name, frame.fields);
   }
 
+  af.lines = lines.done();
   if (lateTaxonomy.length) {
     const byId = new Map(af.accounts.map((a) => [a.id, a]));
     for (const [id, entry] of lateTaxonomy) {

@@ -1,5 +1,6 @@
 // The figures every view of an auditfile shows, computed once per file.
 import type { AuditAccount, Auditfile, AuditRelation } from './model';
+import { lineAccount } from './lineStore';
 
 export interface AccountBalance {
   code: string;
@@ -53,13 +54,14 @@ export function computeSums(af: Auditfile): AuditSums {
   let debit = 0;
   let credit = 0;
   const unbalanced: UnbalancedTransaction[] = [];
-  for (const l of af.lines) {
-    if (l.amount >= 0) debit += l.amount;
-    else credit -= l.amount;
+  const amounts = af.lines.amount;
+  for (const amount of amounts) {
+    if (amount >= 0) debit += amount;
+    else credit -= amount;
   }
   af.transactions.forEach((t, tx) => {
     let sum = 0;
-    for (let i = t.firstLine; i < t.firstLine + t.lineCount; i++) sum += af.lines[i].amount;
+    for (let i = t.firstLine; i < t.firstLine + t.lineCount; i++) sum += amounts[i];
     if (sum !== 0) unbalanced.push({ tx, difference: sum });
   });
   return { debit, credit, unbalanced };
@@ -83,10 +85,15 @@ export function buildViewModel(af: Auditfile): AuditViewModel {
   };
   for (const a of accounts.keys()) balance(a);
   for (const l of af.opening?.lines ?? []) if (l.account !== undefined) balance(l.account).opening += l.amount ?? 0;
-  for (const l of af.lines) {
-    const b = balance(l.account);
-    if (l.amount >= 0) b.debit += l.amount;
-    else b.credit -= l.amount;
+  // Each account code once, then every line by its index into the code table.
+  const lines = af.lines;
+  const byIndex = lines.tables.account.map((code) => balance(code));
+  for (let i = 0; i < lines.count; i++) {
+    const at = lines.texts.account[i];
+    const b = at < 0 ? balance(lineAccount(lines, i)) : byIndex[at];
+    const amount = lines.amount[i];
+    if (amount >= 0) b.debit += amount;
+    else b.credit -= amount;
     b.lineCount++;
   }
   const balances = [...byCode.values()].sort((x, y) => balanceCollator.compare(x.code, y.code));

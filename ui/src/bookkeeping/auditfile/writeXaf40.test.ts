@@ -3,6 +3,8 @@ import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { decodeAuditfileText } from './decode';
 import { emptyAuditfile, type Auditfile } from './model';
+import { linesAt, linesFrom } from './lineStore';
+import { editLines } from './testLines';
 import { readAuditfile } from './read';
 import { breakHyphens, writeXaf40 } from './writeXaf40';
 
@@ -31,10 +33,10 @@ function source(patch: (af: Auditfile) => void = () => {}): Auditfile {
   ];
   af.journals = [{ id: 'M', description: 'Memoriaal', transactionCount: 1, lineCount: 2 }];
   af.transactions = [{ journal: 0, nr: '1', period: '5', date: '2023-05-04', firstLine: 0, lineCount: 2 }];
-  af.lines = [
+  af.lines = linesFrom([
     { tx: 0, account: '1000', amount: 1234, docRef: 'B1', effectiveDate: '2023-05-04' },
     { tx: 0, account: '8000', amount: -1234, docRef: 'B1', effectiveDate: '2023-05-04' },
-  ];
+  ]);
   patch(af);
   return af;
 }
@@ -207,7 +209,7 @@ describe('writeXaf40', () => {
           { id: 'B', description: 'Bankboek ING', transactionCount: 0, lineCount: 0 },
         ];
         af.transactions[0].journal = 1;
-        af.lines[0].account = '1000';
+        editLines(af, (lines) => (lines[0].account = '1000'));
       }),
     );
     expect(between(xml, 'custSupTp')).toEqual(['B', 'S', 'C']);
@@ -225,8 +227,10 @@ describe('writeXaf40', () => {
     const name = `${'x'.repeat(49)}😀tail`;
     const { xml, notes } = text(
       source((af) => {
-        af.lines[0].amount = 0;
-        af.lines[1].amount = -1234;
+        editLines(af, (lines) => {
+          lines[0].amount = 0;
+          lines[1].amount = -1234;
+        });
         af.relations = [{ id: 'R1', name, type: 'C', addresses: [], bankAccounts: [] }];
       }),
     );
@@ -239,7 +243,7 @@ describe('writeXaf40', () => {
   it('keeps the comment free of double hyphens and the text free of characters XML forbids', () => {
     const af = source((f) => {
       f.header.fiscalYear = 'jaar---x';
-      f.lines[0].description = 'a\u0001b\uFFFEc & <d>';
+      editLines(f, (lines) => (lines[0].description = 'a\u0001b\uFFFEc & <d>'));
       f.company.taxId = undefined;
     });
     const { xml, notes } = text(af);
@@ -264,17 +268,19 @@ describe('writeXaf40', () => {
     const { xml, notes } = text(
       source((af) => {
         af.version = 'ADF';
-        af.lines[0].extra = {
-          costID: 'K1',
-          costDesc: 'Kantoor',
-          soortMutatie: 'X',
-          matchKeyID: 'M1',
-          settDate: '2023-05-10',
-        };
-        af.lines[0].vat = [{ id: 'H', percentage: 21, amount: 214 }, { id: 'L' }];
-        af.lines[0].foreign = { currency: 'USD', rate: 1.1 };
-        af.lines[1].docRef = undefined;
-        af.lines[1].extra = { soortMutatie: 'Y' };
+        editLines(af, (lines) => {
+          lines[0].extra = {
+            costID: 'K1',
+            costDesc: 'Kantoor',
+            soortMutatie: 'X',
+            matchKeyID: 'M1',
+            settDate: '2023-05-10',
+          };
+          lines[0].vat = [{ id: 'H', percentage: 21, amount: 214 }, { id: 'L' }];
+          lines[0].foreign = { currency: 'USD', rate: 1.1 };
+          lines[1].docRef = undefined;
+          lines[1].extra = { soortMutatie: 'Y' };
+        });
       }),
     );
     expect(between(xml, 'cost')).toEqual(['K1']);
@@ -306,12 +312,13 @@ describe('writeXaf40', () => {
     const back = readAuditfile(xml)!;
     expect(back.version).toBe('4.0');
     expect(back.unknownElements).toEqual({});
-    expect(back.lines.map((l) => [l.account, l.amount])).toEqual(original.lines.map((l) => [l.account, l.amount]));
-    const debit = original.lines.reduce((s, l) => s + Math.max(0, l.amount), 0);
+    const pairs = (af: Auditfile) => linesAt(af.lines).map((l) => [l.account, l.amount]);
+    expect(pairs(back)).toEqual(pairs(original));
+    const debit = original.lines.amount.reduce((s, amount) => s + Math.max(0, amount), 0);
     expect(back.declared).toEqual({
-      linesCount: original.lines.length,
+      linesCount: original.lines.count,
       totalDebit: debit,
-      totalCredit: original.lines.reduce((s, l) => s + Math.max(0, -l.amount), 0),
+      totalCredit: original.lines.amount.reduce((s, amount) => s + Math.max(0, -amount), 0),
     });
     expect(back.transactions.map((t) => t.lineCount)).toEqual(original.transactions.map((t) => t.lineCount));
     expect(back.company.name).toBe(original.company.name);

@@ -2,6 +2,7 @@
 // assumed and what had to be shortened is written down as a note, in the file's own comment too.
 import { formatNumber, VERSION_LABELS } from './labels';
 import type { AuditAddress, Auditfile, AuditLine } from './model';
+import { lineAccount, linesAt } from './lineStore';
 import type { XafConvertOptions } from './protocol';
 
 export const XAF40_NAMESPACE =
@@ -345,7 +346,7 @@ export function writeXaf40(af: Auditfile, options: XafConvertOptions): { xml: Ui
     known.add(id);
     missing.push(id);
   };
-  for (const l of af.lines) seeMissing(l.account);
+  for (let i = 0; i < af.lines.count; i++) seeMissing(lineAccount(af.lines, i));
   for (const l of af.opening?.lines ?? []) seeMissing(l.account);
   if (af.accounts.length || missing.length) {
     const guessed: string[] = [];
@@ -475,10 +476,10 @@ export function writeXaf40(af: Auditfile, options: XafConvertOptions): { xml: Ui
   let badForeign = 0;
   let journalBanks = 0;
   const dropped = new Map<string, number>();
-  if (af.lines.length || af.journals.length) {
-    const t = totals(af.lines.map((l) => l.amount));
+  if (af.lines.count || af.journals.length) {
+    const t = totals(af.lines.amount);
     out.add('<transactions>');
-    el('linesCount', String(af.lines.length));
+    el('linesCount', String(af.lines.count));
     el('totalDebit', xafAmount(t.debit)[0]);
     el('totalCredit', xafAmount(t.credit)[0]);
     const byJournal = af.journals.map((): number[] => []);
@@ -494,7 +495,7 @@ export function writeXaf40(af: Auditfile, options: XafConvertOptions): { xml: Ui
       for (const ti of byJournal[ji]) {
         const tx = af.transactions[ti];
         const position = String(ti + 1);
-        const lines = af.lines.slice(tx.firstLine, tx.firstLine + tx.lineCount);
+        const lines = linesAt(af.lines, tx.firstLine, tx.firstLine + tx.lineCount);
         let date = isIso(tx.date) ? tx.date : lines.find((l) => isIso(l.effectiveDate))?.effectiveDate;
         if (!isIso(tx.date)) noDate++;
         date ??= startDate;

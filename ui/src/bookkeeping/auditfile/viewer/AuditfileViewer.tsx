@@ -35,7 +35,7 @@ export function AuditfileViewer({ auditfile, copy }: { auditfile: Auditfile; cop
   const views: { id: ViewId; label: string; tip?: string; badge?: number }[] = [
     { id: 'overview', label: 'Overzicht', badge: errors },
     { id: 'trial', label: 'Proefbalans', tip: `${formatNumber(vm.balances.length)} rekeningen` },
-    { id: 'mutations', label: 'Mutaties', tip: `${formatNumber(auditfile.lines.length)} regels` },
+    { id: 'mutations', label: 'Mutaties', tip: `${formatNumber(auditfile.lines.count)} regels` },
     { id: 'relations', label: 'Relaties', tip: `${formatNumber(auditfile.relations.length)} relaties` },
   ];
   if (auditfile.subledgers.some((s) => !s.opening && s.lines.length > 0))

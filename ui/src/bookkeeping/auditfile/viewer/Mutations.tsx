@@ -3,7 +3,8 @@
 import { useDeferredValue, useMemo, useRef, useState } from 'react';
 import { X } from 'lucide-react';
 import { clipboardCents, formatCents, formatIsoDate, formatNumber, journalTypeLabel } from '../labels';
-import { mutationRows, mutationSearchTexts, searchWords, usedPeriods, type DebitCreditChoice } from '../lists';
+import { mutationRows, searchWords, usedPeriods, type DebitCreditChoice } from '../lists';
+import { lineAt, linesAt } from '../lineStore';
 import type { AuditLine } from '../model';
 import type { AuditViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
@@ -50,12 +51,8 @@ export function Mutations({
   const [side, setSide] = useState<DebitCreditChoice>('all');
   const [open, setOpen] = useState<number | null>(null);
   const deferred = useDeferredValue(query);
-  const texts = useMemo(() => mutationSearchTexts(vm), [vm]);
   const periods = useMemo(() => usedPeriods(af), [af]);
-  const rows = useMemo(
-    () => mutationRows(af, texts, filter, side, searchWords(deferred)),
-    [af, texts, filter, side, deferred],
-  );
+  const rows = useMemo(() => mutationRows(vm, filter, side, searchWords(deferred)), [vm, filter, side, deferred]);
   const searchRef = useRef<HTMLInputElement>(null);
   const listRef = useRef<HTMLDivElement>(null);
   const money = (c: number, sign = false) => formatCents(c, { currency: vm.currency, sign });
@@ -67,7 +64,7 @@ export function Mutations({
   let debit = 0;
   let credit = 0;
   for (const i of rows) {
-    const a = af.lines[i].amount;
+    const a = af.lines.amount[i];
     if (a >= 0) debit += a;
     else credit -= a;
   }
@@ -154,9 +151,9 @@ export function Mutations({
         ) : null}
         <div className="flex flex-wrap gap-x-3 text-xs tabular-nums text-fg-subtle" aria-label="Samenvatting">
           <span>
-            {rows.length === af.lines.length
+            {rows.length === af.lines.count
               ? `${formatNumber(rows.length)} regels`
-              : `${formatNumber(rows.length)} van ${formatNumber(af.lines.length)} regels`}
+              : `${formatNumber(rows.length)} van ${formatNumber(af.lines.count)} regels`}
           </span>
           <span>Debet {money(debit)}</span>
           <span>Credit {money(credit)}</span>
@@ -169,7 +166,7 @@ export function Mutations({
         label="Mutaties"
         searchRef={searchRef}
         listRef={listRef}
-        empty={af.lines.length === 0 ? 'Deze auditfile bevat geen mutaties.' : 'Geen mutaties gevonden.'}
+        empty={af.lines.count === 0 ? 'Deze auditfile bevat geen mutaties.' : 'Geen mutaties gevonden.'}
         onActivate={(i) => setOpen(open === rows[i] ? null : rows[i])}
         renderRow={(i) => {
           const index = rows[i];
@@ -226,7 +223,7 @@ function MutationRow({
   showAccount: (code: string) => void;
 }) {
   const af = vm.auditfile;
-  const l = af.lines[index];
+  const l = lineAt(af.lines, index);
   const t = af.transactions[l.tx];
   const j = af.journals[t.journal];
   const date = t.date || l.effectiveDate;
@@ -282,7 +279,7 @@ function MutationDetail({
   showAccount: (code: string) => void;
 }) {
   const af = vm.auditfile;
-  const l = af.lines[index];
+  const l = lineAt(af.lines, index);
   const t = af.transactions[l.tx];
   const j = af.journals[t.journal];
   const relation = l.relation !== undefined ? vm.relations.get(l.relation) : undefined;
@@ -322,7 +319,7 @@ function MutationDetail({
   const source = [t.source, t.user].filter((x) => x).join(' · ');
   if (source) fields.push(['Bron', source]);
 
-  const booking = af.lines.slice(t.firstLine, t.firstLine + t.lineCount);
+  const booking = linesAt(af.lines, t.firstLine, t.firstLine + t.lineCount);
   const difference = booking.reduce((s, x) => s + x.amount, 0);
   return (
     <div className="border-t border-line px-3 py-2" aria-label="Details van de mutatie">

@@ -75,7 +75,7 @@ export function Overview({
           <Figure label="Periode" value={period} />
           <Figure label="Valuta" value={vm.currency} />
           <Figure label="Boekingen" value={formatNumber(af.transactions.length)} />
-          <Figure label="Regels" value={formatNumber(af.lines.length)} />
+          <Figure label="Regels" value={formatNumber(af.lines.count)} />
           <Figure label="Rekeningen" value={formatNumber(vm.balances.length)} />
           <Figure
             label="Totaal debet"

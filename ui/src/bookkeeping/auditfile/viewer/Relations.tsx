@@ -3,6 +3,7 @@ import { useDeferredValue, useMemo, useRef, useState } from 'react';
 import { countryName, vatNumberStatus } from '../../../documents/recognition/vatNumbers';
 import { clipboardCents, formatCents, formatIsoDate, formatNumber, relationTypeLabel } from '../labels';
 import { addressText, relationKind, searchWords, sideMark, sortedRelations, foldText, matchesWords } from '../lists';
+import { lineText } from '../lineStore';
 import type { AuditRelation } from '../model';
 import type { AuditViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
@@ -50,12 +51,14 @@ export function Relations({
       ),
     );
     const balances = new Map<string, { sum: number; lines: number }>();
-    for (const l of af.lines) {
-      if (l.relation === undefined) continue;
-      const b = balances.get(l.relation) ?? { sum: 0, lines: 0 };
-      b.sum += l.amount;
+    const lines = af.lines;
+    for (let i = 0; i < lines.count; i++) {
+      const code = lineText(lines, 'relation', i);
+      if (code === undefined) continue;
+      const b = balances.get(code) ?? { sum: 0, lines: 0 };
+      b.sum += lines.amount[i];
       b.lines++;
-      balances.set(l.relation, b);
+      balances.set(code, b);
     }
     return { sorted, texts, balances };
   }, [af]);
