@@ -120,8 +120,9 @@ const xmllintMs = performance.now() - t0;
 
 const mb = (n) => `${(n / 1024 / 1024).toFixed(0)} MB`;
 const lineCount = copy.lines.count ?? copy.lines.length;
+const transactionCount = copy.transactions.count ?? copy.transactions.length;
 console.log(
-  `file: ${mb(bytes)}, ${copy.transactions.length} transactions, ${lineCount} lines (${copy.version})`,
+  `file: ${mb(bytes)}, ${transactionCount} transactions, ${lineCount} lines (${copy.version})`,
 );
 console.log(
   `decode: ${decodeMs.toFixed(0)} ms, read: ${readMs.toFixed(0)} ms (${(bytes / 1024 / 1024 / ((decodeMs + readMs) / 1000)).toFixed(0)} MB/s), clone to the window: ${cloneMs.toFixed(0)} ms`,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { adfDate, adfNumber, readAdf } from './adf';
-import { lineAt, linesAt } from './lineStore';
+import { lineAt, linesAt, transactionsAt } from './lineStore';
 import { RecordingLines } from './testLines';
 
 describe('ADF numbers and dates', () => {
@@ -104,7 +104,8 @@ describe('readAdf', () => {
   });
 
   it('starts a transaction whenever the key differs from the record before it', () => {
-    expect(af.transactions.map((t) => [af.journals[t.journal].id, t.nr, t.lineCount, t.firstLine])).toEqual([
+    const transactions = transactionsAt(af.transactions);
+    expect(transactions.map((t) => [af.journals[t.journal].id, t.nr, t.lineCount, t.firstLine])).toEqual([
       ['VK', '1', 2, 0],
       ['BNK', '7', 1, 2],
       ['VK', '1', 1, 3],
@@ -113,7 +114,7 @@ describe('readAdf', () => {
       { id: 'VK', description: 'Verkoopboek', transactionCount: 2, lineCount: 3 },
       { id: 'BNK', description: 'Bank', transactionCount: 1, lineCount: 1 },
     ]);
-    expect(af.transactions[0].date).toBe('2023-01-02');
+    expect(transactions[0].date).toBe('2023-01-02');
   });
 
   it('adds accounts and relations on first sight and fills the line fields', () => {

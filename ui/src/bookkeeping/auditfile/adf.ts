@@ -1,5 +1,5 @@
 // The fixed-width CLAIR 1.00 auditfile (ADF): a header record, then one mutation record per line.
-import { AuditLinesBuilder } from './lineStore';
+import { AuditLinesBuilder, AuditTransactionsBuilder } from './lineStore';
 import { emptyAuditfile, type AuditAccount, type AuditRelation, type Auditfile, type AuditLine } from './model';
 
 /** A field by its 1-based character position and length, trimmed; undefined when empty. */
@@ -125,6 +125,8 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
   const relations = new Set<string>();
   const journals = new Map<string, number>();
   let previousKey: string | null = null;
+  const transactions = new AuditTransactionsBuilder();
+  let tx = -1;
   for (let n = 1; n < lines.length; n++) {
     const line = clean(lines[n]);
     if (line.trim() === '') continue;
@@ -174,19 +176,13 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
     const key = JSON.stringify([m.dagboekcode, m.periode, m.volgnummer, m.identificatieJournaalpost]);
     if (key !== previousKey) {
       previousKey = key;
-      af.transactions.push(
-        stripUndefined({
-          journal,
-          nr: m.volgnummer ?? m.identificatieJournaalpost ?? '',
-          period: m.periode,
-          date: adfDate(m.verwerkingsdatum) ?? adfDate(m.mutatiedatum),
-          firstLine: store.length,
-          lineCount: 0,
-        }),
-      );
+      tx = transactions.open(journal, store.length, {
+        nr: m.volgnummer ?? m.identificatieJournaalpost ?? '',
+        period: m.periode,
+        date: adfDate(m.verwerkingsdatum) ?? adfDate(m.mutatiedatum),
+      });
       af.journals[journal].transactionCount++;
     }
-    const tx = af.transactions.length - 1;
     const entry: AuditLine = {
       tx,
       nr: m.regelnummer,
@@ -203,10 +199,11 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
     for (const [name, field] of LINE_EXTRAS) if (m[field]) extra[name] = m[field];
     if (Object.keys(extra).length > 0) entry.extra = extra;
     store.add(stripUndefined(entry));
-    af.transactions[tx].lineCount++;
+    transactions.addLine(tx);
     af.journals[journal].lineCount++;
   }
   af.lines = store.done();
+  af.transactions = transactions.done();
   return af;
 }
 

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { checkAuditfile } from './checks';
-import { emptyAuditfile, type Auditfile, type AuditfileVersion, type AuditLine } from './model';
-import { linesFrom } from './lineStore';
-import { editLines } from './testLines';
+import { emptyAuditfile, type Auditfile, type AuditfileVersion, type AuditLine, type AuditTransaction } from './model';
+import { linesFrom, transactionsFrom } from './lineStore';
+import { editLines, editTransactions } from './testLines';
 import { buildViewModel } from './viewModel';
 import { clipboardCents, formatCents } from './labels';
 
@@ -15,11 +15,13 @@ function file(version: AuditfileVersion, transactions: number[][], patch: (af: A
   ];
   af.journals = [{ id: 'M', transactionCount: transactions.length, lineCount: 0 }];
   const lines: AuditLine[] = [];
+  const stored: AuditTransaction[] = [];
   transactions.forEach((amounts, i) => {
-    af.transactions.push({ journal: 0, nr: String(i + 1), firstLine: lines.length, lineCount: amounts.length });
+    stored.push({ journal: 0, nr: String(i + 1), firstLine: lines.length, lineCount: amounts.length });
     amounts.forEach((amount, k) => lines.push({ tx: i, account: k % 2 ? '8000' : '1000', amount }));
   });
   af.lines = linesFrom(lines);
+  af.transactions = transactionsFrom(stored);
   patch(af);
   return af;
 }
@@ -115,8 +117,10 @@ describe('checkAuditfile', () => {
         ],
         (af) => {
           af.header = { startDate: '2023-01-01', endDate: '2023-12-31' };
-          af.transactions[0].date = '2023-12-31T00:00:00';
-          af.transactions[1].date = '2024-01-01';
+          editTransactions(af, (t) => {
+            t[0].date = '2023-12-31T00:00:00';
+            t[1].date = '2024-01-01';
+          });
         },
       ),
       [

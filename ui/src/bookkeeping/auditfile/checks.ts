@@ -1,6 +1,7 @@
 // The checks a bookkeeper runs first on an auditfile, in a fixed order.
 import { formatCents, formatIsoDate, formatNumber, subledgerTypeLabel, VERSION_LABELS, hasLabel } from './labels';
 import type { Auditfile } from './model';
+import { transactionAt } from './lineStore';
 import { balanceCollator, type AuditSums } from './viewModel';
 
 export interface AuditCheck {
@@ -83,7 +84,7 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
   if (sums.unbalanced.length === 0) out.push({ level: 'ok', title: 'Alle boekingen zijn in evenwicht' });
   else {
     const shown = sums.unbalanced.slice(0, 5).map(({ tx, difference }) => {
-      const t = af.transactions[tx];
+      const t = transactionAt(af.transactions, tx);
       return `${af.journals[t.journal]?.id || '?'} ${t.nr}: ${amount(difference)}`;
     });
     out.push({
@@ -156,10 +157,14 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
     // Dates are compared by their day: a time after it does not move a booking out of the year.
     const start = startDate.slice(0, 10);
     const end = endDate.slice(0, 10);
-    const outside = af.transactions.filter((t) => {
-      const d = t.date?.slice(0, 10);
-      return d !== undefined && d !== '' && (d < start || d > end);
-    }).length;
+    // Each distinct date is judged once; then the transactions are counted by it.
+    const txs = af.transactions;
+    const isOutside = txs.tables.date.map((date) => {
+      const d = date.slice(0, 10);
+      return d !== '' && (d < start || d > end);
+    });
+    let outside = 0;
+    for (let i = 0; i < txs.count; i++) if (txs.texts.date[i] >= 0 && isOutside[txs.texts.date[i]]) outside++;
     if (outside)
       out.push({
         level: 'warning',

@@ -3,6 +3,7 @@ import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { decodeAuditfileText } from './decode';
 import { readAuditfile } from './read';
+import { transactionsAt } from './lineStore';
 
 const dir = new URL('../../../../tests/bookkeeping/fixtures/auditfiles/', import.meta.url);
 const raw = (name: string) => new Uint8Array(readFileSync(new URL(name, dir)));
@@ -20,11 +21,11 @@ describe('real auditfiles', () => {
     expect(af.version).toBe(version);
     expect(af.versionNote).toBeUndefined();
     expect(af.company.name).toBe(company);
-    expect(af.transactions).toHaveLength(occurrences(text, 'transaction'));
+    expect(af.transactions.count).toBe(occurrences(text, 'transaction'));
     expect(af.lines.count).toBe(occurrences(text, lineTag));
     expect(af.accounts).toHaveLength(occurrences(text, 'ledgerAccount'));
     // Contiguous lines per transaction, counted per journal.
-    af.transactions.forEach((t, i) => expect(af.lines.tx[t.firstLine]).toBe(i));
+    af.transactions.firstLine.forEach((first, i) => expect(af.lines.tx[first]).toBe(i));
     expect(af.journals.reduce((s, j) => s + j.lineCount, 0)).toBe(af.lines.count);
   });
 
@@ -34,7 +35,7 @@ describe('real auditfiles', () => {
     ['banana_auditfile_v3.2_nl_20180101_20181231.xaf', 9127549],
   ])('%s balances every transaction and matches its declared totals', (name, total) => {
     const af = readAuditfile(decodeAuditfileText(raw(name)))!;
-    for (const t of af.transactions) {
+    for (const t of transactionsAt(af.transactions)) {
       const lines = af.lines.amount.subarray(t.firstLine, t.firstLine + t.lineCount);
       expect(lines.reduce((s, amount) => s + amount, 0)).toBe(0);
     }

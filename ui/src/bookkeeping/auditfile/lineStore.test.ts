@@ -1,9 +1,17 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { decodeAuditfileText } from './decode';
-import { lineAt, lineBuffers, linesAt, linesFrom } from './lineStore';
+import {
+  lineAt,
+  lineBuffers,
+  linesAt,
+  linesFrom,
+  transactionBuffers,
+  transactionsAt,
+  transactionsFrom,
+} from './lineStore';
 import { RecordingLines } from './testLines';
-import { auditfileTransferables, type AuditLine } from './model';
+import { auditfileTransferables, type AuditLine, type AuditTransaction } from './model';
 import { readAuditfile } from './read';
 
 const dir = new URL('../../../../tests/bookkeeping/fixtures/auditfiles/', import.meta.url);
@@ -20,8 +28,11 @@ describe('the line store', () => {
     const af = readAuditfile(decodeAuditfileText(fixture(name)), recording)!;
     expect(recording.plain.length).toBeGreaterThan(0);
     expect(linesAt(af.lines)).toStrictEqual(recording.plain);
+    const transactions = transactionsAt(af.transactions);
+    expect(transactions.length).toBeGreaterThan(0);
     const copy = structuredClone(af, { transfer: auditfileTransferables(af) });
     expect(linesAt(copy.lines)).toStrictEqual(recording.plain);
+    expect(transactionsAt(copy.transactions)).toStrictEqual(transactions);
     // The columns moved: the reader's copy is left without them.
     expect(af.lines.amount.length).toBe(0);
   });
@@ -51,5 +62,28 @@ describe('the line store', () => {
     expect(store.tables.account).toEqual(['', '1000']);
     expect(linesAt(store, 1, 2)).toStrictEqual([lines[1]]);
     expect(lineBuffers(store).every((b) => b instanceof ArrayBuffer)).toBe(true);
+  });
+
+  it('keeps transactions with absent, empty and zero fields apart', () => {
+    const list: AuditTransaction[] = [
+      { journal: 0, nr: '', firstLine: 0, lineCount: 0 },
+      {
+        journal: 2,
+        nr: '7',
+        description: '',
+        period: '3',
+        date: '2024-01-31',
+        amount: 0,
+        source: 's',
+        user: 'u',
+        firstLine: 0,
+        lineCount: 2,
+      },
+      { journal: 1, nr: '8', amount: -5, firstLine: 2, lineCount: 1 },
+    ];
+    const store = transactionsFrom(list);
+    expect(transactionsAt(store)).toStrictEqual(list);
+    expect(store.tables.period).toEqual(['3']);
+    expect(transactionBuffers(store).every((b) => b instanceof ArrayBuffer)).toBe(true);
   });
 });

@@ -1,7 +1,7 @@
-// The transaction lines of an auditfile in columns: numbers in typed arrays, texts as indexes into one
-// table per column, rare fields in sparse maps. A large file has millions of lines; as objects they
-// would cost more than the file itself, and a structured clone to the window would copy every field
-// name and string again. Typed arrays and tables cross to the window compactly (the buffers are
+// The transaction lines of an auditfile in columns, and its transactions likewise: numbers in typed
+// arrays, texts as indexes into one table per column, rare fields in sparse maps. A large file has
+// millions of lines; as objects they would cost more than the file itself, and a structured clone to
+// the window would copy every field name and string again. Typed arrays and tables cross to the window compactly (the buffers are
 // transferred) and a line is made into a plain record only where one is shown or written.
 
 export interface AuditLineVat {
@@ -30,6 +30,19 @@ export interface AuditLine {
   vat?: AuditLineVat[];
   foreign?: AuditForeign;
   extra?: Record<string, string>;
+}
+
+export interface AuditTransaction {
+  journal: number;
+  nr: string;
+  description?: string;
+  period?: string;
+  date?: string;
+  amount?: number;
+  source?: string;
+  user?: string;
+  firstLine: number;
+  lineCount: number;
 }
 
 /** The text columns of a line; absent is -1. */
@@ -73,6 +86,12 @@ class Column<T extends Int32Array | Float64Array> {
       this.data = grown;
     }
     this.data[this.length++] = v;
+  }
+  at(i: number): number {
+    return this.data[i];
+  }
+  put(i: number, v: number) {
+    this.data[i] = v;
   }
   /** Exactly the values added, in a buffer of their own. */
   done(): T {
@@ -227,4 +246,135 @@ export function lineBuffers(lines: AuditLines): ArrayBuffer[] {
     lines.vatAmount,
   ];
   return arrays.map((a) => a.buffer as ArrayBuffer);
+}
+
+// ---- transactions --------------------------------------------------------------------------------
+
+/** The text columns of a transaction; absent is -1 (the number is always there, maybe empty). */
+export const TRANSACTION_TEXTS = ['nr', 'description', 'period', 'date', 'source', 'user'] as const;
+export type TransactionText = (typeof TRANSACTION_TEXTS)[number];
+
+export interface AuditTransactions {
+  count: number;
+  journal: Int32Array;
+  firstLine: Int32Array;
+  lineCount: Int32Array;
+  /** Cents; NaN when absent. */
+  amount: Float64Array;
+  texts: Record<TransactionText, Int32Array>;
+  tables: Record<TransactionText, string[]>;
+}
+
+type TransactionFields = Partial<Pick<AuditTransaction, TransactionText | 'amount'>>;
+
+/**
+ * Fills a transaction store as a reader scans: a transaction is opened where it starts (its lines
+ * follow), counted as lines are added, and given its fields when they are known.
+ */
+export class AuditTransactionsBuilder {
+  private readonly journal = intColumn(256);
+  private readonly firstLine = intColumn(256);
+  private readonly lineCount = intColumn(256);
+  private readonly amount = numberColumn(256);
+  private readonly texts = {} as Record<TransactionText, Column<Int32Array>>;
+  private readonly tables = {} as Record<TransactionText, Table>;
+
+  constructor() {
+    for (const c of TRANSACTION_TEXTS) {
+      this.texts[c] = intColumn(256);
+      this.tables[c] = new Table();
+    }
+  }
+
+  get length(): number {
+    return this.journal.length;
+  }
+
+  /** A new transaction of a journal whose lines start at `firstLine`; its index. */
+  open(journal: number, firstLine: number, fields: TransactionFields = {}): number {
+    this.journal.push(journal);
+    this.firstLine.push(firstLine);
+    this.lineCount.push(0);
+    this.amount.push(NaN);
+    for (const c of TRANSACTION_TEXTS) this.texts[c].push(-1);
+    this.set(this.length - 1, fields);
+    return this.length - 1;
+  }
+
+  /** Sets the fields given; undefined ones are left as they are. */
+  set(i: number, fields: TransactionFields): void {
+    for (const c of TRANSACTION_TEXTS) {
+      const v = fields[c];
+      if (v !== undefined) this.texts[c].put(i, this.tables[c].of(v));
+    }
+    if (fields.amount !== undefined) this.amount.put(i, fields.amount);
+  }
+
+  addLine(i: number): void {
+    this.lineCount.put(i, this.lineCount.at(i) + 1);
+  }
+
+  journalOf(i: number): number {
+    return this.journal.at(i);
+  }
+
+  done(): AuditTransactions {
+    const texts = {} as Record<TransactionText, Int32Array>;
+    const tables = {} as Record<TransactionText, string[]>;
+    for (const c of TRANSACTION_TEXTS) {
+      texts[c] = this.texts[c].done();
+      tables[c] = this.tables[c].values;
+    }
+    return {
+      count: this.length,
+      journal: this.journal.done(),
+      firstLine: this.firstLine.done(),
+      lineCount: this.lineCount.done(),
+      amount: this.amount.done(),
+      texts,
+      tables,
+    };
+  }
+}
+
+export const emptyTransactions = (): AuditTransactions => new AuditTransactionsBuilder().done();
+
+export function transactionsFrom(list: readonly AuditTransaction[]): AuditTransactions {
+  const b = new AuditTransactionsBuilder();
+  for (const t of list) {
+    const i = b.open(t.journal, t.firstLine, t);
+    for (let k = 0; k < t.lineCount; k++) b.addLine(i);
+  }
+  return b.done();
+}
+
+/** One text field of transaction i, undefined when absent. */
+export function transactionText(txs: AuditTransactions, column: TransactionText, i: number): string | undefined {
+  const at = txs.texts[column][i];
+  return at < 0 ? undefined : txs.tables[column][at];
+}
+
+/** Transaction i as a plain record, with absent fields left out, as the readers made it. */
+export function transactionAt(txs: AuditTransactions, i: number): AuditTransaction {
+  const t: AuditTransaction = {
+    journal: txs.journal[i],
+    nr: transactionText(txs, 'nr', i) ?? '',
+    firstLine: txs.firstLine[i],
+    lineCount: txs.lineCount[i],
+  };
+  for (const c of TRANSACTION_TEXTS) {
+    const v = c === 'nr' ? undefined : transactionText(txs, c, i);
+    if (v !== undefined) t[c] = v;
+  }
+  if (!Number.isNaN(txs.amount[i])) t.amount = txs.amount[i];
+  return t;
+}
+
+export const transactionsAt = (txs: AuditTransactions): AuditTransaction[] =>
+  Array.from({ length: txs.count }, (_, i) => transactionAt(txs, i));
+
+export function transactionBuffers(txs: AuditTransactions): ArrayBuffer[] {
+  return [txs.journal, txs.firstLine, txs.lineCount, txs.amount, ...Object.values(txs.texts)].map(
+    (a) => a.buffer as ArrayBuffer,
+  );
 }

@@ -12,8 +12,14 @@ import {
   trialSearchTexts,
   usedPeriods,
 } from './lists';
-import { emptyAuditfile, type Auditfile, type AuditLine, type AuditSubledgerLine } from './model';
-import { lineAt, linesFrom } from './lineStore';
+import {
+  emptyAuditfile,
+  type Auditfile,
+  type AuditLine,
+  type AuditSubledgerLine,
+  type AuditTransaction,
+} from './model';
+import { lineAt, linesFrom, transactionAt, transactionsFrom } from './lineStore';
 import { decodeAuditfileText } from './decode';
 import { readAuditfile } from './read';
 import { buildViewModel } from './viewModel';
@@ -30,11 +36,13 @@ function mutations(lines: [string, number, string, string][]): Auditfile {
     { id: 'MEM', transactionCount: 0, lineCount: 0 },
   ];
   const stored: AuditLine[] = [];
+  const transactions: AuditTransaction[] = [];
   lines.forEach(([account, amount, description, period], i) => {
-    af.transactions.push({ journal: i % 2, nr: String(i), period, firstLine: i, lineCount: 1 });
+    transactions.push({ journal: i % 2, nr: String(i), period, firstLine: i, lineCount: 1 });
     stored.push({ tx: i, account, amount, description });
   });
   af.lines = linesFrom(stored);
+  af.transactions = transactionsFrom(transactions);
   return af;
 }
 
@@ -88,7 +96,7 @@ describe('the mutations search on a real file', () => {
   // The plain definition: every word occurs in the line's texts joined into one.
   const joined = Array.from({ length: af.lines.count }, (_, i) => {
     const l = lineAt(af.lines, i);
-    const t = af.transactions[l.tx];
+    const t = transactionAt(af.transactions, l.tx);
     const j = af.journals[t.journal];
     const parts = [
       l.account,

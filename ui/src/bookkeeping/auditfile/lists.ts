@@ -5,7 +5,7 @@ import type { AuditAddress, Auditfile, AuditRelation, AuditSubledgerLine } from 
 import { countryName } from '../../documents/recognition/vatNumbers';
 import { balanceCollator, isTrialProfitAndLoss, type AccountBalance, type AuditViewModel } from './viewModel';
 import type { MutationsFilter } from './viewer/filter';
-import type { LineText } from './lineStore';
+import { transactionText, type LineText } from './lineStore';
 
 /** Decomposed, marks removed, lower case; plain ASCII is only lower-cased. */
 export function foldText(text: string): string {
@@ -81,14 +81,21 @@ export function mutationRows(
   // Filters on codes compare indexes into the column's table; a code no line uses matches nothing.
   const account = filter.account === undefined ? -1 : lines.tables.account.indexOf(filter.account);
   const relation = filter.relation === undefined ? -1 : lines.tables.relation.indexOf(filter.relation);
-  if ((filter.account !== undefined && account < 0) || (filter.relation !== undefined && relation < 0)) return [];
+  const txs = af.transactions;
+  const period = filter.period === undefined ? -1 : txs.tables.period.indexOf(filter.period);
+  if (
+    (filter.account !== undefined && account < 0) ||
+    (filter.relation !== undefined && relation < 0) ||
+    (filter.period !== undefined && period < 0)
+  )
+    return [];
   let out: number[] = [];
   for (let i = 0; i < lines.count; i++) {
     if (filter.account !== undefined && lines.texts.account[i] !== account) continue;
     if (filter.relation !== undefined && lines.texts.relation[i] !== relation) continue;
-    const t = af.transactions[lines.tx[i]];
-    if (filter.journal !== undefined && t.journal !== filter.journal) continue;
-    if (filter.period !== undefined && t.period !== filter.period) continue;
+    const tx = lines.tx[i];
+    if (filter.journal !== undefined && txs.journal[tx] !== filter.journal) continue;
+    if (filter.period !== undefined && txs.texts.period[tx] !== period) continue;
     const amount = lines.amount[i];
     if (side === 'D' && amount < 0) continue;
     if (side === 'C' && amount >= 0) continue;
@@ -130,15 +137,18 @@ function searchLines(vm: AuditViewModel, rows: readonly number[], words: readonl
     { at: lines.texts.relation, masks: tableMasks('relation', (code) => vm.relations.get(code)?.name) },
   ];
   const journalMasks = af.journals.map((j) => mask(j.id) | mask(j.description));
-  const txMasks = new Int32Array(af.transactions.length).fill(-1);
+  const txs = af.transactions;
+  const txMasks = new Int32Array(txs.count).fill(-1);
   return rows.filter((i) => {
     let m = 0;
     for (const c of columns) if (c.at[i] >= 0) m |= c.masks[c.at[i]];
     if (m === all) return true;
     const tx = lines.tx[i];
     if (txMasks[tx] < 0) {
-      const t = af.transactions[tx];
-      txMasks[tx] = mask(t.description) | mask(t.nr) | (journalMasks[t.journal] ?? 0);
+      txMasks[tx] =
+        mask(transactionText(txs, 'description', tx)) |
+        mask(transactionText(txs, 'nr', tx)) |
+        (journalMasks[txs.journal[tx]] ?? 0);
     }
     m |= txMasks[tx];
     if (m === all) return true;
@@ -150,9 +160,9 @@ function searchLines(vm: AuditViewModel, rows: readonly number[], words: readonl
 
 /** The periods the transactions use, numerically and then as text. */
 export function usedPeriods(af: Auditfile): string[] {
-  const periods = new Set<string>();
-  for (const t of af.transactions) if (t.period !== undefined && t.period !== '') periods.add(t.period);
-  return [...periods].sort((a, b) => {
+  // Every period in the column's table is used by some transaction.
+  const periods = af.transactions.tables.period.filter((p) => p !== '');
+  return periods.sort((a, b) => {
     const x = Number(a);
     const y = Number(b);
     if (Number.isFinite(x) && Number.isFinite(y) && x !== y) return x - y;

@@ -1,7 +1,14 @@
 // The one record every auditfile generation is read into. Amounts are integer cents, debit positive.
-import { emptyLines, lineBuffers, type AuditLines } from './lineStore';
+import {
+  emptyLines,
+  emptyTransactions,
+  lineBuffers,
+  transactionBuffers,
+  type AuditLines,
+  type AuditTransactions,
+} from './lineStore';
 
-export type { AuditForeign, AuditLine, AuditLineVat } from './lineStore';
+export type { AuditForeign, AuditLine, AuditLineVat, AuditTransaction } from './lineStore';
 
 export type AuditfileVersion = 'ADF' | 'CLAIR2' | '3.0' | '3.1' | '3.2' | '3.2.1' | '4.0';
 
@@ -121,19 +128,6 @@ export interface AuditJournal {
   lineCount: number;
 }
 
-export interface AuditTransaction {
-  journal: number;
-  nr: string;
-  description?: string;
-  period?: string;
-  date?: string;
-  amount?: number;
-  source?: string;
-  user?: string;
-  firstLine: number;
-  lineCount: number;
-}
-
 export interface AuditSubledgerLine {
   nr?: string;
   journal?: string;
@@ -197,7 +191,8 @@ export interface Auditfile {
   basics: AuditBasic[];
   declared: AuditDeclared;
   journals: AuditJournal[];
-  transactions: AuditTransaction[];
+  /** The transactions, in columns like the lines. */
+  transactions: AuditTransactions;
   /** The transaction lines, in columns (see lineStore). */
   lines: AuditLines;
   subledgers: AuditSubledger[];
@@ -219,13 +214,13 @@ export function emptyAuditfile(version: AuditfileVersion): Auditfile {
     basics: [],
     declared: {},
     journals: [],
-    transactions: [],
+    transactions: emptyTransactions(),
     lines: emptyLines(),
     subledgers: [],
     unknownElements: {},
   };
 }
 
-/** What a worker's reply can move to the window instead of copying: the line store's buffers. */
+/** What a worker's reply can move to the window instead of copying: the columns' buffers. */
 export const auditfileTransferables = (af: Auditfile | null | undefined): ArrayBuffer[] =>
-  af ? lineBuffers(af.lines) : [];
+  af ? [...lineBuffers(af.lines), ...transactionBuffers(af.transactions)] : [];

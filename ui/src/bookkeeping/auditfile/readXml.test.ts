@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { readXafXml, xmlAmount } from './readXml';
 import { scanXml } from './scanXml';
 import { determineVersion } from './version';
-import { lineAt, linesAt } from './lineStore';
+import { lineAt, linesAt, transactionAt } from './lineStore';
 
 const NS32 = 'http://www.auditfiles.nl/XAF/3.2';
 
@@ -86,7 +86,7 @@ describe('readXafXml fields', () => {
 
   it('drops a simple field that holds an element and counts that element', () => {
     const af = readXafXml(xaf(tx('', '<nr>1</nr><desc>a<b>x</b></desc>')));
-    expect(af.transactions[0].description).toBeUndefined();
+    expect(transactionAt(af.transactions, 0).description).toBeUndefined();
     expect(af.unknownElements).toEqual({ 'desc/b': 1 });
   });
 
@@ -97,13 +97,13 @@ describe('readXafXml fields', () => {
           '<generalLedger><ledgerAccount><accID></accID><accountID>1200</accountID></ledgerAccount></generalLedger>',
       }),
     );
-    expect(af.transactions[0].description).toBe('');
+    expect(transactionAt(af.transactions, 0).description).toBe('');
     expect(af.accounts[0].id).toBe('1200');
   });
 
   it('decodes the predefined entities and character references only', () => {
     const af = readXafXml(xaf(tx('', '<nr>1</nr><desc>A &amp; B &#x1F600; &#233; &nbsp; &#0;</desc>')));
-    expect(af.transactions[0].description).toBe('A & B 😀 é &nbsp; &#0;');
+    expect(transactionAt(af.transactions, 0).description).toBe('A & B 😀 é &nbsp; &#0;');
   });
 
   it('gives the model read so far when the file is cut inside a tag', () => {
@@ -111,7 +111,7 @@ describe('readXafXml fields', () => {
     const af = readXafXml(full.slice(0, full.indexOf('<accID>2') + 4));
     expect(af.company.name).toBe('Test BV');
     expect(linesAt(af.lines).map((l) => l.account)).toEqual(['1']);
-    expect(af.transactions).toHaveLength(2);
+    expect(af.transactions.count).toBe(2);
   });
 
   it('keeps a CLAIR 2.00 header name when the company element has none', () => {

@@ -3,7 +3,7 @@
 import { stripUndefined } from './adf';
 import { decodeEntities, localName, parseAttributes, scanXml } from './scanXml';
 import { determineVersion } from './version';
-import { AuditLinesBuilder } from './lineStore';
+import { AuditLinesBuilder, AuditTransactionsBuilder } from './lineStore';
 import {
   emptyAuditfile,
   type AuditAccount,
@@ -351,6 +351,7 @@ export function readXafXml(text: string, lines = new AuditLinesBuilder()): Audit
   let rootSeen = false;
   let journal = -1;
   let transaction = -1;
+  const transactions = new AuditTransactionsBuilder();
   let subledger = -1;
   // XAF 3.1 taxonomy elements by account, applied once every account is known.
   const lateTaxonomy: [account: string, entry: string][] = [];
@@ -362,8 +363,7 @@ export function readXafXml(text: string, lines = new AuditLinesBuilder()): Audit
       journal = af.journals.length;
       af.journals.push({ id: '', transactionCount: 0, lineCount: 0 });
     } else if (name === 'transaction' && journal >= 0) {
-      transaction = af.transactions.length;
-      af.transactions.push({ journal, nr: '', firstLine: lines.length, lineCount: 0 });
+      transaction = transactions.open(journal, lines.length, { nr: '' });
       af.journals[journal].transactionCount++;
     } else if (name === 'subledger' || name === 'obSubledger') {
       subledger = af.subledgers.length;
@@ -421,14 +421,15 @@ export function readXafXml(text: string, lines = new AuditLinesBuilder()): Audit
       }
       case 'transaction': {
         if (transaction < 0) break;
-        const t = af.transactions[transaction];
-        t.nr = first('nr', 'transactionID') ?? '';
-        set(t, 'description', first('desc', 'description'));
-        set(t, 'period', first('periodNumber', 'period'));
-        set(t, 'date', first('trDt', 'transactionDate'));
-        set(t, 'amount', typedAmount(first('amnt'), first('amntTp')));
-        set(t, 'source', first('sourceID', 'Source'));
-        set(t, 'user', first('userID', 'User'));
+        transactions.set(transaction, {
+          nr: first('nr', 'transactionID') ?? '',
+          description: first('desc', 'description'),
+          period: first('periodNumber', 'period'),
+          date: first('trDt', 'transactionDate'),
+          amount: typedAmount(first('amnt'), first('amntTp')),
+          source: first('sourceID', 'Source'),
+          user: first('userID', 'User'),
+        });
         transaction = -1;
         break;
       }
@@ -545,8 +546,8 @@ export function readXafXml(text: string, lines = new AuditLinesBuilder()): Audit
       case 'line': {
         if (parent !== 'transaction' || transaction < 0) break;
         lines.add(transactionLine(node, transaction));
-        af.transactions[transaction].lineCount++;
-        af.journals[af.transactions[transaction].journal].lineCount++;
+        transactions.addLine(transaction);
+        af.journals[transactions.journalOf(transaction)].lineCount++;
         break;
       }
       case 'sbLine':
@@ -623,6 +624,7 @@ export function readXafXml(text: string, lines = new AuditLinesBuilder()): Audit
   }
 
   af.lines = lines.done();
+  af.transactions = transactions.done();
   if (lateTaxonomy.length) {
     const byId = new Map(af.accounts.map((a) => [a.id, a]));
     for (const [id, entry] of lateTaxonomy) {

@@ -1,11 +1,18 @@
-// For the tests of this folder: change an auditfile's lines as plain records, then store them again.
-import { AuditLinesBuilder, linesAt, linesFrom } from './lineStore';
-import type { Auditfile, AuditLine } from './model';
+// For the tests of this folder: change an auditfile's lines or transactions as plain records, then
+// store them again.
+import { AuditLinesBuilder, linesAt, linesFrom, transactionsAt, transactionsFrom } from './lineStore';
+import type { Auditfile, AuditLine, AuditTransaction } from './model';
 
 export function editLines(af: Auditfile, edit: (lines: AuditLine[]) => void): void {
   const lines = linesAt(af.lines);
   edit(lines);
   af.lines = linesFrom(lines);
+}
+
+export function editTransactions(af: Auditfile, edit: (transactions: AuditTransaction[]) => void): void {
+  const transactions = transactionsAt(af.transactions);
+  edit(transactions);
+  af.transactions = transactionsFrom(transactions);
 }
 
 /** Keeps every line as the reader made it, besides storing it. */

@@ -59,11 +59,12 @@ export function computeSums(af: Auditfile): AuditSums {
     if (amount >= 0) debit += amount;
     else credit -= amount;
   }
-  af.transactions.forEach((t, tx) => {
+  const { firstLine, lineCount } = af.transactions;
+  for (let tx = 0; tx < af.transactions.count; tx++) {
     let sum = 0;
-    for (let i = t.firstLine; i < t.firstLine + t.lineCount; i++) sum += amounts[i];
+    for (let i = firstLine[tx]; i < firstLine[tx] + lineCount[tx]; i++) sum += amounts[i];
     if (sum !== 0) unbalanced.push({ tx, difference: sum });
-  });
+  }
   return { debit, credit, unbalanced };
 }
 

@@ -3,8 +3,8 @@ import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { decodeAuditfileText } from './decode';
 import { emptyAuditfile, type Auditfile } from './model';
-import { linesAt, linesFrom } from './lineStore';
-import { editLines } from './testLines';
+import { linesAt, linesFrom, transactionsFrom } from './lineStore';
+import { editLines, editTransactions } from './testLines';
 import { readAuditfile } from './read';
 import { breakHyphens, writeXaf40 } from './writeXaf40';
 
@@ -32,7 +32,9 @@ function source(patch: (af: Auditfile) => void = () => {}): Auditfile {
     { id: '8000', type: 'P', description: 'Omzet' },
   ];
   af.journals = [{ id: 'M', description: 'Memoriaal', transactionCount: 1, lineCount: 2 }];
-  af.transactions = [{ journal: 0, nr: '1', period: '5', date: '2023-05-04', firstLine: 0, lineCount: 2 }];
+  af.transactions = transactionsFrom([
+    { journal: 0, nr: '1', period: '5', date: '2023-05-04', firstLine: 0, lineCount: 2 },
+  ]);
   af.lines = linesFrom([
     { tx: 0, account: '1000', amount: 1234, docRef: 'B1', effectiveDate: '2023-05-04' },
     { tx: 0, account: '8000', amount: -1234, docRef: 'B1', effectiveDate: '2023-05-04' },
@@ -208,7 +210,7 @@ describe('writeXaf40', () => {
           { id: 'K', description: 'Kasboek', transactionCount: 0, lineCount: 0 },
           { id: 'B', description: 'Bankboek ING', transactionCount: 0, lineCount: 0 },
         ];
-        af.transactions[0].journal = 1;
+        editTransactions(af, (t) => (t[0].journal = 1));
         editLines(af, (lines) => (lines[0].account = '1000'));
       }),
     );
@@ -320,7 +322,7 @@ describe('writeXaf40', () => {
       totalDebit: debit,
       totalCredit: original.lines.amount.reduce((s, amount) => s + Math.max(0, -amount), 0),
     });
-    expect(back.transactions.map((t) => t.lineCount)).toEqual(original.transactions.map((t) => t.lineCount));
+    expect(back.transactions.lineCount).toEqual(original.transactions.lineCount);
     expect(back.company.name).toBe(original.company.name);
   });
 });

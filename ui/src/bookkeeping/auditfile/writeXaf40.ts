@@ -2,7 +2,7 @@
 // assumed and what had to be shortened is written down as a note, in the file's own comment too.
 import { formatNumber, VERSION_LABELS } from './labels';
 import type { AuditAddress, Auditfile, AuditLine } from './model';
-import { lineAccount, linesAt } from './lineStore';
+import { lineAccount, linesAt, transactionAt, transactionText } from './lineStore';
 import type { XafConvertOptions } from './protocol';
 
 export const XAF40_NAMESPACE =
@@ -183,7 +183,11 @@ export function writeXaf40(af: Auditfile, options: XafConvertOptions): { xml: Ui
 
   // 1-5: the year, its dates, the currency, the date of creation.
   const h = af.header;
-  const firstIso = af.transactions.find((t) => isIso(t.date))?.date;
+  let firstIso: string | undefined;
+  for (let i = 0; i < af.transactions.count && firstIso === undefined; i++) {
+    const date = transactionText(af.transactions, 'date', i);
+    if (isIso(date)) firstIso = date;
+  }
   const given = h.fiscalYear?.trim() ?? '';
   let fiscalYear: string;
   if (/^\d{4}(-\d{4})?$/.test(given)) fiscalYear = given;
@@ -483,7 +487,7 @@ export function writeXaf40(af: Auditfile, options: XafConvertOptions): { xml: Ui
     el('totalDebit', xafAmount(t.debit)[0]);
     el('totalCredit', xafAmount(t.credit)[0]);
     const byJournal = af.journals.map((): number[] => []);
-    af.transactions.forEach((tx, i) => byJournal[tx.journal]?.push(i));
+    af.transactions.journal.forEach((journal, i) => byJournal[journal]?.push(i));
     af.journals.forEach((j, ji) => {
       out.add('<journal>');
       const id = limit(j.id, 35, 'jrnID') || `J${ji + 1}`;
@@ -493,7 +497,7 @@ export function writeXaf40(af: Auditfile, options: XafConvertOptions): { xml: Ui
       opt('offsetAccID', limit(j.offsetAccount, 35, 'offsetAccID'));
       if (j.bankAccount) journalBanks++;
       for (const ti of byJournal[ji]) {
-        const tx = af.transactions[ti];
+        const tx = transactionAt(af.transactions, ti);
         const position = String(ti + 1);
         const lines = linesAt(af.lines, tx.firstLine, tx.firstLine + tx.lineCount);
         let date = isIso(tx.date) ? tx.date : lines.find((l) => isIso(l.effectiveDate))?.effectiveDate;

@@ -4,7 +4,7 @@ import { useDeferredValue, useMemo, useRef, useState } from 'react';
 import { X } from 'lucide-react';
 import { clipboardCents, formatCents, formatIsoDate, formatNumber, journalTypeLabel } from '../labels';
 import { mutationRows, searchWords, usedPeriods, type DebitCreditChoice } from '../lists';
-import { lineAt, linesAt } from '../lineStore';
+import { lineAt, linesAt, transactionAt } from '../lineStore';
 import type { AuditLine } from '../model';
 import type { AuditViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
@@ -203,7 +203,7 @@ function Chip({ text, onRemove }: { text: string; onRemove: () => void }) {
 }
 
 function lineTitle(vm: AuditViewModel, l: AuditLine): string {
-  const t = vm.auditfile.transactions[l.tx];
+  const t = transactionAt(vm.auditfile.transactions, l.tx);
   return l.description || t.description || vm.accounts.get(l.account)?.description || l.account;
 }
 
@@ -224,7 +224,7 @@ function MutationRow({
 }) {
   const af = vm.auditfile;
   const l = lineAt(af.lines, index);
-  const t = af.transactions[l.tx];
+  const t = transactionAt(af.transactions, l.tx);
   const j = af.journals[t.journal];
   const date = t.date || l.effectiveDate;
   const shownDate = formatIsoDate(date);
@@ -280,7 +280,7 @@ function MutationDetail({
 }) {
   const af = vm.auditfile;
   const l = lineAt(af.lines, index);
-  const t = af.transactions[l.tx];
+  const t = transactionAt(af.transactions, l.tx);
   const j = af.journals[t.journal];
   const relation = l.relation !== undefined ? vm.relations.get(l.relation) : undefined;
   const money = (c: number, sign = false) => formatCents(c, { currency: vm.currency, sign });

@@ -74,7 +74,7 @@ export function Overview({
           <Figure label="Boekjaar" value={header.fiscalYear || '-'} />
           <Figure label="Periode" value={period} />
           <Figure label="Valuta" value={vm.currency} />
-          <Figure label="Boekingen" value={formatNumber(af.transactions.length)} />
+          <Figure label="Boekingen" value={formatNumber(af.transactions.count)} />
           <Figure label="Regels" value={formatNumber(af.lines.count)} />
           <Figure label="Rekeningen" value={formatNumber(vm.balances.length)} />
           <Figure
