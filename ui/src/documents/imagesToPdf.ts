@@ -3,6 +3,7 @@
 import type { FileEntry } from '../explorer/model/fileEntry';
 import { newFileEntry } from '../explorer/model/fileEntry';
 import { errorText } from '../explorer/model/errors';
+import { localDate } from '../explorer/model/format';
 import { joinPath, parentLocation } from '../explorer/model/location';
 import { readFileBytes, writeNewFile } from '../explorer/model/fileContents';
 import { heicAsJpeg, isHeic } from './imaging/heic';
@@ -50,11 +51,6 @@ export function placeImage(w: number, h: number, pageSize: PageSize): PagePlacem
 export function scaledDown(w: number, h: number, limit = LONGEST_SIDE): { width: number; height: number } {
   const scale = Math.min(1, limit / Math.max(w, h));
   return { width: Math.round(w * scale), height: Math.round(h * scale) };
-}
-
-export function localDate(today: Date): string {
-  const pad = (n: number) => String(n).padStart(2, '0');
-  return `${today.getFullYear()}-${pad(today.getMonth() + 1)}-${pad(today.getDate())}`;
 }
 
 export function pdfName(group: readonly FileEntry[], combined: boolean, today: Date): string {

@@ -1,11 +1,11 @@
-import { MAX_RATE_PAIRS, setRatePairs, useRatePairs, type RatePair } from './ratePairs';
+import { MAX_RATE_PAIRS, saveRatePairs, useRatePairs, type RatePair } from './ratePairs';
 
 const CURRENCIES = ['EUR', 'USD', 'GBP', 'CHF', 'SEK', 'NOK', 'DKK', 'PLN', 'CZK', 'JPY', 'CNY', 'CAD', 'AUD'];
 
 /** The rate pairs of the settings tab "Wisselkoersen": at most three, each from/to. */
 export function RatePairSettings() {
   const pairs = useRatePairs();
-  const change = (i: number, next: RatePair) => setRatePairs(pairs.map((p, j) => (j === i ? next : p)));
+  const change = (i: number, next: RatePair) => saveRatePairs(pairs.map((p, j) => (j === i ? next : p)));
   const select = (value: string, onChange: (v: string) => void, label: string) => (
     <select aria-label={label} value={value} onChange={(e) => onChange(e.target.value)}>
       {CURRENCIES.map((c) => (
@@ -17,9 +17,9 @@ export function RatePairSettings() {
     <div>
       {pairs.map((p, i) => (
         <div key={i}>
-          {select(p.from, (v) => change(i, { ...p, from: v }), `Van, paar ${i + 1}`)}
-          {select(p.to, (v) => change(i, { ...p, to: v }), `Naar, paar ${i + 1}`)}
-          <button type="button" onClick={() => setRatePairs(pairs.filter((_, j) => j !== i))}>
+          {select(p.base, (v) => change(i, { ...p, base: v }), `Van, paar ${i + 1}`)}
+          {select(p.quote, (v) => change(i, { ...p, quote: v }), `Naar, paar ${i + 1}`)}
+          <button type="button" onClick={() => saveRatePairs(pairs.filter((_, j) => j !== i))}>
             Verwijderen
           </button>
         </div>
@@ -27,7 +27,7 @@ export function RatePairSettings() {
       <button
         type="button"
         disabled={pairs.length >= MAX_RATE_PAIRS}
-        onClick={() => setRatePairs([...pairs, { from: 'EUR', to: 'USD' }])}
+        onClick={() => saveRatePairs([...pairs, { base: 'EUR', quote: 'USD' }])}
       >
         Paar toevoegen
       </button>

@@ -1,44 +1,47 @@
-import { describe, expect, test } from 'vitest';
-import { DEFAULT_RATE_PAIRS, latestPairRate, normalizeRatePairs } from './ratePairs';
+// @vitest-environment happy-dom
+import { beforeEach, describe, expect, test } from 'vitest';
+import { DEFAULT_RATE_PAIRS, RATE_PAIRS_KEY, ratePairsStore, readRatePairs, saveRatePairs } from './ratePairs';
 
-describe('rate pairs', () => {
+describe('reading the stored rate pairs', () => {
+  const usd = { base: 'EUR', quote: 'USD' };
   test.each([
-    ['not a list', { a: 1 }, DEFAULT_RATE_PAIRS],
-    ['a bad code', [{ from: 'eur', to: 'USD' }], DEFAULT_RATE_PAIRS],
-    ['a missing field', [{ from: 'EUR' }], DEFAULT_RATE_PAIRS],
-    ['four pairs keep three', Array(4).fill({ from: 'EUR', to: 'SEK' }), Array(3).fill({ from: 'EUR', to: 'SEK' })],
-    ['an empty list stays empty', [], []],
-  ])('%s', (_name, stored, expected) => {
-    expect(normalizeRatePairs(stored)).toEqual(expected);
+    ['nothing stored', null, DEFAULT_RATE_PAIRS],
+    ['not JSON', '[{', DEFAULT_RATE_PAIRS],
+    ['an object', '{}', DEFAULT_RATE_PAIRS],
+    ['an empty list', '[]', []],
+    ['nothing valid gives no defaults', '[{"base":"EUR","quote":"EUR"},{"base":"XXX","quote":"USD"}]', []],
+    ["the first builds' form", '[{"from":"EUR","to":"USD"}]', [usd]],
+    ['the valid ones kept', '[1,{"base":"usd","quote":"EUR"},{"base":"EUR","quote":"USD"},{"base":"GBP"}]', [usd]],
+    [
+      'at most three',
+      JSON.stringify([
+        usd,
+        { base: 'USD', quote: 'JPY' },
+        { base: 'GBP', quote: 'CHF' },
+        { base: 'EUR', quote: 'SEK' },
+      ]),
+      [usd, { base: 'USD', quote: 'JPY' }, { base: 'GBP', quote: 'CHF' }],
+    ],
+  ])('%s', (_name, text, expected) => {
+    expect(readRatePairs(text)).toEqual(expected);
+  });
+});
+
+describe('saving rate pairs', () => {
+  beforeEach(() => {
+    localStorage.clear();
+    ratePairsStore.reset();
   });
 
-  const table = {
-    currencies: ['USD', 'GBP'],
-    dates: ['2026-12-10', '2026-12-11'],
-    rates: [
-      [1.1, 0.8],
-      [1.2, null],
-    ],
-  };
-  test.each([
-    [
-      { from: 'EUR', to: 'USD' },
-      { date: '2026-12-11', rate: 1.2 },
-    ],
-    [
-      { from: 'USD', to: 'EUR' },
-      { date: '2026-12-11', rate: 1 / 1.2 },
-    ],
-    [
-      { from: 'EUR', to: 'GBP' },
-      { date: '2026-12-10', rate: 0.8 },
-    ],
-    [
-      { from: 'USD', to: 'GBP' },
-      { date: '2026-12-10', rate: 0.8 / 1.1 },
-    ],
-    [{ from: 'EUR', to: 'CHF' }, null],
-  ])('%o', (pair, expected) => {
-    expect(latestPairRate(table, pair)).toEqual(expected);
+  test('stores the filtered list and a non-list as none', () => {
+    saveRatePairs([
+      { base: 'USD', quote: 'GBP' },
+      { base: 'USD', quote: 'USD' },
+    ]);
+    expect(JSON.parse(localStorage.getItem(RATE_PAIRS_KEY)!)).toEqual([{ base: 'USD', quote: 'GBP' }]);
+    expect(ratePairsStore.get()).toEqual([{ base: 'USD', quote: 'GBP' }]);
+    saveRatePairs({ base: 'EUR', quote: 'USD' });
+    expect(ratePairsStore.get()).toEqual([]);
+    expect(localStorage.getItem(RATE_PAIRS_KEY)).toBe('[]');
   });
 });

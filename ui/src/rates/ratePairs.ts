@@ -1,66 +1,65 @@
-// The rate pairs shown in the side bar, stored under "od.ratePairs": at most three, EUR/USD, EUR/GBP and
-// EUR/CHF by default. Every change notifies the rates block.
+// The rate pairs of the side bar's rates block, stored under "od.ratePairs": at most three, EUR/USD,
+// EUR/GBP and EUR/CHF by default. Read once when the window starts; every change notifies the views.
 import { useSyncExternalStore } from 'react';
 import { createStore } from '../common/store';
-import { readJson, writeJson } from '../platform/storage';
+import { readText, writeJson } from '../platform/storage';
+import { isKnownCurrency } from '../documents/recognition/record';
 
 export interface RatePair {
-  from: string;
-  to: string;
+  base: string;
+  quote: string;
 }
 
 export const RATE_PAIRS_KEY = 'od.ratePairs';
 export const MAX_RATE_PAIRS = 3;
-export const DEFAULT_RATE_PAIRS: RatePair[] = [
-  { from: 'EUR', to: 'USD' },
-  { from: 'EUR', to: 'GBP' },
-  { from: 'EUR', to: 'CHF' },
+export const DEFAULT_RATE_PAIRS: readonly RatePair[] = [
+  { base: 'EUR', quote: 'USD' },
+  { base: 'EUR', quote: 'GBP' },
+  { base: 'EUR', quote: 'CHF' },
 ];
 
-const CODE = /^[A-Z]{3}$/;
-
-/** A stored value as pairs: anything that is not a list of currency-code pairs gives the default. */
-export function normalizeRatePairs(value: unknown): RatePair[] {
-  if (!Array.isArray(value)) return DEFAULT_RATE_PAIRS;
+/** The first three entries with two known, different codes; a value that is not a list keeps none. */
+export function filterRatePairs(value: unknown): RatePair[] {
+  if (!Array.isArray(value)) return [];
   const pairs: RatePair[] = [];
   for (const item of value) {
-    if (typeof item !== 'object' || item === null) return DEFAULT_RATE_PAIRS;
-    const { from, to } = item as Record<string, unknown>;
-    if (typeof from !== 'string' || typeof to !== 'string' || !CODE.test(from) || !CODE.test(to)) {
-      return DEFAULT_RATE_PAIRS;
-    }
-    pairs.push({ from, to });
+    if (typeof item !== 'object' || item === null) continue;
+    // The first builds stored {from, to}; such a list is read, not dropped.
+    const o = item as Record<string, unknown>;
+    const base = o.base ?? o.from;
+    const quote = o.quote ?? o.to;
+    if (typeof base !== 'string' || typeof quote !== 'string') continue;
+    if (!isKnownCurrency(base) || !isKnownCurrency(quote) || base === quote) continue;
+    pairs.push({ base, quote });
+    if (pairs.length === MAX_RATE_PAIRS) break;
   }
-  return pairs.slice(0, MAX_RATE_PAIRS);
+  return pairs;
+}
+
+/**
+ * The stored text as pairs. Absent, not JSON or not a list gives the defaults; a list whose entries are
+ * all unusable gives none, since the user may have removed every pair.
+ */
+export function readRatePairs(text: string | null): RatePair[] {
+  if (text === null) return [...DEFAULT_RATE_PAIRS];
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return [...DEFAULT_RATE_PAIRS];
+  }
+  return Array.isArray(value) ? filterRatePairs(value) : [...DEFAULT_RATE_PAIRS];
 }
 
 export const ratePairsStore = createStore<RatePair[]>({
-  initial: () => normalizeRatePairs(readJson<unknown>(RATE_PAIRS_KEY, DEFAULT_RATE_PAIRS)),
+  initial: () => readRatePairs(readText(RATE_PAIRS_KEY)),
   save: (pairs) => writeJson(RATE_PAIRS_KEY, pairs),
 });
 
-export function setRatePairs(pairs: RatePair[]): void {
-  ratePairsStore.set(normalizeRatePairs(pairs));
+export function saveRatePairs(pairs: unknown): void {
+  ratePairsStore.set(filterRatePairs(pairs));
 }
 
 export function useRatePairs(): RatePair[] {
   return useSyncExternalStore(ratePairsStore.subscribe, ratePairsStore.get, ratePairsStore.get);
-}
-
-/** Units of `to` per unit of `from` on the latest date that has both, from a euro-based table row. */
-export function latestPairRate(
-  table: { currencies: string[]; dates: string[]; rates: (number | null)[][] },
-  pair: RatePair,
-): { date: string; rate: number } | null {
-  const col = (code: string) => (code === 'EUR' ? -2 : table.currencies.indexOf(code));
-  const a = col(pair.from);
-  const b = col(pair.to);
-  if (a === -1 || b === -1) return null;
-  for (let i = table.dates.length - 1; i >= 0; i--) {
-    const row = table.rates[i] ?? [];
-    const ra = a === -2 ? 1 : row[a];
-    const rb = b === -2 ? 1 : row[b];
-    if (typeof ra === 'number' && typeof rb === 'number' && ra > 0) return { date: table.dates[i], rate: rb / ra };
-  }
-  return null;
 }

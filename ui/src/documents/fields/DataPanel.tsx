@@ -16,6 +16,7 @@ import {
   STATEMENT_NOTICE,
 } from './fieldRows';
 import { FieldRow } from './FieldRow';
+import { useRates, windowRates } from '../../rates/ratesStore';
 
 export type CopyValue = (text: string, label: string) => Promise<boolean>;
 
@@ -105,7 +106,9 @@ function Fields({
 }) {
   const prefs = useDisplayPrefs();
   if (showsStatementNotice(fields)) return <p className="px-1 text-sm text-fg-muted">{STATEMENT_NOTICE}</p>;
-  const rows = fieldRows(fields, prefs);
+  // Read for its version: a new table redraws the euro total.
+  useRates();
+  const rows = fieldRows(fields, prefs, windowRates().quote);
   const warning = ocrCurrencyWarning(fields, ocrLanguages);
   const candidates = prefs.showCandidates ? candidateButtons(fields) : [];
   const source = sourceNote(fields);

@@ -7,6 +7,10 @@ import { formatIban, isValidIban } from '../recognition/iban';
 import { countryName, reverseChargeVat, type ReverseChargeVat } from '../recognition/vatNumbers';
 import { formatAmount, formatMoney } from '../../explorer/model/format';
 import type { DisplayPrefs, FieldId } from '../displayPrefs';
+import { convertToEur, type RateQuote } from '../../rates/rateTable';
+
+/** The rate of a currency on (or before) a date, as the window's rates store answers it. */
+export type QuoteOn = (currency: string, date: string) => RateQuote | undefined;
 
 export const fieldLabels: Record<FieldId, string> = {
   relatie: 'Relatie',
@@ -63,6 +67,7 @@ export const STATEMENT_NOTICE =
 export function fieldRows(
   f: DocumentFields,
   prefs: Pick<DisplayPrefs, 'fieldOrder' | 'hiddenFields' | 'wideFields' | 'fixedFieldPositions'>,
+  quoteOn: QuoteOn = () => undefined,
 ): FieldRowData[] {
   const invoice = !f.isStatement;
   const rcView = isReverseChargeView(f);
@@ -102,8 +107,21 @@ export function fieldRows(
     put('totaal', label, ...pair(amount(f.totalAmount)), marks);
   }
   // Without an exchange rate for the date the field stays empty.
-  if (invoice && f.totalAmount !== undefined && f.currency && f.currency !== 'EUR' && f.documentDate)
-    put('totaalEur', 'Totaal in EUR', '', '');
+  if (invoice && f.totalAmount !== undefined && f.currency && f.currency !== 'EUR' && f.documentDate) {
+    const q = quoteOn(f.currency, f.documentDate);
+    if (!q) put('totaalEur', 'Totaal in EUR', '', '');
+    else {
+      const eur = convertToEur(f.totalAmount, q);
+      const on = dutchDate(q.date);
+      put('totaalEur', 'Totaal in EUR', formatMoney(eur, 'EUR'), amountText(eur), [
+        {
+          kind: 'badge',
+          text: `koers ${on}`,
+          title: `ECB-referentiekoers van ${on}: 1 EUR = ${q.rate.toFixed(4).replace('.', ',')} ${f.currency}`,
+        },
+      ]);
+    }
+  }
   if (rc) {
     const where = rc.country === 'NL' ? '' : ` ${rc.country}`;
     put('btwVerlegd', intra ? 'Btw afnemer' : 'Btw verlegd', ...pair(amount(rc.vat)), [

@@ -3,7 +3,15 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { defaultDisplayPrefs } from '../displayPrefs';
 import type { DocumentFields } from '../recognition/record';
-import { candidateButtons, fieldNotes, fieldRows, ocrCurrencyWarning, payableSentence } from './fieldRows';
+import {
+  candidateButtons,
+  fieldNotes,
+  fieldRows,
+  ocrCurrencyWarning,
+  payableSentence,
+  type QuoteOn,
+} from './fieldRows';
+import { createRatesStore } from '../../rates/ratesStore';
 import { FieldRow, VatNumberMark } from './FieldRow';
 import { DataPanel } from './DataPanel';
 import type { FileEntry } from '../../explorer/model/fileEntry';
@@ -16,8 +24,8 @@ afterEach(() => {
 const prefs = defaultDisplayPrefs();
 // Amounts are written with a no-break space after the euro sign; the tables use a plain one.
 const plain = (s: string) => s.replace(/\u00a0/g, ' ');
-const rowsOf = (f: DocumentFields, p = prefs) =>
-  fieldRows(f, p).map((r) => [
+const rowsOf = (f: DocumentFields, p = prefs, quoteOn?: QuoteOn) =>
+  fieldRows(f, p, quoteOn).map((r) => [
     r.label,
     plain(r.shown),
     r.copy,
@@ -102,6 +110,29 @@ describe('fieldRows', () => {
     // The panel shows the notice instead of the rows for a statement that is not from a bank file.
     if (source !== 'bank') return expect(fieldNotes(f)).toEqual([]);
     expect(fieldRows(f, prefs).map((r) => r.label)).toEqual(labels);
+  });
+
+  test('a foreign total in euro at the rate of the document date, empty without a rate', () => {
+    const rates = createRatesStore({
+      source: 'ECB',
+      invoke: (() => Promise.reject()) as never,
+      today: () => '2026-07-08',
+    });
+    rates.setTable({ currencies: ['USD'], dates: ['2026-07-02', '2026-07-03'], rates: [[1.1], [1.0694]] });
+    const shown = { ...prefs, hiddenFields: [] };
+    const usd = (documentDate: string): DocumentFields => ({ currency: 'USD', totalAmount: 100, documentDate });
+    const euroRow = (f: DocumentFields) => rowsOf(f, shown, rates.quote).find((r) => r[0] === 'Totaal in EUR');
+    // A Sunday takes the Friday's rate, and the badge names that day.
+    expect(euroRow(usd('2026-07-05'))).toEqual(['Totaal in EUR', '€ 93,51', '93,51', 'koers 03-07-2026']);
+    expect(fieldRows(usd('2026-07-05'), shown, rates.quote).find((r) => r.id === 'totaalEur')?.marks[0]).toMatchObject({
+      title: 'ECB-referentiekoers van 03-07-2026: 1 EUR = 1,0694 USD',
+    });
+    expect(euroRow(usd('2026-06-30'))).toEqual(['Totaal in EUR', '', '', '']);
+    // Hidden by default, and never for euro documents.
+    expect(rowsOf(usd('2026-07-05'), prefs, rates.quote).map((r) => r[0])).not.toContain('Totaal in EUR');
+    expect(rowsOf({ ...usd('2026-07-05'), currency: 'EUR' }, shown, rates.quote).map((r) => r[0])).not.toContain(
+      'Totaal in EUR',
+    );
   });
 
   test('fixed positions keep empty invoice fields in place; hidden fields stay out', () => {

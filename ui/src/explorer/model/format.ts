@@ -72,6 +72,11 @@ function parseDate(text: string): Date | null {
   return Number.isNaN(d.getTime()) ? null : d;
 }
 
+/** The local calendar date as YYYY-MM-DD. */
+export function localDate(when: Date): string {
+  return `${pad(when.getFullYear(), 4)}-${pad(when.getMonth() + 1)}-${pad(when.getDate())}`;
+}
+
 export function formatDate(text: string): string {
   const d = parseDate(text);
   return d ? `${pad(d.getDate())}-${pad(d.getMonth() + 1)}-${d.getFullYear()}` : '';
