@@ -1,9 +1,10 @@
 // Starts the real program in loopback mode with a temporary home folder, and Debian's Chromium.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { request } from 'node:http';
+import { createServer, request } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { chromium, type Browser, type Page } from 'playwright-core';
 
 export interface Running {
@@ -88,8 +89,11 @@ export async function openApp(browser: Browser, program: Running): Promise<Page>
 }
 
 /** The program and a browser page showing `dir` in a wide window, once its first row is listed. */
-export async function openFolder(dir: string): Promise<{ program: Running; browser: Browser; page: Page }> {
-  const program = await startProgram();
+export async function openFolder(
+  dir: string,
+  options: Parameters<typeof startProgram>[0] = {},
+): Promise<{ program: Running; browser: Browser; page: Page }> {
+  const program = await startProgram(options);
   let browser: Browser | undefined;
   try {
     browser = await startBrowser();
@@ -103,6 +107,52 @@ export async function openFolder(dir: string): Promise<{ program: Running; brows
     await program.stop();
     throw e;
   }
+}
+
+export interface EcbStandIn {
+  url: string;
+  /** The paths asked for, in order. */
+  hits: string[];
+  close: () => Promise<void>;
+}
+
+/** A stand-in for the ECB on 127.0.0.1 that answers the 90-day feed with the given rates and nothing else. */
+export async function startEcbStandIn(feed: Record<string, Record<string, number>>): Promise<EcbStandIn> {
+  const xml = Object.entries(feed)
+    .map(([time, rates]) => {
+      const cubes = Object.entries(rates).map(([c, r]) => `<Cube currency='${c}' rate='${r}'/>`);
+      return `<Cube time='${time}'>${cubes.join('')}</Cube>`;
+    })
+    .join('');
+  const hits: string[] = [];
+  const server = createServer((req, res) => {
+    hits.push(req.url ?? '');
+    if (req.url !== '/stats/eurofxref/eurofxref-hist-90d.xml') return void res.writeHead(404).end();
+    res.writeHead(200, { 'content-type': 'text/xml' });
+    res.end(`<gesmes:Envelope><Cube>${xml}</Cube></gesmes:Envelope>`);
+  });
+  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${(server.address() as AddressInfo).port}`,
+    hits,
+    close: () => new Promise((r) => server.close(() => r())),
+  };
+}
+
+/**
+ * Fills a home folder with a rate cache that is behind but was tried a moment ago: the background
+ * refresher waits out its hour, so only a forced refresh reaches the ECB stand-in.
+ */
+export function rateCache(table: { currencies: string[]; dates: string[]; rates: (number | null)[][] }) {
+  return (home: string) => {
+    const data = join(home, '.local', 'share', 'nl.orvalde.verkenner');
+    mkdirSync(data, { recursive: true });
+    const now = Date.now();
+    writeFileSync(
+      join(data, 'ecb-rates.json'),
+      JSON.stringify({ ...table, fetchedAt: now, attemptedAt: now, lastError: null }),
+    );
+  };
 }
 
 export interface RawResponse {
