@@ -19,6 +19,7 @@ import { storageKeys } from '../platform/storageKeys';
 import { EntryButton, FavoriteItem, type EntryProps } from './SidebarEntry';
 import { useFavoriteDrag } from './useFavoriteDrag';
 import { Tip } from './Tip';
+import { useToast } from './toasts';
 
 export const SIDEBAR_WIDTH = 240;
 export const SIDEBAR_COLLAPSED_WIDTH = 56;
@@ -141,10 +142,11 @@ export function Sidebar(props: SidebarProps) {
 
 function SidebarFooter(props: SidebarProps) {
   const { collapsed } = props;
+  const toast = useToast();
   return (
     <div className="flex flex-col gap-1 border-t border-line px-2 py-2">
       {props.updateBadge}
-      <RatesBlock collapsed={collapsed} />
+      <RatesBlock collapsed={collapsed} onNotify={toast} />
       {props.onSettings ? (
         <FooterButton
           collapsed={collapsed}

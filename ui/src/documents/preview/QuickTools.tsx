@@ -9,6 +9,7 @@ import { updateDisplayPrefs, useDisplayPrefs } from '../displayPrefs';
 import { DataPanel, type CopyValue } from '../fields/DataPanel';
 import { useLiveFields } from '../pipeline/liveFields';
 import { liveSources } from '../pipeline/windowPipeline';
+import { CurrencyTab } from '../../rates/CurrencyTab';
 
 export interface QuickTab {
   id: string;
@@ -50,6 +51,11 @@ export function QuickTools({
           ocrKeys={ocrKeys}
         />
       ),
+    },
+    {
+      id: 'valuta',
+      label: 'Valuta',
+      body: <CurrencyTab file={file} fields={reading.fields} onCopy={onCopy} />,
     },
     ...extraTabs,
   ];
