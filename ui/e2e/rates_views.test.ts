@@ -108,4 +108,23 @@ describe('exchange rates', () => {
     await tab.getByRole('radio', { name: 'GBP' }).click();
     expect(await seen(rows.nth(0))).toContain('1 EUR = 0,8372 GBP · 06-03-2025€ 1.445,29');
   });
+
+  test('the settings turn a pair around and stop at three pairs; the side bar follows', async () => {
+    await page.getByRole('button', { name: /^Instellingen/ }).click();
+    await page.getByRole('tab', { name: 'Wisselkoersen' }).click();
+    const settings = page.getByRole('dialog', { name: 'Instellingen' });
+    expect(await seen(settings)).toContain('1 EUR = 1,0830 USD');
+    expect(await seen(settings.getByRole('button', { name: /Hooguit 3 paren/ }))).toContain('Hooguit 3 paren');
+    expect(await settings.getByRole('button', { name: /Hooguit 3 paren/ }).isDisabled()).toBe(true);
+    await settings.getByRole('button', { name: 'Richting van EUR/USD omdraaien' }).click();
+    await expect.poll(() => seen(settings)).toContain('1 USD = 0,9234 EUR');
+    // The pair's own base cannot be chosen as its quote.
+    await settings.getByRole('combobox', { name: 'Tegenvaluta van paar 2' }).click();
+    expect(await page.getByRole('option', { name: /^EUR/ }).getAttribute('aria-disabled')).toBe('true');
+    await page.keyboard.press('Escape');
+    await settings.getByRole('button', { name: 'EUR/CHF verwijderen' }).click();
+    await expect.poll(() => settings.getByRole('button', { name: 'Paar toevoegen' }).isDisabled()).toBe(false);
+    await page.keyboard.press('Escape');
+    await expect.poll(() => seen(block().locator('ul'))).toBe('USD/EUR0,9234▲ 0,09%EUR/GBP0,8401▲ 0,12%');
+  });
 });
