@@ -185,6 +185,26 @@ describe('the preview panel', () => {
     await page.screenshot({ path: join(shots, 'preview-pdf-data-panel.png') });
   });
 
+  test('the copy keys put the recognised values on the clipboard; Alt+T folds the quick tools', async () => {
+    await select('factuur.pdf');
+    const fields = panel().locator('[aria-label="Herkende gegevens"]');
+    await expect.poll(() => fields.textContent(), { timeout: 20_000 }).toContain('2026-041');
+    const clip = () => page.evaluate(() => navigator.clipboard.readText());
+    for (const [key, value] of [
+      ['Alt+N', '2026-041'],
+      ['Alt+D', '05-03-2026'],
+      ['Alt+B', '121,00'],
+      ['Alt+I', 'NL91ABNA0417164300'],
+    ]) {
+      await page.keyboard.press(key);
+      await expect.poll(clip).toBe(value);
+    }
+    await page.keyboard.press('Alt+T');
+    await expect.poll(() => fields.count()).toBe(0);
+    await page.keyboard.press('Alt+T');
+    await expect.poll(() => fields.textContent()).toContain('2026-041');
+  });
+
   test('an image is shown as it is: red on the left, blue on the right', async () => {
     await select('foto.png');
     const left = await imagePixel(0.2, 0.5);

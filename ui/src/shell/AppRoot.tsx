@@ -10,6 +10,9 @@ import type { FileSystem } from '../explorer/fs/types';
 import { useViewMode } from '../explorer/views/viewModes';
 import { TransferToast } from '../explorer/TransferToast';
 import { PreviewPanel } from '../documents/preview/PreviewPanel';
+import { useLiveFields } from '../documents/pipeline/liveFields';
+import { isFolderLike } from '../explorer/model/kinds';
+import { liveSources } from '../documents/pipeline/windowPipeline';
 import { updateDisplayPrefs, useDisplayPrefs } from '../documents/displayPrefs';
 import { relocateFolderMarkings, removeFolderMarkings } from '../vat/folderMarkings';
 import { listenTransferProgress } from '../platform/hostEvents';
@@ -92,6 +95,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const previewOpen = booleanOr(storedPreviewOpen, true);
   const togglePreview = () => setPreviewOpen((o) => !booleanOr(o, true));
   const [previewWidth, setPreviewWidth] = useLocalStorage<number>(storageKeys.previewWidth, 480);
+  const [toolsOpen, setToolsOpen] = useLocalStorage<boolean>(storageKeys.toolsOpen, true);
   const fav = useFavorites();
   const revision = panes[0].explorer.revision + panes[1].explorer.revision;
   const { sections, driveLabels, counts } = useSidebarModel(fav.favorites, inShell, revision);
@@ -169,6 +173,9 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     if (!latest.current.dataColumns && latest.current.view !== 'details') setView('details');
     updateDisplayPrefs({ dataColumns: !latest.current.dataColumns });
   };
+  // One reading of the focused file for the copy commands and the data panel.
+  const focusedFile = panes[active].explorer.focusedFile;
+  const reading = useLiveFields(focusedFile && !isFolderLike(focusedFile) ? focusedFile : null, null, liveSources);
   const commandInputs = {
     panes,
     active,
@@ -179,6 +186,8 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     theme: theme.preference,
     sidebarCollapsed,
     previewOpen,
+    toolsOpen,
+    fields: reading.fields,
     sections,
     driveLabels,
     isFavorite: fav.isFavorite,
@@ -205,6 +214,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
       setPreviewOpen(true);
       setOcrMode((on) => !on);
     },
+    toggleTools: () => setToolsOpen((o) => !o),
     toggleDataColumns,
     openPalette: () => setPaletteOpen(true),
     showShortcuts: () => setShortcutsOpen(true),
@@ -320,6 +330,9 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
           ocrMode={ocrMode}
           onOcrModeChange={setOcrMode}
           ocrKeys={<KeyCaps keys={keyLabelsByName('ocr')} />}
+          reading={reading}
+          toolsOpen={toolsOpen}
+          onToolsOpenChange={setToolsOpen}
         />
       </main>
       <TransferToast subscribe={listenTransferProgress} />

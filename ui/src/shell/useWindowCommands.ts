@@ -3,6 +3,7 @@
 import { useState } from 'react';
 import { errorText } from '../explorer/model/errors';
 import type { FileEntry } from '../explorer/model/fileEntry';
+import type { DocumentFields } from '../documents/recognition/record';
 import type { Pane } from '../explorer/state/usePane';
 import type { ViewModeId } from '../explorer/views/viewModes';
 import { updateDisplayPrefs } from '../documents/displayPrefs';
@@ -27,6 +28,9 @@ export interface WindowCommandInputs {
   theme: ThemePreference;
   sidebarCollapsed: boolean;
   previewOpen: boolean;
+  toolsOpen: boolean;
+  /** What was recognised in the focused file. */
+  fields: DocumentFields | null;
   sections: readonly SidebarSection[];
   driveLabels: ReadonlyMap<string, string>;
   isFavorite: (location: string) => boolean;
@@ -47,6 +51,7 @@ export interface WindowControls {
   toggleSidebar: () => void;
   togglePreview: () => void;
   toggleOcr: () => void;
+  toggleTools: () => void;
   toggleDataColumns: () => void;
   openPalette: () => void;
   showShortcuts: () => void;
@@ -108,6 +113,7 @@ function commandActions(c: WindowControls): CommandActions {
     toggleDataColumns: c.toggleDataColumns,
     togglePreview: c.togglePreview,
     toggleOcr: c.toggleOcr,
+    toggleTools: c.toggleTools,
     toggleSort: (key) => explorer().toggleSort(key),
     setView: c.setView,
     setTheme: c.setTheme,
@@ -161,6 +167,8 @@ export function useWindowCommands(inputs: WindowCommandInputs, controls: WindowC
     tabs: { on: inputs.tabs, count: inputs.panes[inputs.active].tabs.length },
     dual: { on: inputs.dual, otherLocation: inputs.dual ? other : null },
     bankStatementShown: bank.shown !== null,
+    fields: inputs.fields,
+    toolsOpen: inputs.toolsOpen,
     actions,
   });
 }

@@ -5,6 +5,7 @@ import { ExternalLink, FolderOpen, Eye, X } from 'lucide-react';
 import type { FileEntry } from '../../explorer/model/fileEntry';
 import { formatCount, formatSize } from '../../explorer/model/format';
 import { isFolderLike, typeNameOf } from '../../explorer/model/kinds';
+import type { LiveFields } from '../pipeline/liveFields';
 import { KindIcon } from '../../explorer/views/KindIcon';
 import { clampPanelWidth, panelCssWidth, resizeStep } from './frameSize';
 import type { CopyValue } from '../fields/DataPanel';
@@ -41,6 +42,10 @@ export interface PreviewPanelProps {
   onOcrModeChange?: (on: boolean) => void;
   /** The key caps of the OCR shortcut, for the data panel's button. */
   ocrKeys?: ReactNode;
+  /** The window's reading of the focused file; without it the quick tools read the file themselves. */
+  reading?: LiveFields;
+  toolsOpen?: boolean;
+  onToolsOpenChange?: (open: boolean) => void;
 }
 
 export function PreviewPanel(p: PreviewPanelProps) {
@@ -100,6 +105,9 @@ export function PreviewPanel(p: PreviewPanelProps) {
                   onCopy={p.onCopy}
                   onStartOcr={p.onOcrModeChange ? () => p.onOcrModeChange?.(true) : undefined}
                   ocrKeys={p.ocrKeys}
+                  reading={p.reading}
+                  open={p.toolsOpen}
+                  onOpenChange={p.onToolsOpenChange}
                   extraTabs={[
                     {
                       id: 'pdf',

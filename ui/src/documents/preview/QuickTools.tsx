@@ -7,7 +7,7 @@ import { useLocalStorage } from '../../platform/useLocalStorage';
 import { storageKeys } from '../../platform/storageKeys';
 import { updateDisplayPrefs, useDisplayPrefs } from '../displayPrefs';
 import { DataPanel, type CopyValue } from '../fields/DataPanel';
-import { useLiveFields } from '../pipeline/liveFields';
+import { useLiveFields, type LiveFields } from '../pipeline/liveFields';
 import { liveSources } from '../pipeline/windowPipeline';
 import { CurrencyTab } from '../../rates/CurrencyTab';
 
@@ -23,18 +23,29 @@ export function QuickTools({
   onCopy,
   onStartOcr,
   ocrKeys,
+  reading: given,
+  open: openGiven,
+  onOpenChange,
   extraTabs = [],
 }: {
   file: FileEntry;
   onCopy: CopyValue;
   onStartOcr?: () => void;
   ocrKeys?: ReactNode;
+  /** The window's reading of this file, when the window makes one. */
+  reading?: LiveFields;
+  /** Folded or not, when the window holds it. */
+  open?: boolean;
+  onOpenChange?: (open: boolean) => void;
   extraTabs?: QuickTab[];
 }) {
-  const [open, setOpen] = useLocalStorage<boolean>(storageKeys.toolsOpen, true);
+  const [ownOpen, setOwnOpen] = useLocalStorage<boolean>(openGiven === undefined ? storageKeys.toolsOpen : null, true);
+  const open = openGiven ?? ownOpen;
+  const setOpen = onOpenChange ?? setOwnOpen;
   const [tab, setTab] = useState('gegevens');
   const prefs = useDisplayPrefs();
-  const reading = useLiveFields(file, null, liveSources);
+  const own = useLiveFields(given ? null : file, null, liveSources);
+  const reading = given ?? own;
   const tabs: QuickTab[] = [
     {
       id: 'gegevens',
@@ -107,7 +118,7 @@ export function QuickTools({
           className={button}
           aria-label={open ? 'Quick-tools invouwen' : 'Quick-tools uitvouwen'}
           title={open ? 'Quick-tools invouwen' : 'Quick-tools uitvouwen'}
-          onClick={() => setOpen((o) => !o)}
+          onClick={() => setOpen(!open)}
         >
           {open ? <ChevronDown className="h-4 w-4" aria-hidden /> : <ChevronUp className="h-4 w-4" aria-hidden />}
         </button>

@@ -1,6 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { buildCommandList, favoriteTargetOf, type CommandState } from './commandList';
 import { commandState, fileAt, folderAt } from './testState';
+import type { DocumentFields } from '../../documents/recognition/record';
 
 const demo = fileAt('/x', { id: 'demo:inkoop/factuur.pdf', path: undefined, name: 'factuur.pdf' });
 const drive = { ...folderAt('/'), kind: 'drive' as const, name: 'Systeem' };
@@ -226,6 +227,52 @@ describe('labels and disabled reasons follow the state', () => {
       'copyText "a.pdf" "Bestandsnaam"',
       'newTab "/d"',
     ]);
+  });
+});
+
+describe('the copy commands of the recognised data', () => {
+  const fields: DocumentFields = {
+    source: 'pdf-tekst',
+    isStatement: false,
+    iban: 'NL91ABNA0417164300',
+    totalAmount: 1234.5,
+    currency: 'USD',
+    invoiceNumber: '2025-0142',
+    documentDate: '2025-03-05',
+  } as DocumentFields;
+  test.each([
+    ['copy-iban', 'NL91 ABNA 0417 1643 00', 'copyText "NL91ABNA0417164300" "IBAN"'],
+    ['copy-amount', 'US$\u00a01.234,50', 'copyText "1234,50" "Bedrag"'],
+    ['copy-invoice-number', '2025-0142', 'copyText "2025-0142" "Factuurnummer"'],
+    ['copy-date', '05-03-2025', 'copyText "05-03-2025" "Datum"'],
+  ])('%s shows %j and copies the plain value', (id, hint, logged) => {
+    const log: string[] = [];
+    const c = buildCommandList(commandState({ fields }, log)).find((x) => x.id === id)!;
+    expect([c.hint, c.disabledReason]).toEqual([hint, undefined]);
+    c.run();
+    expect(log).toEqual([logged]);
+  });
+
+  test.each([
+    ['nothing focused', { focused: null, fields }, 'copy-iban', 'Geen bestand geselecteerd'],
+    ['a folder, even with data', { focused: folderAt('/d/k'), fields }, 'copy-amount', 'Dit is een map'],
+    ['nothing recognised', {}, 'copy-iban', 'Geen IBAN gevonden in dit document'],
+    ['no total', { fields: { ...fields, totalAmount: undefined } }, 'copy-amount', 'Geen bedrag herkend'],
+    [
+      'no number',
+      { fields: { ...fields, invoiceNumber: undefined } },
+      'copy-invoice-number',
+      'Geen factuurnummer herkend',
+    ],
+    ['no date', { fields: { ...fields, documentDate: undefined } }, 'copy-date', 'Geen datum herkend'],
+  ] as [string, Partial<CommandState>, string, string][])('%s: %s is disabled', (_n, over, id, reason) => {
+    expect(pick(over, id)?.reason).toBe(reason);
+  });
+
+  test('a total of zero is still a total; the quick tools fold and unfold', () => {
+    expect(pick({ fields: { ...fields, totalAmount: 0 } }, 'copy-amount')?.reason).toBeUndefined();
+    expect(pick({ toolsOpen: true }, 'toggle-tools')?.label).toBe('Quick-tools invouwen');
+    expect(pick({ toolsOpen: false }, 'toggle-tools')?.label).toBe('Quick-tools uitvouwen');
   });
 });
 

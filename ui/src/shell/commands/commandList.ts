@@ -6,6 +6,7 @@ import {
   ArrowUp,
   ArrowUpDown,
   Calculator,
+  CalendarDays,
   ClipboardCopy,
   ClipboardPaste,
   Columns2,
@@ -13,13 +14,16 @@ import {
   Command as CommandIcon,
   Copy,
   Eraser,
+  Euro,
   ExternalLink,
   FilterX,
   Folder,
   FolderInput,
   FolderOpen,
   FolderPlus,
+  Hash,
   Keyboard,
+  Landmark,
   LayoutGrid,
   Link2,
   ListChecks,
@@ -28,6 +32,7 @@ import {
   Moon,
   PanelLeft,
   PanelRight,
+  PanelBottom,
   PanelsTopLeft,
   Pencil,
   Plus,
@@ -45,7 +50,12 @@ import {
   type LucideIcon,
   TextCursorInput,
 } from 'lucide-react';
+import type { DocumentFields } from '../../documents/recognition/record';
+import { amountText } from '../../documents/recognition/amountSyntax';
+import { formatIban } from '../../documents/recognition/iban';
+import { dutchDate } from '../../documents/fields/fieldRows';
 import type { FileEntry } from '../../explorer/model/fileEntry';
+import { formatMoney } from '../../explorer/model/format';
 import { isFolderLike } from '../../explorer/model/kinds';
 import { formatCount } from '../../explorer/model/format';
 import { isDiskLocation, PC } from '../../explorer/model/location';
@@ -115,6 +125,7 @@ export interface CommandActions {
   togglePreview: () => void;
   /** Flips the text selection on the preview, opening the preview when it is closed. */
   toggleOcr: () => void;
+  toggleTools: () => void;
   toggleSort: (key: SortKey) => void;
   setView: (mode: ViewModeId) => void;
   setTheme: (theme: ThemePreference) => void;
@@ -147,6 +158,10 @@ export interface CommandState {
   dual: { on: boolean; otherLocation: string | null };
   /** The preview shows a bank statement. */
   bankStatementShown: boolean;
+  /** What was recognised in the focused file, when anything was. */
+  fields: DocumentFields | null;
+  /** The quick tools under the preview are unfolded. */
+  toolsOpen: boolean;
   actions: CommandActions;
 }
 
@@ -628,6 +643,15 @@ function viewCommands(s: CommandState): Command[] {
       run: a.toggleSidebar,
     },
     {
+      id: 'toggle-tools',
+      label: s.toolsOpen ? 'Quick-tools invouwen' : 'Quick-tools uitvouwen',
+      group: 'Weergave',
+      icon: PanelBottom,
+      hotkeys: [hotkeyMap.toggleTools],
+      keywords: ['gegevens', 'valuta', 'pdf', 'paneel'],
+      run: a.toggleTools,
+    },
+    {
       id: 'toggle-data-columns',
       label: s.dataColumns ? 'Gegevenskolommen verbergen' : 'Gegevenskolommen tonen',
       group: 'Weergave',
@@ -705,8 +729,71 @@ function viewCommands(s: CommandState): Command[] {
 
 /** The whole list, in the order keys match in and the palette keeps. */
 function quickToolCommands(s: CommandState): Command[] {
-  const { focused } = s;
+  const { focused, fields: f } = s;
+  const a = s.actions;
+  // The data reason: the file first, then the value.
+  const dataReason = (present: boolean, missing: string) =>
+    firstReason(!focused && NO_FILE, focused && isFolderLike(focused) && IS_FOLDER, !present && missing);
+  const data = focused && !isFolderLike(focused) ? f : null;
+  const copy = (
+    id: string,
+    label: string,
+    icon: LucideIcon,
+    hotkey: Hotkey,
+    value: { copy: string; hint: string; label: string } | null,
+    missing: string,
+    keywords?: string[],
+  ): Command => ({
+    id,
+    label,
+    group: 'Quick-tools',
+    icon,
+    hotkeys: [hotkey],
+    keywords,
+    hint: value?.hint,
+    disabledReason: dataReason(value !== null, missing),
+    run: () => value && a.copyText(value.copy, value.label),
+  });
+  const total = data?.totalAmount;
   return [
+    copy(
+      'copy-iban',
+      'Kopieer IBAN',
+      Landmark,
+      hotkeyMap.copyIban,
+      data?.iban ? { copy: data.iban, hint: formatIban(data.iban), label: 'IBAN' } : null,
+      'Geen IBAN gevonden in dit document',
+      ['rekeningnummer', 'bank'],
+    ),
+    copy(
+      'copy-amount',
+      'Kopieer totaalbedrag',
+      Euro,
+      hotkeyMap.copyAmount,
+      total !== undefined && total !== null
+        ? { copy: amountText(total), hint: formatMoney(total, data?.currency || 'EUR'), label: 'Bedrag' }
+        : null,
+      'Geen bedrag herkend',
+      ['bedrag', 'totaal', 'incl', 'saldo'],
+    ),
+    copy(
+      'copy-invoice-number',
+      'Kopieer factuurnummer',
+      Hash,
+      hotkeyMap.copyInvoiceNumber,
+      data?.invoiceNumber ? { copy: data.invoiceNumber, hint: data.invoiceNumber, label: 'Factuurnummer' } : null,
+      'Geen factuurnummer herkend',
+    ),
+    copy(
+      'copy-date',
+      'Kopieer documentdatum',
+      CalendarDays,
+      hotkeyMap.copyDate,
+      data?.documentDate
+        ? { copy: dutchDate(data.documentDate), hint: dutchDate(data.documentDate), label: 'Datum' }
+        : null,
+      'Geen datum herkend',
+    ),
     {
       id: 'ocr',
       label: 'Tekst selecteren op preview (OCR)',

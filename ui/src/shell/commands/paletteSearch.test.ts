@@ -50,7 +50,17 @@ describe('palette search', () => {
     expect(groups.map((g) => g.title)).toEqual(['Quick-tools', 'Bestand', 'Status', 'Navigatie', 'Weergave']);
     const ids = groups.flatMap((g) => g.items.map((i) => (i.kind === 'command' ? i.command.id : i.file.name)));
     expect(ids).not.toContain('palette');
-    expect(ids.slice(0, 5)).toEqual(['ocr', 'reconcile', 'vat-totals', 'open', 'open-with']);
+    expect(ids.slice(0, 9)).toEqual([
+      'copy-iban',
+      'copy-amount',
+      'copy-invoice-number',
+      'copy-date',
+      'ocr',
+      'reconcile',
+      'vat-totals',
+      'open',
+      'open-with',
+    ]);
     // The pane transfers are file commands, listed with the other Bestand commands.
     expect(groups[1].items.map((i) => i.kind === 'command' && i.command.id).slice(-2)).toEqual([
       'copy-to-other-pane',

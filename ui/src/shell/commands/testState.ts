@@ -39,6 +39,8 @@ export function commandState(over: Partial<CommandState> = {}, log: string[] = [
     tabs: { on: true, count: 2 },
     dual: { on: true, otherLocation: '/e' },
     bankStatementShown: false,
+    fields: null,
+    toolsOpen: true,
     actions,
     ...over,
   };
