@@ -1,6 +1,6 @@
 // The command palette and the keyboard shortcuts in the running program: every shortcut is pressed
 // once and what the user sees afterwards is checked; keys typed into a text field stay text.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
@@ -463,5 +463,21 @@ describe('text fields keep their keys', () => {
     await page.keyboard.press('Control+k');
     await expect.poll(() => palette().isVisible()).toBe(true);
     await page.keyboard.press('Escape');
+  });
+});
+
+describe('conversions from the palette', () => {
+  test('a selected MT940 statement becomes a CAMT.053 file beside it', async () => {
+    const source = join(__dirname, '..', '..', 'tests', 'bookkeeping', 'bank', 'data', 'statement.sta');
+    copyFileSync(source, join(downloads, 'afschrift.sta'));
+    await atDownloads();
+    await clickRow('afschrift.sta');
+    await page.keyboard.press('Control+k');
+    await page.keyboard.type('camt');
+    await expect.poll(() => palette().getByRole('option').first().textContent()).toBe('Converteer naar CAMT.053');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => palette().count()).toBe(0);
+    const made = page.getByRole('option').filter({ hasText: /afschrift.*\.xml/ });
+    await expect.poll(() => made.count(), { timeout: 30_000 }).toBe(1);
   });
 });

@@ -11,6 +11,7 @@ import { useViewMode } from '../explorer/views/viewModes';
 import { TransferToast } from '../explorer/TransferToast';
 import { PreviewPanel } from '../documents/preview/PreviewPanel';
 import { useLiveFields } from '../documents/pipeline/liveFields';
+import { useSelectionKinds } from './selectionKinds';
 import { isFolderLike } from '../explorer/model/kinds';
 import { liveSources } from '../documents/pipeline/windowPipeline';
 import { updateDisplayPrefs, useDisplayPrefs } from '../documents/displayPrefs';
@@ -176,6 +177,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   // One reading of the focused file for the copy commands and the data panel.
   const focusedFile = panes[active].explorer.focusedFile;
   const reading = useLiveFields(focusedFile && !isFolderLike(focusedFile) ? focusedFile : null, null, liveSources);
+  const kindOf = useSelectionKinds(panes[active].explorer.selectedFiles);
   const commandInputs = {
     panes,
     active,
@@ -187,6 +189,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     sidebarCollapsed,
     previewOpen,
     toolsOpen,
+    kindOf,
     fields: reading.fields,
     sections,
     driveLabels,
@@ -276,6 +279,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
               key={i}
               index={i}
               pane={panes[i]}
+              kindOf={active === i ? kindOf : undefined}
               active={active === i}
               dual={dual}
               showTabs={prefs.tabs}

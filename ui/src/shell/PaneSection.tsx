@@ -11,8 +11,7 @@ import {
 import { SearchBar } from '../search/SearchBar';
 import { readIntoIndex } from '../search/contentReading';
 import { conversionOffers } from '../documents/services';
-import { useUblFiles } from '../documents/ubl/ublFiles';
-import { useAuditfileKinds } from '../bookkeeping/auditfile/classify';
+import { useSelectionKinds, type KindOf } from './selectionKinds';
 import { inheritedFolderMarking, folderMarking } from '../vat/folderMarkings';
 import { FileContextMenu, type OpenWithHandlers } from './FileContextMenu';
 import { contextMenu, type MenuActions } from './contextMenuModel';
@@ -79,14 +78,15 @@ export interface PaneSectionProps {
   view: ViewModeId;
   renamingId: string | null;
   renderRename: (entry: FileEntry) => ReactNode;
+  /** The content kinds of the selection, when the window reads them. */
+  kindOf?: KindOf;
 }
 
 export function PaneSection(p: PaneSectionProps) {
   const x = p.pane.explorer;
-  // E-invoices in the selection get the PDF offer of the context menu.
-  const ublIds = useUblFiles(x.selectedFiles);
-  // Auditfiles are offered the XAF 4.0 conversion by what they hold, not only by their name.
-  const auditfileKinds = useAuditfileKinds(x.selectedFiles);
+  // The active pane's kinds come from the window, which reads them once for the command list too.
+  const ownKinds = useSelectionKinds(p.kindOf ? [] : x.selectedFiles);
+  const kindOf = p.kindOf ?? ownKinds;
   const crumbs = x.location ? breadcrumbs(x.location, p.driveLabels) : [];
   const search = x.location ? parseSearchLocation(x.location) : null;
   const labelFor = (l: string | null) => locationLabel(l, p.driveLabels) ?? 'Nieuw tabblad';
@@ -192,10 +192,7 @@ export function PaneSection(p: PaneSectionProps) {
                 canFavorite: !!x.location && x.location !== PC,
                 clipboardCount,
                 // An e-invoice first, then an auditfile by its content.
-                offers:
-                  entries.length > 0
-                    ? conversionOffers(entries, (f) => (ublIds.has(f.id) ? 'UBL' : (auditfileKinds.get(f.id) ?? null)))
-                    : [],
+                offers: entries.length > 0 ? conversionOffers(entries, kindOf) : [],
                 isFavorite: p.menu.isFavorite,
                 markingOf: folderMarking,
                 inheritedMarking: inheritedFolderMarking,

@@ -14,6 +14,8 @@ import type { SidebarSection } from './sidebarSections';
 import type { ShowToast } from './toasts';
 import type { ThemePreference } from './theme';
 import { copyText } from './copyText';
+import { conversionOffers } from '../documents/services';
+import type { KindOf } from './selectionKinds';
 import { locationLabel } from './PaneSection';
 import { openNewWindow } from './windowOps';
 import { openReconcile, shownStatement, useBankView } from '../bookkeeping/bank/bankView';
@@ -29,6 +31,8 @@ export interface WindowCommandInputs {
   sidebarCollapsed: boolean;
   previewOpen: boolean;
   toolsOpen: boolean;
+  /** The content kinds of the active pane's selection. */
+  kindOf: KindOf;
   /** What was recognised in the focused file. */
   fields: DocumentFields | null;
   sections: readonly SidebarSection[];
@@ -114,6 +118,7 @@ function commandActions(c: WindowControls): CommandActions {
     togglePreview: c.togglePreview,
     toggleOcr: c.toggleOcr,
     toggleTools: c.toggleTools,
+    convert: (target, entries) => void c.actions.convert(target, entries),
     toggleSort: (key) => explorer().toggleSort(key),
     setView: c.setView,
     setTheme: c.setTheme,
@@ -169,6 +174,7 @@ export function useWindowCommands(inputs: WindowCommandInputs, controls: WindowC
     bankStatementShown: bank.shown !== null,
     fields: inputs.fields,
     toolsOpen: inputs.toolsOpen,
+    offers: conversionOffers(selectionOf(x), inputs.kindOf),
     actions,
   });
 }

@@ -276,6 +276,65 @@ describe('the copy commands of the recognised data', () => {
   });
 });
 
+describe('the conversion commands follow the offers of the selection', () => {
+  const photos = [fileAt('/d/a.jpg', { kind: 'image' }), fileAt('/d/b.png', { kind: 'image' })];
+  const word = [fileAt('/d/a.docx', { extension: 'docx' }), fileAt('/d/b.xlsx', { extension: 'xlsx' })];
+  const sta = [fileAt('/d/a.sta'), fileAt('/d/b.sta')];
+  test.each([
+    ['two photos', { selection: photos }, 'convert-pdf', 'Converteer 2 afbeeldingen naar PDF', undefined],
+    [
+      'two Office files',
+      { selection: word, offers: [{ target: 'pdf', files: word }] },
+      'convert-pdf',
+      'Converteer 2 bestanden naar PDF',
+      undefined,
+    ],
+    [
+      'nothing for PDF',
+      {},
+      'convert-pdf',
+      'Converteer naar PDF',
+      'Selecteer eerst een afbeelding, Word- of Excel-bestand',
+    ],
+    [
+      'two statements',
+      { selection: sta, offers: [{ target: 'camt053', files: sta }] },
+      'convert-camt053',
+      'Converteer 2 bestanden naar CAMT.053',
+      undefined,
+    ],
+    [
+      'one statement',
+      { offers: [{ target: 'camt053', files: [sta[0]] }] },
+      'convert-camt053',
+      'Converteer naar CAMT.053',
+      undefined,
+    ],
+    ['no CAMT.053', {}, 'convert-mt940', 'Converteer naar MT940', 'Selecteer eerst een CAMT.053-bankafschrift'],
+    [
+      'no auditfile',
+      {},
+      'convert-xaf40',
+      'Converteer naar XAF 4.0',
+      'Selecteer eerst een auditfile die nog niet XAF 4.0 is',
+    ],
+    ['no PDF or photo', {}, 'convert-jpg', 'Converteer naar JPG', 'Selecteer eerst een PDF, PNG of HEIC-foto'],
+  ] as [string, Partial<CommandState>, string, string, string | undefined][])('%s', (_n, over, id, label, reason) => {
+    expect(pick(over, id)).toMatchObject({ label, reason });
+  });
+
+  test('photos go to PDF before Office files; a target converts what was offered for it', () => {
+    const log: string[] = [];
+    const offers = [
+      { target: 'pdf' as const, files: [...photos, word[0]] },
+      { target: 'camt053' as const, files: sta },
+    ];
+    const list = buildCommandList(commandState({ selection: [...photos, word[0], ...sta], offers }, log));
+    for (const id of ['convert-pdf', 'convert-camt053']) list.find((c) => c.id === id)!.run();
+    expect(log).toEqual([`convert "pdf" ${JSON.stringify(photos)}`, `convert "camt053" ${JSON.stringify(sta)}`]);
+  });
+});
+
 test.each([
   ['the focused folder', folderAt('/a/Klanten'), '/a', '/a/Klanten'],
   ['a focused file: the folder shown', fileAt('/a/x.pdf'), '/a', '/a'],

@@ -14,6 +14,7 @@ import {
   Command as CommandIcon,
   Copy,
   Eraser,
+  FileOutput,
   Euro,
   ExternalLink,
   FilterX,
@@ -53,6 +54,7 @@ import {
 import type { DocumentFields } from '../../documents/recognition/record';
 import { amountText } from '../../documents/recognition/amountSyntax';
 import { formatIban } from '../../documents/recognition/iban';
+import { conversionTargets, isOfficeFile, type ConvertTarget } from '../../documents/services';
 import { dutchDate } from '../../documents/fields/fieldRows';
 import type { FileEntry } from '../../explorer/model/fileEntry';
 import { formatMoney } from '../../explorer/model/format';
@@ -126,6 +128,7 @@ export interface CommandActions {
   /** Flips the text selection on the preview, opening the preview when it is closed. */
   toggleOcr: () => void;
   toggleTools: () => void;
+  convert: (target: ConvertTarget, files: FileEntry[]) => void;
   toggleSort: (key: SortKey) => void;
   setView: (mode: ViewModeId) => void;
   setTheme: (theme: ThemePreference) => void;
@@ -162,6 +165,8 @@ export interface CommandState {
   fields: DocumentFields | null;
   /** The quick tools under the preview are unfolded. */
   toolsOpen: boolean;
+  /** The conversions offered for the selection, per target. */
+  offers: readonly { target: ConvertTarget; files: FileEntry[] }[];
   actions: CommandActions;
 }
 
@@ -827,6 +832,7 @@ function quickToolCommands(s: CommandState): Command[] {
       run: () => s.actions.reconcile(),
     },
     vatTotalsCommand(s),
+    ...conversionCommands(s),
   ];
 }
 
@@ -851,6 +857,63 @@ function vatTotalsCommand(s: CommandState): Command {
       chosen.length > 0 ? undefined : 'Selecteer eerst facturen, bonnen of mappen (Ctrl+A voor de hele map)',
     run: () => s.actions.vatTotals(chosen),
   };
+}
+
+const conversionWords: Record<Exclude<ConvertTarget, 'pdf'>, { keywords: string[]; none: string }> = {
+  jpg: {
+    keywords: ['omzetten', 'afbeelding', 'pdf', 'png', 'heic', 'foto', 'jpeg'],
+    none: 'Selecteer eerst een PDF, PNG of HEIC-foto',
+  },
+  camt053: {
+    keywords: ['omzetten', 'bank', 'afschrift', 'mt940', 'xml', 'iso 20022', 'camt'],
+    none: 'Selecteer eerst een MT940-bankafschrift',
+  },
+  mt940: {
+    keywords: ['omzetten', 'bank', 'afschrift', 'camt', 'camt.053', 'swift', 'sta'],
+    none: 'Selecteer eerst een CAMT.053-bankafschrift',
+  },
+  xaf40: {
+    keywords: ['omzetten', 'auditfile', 'xaf', 'xaf 4.0', 'belastingdienst', 'adf', 'clair'],
+    none: 'Selecteer eerst een auditfile die nog niet XAF 4.0 is',
+  },
+};
+
+/** Converting the selection: to PDF (photos combined, or Office files), and each other offered target. */
+function conversionCommands(s: CommandState): Command[] {
+  const a = s.actions;
+  const offered = (target: ConvertTarget) => s.offers.find((o) => o.target === target)?.files ?? [];
+  const images = s.selection.filter((e) => e.kind === 'image');
+  const office = offered('pdf').filter(isOfficeFile);
+  const pdf: Command = {
+    id: 'convert-pdf',
+    label:
+      images.length > 1
+        ? `Converteer ${images.length} afbeeldingen naar PDF`
+        : office.length > 1
+          ? `Converteer ${office.length} bestanden naar PDF`
+          : 'Converteer naar PDF',
+    group: 'Quick-tools',
+    icon: FileOutput,
+    hotkeys: [hotkeyMap.convertPdf],
+    keywords: ['jpg', 'png', 'heic', 'afbeelding', 'foto', 'bon', 'samenvoegen', 'word', 'excel', 'docx', 'xlsx'],
+    disabledReason:
+      images.length === 0 && office.length === 0 ? 'Selecteer eerst een afbeelding, Word- of Excel-bestand' : undefined,
+    run: () => a.convert('pdf', images.length > 0 ? images : office),
+  };
+  const others = (['jpg', 'camt053', 'mt940', 'xaf40'] as const).map((target): Command => {
+    const files = offered(target);
+    const label = conversionTargets.find((t) => t.id === target)!.label;
+    return {
+      id: `convert-${target}`,
+      label: files.length > 1 ? `Converteer ${files.length} bestanden naar ${label}` : `Converteer naar ${label}`,
+      group: 'Quick-tools',
+      icon: FileOutput,
+      keywords: conversionWords[target].keywords,
+      disabledReason: files.length === 0 ? conversionWords[target].none : undefined,
+      run: () => a.convert(target, files),
+    };
+  });
+  return [pdf, ...others];
 }
 
 export function buildCommandList(s: CommandState): Command[] {

@@ -50,7 +50,7 @@ describe('palette search', () => {
     expect(groups.map((g) => g.title)).toEqual(['Quick-tools', 'Bestand', 'Status', 'Navigatie', 'Weergave']);
     const ids = groups.flatMap((g) => g.items.map((i) => (i.kind === 'command' ? i.command.id : i.file.name)));
     expect(ids).not.toContain('palette');
-    expect(ids.slice(0, 9)).toEqual([
+    expect(groups[0].items.map((i) => i.kind === 'command' && i.command.id)).toEqual([
       'copy-iban',
       'copy-amount',
       'copy-invoice-number',
@@ -58,8 +58,16 @@ describe('palette search', () => {
       'ocr',
       'reconcile',
       'vat-totals',
+      'convert-pdf',
+      'convert-jpg',
+      'convert-camt053',
+      'convert-mt940',
+      'convert-xaf40',
+    ]);
+    expect(groups[1].items.map((i) => i.kind === 'command' && i.command.id).slice(0, 3)).toEqual([
       'open',
       'open-with',
+      'new-folder',
     ]);
     // The pane transfers are file commands, listed with the other Bestand commands.
     expect(groups[1].items.map((i) => i.kind === 'command' && i.command.id).slice(-2)).toEqual([

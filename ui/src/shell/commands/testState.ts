@@ -41,6 +41,7 @@ export function commandState(over: Partial<CommandState> = {}, log: string[] = [
     bankStatementShown: false,
     fields: null,
     toolsOpen: true,
+    offers: [],
     actions,
     ...over,
   };
