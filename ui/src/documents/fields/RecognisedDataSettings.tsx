@@ -1,6 +1,7 @@
 // The settings of the recognised-data panel, drawn with the settings dialog's own switch rows.
 import type { ComponentType, ReactNode } from 'react';
 import { useRadioKeys } from '../../common/useRadioKeys';
+import { FieldSettings } from './FieldSettings';
 import { updateDisplayPrefs, useDisplayPrefs, type AmountHighlight } from '../displayPrefs';
 import { highlightChoices, highlightColour } from '../preview/amountHighlight';
 
@@ -17,18 +18,11 @@ const SAMPLE: [string, string][] = [
   ['Totaal', '€ 1.493,75'],
 ];
 
-export function RecognisedDataSettings({
-  SwitchRow,
-  fieldSettings,
-}: {
-  SwitchRow: ComponentType<SwitchRowProps>;
-  /** The field-order editor, drawn above the switches. */
-  fieldSettings?: ReactNode;
-}) {
+export function RecognisedDataSettings({ SwitchRow }: { SwitchRow: ComponentType<SwitchRowProps> }) {
   const prefs = useDisplayPrefs();
   return (
     <div className="flex flex-col gap-2">
-      {fieldSettings}
+      <FieldSettings />
       <SwitchRow
         label="Compacte weergave"
         checked={prefs.compactFields}
