@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build/asan
 
-.PHONY: all setup ui build build-asan run test test-cpp test-ui test-e2e bench fuzz clean format
+.PHONY: all setup ui build build-asan run test test-cpp test-ui test-e2e bench fuzz clean format figures
 
 all: build
 
@@ -39,6 +39,10 @@ test: build build-asan
 	(cd ui && OD_BINARY=$(CURDIR)/$(BUILD)/orvalde npx vitest run -c vitest.e2e.config.ts --reporter=default --reporter=junit --outputFile.junit=../build/results/e2e.xml) || status=1; \
 	node scripts/test-summary.mjs build/results || status=1; \
 	exit $$status
+
+# The manual's figures, photographed anew from the running program; `make build` then embeds them.
+figures: build
+	@cd ui && OD_WRITE_FIGURES=1 OD_BINARY=$(CURDIR)/$(BUILD)/orvalde npx vitest run -c vitest.e2e.config.ts e2e/manual_figures.test.ts
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done

@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import * as Tooltip from '@radix-ui/react-tooltip';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { entry, folder, testFs, type TestFs } from '../explorer/state/testFs';
@@ -199,5 +199,20 @@ describe('the settings of the window', () => {
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
     await key('p', { altKey: true });
     expect(localStorage.getItem('od.previewOpen')).toBe('true');
+  });
+
+  test('F1 and the side bar button open the manual; while it is open the window keys are off', async () => {
+    const fs = testFs({ 'C:\\A': [entry('C:\\A', 'a.pdf')] });
+    await mount(fs, { 'od.lastLocation': 'C:\\A' });
+    await waitFor(() => expect(rowsOf('Paneel')).toEqual(['a.pdf']));
+    await key('F1');
+    const manual = screen.getByRole('dialog', { name: 'Handleiding' });
+    expect(within(manual).getByRole('heading', { name: 'Aan de slag' })).toBeTruthy();
+    await act(async () => void fireEvent.keyDown(document.body, { key: 'b', ctrlKey: true }));
+    expect(localStorage.getItem('od.sidebarCollapsed')).toBe('false');
+    fireEvent.click(within(manual).getByRole('button', { name: 'Sluiten' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    fireEvent.click(screen.getByRole('button', { name: /^Handleiding/ }));
+    expect(screen.getByRole('dialog', { name: 'Handleiding' })).toBeTruthy();
   });
 });

@@ -51,6 +51,9 @@ import type { NavAction } from '../explorer/nav/NavigationBar';
 import { escapeInList, filterFieldKey } from './paneKeys';
 import { SettingsDialog } from '../settings/SettingsDialog';
 import { FIRST_SETTINGS_TAB, type SettingsTab } from '../settings/settingsTabs';
+import { ManualDialog } from '../manual/ManualDialog';
+import type { ManualPlace } from '../manual/manualModel';
+import { downloadPage, openExternal } from '../manual/downloadPage';
 
 const PANE_LIST_WIDTH = 540;
 
@@ -110,6 +113,11 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const [settingsOpen, setSettingsOpen] = useState(false);
   // Remembered for the life of the window, never stored.
   const [settingsTab, setSettingsTab] = useState<SettingsTab>(FIRST_SETTINGS_TAB);
+  const [manual, setManual] = useState<{ open: boolean; section: ManualPlace }>({
+    open: false,
+    section: 'handleiding',
+  });
+  const openManual = (section: ManualPlace) => setManual({ open: true, section });
   const [editingAddress, setEditingAddress] = useState<number | null>(null);
   const [ocrMode, setOcrMode] = useState(false);
 
@@ -222,10 +230,11 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     openPalette: () => setPaletteOpen(true),
     showShortcuts: () => setShortcutsOpen(true),
     openSettings: () => setSettingsOpen(true),
+    openManual,
     renameTemplate: setTemplateDocs,
   });
   useHotkeys(commands, {
-    enabled: !paletteOpen && !shortcutsOpen && !settingsOpen,
+    enabled: !paletteOpen && !shortcutsOpen && !settingsOpen && !manual.open,
     onDisabled: (c) => show({ message: c.disabledReason || c.label, tone: 'info' }),
   });
   const activeFiles = panes[active].explorer.visibleFiles;
@@ -271,6 +280,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
         counts={counts}
         onShortcuts={() => setShortcutsOpen(true)}
         onSettings={() => setSettingsOpen(true)}
+        onManual={() => openManual('handleiding')}
       />
       <main className="m-2 ml-0 flex min-w-0 flex-1 overflow-hidden rounded-xl border border-line bg-surface shadow-card">
         {[0, 1].map((i) =>
@@ -374,8 +384,22 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
         onViewChange={setView}
         previewOpen={previewOpen}
         onPreviewOpenChange={setPreviewOpen}
-        onShowReleases={() => setSettingsOpen(false)}
+        onShowReleases={() => {
+          setSettingsOpen(false);
+          openManual('versies');
+        }}
         demo={!inShell}
+      />
+      <ManualDialog
+        open={manual.open}
+        onOpenChange={(open) => {
+          setManual((m) => ({ ...m, open }));
+          if (!open) focusList();
+        }}
+        section={manual.section}
+        currentVersion={null}
+        downloadPage={downloadPage}
+        openUrl={(url) => void openExternal(url, inShell).catch(onError)}
       />
       <ShortcutsOverview open={shortcutsOpen} onOpenChange={setShortcutsOpen} commands={commands} />
       <ReconcileHost

@@ -60,6 +60,7 @@ export interface WindowControls {
   openPalette: () => void;
   showShortcuts: () => void;
   openSettings: () => void;
+  openManual: (section: 'handleiding' | 'versies') => void;
   renameTemplate: (documents: FileEntry[]) => void;
 }
 
@@ -124,6 +125,7 @@ function commandActions(c: WindowControls): CommandActions {
     setTheme: c.setTheme,
     showShortcuts: c.showShortcuts,
     openSettings: c.openSettings,
+    openManual: c.openManual,
     reconcile: () => {
       const shown = shownStatement();
       if (shown) openReconcile(shown);

@@ -5,6 +5,7 @@ import {
   ArrowRight,
   ArrowUp,
   ArrowUpDown,
+  BookOpen,
   Calculator,
   CalendarDays,
   ClipboardCopy,
@@ -37,6 +38,7 @@ import {
   PanelsTopLeft,
   Pencil,
   Plus,
+  RotateCcwClock,
   RotateCw,
   ScanText,
   Scissors,
@@ -134,6 +136,7 @@ export interface CommandActions {
   setTheme: (theme: ThemePreference) => void;
   showShortcuts: () => void;
   openSettings: () => void;
+  openManual: (section: 'handleiding' | 'versies') => void;
   /** Opens the reconciliation for the statement the preview shows. */
   reconcile: () => void;
   /** Opens the VAT totals of these files and folders. */
@@ -720,6 +723,23 @@ function viewCommands(s: CommandState): Command[] {
       hint: s.theme === t.id ? 'actief' : undefined,
       run: () => a.setTheme(t.id),
     })),
+    {
+      id: 'manual',
+      label: 'Handleiding',
+      group: 'Weergave',
+      icon: BookOpen,
+      hotkeys: [hotkeyMap.manual],
+      keywords: ['help', 'uitleg', 'hoe werkt', 'documentatie'],
+      run: () => a.openManual('handleiding'),
+    },
+    {
+      id: 'releases',
+      label: 'Versiegeschiedenis',
+      group: 'Weergave',
+      icon: RotateCcwClock,
+      keywords: ['wat is er nieuw', 'changelog', 'versie', 'update'],
+      run: () => a.openManual('versies'),
+    },
     {
       id: 'shortcuts',
       label: 'Sneltoetsen tonen',
