@@ -20,6 +20,8 @@ start_xvfb() {
 use_private_home() {
   local work=$1
   export HOME=$work XDG_RUNTIME_DIR=$work/run ASAN_OPTIONS=detect_leaks=0
+  # The update check must not leave this machine: it meets a closed loopback port.
+  export ORVALDE_UPDATE_URL=http://127.0.0.1:9/updates/latest.json
   unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME WAYLAND_DISPLAY
   mkdir -m 700 "$work/run"
   mkdir -p "$work/Downloads"

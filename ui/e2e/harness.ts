@@ -26,12 +26,14 @@ export async function startProgram(
   const binary = process.env.OD_BINARY ?? join(__dirname, '..', '..', 'build', 'orvalde');
   const home = options.home ?? mkdtempSync(join(tmpdir(), 'od-e2e-'));
   options.prepare?.(home);
-  // The rate refresher must not leave this machine: by default it meets a closed loopback port.
+  // The rate refresher and the update check must not leave this machine: by default they meet a closed
+  // loopback port.
   const env: NodeJS.ProcessEnv = {
     PATH: process.env.PATH,
     HOME: home,
     LANG: 'C.UTF-8',
     ORVALDE_ECB_URL: 'http://127.0.0.1:9',
+    ORVALDE_UPDATE_URL: 'http://127.0.0.1:9/updates/latest.json',
     ...options.env,
   };
   const proc = spawn(binary, ['--serve=0'], { env, stdio: ['ignore', 'pipe', 'pipe'] });

@@ -54,6 +54,9 @@ import { FIRST_SETTINGS_TAB, type SettingsTab } from '../settings/settingsTabs';
 import { ManualDialog } from '../manual/ManualDialog';
 import type { ManualPlace } from '../manual/manualModel';
 import { downloadPage, openExternal } from '../manual/downloadPage';
+import { UpdateBadge } from '../update/UpdateBadge';
+import { UpdatePanel } from '../update/UpdatePanel';
+import { useUpdater } from '../update/useUpdater';
 
 const PANE_LIST_WIDTH = 540;
 
@@ -119,6 +122,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   });
   const openManual = (section: ManualPlace) => setManual({ open: true, section });
   const [editingAddress, setEditingAddress] = useState<number | null>(null);
+  const updates = useUpdater();
   const [ocrMode, setOcrMode] = useState(false);
 
   // Everything that acts reads the latest panes and the pane active now, never a render's copy.
@@ -281,6 +285,15 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
         onShortcuts={() => setShortcutsOpen(true)}
         onSettings={() => setSettingsOpen(true)}
         onManual={() => openManual('handleiding')}
+        updateBadge={
+          <UpdateBadge
+            collapsed={sidebarCollapsed}
+            onOpen={() => {
+              setSettingsTab('updates');
+              setSettingsOpen(true);
+            }}
+          />
+        }
       />
       <main className="m-2 ml-0 flex min-w-0 flex-1 overflow-hidden rounded-xl border border-line bg-surface shadow-card">
         {[0, 1].map((i) =>
@@ -389,6 +402,14 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
           openManual('versies');
         }}
         demo={!inShell}
+        updatePanel={
+          <UpdatePanel
+            onShowReleases={() => {
+              setSettingsOpen(false);
+              openManual('versies');
+            }}
+          />
+        }
       />
       <ManualDialog
         open={manual.open}
@@ -397,7 +418,8 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
           if (!open) focusList();
         }}
         section={manual.section}
-        currentVersion={null}
+        currentVersion={updates.current || null}
+        offeredVersion={updates.state.phase === 'available' ? updates.state.version : null}
         downloadPage={downloadPage}
         openUrl={(url) => void openExternal(url, inShell).catch(onError)}
       />
