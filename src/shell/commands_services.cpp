@@ -5,6 +5,7 @@
 #include "shell/app.hpp"
 #include "shell/command_table.hpp"
 #include "shell/drag_out.hpp"
+#include "shell/file_chooser.hpp"
 
 namespace od::shell {
 namespace {
@@ -56,6 +57,14 @@ std::vector<CommandRow> service_commands(App& app) {
        {{"item", ArgType::PathList}, {"image", ArgType::String}},
        [&app](const CommandContext& ctx, const Args& a) {
          return start_file_drag(app.host(), ctx.window, a.strings("item"), a.str("image"));
+       }},
+      // Waits for the user on the blocking pool.
+      {"plugin:dialog|open",
+       Kind::Blocking,
+       {{"options", ArgType::Record,
+         [](const Json& value, const RequestBody&) { return pick_options_problem(value); }}},
+       [&app](const CommandContext& ctx, const Args& a) {
+         return pick_paths(app.host(), ctx.window, a.object("options"));
        }},
   };
 }

@@ -72,6 +72,14 @@ struct DragOut {
 
 DragOut* g_drag_out = nullptr;  // main thread only
 
+// A file chooser that is open over a window; answered once, by the user or when the window closes.
+struct PendingPick {
+  DesktopHost* host;
+  std::string label;
+  GtkFileChooserNative* chooser = nullptr;
+  std::function<void(PickResult)> done;
+};
+
 // Why a drag that ran did not reach a target; none for a drop, a drop on nothing and a cancel.
 std::optional<std::string> drag_failure_text(GtkDragResult result) {
   switch (result) {
@@ -356,6 +364,26 @@ class DesktopHost final : public Host {
     return it == windows_.end() ? nullptr : it->second->window;
   }
 
+  void pick_paths(const std::string& label, PickOptions options,
+                  std::function<void(PickResult)> done) override {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return done(fail("Venster niet gevonden"));
+    const GtkFileChooserAction action =
+        options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new(options.title.c_str(), it->second->window, action,
+                                    options.directory ? "Kiezen" : "Openen", "Annuleren");
+    GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    gtk_file_chooser_set_local_only(fc, TRUE);  // only paths the back end can open
+    gtk_file_chooser_set_select_multiple(fc, options.multiple);
+    if (options.start) gtk_file_chooser_set_current_folder(fc, options.start->c_str());
+    auto pick = std::make_unique<PendingPick>(PendingPick{this, label, chooser, std::move(done)});
+    g_signal_connect(chooser, "response", G_CALLBACK(&DesktopHost::on_pick_response), pick.get());
+    picks_.push_back(std::move(pick));
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  }
+
   void start_file_drag(const std::string& label, std::vector<std::string> paths, std::string png,
                        std::function<void(Result<void>)> done) override {
     if (g_drag_out) return done(fail("Er worden al bestanden gesleept"));
@@ -399,9 +427,39 @@ class DesktopHost final : public Host {
     return {};
   }
 
+  static void on_pick_response(GtkNativeDialog* dialog, gint response, gpointer user) {
+    auto* pick = static_cast<PendingPick*>(user);
+    std::optional<std::vector<std::string>> chosen;
+    if (response == GTK_RESPONSE_ACCEPT) {
+      chosen.emplace();
+      GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+      for (GSList* n = names; n; n = n->next) chosen->push_back(static_cast<const char*>(n->data));
+      g_slist_free_full(names, g_free);
+      if (chosen->empty()) chosen.reset();
+    }
+    pick->host->finish_pick(pick, std::move(chosen));
+  }
+
+  // Answers a chooser and lets it go; its signal is cut first, so a late response cannot answer twice.
+  void finish_pick(PendingPick* pick, std::optional<std::vector<std::string>> chosen) {
+    auto it = std::find_if(picks_.begin(), picks_.end(), [pick](const auto& p) { return p.get() == pick; });
+    if (it == picks_.end()) return;
+    std::unique_ptr<PendingPick> owned = std::move(*it);
+    picks_.erase(it);
+    g_signal_handlers_disconnect_by_data(owned->chooser, owned.get());
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(owned->chooser));
+    g_object_unref(owned->chooser);
+    owned->done(PickResult(std::move(chosen)));
+  }
+
   static void on_destroy(GtkWidget*, gpointer user) {
     auto* w = static_cast<WindowData*>(user);
     DesktopHost* host = w->host;
+    // A chooser over a closing window answers as cancelled, so its caller does not wait for ever.
+    std::vector<PendingPick*> orphans;
+    for (const auto& p : host->picks_)
+      if (p->label == w->label) orphans.push_back(p.get());
+    for (PendingPick* p : orphans) host->finish_pick(p, std::nullopt);
     host->windows_.erase(w->label);
     cancel_pending_leave(w);
     delete w;
@@ -534,6 +592,7 @@ class DesktopHost final : public Host {
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   std::map<std::string, WindowData*> windows_;
+  std::vector<std::unique_ptr<PendingPick>> picks_;
   int exit_code_ = 0;
 };
 

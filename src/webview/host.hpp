@@ -22,6 +22,17 @@ struct WindowSpec {
   std::optional<std::pair<double, double>> position;  // logical pixels; none centres the window
 };
 
+// What the system's file chooser is asked for.
+struct PickOptions {
+  bool directory = true;  // folders, else files
+  bool multiple = false;
+  std::string title;
+  std::optional<std::string> start;  // the native folder it opens in
+};
+
+// The chosen native paths; none when the user cancelled.
+using PickResult = Result<std::optional<std::vector<std::string>>>;
+
 struct WindowState {
   std::string label;
   std::optional<bool> focused;
@@ -58,6 +69,13 @@ class Host : public EventSink {
     done(
         fail("Bestanden naar een ander programma slepen kan alleen in het programmavenster, niet in de "
              "browser"));
+  }
+  // The system's file chooser, modal to a window. `done` is called once, also when the window closes
+  // first. Main thread only. A browser page has no native window to put it on.
+  virtual void pick_paths(const std::string& label, PickOptions options,
+                          std::function<void(PickResult)> done) {
+    done(fail(
+        "Het systeemvenster om een map te kiezen is er alleen in het programmavenster, niet in de browser"));
   }
 };
 

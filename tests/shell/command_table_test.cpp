@@ -88,6 +88,11 @@ TEST(ShellServices, AnswerThroughTheDispatcherWithTheWindowPermissions) {
        {{"item", {"/data/a.pdf"}}, {"image", ""}, {"options", {{"mode", "copy"}}}},
        nullptr,
        "Bestanden naar een ander programma slepen kan alleen in het programmavenster, niet in de browser"},
+      {"plugin:dialog|open",
+       "main",
+       {{"options", {{"directory", true}}}},
+       nullptr,
+       "Het systeemvenster om een map te kiezen is er alleen in het programmavenster, niet in de browser"},
       {"list_dir", "hulp", {{"path", "/"}}, nullptr, "Geen toegang voor dit venster"},
       {"list_dirs", "main", Json::object(), nullptr, "Command list_dirs not found"},
   };

@@ -1,5 +1,6 @@
 // Reconciliation against the real program: a statement in a folder of invoices, opened from the bank
-// view and from the command palette; the invoices are read on request and two of three are paid.
+// view and from the command palette; the invoices are read on request and two of three are paid. The
+// window's own folder browser then points it at another folder, by keyboard and by mouse.
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -10,6 +11,7 @@ import { ublXml } from '../src/documents/ubl/__corpus__/makeUbl';
 
 const source = join(__dirname, '..', '..');
 const shots = join(source, 'build', 'screenshots');
+let base: string;
 let dir: string;
 let program: Running;
 let browser: Browser;
@@ -31,16 +33,20 @@ const statement = [
 ].join('\r\n');
 
 beforeAll(async () => {
-  dir = mkdtempSync(join(tmpdir(), 'od-e2e-reconcile-'));
+  base = mkdtempSync(join(tmpdir(), 'od-e2e-reconcile-'));
+  dir = join(base, 'afschriften');
+  mkdirSync(dir);
+  mkdirSync(join(base, 'bonnen'));
   writeFileSync(join(dir, 'afschrift-maart.sta'), statement);
   const invoice = (file: string, number: string, issueDate: string, supplierName: string, amount: number) =>
     writeFileSync(
-      join(dir, file),
+      join(base, file),
       ublXml({ number, issueDate, supplierName, supplierTradingName: null, lines: [{ amount, rate: 21 }] }),
     );
-  invoice('visser.xml', 'F-2024-101', '2024-03-01', 'Drukkerij Visser B.V.', 100);
-  invoice('graaf.xml', 'F-2024-102', '2024-03-02', 'Bakkerij de Graaf', 200);
-  invoice('jansen.xml', 'F-2024-103', '2024-03-03', 'Kantoor Jansen', 300);
+  invoice('afschriften/visser.xml', 'F-2024-101', '2024-03-01', 'Drukkerij Visser B.V.', 100);
+  invoice('afschriften/graaf.xml', 'F-2024-102', '2024-03-02', 'Bakkerij de Graaf', 200);
+  invoice('afschriften/jansen.xml', 'F-2024-103', '2024-03-03', 'Kantoor Jansen', 300);
+  invoice('bonnen/parkeren.xml', 'P-2024-015', '2024-03-13', 'Parkeergarage Centrum', 12.4);
   mkdirSync(shots, { recursive: true });
   ({ program, browser, page } = await openFolder(dir));
 }, 60_000);
@@ -48,12 +54,14 @@ beforeAll(async () => {
 afterAll(async () => {
   await browser?.close();
   await program?.stop();
-  if (dir) rmSync(dir, { recursive: true, force: true });
+  if (base) rmSync(base, { recursive: true, force: true });
 });
 
 const panel = (): Locator => page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
 const dialog = (): Locator => page.getByRole('dialog', { name: /^Afletteren/ });
 const shown = async (l: Locator) => ((await l.textContent()) ?? '').replace(/\u00a0/g, ' ');
+const picker = (): Locator => page.getByRole('dialog', { name: 'Map met facturen en bonnen' });
+const pickerAt = async () => (await picker().getByTestId('folder-picker-at').textContent()) ?? '';
 const tab = (name: string) => dialog().getByRole('tab', { name: new RegExp(`^${name}`) });
 
 describe('reconciliation', () => {
@@ -98,6 +106,57 @@ describe('reconciliation', () => {
     await dialog().waitFor();
     // The documents were read before: the outcome is there at once.
     await expect.poll(() => shown(tab('Gekoppeld'))).toBe('Gekoppeld 2');
+    await page.keyboard.press('Escape');
+    await expect.poll(() => dialog().count()).toBe(0);
+  });
+
+  test('"Andere map…" picks another folder in the window\'s folder browser, by keyboard and by mouse', async () => {
+    await page.keyboard.press('Control+k');
+    await page.keyboard.type('afletteren');
+    await page.keyboard.press('Enter');
+    await dialog().waitFor();
+    await expect.poll(() => shown(tab('Gekoppeld'))).toBe('Gekoppeld 2');
+
+    // Keyboard: up to the common folder, down to "bonnen", open it, Tab to the choice.
+    await dialog().getByRole('button', { name: 'Andere map…' }).click();
+    await picker().waitFor();
+    await expect.poll(pickerAt).toBe(dir);
+    await page.keyboard.press('Backspace');
+    await expect.poll(pickerAt).toBe(base);
+    expect(await picker().getByRole('option').allTextContents()).toEqual(['afschriften', 'bonnen']);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await expect.poll(pickerAt).toBe(join(base, 'bonnen'));
+    await page.screenshot({ path: join(shots, 'folder-picker.png') });
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => picker().count()).toBe(0);
+
+    // The parking receipt in "bonnen" is read, and it is the only match there.
+    expect(await shown(dialog())).toContain(join(base, 'bonnen'));
+    await dialog().getByRole('button', { name: 'Nu lezen' }).click({ timeout: 30_000 });
+    await expect.poll(() => shown(tab('Gekoppeld')), { timeout: 30_000 }).toBe('Gekoppeld 1');
+    expect(await shown(tab('Zonder bon'))).toBe('Zonder bon 2');
+    const rows = await dialog().getByRole('table', { name: 'Betalingen' }).locator('tbody tr').allTextContents();
+    expect(rows.find((r) => r.includes('Parkeergarage'))).toContain('parkeren.xml');
+
+    // Mouse: up, a double click on "afschriften", then the button.
+    await dialog().getByRole('button', { name: 'Andere map…' }).click();
+    await expect.poll(pickerAt).toBe(join(base, 'bonnen'));
+    await picker().getByRole('button', { name: 'Naar de bovenliggende map' }).click();
+    await expect.poll(pickerAt).toBe(base);
+    await picker().getByRole('option', { name: 'afschriften' }).dblclick();
+    await expect.poll(pickerAt).toBe(dir);
+    await picker().getByRole('button', { name: 'Deze map kiezen' }).click();
+    await expect.poll(() => shown(tab('Gekoppeld'))).toBe('Gekoppeld 2');
+
+    // Cancelling keeps the folder.
+    await dialog().getByRole('button', { name: 'Andere map…' }).click();
+    await picker().getByRole('button', { name: 'Annuleren' }).click();
+    await expect.poll(() => picker().count()).toBe(0);
+    expect(await shown(dialog())).toContain(dir);
     await page.keyboard.press('Escape');
     await expect.poll(() => dialog().count()).toBe(0);
   });

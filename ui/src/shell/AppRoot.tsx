@@ -32,6 +32,8 @@ import { useRowDrag } from './useRowDrag';
 import { RenameTemplateDialog } from './RenameTemplateDialog';
 import { ReconcileHost } from '../bookkeeping/bank/ReconcileHost';
 import { VatTotalsHost } from '../vat/VatTotalsHost';
+import { pickFolder } from '../platform/pickFolder';
+import { PageFolderPicker } from './FolderPicker';
 import { useToast } from './toasts';
 import { useTheme } from './theme';
 import { Sidebar, SIDEBAR_COLLAPSED_WIDTH, SIDEBAR_WIDTH } from './Sidebar';
@@ -423,8 +425,10 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
         downloadPage={downloadPage}
         openUrl={(url) => void openExternal(url, inShell).catch(onError)}
       />
+      {inShell ? <PageFolderPicker listFolder={(location) => fs.listFolder(location)} /> : null}
       <ShortcutsOverview open={shortcutsOpen} onOpenChange={setShortcutsOpen} commands={commands} />
       <ReconcileHost
+        pickFolder={inShell ? pickFolder : undefined}
         listFolder={(location) => fs.listFolder(location)}
         onReveal={(entry) => void actions.reveal(entry)}
         onCopy={(text, label) => copyText(text, label, show)}

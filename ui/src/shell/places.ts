@@ -3,7 +3,7 @@
 import { useEffect, useState } from 'react';
 import { invoke as hostInvoke, type Invoke } from '../platform';
 import type { DriveInfo } from '../explorer/model/fileEntry';
-import { setMountPoints } from '../explorer/model/location';
+import { setMountPoints, setPlaceLabels } from '../explorer/model/location';
 import { knownFolderOrder, noPlaces, type CloudFolder, type KnownFolderKey, type Places } from './sidebarSections';
 
 export type { Invoke };
@@ -46,6 +46,15 @@ export async function refreshedPlaces(prev: Places, invoke: Invoke = defaultInvo
   return { ...prev, drives, cloud };
 }
 
+/** Every place with its side-bar label; the known folders last, so their names win over a drive's. */
+export function placeLabelList(places: Places): { path: string; label: string }[] {
+  const known = knownFolderOrder.flatMap(({ key, label }) => {
+    const path = places.known[key];
+    return path ? [{ path, label }] : [];
+  });
+  return [...places.drives, ...places.cloud, ...known];
+}
+
 export function usePlaces(inShell: boolean, invoke: Invoke = defaultInvoke): Places {
   const [places, setPlaces] = useState<Places>(noPlaces);
 
@@ -57,6 +66,7 @@ export function usePlaces(inShell: boolean, invoke: Invoke = defaultInvoke): Pla
     const apply = (next: Places) => {
       latest = next;
       setMountPoints(next.drives.map((d) => d.path));
+      setPlaceLabels(placeLabelList(next));
       setPlaces(next);
     };
     const refresh = () => {

@@ -2,7 +2,8 @@
 // with the links, the doubts, the payments without a document and the documents not paid.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import * as Dialog from '@radix-ui/react-dialog';
-import { ClipboardCopy, FolderOpen, Info, Link2, LoaderCircle, X } from 'lucide-react';
+import { DialogCloseButton } from '../../common/DialogCloseButton';
+import { ClipboardCopy, FolderOpen, Info, Link2, LoaderCircle } from 'lucide-react';
 import type { CopyValue } from '../../documents/fields/DataPanel';
 import { fieldsForFile } from '../../documents/services';
 import type { FileEntry, FolderListing } from '../../explorer/model/fileEntry';
@@ -192,12 +193,7 @@ export function ReconcileDialog({
               Afletteren{' '}
               <span className="font-normal text-fg-muted">· {statement ? displayName(statement.file.name) : ''}</span>
             </Dialog.Title>
-            <Dialog.Close
-              aria-label="Sluiten"
-              className="rounded-md p-1 text-fg-muted hover:bg-surface-3 hover:text-fg"
-            >
-              <X aria-hidden className="h-4 w-4" />
-            </Dialog.Close>
+            <DialogCloseButton />
           </div>
           <div className="flex min-h-0 flex-1 flex-col gap-3 overflow-hidden p-4 text-sm">
             <div className="flex flex-wrap items-center gap-2 text-xs">

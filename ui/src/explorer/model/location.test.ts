@@ -2,6 +2,7 @@ import { describe, expect, test } from 'vitest';
 import type { PathRules } from '../../platform/path';
 import {
   breadcrumbs,
+  folderLabel,
   isDiskLocation,
   normalizeAddress,
   parentLocation,
@@ -108,5 +109,27 @@ describe('breadcrumbs', () => {
     [posix, '/', new Map<string, string>(), ['Deze pc=pc:', '/=/']],
   ])('%#: %s', (rules, location, driveLabels, expected) => {
     expect(labels(breadcrumbs(location, driveLabels, rules))).toEqual(expected);
+  });
+});
+
+describe('folderLabel', () => {
+  const places = new Map([
+    ['/home/an/Bureaublad', 'Bureaublad'],
+    ['/media/usb', 'STICK'],
+    ['c:\\users\\an\\downloads', 'Downloads'],
+  ]);
+  test.each([
+    [posix, '/home/an/Bureaublad', 'Bureaublad'],
+    [posix, '/home/an/Bureaublad/', 'Bureaublad'],
+    [posix, '/home/an/bureaublad', 'bureaublad'],
+    [posix, '/media/usb/Scans 2026', 'Scans 2026'],
+    [posix, '/media/usb', 'STICK'],
+    [posix, '/', '/'],
+    [win, 'C:\\Users\\An\\Downloads', 'Downloads'],
+    [win, 'C:\\Data\\2025\\', '2025'],
+    [win, 'pc:', 'Deze pc'],
+    [win, 'demo:inkoop', 'Inkoopfacturen'],
+  ])('%#: %s', (rules, location, expected) => {
+    expect(folderLabel(location, places, rules)).toBe(expected);
   });
 });

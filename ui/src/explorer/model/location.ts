@@ -114,3 +114,23 @@ export function breadcrumbs(
   crumbs.unshift({ label: 'Deze pc', location: PC });
   return crumbs;
 }
+
+let placeLabels: ReadonlyMap<string, string> = new Map();
+
+/** The labels of this machine's known places (known folders, drives, cloud folders), keyed by `pathKey`. */
+export function setPlaceLabels(places: readonly { path: string; label: string }[], rules = pathRules()): void {
+  placeLabels = new Map(places.map((p) => [path.pathKey(p.path, rules.style), p.label]));
+}
+
+/** The short name of a folder: a known place's label, else its last crumb (the last path component). */
+export function folderLabel(
+  location: string,
+  labels: ReadonlyMap<string, string> = placeLabels,
+  rules: PathRules = pathRules(),
+): string {
+  if (isDiskLocation(location)) {
+    const known = labels.get(path.pathKey(location, rules.style));
+    if (known) return known;
+  }
+  return breadcrumbs(location, new Map(), rules).at(-1)?.label ?? location;
+}
