@@ -1,5 +1,5 @@
 // What the shell and the explorer use of the archives subsystem: the archive test and its commands.
-import { invoke } from '../platform';
+import { invoke, listen } from '../platform';
 import type { FileEntry } from '../explorer/model/fileEntry';
 
 export const PASSWORD_NEEDED = 'wachtwoord:nodig';
@@ -26,7 +26,7 @@ export interface ArchiveInfo {
 export interface ArchiveEntry {
   name: string;
   size: number;
-  isDir: boolean;
+  dir: boolean;
   [field: string]: unknown;
 }
 
@@ -71,6 +71,23 @@ export const archiveEntries = (path: string, password: string | null = null) =>
 
 export const extractArchive = (path: string, options: ExtractOptions) =>
   invoke<ExtractResult>('extract_archive', { path, options });
+
+/**
+ * Extracts and, while the call runs, passes the "extract-progress" events on. The events carry no call of
+ * their own, so another extraction running at the same time shows in the same progress.
+ */
+export async function extractWithProgress(
+  path: string,
+  options: ExtractOptions,
+  onProgress: (done: number, total: number) => void,
+): Promise<ExtractResult> {
+  const stop = await listen<{ done: number; total: number }>('extract-progress', (p) => onProgress(p.done, p.total));
+  try {
+    return await extractArchive(path, options);
+  } finally {
+    stop();
+  }
+}
 
 export const extractForDrag = (path: string, only: string[], password: string | null = null) =>
   invoke<string[]>('extract_for_drag', { path, only, password });

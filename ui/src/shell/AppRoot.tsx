@@ -34,6 +34,7 @@ import { ReconcileHost } from '../bookkeeping/bank/ReconcileHost';
 import { VatTotalsHost } from '../vat/VatTotalsHost';
 import { pickFolder } from '../platform/pickFolder';
 import { PageFolderPicker } from './FolderPicker';
+import { useArchiveUi } from './useArchiveUi';
 import { useToast } from './toasts';
 import { useTheme } from './theme';
 import { Sidebar, SIDEBAR_COLLAPSED_WIDTH, SIDEBAR_WIDTH } from './Sidebar';
@@ -157,6 +158,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   );
 
   const rowDrag = useRowDrag({ pane: paneAt, actions, show });
+  const archiveUi = useArchiveUi({ inShell, show, explorer: activeExplorer });
   useFirstPaneStart(panes[0], { inShell, onStarted: () => focusList(0) });
   useDualPaneStart(dual, panes[0].explorer.location, panes[1]);
   const activeLocation = panes[active].explorer.location;
@@ -238,6 +240,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     openSettings: () => setSettingsOpen(true),
     openManual,
     renameTemplate: setTemplateDocs,
+    extract: inShell ? archiveUi.openExtract : undefined,
   });
   useHotkeys(commands, {
     enabled: !paletteOpen && !shortcutsOpen && !settingsOpen && !manual.open,
@@ -266,6 +269,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
       refresh: () => void latest.current.panes[i].explorer.refresh(),
       disk: isDiskLocation(panes[i].explorer.location ?? ''),
       renameTemplate: setTemplateDocs,
+      extract: inShell ? archiveUi.openExtract : undefined,
       tabs: prefs.tabs,
       dual,
     }),
@@ -362,6 +366,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
           reading={reading}
           toolsOpen={toolsOpen}
           onToolsOpenChange={setToolsOpen}
+          renderOwn={archiveUi.renderArchive}
         />
       </main>
       <TransferToast subscribe={listenTransferProgress} />
@@ -425,6 +430,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
         downloadPage={downloadPage}
         openUrl={(url) => void openExternal(url, inShell).catch(onError)}
       />
+      {archiveUi.dialog}
       {inShell ? <PageFolderPicker listFolder={(location) => fs.listFolder(location)} /> : null}
       <ShortcutsOverview open={shortcutsOpen} onOpenChange={setShortcutsOpen} commands={commands} />
       <ReconcileHost

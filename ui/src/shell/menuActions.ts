@@ -13,6 +13,7 @@ export function menuActions(
     tabs: boolean;
     dual: boolean;
     renameTemplate: (entries: FileEntry[]) => void;
+    extract?: (entries: FileEntry[]) => void;
   },
 ): MenuActions {
   return {
@@ -30,6 +31,7 @@ export function menuActions(
     newFolder: pane.disk ? () => void a.newFolder() : undefined,
     rename: (e) => a.startRename(e),
     renameTemplate: pane.disk ? pane.renameTemplate : undefined,
+    extract: pane.extract,
     remove: (e) => void a.remove(e),
     convert: (t, files) => void a.convert(t, files),
     openInNewWindow: (l) => void a.openInNewWindow(l),

@@ -62,6 +62,7 @@ export interface WindowControls {
   openSettings: () => void;
   openManual: (section: 'handleiding' | 'versies') => void;
   renameTemplate: (documents: FileEntry[]) => void;
+  extract?: (archives: FileEntry[]) => void;
 }
 
 function commandActions(c: WindowControls): CommandActions {
@@ -131,6 +132,7 @@ function commandActions(c: WindowControls): CommandActions {
       if (shown) openReconcile(shown);
     },
     vatTotals: (entries) => void c.actions.vatTotals(entries),
+    extract: c.extract,
   };
 }
 

@@ -46,6 +46,8 @@ export interface PreviewPanelProps {
   reading?: LiveFields;
   toolsOpen?: boolean;
   onToolsOpenChange?: (open: boolean) => void;
+  /** The window's own view of a file that it shows instead of the preview (an archive's entries), else null. */
+  renderOwn?: (file: FileEntry) => ReactNode;
 }
 
 export function PreviewPanel(p: PreviewPanelProps) {
@@ -53,6 +55,7 @@ export function PreviewPanel(p: PreviewPanelProps) {
   // Kept for the window, not stored.
   const [pdfChoice, setPdfChoice] = useState<ImagesToPdfChoice>(defaultImagesToPdf);
   const max = Math.max(380, (typeof window === 'undefined' ? 0 : window.innerWidth) - p.reserved);
+  const own = p.file ? (p.renderOwn?.(p.file) ?? null) : null;
   return (
     <aside
       aria-label="Voorbeeld en quick-tools"
@@ -77,7 +80,9 @@ export function PreviewPanel(p: PreviewPanelProps) {
             reserved={p.reserved}
           />
           <PanelHeader {...p} />
-          {p.file ? (
+          {own ? (
+            <Suspense fallback={<div className="flex-1" />}>{own}</Suspense>
+          ) : p.file ? (
             <Suspense fallback={<div className="flex-1" />}>
               <ReportPreview
                 file={p.file}

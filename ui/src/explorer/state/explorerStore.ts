@@ -179,6 +179,9 @@ export class ExplorerStore {
     this.set({ revision: this.state.revision + 1 });
   }
 
+  /** After others wrote into the open folder (an extraction): reload it and select what they wrote. */
+  showWritten = (ids: readonly string[]): Promise<void> => this.refreshSelecting(ids, true);
+
   private async refreshSelecting(ids: readonly string[], clearFilters: boolean): Promise<void> {
     if (clearFilters) this.set({ query: '', typeFilter: null });
     await this.refresh();

@@ -42,6 +42,7 @@ import {
   RotateCw,
   ScanText,
   Scissors,
+  PackageOpen,
   Search,
   Settings,
   SquareArrowOutUpRight,
@@ -62,6 +63,7 @@ import type { FileEntry } from '../../explorer/model/fileEntry';
 import { formatMoney } from '../../explorer/model/format';
 import { isFolderLike } from '../../explorer/model/kinds';
 import { formatCount } from '../../explorer/model/format';
+import { isArchive } from '../../archives/services';
 import { isDiskLocation, PC } from '../../explorer/model/location';
 import { statuses, type FileStatus } from '../../explorer/model/statuses';
 import type { SortKey, SortOrder } from '../../explorer/state/filterSort';
@@ -141,6 +143,8 @@ export interface CommandActions {
   reconcile: () => void;
   /** Opens the VAT totals of these files and folders. */
   vatTotals: (entries: FileEntry[]) => void;
+  /** Opens the extract dialog for these archives; absent where archives cannot be read (the demo). */
+  extract?: (archives: FileEntry[]) => void;
 }
 
 export interface CommandState {
@@ -343,6 +347,24 @@ function fileCommands(s: CommandState): Command[] {
       icon: ListChecks,
       hotkeys: [hotkeyMap.selectAll],
       run: a.selectAll,
+    },
+    ...archiveCommands(s),
+  ];
+}
+
+function archiveCommands(s: CommandState): Command[] {
+  const extract = s.actions.extract;
+  if (!extract) return [];
+  const archives = s.selection.filter(isArchive);
+  return [
+    {
+      id: 'extract',
+      label: archives.length > 1 ? `${archives.length} archieven uitpakken…` : 'Uitpakken…',
+      group: 'Bestand',
+      icon: PackageOpen,
+      keywords: ['uitpakken', 'zip', 'rar', '7z', 'tar', 'archief', 'unzip'],
+      disabledReason: archives.length === 0 ? 'Selecteer eerst een ZIP-, RAR-, 7z-, TAR- of GZ-bestand' : undefined,
+      run: () => extract([...archives]),
     },
   ];
 }
