@@ -90,7 +90,8 @@ const VPB_RSIN_PREFIX: Readonly<Record<string, string>> = {
   '96': '89',
 };
 
-const MONTHS = [
+/** Month names as a heading or a period starts with them. */
+export const MONTHS = [
   'Januari',
   'Februari',
   'Maart',
