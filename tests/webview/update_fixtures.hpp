@@ -75,6 +75,9 @@ inline std::string make_package(const std::vector<std::pair<std::string, std::st
   std::size_t used = 0;
   archive* a = archive_write_new();
   archive_write_add_filter_gzip(a);
+  // Without the gzip header's clock time, the same files give the same bytes: a package signed in one
+  // call and served from another still matches its signature across a second's tick.
+  archive_write_set_filter_option(a, "gzip", "timestamp", nullptr);
   archive_write_set_format_pax_restricted(a);
   archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
   for (const auto& [name, content] : files) {
