@@ -6,6 +6,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { openApp, startBrowser, startProgram, type Running } from './harness';
 
+const shots = join(__dirname, '..', '..', 'build', 'screenshots');
 let program: Running;
 let browser: Browser;
 let page: Page;
@@ -144,6 +145,22 @@ describe('the command palette', () => {
     const item = palette().getByRole('option').first();
     await expect.poll(() => item.textContent()).toBe('Filter wissenEr is geen filter actief');
     expect(await item.getAttribute('aria-disabled')).toBe('true');
+    await page.keyboard.press('Escape');
+  });
+
+  test('its footer names the focused file, or how many files are selected', async () => {
+    await atDownloads();
+    await clickRow('factuur-01.pdf');
+    const footer = palette().getByText(/^Context: /);
+    await page.keyboard.press('Control+k');
+    await expect.poll(() => footer.textContent()).toBe('Context: factuur-01.pdf');
+    await page.keyboard.press('Escape');
+    await page
+      .getByRole('option', { name: 'factuur-02.pdf' })
+      .first()
+      .click({ modifiers: ['Control'] });
+    await page.keyboard.press('Control+k');
+    await expect.poll(() => footer.textContent()).toBe('Context: 2 bestanden geselecteerd');
     await page.keyboard.press('Escape');
   });
 });
@@ -479,5 +496,58 @@ describe('conversions from the palette', () => {
     await expect.poll(() => palette().count()).toBe(0);
     const made = page.getByRole('option').filter({ hasText: /afschrift.*\.xml/ });
     await expect.poll(() => made.count(), { timeout: 30_000 }).toBe(1);
+  });
+});
+
+describe('quick tools by key and from the palette', () => {
+  // Not by its role: a closed panel is hidden from the accessibility tree.
+  const panel = () => page.locator('aside[aria-label="Voorbeeld en quick-tools"]');
+
+  test('Alt+V opens the closed preview on the Valuta tab with its amount focused', async () => {
+    mkdirSync(shots, { recursive: true });
+    await atDownloads();
+    await clickRow('factuur-02.pdf');
+    if ((await panel().getAttribute('aria-hidden')) !== 'true') await page.keyboard.press('Alt+p');
+    await expect.poll(() => panel().getAttribute('aria-hidden')).toBe('true');
+    await page.keyboard.press('Alt+v');
+    await expect.poll(() => panel().getByRole('tab', { name: 'Valuta' }).getAttribute('aria-selected')).toBe('true');
+    await expect.poll(focusedLabel).toBe('Bedrag');
+    const amount = panel().getByLabel('Bedrag');
+    expect(await amount.inputValue()).toBe('100,00');
+    // The amount is selected, so typing replaces it.
+    await page.keyboard.type('250');
+    expect(await amount.inputValue()).toBe('250');
+    await panel().screenshot({ path: join(shots, 'commands-currency.png') });
+  });
+
+  test('the palette searches the transactions of the statement shown, and only then', async () => {
+    const source = join(__dirname, '..', '..', 'tests', 'bookkeeping', 'bank', 'data', 'statement.sta');
+    copyFileSync(source, join(downloads, 'rekening.sta'));
+    await atDownloads();
+    await clickRow('factuur-02.pdf');
+    const first = palette().getByRole('option').first();
+    await page.keyboard.press('Control+k');
+    await page.keyboard.type('banktransacties');
+    await expect
+      .poll(() => first.textContent())
+      .toBe('Zoek in banktransactiesSelecteer een MT940- of CAMT.053-bestand');
+    expect(await first.getAttribute('aria-disabled')).toBe('true');
+    await page.keyboard.press('Escape');
+
+    await clickRow('rekening.sta');
+    const search = panel().getByRole('searchbox', { name: 'Transacties doorzoeken' });
+    await search.waitFor({ timeout: 30_000 });
+    await page.keyboard.press('Control+k');
+    await page.keyboard.type('banktransacties');
+    await expect.poll(() => first.textContent()).toBe('Zoek in banktransacties');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => palette().count()).toBe(0);
+    await expect.poll(focusedLabel).toBe('Transacties doorzoeken');
+    await page.keyboard.type('geen-enkele-transactie');
+    await expect
+      .poll(() => panel().getByRole('list', { name: 'Transacties' }).textContent())
+      .toBe('Geen transacties gevonden.');
+    await page.screenshot({ path: join(shots, 'commands-search-transactions.png') });
+    await page.keyboard.press('Escape');
   });
 });

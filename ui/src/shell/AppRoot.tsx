@@ -32,6 +32,7 @@ import { useRowDrag } from './useRowDrag';
 import { RenameTemplateDialog } from './RenameTemplateDialog';
 import { ReconcileHost } from '../bookkeeping/bank/ReconcileHost';
 import { VatTotalsHost } from '../vat/VatTotalsHost';
+import { formatCount } from '../explorer/model/format';
 import { pickFolder } from '../platform/pickFolder';
 import { PageFolderPicker } from './FolderPicker';
 import { useArchiveUi } from './useArchiveUi';
@@ -106,6 +107,10 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const togglePreview = () => setPreviewOpen((o) => !booleanOr(o, true));
   const [previewWidth, setPreviewWidth] = useLocalStorage<number>(storageKeys.previewWidth, 480);
   const [toolsOpen, setToolsOpen] = useLocalStorage<boolean>(storageKeys.toolsOpen, true);
+  // Window memory: the currency command picks "valuta" and asks for its amount field once.
+  const [toolsTab, setToolsTab] = useState('gegevens');
+  const [currencyFocus, setCurrencyFocus] = useState(false);
+  const currencyFocusHandled = useCallback(() => setCurrencyFocus(false), []);
   const fav = useFavorites();
   const revision = panes[0].explorer.revision + panes[1].explorer.revision;
   const { sections, driveLabels, counts } = useSidebarModel(fav.favorites, inShell, revision);
@@ -241,12 +246,25 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     openManual,
     renameTemplate: setTemplateDocs,
     extract: inShell ? archiveUi.openExtract : undefined,
+    currency: () => {
+      setPreviewOpen(true);
+      setToolsOpen(true);
+      setToolsTab('valuta');
+      setCurrencyFocus(true);
+    },
+    searchTransactions: () => {
+      setPreviewOpen(true);
+      requestAnimationFrame(() => document.querySelector<HTMLInputElement>('[data-bank-search] input')?.focus());
+    },
   });
   useHotkeys(commands, {
     enabled: !paletteOpen && !shortcutsOpen && !settingsOpen && !manual.open,
     onDisabled: (c) => show({ message: c.disabledReason || c.label, tone: 'info' }),
   });
   const activeFiles = panes[active].explorer.visibleFiles;
+  const selectedCount = panes[active].explorer.selectedFiles.length;
+  const paletteContext =
+    selectedCount > 1 ? `${formatCount(selectedCount)} bestanden geselecteerd` : (focusedFile?.name ?? null);
   const pickFile = (file: FileEntry) => {
     const x = activeExplorer();
     const index = x.visibleFiles.findIndex((f) => f.id === file.id);
@@ -366,6 +384,10 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
           reading={reading}
           toolsOpen={toolsOpen}
           onToolsOpenChange={setToolsOpen}
+          toolsTab={toolsTab}
+          onToolsTabChange={setToolsTab}
+          currencyFocus={currencyFocus}
+          onCurrencyFocusHandled={currencyFocusHandled}
           renderOwn={archiveUi.renderArchive}
         />
       </main>
@@ -375,6 +397,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
         onOpenChange={setPaletteOpen}
         commands={commands}
         files={activeFiles}
+        context={paletteContext}
         onPickFile={pickFile}
       />
       <RenameTemplateDialog

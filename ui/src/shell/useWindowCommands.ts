@@ -63,6 +63,8 @@ export interface WindowControls {
   openManual: (section: 'handleiding' | 'versies') => void;
   renameTemplate: (documents: FileEntry[]) => void;
   extract?: (archives: FileEntry[]) => void;
+  currency: () => void;
+  searchTransactions: () => void;
 }
 
 function commandActions(c: WindowControls): CommandActions {
@@ -133,6 +135,8 @@ function commandActions(c: WindowControls): CommandActions {
     },
     vatTotals: (entries) => void c.actions.vatTotals(entries),
     extract: c.extract,
+    currency: c.currency,
+    searchTransactions: c.searchTransactions,
   };
 }
 

@@ -106,7 +106,8 @@ export function TransactionsView({
           <BalanceCell label="Eindsaldo" balance={summary.closing} currency={statementCurrency} onCopy={onCopy} />
         </div>
         <div className="flex items-center gap-2">
-          <div className="min-w-0 flex-1">
+          {/* The window's "search-transactions" command looks for this marker. */}
+          <div className="min-w-0 flex-1" data-bank-search>
             <SearchField
               value={query}
               onChange={changeQuery}

@@ -46,6 +46,11 @@ export interface PreviewPanelProps {
   reading?: LiveFields;
   toolsOpen?: boolean;
   onToolsOpenChange?: (open: boolean) => void;
+  toolsTab?: string;
+  onToolsTabChange?: (tab: string) => void;
+  /** A one-shot request that the currency tab's amount takes the focus. */
+  currencyFocus?: boolean;
+  onCurrencyFocusHandled?: () => void;
   /** The window's own view of a file that it shows instead of the preview (an archive's entries), else null. */
   renderOwn?: (file: FileEntry) => ReactNode;
 }
@@ -113,6 +118,10 @@ export function PreviewPanel(p: PreviewPanelProps) {
                   reading={p.reading}
                   open={p.toolsOpen}
                   onOpenChange={p.onToolsOpenChange}
+                  tab={p.toolsTab}
+                  onTabChange={p.onToolsTabChange}
+                  currencyFocus={p.currencyFocus}
+                  onCurrencyFocusHandled={p.onCurrencyFocusHandled}
                   extraTabs={[
                     {
                       id: 'pdf',

@@ -26,6 +26,10 @@ export function QuickTools({
   reading: given,
   open: openGiven,
   onOpenChange,
+  tab: tabGiven,
+  onTabChange,
+  currencyFocus,
+  onCurrencyFocusHandled,
   extraTabs = [],
 }: {
   file: FileEntry;
@@ -37,12 +41,20 @@ export function QuickTools({
   /** Folded or not, when the window holds it. */
   open?: boolean;
   onOpenChange?: (open: boolean) => void;
+  /** The tab shown, when the window holds it (its currency key picks "valuta"). */
+  tab?: string;
+  onTabChange?: (tab: string) => void;
+  /** A one-shot request that the currency tab's amount takes the focus. */
+  currencyFocus?: boolean;
+  onCurrencyFocusHandled?: () => void;
   extraTabs?: QuickTab[];
 }) {
   const [ownOpen, setOwnOpen] = useLocalStorage<boolean>(openGiven === undefined ? storageKeys.toolsOpen : null, true);
   const open = openGiven ?? ownOpen;
   const setOpen = onOpenChange ?? setOwnOpen;
-  const [tab, setTab] = useState('gegevens');
+  const [ownTab, setOwnTab] = useState('gegevens');
+  const tab = tabGiven ?? ownTab;
+  const setTab = onTabChange ?? setOwnTab;
   const prefs = useDisplayPrefs();
   const own = useLiveFields(given ? null : file, null, liveSources);
   const reading = given ?? own;
@@ -66,7 +78,15 @@ export function QuickTools({
     {
       id: 'valuta',
       label: 'Valuta',
-      body: <CurrencyTab file={file} fields={reading.fields} onCopy={onCopy} />,
+      body: (
+        <CurrencyTab
+          file={file}
+          fields={reading.fields}
+          onCopy={onCopy}
+          focusRequest={currencyFocus}
+          onFocusHandled={onCurrencyFocusHandled}
+        />
+      ),
     },
     ...extraTabs,
   ];

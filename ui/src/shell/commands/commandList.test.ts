@@ -64,7 +64,51 @@ describe('labels and disabled reasons follow the state', () => {
       { selection: [folderAt('/d/Klanten')] },
       'rename-template',
       'Hernoemen met sjabloon…',
-      'Selecteer een of meer bestanden (geen mappen)',
+      'Selecteer eerst een of meer bestanden (Ctrl+A voor de hele map)',
+    ],
+    [
+      'three documents and a folder: rename with a template',
+      { selection: [fileAt('/d/a'), fileAt('/d/b'), folderAt('/d/k'), fileAt('/d/c')] },
+      'rename-template',
+      '3 bestanden hernoemen met sjabloon…',
+      undefined,
+    ],
+    [
+      'two archives',
+      { selection: [fileAt('/d/a.zip'), fileAt('/d/b.7z'), fileAt('/d/c.pdf')] },
+      'extract',
+      '2 archieven uitpakken…',
+      undefined,
+    ],
+    ['no archive', {}, 'extract', 'Uitpakken…', 'Selecteer eerst een ZIP-, RAR-, 7z-, TAR- of GZ-bestand'],
+    ['a file: currency', {}, 'currency', 'Valuta omrekenen naar EUR', undefined],
+    [
+      'a folder: currency',
+      { focused: folderAt('/d/k'), selection: [folderAt('/d/k')] },
+      'currency',
+      'Valuta omrekenen naar EUR',
+      'Dit is een map',
+    ],
+    [
+      'nothing focused: currency',
+      { focused: null, selection: [] },
+      'currency',
+      'Valuta omrekenen naar EUR',
+      'Geen bestand geselecteerd',
+    ],
+    [
+      'no statement: search the transactions',
+      {},
+      'search-transactions',
+      'Zoek in banktransacties',
+      'Selecteer een MT940- of CAMT.053-bestand',
+    ],
+    [
+      'a statement: search the transactions',
+      { bankStatementShown: true },
+      'search-transactions',
+      'Zoek in banktransacties',
+      undefined,
     ],
     [
       'the drive list: new folder',
@@ -221,11 +265,14 @@ describe('labels and disabled reasons follow the state', () => {
     const log: string[] = [];
     const selection = [fileAt('/d/a.pdf'), folderAt('/d/k'), fileAt('/d/b.pdf')];
     const list = buildCommandList(commandState({ selection }, log));
-    for (const id of ['status-geboekt', 'copy-name', 'new-tab']) list.find((c) => c.id === id)!.run();
+    for (const id of ['status-geboekt', 'copy-name', 'new-tab', 'currency', 'search-transactions'])
+      list.find((c) => c.id === id)!.run();
     expect(log).toEqual([
       'setStatus "geboekt" ' + JSON.stringify([selection[0], selection[2]]),
       'copyText "a.pdf" "Bestandsnaam"',
       'newTab "/d"',
+      'currency',
+      'searchTransactions',
     ]);
   });
 });
@@ -267,6 +314,12 @@ describe('the copy commands of the recognised data', () => {
     ['no date', { fields: { ...fields, documentDate: undefined } }, 'copy-date', 'Geen datum herkend'],
   ] as [string, Partial<CommandState>, string, string][])('%s: %s is disabled', (_n, over, id, reason) => {
     expect(pick(over, id)?.reason).toBe(reason);
+  });
+
+  test('the currency converter shows a foreign total as its hint, and nothing for euros', () => {
+    expect(pick({ fields }, 'currency')?.hint).toBe('US$\u00a01.234,50');
+    expect(pick({ fields: { ...fields, currency: 'EUR' } }, 'currency')?.hint).toBeUndefined();
+    expect(pick({}, 'currency')?.hint).toBeUndefined();
   });
 
   test('a total of zero is still a total; the quick tools fold and unfold', () => {

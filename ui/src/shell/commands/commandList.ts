@@ -13,6 +13,7 @@ import {
   Columns2,
   Columns3,
   Command as CommandIcon,
+  Coins,
   Copy,
   Eraser,
   FileOutput,
@@ -44,6 +45,7 @@ import {
   Scissors,
   PackageOpen,
   Search,
+  TextSearch,
   Settings,
   SquareArrowOutUpRight,
   Star,
@@ -145,6 +147,10 @@ export interface CommandActions {
   vatTotals: (entries: FileEntry[]) => void;
   /** Opens the extract dialog for these archives; absent where archives cannot be read (the demo). */
   extract?: (archives: FileEntry[]) => void;
+  /** Opens the quick tools on the currency converter with its amount focused. */
+  currency: () => void;
+  /** Focuses the search field of the bank statement the preview shows. */
+  searchTransactions: () => void;
 }
 
 export interface CommandState {
@@ -261,12 +267,13 @@ function fileCommands(s: CommandState): Command[] {
     },
     {
       id: 'rename-template',
-      label: 'Hernoemen met sjabloon…',
+      label: documents.length > 1 ? `${documents.length} bestanden hernoemen met sjabloon…` : 'Hernoemen met sjabloon…',
       group: 'Bestand',
       icon: TextCursorInput,
       hotkeys: [hotkeyMap.renameTemplate],
-      keywords: ['hernoemen', 'sjabloon', 'factuurnummer'],
-      disabledReason: documents.length === 0 ? 'Selecteer een of meer bestanden (geen mappen)' : undefined,
+      keywords: ['hernoemen', 'naam', 'sjabloon', 'factuurnummer', 'datum', 'relatie', 'bulk', 'meerdere'],
+      disabledReason:
+        documents.length === 0 ? 'Selecteer eerst een of meer bestanden (Ctrl+A voor de hele map)' : undefined,
       run: () => a.renameTemplate(documents),
     },
     {
@@ -348,10 +355,10 @@ function fileCommands(s: CommandState): Command[] {
       hotkeys: [hotkeyMap.selectAll],
       run: a.selectAll,
     },
-    ...archiveCommands(s),
   ];
 }
 
+/** Placed among the quick tools in the list, but shown in the Bestand group. */
 function archiveCommands(s: CommandState): Command[] {
   const extract = s.actions.extract;
   if (!extract) return [];
@@ -362,7 +369,7 @@ function archiveCommands(s: CommandState): Command[] {
       label: archives.length > 1 ? `${archives.length} archieven uitpakken…` : 'Uitpakken…',
       group: 'Bestand',
       icon: PackageOpen,
-      keywords: ['uitpakken', 'zip', 'rar', '7z', 'tar', 'archief', 'unzip'],
+      keywords: ['zip', 'rar', '7z', '7-zip', 'tar', 'gz', 'archief', 'uitpakken', 'extract', 'unzip', 'gecomprimeerd'],
       disabledReason: archives.length === 0 ? 'Selecteer eerst een ZIP-, RAR-, 7z-, TAR- of GZ-bestand' : undefined,
       run: () => extract([...archives]),
     },
@@ -782,6 +789,7 @@ function quickToolCommands(s: CommandState): Command[] {
   const dataReason = (present: boolean, missing: string) =>
     firstReason(!focused && NO_FILE, focused && isFolderLike(focused) && IS_FOLDER, !present && missing);
   const data = focused && !isFolderLike(focused) ? f : null;
+  const fileReason = firstReason(!focused && NO_FILE, focused && isFolderLike(focused) && IS_FOLDER);
   const copy = (
     id: string,
     label: string,
@@ -848,9 +856,33 @@ function quickToolCommands(s: CommandState): Command[] {
       icon: ScanText,
       hotkeys: [hotkeyMap.ocr],
       keywords: ['ocr', 'scan', 'kader', 'herkennen', 'kopieer'],
-      disabledReason: firstReason(!focused && NO_FILE, focused && isFolderLike(focused) && IS_FOLDER),
+      disabledReason: fileReason,
       run: s.actions.toggleOcr,
     },
+    {
+      id: 'currency',
+      label: 'Valuta omrekenen naar EUR',
+      group: 'Quick-tools',
+      icon: Coins,
+      hotkeys: [hotkeyMap.currency],
+      keywords: ['wisselkoers', 'koers', 'converter', 'usd', 'gbp', 'chf', 'dollar', 'pond'],
+      hint:
+        total !== undefined && total !== null && data?.currency && data.currency !== 'EUR'
+          ? formatMoney(total, data.currency)
+          : undefined,
+      disabledReason: fileReason,
+      run: a.currency,
+    },
+    {
+      id: 'search-transactions',
+      label: 'Zoek in banktransacties',
+      group: 'Quick-tools',
+      icon: TextSearch,
+      keywords: ['mt940', 'camt', 'bank', 'afschrift', 'transactie', 'mutaties'],
+      disabledReason: s.bankStatementShown ? undefined : 'Selecteer een MT940- of CAMT.053-bestand',
+      run: a.searchTransactions,
+    },
+    vatTotalsCommand(s),
     {
       id: 'reconcile',
       label: 'Afletteren…',
@@ -873,7 +905,7 @@ function quickToolCommands(s: CommandState): Command[] {
         : 'Open eerst een bankafschrift (MT940 of CAMT.053) in het voorbeeld',
       run: () => s.actions.reconcile(),
     },
-    vatTotalsCommand(s),
+    ...archiveCommands(s),
     ...conversionCommands(s),
   ];
 }

@@ -74,6 +74,7 @@ describe('matching a key press', () => {
     ['Ctrl+D', { key: 'd', ctrlKey: true }, 'anywhere', 'toggleFavorite', []],
     ['Ctrl+A in the list', { key: 'a', ctrlKey: true }, 'list', 'selectAll', []],
     ['Ctrl+A in the field selects its text', { key: 'a', ctrlKey: true }, 'field', null, []],
+    ['Alt+V opens the currency converter, also from a field', { key: 'v', altKey: true }, 'field', 'currency', []],
     ['Ctrl+Q is no shortcut', { key: 'q', ctrlKey: true }, 'anywhere', null, []],
   ] as const)('%s', (_name, init, where, ran, disabled) => {
     const r = run(init, where);
@@ -148,7 +149,8 @@ describe('conflicts', () => {
       { tabs: { on: false, count: 1 }, dual: { on: false, otherLocation: null }, focused: null },
     ],
     ['tabs and two panes', {}],
-  ])('%s: no two commands share a key and scope', (_name, over) => {
+    ['a bank statement with its data', { bankStatementShown: true, fields: { iban: 'NL91ABNA0417164300' } }],
+  ] as [string, Parameters<typeof commandState>[0]][])('%s: no two commands share a key and scope', (_name, over) => {
     const seen = new Map<string, string>();
     const sidebarEntries = Array.from({ length: 12 }, (_, i) => ({ id: `e${i}`, label: `E${i}`, location: `/e${i}` }));
     for (const c of buildCommandList(commandState({ ...over, sidebarEntries }))) {

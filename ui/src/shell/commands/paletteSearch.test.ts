@@ -56,18 +56,21 @@ describe('palette search', () => {
       'copy-invoice-number',
       'copy-date',
       'ocr',
-      'reconcile',
+      'currency',
+      'search-transactions',
       'vat-totals',
+      'reconcile',
       'convert-pdf',
       'convert-jpg',
       'convert-camt053',
       'convert-mt940',
       'convert-xaf40',
     ]);
+    // "extract" sits among the quick tools in the list, so it leads the Bestand group.
     expect(groups[1].items.map((i) => i.kind === 'command' && i.command.id).slice(0, 3)).toEqual([
+      'extract',
       'open',
       'open-with',
-      'new-folder',
     ]);
     // The pane transfers are file commands, listed with the other Bestand commands.
     expect(groups[1].items.map((i) => i.kind === 'command' && i.command.id).slice(-2)).toEqual([
