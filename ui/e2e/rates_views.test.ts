@@ -127,4 +127,24 @@ describe('exchange rates', () => {
     await page.keyboard.press('Escape');
     await expect.poll(() => seen(block().locator('ul'))).toBe('USD/EUR0,9234▲ 0,09%EUR/GBP0,8401▲ 0,12%');
   });
+
+  test('the VAT totals count the dollar invoice in euros at the rate of its date; the check form shows it', async () => {
+    await page.locator('[role=option]', { has: page.getByText('usd-factuur.xml', { exact: true }) }).click();
+    await page.keyboard.press('Control+Shift+B');
+    const dialog = page.getByRole('dialog', { name: /^Btw-totalen/ });
+    await dialog.waitFor();
+    await expect.poll(() => dialog.getByRole('status').count(), { timeout: 60_000 }).toBe(0);
+    const row = dialog.getByRole('row', { name: /usd-factuur\.xml/ });
+    // 1.000 + 210 dollar at 1 EUR = 1,0840 USD (the Friday before the Sunday it is dated).
+    expect(await seen(row)).toContain('€ 1.116,24');
+    expect(await seen(dialog.getByRole('row', { name: 'Rubriek 5b' }))).toBe('5bVoorbelasting€ 194');
+    await row.getByRole('button', { name: 'Btw controleren: bevestigen of verbeteren' }).click();
+    const form = dialog.getByRole('form', { name: 'Btw controleren' });
+    await expect.poll(() => seen(form)).toContain('= € 1.116,24 tegen de ECB-koers van 07-03-2025');
+    await page.screenshot({ path: join(shots, 'vat-usd-check-form.png') });
+    await page.keyboard.press('Escape');
+    await expect.poll(() => form.count()).toBe(0);
+    await page.keyboard.press('Escape');
+    await expect.poll(() => dialog.count()).toBe(0);
+  });
 });

@@ -32,6 +32,7 @@ import { useRowDrag } from './useRowDrag';
 import { RenameTemplateDialog } from './RenameTemplateDialog';
 import { ReconcileHost } from '../bookkeeping/bank/ReconcileHost';
 import { VatTotalsHost } from '../vat/VatTotalsHost';
+import { useRates, windowRates } from '../rates/ratesStore';
 import { formatCount } from '../explorer/model/format';
 import { pickFolder } from '../platform/pickFolder';
 import { PageFolderPicker } from './FolderPicker';
@@ -111,6 +112,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const [toolsTab, setToolsTab] = useState('gegevens');
   const [currencyFocus, setCurrencyFocus] = useState(false);
   const currencyFocusHandled = useCallback(() => setCurrencyFocus(false), []);
+  const rates = useRates();
   const fav = useFavorites();
   const revision = panes[0].explorer.revision + panes[1].explorer.revision;
   const { sections, driveLabels, counts } = useSidebarModel(fav.favorites, inShell, revision);
@@ -463,6 +465,8 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
         onCopy={(text, label) => copyText(text, label, show)}
       />
       <VatTotalsHost
+        quote={windowRates().quote}
+        ratesVersion={rates.version}
         onCopy={(text, label) => void copyText(text, label, show)}
         onShowInList={(file) => void activeExplorer().navigate(file.location, { focusId: file.id })}
       />
