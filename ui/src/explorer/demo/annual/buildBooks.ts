@@ -1,6 +1,7 @@
 // The archive year's bookkeeping, derived from the archive documents, the bank months and a few fixed
 // rules. Every draw comes from the one generator passed in, in a fixed order, so the books come out
 // the same on every page that builds them.
+import { addDays, dayNumber, lastDayOfMonth, pad2 } from '../dates';
 import {
   annualYear,
   exchangeFactors,
@@ -62,22 +63,12 @@ const TAX_OFFICE = 'Belastingdienst';
 /** What stays in the till when the week's takings go to the bank. */
 const TILL_FLOAT = 20_000;
 
-// ---- dates (calendar dates in UTC) ---------------------------------------------------------------
-
-const DAY = 86_400_000;
-const toTime = (iso: string) => Date.UTC(+iso.slice(0, 4), +iso.slice(5, 7) - 1, +iso.slice(8, 10));
-const toIso = (t: number) => new Date(t).toISOString().slice(0, 10);
-
-export const addDays = (iso: string, days: number) => toIso(toTime(iso) + days * DAY);
+// ---- dates --------------------------------------------------------------------------------------
 
 export function mondayOnOrBefore(iso: string): string {
-  const weekday = new Date(toTime(iso)).getUTCDay();
+  const weekday = new Date(dayNumber(iso) * 86_400_000).getUTCDay();
   return addDays(iso, -((weekday + 6) % 7));
 }
-
-export const lastDayOfMonth = (year: number, month: number) => toIso(Date.UTC(year, month, 0));
-
-const two = (n: number) => String(n).padStart(2, '0');
 
 // ---- amounts -------------------------------------------------------------------------------------
 
@@ -316,7 +307,7 @@ function taxAccount(description: string): string {
 }
 
 function bookMonth(b: BooksBuilder, month: number, input: BooksInput, vat: { output: number; input: number }[]) {
-  const ym = `${annualYear}-${two(month)}`;
+  const ym = `${annualYear}-${pad2(month)}`;
   for (const t of input.bankTransactions(ym)) {
     const amount = toCents(t.amount);
     if (amount >= 0) continue;
@@ -333,8 +324,8 @@ function bookMonth(b: BooksBuilder, month: number, input: BooksInput, vat: { out
   const gross = toCents(input.draws.money(8600, 9400));
   const tax = Math.round(gross * 0.28);
   const net = gross - tax;
-  const monthEnd = lastDayOfMonth(annualYear, month);
-  b.book('MEM', `L${annualYear}${two(month)}`, monthEnd, `Loonjournaalpost ${ym}`, [
+  const monthEnd = lastDayOfMonth(ym);
+  b.book('MEM', `L${annualYear}${pad2(month)}`, monthEnd, `Loonjournaalpost ${ym}`, [
     { account: '4900', amount: gross, description: 'Brutolonen' },
     { account: '1700', amount: -tax, description: 'Loonheffing' },
     { account: '1800', amount: -net, description: 'Nettolonen' },

@@ -1,6 +1,7 @@
 // A small archive year for the tests: one document of each kind that is booked, a few that are not,
 // and bank months with a card payment, a payroll-tax and a VAT payment and money in.
-import type { AnnualDocument, AnnualDraws, AnnualTransaction, BooksInput } from './buildBooks';
+import { demoRandom } from '../rng';
+import type { AnnualDocument, AnnualTransaction, BooksInput } from './buildBooks';
 import type { AnnualCompany } from './xafText';
 
 export const testCompany: AnnualCompany = {
@@ -13,21 +14,6 @@ export const testCompany: AnnualCompany = {
   postalCode: '3512 AB',
   city: 'Utrecht',
 };
-
-/** A plain seeded generator with the demo's draw formulas; the books only need their order to be fixed. */
-export function testDraws(seed = 1): AnnualDraws & { next(): number } {
-  let state = seed >>> 0;
-  const next = () => {
-    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-    return state / 4294967296;
-  };
-  return {
-    next,
-    int: (a, b) => a + Math.floor(next() * (b - a + 1)),
-    chance: (p) => next() < p,
-    money: (a, b) => Math.round((a + next() * (b - a)) * 100) / 100,
-  };
-}
 
 const line = (description: string, vatRate: number) => ({ description, vatRate });
 
@@ -160,9 +146,9 @@ const knownParties: Record<string, { vatNumber?: string; iban?: string }> = {
   'Thames Office Supplies Ltd': { vatNumber: 'GB123456789', iban: 'GB29NWBK60161331926819' },
 };
 
-export const testInput = (seed = 1): BooksInput => ({
+export const testInput = (seed = 'jaarstukken-test'): BooksInput => ({
   documents: testDocuments,
   bankTransactions: testTransactions,
-  draws: testDraws(seed),
+  draws: demoRandom(seed),
   partyDetails: (name) => knownParties[name],
 });

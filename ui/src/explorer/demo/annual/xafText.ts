@@ -1,6 +1,7 @@
 // The archive year's books as an XAF 3.2 auditfile, elements in the order the 3.2 schema gives them.
 import { escapeText, xafAmount } from '../../../bookkeeping/auditfile/writeXaf40';
 import { MONTHS } from '../../../bookkeeping/bank/paymentReference';
+import { lastDayOfMonth } from '../dates';
 import {
   annualYear,
   journals,
@@ -107,7 +108,7 @@ function masterData(x: Xml, books: DemoBooks): void {
   x.open('periods');
   MONTHS.forEach((name, i) => {
     const start = `${annualYear}-${String(i + 1).padStart(2, '0')}-01`;
-    const end = new Date(Date.UTC(annualYear, i + 1, 0)).toISOString().slice(0, 10);
+    const end = lastDayOfMonth(start.slice(0, 7));
     x.open('period')
       .el('periodNumber', i + 1)
       .el('periodDesc', name)
