@@ -1,0 +1,23 @@
+// Report bytes through the back end's file route.
+import { fetchFile, pathStyle } from '../../platform';
+import { readFileBytes } from '../../explorer/model/fileContents';
+import { loadNtTables } from './ntTables';
+import { xbrlLoader, type XbrlSource } from './load';
+
+async function readPath(path: string): Promise<Uint8Array | null> {
+  try {
+    const response = await fetchFile(path);
+    return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+  } catch {
+    return null;
+  }
+}
+
+export const hostXbrlSource: XbrlSource = {
+  readHead: (file, limit) => readFileBytes(file, limit),
+  readAll: (file) => readFileBytes(file),
+  readPath,
+  pathStyle,
+};
+
+export const loadXbrlReport = xbrlLoader(hostXbrlSource, loadNtTables);

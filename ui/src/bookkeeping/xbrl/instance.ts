@@ -1,0 +1,127 @@
+// An XBRL instance: contexts, units, facts (tuples with their children), filing indicators, footnotes.
+import { checkDuplicateFacts, checkFactReferences } from './checks';
+import {
+  attr,
+  childrenNamed,
+  collapse,
+  collectNamespaces,
+  elementQName,
+  hasInternalSubset,
+  hasParseError,
+  localOf,
+  nsAttr,
+  readContext,
+  readUnit,
+} from './dom';
+import { emptyDocument, NS, type XbrlDocument, type XbrlFact } from './model';
+
+export const NOT_AN_INSTANCE = 'Geen geldige XBRL-instantie';
+
+/** The language of an element, inherited as XML inherits xml:lang. */
+export function xmlLangOf(el: Element): string | undefined {
+  for (let e: Element | null = el; e; e = e.parentElement) {
+    const lang = nsAttr(e, NS.xml, 'xml:lang');
+    if (lang !== undefined) return lang;
+  }
+  return undefined;
+}
+
+/** Footnote texts per fact id from the footnote links (loc → footnote arcs). */
+function footnotesByFactId(links: Element[]): Map<string, string[]> {
+  const result = new Map<string, string[]>();
+  for (const link of links) {
+    const locs = new Map<string, string[]>();
+    const notes = new Map<string, string[]>();
+    const add = (map: Map<string, string[]>, key: string, value: string) =>
+      map.set(key, [...(map.get(key) ?? []), value]);
+    for (const c of link.children) {
+      const label = nsAttr(c, NS.xlink, 'xlink:label');
+      if (label === undefined) continue;
+      if (localOf(c) === 'loc') {
+        const href = nsAttr(c, NS.xlink, 'xlink:href') ?? '';
+        add(locs, label, href.slice(href.indexOf('#') + 1));
+      } else if (localOf(c) === 'footnote') add(notes, label, collapse(c.textContent));
+    }
+    for (const arc of childrenNamed(link, 'footnotearc')) {
+      const ids = locs.get(nsAttr(arc, NS.xlink, 'xlink:from') ?? '') ?? [];
+      const texts = notes.get(nsAttr(arc, NS.xlink, 'xlink:to') ?? '') ?? [];
+      for (const id of ids) for (const t of texts) add(result, id, t);
+    }
+  }
+  return result;
+}
+
+/** Reads an XBRL instance; throws "Geen geldige XBRL-instantie" when the text is not one. */
+export function parseXbrlInstance(text: string): XbrlDocument {
+  if (hasInternalSubset(text)) throw new Error(NOT_AN_INSTANCE);
+  const xml = new DOMParser().parseFromString(text, 'application/xml');
+  const root = xml.documentElement;
+  if (hasParseError(xml) || !root || localOf(root) !== 'xbrl') throw new Error(NOT_AN_INSTANCE);
+  const { table } = collectNamespaces(xml);
+  const doc = emptyDocument('XBRL', table);
+  const footnoteLinks: Element[] = [];
+
+  const readFact = (el: Element, parent?: number) => {
+    const contextRef = attr(el, 'contextRef');
+    if (contextRef === undefined && el.children.length === 0) return;
+    const fact: XbrlFact = {
+      index: doc.facts.length,
+      concept: elementQName(el, table),
+      kind: contextRef === undefined ? 'tuple' : 'item',
+      nil: nsAttr(el, NS.xsi, 'xsi:nil') === 'true',
+      value: '',
+      footnotes: [],
+    };
+    const id = attr(el, 'id');
+    if (id !== undefined) fact.id = id;
+    if (parent !== undefined) fact.parent = parent;
+    doc.facts.push(fact);
+    if (fact.kind === 'tuple') {
+      for (const c of el.children) readFact(c, fact.index);
+      return;
+    }
+    fact.contextRef = contextRef;
+    const unitRef = attr(el, 'unitRef');
+    if (unitRef !== undefined) fact.unitRef = unitRef;
+    fact.value = (el.textContent ?? '').trim();
+    const n = Number(fact.value);
+    if (unitRef !== undefined && !fact.nil && fact.value !== '' && Number.isFinite(n)) fact.numeric = n;
+    for (const name of ['decimals', 'precision'] as const) {
+      const v = attr(el, name);
+      if (v !== undefined) fact[name] = v;
+    }
+    const lang = xmlLangOf(el);
+    if (lang !== undefined) fact.lang = lang;
+  };
+
+  for (const child of root.children) {
+    const local = localOf(child);
+    if (local === 'schemaref' || local === 'linkbaseref') {
+      (local === 'schemaref' ? doc.schemaRefs : doc.linkbaseRefs).push(nsAttr(child, NS.xlink, 'xlink:href') ?? '');
+    } else if (local === 'roleref' || local === 'arcroleref') {
+      continue;
+    } else if (local === 'context' && child.namespaceURI === NS.xbrli) {
+      const context = readContext(child, table);
+      doc.contexts[context.id] = context;
+    } else if (local === 'unit' && child.namespaceURI === NS.xbrli) {
+      const unit = readUnit(child, table);
+      doc.units[unit.id] = unit;
+    } else if (local === 'footnotelink') {
+      footnoteLinks.push(child);
+    } else if (local === 'findicators') {
+      for (const fi of childrenNamed(child, 'filingindicator')) {
+        const contextRef = attr(fi, 'contextRef');
+        doc.filingIndicators.push({
+          code: collapse(fi.textContent),
+          filed: nsAttr(fi, NS.find, 'find:filed') !== 'false',
+          ...(contextRef !== undefined ? { contextRef } : {}),
+        });
+      }
+    } else readFact(child);
+  }
+
+  const notes = footnotesByFactId(footnoteLinks);
+  for (const f of doc.facts) if (f.id && notes.has(f.id)) f.footnotes.push(...notes.get(f.id)!);
+  doc.issues.push(...checkFactReferences(doc), ...checkDuplicateFacts(doc));
+  return doc;
+}

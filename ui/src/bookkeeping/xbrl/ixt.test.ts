@@ -1,0 +1,106 @@
+import { describe, expect, test } from 'vitest';
+import { detectXbrl } from './detect';
+import { applyIxScale, applyIxtFormat, normalizeIxtNumber } from './ixt';
+
+describe('applyIxScale', () => {
+  test.each([
+    ['12.3', 3, '12300'],
+    ['5', -2, '0.05'],
+    ['0', 6, '0'],
+    ['-0', 2, '0'],
+    ['0.050', 0, '0.050'],
+    ['-1234.5', 2, '-123450'],
+    ['1234.5', -6, '0.0012345'],
+    ['0.1', 3, '100'],
+    ['100', -2, '1'],
+    ['007.50', 1, '75'],
+  ])('%s × 10^%i is %s', (value, scale, expected) => {
+    expect(applyIxScale(value, scale)).toBe(expected);
+  });
+});
+
+describe('normalizeIxtNumber', () => {
+  test.each([
+    ['1.234.567', '.', '1234.567'],
+    ['1.234.567', ',', '1234567'],
+    ['1.234,5', ',', '1234.5'],
+    ['1,234.5', ',', null],
+    ['1,234.5', '.', '1234.5'],
+    ["1'234 567\u00a0890,25", ',', '1234567890.25'],
+    ['0001,50', ',', '1.50'],
+    [',5', ',', '0.5'],
+    ['12,', ',', '12'],
+    ['1.2a', '.', null],
+    ['.,', '.', null],
+    ['', '.', null],
+  ] as const)('%j with "%s" as decimal separator gives %j', (text, sep, expected) => {
+    expect(normalizeIxtNumber(text, sep)).toBe(expected);
+  });
+});
+
+describe('applyIxtFormat', () => {
+  test.each([
+    ['ixt:num-dot-decimal', '1.234.567', '1234.567'],
+    ['ixt:num-comma-decimal', '1.234.567', '1234567'],
+    ['ixt:numcommadecimal', '1.234,5', '1234.5'],
+    ['ixt:num-comma-decimal', '1,234.5', undefined],
+    ['ixt:NUMDOTDECIMAL', ' 12 345.6 ', '12345.6'],
+    ['ixt:zerodash', '–', '0'],
+    ['ixt4:fixed-zero', '-', '0'],
+    ['ixt:num-unit-decimal', '5 euro 7', '5.07'],
+    ['ixt:numunitdecimal', '1.234 euro 50 cent', '1234.50'],
+    ['ixt:num-unit-decimal', '12 euro', '12'],
+    ['ixt:num-unit-decimal', 'geen', undefined],
+    ['ixt:fixed-empty', 'iets', ''],
+    ['ixt:booleantrue', 'ja', 'true'],
+    ['ixt:fixed-false', 'nee', 'false'],
+    ['ixt:date-day-monthname-year-nl', '31 december 2024', '2024-12-31'],
+    ['ixt:dateslashus', '12/31/24', '2024-12-31'],
+    ['ixt:date-day-month', '31.12', '--12-31'],
+    ['ixt:dateslasheu', '13/13/24', undefined],
+    ['ixt:dateslasheu', '32/12/24', undefined],
+    ['ixt:date-year-month-day', '2024-02-29', '2024-02-29'],
+    ['ixt:date-month-year', 'dec. 2024', '2024-12'],
+    ['ixt:date-year-month', '2024 mrt', '2024-03'],
+    ['ixt:datelongeu', '1 März 2024', '2024-03-01'],
+    ['ixt:date-day-monthname-year-de', '1. mrz. 2024', '2024-03-01'],
+    ['ixt:date-day-monthname-year-fr', '1 juil. 2024', '2024-07-01'],
+    ['ixt:date-day-monthname-year-fr', '1 juin 2024', '2024-06-01'],
+    ['ixt:date-day-monthname-year-fr', '1 août 2024', '2024-08-01'],
+    ['ixt:date-day-monthname-year-fr', '3 févr. 2024', '2024-02-03'],
+    // "jui" alone could be juin or juillet: no value rather than a guess.
+    ['ixt:date-day-monthname-year-fr', '1 jui 2024', undefined],
+    ['ixt:date-day-monthname-year-it', '5 gen 2024', '2024-01-05'],
+    ['ixt:date-monthname-day-year-en', 'Sept. 5, 2024', '2024-09-05'],
+    ['ixt:date-day-month-year', '5-5-5', '2005-05-05'],
+    ['ixt:date-day-month-year', '5 5 2024x', '2024-05-05'],
+    ['ixt:date-day-month-year', '5 5 x', undefined],
+    ['ixt:date-day-month-year', '31 12', undefined],
+  ])('%s on %j gives %j', (format, text, expected) => {
+    const r = applyIxtFormat(format, text);
+    expect(r.value).toBe(expected);
+    expect(r.unknown).toBe(false);
+  });
+
+  test('numeric formats say so; unknown formats say that', () => {
+    expect(applyIxtFormat('ixt:num-dot-decimal', '1').numeric).toBe(true);
+    expect(applyIxtFormat('ixt:date-day-month-year', '1-1-2024').numeric).toBe(false);
+    expect(applyIxtFormat('ixt:foo', '12')).toEqual({ numeric: false, unknown: true });
+    expect(applyIxtFormat('ixt:date-fortnight', '12').unknown).toBe(true);
+  });
+});
+
+describe('detectXbrl', () => {
+  test.each([
+    ['<xbrli:xbrl xmlns:xbrli="http://www.xbrl.org/2003/instance">', 'XBRL'],
+    ['<?xml version="1.0"?>\n<xbrl\n xmlns="http://www.xbrl.org/2003/instance">', 'XBRL'],
+    ['<xbrlx xmlns="http://www.xbrl.org/2003/instance">', null],
+    ['<xbrl>', null],
+    ['<html xmlns:ix="http://www.xbrl.org/2013/inlineXBRL">', 'iXBRL'],
+    ["<html xmlns = 'http://www.xbrl.org/2008/inlineXBRL'>", 'iXBRL'],
+    ['<html><p>http://www.xbrl.org/2013/inlineXBRL</p>', null],
+    ['<auditfile/>', null],
+  ])('%j is %j', (text, expected) => {
+    expect(detectXbrl(text)).toBe(expected);
+  });
+});

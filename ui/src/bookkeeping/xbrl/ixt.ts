@@ -1,0 +1,207 @@
+// Inline XBRL transformations: displayed text to a fact value, and the scale shift. Decimal strings
+// throughout; a float would turn 0.1 × 10^3 into 100.00000000000001.
+
+const collapse = (text: string) => text.replace(/\s+/g, ' ').trim();
+
+/** Moves the decimal point of a decimal text by `scale` places, exactly. A scale of 0 changes nothing. */
+export function applyIxScale(value: string, scale: number): string {
+  if (!scale) return value;
+  const negative = value.startsWith('-');
+  const [whole, fraction = ''] = (negative ? value.slice(1) : value).split('.');
+  let digits = whole + fraction;
+  let point = whole.length + scale;
+  if (point < 0) {
+    digits = '0'.repeat(-point) + digits;
+    point = 0;
+  }
+  if (point > digits.length) digits += '0'.repeat(point - digits.length);
+  const int = digits.slice(0, point).replace(/^0+(?=\d)/, '') || '0';
+  const frac = digits.slice(point).replace(/0+$/, '');
+  const result = frac ? `${int}.${frac}` : int;
+  return negative && result !== '0' ? `-${result}` : result;
+}
+
+/**
+ * A displayed number with `decimal` as its decimal separator, as a plain decimal text. Only the last
+ * occurrence of the separator counts, and the fraction may hold no other separator.
+ */
+export function normalizeIxtNumber(text: string, decimal: '.' | ','): string | null {
+  const s = text.replace(/[\s\u00a0\u202f'\u2019]/g, '');
+  if (!/^[\d.,]+$/.test(s) || !/\d/.test(s)) return null;
+  const at = s.lastIndexOf(decimal);
+  if (at < 0) return s.replace(/[.,]/g, '').replace(/^0+(?=\d)/, '');
+  const int =
+    s
+      .slice(0, at)
+      .replace(/[.,]/g, '')
+      .replace(/^0+(?=\d)/, '') || '0';
+  const frac = s.slice(at + 1);
+  if (/[.,]/.test(frac)) return null;
+  return frac ? `${int}.${frac}` : int;
+}
+
+function numUnitDecimal(text: string): string | null {
+  const groups = (text.match(/\d[\d.,\s'\u2019]*/g) ?? []).map((g) => g.replace(/\D/g, ''));
+  if (groups.length === 0) return null;
+  const first = groups[0].replace(/^0+(?=\d)/, '');
+  return groups.length === 1 ? first : `${first}.${groups[1].padStart(2, '0')}`;
+}
+
+// Month names in English, Dutch, German, French, Spanish and Italian, full and with the abbreviations that
+// their first three letters would miss.
+const MONTH_NAMES: string[][] = [
+  ['january', 'januari', 'januar', 'jänner', 'janvier', 'enero', 'gennaio', 'janv'],
+  ['february', 'februari', 'februar', 'février', 'fevrier', 'febrero', 'febbraio', 'févr', 'fevr'],
+  ['march', 'maart', 'märz', 'maerz', 'mars', 'marzo', 'mrt', 'mrz', 'mär'],
+  ['april', 'avril', 'abril', 'aprile', 'avr'],
+  ['may', 'mei', 'mai', 'mayo', 'maggio'],
+  ['june', 'juni', 'juin', 'junio', 'giugno'],
+  ['july', 'juli', 'juillet', 'julio', 'luglio', 'juil'],
+  ['august', 'augustus', 'août', 'aout', 'agosto'],
+  ['september', 'septembre', 'septiembre', 'setiembre', 'settembre', 'sept'],
+  ['october', 'oktober', 'octobre', 'octubre', 'ottobre'],
+  ['november', 'novembre', 'noviembre'],
+  ['december', 'dezember', 'décembre', 'decembre', 'diciembre', 'dicembre', 'déc'],
+];
+
+const MONTH_BY_NAME = new Map<string, number>();
+/** By the first three letters, only where all names agree: "jui" (juin, juillet) is left out. */
+const MONTH_BY_PREFIX = new Map<string, number>();
+{
+  const seen = new Map<string, number | null>();
+  MONTH_NAMES.forEach((names, i) => {
+    for (const name of names) {
+      MONTH_BY_NAME.set(name, i + 1);
+      const prefix = name.slice(0, 3);
+      seen.set(prefix, seen.has(prefix) && seen.get(prefix) !== i + 1 ? null : i + 1);
+    }
+  });
+  for (const [prefix, month] of seen) if (month !== null) MONTH_BY_PREFIX.set(prefix, month);
+}
+
+function monthOf(token: string): number | null {
+  if (/^\d{1,2}$/.test(token)) return Number(token);
+  if (/^\d/.test(token)) return null;
+  const name = token.toLowerCase();
+  return MONTH_BY_NAME.get(name) ?? MONTH_BY_PREFIX.get(name.slice(0, 3)) ?? null;
+}
+
+const DATE_ORDERS = new Set([
+  'daymonthyear',
+  'monthdayyear',
+  'yearmonthday',
+  'daymonth',
+  'monthday',
+  'monthyear',
+  'yearmonth',
+]);
+
+const OLD_DATE_NAMES: Record<string, string> = {
+  slasheu: 'daymonthyear',
+  doteu: 'daymonthyear',
+  longeu: 'daymonthyear',
+  longuk: 'daymonthyear',
+  shorteu: 'daymonthyear',
+  shortuk: 'daymonthyear',
+  slashus: 'monthdayyear',
+  dotus: 'monthdayyear',
+  longus: 'monthdayyear',
+  shortus: 'monthdayyear',
+  slashdaymontheu: 'daymonth',
+  longdaymonthuk: 'daymonth',
+  shortdaymonthuk: 'daymonth',
+  slashmonthdayus: 'monthday',
+  longmonthdayus: 'monthday',
+  shortmonthdayus: 'monthday',
+};
+
+function dateOrder(formatName: string): string | null {
+  const rest = formatName.replace(/^date-?/, '');
+  if (OLD_DATE_NAMES[rest.replace(/-/g, '')]) return OLD_DATE_NAMES[rest.replace(/-/g, '')];
+  const name = rest.replace(/-/g, '').replace(/name/g, '');
+  for (const candidate of [name, name.slice(0, -2), name.slice(0, -3)])
+    if (DATE_ORDERS.has(candidate)) return candidate;
+  return null;
+}
+
+const two = (n: number) => String(n).padStart(2, '0');
+
+function yearOf(token: string): string | null {
+  if (!/^\d+$/.test(token)) return null;
+  return token.length <= 2 ? String(2000 + Number(token)) : token.padStart(4, '0');
+}
+
+/** A date text read in the order the format names: an ISO date, "--MM-DD" or "YYYY-MM"; null when it does not fit. */
+export function ixtDate(formatName: string, text: string): string | null {
+  const order = dateOrder(formatName);
+  if (!order) return null;
+  const tokens = (text.match(/\d+|\p{L}+\.?/gu) ?? []).map((t) => t.replace(/\.$/, ''));
+  const parts = order.match(/day|month|year/g)!;
+  if (tokens.length < parts.length) return null;
+  const at = (part: string) => tokens[parts.indexOf(part)];
+  const month = monthOf(at('month'));
+  if (month === null || month < 1 || month > 12) return null;
+  let day = 0;
+  if (parts.includes('day')) {
+    if (!/^\d{1,2}$/.test(at('day'))) return null;
+    day = Number(at('day'));
+    if (day < 1 || day > 31) return null;
+  }
+  const year = parts.includes('year') ? yearOf(at('year')) : '';
+  if (year === null) return null;
+  if (!parts.includes('year')) return `--${two(month)}-${two(day)}`;
+  if (!parts.includes('day')) return `${year}-${two(month)}`;
+  return `${year}-${two(month)}-${two(day)}`;
+}
+
+const DOT_DECIMAL = new Set([
+  'numdotdecimal',
+  'num-dot-decimal',
+  'numdotdecimalin',
+  'num-dot-decimal-apos',
+  'numcommadot',
+  'numspacedot',
+]);
+const COMMA_DECIMAL = new Set([
+  'numcommadecimal',
+  'num-comma-decimal',
+  'numcommadecimalin',
+  'num-comma-decimal-apos',
+  'numdotcomma',
+  'numspacecomma',
+]);
+const UNIT_DECIMAL = new Set(['numunitdecimal', 'num-unit-decimal', 'num-unit-decimal-apos', 'numunitdecimalin']);
+const FIXED: Record<string, { value: string; numeric: boolean }> = {
+  zerodash: { value: '0', numeric: true },
+  numzerodash: { value: '0', numeric: true },
+  'fixed-zero': { value: '0', numeric: true },
+  nocontent: { value: '', numeric: false },
+  'fixed-empty': { value: '', numeric: false },
+  booleantrue: { value: 'true', numeric: false },
+  'fixed-true': { value: 'true', numeric: false },
+  booleanfalse: { value: 'false', numeric: false },
+  'fixed-false': { value: 'false', numeric: false },
+};
+
+export interface IxtResult {
+  /** Absent when the text does not fit the format (or the format is unknown). */
+  value?: string;
+  numeric: boolean;
+  /** No rule for this format. */
+  unknown: boolean;
+}
+
+/** The value a transformation format gives for a displayed text. */
+export function applyIxtFormat(format: string, text: string): IxtResult {
+  const colon = format.indexOf(':');
+  const name = (colon < 0 ? format : format.slice(colon + 1)).toLowerCase();
+  const s = collapse(text);
+  const some = (value: string | null, numeric: boolean): IxtResult =>
+    value === null ? { numeric, unknown: false } : { value, numeric, unknown: false };
+  if (DOT_DECIMAL.has(name)) return some(normalizeIxtNumber(s, '.'), true);
+  if (COMMA_DECIMAL.has(name)) return some(normalizeIxtNumber(s, ','), true);
+  if (UNIT_DECIMAL.has(name)) return some(numUnitDecimal(s), true);
+  if (FIXED[name]) return { ...FIXED[name], unknown: false };
+  if (name.startsWith('date')) return { ...some(ixtDate(name, s), false), unknown: dateOrder(name) === null };
+  return { numeric: false, unknown: true };
+}

@@ -1,0 +1,301 @@
+// The readers in Chromium's own XML and HTML parsers: instances, inline reports, their issues and safety.
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { startInChromium, type InChromium } from './inChromium';
+import type { XbrlDocument } from './model';
+
+let chrome: InChromium;
+beforeAll(async () => {
+  chrome = await startInChromium();
+}, 60_000);
+afterAll(() => chrome?.close());
+
+const instance = (text: string) =>
+  chrome.call<XbrlDocument>('/src/bookkeeping/xbrl/instance.ts', 'parseXbrlInstance', text);
+const inline = (text: string) => chrome.call<XbrlDocument>('/src/bookkeeping/xbrl/inline.ts', 'parseInlineXbrl', text);
+const messages = (doc: XbrlDocument) => doc.issues.map((i) => `${i.level}: ${i.message}`);
+
+const RJ = 'http://www.nltaxonomie.nl/nt17/rj/20221214/dictionary/rj-data';
+const DIM = 'http://www.nltaxonomie.nl/nt17/rj/20221214/dictionary/rj-axes';
+
+const CONTEXTS = `
+  <xbrli:context id="c24"><xbrli:entity><xbrli:identifier scheme="http://www.kvk.nl/kvk-id">12345678</xbrli:identifier></xbrli:entity>
+    <xbrli:period><xbrli:startDate>2024-01-01</xbrli:startDate><xbrli:endDate>2024-12-31T00:00:00</xbrli:endDate></xbrli:period></xbrli:context>
+  <xbrli:context id="i24"><xbrli:entity><xbrli:identifier scheme="http://www.kvk.nl/kvk-id">12345678</xbrli:identifier>
+      <xbrli:segment><xbrldi:explicitMember dimension="dim:BasisOfPreparationAxis">dim:SeparateMember</xbrldi:explicitMember>
+        <xbrldi:typedMember dimension="dim:LineAxis"><dim:line>7</dim:line></xbrldi:typedMember><other:note>vrij</other:note></xbrli:segment></xbrli:entity>
+    <xbrli:period><xbrli:instant>2024-12-31</xbrli:instant></xbrli:period></xbrli:context>
+  <xbrli:context id="f"><xbrli:entity><xbrli:identifier scheme="s">x</xbrli:identifier></xbrli:entity><xbrli:period><xbrli:forever/></xbrli:period></xbrli:context>
+  <xbrli:unit id="EUR"><xbrli:measure>iso4217:EUR</xbrli:measure></xbrli:unit>
+  <xbrli:unit id="EPS"><xbrli:divide><xbrli:unitNumerator><xbrli:measure>iso4217:EUR</xbrli:measure></xbrli:unitNumerator>
+    <xbrli:unitDenominator><xbrli:measure>xbrli:shares</xbrli:measure></xbrli:unitDenominator></xbrli:divide></xbrli:unit>`;
+
+const NAMESPACES = `xmlns:xbrli="http://www.xbrl.org/2003/instance" xmlns:link="http://www.xbrl.org/2003/linkbase"
+  xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:iso4217="http://www.xbrl.org/2003/iso4217"
+  xmlns:xbrldi="http://xbrl.org/2006/xbrldi" xmlns:rj="${RJ}" xmlns:dim="${DIM}" xmlns:other="urn:other"
+  xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:find="http://www.eurofiling.info/xbrl/ext/filing-indicators"`;
+
+const xbrl = (body: string) => `<?xml version="1.0" encoding="UTF-8"?>
+<xbrli:xbrl ${NAMESPACES} xml:lang="nl">
+  <link:schemaRef xlink:type="simple" xlink:href="kvk-rpt-jaarverantwoording-2024-nlgaap-micro.xsd"/>
+  <link:linkbaseRef xlink:type="simple" xlink:href="eigen-lab.xml"/>
+  <link:roleRef roleURI="urn:r" xlink:href="x.xsd#r"/>
+  ${CONTEXTS}
+  <find:fIndicators><find:filingIndicator contextRef="c24">BalansMicro</find:filingIndicator>
+    <find:filingIndicator find:filed="false" contextRef="c24">Toelichting</find:filingIndicator></find:fIndicators>
+  ${body}
+</xbrli:xbrl>`;
+
+describe('an XBRL instance', () => {
+  test('contexts, units, facts, tuples, footnotes and filing indicators are read', async () => {
+    const doc = await instance(
+      xbrl(`
+      <rj:Equity id="eq" contextRef="i24" unitRef="EUR" decimals="0">  125000 </rj:Equity>
+      <rj:Revenue contextRef="c24" unitRef="EUR" decimals="INF" xml:lang="en">-1234.50</rj:Revenue>
+      <rj:Description contextRef="c24">Handel in fietsen</rj:Description>
+      <rj:Empty contextRef="c24" unitRef="EUR" xsi:nil="true"/>
+      <rj:EarningsPerShare contextRef="f" unitRef="EPS" precision="4">1.25</rj:EarningsPerShare>
+      <rj:DirectorsTuple><rj:DirectorName contextRef="c24">A. de Vries</rj:DirectorName></rj:DirectorsTuple>
+      <rj:NotAFact/>
+      <link:footnoteLink xlink:type="extended" xlink:role="http://www.xbrl.org/2003/role/link">
+        <link:loc xlink:type="locator" xlink:label="l" xlink:href="#eq"/>
+        <link:footnote xlink:type="resource" xlink:label="n" xml:lang="nl">Na   winstbestemming</link:footnote>
+        <link:footnoteArc xlink:type="arc" xlink:from="l" xlink:to="n" xlink:arcrole="http://www.xbrl.org/2003/arcrole/fact-footnote"/>
+      </link:footnoteLink>`),
+    );
+    expect(doc).toMatchObject({
+      kind: 'XBRL',
+      schemaRefs: ['kvk-rpt-jaarverantwoording-2024-nlgaap-micro.xsd'],
+      linkbaseRefs: ['eigen-lab.xml'],
+      issues: [],
+    });
+    expect(doc.namespaces.rj).toBe(RJ);
+    expect(doc.contexts.c24).toEqual({
+      id: 'c24',
+      entity: { scheme: 'http://www.kvk.nl/kvk-id', identifier: '12345678' },
+      period: { kind: 'duration', start: '2024-01-01', end: '2024-12-31' },
+      dimensions: [],
+      other: '',
+    });
+    expect(doc.contexts.i24.period).toEqual({ kind: 'instant', end: '2024-12-31' });
+    expect(doc.contexts.i24.dimensions).toEqual([
+      {
+        dimension: { prefix: 'dim', local: 'BasisOfPreparationAxis', namespace: DIM },
+        member: { prefix: 'dim', local: 'SeparateMember', namespace: DIM },
+      },
+      { dimension: { prefix: 'dim', local: 'LineAxis', namespace: DIM }, typed: '7' },
+    ]);
+    expect(doc.contexts.i24.other).toBe('note: vrij');
+    expect(doc.contexts.f.period).toEqual({ kind: 'forever' });
+    expect(doc.units.EPS.numerator.map((q) => q.local)).toEqual(['EUR']);
+    expect(doc.units.EPS.denominator[0]).toEqual({
+      prefix: 'xbrli',
+      local: 'shares',
+      namespace: 'http://www.xbrl.org/2003/instance',
+    });
+    expect(doc.filingIndicators).toEqual([
+      { code: 'BalansMicro', filed: true, contextRef: 'c24' },
+      { code: 'Toelichting', filed: false, contextRef: 'c24' },
+    ]);
+    const byName = Object.fromEntries(doc.facts.map((f) => [f.concept.local, f]));
+    expect(doc.facts.map((f) => f.concept.local)).toEqual([
+      'Equity',
+      'Revenue',
+      'Description',
+      'Empty',
+      'EarningsPerShare',
+      'DirectorsTuple',
+      'DirectorName',
+    ]);
+    expect(byName.Equity).toMatchObject({
+      value: '125000',
+      numeric: 125000,
+      decimals: '0',
+      lang: 'nl',
+      footnotes: ['Na winstbestemming'],
+    });
+    expect(byName.Equity.concept).toEqual({ prefix: 'rj', local: 'Equity', namespace: RJ });
+    expect(byName.Revenue).toMatchObject({ numeric: -1234.5, decimals: 'INF', lang: 'en' });
+    expect(byName.Description.numeric).toBeUndefined();
+    expect(byName.Empty).toMatchObject({ nil: true, value: '' });
+    expect(byName.Empty.numeric).toBeUndefined();
+    expect(byName.EarningsPerShare).toMatchObject({ precision: '4', numeric: 1.25 });
+    expect(byName.DirectorsTuple).toMatchObject({ kind: 'tuple', value: '' });
+    expect(byName.DirectorName).toMatchObject({ kind: 'item', parent: 5, value: 'A. de Vries' });
+  });
+
+  test.each([
+    ['a missing context', `<rj:A contextRef="c9" unitRef="EUR">1</rj:A>`, ['error: Context ontbreekt: c9']],
+    ['an empty context reference', `<rj:A contextRef="" unitRef="EUR">1</rj:A>`, ['error: Context ontbreekt: (leeg)']],
+    [
+      'missing units, listed once each',
+      `<rj:A contextRef="c24" unitRef="USD">1</rj:A><rj:B contextRef="c24" unitRef="USD">1</rj:B><rj:C contextRef="c24" unitRef="GBP">1</rj:C>`,
+      ['error: Eenheid ontbreekt: USD, GBP'],
+    ],
+    [
+      'at most five references in the message',
+      ['c1', 'c2', 'c3', 'c4', 'c5', 'c6'].map((c) => `<rj:A contextRef="${c}">x</rj:A>`).join(''),
+      ['error: Context ontbreekt: c1, c2, c3, c4, c5'],
+    ],
+    [
+      'a duplicate with another value',
+      `<rj:A contextRef="c24" unitRef="EUR">100</rj:A><rj:A contextRef="c24" unitRef="EUR">200</rj:A>`,
+      ['warning: 1 feit komt meer dan eens voor met een andere waarde'],
+    ],
+    [
+      'duplicates compared as numbers',
+      `<rj:A contextRef="c24" unitRef="EUR">100</rj:A><rj:A contextRef="c24" unitRef="EUR">100.00</rj:A>`,
+      [],
+    ],
+    [
+      'each differing later duplicate counts once; other languages and tuples are no duplicates',
+      `<rj:A contextRef="c24" unitRef="EUR">1</rj:A><rj:A contextRef="c24" unitRef="EUR">2</rj:A>
+       <rj:A contextRef="c24" unitRef="EUR" xsi:nil="true"/><rj:A contextRef="c24" unitRef="EUR">1</rj:A>
+       <rj:T contextRef="c24">ja</rj:T><rj:T contextRef="c24" xml:lang="en">yes</rj:T>
+       <rj:Tup><rj:T contextRef="c24">nee</rj:T></rj:Tup>`,
+      ['warning: 2 feiten komen meer dan eens voor met een andere waarde'],
+    ],
+  ])('%s', async (_, body, expected) => {
+    expect(messages(await instance(xbrl(body)))).toEqual(expected);
+  });
+
+  test.each([
+    ['not well-formed', '<xbrli:xbrl xmlns:xbrli="http://www.xbrl.org/2003/instance"><a></xbrli:xbrl>'],
+    ['another root', '<auditfile xmlns="http://www.xbrl.org/2003/instance"/>'],
+    ['a DTD that declares entities', '<!DOCTYPE x [<!ENTITY a "aaaa">]><xbrl>&a;</xbrl>'],
+    ['no XML at all', 'Jaarrekening 2024'],
+  ])('%s fails with a clear text', async (_, text) => {
+    await expect(instance(text)).rejects.toThrow('Geen geldige XBRL-instantie');
+  });
+});
+
+const IX11 = 'http://www.xbrl.org/2013/inlineXBRL';
+const page = (body: string, extra = '') => `<?xml version="1.0" encoding="UTF-8"?>
+<html xmlns="http://www.w3.org/1999/xhtml" xmlns:ix="${IX11}" xmlns:ixt="http://www.xbrl.org/inlineXBRL/transformation/2020-02-12"
+  ${NAMESPACES} xml:lang="nl"${extra}>
+<head><title>Jaarrekening</title></head>
+<body>
+  <div style="display:none"><ix:header>
+    <ix:hidden><ix:nonNumeric name="rj:Hidden" contextRef="c24">verborgen</ix:nonNumeric></ix:hidden>
+    <ix:references><link:schemaRef xlink:type="simple" xlink:href="../tax/entry.xsd"/></ix:references>
+    <ix:resources>${CONTEXTS}</ix:resources>
+  </ix:header></div>
+  ${body}
+</body></html>`;
+
+describe('an Inline XBRL report', () => {
+  test('facts with formats, scale, sign, continuation, exclusion, tuples and row labels', async () => {
+    const doc = await inline(
+      page(`
+      <table><tr><td>Omzet</td><td>2024</td>
+        <td><ix:nonFraction name="rj:Revenue" contextRef="c24" unitRef="EUR" format="ixt:num-comma-decimal" scale="3" decimals="-3">12,3</ix:nonFraction></td></tr>
+      <tr><td>Resultaat</td><td><ix:nonFraction name="rj:Result" contextRef="c24" unitRef="EUR" format="ixt:num-dot-decimal" sign="-">1.234.567</ix:nonFraction></td></tr>
+      <tr><td>Nul</td><td><ix:nonFraction name="rj:Zero" contextRef="c24" unitRef="EUR" format="ixt:fixed-zero" sign="-">-</ix:nonFraction></td></tr>
+      <tr><td>Geneste</td><td><ix:nonFraction name="rj:Outer" contextRef="i24" unitRef="EUR"><ix:nonFraction name="rj:Inner" contextRef="i24" unitRef="EUR">5</ix:nonFraction></ix:nonFraction></td></tr></table>
+      <ix:nonNumeric name="rj:Policies" contextRef="c24" continuedAt="k1"><p>Grondslagen</p><ix:exclude>(niet)</ix:exclude><p>voor</p></ix:nonNumeric>
+      <ix:continuation id="k1" continuedAt="k2">de waardering</ix:continuation>
+      <ix:continuation id="k2">van activa.</ix:continuation>
+      <ix:nonNumeric name="rj:Date" contextRef="c24" format="ixt:date-day-monthname-year-nl">31 december 2024</ix:nonNumeric>
+      <ix:nonFraction name="rj:Odd" contextRef="c24" unitRef="EUR" format="ixt:foo">12</ix:nonFraction>
+      <ix:nonFraction name="rj:Odd2" contextRef="c24" unitRef="EUR" format="ixt:foo">13</ix:nonFraction>
+      <ix:tuple name="rj:Directors" tupleID="t1"><ix:nonNumeric name="rj:DirectorName" contextRef="c24">A. de Vries</ix:nonNumeric></ix:tuple>
+      <ix:nonNumeric name="rj:DirectorName" contextRef="c24" tupleRef="t1" order="2">B. Jansen</ix:nonNumeric>
+      <ix:fraction name="rj:Share" contextRef="c24" unitRef="EUR"><ix:numerator>1</ix:numerator>/<ix:denominator>4</ix:denominator></ix:fraction>
+      <ix:nonFraction name="rj:Nil" contextRef="c24" unitRef="EUR" xsi:nil="true"/>`),
+    );
+    expect(doc).toMatchObject({
+      kind: 'iXBRL',
+      inlineVersion: '1.1',
+      htmlType: 'application/xhtml+xml',
+      schemaRefs: ['../tax/entry.xsd'],
+    });
+    expect(Object.keys(doc.contexts)).toEqual(['c24', 'i24', 'f']);
+    const by = (local: string) => doc.facts.filter((f) => f.concept.local === local);
+    expect(by('Hidden')[0]).toMatchObject({ hidden: true, value: 'verborgen', lang: 'nl' });
+    expect(by('Revenue')[0]).toMatchObject({
+      value: '12300',
+      numeric: 12300,
+      scale: 3,
+      displayed: '12,3',
+      rowLabel: 'Omzet',
+    });
+    expect(by('Revenue')[0].concept.namespace).toBe(RJ);
+    expect(by('Result')[0]).toMatchObject({ value: '-1234.567', numeric: -1234.567, rowLabel: 'Resultaat' });
+    expect(by('Zero')[0]).toMatchObject({ value: '0', numeric: 0 });
+    expect(by('Outer')).toHaveLength(1);
+    expect(by('Inner')).toHaveLength(0);
+    expect(by('Policies')[0].value).toBe('Grondslagen voor de waardering van activa.');
+    expect(by('Date')[0].value).toBe('2024-12-31');
+    expect(by('Odd')[0]).toMatchObject({ formatUnknown: true, value: '12' });
+    expect(by('Odd')[0].numeric).toBeUndefined();
+    const [d1, d2] = by('DirectorName');
+    const tuple = by('Directors')[0];
+    expect(tuple.kind).toBe('tuple');
+    expect([d1.parent, d2.parent]).toEqual([tuple.index, tuple.index]);
+    expect(d2.order).toBe('2');
+    expect(by('Share')[0]).toMatchObject({ value: '1/4', numeric: 0.25 });
+    expect(by('Nil')[0]).toMatchObject({ nil: true, value: '' });
+    expect(messages(doc)).toEqual([
+      'warning: Onbekende transformatie ixt:foo; de tekst uit het document is overgenomen',
+    ]);
+    // Each fact element, and the continuations of a fact, carry its index.
+    const marked = [...doc.html!.matchAll(/data-od-fact="(\d+)"/g)].map((m) => Number(m[1]));
+    expect(marked.filter((i) => i === by('Policies')[0].index)).toHaveLength(3);
+    expect(new Set(marked).size).toBe(doc.facts.length);
+  });
+
+  test('continuation: a cycle ends, a missing link is an error', async () => {
+    const doc = await inline(
+      page(`<ix:nonNumeric name="rj:A" contextRef="c24" continuedAt="a">begin</ix:nonNumeric>
+        <ix:continuation id="a" continuedAt="b">een</ix:continuation><ix:continuation id="b" continuedAt="a">twee</ix:continuation>
+        <ix:nonNumeric name="rj:B" contextRef="c24" continuedAt="weg">los</ix:nonNumeric>`),
+    );
+    expect(doc.facts.map((f) => f.value)).toEqual(['verborgen', 'begin een twee', 'los']);
+    expect(messages(doc)).toEqual(['error: Vervolg (continuedAt) "weg" ontbreekt']);
+  });
+
+  test('footnotes by relationship (1.1) and by footnoteRefs (1.0)', async () => {
+    const v11 = await inline(
+      page(`<ix:nonFraction id="f1" name="rj:A" contextRef="c24" unitRef="EUR">1</ix:nonFraction>
+        <ix:footnote id="n1">Zie <b>toelichting</b> 3</ix:footnote>
+        <ix:relationship fromRefs="f1" toRefs="n1"/>`),
+    );
+    expect(v11.facts.find((f) => f.id === 'f1')!.footnotes).toEqual(['Zie toelichting 3']);
+    const v10 = await inline(
+      page(
+        `<ix10:nonFraction name="rj:A" contextRef="c24" unitRef="EUR" footnoteRefs="n2">1</ix10:nonFraction>
+         <ix10:footnote footnoteID="n2">Oude vorm</ix10:footnote>`,
+        ' xmlns:ix10="http://www.xbrl.org/2008/inlineXBRL"',
+      ),
+    );
+    expect(v10.inlineVersion).toBe('1.0');
+    expect(v10.facts.find((f) => f.concept.local === 'A')!.footnotes).toEqual(['Oude vorm']);
+  });
+
+  test('a page that is not well-formed XHTML is read as HTML by its declared prefix', async () => {
+    const html = `<!DOCTYPE html><html xmlns:IX="${IX11}" xmlns:rj="${RJ}" xmlns:xbrli="http://www.xbrl.org/2003/instance">
+      <body><ix:header><ix:resources>${CONTEXTS}</ix:resources></ix:header>
+      <p>Open alinea<br>
+      <table><tr><td>Eigen vermogen</td><td><IX:nonFraction name="rj:Equity" contextRef="i24" unitRef="EUR" format="ixt:num-dot-decimal" scale="-2">5</IX:nonFraction></td></tr></table>
+      <x:nonFraction name="rj:NotIx" contextRef="i24">1</x:nonFraction>`;
+    const doc = await inline(html);
+    expect(doc.htmlType).toBe('text/html');
+    expect(doc.facts).toHaveLength(1);
+    expect(doc.facts[0]).toMatchObject({ value: '0.05', numeric: 0.05, rowLabel: 'Eigen vermogen', contextRef: 'i24' });
+    expect(doc.facts[0].concept.namespace).toBe(RJ);
+    expect(doc.contexts.i24.dimensions).toHaveLength(2);
+    expect(doc.html!.startsWith('<!DOCTYPE html><html')).toBe(true);
+  });
+
+  test.each([
+    ['XHTML', page('<script>window.ran = 1</script><img src="http://example.invalid/x.png" onload="window.ran = 2"/>')],
+    ['HTML', '<html xmlns:ix="http://www.xbrl.org/2013/inlineXBRL"><body><script>window.ran = 1</script><p>open'],
+    ['XHTML without a head', `<html xmlns="http://www.w3.org/1999/xhtml" xmlns:ix="${IX11}"><body/></html>`],
+  ])('%s: the policy is the first element of head', async (_, text) => {
+    const doc = await inline(text);
+    const firstInHead = /<head[^>]*>\s*<meta ([^>]*)\/?>/.exec(doc.html!);
+    expect(firstInHead?.[1]).toContain('http-equiv="Content-Security-Policy"');
+    expect(firstInHead?.[1]).toContain(
+      `content="default-src 'none'; style-src 'unsafe-inline'; img-src data:; font-src data:"`,
+    );
+  });
+});
