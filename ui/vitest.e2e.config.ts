@@ -8,5 +8,8 @@ export default defineConfig({
     testTimeout: 60_000,
     hookTimeout: 60_000,
     fileParallelism: false,
+    // The program answers in its own time on a loaded machine: a wait ends as soon as the page
+    // shows what the test expects, so a long limit costs nothing on a quick one.
+    expect: { poll: { timeout: 15_000 } },
   },
 });

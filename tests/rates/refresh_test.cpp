@@ -177,6 +177,7 @@ TEST_F(Refresh, BadAnswersFailWithTheRightTextAndKeepTheTable) {
     const char* name;
     Reply reply;
     const char* error;
+    std::uint64_t max_bytes = 20u << 20;
   };
   const std::size_t cap = 20u << 20;
   const Case cases[] = {
@@ -185,8 +186,10 @@ TEST_F(Refresh, BadAnswersFailWithTheRightTextAndKeepTheTable) {
       {"no answer", Reply::of(Reply::Hang), "ECB niet bereikbaar: geen antwoord binnen 1 s"},
       {"announced over the cap", Reply::of(Reply::Oversize, cap + 1),
        "Download onderbroken: het antwoord is groter dan 20 MiB"},
-      {"streamed over the cap", Reply::of(Reply::Stream, cap + 1),
-       "Download onderbroken: het antwoord is groter dan 20 MiB"},
+      // A smaller cap: streaming 20 MiB under the sanitizers takes longer than any sane time-out on a
+      // loaded machine, and the counting is the same at any size.
+      {"streamed over the cap", Reply::of(Reply::Stream, (1u << 20) + 1),
+       "Download onderbroken: het antwoord is groter dan 1 MiB", 1u << 20},
       {"closed early", Reply::of(Reply::EarlyClose, 1000),
        "Download onderbroken: de verbinding werd verbroken voordat alles binnen was"},
       {"HTML page with status 200", Reply::bytes("<html><body>Welkom op het gastnetwerk</body></html>"),
@@ -200,9 +203,11 @@ TEST_F(Refresh, BadAnswersFailWithTheRightTextAndKeepTheTable) {
     start_with(t);
     server.script(kFeed, c.reply);
     now += 3'600'000;
-    // One second for the server that never answers; 20 MiB take longer under the sanitizers.
+    // One second for the server that never answers.
     milliseconds timeout(c.reply.mode == Reply::Hang ? 1000 : 30000);
-    EXPECT_EQ(run(false, server.source(timeout)), RefreshOutcome::Failed) << c.name;
+    RateSource source = server.source(timeout);
+    source.limits.max_bytes = c.max_bytes;
+    EXPECT_EQ(run(false, source), RefreshOutcome::Failed) << c.name;
     RateTable after = table();
     EXPECT_EQ(after.last_error, std::string(c.error)) << c.name;
     EXPECT_EQ(after.attempted_at, now) << c.name;
