@@ -5,6 +5,7 @@ import { formatDate } from '../explorer/model/format';
 import { DEFAULT_RATE_PAIRS, MAX_RATE_PAIRS, type RatePair } from './ratePairs';
 import { convertToEur, fetchedText, type PairRate, type RateQuote, type RatesSnapshot } from './rateTable';
 import type { RatesStore } from './ratesStore';
+import { DUTCH_MONTHS } from '../common/dutchMonths';
 
 /** "▲ 0,12%" for a rise or no change, "▼ 0,34%" for a fall. */
 export function changeText(changePct: number): { text: string; up: boolean } {
@@ -80,25 +81,10 @@ export function addedPair(pairs: readonly RatePair[], options: readonly string[]
 
 export const DEFAULT_PAIRS_TITLE = `Terug naar ${DEFAULT_RATE_PAIRS.map((p) => `${p.base}/${p.quote}`).join(', ')}`;
 
-const months = [
-  'januari',
-  'februari',
-  'maart',
-  'april',
-  'mei',
-  'juni',
-  'juli',
-  'augustus',
-  'september',
-  'oktober',
-  'november',
-  'december',
-];
-
 /** "6 juli 2026" of an ISO date. */
 export function dateInWords(iso: string): string {
   const [y, m, d] = iso.split('-').map(Number);
-  return `${d} ${months[m - 1]} ${y}`;
+  return `${d} ${DUTCH_MONTHS[m - 1]} ${y}`;
 }
 
 export interface ConversionRow {

@@ -2,6 +2,7 @@
 // amounts and dates are printed.
 
 import type { CurrencyCode } from '../record';
+import { DUTCH_MONTHS } from '../../../common/dutchMonths';
 
 export type Layout =
   | 'service' // Dutch service invoice, VAT table with two rates
@@ -73,20 +74,6 @@ export function amount(x: number, style: AmountStyle): string {
   return `${x < 0 ? '-' : ''}${grouped}${style === 'en' ? '.' : ','}${decimals}`;
 }
 
-const DUTCH_MONTHS = [
-  'januari',
-  'februari',
-  'maart',
-  'april',
-  'mei',
-  'juni',
-  'juli',
-  'augustus',
-  'september',
-  'oktober',
-  'november',
-  'december',
-];
 const GERMAN_MONTHS = [
   'Januar',
   'Februar',
