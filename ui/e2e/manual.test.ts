@@ -57,6 +57,9 @@ describe('the manual', () => {
     await dialog().waitFor({ state: 'detached' });
     await page.getByRole('listbox', { name: 'Bestanden' }).focus();
     await page.keyboard.press('Control+k');
+    // Typed once the palette has the focus, as a user who sees it open does.
+    const query = page.getByRole('combobox', { name: 'Opdracht of bestand' });
+    await expect.poll(() => query.evaluate((el) => el === document.activeElement)).toBe(true);
     await page.keyboard.type('versiegeschiedenis');
     await page.keyboard.press('Enter');
     const card = dialog().getByRole('article', { name: 'Versie 2.0.2' });

@@ -139,7 +139,13 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const latest = useLatest({ panes, active, dual, sections, view, dataColumns: prefs.dataColumns });
   const activeExplorer = () => latest.current.panes[latest.current.active].explorer;
   const paneAt = useCallback((i: number) => latest.current.panes[i], [latest]);
-  const focusList = (index = latest.current.active) => requestAnimationFrame(() => listRefs[index].current?.focus());
+  // A frame later, so a closing dialog has let go; a dialog opened in that frame (Ctrl+K right after
+  // Escape on a slow machine) keeps its focus.
+  const focusList = (index = latest.current.active) =>
+    requestAnimationFrame(() => {
+      if (document.activeElement?.closest('[role=dialog][data-state=open]')) return;
+      listRefs[index].current?.focus();
+    });
   const openWithHandlers = useMemo<OpenWithHandlers>(() => {
     const cache = createOpenWithCache((file) => fs.openWithApps(file));
     return {
