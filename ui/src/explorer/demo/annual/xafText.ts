@@ -32,6 +32,10 @@ const SOFTWARE = 'Kasboekje';
 const SOFTWARE_VERSION = '2026.1';
 const DATE_CREATED = '2026-02-16';
 
+// Most values need no escaping; testing first saves two replacements on each of a million elements.
+const NEEDS_ESCAPE = /[&<>"\u0000-\u0008\u000b\u000c\u000e-\u001f\ufffe\uffff]/;
+const INDENT = Array.from({ length: 12 }, (_, i) => '  '.repeat(i));
+
 /** A small element writer: one element per line, indented by depth. */
 class Xml {
   private readonly out: string[] = [];
@@ -39,16 +43,18 @@ class Xml {
   constructor(private depth = 0) {}
 
   open(name: string): this {
-    this.out.push(`${'  '.repeat(this.depth++)}<${name}>`);
+    this.out.push(`${INDENT[this.depth++]}<${name}>`);
     return this;
   }
   close(name: string): this {
-    this.out.push(`${'  '.repeat(--this.depth)}</${name}>`);
+    this.out.push(`${INDENT[--this.depth]}</${name}>`);
     return this;
   }
   /** A simple element; absent values write nothing. */
   el(name: string, value: string | number | undefined): this {
-    if (value !== undefined) this.out.push(`${'  '.repeat(this.depth)}<${name}>${escapeText(String(value))}</${name}>`);
+    if (value === undefined) return this;
+    const text = typeof value === 'number' ? String(value) : NEEDS_ESCAPE.test(value) ? escapeText(value) : value;
+    this.out.push(`${INDENT[this.depth]}<${name}>${text}</${name}>`);
     return this;
   }
   amount(cents: number, name = 'amnt', typeName = 'amntTp'): this {
