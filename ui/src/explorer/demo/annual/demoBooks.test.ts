@@ -39,6 +39,7 @@ describe('the demo archive year', () => {
     );
   });
 
+  // Writing and reading the whole year's 22 MB takes seconds, many more on a loaded machine.
   it('gives an auditfile the project reads as XAF 3.2 without errors', () => {
     const af = readAuditfile(text('auditfile'))!;
     expect(af.version).toBe('3.2');
@@ -50,7 +51,7 @@ describe('the demo archive year', () => {
       (c) => c.level === 'error' || c.level === 'warning',
     );
     expect(problems).toEqual([]);
-  });
+  }, 180_000);
 
   it('reports figures whose balance sheet adds up, for the archive only', () => {
     const { current } = annualFigures(demo);
