@@ -201,7 +201,7 @@ describe('checking what the user typed', () => {
     ],
     [
       file('a.xml', { kind: 'other' }),
-      'Wordt bij het bestand opgeslagen (NTFS-gegevensstroom); de inhoud blijft gelijk.',
+      'Wordt bij het bestand opgeslagen (uitgebreid bestandskenmerk); de inhoud blijft gelijk.',
     ],
     [file('a.pdf', { path: undefined }), 'In de demo blijft de controle bewaard zolang de pagina openstaat.'],
   ])('storage note of %o', (f, text) => expect(storageNote(f)).toBe(text));

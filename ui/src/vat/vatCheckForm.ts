@@ -271,5 +271,5 @@ export function storageNote(file: FileEntry): string {
     return 'Wordt opgeslagen in de documentinformatie van de PDF; de inhoud en de datum Gewijzigd blijven gelijk.';
   if (ext === 'jpg' || ext === 'jpeg' || ext === 'png')
     return 'Wordt opgeslagen in de metadata (XMP) van de foto; de datum Gewijzigd blijft gelijk.';
-  return 'Wordt bij het bestand opgeslagen (NTFS-gegevensstroom); de inhoud blijft gelijk.';
+  return 'Wordt bij het bestand opgeslagen (uitgebreid bestandskenmerk); de inhoud blijft gelijk.';
 }

@@ -15,7 +15,7 @@ export interface VatCheckFile {
 export const vatStorageNotes: Record<VatStorageKind, string> = {
   pdf: 'opgeslagen in de documentinformatie van de PDF',
   xmp: 'opgeslagen in de metadata (XMP) van de afbeelding',
-  ntfs: 'opgeslagen bij het bestand (NTFS-gegevensstroom)',
+  ntfs: 'opgeslagen bij het bestand (uitgebreid bestandskenmerk)',
   demo: 'bewaard zolang de demo openstaat',
 };
 
