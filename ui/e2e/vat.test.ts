@@ -137,6 +137,14 @@ describe('VAT totals', () => {
     await form.waitFor();
     expect(await form.getByLabel('Grondslag', { exact: true }).inputValue()).toBe('1.000,00');
     expect(await form.getByLabel('Btw', { exact: true }).inputValue()).toBe('210,00');
+    // The whole line fits in the form: the VAT field and the remove button are not cut off.
+    const right = async (l: Locator) => {
+      const box = (await l.boundingBox())!;
+      return box.x + box.width;
+    };
+    const formRight = await right(form);
+    expect(await right(form.getByLabel('Btw', { exact: true }))).toBeLessThanOrEqual(formRight);
+    expect(await right(form.getByRole('button', { name: 'Regel 1 verwijderen' }))).toBeLessThanOrEqual(formRight);
     expect(await shown(form)).toContain('Telt mee in 1a: € 1.000,00, btw € 210,00');
     await page.screenshot({ path: join(shots, 'vat-check-form.png') });
     await form.getByLabel('Grondslag', { exact: true }).press('Enter');

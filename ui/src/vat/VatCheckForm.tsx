@@ -226,7 +226,7 @@ export function VatCheckForm({
           </label>
         </div>
         <div className="flex flex-col gap-1 text-xs" role="group" aria-label="Btw-regels">
-          <div className="grid grid-cols-[7.5rem_1fr_1fr_2rem] gap-2 text-fg-muted">
+          <div className="grid grid-cols-[7.5rem_minmax(0,1fr)_minmax(0,1fr)_2rem] gap-2 text-fg-muted">
             <span>Tarief</span>
             <span>Grondslag</span>
             <span>Btw</span>
@@ -237,7 +237,7 @@ export function VatCheckForm({
             const noVat = l.rate === 'verlegd' || l.rate === '0';
             return (
               <div key={l.id} className="flex flex-col gap-1">
-                <div className="grid grid-cols-[7.5rem_1fr_1fr_2rem] items-center gap-2">
+                <div className="grid grid-cols-[7.5rem_minmax(0,1fr)_minmax(0,1fr)_2rem] items-center gap-2">
                   <div className="flex gap-1">
                     <select
                       ref={i === 0 && l.rate === '' ? firstField : undefined}
@@ -269,14 +269,14 @@ export function VatCheckForm({
                     ref={i === 0 && l.rate !== '' ? firstField : undefined}
                     aria-label={`Grondslag${n}`}
                     inputMode="decimal"
-                    className={`${field} text-right tabular-nums`}
+                    className={`${field} w-full min-w-0 text-right tabular-nums`}
                     value={l.base}
                     onChange={(e) => editLine(l.id, { base: e.currentTarget.value })}
                   />
                   <input
                     aria-label={`Btw${n}`}
                     inputMode="decimal"
-                    className={`${field} text-right tabular-nums`}
+                    className={`${field} w-full min-w-0 text-right tabular-nums`}
                     value={l.vat}
                     disabled={noVat}
                     onChange={(e) => editLine(l.id, { vat: e.currentTarget.value })}
