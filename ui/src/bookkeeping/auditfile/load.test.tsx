@@ -5,7 +5,8 @@ import { testEntry } from './testEntry';
 import type { AuditfileClient } from './client';
 import { auditfileLoader, type AuditfileLoad, type AuditfileSource } from './load';
 import { emptyAuditfile, type Auditfile } from './model';
-import { useReport } from './useReport';
+import { useReport, type XbrlReader } from './useReport';
+import { xbrlLoader, type XbrlSource } from '../xbrl/load';
 import { ReportPreview } from './viewer/ReportPreview';
 
 afterEach(cleanup);
@@ -36,6 +37,17 @@ function fakes(contents: Record<string, Uint8Array>) {
 }
 
 const utf8 = (s: string) => new TextEncoder().encode(s);
+
+/** XBRL reports read from the same fake files, without the Dutch taxonomy's tables. */
+function xbrlReader(source: AuditfileSource): XbrlReader {
+  const xbrlSource: XbrlSource = {
+    readHead: source.readHead,
+    readAll: (f) => source.readAll(f, () => {}),
+    readPath: async () => null,
+    pathStyle: () => 'posix',
+  };
+  return { source: xbrlSource, load: xbrlLoader(xbrlSource, async () => ({})) };
+}
 /** The same auditfile as UTF-16 with its mark, and as UTF-8 with a mark: both must be recognised. */
 const utf16 = (s: string) => new Uint8Array([0xff, 0xfe, ...[...s].flatMap((c) => [c.charCodeAt(0), 0])]);
 const withBom = (s: string) => new Uint8Array([0xef, 0xbb, 0xbf, ...utf8(s)]);
@@ -82,7 +94,7 @@ describe('the report hook', () => {
     await act(async () => pending['a.xaf']({ ...emptyAuditfile('3.2'), company: { name: 'A', addresses: [] } }));
     expect(result.current.report).toBeNull();
     await act(async () => pending['b.xaf']({ ...emptyAuditfile('3.2'), company: { name: 'B', addresses: [] } }));
-    expect(result.current.report?.auditfile.company.name).toBe('B');
+    expect(result.current.report?.kind === 'auditfile' && result.current.report.auditfile.company.name).toBe('B');
   });
 
   it('shows the ordinary preview for other files and the error for a failed read', async () => {
@@ -91,14 +103,55 @@ describe('the report hook', () => {
       if (f.name === 'k.xaf') throw new Error('Kapot bestand');
       return auditfileLoader(source, client)(f);
     };
+    const xbrl = xbrlReader(source);
     const view = render(
-      <ReportPreview file={entry('e.xml')} copy={() => {}} fallback="gewoon" source={source} load={load} />,
+      <ReportPreview file={entry('e.xml')} copy={() => {}} fallback="gewoon" source={source} load={load} xbrl={xbrl} />,
     );
     await screen.findByText('gewoon');
     view.rerender(
-      <ReportPreview file={entry('k.xaf')} copy={() => {}} fallback="gewoon" source={source} load={load} />,
+      <ReportPreview file={entry('k.xaf')} copy={() => {}} fallback="gewoon" source={source} load={load} xbrl={xbrl} />,
     );
     await screen.findByText('Dit bestand kan niet worden getoond');
     screen.getByText('Kapot bestand');
+  });
+
+  it('an XBRL instance is read as a report and shown by the XBRL viewer; a broken one says why', async () => {
+    const instance = (name: string) =>
+      `<xbrl xmlns="http://www.xbrl.org/2003/instance" xmlns:t="http://example.com/t"><context id="c"><entity><identifier scheme="http://www.kvk.nl/kvk-id">12345678</identifier></entity><period><instant>2024-12-31</instant></period></context><t:LegalEntityName contextRef="c">${name}</t:LegalEntityName></xbrl>`;
+    const { source } = fakes({
+      'r.xbrl': utf8(instance('Fietsen B.V.')),
+      'r.xml': utf8(instance('Ook als xml')),
+      'kapot.xbrl': utf8('<xbrl xmlns="http://www.xbrl.org/2003/instance"><a></xbrl>'),
+    });
+    const load: AuditfileLoad = async () => null;
+    const xbrl = xbrlReader(source);
+    const view = render(
+      <ReportPreview
+        file={entry('r.xbrl')}
+        copy={() => {}}
+        fallback="gewoon"
+        source={source}
+        load={load}
+        xbrl={xbrl}
+      />,
+    );
+    const region = await screen.findByRole('region', { name: 'XBRL-rapport' });
+    expect(region.textContent).toContain('Fietsen B.V.');
+    expect(region.textContent).toContain('KvK 12345678');
+    view.rerender(
+      <ReportPreview file={entry('r.xml')} copy={() => {}} fallback="gewoon" source={source} load={load} xbrl={xbrl} />,
+    );
+    await screen.findByText('Ook als xml');
+    view.rerender(
+      <ReportPreview
+        file={entry('kapot.xbrl')}
+        copy={() => {}}
+        fallback="gewoon"
+        source={source}
+        load={load}
+        xbrl={xbrl}
+      />,
+    );
+    await screen.findByText('Geen geldige XBRL-instantie');
   });
 });

@@ -1,4 +1,7 @@
 // The readers in Chromium's own XML and HTML parsers: instances, inline reports, their issues and safety.
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { startInChromium, type InChromium } from './inChromium';
 import type { XbrlDocument } from './model';
@@ -297,5 +300,79 @@ describe('an Inline XBRL report', () => {
     expect(firstInHead?.[1]).toContain(
       `content="default-src 'none'; style-src 'unsafe-inline'; img-src data:; font-src data:"`,
     );
+  });
+});
+
+describe('public NT instances', () => {
+  const dir = resolve(__dirname, '..', '..', '..', '..', 'tests', 'bookkeeping', 'fixtures', 'xbrl');
+  /** xmllint, an independent reader, counts what the instance holds. */
+  const count = (file: string, xpath: string) =>
+    Number(execFileSync('xmllint', ['--xpath', xpath, join(dir, file)], { encoding: 'utf8' }));
+
+  test.each(['kvk-4-12-usd-and-pure.xbrl', 'nl-3-04-dimension-contexts.xbrl', 'nl-1-01-byte-order-mark.xbrl'])(
+    '%s: the facts and contexts xmllint counts',
+    async (file) => {
+      const doc = await instance(readFileSync(join(dir, file), 'utf8'));
+      expect(doc.facts.filter((f) => f.kind === 'item')).toHaveLength(count(file, 'count(/*/*[@contextRef])'));
+      expect(Object.keys(doc.contexts)).toHaveLength(count(file, 'count(/*/*[local-name()="context"])'));
+    },
+  );
+
+  test('values, units and dimensions of NT-shaped facts', async () => {
+    const kvk = await instance(readFileSync(join(dir, 'kvk-4-12-usd-and-pure.xbrl'), 'utf8'));
+    const by = (local: string) => kvk.facts.find((f) => f.concept.local === local)!;
+    expect(by('LegalEntityName')).toMatchObject({ value: 'Testing Entity Name', lang: 'en' });
+    expect(by('LegalEntityName').concept.namespace).toBe(
+      'http://www.nltaxonomie.nl/nt20/sbr/20250301/dictionary/nl-common-data',
+    );
+    expect(by('RightsGrantedExercisePrice')).toMatchObject({ numeric: 100, decimals: '2', unitRef: 'usd' });
+    expect(kvk.units.pure.numerator[0].local).toBe('pure');
+    expect(kvk.schemaRefs[0]).toContain('/nt20/kvk/');
+    const dims = await instance(readFileSync(join(dir, 'nl-3-04-dimension-contexts.xbrl'), 'utf8'));
+    expect(dims.contexts['ctx-13D'].dimensions).toEqual([
+      {
+        dimension: {
+          prefix: 'jenv-bw2-dim',
+          local: 'BasisOfPreparationAxis',
+          namespace: 'http://www.nltaxonomie.nl/nt20/jenv/20251210/dictionary/jenv-bw2-axes',
+        },
+        member: {
+          prefix: 'jenv-bw2-dm',
+          local: 'AccrualsAndDeferredIncomeMember',
+          namespace: 'http://www.nltaxonomie.nl/nt20/jenv/20251210/dictionary/jenv-bw2-domains',
+        },
+      },
+    ]);
+  });
+
+  test('an internal DTD with entities is refused', async () => {
+    await expect(instance(readFileSync(join(dir, 'nl-1-04-dtd-entities.xbrl'), 'utf8'))).rejects.toThrow(
+      'Geen geldige XBRL-instantie',
+    );
+  });
+});
+
+describe('damaged reports', () => {
+  test('cut or overwritten at random: an instance reads or says it is none; an inline page always reads', async () => {
+    const damaged = await chrome.page.evaluate(
+      `Promise.all([import('/src/bookkeeping/xbrl/instance.ts'), import('/src/bookkeeping/xbrl/inline.ts')]).then(([a, b]) => {
+        let seed = 7;
+        const random = (n) => ((seed = (seed * 1103515245 + 12345) % 2147483648) % n);
+        const outcomes = [];
+        for (const [text, parse] of [[${JSON.stringify(xbrl(''))}, a.parseXbrlInstance], [${JSON.stringify(page(''))}, b.parseInlineXbrl]])
+          for (let i = 0; i < 150; i++) {
+            const at = random(text.length);
+            const broken = i % 2 ? text.slice(0, at) : text.slice(0, at) + '<&"\u0000]]>' + text.slice(at + random(40));
+            try {
+              parse(broken);
+              outcomes.push('gelezen');
+            } catch (e) {
+              outcomes.push((parse === b.parseInlineXbrl ? 'inline: ' : '') + e.message);
+            }
+          }
+        return [...new Set(outcomes)].sort();
+      })`,
+    );
+    expect(damaged).toEqual(['Geen geldige XBRL-instantie', 'gelezen']);
   });
 });

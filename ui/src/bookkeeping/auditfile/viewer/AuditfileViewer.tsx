@@ -1,5 +1,5 @@
 // An auditfile shown as a report: the company and version, and a choice of views over one view model.
-import { useMemo, useState, type KeyboardEvent } from 'react';
+import { useMemo, useState } from 'react';
 import { checkAuditfile } from '../checks';
 import { formatIsoDate, formatNumber, VERSION_LABELS } from '../labels';
 import type { Auditfile } from '../model';
@@ -10,7 +10,7 @@ import { OpenItems } from './OpenItems';
 import { Overview } from './Overview';
 import { Relations } from './Relations';
 import { TrialBalance } from './TrialBalance';
-import type { CopyValue } from './parts';
+import { ViewTabs, type CopyValue, type ViewTab } from './parts';
 
 type ViewId = 'overview' | 'trial' | 'mutations' | 'relations' | 'open';
 
@@ -32,7 +32,7 @@ export function AuditfileViewer({ auditfile, copy }: { auditfile: Auditfile; cop
     .filter((x) => x)
     .join(' · ');
 
-  const views: { id: ViewId; label: string; tip?: string; badge?: number }[] = [
+  const views: ViewTab<ViewId>[] = [
     { id: 'overview', label: 'Overzicht', badge: errors },
     { id: 'trial', label: 'Proefbalans', tip: `${formatNumber(vm.balances.length)} rekeningen` },
     { id: 'mutations', label: 'Mutaties', tip: `${formatNumber(auditfile.lines.count)} regels` },
@@ -43,15 +43,6 @@ export function AuditfileViewer({ auditfile, copy }: { auditfile: Auditfile; cop
   const showMutations = (f: MutationsFilter) => {
     setFilter(f);
     setView('mutations');
-  };
-  const onTabKey = (e: KeyboardEvent<HTMLDivElement>) => {
-    const at = views.findIndex((v) => v.id === view);
-    const step = e.key === 'ArrowRight' ? 1 : e.key === 'ArrowLeft' ? -1 : 0;
-    if (!step) return;
-    e.preventDefault();
-    const next = views[(at + step + views.length) % views.length];
-    setView(next.id);
-    e.currentTarget.querySelector<HTMLButtonElement>(`[data-view="${next.id}"]`)?.focus();
   };
 
   return (
@@ -75,31 +66,7 @@ export function AuditfileViewer({ auditfile, copy }: { auditfile: Auditfile; cop
           </span>
         </div>
         {subline ? <div className="truncate text-xs text-fg-subtle">{subline}</div> : null}
-        <div role="tablist" aria-label="Weergave van de auditfile" className="mt-2 flex gap-1" onKeyDown={onTabKey}>
-          {views.map((v) => (
-            <button
-              key={v.id}
-              type="button"
-              role="tab"
-              data-view={v.id}
-              aria-selected={view === v.id}
-              tabIndex={view === v.id ? 0 : -1}
-              title={v.tip}
-              onClick={() => setView(v.id)}
-              className="flex items-center gap-1 rounded-md px-2 py-1 text-sm text-fg hover:bg-surface-3 aria-selected:bg-accent-soft aria-selected:font-medium"
-            >
-              {v.label}
-              {v.badge ? (
-                <span
-                  className="rounded-full bg-red-600 px-1.5 text-xs font-semibold text-white"
-                  aria-label={`${formatNumber(v.badge)} ${v.badge === 1 ? 'fout' : 'fouten'}`}
-                >
-                  {formatNumber(v.badge)}
-                </span>
-              ) : null}
-            </button>
-          ))}
-        </div>
+        <ViewTabs label="Weergave van de auditfile" views={views} view={view} onChange={setView} />
       </header>
       <div
         role="tabpanel"

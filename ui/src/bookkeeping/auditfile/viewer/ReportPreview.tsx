@@ -1,5 +1,5 @@
-// The preview of a selected file that is a report: the auditfile viewer while it loads and once read;
-// any other file gets the ordinary preview.
+// The preview of a selected file that is a report: the auditfile or XBRL viewer while it loads and once
+// read; any other file gets the ordinary preview.
 import type { ReactNode } from 'react';
 import { Loader2 } from 'lucide-react';
 import type { FileEntry } from '../../../explorer/model/fileEntry';
@@ -7,11 +7,14 @@ import { formatSize } from '../../../explorer/model/format';
 import { auditfileClient } from '../client';
 import { hostAuditfileSource } from '../hostSource';
 import { auditfileLoader, LARGE_AUDITFILE, type AuditfileLoad, type AuditfileSource } from '../load';
-import { useReport } from '../useReport';
+import { useReport, type XbrlReader } from '../useReport';
+import { hostXbrlSource, loadXbrlReport } from '../../xbrl/hostSource';
+import { XbrlViewer } from '../../xbrl/viewer/XbrlViewer';
 import { AuditfileViewer } from './AuditfileViewer';
 import type { CopyValue } from './parts';
 
 const defaultLoad = auditfileLoader(hostAuditfileSource, auditfileClient());
+const defaultXbrl: XbrlReader = { source: hostXbrlSource, load: loadXbrlReport };
 
 export function ReportPreview({
   file,
@@ -19,15 +22,29 @@ export function ReportPreview({
   fallback,
   source = hostAuditfileSource,
   load = defaultLoad,
+  xbrl = defaultXbrl,
 }: {
   file: FileEntry;
   copy: CopyValue;
   fallback: ReactNode;
   source?: AuditfileSource;
   load?: AuditfileLoad;
+  xbrl?: XbrlReader;
 }) {
-  const state = useReport(file, source, load);
-  if (state.report) return <AuditfileViewer key={file.id} auditfile={state.report.auditfile} copy={copy} />;
+  const state = useReport(file, source, load, xbrl);
+  if (state.report?.kind === 'auditfile')
+    return <AuditfileViewer key={file.id} auditfile={state.report.auditfile} copy={copy} />;
+  if (state.report?.kind === 'xbrl') return <XbrlViewer key={file.id} report={state.report.report} copy={copy} />;
+  if (state.reading === 'xbrl')
+    return (
+      <div
+        role="status"
+        className="flex flex-1 flex-col items-center justify-center gap-2 px-6 text-center text-sm text-fg-subtle"
+      >
+        <Loader2 className="h-5 w-5 animate-spin" aria-hidden />
+        <span className="text-fg">XBRL-rapport lezen…</span>
+      </div>
+    );
   if (state.reading) {
     const share = file.size > 0 ? Math.min(1, state.received / file.size) : 0;
     return (

@@ -62,6 +62,7 @@ export function SearchField({
 export function VirtualRows({
   count,
   rowHeight,
+  estimateSize,
   label,
   renderRow,
   onActivate,
@@ -71,6 +72,8 @@ export function VirtualRows({
 }: {
   count: number;
   rowHeight: number;
+  /** Per row, where rows differ before they are measured; else `rowHeight`. */
+  estimateSize?: (index: number) => number;
   label: string;
   renderRow: (index: number) => ReactNode;
   onActivate: (index: number) => void;
@@ -81,7 +84,7 @@ export function VirtualRows({
   const virtualizer = useVirtualizer({
     count,
     getScrollElement: () => listRef.current,
-    estimateSize: () => rowHeight,
+    estimateSize: estimateSize ?? (() => rowHeight),
     overscan: 8,
   });
   const focusRow = (index: number) => {

@@ -1,7 +1,8 @@
 // Small building blocks shared by the auditfile views.
-import type { ReactNode } from 'react';
+import type { KeyboardEvent, ReactNode } from 'react';
 import { CircleAlert, CircleCheck, Info, TriangleAlert } from 'lucide-react';
 import type { AuditCheck } from '../checks';
+import { formatNumber } from '../labels';
 
 export type CopyValue = (text: string, label: string) => Promise<boolean> | void;
 
@@ -60,5 +61,63 @@ export function CheckRow({ check }: { check: AuditCheck }) {
         {check.detail ? <span className="block break-words text-xs text-fg-subtle">{check.detail}</span> : null}
       </span>
     </li>
+  );
+}
+
+export interface ViewTab<T extends string> {
+  id: T;
+  label: string;
+  tip?: string;
+  /** The number of errors, shown in red when above zero. */
+  badge?: number;
+}
+
+/** A report viewer's row of views; the arrow keys move between them. */
+export function ViewTabs<T extends string>({
+  label,
+  views,
+  view,
+  onChange,
+}: {
+  label: string;
+  views: ViewTab<T>[];
+  view: T;
+  onChange: (view: T) => void;
+}) {
+  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    const at = views.findIndex((v) => v.id === view);
+    const step = e.key === 'ArrowRight' ? 1 : e.key === 'ArrowLeft' ? -1 : 0;
+    if (!step) return;
+    e.preventDefault();
+    const next = views[(at + step + views.length) % views.length];
+    onChange(next.id);
+    e.currentTarget.querySelector<HTMLButtonElement>(`[data-view="${next.id}"]`)?.focus();
+  };
+  return (
+    <div role="tablist" aria-label={label} className="mt-2 flex gap-1" onKeyDown={onKeyDown}>
+      {views.map((v) => (
+        <button
+          key={v.id}
+          type="button"
+          role="tab"
+          data-view={v.id}
+          aria-selected={view === v.id}
+          tabIndex={view === v.id ? 0 : -1}
+          title={v.tip}
+          onClick={() => onChange(v.id)}
+          className="flex items-center gap-1 rounded-md px-2 py-1 text-sm text-fg hover:bg-surface-3 aria-selected:bg-accent-soft aria-selected:font-medium"
+        >
+          {v.label}
+          {v.badge ? (
+            <span
+              className="rounded-full bg-red-600 px-1.5 text-xs font-semibold text-white"
+              aria-label={`${formatNumber(v.badge)} ${v.badge === 1 ? 'fout' : 'fouten'}`}
+            >
+              {formatNumber(v.badge)}
+            </span>
+          ) : null}
+        </button>
+      ))}
+    </div>
   );
 }

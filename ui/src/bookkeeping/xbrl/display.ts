@@ -1,0 +1,162 @@
+// How the XBRL viewer writes a report's names, units, periods, values and entity, and what its header says.
+import { formatIsoDate } from '../auditfile/labels';
+import { conceptLabel } from './labels';
+import {
+  NS,
+  type QName,
+  type XbrlContext,
+  type XbrlDimension,
+  type XbrlDocument,
+  type XbrlFact,
+  type XbrlLabels,
+  type XbrlPeriod,
+  type XbrlUnit,
+} from './model';
+
+const MINUS = '\u2212';
+
+export const unitOf = (doc: Pick<XbrlDocument, 'units'>, fact: XbrlFact): XbrlUnit | undefined =>
+  fact.unitRef !== undefined && Object.hasOwn(doc.units, fact.unitRef) ? doc.units[fact.unitRef] : undefined;
+
+export const contextOf = (doc: Pick<XbrlDocument, 'contexts'>, fact: XbrlFact): XbrlContext | undefined =>
+  fact.contextRef !== undefined && Object.hasOwn(doc.contexts, fact.contextRef)
+    ? doc.contexts[fact.contextRef]
+    : undefined;
+
+export const qnameText = (q: QName) => (q.prefix ? `${q.prefix}:${q.local}` : q.local);
+
+export function dimensionText(d: XbrlDimension, labels: XbrlLabels): string {
+  const member = 'typed' in d ? d.typed : conceptLabel(d.member, labels).text;
+  return `${conceptLabel(d.dimension, labels).text}: ${member}`;
+}
+
+function measureText(q: QName): string {
+  if (q.namespace === NS.iso4217) return q.local;
+  if (q.local === 'shares') return 'aandelen';
+  return q.local;
+}
+
+/** "EUR", "EUR / aandelen", "" for pure. */
+export function unitText(unit: XbrlUnit | undefined): string {
+  if (!unit) return '';
+  const join = (qs: QName[]) =>
+    qs
+      .filter((q) => q.local !== 'pure')
+      .map(measureText)
+      .join(' × ');
+  const numerator = join(unit.numerator);
+  if (unit.denominator.length === 0) return numerator;
+  return `${numerator || '1'} / ${join(unit.denominator)}`;
+}
+
+export function periodText(period: XbrlPeriod): string {
+  if (period.kind === 'forever') return 'Altijd';
+  if (period.kind === 'instant') return `Per ${formatIsoDate(period.end)}`;
+  return `${formatIsoDate(period.start)} t/m ${formatIsoDate(period.end)}`;
+}
+
+const DECIMAL = /^-?(\d+)(?:\.(\d+))?$/;
+
+/** The number of decimals a numeric fact is shown with. */
+function shownDecimals(fact: XbrlFact): number {
+  if (fact.decimals === undefined || fact.decimals.trim().toUpperCase() === 'INF')
+    return Math.min(6, DECIMAL.exec(fact.value.trim())?.[2]?.length ?? 0);
+  const d = Number(fact.decimals);
+  return Number.isNaN(d) ? 0 : Math.max(0, Math.min(6, Math.trunc(d)));
+}
+
+const formats = new Map<number, Intl.NumberFormat>();
+function dutchNumber(magnitude: string | number, decimals: number): string {
+  let f = formats.get(decimals);
+  if (!f)
+    formats.set(
+      decimals,
+      (f = new Intl.NumberFormat('nl-NL', { minimumFractionDigits: decimals, maximumFractionDigits: decimals })),
+    );
+  // A decimal text is formatted exactly; a number only where the text is not plain.
+  return f.format(magnitude as unknown as number);
+}
+
+const singleCurrency = (unit: XbrlUnit | undefined) =>
+  unit && unit.denominator.length === 0 && unit.numerator.length === 1 && unit.numerator[0].namespace === NS.iso4217
+    ? unit.numerator[0].local
+    : null;
+
+/** A fact's value as the viewer shows it: Dutch numbers with their currency or unit, Ja/Nee, dates. */
+export function formatFactValue(fact: XbrlFact, unit: XbrlUnit | undefined): string {
+  if (fact.kind === 'tuple') return '';
+  if (fact.nil) return '(leeg)';
+  if (fact.numeric !== undefined) {
+    const text = fact.value.trim();
+    const negative = fact.numeric < 0;
+    const magnitude = DECIMAL.test(text) ? text.replace(/^-/, '') : Math.abs(fact.numeric);
+    const number = `${negative ? MINUS : ''}${dutchNumber(magnitude, shownDecimals(fact))}`;
+    const currency = singleCurrency(unit);
+    if (currency) return `${currency === 'EUR' ? '€' : currency} ${number}`;
+    const rest = unitText(unit);
+    return rest ? `${number} ${rest}` : number;
+  }
+  if (fact.value === 'true') return 'Ja';
+  if (fact.value === 'false') return 'Nee';
+  if (/^\d{4}-\d{2}-\d{2}$/.test(fact.value)) return formatIsoDate(fact.value);
+  return fact.value;
+}
+
+/** The identifier with what kind of number it is, by the identifier's scheme. */
+export function entityText(entity: XbrlContext['entity']): string {
+  const scheme = entity.scheme.toLowerCase();
+  const prefix = scheme.includes('kvk')
+    ? 'KvK '
+    : scheme.includes('lei') || scheme.includes('17442')
+      ? 'LEI '
+      : scheme.includes('belastingdienst')
+        ? 'Fiscaal nummer '
+        : scheme.includes('sec.gov')
+          ? 'CIK '
+          : '';
+  return `${prefix}${entity.identifier}`;
+}
+
+const ENTITY_NAMES = new Set([
+  'LegalEntityName',
+  'EntityName',
+  'NameOfReportingEntityOrOtherMeansOfIdentification',
+  'EntityRegistrantName',
+  'OrganisationName',
+  'OrganizationName',
+  'LegalEntityLegalName',
+  'BusinessName',
+]);
+
+export interface ReportSummary {
+  entityName?: string;
+  entityId?: string;
+  period?: string;
+  taxonomy?: string;
+  ntVersion?: string;
+}
+
+export function reportSummary(doc: XbrlDocument): ReportSummary {
+  const summary: ReportSummary = {};
+  const named = doc.facts.find((f) => f.kind === 'item' && ENTITY_NAMES.has(f.concept.local) && f.value.trim() !== '');
+  if (named) summary.entityName = named.value.trim();
+  const first = Object.values(doc.contexts)[0];
+  if (first) summary.entityId = entityText(first.entity);
+  const counts = new Map<string, number>();
+  for (const f of doc.facts) {
+    const c = contextOf(doc, f);
+    if (c?.period.kind !== 'duration') continue;
+    const text = periodText(c.period);
+    counts.set(text, (counts.get(text) ?? 0) + 1);
+  }
+  let best = 0;
+  for (const [text, n] of counts) if (n > best) [best, summary.period] = [n, text];
+  const schema = doc.schemaRefs[0];
+  if (schema) {
+    const segments = schema.split(/[/\\]/).filter((s) => s !== '');
+    summary.taxonomy = (segments.at(-1) ?? '').replace(/\.xsd$/i, '');
+    const nt = segments.find((s) => /^nt\d+$/i.test(s));
+    if (nt) summary.ntVersion = nt.toUpperCase();
+  }
+  return summary;
+}

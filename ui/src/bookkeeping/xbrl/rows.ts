@@ -1,0 +1,107 @@
+// The facts view's table: one row per concept, dimensions, unit, language and tuple; one column per
+// period end, newest first.
+import { foldText } from '../auditfile/lists';
+import { contextOf, dimensionText, formatFactValue, qnameText, unitOf } from './display';
+import { conceptLabel } from './labels';
+import type { QName, XbrlContext, XbrlDimension, XbrlDocument, XbrlFact, XbrlLabels } from './model';
+
+export const FOREVER = 'forever';
+/** The column of facts without a (known) context: after every date and after "forever". */
+export const NO_CONTEXT = '?';
+
+export interface XbrlRow {
+  key: string;
+  concept: QName;
+  label: string;
+  fromTaxonomy: boolean;
+  /** Of the context of its first fact. */
+  dimensions: XbrlDimension[];
+  /** Its dimensions without the ones every row with dimensions shares. */
+  ownDimensions: XbrlDimension[];
+  /** Column key to the row's first fact in that column. */
+  values: Record<string, XbrlFact>;
+  facts: XbrlFact[];
+  text: boolean;
+  inTuple: boolean;
+  search: string;
+}
+
+export interface XbrlTable {
+  rows: XbrlRow[];
+  columns: string[];
+  common: XbrlDimension[];
+}
+
+const dimensionKey = (d: XbrlDimension) =>
+  `${d.dimension.namespace}#${d.dimension.local}=${'typed' in d ? `"${d.typed}"` : `${d.member.namespace}#${d.member.local}`}`;
+const dimensionSortKey = (d: XbrlDimension) => `${d.dimension.local}=${'typed' in d ? d.typed : d.member.local}`;
+
+export function columnOf(context: XbrlContext | undefined): string {
+  if (!context) return NO_CONTEXT;
+  return context.period.kind === 'forever' ? FOREVER : context.period.end;
+}
+
+const columnRank = (key: string) => (key === NO_CONTEXT ? 2 : key === FOREVER ? 1 : 0);
+
+export const columnHead = (key: string) =>
+  key === FOREVER ? 'Altijd' : key === NO_CONTEXT ? 'Onbekend' : key.replace(/^(\d{4})-(\d{2})-(\d{2})$/, '$3-$2-$1');
+
+export function buildTable(doc: XbrlDocument, labels: XbrlLabels): XbrlTable {
+  const byKey = new Map<string, XbrlRow>();
+  const columns = new Set<string>();
+  for (const fact of doc.facts) {
+    if (fact.kind !== 'item') continue;
+    const context = contextOf(doc, fact);
+    const dimensions = context?.dimensions ?? [];
+    const key = [
+      fact.concept.namespace,
+      fact.concept.local,
+      dimensions.map(dimensionSortKey).sort().join('&'),
+      fact.unitRef ?? '',
+      fact.lang ?? '',
+      fact.parent ?? '',
+    ].join('\n');
+    let row = byKey.get(key);
+    if (!row) {
+      const { text, fromTaxonomy } = conceptLabel(fact.concept, labels);
+      row = {
+        key,
+        concept: fact.concept,
+        label: text,
+        fromTaxonomy,
+        dimensions,
+        ownDimensions: dimensions,
+        values: {},
+        facts: [],
+        text: fact.numeric === undefined && !fact.unitRef,
+        inTuple: fact.parent !== undefined,
+        search: '',
+      };
+      byKey.set(key, row);
+    }
+    row.facts.push(fact);
+    const column = columnOf(context);
+    columns.add(column);
+    if (!Object.hasOwn(row.values, column)) row.values[column] = fact;
+  }
+  const rows = [...byKey.values()];
+
+  const withDimensions = rows.filter((r) => r.dimensions.length > 0);
+  let common: XbrlDimension[] = [];
+  if (withDimensions.length >= 2) {
+    common = withDimensions[0].dimensions.filter((d) =>
+      withDimensions.every((r) => r.dimensions.some((e) => dimensionKey(e) === dimensionKey(d))),
+    );
+    const shared = new Set(common.map(dimensionKey));
+    for (const r of withDimensions) r.ownDimensions = r.dimensions.filter((d) => !shared.has(dimensionKey(d)));
+  }
+
+  for (const r of rows) {
+    const parts = [r.label, qnameText(r.concept), ...r.dimensions.map((d) => dimensionText(d, labels))];
+    for (const f of r.facts)
+      parts.push(f.value, f.displayed ?? '', f.rowLabel ?? '', formatFactValue(f, unitOf(doc, f)));
+    r.search = foldText(parts.filter((p) => p !== '').join(' '));
+  }
+  const sorted = [...columns].sort((a, b) => columnRank(a) - columnRank(b) || (a < b ? 1 : a > b ? -1 : 0));
+  return { rows, columns: sorted, common };
+}
