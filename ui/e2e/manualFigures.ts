@@ -1,7 +1,7 @@
 // The manual's figures, made from the running program: a sample administration, then one recipe per
 // figure that brings the window into a state and photographs it. The pictures are WebP, encoded by
 // the browser itself.
-import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { drawnPng, textPdf } from './files';
@@ -10,6 +10,19 @@ import { ublXml } from '../src/documents/ubl/__corpus__/makeUbl';
 const source = join(__dirname, '..', '..');
 const bankFiles = join(source, 'tests', 'bookkeeping', 'bank', 'data', 'public', 'mt940', 'dutch-banks');
 const auditfiles = join(source, 'tests', 'bookkeeping', 'fixtures', 'auditfiles');
+
+/** The rates the window knows at start, and the same last day from the ECB stand-in. */
+export const figureRates = {
+  cache: {
+    currencies: ['CHF', 'GBP', 'USD'],
+    dates: ['2026-10-08', '2026-10-09'],
+    rates: [
+      [0.9352, 0.8671, 1.1603],
+      [0.9338, 0.8694, 1.1571],
+    ],
+  },
+  feed: { '2026-10-09': { CHF: 0.9338, GBP: 0.8694, USD: 1.1571 } },
+};
 
 export interface FigureContext {
   page: Page;
@@ -42,7 +55,8 @@ export async function makeAdministration(page: Page, root: string): Promise<void
   const verkoop = join(root, 'Verkoop');
   const bank = join(root, 'Bank');
   const bonnen = join(root, 'Bonnen');
-  for (const d of [inkoop, verkoop, bank, bonnen]) mkdirSync(d, { recursive: true });
+  const buitenland = join(root, 'Buitenland');
+  for (const d of [inkoop, verkoop, bank, bonnen, buitenland]) mkdirSync(d, { recursive: true });
   writeFileSync(
     join(inkoop, 'factuur-drukkerij-visser.pdf'),
     textPdf([invoiceLines('Drukkerij Visser B.V.', '2026-0142', '07-10-2026', '100,00', '21,00', '121,00')]),
@@ -66,7 +80,17 @@ export async function makeAdministration(page: Page, root: string): Promise<void
   );
   writeFileSync(
     join(verkoop, 'factuur-2026-001.pdf'),
-    textPdf([invoiceLines('Adviesbureau Mulder', '2026-001', '02-09-2026', '1.200,00', '252,00', '1.452,00')]),
+    textPdf([invoiceLines('Adviesbureau Mulder', '2026-001', '02-10-2026', '1.200,00', '252,00', '1.452,00')]),
+  );
+  writeFileSync(
+    join(buitenland, 'factuur-harbor-tools.xml'),
+    ublXml({
+      number: 'HT-2026-88',
+      issueDate: '2026-10-09',
+      currency: 'USD',
+      supplierName: 'Harbor Tools Inc.',
+      lines: [{ amount: 1000, rate: 21, name: 'Gereedschap' }],
+    }),
   );
   writeFileSync(
     join(bonnen, 'bon-tankstation.png'),
@@ -92,11 +116,20 @@ const list = (p: Page) => p.getByRole('listbox', { name: 'Bestanden' }).first();
 const row = (p: Page, name: string) => p.locator('[role=option]', { hasText: name }).first();
 const preview = (p: Page) => p.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
 
-async function open(c: FigureContext, folder: string, view = 'details'): Promise<void> {
-  await c.page.evaluate((v) => {
-    localStorage.clear();
-    localStorage.setItem('od.viewMode', JSON.stringify(v));
-  }, view);
+async function open(
+  c: FigureContext,
+  folder: string,
+  view = 'details',
+  stored: Record<string, unknown> = {},
+): Promise<void> {
+  await c.page.evaluate(
+    ([v, more]) => {
+      localStorage.clear();
+      localStorage.setItem('od.viewMode', JSON.stringify(v));
+      for (const [k, value] of Object.entries(more)) localStorage.setItem(k, JSON.stringify(value));
+    },
+    [view, stored] as const,
+  );
   await c.page.goto(`${c.origin}/?map=${encodeURIComponent(join(c.root, folder))}`);
   await c.page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
 }
@@ -138,6 +171,56 @@ async function menuOn(c: FigureContext, folder: string, name: string, submenu?: 
     await c.page.getByRole('menu').nth(1).waitFor();
   }
   return window(c.page);
+}
+
+const until = async (l: Locator, timeout = 30_000) => {
+  await l.first().waitFor({ timeout });
+};
+
+/** The notices at the bottom of the window fade before the photograph. */
+async function noNotices(p: Page): Promise<void> {
+  await p.locator('[aria-live=polite] > [role=status]').first().waitFor({ state: 'detached', timeout: 20_000 });
+}
+
+/** Marks the sample's purchase and sales folders, as a user does from the context menu. */
+async function markFolders(c: FigureContext): Promise<void> {
+  await open(c, '');
+  for (const [folder, label] of [
+    ['Inkoop', 'Crediteuren'],
+    ['Verkoop', 'Debiteuren'],
+  ]) {
+    await row(c.page, folder).click({ button: 'right' });
+    await c.page.getByRole('menuitem', { name: /^Markeren als/ }).click();
+    await c.page.getByRole('menuitemcheckbox', { name: new RegExp(`^${label}`) }).click();
+    await until(c.page.getByRole('status').filter({ hasText: `Map gemarkeerd als ${label.toLowerCase()}` }));
+  }
+  await noNotices(c.page);
+}
+
+const vatDialog = (p: Page) => p.getByRole('dialog', { name: /^Btw-totalen/ });
+
+/** The VAT totals of both marked folders, read and set to the last quarter. */
+async function vatTotals(c: FigureContext): Promise<Locator> {
+  await markFolders(c);
+  await row(c.page, 'Inkoop').click();
+  await row(c.page, 'Verkoop').click({ modifiers: ['Control'] });
+  await c.page.keyboard.press('Control+Shift+B');
+  const dialog = vatDialog(c.page);
+  await dialog.waitFor();
+  await dialog.getByRole('status').first().waitFor({ state: 'detached', timeout: 60_000 });
+  await dialog.getByRole('radio', { name: /^Q4 2026/ }).click();
+  return dialog;
+}
+
+/** Converts `name` in `folder` through the context menu; answers the new file's path once it is selected. */
+async function convert(c: FigureContext, folder: string, name: string, format: RegExp, made: string) {
+  await open(c, folder);
+  await row(c.page, name).click({ button: 'right' });
+  await c.page.getByRole('menuitem', { name: 'Converteren naar' }).click();
+  await c.page.getByRole('menuitem', { name: format }).click();
+  await until(c.page.locator('[role=option][aria-selected=true]', { hasText: made }));
+  await noNotices(c.page);
+  return join(c.root, folder, made);
 }
 
 export const figureRecipes: readonly FigureRecipe[] = [
@@ -238,6 +321,165 @@ export const figureRecipes: readonly FigureRecipe[] = [
   { name: 'converteren', shoot: (c) => menuOn(c, 'Inkoop', 'factuur-bakkerij-de-graaf', 'Converteren naar') },
   { name: 'efactuur-menu', shoot: (c) => menuOn(c, 'Inkoop', 'e-factuur-kantoorhuis', 'Converteren naar') },
   { name: 'markeren-menu', shoot: (c) => menuOn(c, '', 'Inkoop', 'Markeren als') },
+  {
+    name: 'ocr-gegevens',
+    shoot: async (c) => {
+      await open(c, 'Bonnen');
+      await row(c.page, 'bon-lunch').click();
+      await until(preview(c.page).getByTitle(/^Totaal.*kopiëren$/), 120_000);
+      return element(c.page, preview(c.page));
+    },
+  },
+  {
+    name: 'ocr-kader-paneel',
+    shoot: async (c) => {
+      await open(c, 'Bonnen');
+      await row(c.page, 'bon-tankstation').click();
+      const words = preview(c.page).locator('[data-ocr-box]');
+      await until(words.filter({ hasText: 'Totaal' }), 120_000);
+      await c.page.keyboard.press('Alt+O');
+      await until(preview(c.page).locator('[data-region-selector]'));
+      // A frame from the VAT line down over the total.
+      const from = (await words.filter({ hasText: 'Btw' }).first().boundingBox())!;
+      const to = (await words.filter({ hasText: 'Totaal' }).first().boundingBox())!;
+      await c.page.mouse.move(from.x - 10, from.y - 6);
+      await c.page.mouse.down();
+      await c.page.mouse.move(from.x + 320, to.y + to.height + 6, { steps: 5 });
+      await c.page.mouse.up();
+      await until(preview(c.page).getByRole('region', { name: 'Herkende tekst' }).locator('pre'));
+      const shot = await element(c.page, preview(c.page));
+      await c.page.keyboard.press('Escape');
+      return shot;
+    },
+  },
+  {
+    name: 'valuta-paneel',
+    shoot: async (c) => {
+      await open(c, 'Buitenland', 'details', { 'od.displayPrefs': { hiddenFields: [] } });
+      await select(c, 'factuur-harbor-tools', 'Harbor Tools');
+      await preview(c.page).getByRole('tab', { name: 'Valuta' }).click();
+      const tab = preview(c.page).getByRole('tabpanel', { name: 'Valuta' });
+      await until(tab.getByRole('list', { name: 'Omrekening naar euro' }).locator('li', { hasText: 'Vandaag' }));
+      return element(c.page, preview(c.page));
+    },
+  },
+  {
+    name: 'koersenblok',
+    shoot: async (c) => {
+      await open(c, 'Inkoop');
+      const block = c.page.getByRole('region', { name: 'Wisselkoersen' });
+      await until(block.locator('li', { hasText: 'EUR/USD' }));
+      return element(c.page, block);
+    },
+  },
+  {
+    name: 'auditfile-mutaties',
+    shoot: async (c) => {
+      await open(c, '');
+      await select(c, 'auditfile-2018', '2018');
+      const viewer = preview(c.page).getByRole('region', { name: 'Auditfile' });
+      await viewer.getByRole('tab', { name: 'Mutaties' }).click();
+      await viewer.getByRole('searchbox').fill('huur');
+      await until(viewer.getByRole('list', { name: 'Mutaties' }).getByRole('listitem'));
+      return element(c.page, preview(c.page));
+    },
+  },
+  {
+    name: 'xaf40-paneel',
+    shoot: async (c) => {
+      const made = await convert(c, '', 'auditfile-2018', /^XAF 4\.0 \(auditfile\)/, 'auditfile-2018 (XAF 4.0).xaf');
+      const viewer = preview(c.page).getByRole('region', { name: 'Auditfile' });
+      await until(viewer.locator('header').filter({ hasText: 'XAF 4.0' }));
+      await until(viewer.getByRole('region', { name: 'Controles' }).getByText(/^Omgezet naar XAF 4\.0/));
+      const shot = await element(c.page, preview(c.page));
+      rmSync(made);
+      return shot;
+    },
+  },
+  {
+    name: 'converteren-camt',
+    shoot: async (c) => {
+      const made = await convert(c, 'Bank', 'afschrift-ing', /^CAMT\.053/, 'afschrift-ing.xml');
+      await until(preview(c.page).getByText('CAMT.053'));
+      const shot = await element(c.page, preview(c.page));
+      rmSync(made);
+      return shot;
+    },
+  },
+  {
+    name: 'btw-menu',
+    shoot: async (c) => {
+      await markFolders(c);
+      await row(c.page, 'Inkoop').click();
+      await row(c.page, 'Verkoop').click({ modifiers: ['Control'] });
+      await row(c.page, 'Verkoop').click({ button: 'right' });
+      await until(c.page.getByRole('menuitem', { name: /^Btw berekenen/ }));
+      return window(c.page);
+    },
+  },
+  { name: 'btw', shoot: async (c) => element(c.page, await vatTotals(c)) },
+  {
+    name: 'btw-controleren',
+    shoot: async (c) => {
+      const dialog = await vatTotals(c);
+      await dialog
+        .getByRole('row', { name: /factuur-drukkerij-visser/ })
+        .getByRole('button', { name: 'Btw controleren: bevestigen of verbeteren' })
+        .click();
+      await until(dialog.getByRole('form', { name: 'Btw controleren' }));
+      const shot = await element(c.page, dialog);
+      return shot;
+    },
+  },
+  {
+    name: 'markeren',
+    shoot: async (c) => {
+      await markFolders(c);
+      return window(c.page);
+    },
+  },
+  {
+    name: 'btw-mappen',
+    shoot: async (c) => {
+      // Every date: the documents of both folders, each on the side its folder's marking gives it.
+      const dialog = await vatTotals(c);
+      await dialog.getByRole('radio', { name: 'Alle datums' }).click();
+      await until(dialog.getByRole('table', { name: 'Documenten' }).getByText('factuur-bakkerij-de-graaf'));
+      return element(c.page, dialog);
+    },
+  },
+  {
+    name: 'slepen',
+    shoot: async (c) => {
+      await open(c, 'Inkoop', 'details', {
+        'od.displayPrefs': { dualPane: true },
+        'od.previewOpen': false,
+      });
+      const pane = (side: string) => c.page.getByRole('region', { name: side });
+      const right = pane('Rechterpaneel');
+      // The right pane shows the sales folder.
+      const box = (await right.getByRole('listbox', { name: 'Bestanden' }).boundingBox())!;
+      await c.page.mouse.click(box.x + box.width / 2, box.y + box.height - 8);
+      await c.page.keyboard.press('Control+l');
+      await right.getByLabel('Adres').fill(join(c.root, 'Verkoop'));
+      await right.getByLabel('Adres').press('Enter');
+      await until(right.locator('[role=option]', { hasText: 'factuur-2026-001' }));
+      const from = (await pane('Linkerpaneel')
+        .locator('[role=option]', { hasText: 'factuur-bakkerij-de-graaf' })
+        .boundingBox())!;
+      const to = (await right.boundingBox())!;
+      await c.page.mouse.move(from.x + 24, from.y + from.height / 2);
+      await c.page.mouse.down();
+      await c.page.mouse.move(from.x + 40, from.y + from.height / 2, { steps: 4 });
+      await c.page.mouse.move(to.x + to.width / 2, to.y + to.height / 3, { steps: 8 });
+      await until(c.page.locator('[data-drop-active]'));
+      const shot = await window(c.page);
+      // Dropped back where it came from: nothing moves.
+      await c.page.mouse.move(from.x + 24, from.y + from.height / 2, { steps: 8 });
+      await c.page.mouse.up();
+      return shot;
+    },
+  },
   { name: 'instellingen-weergave', shoot: (c) => settingsTab(c, 'Weergave') },
   { name: 'instellingen-afbeeldingen', shoot: (c) => settingsTab(c, 'Afbeeldingen') },
   { name: 'instellingen-gegevens', shoot: (c) => settingsTab(c, 'Herkende gegevens') },

@@ -5,8 +5,16 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { openApp, startBrowser, startProgram, type Running } from './harness';
-import { figureRecipes, makeAdministration, webp } from './manualFigures';
+import {
+  openApp,
+  rateCache,
+  startBrowser,
+  startEcbStandIn,
+  startProgram,
+  type EcbStandIn,
+  type Running,
+} from './harness';
+import { figureRates, figureRecipes, makeAdministration, webp } from './manualFigures';
 
 const source = join(__dirname, '..', '..');
 const out =
@@ -14,6 +22,7 @@ const out =
     ? join(source, 'ui', 'src', 'manual', 'figures')
     : join(source, 'build', 'manual-figures');
 let root: string;
+let ecb: EcbStandIn;
 let program: Running;
 let browser: Browser;
 let page: Page;
@@ -21,7 +30,9 @@ let page: Page;
 beforeAll(async () => {
   root = mkdtempSync(join(tmpdir(), 'Administratie-'));
   mkdirSync(out, { recursive: true });
-  program = await startProgram();
+  // The rates block and the Valuta tab need rates; the stand-in keeps the window off the internet.
+  ecb = await startEcbStandIn(figureRates.feed);
+  program = await startProgram({ env: { ORVALDE_ECB_URL: ecb.url }, prepare: rateCache(figureRates.cache) });
   browser = await startBrowser();
   page = await openApp(browser, program);
   await page.setViewportSize({ width: 1280, height: 800 });
@@ -31,6 +42,7 @@ beforeAll(async () => {
 afterAll(async () => {
   await browser?.close();
   await program?.stop();
+  await ecb?.close();
   if (root) rmSync(root, { recursive: true, force: true });
 });
 

@@ -119,7 +119,14 @@ export const manualSections: readonly ManualSection[] = [
           "Klik op een gegeven om het te kopiëren. Met sneltoetsen gaat het sneller: `Alt+I` kopieert de IBAN, `Alt+B` het bedrag, `Alt+N` het factuurnummer en `Alt+D` de datum. Onder de gegevens staan de andere bedragen, IBAN's en datums uit het document, voor als de herkenning ernaast zit.",
           'Welke velden er staan en in welke volgorde, kies je onder Instellingen > Herkende gegevens.',
         ],
-        figures: [{ image: 'kopieren-paneel', alt: 'Het tabblad Gegevens met herkende velden', narrow: true }],
+        figures: [
+          { image: 'kopieren-paneel', alt: 'Het tabblad Gegevens met herkende velden', narrow: true },
+          {
+            image: 'ocr-gegevens',
+            alt: 'De gegevens van een foto van een bon, gelezen met tekstherkenning',
+            narrow: true,
+          },
+        ],
       },
       {
         id: 'gegevenskolommen',
@@ -142,6 +149,14 @@ export const manualSections: readonly ManualSection[] = [
         title: 'Tekst selecteren (OCR-kader)',
         text: [
           "Staat een gegeven niet goed in Gegevens, trek dan met `Alt+O` een kader over het voorbeeld. De tekst binnen het kader wordt herkend en verschijnt in een kaartje, met de bedragen, IBAN's en datums apart om te kopiëren.",
+          'Hetzelfde doet de knop Tekst selecteren in de zoombalk. Esc sluit eerst het kaartje en stopt daarna het selecteren.',
+        ],
+        figures: [
+          {
+            image: 'ocr-kader-paneel',
+            alt: 'Een kader over de laatste regels van een bon, met de herkende tekst en bedragen',
+            narrow: true,
+          },
         ],
       },
       {
@@ -164,15 +179,20 @@ export const manualSections: readonly ManualSection[] = [
         text: [
           'Het programma haalt de referentiekoersen van de Europese Centrale Bank op, ververst ze regelmatig en bewaart ze, zodat ze ook zonder internet beschikbaar zijn.',
           'Een factuur in een andere valuta dan euro toont in Gegevens de valuta met zijn naam; het veld Totaal in EUR zet je aan of uit onder Instellingen > Herkende gegevens.',
+          'Het tabblad Valuta in de Quick-tools rekent het bedrag om naar euro: met de koers op de documentdatum en met die van vandaag, met het koersverschil ertussen. Een klik op de datum kiest een andere dag; een ander bedrag of een andere valuta typ of kies je erboven.',
         ],
+        figures: [{ image: 'valuta-paneel', alt: 'Het tabblad Valuta met een dollarfactuur in euro', narrow: true }],
       },
       {
         id: 'koersenblok',
         title: 'Het koersenblok aanpassen',
         text: [
-          'Linksonder in de zijbalk staan de koersen van vandaag voor hooguit drie valutaparen. Kies de paren en de richting onder Instellingen > Wisselkoersen: EUR/USD toont hoeveel dollar een euro is, USD/EUR andersom.',
+          'Linksonder in de zijbalk staan de nieuwste ECB-koersen voor hooguit drie valutaparen, met de datum van de publicatie en de verandering ten opzichte van de vorige publicatie. Met de knop die verschijnt als je de muis erop houdt, haal je ze meteen opnieuw op. Kies de paren en de richting onder Instellingen > Wisselkoersen: EUR/USD toont hoeveel dollar een euro is, USD/EUR andersom.',
         ],
-        figures: [{ image: 'instellingen-wisselkoersen', alt: 'De instellingen van het koersenblok', narrow: true }],
+        figures: [
+          { image: 'instellingen-wisselkoersen', alt: 'De instellingen van het koersenblok', narrow: true },
+          { image: 'koersenblok', alt: 'Het koersenblok met drie valutaparen en hun verandering', narrow: true },
+        ],
       },
     ],
   },
@@ -212,10 +232,14 @@ export const manualSections: readonly ManualSection[] = [
         id: 'auditfile',
         title: 'Auditfiles (XAF)',
         text: [
-          'Een auditfile (XAF 3 of 4, of ADF) toont in het voorbeeld de administratie, de periode en de controles. Open hem in een eigen venster voor het overzicht, de proefbalans, de mutaties en de relaties; elke lijst is te doorzoeken.',
-          'Een XAF 3-bestand zet je met Converteren naar om in XAF 4.0; het origineel blijft staan.',
+          'Een auditfile (XAF 3 of 4, of ADF) toont in het voorbeeld de administratie, de periode en de controles. De tabbladen Overzicht, Proefbalans, Mutaties en Relaties staan erboven; elke lijst is te doorzoeken, en een klik op een rekening in de proefbalans toont haar mutaties.',
+          'Een XAF 3-bestand zet je met Converteren naar om in XAF 4.0; het origineel blijft staan. Bij de controles van het nieuwe bestand staat waaruit het is omgezet.',
         ],
-        figures: [{ image: 'auditfile-paneel', alt: 'Een auditfile in het voorbeeld', narrow: true }],
+        figures: [
+          { image: 'auditfile-paneel', alt: 'Een auditfile in het voorbeeld', narrow: true },
+          { image: 'auditfile-mutaties', alt: 'De mutaties van een auditfile, gezocht op huur', narrow: true },
+          { image: 'xaf40-paneel', alt: 'Een auditfile na het omzetten naar XAF 4.0', narrow: true },
+        ],
       },
       {
         id: 'xbrl',
@@ -235,6 +259,11 @@ export const manualSections: readonly ManualSection[] = [
         title: 'De btw van een selectie of een hele map',
         text: [
           'Selecteer facturen en bonnen: de balk onder de lijst telt het totaal en de btw op uit de herkende gegevens. Zoek in een map en submappen met btw: om documenten met een bepaald btw-bedrag, btw-nummer of verlegde btw (btw:verlegd) te vinden.',
+          'Voor de aangifte kies je met de rechtermuisknop op een of meer mappen Btw berekenen (met submappen), of je drukt `Ctrl+Shift+B` op een selectie. Het venster Btw-totalen telt per periode de rubrieken van de aangifte omzetbelasting op, met het saldo en de zekerheid van de herkenning. Vergroten toont de aangifte groot.',
+        ],
+        figures: [
+          { image: 'btw-menu', alt: 'Btw berekenen in het menu van de rechtermuisknop' },
+          { image: 'btw', alt: 'Het venster Btw-totalen met de rubrieken van een kwartaal' },
         ],
       },
       {
@@ -242,7 +271,9 @@ export const manualSections: readonly ManualSection[] = [
         title: 'Controleren en bevestigen',
         text: [
           'Controleer de btw van elk document in Gegevens. Een vinkje naast het totaal betekent dat excl. btw en btw samen het totaal geven; een waarschuwing betekent dat ze niet optellen. Bij verlegde of intracommunautaire btw berekent het programma de btw die de afnemer aangeeft.',
+          'In Btw-totalen loop je met Controleren de documenten langs die niet helemaal zeker zijn: naast het document staan de datum, de relatie, het tarief, de grondslag en de btw, te verbeteren waar nodig. Bevestigen (Enter) bewaart de controle in het bestand zelf, zodat ze ook later en in een ander venster geldt.',
         ],
+        figures: [{ image: 'btw-controleren', alt: 'Een factuur controleren naast het formulier met de btw' }],
       },
       {
         id: 'markeren',
@@ -250,7 +281,11 @@ export const manualSections: readonly ManualSection[] = [
         text: [
           'Geef een map met de rechtermuisknop of `Ctrl+K` de markering Debiteuren of Crediteuren. Zo weet het programma of de documenten erin verkoop- of inkoopfacturen zijn. De markering gaat mee als je de map verplaatst of hernoemt.',
         ],
-        figures: [{ image: 'markeren-menu', alt: 'Het menu om een map te markeren' }],
+        figures: [
+          { image: 'markeren-menu', alt: 'Het menu om een map te markeren' },
+          { image: 'markeren', alt: 'Gemarkeerde mappen in de lijst' },
+          { image: 'btw-mappen', alt: 'Btw-totalen waarin de documenten de markering van hun map volgen' },
+        ],
       },
     ],
   },
@@ -274,6 +309,7 @@ export const manualSections: readonly ManualSection[] = [
         ],
         figures: [
           { image: 'converteren', alt: 'Het menu Converteren naar' },
+          { image: 'converteren-camt', alt: 'Een MT940-afschrift omgezet naar CAMT.053', narrow: true },
           { image: 'efactuur-menu', alt: 'Een e-factuur omzetten naar PDF' },
         ],
       },
@@ -302,15 +338,19 @@ export const manualSections: readonly ManualSection[] = [
       {
         id: 'uitpakken',
         title: 'Uitpakken (ZIP, RAR, 7-Zip)',
-        text: ['Archieven (ZIP, RAR, 7-Zip en TAR) herkent het programma in de lijst; de kolom Type noemt hun soort.'],
+        text: [
+          'Archieven (ZIP, RAR, 7-Zip en TAR) herkent het programma in de lijst; de kolom Type noemt hun soort. Het voorbeeld toont wat erin zit als een boom van mappen en bestanden.',
+          'Kies Uitpakken… met de rechtermuisknop om het archief in een map uit te pakken; is het met een wachtwoord beveiligd, dan vraagt het programma erom. Bestanden uit het voorbeeld sleep je ook los naar een map: alleen die worden uitgepakt.',
+        ],
       },
       {
         id: 'beheren',
         title: 'Kopiëren, knippen, plakken en slepen',
         text: [
-          "Kopieer bestanden met `Ctrl+C`, knip ze met `Ctrl+X` en plak ze met `Ctrl+V`; dat werkt ook met andere programma's. Sleep bestanden naar een map in de lijst, naar de zijbalk of naar een ander programma. Bestaat een naam al, dan blijven beide bestanden bewaard.",
+          "Kopieer bestanden met `Ctrl+C`, knip ze met `Ctrl+X` en plak ze met `Ctrl+V`; dat werkt ook met andere programma's. Sleep bestanden naar een map in de lijst, naar het andere paneel, naar de zijbalk of naar een ander programma. Bestaat een naam al, dan blijven beide bestanden bewaard.",
           'Verwijderen (Del) verplaatst naar de Prullenbak; terugzetten kan daar. Een nieuwe map maak je met `Ctrl+Shift+N`.',
         ],
+        figures: [{ image: 'slepen', alt: 'Een factuur wordt naar het andere paneel gesleept' }],
       },
     ],
   },
