@@ -7,6 +7,9 @@ import './shell/styles.css';
 import { provideDocumentConverters, provideFieldsReader } from './documents/services';
 import { provideAuditfileConverter } from './bookkeeping/services';
 import { installSearch } from './search/install';
+import { runningInShell } from './platform';
+import { loadedOnFirstUse, provideDemoFileSystem } from './explorer/demo/demoFileSystem';
+import { provideDemoContents } from './explorer/model/fileContents';
 
 // The search's stored content index, which the field pipeline's readings fill.
 installSearch();
@@ -16,6 +19,14 @@ provideAuditfileConverter(() => import('./bookkeeping/auditfile/convert').then((
 provideFieldsReader((file) =>
   import('./documents/pipeline/windowPipeline').then((m) => m.windowPipeline.fieldsForFile(file)),
 );
+
+// Outside the desktop window the page is the demo: a generated administration kept in memory.
+if (!runningInShell()) {
+  provideDemoFileSystem(
+    loadedOnFirstUse(() => import('./explorer/demo/demoAdapter').then((m) => m.createDemoAdapter())),
+  );
+  provideDemoContents((entry) => import('./explorer/demo/texts').then((m) => m.demoDocumentText(entry)));
+}
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

@@ -18,7 +18,7 @@ export function isStatementCandidate(file: FileEntry): boolean {
 export type ReadText = (file: FileEntry, limit: number) => Promise<string>;
 
 async function parseFile(file: FileEntry, read: ReadText): Promise<ParsedStatementFile | null> {
-  if (!file.path) return null;
+  if (!file.path && file.extracted == null) return null;
   const text = await read(file, STATEMENT_READ_LIMIT);
   if (!text) return null;
   const parsed = parseStatementText(text);

@@ -58,7 +58,7 @@ describe('producers', () => {
   ])('a demo receipt with item fractions %j has VAT lines %j', (fractions, vatLines) => {
     const fields = demoDocumentFields(
       { docType: 'kassabon' },
-      { ...extracted, items: fractions.map((vatRate) => ({ vatRate })) },
+      { ...extracted, lines: fractions.map((vatRate) => ({ vatRate })) },
     );
     expect(fields.vatLines).toEqual(vatLines);
     expect('vatLines' in fields).toBe(vatLines !== undefined);

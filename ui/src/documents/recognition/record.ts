@@ -122,7 +122,7 @@ export interface DemoExtracted {
   iban?: string;
   vatNumber?: string;
   /** Item lines; `vatRate` is the VAT fraction of the line (0.21, 0.09, ...). */
-  items?: { vatRate: number }[];
+  lines?: { vatRate: number }[];
 }
 
 export interface DemoEntry {
@@ -154,7 +154,7 @@ export function demoDocumentFields(entry: DemoEntry, extracted: DemoExtracted): 
     const value = extracted[key];
     if (value !== undefined && value !== null) target[key] = value;
   }
-  const fractions = new Set((extracted.items ?? []).map((item) => item.vatRate));
+  const fractions = new Set((extracted.lines ?? []).map((line) => line.vatRate));
   if (fractions.size === 1 && extracted.amountExclVat !== undefined && extracted.vatAmount !== undefined) {
     const [fraction] = [...fractions];
     fields.vatLines = [{ rate: Math.round(fraction * 100), base: extracted.amountExclVat, vat: extracted.vatAmount }];

@@ -1,5 +1,6 @@
-// The browser demo's adapter. The generated administration plugs in through `provideDemoFileSystem`;
-// until then the demo shows its folders and answers everything else with a plain refusal.
+// The browser demo's adapter. The generated administration plugs in through `provideDemoFileSystem`
+// when the page runs outside the desktop window; until then the demo shows its folders and answers
+// everything else with a plain refusal.
 import type { FileEntry } from '../model/fileEntry';
 import type { FileSystemAdapter } from '../fs/types';
 import { demoFolders } from './folders';
@@ -7,7 +8,8 @@ import { demoFolders } from './folders';
 const NOT_FOUND = 'Map niet gevonden';
 const UNAVAILABLE = 'Niet beschikbaar in de demo';
 
-function folderEntry(id: string, name: string): FileEntry {
+/** A demo folder as an entry of the demo root's listing. */
+export function demoFolderEntry(id: string, name: string): FileEntry {
   const location = `demo:${id}`;
   return {
     id: location,
@@ -27,7 +29,7 @@ const refuse = (text: string) => () => Promise.reject(new Error(text));
 const foldersOnly: FileSystemAdapter = {
   async listFolder(location) {
     if (location !== 'demo:') throw new Error(NOT_FOUND);
-    return { location, entries: demoFolders.map((f) => folderEntry(f.id, f.name)) };
+    return { location, entries: demoFolders.map((f) => demoFolderEntry(f.id, f.name)) };
   },
   updateStatus: refuse(UNAVAILABLE),
   convertImagesToPdf: refuse(UNAVAILABLE),
@@ -51,6 +53,19 @@ let current: FileSystemAdapter = foldersOnly;
 
 export function provideDemoFileSystem(adapter: FileSystemAdapter): void {
   current = adapter;
+}
+
+/** An adapter loaded with its first call, so the generator is fetched only by a page that shows the demo. */
+export function loadedOnFirstUse(load: () => Promise<FileSystemAdapter>): FileSystemAdapter {
+  let loading: Promise<FileSystemAdapter> | null = null;
+  return new Proxy({} as FileSystemAdapter, {
+    get:
+      (_t, key: keyof FileSystemAdapter) =>
+      (...args: unknown[]) => {
+        loading ??= load();
+        return loading.then((adapter) => (adapter[key] as (...a: unknown[]) => Promise<unknown>)(...args));
+      },
+  });
 }
 
 /** Forwards to the adapter provided last, so the facade can hold this one for the page's life. */

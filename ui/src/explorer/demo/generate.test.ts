@@ -23,17 +23,18 @@ describe('random numbers', () => {
 
   test('int, pick and money stay inside their bounds, money in cents', () => {
     const rng = demoRandom('bounds');
-    const seen = new Set<number>();
+    const ints = new Set<number>();
+    const picks = new Set<string>();
+    let moneyOff = 0;
     for (let i = 0; i < 2000; i++) {
-      const n = rng.int(3, 8);
-      seen.add(n);
-      expect(['a', 'b', 'c']).toContain(rng.pick(['a', 'b', 'c']));
+      ints.add(rng.int(3, 8));
+      picks.add(rng.pick(['a', 'b', 'c']));
       const m = rng.money(4, 85);
-      expect(m).toBeGreaterThanOrEqual(4);
-      expect(m).toBeLessThanOrEqual(85);
-      expect(Math.abs(m * 100 - Math.round(m * 100))).toBeLessThan(1e-6);
+      if (m < 4 || m > 85 || Math.abs(m * 100 - Math.round(m * 100)) > 1e-6) moneyOff++;
     }
-    expect([...seen].sort()).toEqual([3, 4, 5, 6, 7, 8]);
+    expect([...ints].sort()).toEqual([3, 4, 5, 6, 7, 8]);
+    expect([...picks].sort()).toEqual(['a', 'b', 'c']);
+    expect(moneyOff).toBe(0);
   });
 });
 
@@ -102,18 +103,22 @@ describe('folders', () => {
   });
 
   test('totals add up: invoices add VAT to the lines, receipt prices include it', () => {
+    const wrong: string[] = [];
     for (const doc of allDocuments()) {
       const data = doc.extracted;
       if (!data || doc.docType === 'bankafschrift') continue;
-      expect(data.lines.length).toBeGreaterThanOrEqual(1);
-      expect(data.lines.length).toBeLessThanOrEqual(4);
-      expect(new Set(data.lines.map((l) => l.description)).size).toBe(data.lines.length);
-      expect(data.lines.every((l) => l.unitPrice >= 0.5 && l.quantity >= 1 && l.quantity <= 6)).toBe(true);
-      const sum = data.lines.reduce((t, l) => t + toCents(l.quantity * l.unitPrice), 0);
-      if (doc.docType === 'bon') expect(toCents(data.totalAmount)).toBe(sum);
-      else expect(toCents(data.amountExclVat)).toBe(sum);
-      expect(toCents(data.amountExclVat) + toCents(data.vatAmount)).toBe(toCents(data.totalAmount));
+      const lines = data.lines;
+      const sum = lines.reduce((t, l) => t + toCents(l.quantity * l.unitPrice), 0);
+      const ok =
+        lines.length >= 1 &&
+        lines.length <= 4 &&
+        new Set(lines.map((l) => l.description)).size === lines.length &&
+        lines.every((l) => l.unitPrice >= 0.5 && l.quantity >= 1 && l.quantity <= 6) &&
+        toCents(doc.docType === 'bon' ? data.totalAmount : data.amountExclVat) === sum &&
+        toCents(data.amountExclVat) + toCents(data.vatAmount) === toCents(data.totalAmount);
+      if (!ok) wrong.push(doc.id);
     }
+    expect(wrong).toEqual([]);
   });
 });
 

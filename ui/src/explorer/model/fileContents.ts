@@ -3,6 +3,16 @@ import type { FileEntry } from './fileEntry';
 
 export const DEFAULT_TEXT_LIMIT = 2 * 1024 * 1024;
 
+/** The generated text of a demo file (it has no path); undefined when the demo has none for it. */
+export type DemoContents = (entry: FileEntry) => Promise<string | undefined>;
+
+let demoContents: DemoContents | null = null;
+
+/** The browser demo registers its generated texts, so the viewers read demo files as any other. */
+export function provideDemoContents(contents: DemoContents): void {
+  demoContents = contents;
+}
+
 function pathOf(entry: Pick<FileEntry, 'path'>): string {
   if (!entry.path) throw new Error('Bestand heeft geen pad op schijf');
   return entry.path;
@@ -13,7 +23,15 @@ export function fileUrl(entry: Pick<FileEntry, 'path'>): string {
 }
 
 /** The file's bytes; with a limit only its head, also when the server ignores the range. */
-export async function readFileBytes(entry: Pick<FileEntry, 'path' | 'name'>, limit?: number): Promise<Uint8Array> {
+export async function readFileBytes(
+  entry: Pick<FileEntry, 'path' | 'name'> & Partial<FileEntry>,
+  limit?: number,
+): Promise<Uint8Array> {
+  const demo = !entry.path && demoContents && entry.id ? await demoContents(entry as FileEntry) : undefined;
+  if (demo !== undefined) {
+    const bytes = new TextEncoder().encode(demo);
+    return limit !== undefined ? bytes.subarray(0, Math.max(0, limit)) : bytes;
+  }
   const path = pathOf(entry);
   if (limit !== undefined && limit <= 0) return new Uint8Array(0);
   const response = await fetchFile(path, limit === undefined ? undefined : { Range: `bytes=0-${limit - 1}` });
@@ -65,7 +83,7 @@ export function decodeText(bytes: Uint8Array, cutAtLimit: boolean): string {
 }
 
 export async function readFileText(
-  entry: Pick<FileEntry, 'path' | 'name'>,
+  entry: Pick<FileEntry, 'path' | 'name'> & Partial<FileEntry>,
   limit = DEFAULT_TEXT_LIMIT,
 ): Promise<string> {
   const bytes = await readFileBytes(entry, limit);
