@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build/asan
 
-.PHONY: all setup ui build build-asan run test test-cpp test-ui test-e2e bench fuzz clean format figures
+.PHONY: all setup ui build build-asan run test test-cpp test-ui test-e2e bench fuzz clean format figures demo
 
 all: build
 
@@ -28,6 +28,11 @@ build-asan: ui $(ASAN)/build.ninja
 
 run: build
 	@$(BUILD)/orvalde
+
+# The browser demo: the same interface as static files; without the back end it shows the generated administration.
+demo: ui
+	@rm -rf $(BUILD)/demo && mkdir -p $(BUILD) && cp -r ui/dist $(BUILD)/demo
+	@echo "Demo in $(BUILD)/demo: python3 -m http.server -d $(BUILD)/demo 8000, then open http://localhost:8000"
 
 # Every runner writes its counts to build/results; the summary sums them.
 test: build build-asan

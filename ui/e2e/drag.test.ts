@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { openApp, startBrowser, startProgram, type Running } from './harness';
+import { openApp, pointerDrag, startBrowser, startProgram, type Running } from './harness';
 
 let program: Running;
 let browser: Browser;
@@ -38,12 +38,7 @@ async function show(side: 'Linkerpaneel' | 'Rechterpaneel', location: string) {
 
 /** Presses on `from`, moves over `to` and answers whether `to` is highlighted there; `release` drops. */
 async function dragOver(from: Locator, to: Locator): Promise<boolean> {
-  const a = (await from.boundingBox())!;
-  const b = (await to.boundingBox())!;
-  await page.mouse.move(a.x + 24, a.y + a.height / 2);
-  await page.mouse.down();
-  await page.mouse.move(a.x + 40, a.y + a.height / 2, { steps: 4 });
-  await page.mouse.move(b.x + 24, b.y + b.height / 2, { steps: 8 });
+  await pointerDrag(page, from, to);
   return (await to.getAttribute('data-drop-active')) !== null;
 }
 const release = () => page.mouse.up();

@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createServer, request } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { chromium, type Browser, type Page } from 'playwright-core';
+import { chromium, type Browser, type Locator, type Page } from 'playwright-core';
 
 export interface Running {
   proc: ChildProcess;
@@ -206,4 +206,14 @@ export function listRows(page: Page): Promise<string[]> {
         .sort((a, b) => Number(a.getAttribute('data-index')) - Number(b.getAttribute('data-index')))
         .map((e) => e.firstElementChild?.textContent ?? ''),
     );
+}
+
+/** Presses the mouse on `from` and moves it, in steps as a hand would, over `to`; the caller releases. */
+export async function pointerDrag(page: Page, from: Locator, to: Locator): Promise<void> {
+  const a = (await from.boundingBox())!;
+  const b = (await to.boundingBox())!;
+  await page.mouse.move(a.x + 24, a.y + a.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(a.x + 40, a.y + a.height / 2, { steps: 4 });
+  await page.mouse.move(b.x + 24, b.y + b.height / 2, { steps: 8 });
 }

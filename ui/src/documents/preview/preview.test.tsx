@@ -44,6 +44,9 @@ describe('previewRoute', () => {
     ['a.sta', {}, 'text'],
     ['a.zip', {}, 'none'],
     ['a.pdf', { path: undefined }, 'none'],
+    ['Bon.jpg', { path: undefined, docType: 'bon', extracted: {} }, 'demo'],
+    ['Kasboek.xlsx', { path: undefined, docType: 'overzicht' }, 'demo'],
+    ['E-factuur.xml', { path: undefined, docType: 'inkoopfactuur', extracted: {} }, 'ubl'],
     ['Map', { kind: 'folder' as const }, 'folder'],
   ])('%s %o → %s', (name, extra, route) => expect(previewRoute(file(name, extra))).toBe(route));
 });

@@ -2,7 +2,7 @@
 import type { FileEntry } from '../../explorer/model/fileEntry';
 import { isPossibleUbl } from '../services';
 
-export type PreviewRoute = 'folder' | 'pdf' | 'office' | 'image' | 'heic' | 'ubl' | 'text' | 'none';
+export type PreviewRoute = 'folder' | 'pdf' | 'office' | 'image' | 'heic' | 'ubl' | 'text' | 'demo' | 'none';
 
 export const WORD_EXTENSIONS = ['docx', 'docm', 'doc', 'rtf', 'odt'] as const;
 export const EXCEL_EXTENSIONS = ['xlsx', 'xlsm', 'xlsb', 'xls', 'ods'] as const;
@@ -10,7 +10,8 @@ const OFFICE = new Set<string>([...WORD_EXTENSIONS, ...EXCEL_EXTENSIONS]);
 
 export function previewRoute(file: FileEntry): PreviewRoute {
   if (file.kind === 'folder' || file.kind === 'drive') return 'folder';
-  if (!file.path) return 'none';
+  // A demo document: its e-invoice is read from the generated UBL, the rest is drawn as paper.
+  if (!file.path) return isPossibleUbl(file) ? 'ubl' : file.docType || file.extracted != null ? 'demo' : 'none';
   if (file.kind === 'pdf') return 'pdf';
   if (OFFICE.has(file.extension)) return 'office';
   if (file.extension === 'heic' || file.extension === 'heif') return 'heic';

@@ -1,0 +1,140 @@
+// The browser demo as a visitor meets it: the built page served as plain static files, without the back
+// end, shows the generated administration; renames and moves work in memory; real folders are refused.
+import { existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { extname, join, resolve, sep } from 'node:path';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { Browser, Locator, Page } from 'playwright-core';
+import { pointerDrag, startBrowser } from './harness';
+import { demoFolders } from '../src/explorer/demo/folders';
+import { demoFolderDocuments } from '../src/explorer/demo/generate';
+
+const dist = resolve(__dirname, '..', 'dist');
+const shots = join(__dirname, '..', '..', 'build', 'screenshots');
+const types: Record<string, string> = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.mjs': 'text/javascript',
+  '.css': 'text/css',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.json': 'application/json',
+  '.woff2': 'font/woff2',
+  '.wasm': 'application/wasm',
+};
+
+let server: Server;
+let origin: string;
+let browser: Browser;
+let page: Page;
+
+/** A plain static file server over the build, as any web host would serve the demo. */
+function serveStatic(root: string): Promise<Server> {
+  const s = createServer((req, res) => {
+    const path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
+    let file = resolve(root, `.${path}`);
+    if (file !== root && !file.startsWith(root + sep)) return void res.writeHead(403).end();
+    if (existsSync(file) && statSync(file).isDirectory()) file = join(file, 'index.html');
+    if (!existsSync(file)) return void res.writeHead(404).end();
+    res.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
+    res.end(readFileSync(file));
+  });
+  return new Promise((done) => s.listen(0, '127.0.0.1', () => done(s)));
+}
+
+// A foreign invoice's name cell carries its currency as a badge after the name.
+const rows = () =>
+  page
+    .locator('[role=option]')
+    .evaluateAll((els) => els.map((e) => (e.firstElementChild?.textContent ?? '').replace(/(USD|GBP|CHF)$/, '')));
+const row = (name: string) => page.locator('[role=option]').filter({ has: page.getByText(name, { exact: true }) });
+
+async function showFolder(location: string) {
+  await page.goto(`${origin}/?map=${encodeURIComponent(location)}`);
+  await page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
+}
+
+async function dragOnto(from: Locator, to: Locator) {
+  await pointerDrag(page, from, to);
+  await page.mouse.up();
+}
+
+beforeAll(async () => {
+  expect(existsSync(join(dist, 'index.html')), 'the interface is built (make build)').toBe(true);
+  mkdirSync(shots, { recursive: true });
+  server = await serveStatic(dist);
+  origin = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  browser = await startBrowser();
+  page = await browser.newPage();
+  await page.setViewportSize({ width: 1600, height: 1000 });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await new Promise((done) => server?.close(done));
+});
+
+describe('the browser demo', () => {
+  test('opens on the inbox; every demo folder lists its generated documents', async () => {
+    await page.goto(origin);
+    await page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
+    const inbox = new Set(demoFolderDocuments('inbox').map((d) => d.name));
+    expect((await rows()).filter((name) => !inbox.has(name))).toEqual([]);
+    for (const folder of demoFolders) {
+      await showFolder(`demo:${folder.id}`);
+      const names = new Set(demoFolderDocuments(folder.id).map((d) => d.name));
+      const shown = await rows();
+      expect(shown.length, folder.id).toBeGreaterThan(0);
+      expect(
+        shown.filter((name) => !names.has(name)),
+        folder.id,
+      ).toEqual([]);
+    }
+  });
+
+  test('a sales invoice shows as a paper invoice in the preview', async () => {
+    await showFolder('demo:verkoop');
+    const first = (await rows())[0];
+    const shown = demoFolderDocuments('verkoop').find((d) => d.name === first)!;
+    await row(shown.name).first().click();
+    const panel = page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
+    if (!(await panel.getByLabel('Factuur').isVisible())) await page.keyboard.press('Alt+p');
+    const paper = panel.getByLabel('Factuur');
+    await paper.waitFor({ timeout: 30_000 });
+    await expect.poll(() => paper.textContent()).toContain(`Factuurnummer${shown.extracted!.invoiceNumber}`);
+    expect(await paper.textContent()).toContain('Wij verzoeken u het bedrag van');
+    await page.screenshot({ path: join(shots, 'demo-invoice.png') });
+  });
+
+  test('a rename and a move work in memory; a real folder is refused', async () => {
+    await showFolder('demo:bonnen');
+    const [name] = await rows();
+    await row(name).first().click();
+    await page.keyboard.press('F2');
+    const field = page.getByLabel('Nieuwe naam');
+    await field.fill('Bon bakkerij.jpg');
+    await field.press('Enter');
+    await expect.poll(async () => (await rows()).includes('Bon bakkerij.jpg')).toBe(true);
+    expect((await rows()).includes(name)).toBe(false);
+
+    // Onto the side bar's "Kwartaal Q4": it leaves this folder and shows there.
+    await dragOnto(
+      row('Bon bakkerij.jpg').first(),
+      page.getByRole('navigation').getByText('Kwartaal Q4', { exact: true }),
+    );
+    await expect.poll(async () => (await rows()).includes('Bon bakkerij.jpg')).toBe(false);
+    await page.getByRole('navigation').getByText('Kwartaal Q4', { exact: true }).click();
+    await expect.poll(async () => (await rows()).includes('Bon bakkerij.jpg')).toBe(true);
+    await page.screenshot({ path: join(shots, 'demo-moved.png') });
+
+    await page.keyboard.press('Control+l');
+    await page.getByLabel('Adres').first().fill('/home');
+    await page.getByLabel('Adres').first().press('Enter');
+    await expect
+      .poll(() => page.getByText('Echte mappen openen kan alleen in de desktop-app (make run)').count(), {
+        timeout: 30_000,
+      })
+      .toBeGreaterThan(0);
+  });
+});
