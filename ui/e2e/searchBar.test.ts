@@ -131,6 +131,9 @@ describe('the search bar', () => {
     await input().fill('Map-13 type:map');
     await expect.poll(rows).toEqual(['Map-13']);
     await input().press('Enter');
+    // The hits take the focus on the next frame; the second Enter opens the one selected there.
+    const list = page.getByRole('listbox', { name: 'Bestanden' });
+    await expect.poll(() => list.evaluate((el) => el === document.activeElement)).toBe(true);
     await page.keyboard.press('Enter');
     await expect.poll(async () => (await rows())[0]).toMatch(/^bon-13-\d+\.txt$/);
     expect(await input().count()).toBe(0);
