@@ -107,6 +107,26 @@ describe('the browser demo', () => {
     await page.screenshot({ path: join(shots, 'demo-invoice.png') });
   });
 
+  test("the archive's annual accounts open in the auditfile and XBRL viewers", async () => {
+    await showFolder('demo:archief');
+    const panel = page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
+    const open = async (name: string) => {
+      await page.getByPlaceholder(/^Filter op naam/).fill(name);
+      await expect.poll(rows).toEqual([name]);
+      await row(name).first().click();
+    };
+    await open('Auditfile_2025.xaf');
+    const auditfile = panel.getByRole('region', { name: 'Auditfile' });
+    await auditfile.waitFor({ timeout: 60_000 });
+    await expect.poll(() => auditfile.locator('header').first().textContent()).toContain('2025');
+    await open('Jaarrekening_2025.xhtml');
+    const report = panel.getByRole('region', { name: 'XBRL-rapport' });
+    await report.waitFor({ timeout: 60_000 });
+    await expect.poll(() => report.getByRole('tab', { name: /Feiten/ }).textContent()).toMatch(/Feiten \(\d+\)/);
+    await page.screenshot({ path: join(shots, 'demo-annual-report.png') });
+    await page.getByPlaceholder(/^Filter op naam/).fill('');
+  });
+
   test('a rename and a move work in memory; a real folder is refused', async () => {
     await showFolder('demo:bonnen');
     const [name] = await rows();

@@ -5,7 +5,13 @@ import type { FileEntry } from '../../explorer/model/fileEntry';
 import type { AuditfileSource } from './load';
 
 async function readAll(file: FileEntry, onProgress: (received: number) => void): Promise<Uint8Array> {
-  const response = await fetchFile(file.path!);
+  if (!file.path) {
+    // A demo file: its generated text, whole.
+    const bytes = await readFileBytes(file);
+    onProgress(bytes.length);
+    return bytes;
+  }
+  const response = await fetchFile(file.path);
   if (!response.ok || !response.body) throw new Error(`Kan ${file.name} niet lezen (${response.status})`);
   // One buffer of the announced size, grown only when the file grew meanwhile: no copy per chunk.
   let bytes = new Uint8Array(Math.max(file.size, 1));

@@ -15,6 +15,10 @@ const CANDIDATE_EXTENSIONS = new Set(['xaf', 'adf', 'xml', 'txt']);
 export const isAuditfileCandidate = (file: Pick<FileEntry, 'extension' | 'path' | 'kind'>) =>
   !!file.path && file.kind !== 'folder' && file.kind !== 'drive' && CANDIDATE_EXTENSIONS.has(file.extension);
 
+/** Shown as an auditfile in the preview: a candidate, or the browser demo's generated auditfile (no path). */
+export const isAuditfileReportCandidate = (file: Pick<FileEntry, 'extension' | 'path' | 'kind'>) =>
+  isAuditfileCandidate(file) || (!file.path && file.kind !== 'folder' && file.extension === 'xaf');
+
 export interface AuditfileSource {
   /** The first `limit` bytes of the file. */
   readHead(file: FileEntry, limit: number): Promise<Uint8Array>;

@@ -4,7 +4,7 @@ import type { FileEntry } from '../../explorer/model/fileEntry';
 import type { XbrlReport } from '../xbrl/model';
 import { detectXbrlFile, isXbrlReportCandidate, type XbrlLoad, type XbrlSource } from '../xbrl/load';
 import type { Auditfile } from './model';
-import { isAuditfileCandidate, looksLikeAuditfile, type AuditfileLoad, type AuditfileSource } from './load';
+import { isAuditfileReportCandidate, looksLikeAuditfile, type AuditfileLoad, type AuditfileSource } from './load';
 
 export type Report = { kind: 'auditfile'; auditfile: Auditfile } | { kind: 'xbrl'; report: XbrlReport } | null;
 
@@ -32,7 +32,7 @@ export function useReport(
   xbrl?: XbrlReader,
 ): ReportState {
   const [state, setState] = useState<{ id: string | null; value: ReportState }>({ id: null, value: IDLE });
-  const auditfile = !!file && isAuditfileCandidate(file);
+  const auditfile = !!file && isAuditfileReportCandidate(file);
   const report = !!file && !!xbrl && isXbrlReportCandidate(file, xbrl.source);
   const candidate = file && (auditfile || report) ? file : null;
   const id = candidate ? `${candidate.path ?? candidate.id}\n${candidate.modifiedAt}` : null;

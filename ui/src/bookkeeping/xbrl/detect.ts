@@ -8,11 +8,13 @@ export const XBRL_DETECT_WINDOW = 16_384;
 
 const CANDIDATE_EXTENSIONS = new Set(['xbrl', 'xml', 'xhtml', 'html', 'htm']);
 
+// The browser demo's files have no path; of those only its generated annual reports can be one.
+const DEMO_EXTENSIONS = new Set(['xbrl', 'xhtml']);
+
 export const isXbrlCandidate = (file: Pick<FileEntry, 'extension' | 'path' | 'kind' | 'size'>) =>
-  !!file.path &&
   file.kind !== 'folder' &&
   file.kind !== 'drive' &&
-  CANDIDATE_EXTENSIONS.has(file.extension.toLowerCase()) &&
+  (file.path ? CANDIDATE_EXTENSIONS : DEMO_EXTENSIONS).has(file.extension.toLowerCase()) &&
   file.size <= XBRL_SIZE_LIMIT;
 
 const escape = (s: string) => s.replace(/[.*+?^${}()|[\]\\/]/g, '\\$&');

@@ -6,6 +6,7 @@ import type { FileEntry } from '../model/fileEntry';
 import type { DemoBankMonth, DemoDocument } from './records';
 import { cents, demoRandom, fnv1a } from './rng';
 import { addDays, lastDayOfMonth } from './dates';
+import { demoAnnualText } from './annual/books';
 import { UBL_AGGREGATE_NS, UBL_BASIC_NS, UBL_INVOICE_NS } from '../../documents/ubl/ublInvoice';
 
 export function xmlEscape(text: string): string {
@@ -265,6 +266,8 @@ export function demoTableCsv(table: DemoTable): string {
 
 /** The text of a demo file that has one: statements, e-invoices, CSV tables. */
 export function demoDocumentText(entry: FileEntry): string | undefined {
+  const annual = demoAnnualText(entry);
+  if (annual !== undefined) return annual;
   const doc = entry as DemoDocument;
   const month = doc.docType === 'bankafschrift' ? doc.extracted?.documentDate.slice(0, 7) : undefined;
   if (month && doc.extension === 'sta') return demoMt940Text(month);
