@@ -123,6 +123,9 @@ describe('the browser demo', () => {
     const report = panel.getByRole('region', { name: 'XBRL-rapport' });
     await report.waitFor({ timeout: 60_000 });
     await expect.poll(() => report.getByRole('tab', { name: /Feiten/ }).textContent()).toMatch(/Feiten \(\d+\)/);
+    // The report's own Dutch labels, with the figures of the generated books.
+    await expect.poll(() => report.textContent()).toContain('Netto-omzet');
+    expect(await report.textContent()).toContain('Resultaat na belastingen');
     await page.screenshot({ path: join(shots, 'demo-annual-report.png') });
     await page.getByPlaceholder(/^Filter op naam/).fill('');
   });

@@ -17,6 +17,8 @@ export const hostXbrlSource: XbrlSource = {
   readHead: (file, limit) => readFileBytes(file, limit),
   readAll: (file) => readFileBytes(file),
   readPath,
+  // Only the browser demo's files are without a path; its generator loads with the first of them.
+  demoLabels: (file) => import('../../explorer/demo/annual/labels').then((m) => m.demoAnnualLabels(file)),
   pathStyle,
 };
 

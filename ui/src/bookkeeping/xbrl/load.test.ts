@@ -82,5 +82,14 @@ describe('the report loader', () => {
     const report = await xbrlLoader(s, nt)(testEntry('jaar.xbrl', { id: 'demo:jaar', path: undefined }));
     expect(report!.doc.facts).toHaveLength(1);
     expect(report!.labels.local).toEqual({});
+    // With the labels it brings along, and read through the page's files (no path, no text hook).
+    const local = { 'http://example.com/t': { Revenue: 'Netto-omzet' } };
+    const files = source({});
+    files.s.readHead = async (_file, limit) => utf8(INSTANCE()).subarray(0, limit);
+    files.s.readAll = async () => utf8(INSTANCE());
+    files.s.demoText = undefined;
+    files.s.demoLabels = async (file) => (file.id === 'demo:jaar2' ? local : null);
+    const labelled = await xbrlLoader(files.s, nt)(testEntry('jaar2.xbrl', { id: 'demo:jaar2', path: undefined }));
+    expect(labelled!.labels.local).toEqual(local);
   });
 });

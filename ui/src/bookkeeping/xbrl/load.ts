@@ -7,7 +7,7 @@ import { detectXbrl, isXbrlCandidate, XBRL_DETECT_WINDOW } from './detect';
 import { parseInlineXbrl } from './inline';
 import { parseXbrlInstance } from './instance';
 import { readLocalLabels } from './localLabels';
-import type { NtTables, XbrlReport } from './model';
+import type { LabelMap, NtTables, XbrlReport } from './model';
 
 export interface XbrlSource {
   /** The first `limit` bytes of a file. */
@@ -17,6 +17,8 @@ export interface XbrlSource {
   readPath(path: string): Promise<Uint8Array | null>;
   /** The generated text of a demo report (files without a path). */
   demoText?(file: FileEntry): string | null;
+  /** The labels a demo report brings along, as its own taxonomy would. */
+  demoLabels?(file: FileEntry): Promise<LabelMap | null>;
   pathStyle(): PathStyle;
 }
 
@@ -57,7 +59,9 @@ export function xbrlLoader(source: XbrlSource, loadNt: () => Promise<NtTables>) 
       };
       const [nt, local] = await Promise.all([
         loadNt(),
-        file.path ? readLocalLabels(file.path, doc, readText, source.pathStyle()) : Promise.resolve({}),
+        file.path
+          ? readLocalLabels(file.path, doc, readText, source.pathStyle())
+          : (source.demoLabels?.(file) ?? Promise.resolve(null)).then((labels) => labels ?? {}),
       ]);
       return { doc, labels: { nt, local } };
     });
