@@ -1,7 +1,7 @@
 // "Handleiding": the manual with its contents and search on the left and one long page on the right,
 // ending in the change log. Escape closes the enlarged figure first, then the search, then the dialog.
 import * as Dialog from '@radix-ui/react-dialog';
-import { BookOpen, ExternalLink, RotateCcwClock, X } from 'lucide-react';
+import { BookOpen, ExternalLink, RotateCcwClock } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { KeyCaps } from '../shell/commands/KeyCaps';
 import { figureUrls } from './figures';
@@ -18,6 +18,7 @@ import {
   type Release,
 } from './manualModel';
 import { releases as allReleases } from './releases';
+import { DialogCloseButton } from '../common/DialogCloseButton';
 
 export interface ManualDialogProps {
   open: boolean;
@@ -90,12 +91,7 @@ export function ManualDialog({
             <span className="flex flex-1 items-center gap-1 text-xs text-fg-subtle">
               Ook met <KeyCaps keys={['F1']} /> · alle sneltoetsen met <KeyCaps keys={['?']} />
             </span>
-            <Dialog.Close
-              aria-label="Sluiten"
-              className="rounded-md p-1.5 text-fg-muted hover:bg-surface-3 hover:text-fg"
-            >
-              <X aria-hidden className="size-4" />
-            </Dialog.Close>
+            <DialogCloseButton />
           </div>
           <div className="flex min-h-0 flex-1">
             <nav aria-label="Inhoud van de handleiding" className="flex w-64 shrink-0 flex-col border-r border-line">

@@ -1,7 +1,7 @@
 // "Instellingen": every persistent preference of the interface in one dialog. It owns no setting:
 // each control writes the store that owns it at once, so there is no OK or Cancel.
 import * as Dialog from '@radix-ui/react-dialog';
-import { Monitor, Moon, Sun, X, type LucideIcon } from 'lucide-react';
+import { Monitor, Moon, Sun, type LucideIcon } from 'lucide-react';
 import { useRef, type KeyboardEvent, type ReactNode } from 'react';
 import type { ViewModeId } from '../explorer/views/viewModes';
 import { ImageSettings } from '../documents/ocr/ImageSettings';
@@ -12,6 +12,7 @@ import { useRadioKeys } from '../common/useRadioKeys';
 import { SettingsSection, SwitchRow } from './SwitchRow';
 import { settingsTabs, stepTab, type SettingsTab } from './settingsTabs';
 import { ViewSettings } from './ViewSettings';
+import { DialogCloseButton } from '../common/DialogCloseButton';
 
 export const DEMO_UPDATES_LINE = 'In de demo in de browser heb je altijd de nieuwste versie.';
 
@@ -61,12 +62,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
         >
           <div className="flex h-12 shrink-0 items-center border-b border-line px-4">
             <Dialog.Title className="flex-1 text-sm font-semibold">Instellingen</Dialog.Title>
-            <Dialog.Close
-              aria-label="Sluiten"
-              className="rounded-md p-1.5 text-fg-muted hover:bg-surface-3 hover:text-fg"
-            >
-              <X aria-hidden className="size-4" />
-            </Dialog.Close>
+            <DialogCloseButton />
           </div>
           <div className="flex min-h-0 flex-1">
             <div

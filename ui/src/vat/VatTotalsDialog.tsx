@@ -14,7 +14,6 @@ import {
   Minimize2,
   ShieldCheck,
   TriangleAlert,
-  X,
 } from 'lucide-react';
 import type { FileEntry } from '../explorer/model/fileEntry';
 import { formatAmount, formatCount, formatDate, formatMoney } from '../explorer/model/format';
@@ -58,6 +57,7 @@ import {
   type VatViewState,
 } from './vatView';
 import { VatReturnForm, type CopyValue } from './VatReturnForm';
+import { DialogCloseButton } from '../common/DialogCloseButton';
 
 export interface VatTotalsDialogProps {
   request: VatTotalsRequest;
@@ -207,12 +207,7 @@ export function VatTotalsDialog({
                 {checking ? ' · controleren' : ''}
               </span>
             </Dialog.Title>
-            <Dialog.Close
-              aria-label="Sluiten"
-              className="rounded-md p-1 text-fg-muted hover:bg-surface-3 hover:text-fg"
-            >
-              <X aria-hidden className="h-4 w-4" />
-            </Dialog.Close>
+            <DialogCloseButton />
           </div>
           {reading ? (
             <div role="status" className="border-b border-line px-4 py-2 text-xs">
