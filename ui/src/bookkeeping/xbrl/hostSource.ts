@@ -18,7 +18,12 @@ export const hostXbrlSource: XbrlSource = {
   readAll: (file) => readFileBytes(file),
   readPath,
   // Only the browser demo's files are without a path; its generator loads with the first of them.
-  demoLabels: (file) => import('../../explorer/demo/annual/labels').then((m) => m.demoAnnualLabels(file)),
+  demoLabels: (file) =>
+    import('../../explorer/demo/annual/labels').then(
+      (m) => m.demoAnnualLabels(file),
+      // Without them the report still shows, with labels made from the concept names.
+      () => null,
+    ),
   pathStyle,
 };
 
