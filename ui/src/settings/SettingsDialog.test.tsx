@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { resetDisplayPrefsForTests } from '../documents/displayPrefs';
@@ -7,7 +7,7 @@ import { autoRotateSetting } from '../documents/autoRotate';
 import type { ViewModeId } from '../explorer/views/viewModes';
 import type { ThemePreference } from '../shell/theme';
 import { DEMO_UPDATES_LINE, SettingsDialog } from './SettingsDialog';
-import { FIRST_SETTINGS_TAB, stepTab, toggleChip, type SettingsTab } from './settingsTabs';
+import { FIRST_SETTINGS_TAB, toggleChip, type SettingsTab } from './settingsTabs';
 
 beforeEach(() => {
   localStorage.clear();
@@ -71,22 +71,25 @@ describe('the chips of the data columns', () => {
 });
 
 describe('the settings dialog', () => {
-  test('the tabs go round with the arrow keys, in their order', () => {
-    expect([1, 2, 3, 4, 5, 6].map((n) => stepTab('weergave', n))).toEqual([
-      'afbeeldingen',
-      'gegevens',
-      'wisselkoersen',
-      'thema',
-      'updates',
-      'weergave',
-    ]);
+  test('the tabs go round with the arrow keys, in their order', async () => {
     render(<Page />);
-    const tabs = screen.getByRole('tablist', { name: 'Onderdelen' });
-    fireEvent.keyDown(tabs, { key: 'ArrowUp' });
-    expect(screen.getByRole('tab', { selected: true }).textContent).toBe('Updates');
-    fireEvent.keyDown(tabs, { key: 'ArrowDown' });
-    fireEvent.keyDown(tabs, { key: 'ArrowDown' });
-    expect(screen.getByRole('tab', { selected: true }).textContent).toBe('Afbeeldingen');
+    const selected = () => screen.getByRole('tab', { selected: true });
+    const press = async (key: string, expected: string) => {
+      fireEvent.keyDown(selected(), { key });
+      await waitFor(() => expect(selected().textContent).toBe(expected));
+    };
+    expect(screen.getAllByRole('tab').map((t) => t.textContent)).toEqual([
+      'Weergave',
+      'Afbeeldingen',
+      'Herkende gegevens',
+      'Wisselkoersen',
+      'Thema',
+      'Updates',
+    ]);
+    selected().focus();
+    await press('ArrowUp', 'Updates');
+    await press('ArrowDown', 'Weergave');
+    await press('ArrowDown', 'Afbeeldingen');
     expect(screen.getByRole('switch', { name: 'Afbeeldingen automatisch rechtop' })).toBeTruthy();
   });
 
@@ -152,7 +155,10 @@ describe('the settings dialog', () => {
     ]);
     fireEvent.click(radios[6]);
     expect(checked(radios[6])).toBe(true);
-    fireEvent.click(screen.getByRole('tab', { name: 'Thema' }));
+    fireEvent.mouseDown(screen.getByRole('tab', { name: 'Thema' }));
+    fireEvent.click(screen.getByRole('radio', { name: 'Donker' }));
+    expect(checked(screen.getByRole('radio', { name: 'Donker' }))).toBe(true);
+    // A second click on the chosen theme does not leave the window without one.
     fireEvent.click(screen.getByRole('radio', { name: 'Donker' }));
     expect(checked(screen.getByRole('radio', { name: 'Donker' }))).toBe(true);
     expect(screen.getAllByRole('radio').filter(checked)).toHaveLength(1);

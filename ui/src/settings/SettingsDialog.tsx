@@ -1,16 +1,17 @@
 // "Instellingen": every persistent preference of the interface in one dialog. It owns no setting:
 // each control writes the store that owns it at once, so there is no OK or Cancel.
 import * as Dialog from '@radix-ui/react-dialog';
+import * as Tabs from '@radix-ui/react-tabs';
+import * as ToggleGroup from '@radix-ui/react-toggle-group';
 import { Monitor, Moon, Sun, type LucideIcon } from 'lucide-react';
-import { useRef, type KeyboardEvent, type ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import type { ViewModeId } from '../explorer/views/viewModes';
 import { ImageSettings } from '../documents/ocr/ImageSettings';
 import { RecognisedDataSettings } from '../documents/fields/RecognisedDataSettings';
 import { RatePairSettings } from '../rates/RatePairSettings';
 import type { ThemePreference } from '../shell/theme';
-import { useRadioKeys } from '../common/useRadioKeys';
 import { SettingsSection, SwitchRow } from './SwitchRow';
-import { settingsTabs, stepTab, type SettingsTab } from './settingsTabs';
+import { settingsTabs, type SettingsTab } from './settingsTabs';
 import { ViewSettings } from './ViewSettings';
 import { DialogCloseButton } from '../common/DialogCloseButton';
 
@@ -43,15 +44,6 @@ const themeOptions: { id: ThemePreference; label: string; icon: LucideIcon }[] =
 
 export function SettingsDialog(props: SettingsDialogProps) {
   const { open, onOpenChange, tab, onTabChange } = props;
-  const tabRefs = useRef<Partial<Record<SettingsTab, HTMLButtonElement | null>>>({});
-  const onTabKey = (e: KeyboardEvent) => {
-    const delta = e.key === 'ArrowDown' ? 1 : e.key === 'ArrowUp' ? -1 : 0;
-    if (!delta) return;
-    e.preventDefault();
-    const next = stepTab(tab, delta);
-    onTabChange(next);
-    tabRefs.current[next]?.focus();
-  };
   return (
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
       <Dialog.Portal>
@@ -64,48 +56,28 @@ export function SettingsDialog(props: SettingsDialogProps) {
             <Dialog.Title className="flex-1 text-sm font-semibold">Instellingen</Dialog.Title>
             <DialogCloseButton />
           </div>
-          <div className="flex min-h-0 flex-1">
-            <div
-              role="tablist"
-              aria-label="Onderdelen"
-              aria-orientation="vertical"
-              onKeyDown={onTabKey}
-              className="flex w-48 shrink-0 flex-col gap-0.5 border-r border-line p-2"
-            >
-              {settingsTabs.map((t) => {
-                const selected = t.value === tab;
-                return (
-                  <button
-                    key={t.value}
-                    ref={(el) => {
-                      tabRefs.current[t.value] = el;
-                    }}
-                    type="button"
-                    role="tab"
-                    id={`instellingen-tab-${t.value}`}
-                    aria-selected={selected}
-                    aria-controls={`instellingen-paneel-${t.value}`}
-                    tabIndex={selected ? 0 : -1}
-                    onClick={() => onTabChange(t.value)}
-                    className={`flex h-8 items-center gap-2 rounded-md px-2.5 text-left text-[13px] ${
-                      selected ? 'bg-accent-soft font-medium text-fg' : 'text-fg-muted hover:bg-surface-2'
-                    }`}
-                  >
-                    <t.icon aria-hidden className="size-4 shrink-0" />
-                    {t.label}
-                  </button>
-                );
-              })}
-            </div>
-            <div
-              role="tabpanel"
-              id={`instellingen-paneel-${tab}`}
-              aria-labelledby={`instellingen-tab-${tab}`}
-              className="min-w-0 flex-1 overflow-y-auto p-5"
-            >
+          <Tabs.Root
+            value={tab}
+            onValueChange={(v) => onTabChange(v as SettingsTab)}
+            orientation="vertical"
+            className="flex min-h-0 flex-1"
+          >
+            <Tabs.List aria-label="Onderdelen" className="flex w-48 shrink-0 flex-col gap-0.5 border-r border-line p-2">
+              {settingsTabs.map((t) => (
+                <Tabs.Trigger
+                  key={t.value}
+                  value={t.value}
+                  className="flex h-8 items-center gap-2 rounded-md px-2.5 text-left text-[13px] text-fg-muted hover:bg-surface-2 data-[state=active]:bg-accent-soft data-[state=active]:font-medium data-[state=active]:text-fg"
+                >
+                  <t.icon aria-hidden className="size-4 shrink-0" />
+                  {t.label}
+                </Tabs.Trigger>
+              ))}
+            </Tabs.List>
+            <Tabs.Content value={tab} className="min-w-0 flex-1 overflow-y-auto p-5 outline-none">
               {open ? <TabContent {...props} /> : null}
-            </div>
-          </div>
+            </Tabs.Content>
+          </Tabs.Root>
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>
@@ -166,27 +138,25 @@ function TabContent(props: SettingsDialogProps) {
 }
 
 function ThemeChoice({ value, onChange }: { value: ThemePreference; onChange: (t: ThemePreference) => void }) {
-  const radio = useRadioKeys(themeOptions, (o) => onChange(o.id));
   return (
-    <div
+    <ToggleGroup.Root
+      type="single"
       role="radiogroup"
       aria-label="Thema"
+      value={value}
+      // A second click on the chosen one would leave none chosen; a theme is always chosen.
+      onValueChange={(v) => v && onChange(v as ThemePreference)}
       className="inline-flex w-fit rounded-lg border border-line bg-surface-2 p-0.5"
     >
-      {themeOptions.map((o, i) => {
-        const on = o.id === value;
-        return (
-          <button
-            key={o.id}
-            {...radio(o, i, on)}
-            className={`inline-flex h-7 items-center gap-1.5 rounded-md px-3 text-xs ${
-              on ? 'bg-surface font-medium text-fg shadow-card' : 'text-fg-muted hover:text-fg'
-            }`}
-          >
-            <o.icon aria-hidden className="size-3.5" /> {o.label}
-          </button>
-        );
-      })}
-    </div>
+      {themeOptions.map((o) => (
+        <ToggleGroup.Item
+          key={o.id}
+          value={o.id}
+          className="inline-flex h-7 items-center gap-1.5 rounded-md px-3 text-xs text-fg-muted hover:text-fg data-[state=on]:bg-surface data-[state=on]:font-medium data-[state=on]:text-fg data-[state=on]:shadow-card"
+        >
+          <o.icon aria-hidden className="size-3.5" /> {o.label}
+        </ToggleGroup.Item>
+      ))}
+    </ToggleGroup.Root>
   );
 }

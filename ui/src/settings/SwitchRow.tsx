@@ -1,5 +1,6 @@
 // One setting as a bordered row: label and description on the left, a switch on the right. A click
 // anywhere on the row toggles it; the switch carries the label as its name.
+import * as SwitchPrimitive from '@radix-ui/react-switch';
 import { useId, type ReactNode } from 'react';
 
 export interface SwitchRowProps {
@@ -37,23 +38,16 @@ export function Switch({
   onCheckedChange: (checked: boolean) => void;
 }) {
   return (
-    <button
-      type="button"
-      role="switch"
-      aria-checked={checked}
+    <SwitchPrimitive.Root
+      checked={checked}
+      onCheckedChange={onCheckedChange}
       aria-labelledby={labelledBy}
-      onClick={(e) => {
-        // The row toggles on its own click; this one must not count twice.
-        e.stopPropagation();
-        onCheckedChange(!checked);
-      }}
-      className={`relative h-5 w-9 shrink-0 rounded-full transition-colors ${checked ? 'bg-accent' : 'bg-fg-subtle/40'}`}
+      // The row toggles on its own click; this one must not count twice.
+      onClick={(e) => e.stopPropagation()}
+      className="relative h-5 w-9 shrink-0 rounded-full bg-fg-subtle/40 transition-colors data-[state=checked]:bg-accent"
     >
-      <span
-        aria-hidden
-        className={`absolute top-0.5 left-0.5 size-4 rounded-full bg-white shadow transition-transform ${checked ? 'translate-x-4' : ''}`}
-      />
-    </button>
+      <SwitchPrimitive.Thumb className="absolute top-0.5 left-0.5 block size-4 rounded-full bg-white shadow transition-transform data-[state=checked]:translate-x-4" />
+    </SwitchPrimitive.Root>
   );
 }
 

@@ -11,7 +11,7 @@ import {
   Table2,
 } from 'lucide-react';
 import type { LucideIcon } from 'lucide-react';
-import { useRadioKeys } from '../common/useRadioKeys';
+import * as RadioGroup from '@radix-ui/react-radio-group';
 import { dataColumns } from '../explorer/views/columns';
 import { viewModes, type ViewModeId } from '../explorer/views/viewModes';
 import { updateDisplayPrefs, useDisplayPrefs } from '../documents/displayPrefs';
@@ -143,26 +143,27 @@ export function ViewSettings({ view, onViewChange, previewOpen, onPreviewOpenCha
 }
 
 function ViewModeRadios({ view, onViewChange }: Pick<ViewSettingsProps, 'view' | 'onViewChange'>) {
-  const radio = useRadioKeys(viewModes, (m) => onViewChange(m.id));
   return (
-    <div role="radiogroup" aria-label="Weergave" className="grid grid-cols-1 gap-1 sm:grid-cols-2">
-      {viewModes.map((m, i) => {
+    <RadioGroup.Root
+      aria-label="Weergave"
+      value={view}
+      onValueChange={(v) => onViewChange(v as ViewModeId)}
+      className="grid grid-cols-1 gap-1 sm:grid-cols-2"
+    >
+      {viewModes.map((m) => {
         const Icon = viewIcons[m.id];
-        const on = m.id === view;
         return (
-          <button
+          <RadioGroup.Item
             key={m.id}
-            {...radio(m, i, on)}
-            className={`flex h-8 items-center gap-2 rounded-md border px-2.5 text-left text-[13px] ${
-              on ? 'border-accent bg-accent-soft text-fg' : 'border-line text-fg-muted hover:bg-surface-2'
-            }`}
+            value={m.id}
+            className="flex h-8 items-center gap-2 rounded-md border border-line px-2.5 text-left text-[13px] text-fg-muted hover:bg-surface-2 data-[state=checked]:border-accent data-[state=checked]:bg-accent-soft data-[state=checked]:text-fg"
           >
             <Icon aria-hidden className="size-4 shrink-0" />
             <span className="flex-1 truncate">{m.label}</span>
             <KeyCaps keys={keyLabels(viewHotkey(m.key))} />
-          </button>
+          </RadioGroup.Item>
         );
       })}
-    </div>
+    </RadioGroup.Root>
   );
 }

@@ -18,10 +18,3 @@ export const FIRST_SETTINGS_TAB: SettingsTab = 'weergave';
 export function toggleChip<T>(list: readonly T[], id: T): T[] {
   return list.includes(id) ? list.filter((x) => x !== id) : [...list, id];
 }
-
-/** The tab after moving `delta` steps through the list, wrapping at both ends. */
-export function stepTab(current: SettingsTab, delta: number): SettingsTab {
-  const i = settingsTabs.findIndex((t) => t.value === current);
-  const n = settingsTabs.length;
-  return settingsTabs[(((i + delta) % n) + n) % n].value;
-}

@@ -175,7 +175,7 @@ describe('the settings of the window', () => {
     localStorage.setItem(k, text);
     await mount(testFs({ 'C:\\A': [] }), { 'od.lastLocation': 'C:\\A' });
     await openSettings();
-    fireEvent.click(screen.getByRole('tab', { name: tab }));
+    fireEvent.mouseDown(screen.getByRole('tab', { name: tab }));
     expect(screen.getByRole(role, { name }).getAttribute('aria-checked')).toBe(String(on));
   });
 
@@ -186,13 +186,13 @@ describe('the settings of the window', () => {
     fireEvent.click(screen.getByRole('button', { name: /^Instellingen/ }));
     expect(screen.getByRole('dialog', { name: 'Instellingen' })).toBeTruthy();
     expect(selectedTab()).toBe('Weergave');
-    fireEvent.click(screen.getByRole('tab', { name: 'Thema' }));
+    fireEvent.mouseDown(screen.getByRole('tab', { name: 'Thema' }));
     fireEvent.click(screen.getByRole('button', { name: 'Sluiten' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
     await openSettings();
     expect(selectedTab()).toBe('Thema');
     // Switching the preview off here is the page's own setting, and shows at once.
-    fireEvent.click(screen.getByRole('tab', { name: 'Weergave' }));
+    fireEvent.mouseDown(screen.getByRole('tab', { name: 'Weergave' }));
     fireEvent.click(screen.getByRole('switch', { name: 'Voorbeeldvenster' }));
     expect(localStorage.getItem('od.previewOpen')).toBe('false');
     fireEvent.click(screen.getByRole('button', { name: 'Sluiten' }));

@@ -1,6 +1,6 @@
 // The settings of the recognised-data panel, drawn with the settings dialog's own switch rows.
 import type { ComponentType, ReactNode } from 'react';
-import { useRadioKeys } from '../../common/useRadioKeys';
+import * as RadioGroup from '@radix-ui/react-radio-group';
 import { FieldSettings } from './FieldSettings';
 import { updateDisplayPrefs, useDisplayPrefs, type AmountHighlight } from '../displayPrefs';
 import { highlightChoices, highlightColour } from '../preview/amountHighlight';
@@ -60,7 +60,6 @@ function AmountHighlightSetting({
   // The sample marks amounts as the preview does: the colour at about 55 % opacity.
   const background = colour ? `${colour}8C` : undefined;
   const choices = [{ key: 'uit' as const, label: 'Uit', colour: null }, ...highlightChoices];
-  const radio = useRadioKeys(choices, (c) => onChange(c.key));
   return (
     <div className="flex flex-col gap-2 rounded-lg border border-line p-3">
       <div>
@@ -70,22 +69,25 @@ function AmountHighlightSetting({
           Word-documenten en e-facturen. Handig om snel te zien wat de app als bedrag leest.
         </div>
       </div>
-      <div role="radiogroup" aria-label="Bedragen markeren" className="flex flex-wrap gap-1">
-        {choices.map((c, i) => (
-          <button
+      <RadioGroup.Root
+        aria-label="Bedragen markeren"
+        value={value}
+        onValueChange={(v) => onChange(v as AmountHighlight)}
+        className="flex flex-wrap gap-1"
+      >
+        {choices.map((c) => (
+          <RadioGroup.Item
             key={c.key}
-            {...radio(c, i, value === c.key)}
-            className={`inline-flex h-7 items-center gap-1.5 rounded-md border px-2 text-xs ${
-              value === c.key ? 'border-accent bg-accent-soft text-fg' : 'border-line text-fg-muted hover:bg-surface-2'
-            }`}
+            value={c.key}
+            className="inline-flex h-7 items-center gap-1.5 rounded-md border border-line px-2 text-xs text-fg-muted hover:bg-surface-2 data-[state=checked]:border-accent data-[state=checked]:bg-accent-soft data-[state=checked]:text-fg"
           >
             {c.colour ? (
               <span aria-hidden className="size-3 rounded-sm border border-line" style={{ background: c.colour }} />
             ) : null}
             {c.label}
-          </button>
+          </RadioGroup.Item>
         ))}
-      </div>
+      </RadioGroup.Root>
       <div
         data-testid="markeer-voorbeeld"
         className="flex flex-col gap-0.5 rounded-md bg-paper p-2 text-xs text-paper-fg"
