@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { openFolder, type Running } from './harness';
+import { openFolder, previewPanel, selectInList, shownText, type Running } from './harness';
 
 const source = join(__dirname, '..', '..');
 const fixtures = join(source, 'tests', 'bookkeeping', 'fixtures', 'auditfiles');
@@ -43,15 +43,14 @@ afterAll(async () => {
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
-const panel = (): Locator => page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
+const panel = (): Locator => previewPanel(page);
 const viewer = (): Locator => panel().getByRole('region', { name: 'Auditfile' });
 
 async function select(name: string): Promise<void> {
-  await page.locator('[role=option]', { has: page.getByText(name, { exact: true }) }).click();
-  await expect.poll(() => panel().locator('header').first().textContent()).toContain(name);
+  await selectInList(page, name);
 }
 
-const shown = async (l: Locator) => ((await l.textContent()) ?? '').replace(/\u00a0/g, ' ');
+const shown = shownText;
 
 describe('the auditfile viewer', () => {
   test('an auditfile opens as a report: company, version, totals and the checks', async () => {

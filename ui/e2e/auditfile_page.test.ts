@@ -7,8 +7,8 @@ import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Locator, Page } from 'playwright-core';
-import { openApp, startBrowser, startProgram, type Running } from './harness';
+import type { Browser, Page } from 'playwright-core';
+import { openApp, shownText, startBrowser, startProgram, type Running } from './harness';
 
 const source = join(__dirname, '..', '..');
 const dist = join(__dirname, '..', 'dist');
@@ -75,7 +75,7 @@ afterAll(async () => {
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
-const shown = async (l: Locator) => ((await l.textContent()) ?? '').replace(/\u00a0/g, ' ');
+const shown = shownText;
 const viewer = (p: Page) => p.getByRole('region', { name: 'Auditfile' });
 
 async function choose(p: Page, file: string): Promise<void> {

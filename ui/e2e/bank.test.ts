@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { openFolder, type Running } from './harness';
+import { openFolder, previewPanel, selectInList, shownText, type Running } from './harness';
 
 const source = join(__dirname, '..', '..');
 const publicData = join(source, 'tests', 'bookkeeping', 'bank', 'data', 'public');
@@ -44,13 +44,12 @@ afterAll(async () => {
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
-const panel = (): Locator => page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
+const panel = (): Locator => previewPanel(page);
 const view = (): Locator => panel().getByRole('region', { name: 'Bankafschrift' });
-const shown = async (l: Locator) => ((await l.textContent()) ?? '').replace(/\u00a0/g, ' ');
+const shown = shownText;
 
 async function select(name: string): Promise<void> {
-  await page.locator('[role=option]', { has: page.getByText(name, { exact: true }) }).click();
-  await expect.poll(() => panel().locator('header').first().textContent()).toContain(name);
+  await selectInList(page, name);
   await view().waitFor({ timeout: 30_000 });
 }
 

@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { openApp, startBrowser, startProgram, type Running } from './harness';
+import { openApp, previewPanel, startBrowser, startProgram, type Running } from './harness';
 import { PDFDocument } from 'pdf-lib';
 import { drawnPng, textPdf } from './files';
 import { ublXml } from '../src/documents/ubl/__corpus__/makeUbl';
@@ -97,7 +97,7 @@ const RECEIPT_LINES = [
 ];
 
 const row = (name: string): Locator => page.locator('[role=option]', { has: page.getByText(name, { exact: true }) });
-const panel = (): Locator => page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
+const panel = (): Locator => previewPanel(page);
 const seen = async (l: Locator) => ((await l.textContent()) ?? '').replace(/\u00a0/g, ' ');
 
 describe('recognised data', () => {

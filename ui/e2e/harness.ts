@@ -217,3 +217,16 @@ export async function pointerDrag(page: Page, from: Locator, to: Locator): Promi
   await page.mouse.move(a.x + 40, a.y + a.height / 2, { steps: 4 });
   await page.mouse.move(b.x + 24, b.y + b.height / 2, { steps: 8 });
 }
+
+/** The preview panel beside the file list. */
+export const previewPanel = (page: Page): Locator =>
+  page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
+
+/** Clicks the row named exactly `name` and waits until the preview panel's header shows it. */
+export async function selectInList(page: Page, name: string): Promise<void> {
+  await page.locator('[role=option]', { has: page.getByText(name, { exact: true }) }).click();
+  await previewPanel(page).locator('header').first().filter({ hasText: name }).waitFor({ timeout: 15_000 });
+}
+
+/** The text of `l` as a user reads it: no-break spaces as plain spaces. */
+export const shownText = async (l: Locator): Promise<string> => ((await l.textContent()) ?? '').replace(/\u00a0/g, ' ');

@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { PDFDocument } from 'pdf-lib';
-import { openApp, startBrowser, startProgram, type Running } from './harness';
+import { openApp, previewPanel, startBrowser, startProgram, type Running } from './harness';
 import { drawnPng } from './files';
 
 const shots = join(__dirname, '..', '..', 'build', 'screenshots');
@@ -49,7 +49,7 @@ afterAll(async () => {
 });
 
 const row = (name: string): Locator => page.locator('[role=option]', { has: page.getByText(name, { exact: true }) });
-const panel = (): Locator => page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
+const panel = (): Locator => previewPanel(page);
 const words = (): Locator => panel().locator('[data-ocr-box]');
 
 describe('recognised text in the preview', () => {

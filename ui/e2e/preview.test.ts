@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { openFolder, type Running } from './harness';
+import { openFolder, previewPanel, selectInList, type Running } from './harness';
 import { docx, png, textPdf, xlsx } from './files';
 
 const source = join(__dirname, '..', '..');
@@ -73,11 +73,10 @@ afterAll(async () => {
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
-const panel = (): Locator => page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
+const panel = (): Locator => previewPanel(page);
 
 async function select(name: string): Promise<void> {
-  await page.locator('[role=option]', { has: page.getByText(name, { exact: true }) }).click();
-  await expect.poll(() => panel().locator('header').first().textContent()).toContain(name);
+  await selectInList(page, name);
 }
 
 /** The colour at a point of the first image in the panel, as the page drew it. */

@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { openFolder, rateCache, startEcbStandIn, type EcbStandIn, type Running } from './harness';
+import { openFolder, previewPanel, rateCache, startEcbStandIn, type EcbStandIn, type Running } from './harness';
 import { ublXml } from '../src/documents/ubl/__corpus__/makeUbl';
 
 const shots = join(__dirname, '..', '..', 'build', 'screenshots');
@@ -58,7 +58,7 @@ afterAll(async () => {
 const seen = async (l: Locator) => ((await l.textContent()) ?? '').replace(/\u00a0/g, ' ');
 const block = () => page.getByRole('region', { name: 'Wisselkoersen' });
 const rateRow = (pair: string) => block().locator('li', { hasText: pair });
-const panel = () => page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
+const panel = (): Locator => previewPanel(page);
 
 describe('exchange rates', () => {
   test('the side bar shows the cached rates, and a refresh brings the newest', async () => {

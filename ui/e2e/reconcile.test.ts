@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { openFolder, type Running } from './harness';
+import { openFolder, previewPanel, shownText, type Running } from './harness';
 import { ublXml } from '../src/documents/ubl/__corpus__/makeUbl';
 
 const source = join(__dirname, '..', '..');
@@ -57,9 +57,9 @@ afterAll(async () => {
   if (base) rmSync(base, { recursive: true, force: true });
 });
 
-const panel = (): Locator => page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
+const panel = (): Locator => previewPanel(page);
 const dialog = (): Locator => page.getByRole('dialog', { name: /^Afletteren/ });
-const shown = async (l: Locator) => ((await l.textContent()) ?? '').replace(/\u00a0/g, ' ');
+const shown = shownText;
 const picker = (): Locator => page.getByRole('dialog', { name: 'Map met facturen en bonnen' });
 const pickerAt = async () => (await picker().getByTestId('folder-picker-at').textContent()) ?? '';
 const tab = (name: string) => dialog().getByRole('tab', { name: new RegExp(`^${name}`) });

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { openFolder, type Running } from './harness';
+import { openFolder, shownText, type Running } from './harness';
 import { textPdf } from './files';
 
 const shots = join(__dirname, '..', '..', 'build', 'screenshots');
@@ -53,7 +53,7 @@ afterAll(async () => {
 
 const row = (name: string) => page.locator('[role=option]').filter({ has: page.getByText(name, { exact: true }) });
 const dialog = (): Locator => page.getByRole('dialog', { name: /^Btw-totalen/ });
-const shown = async (l: Locator) => ((await l.textContent()) ?? '').replace(/\u00a0/g, ' ');
+const shown = shownText;
 const box = (code: string) => dialog().getByRole('row', { name: `Rubriek ${code}` });
 
 async function mark(folder: string, label: string) {

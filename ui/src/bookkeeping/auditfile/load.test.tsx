@@ -125,33 +125,16 @@ describe('the report hook', () => {
     });
     const load: AuditfileLoad = async () => null;
     const xbrl = xbrlReader(source);
-    const view = render(
-      <ReportPreview
-        file={entry('r.xbrl')}
-        copy={() => {}}
-        fallback="gewoon"
-        source={source}
-        load={load}
-        xbrl={xbrl}
-      />,
+    const preview = (name: string) => (
+      <ReportPreview file={entry(name)} copy={() => {}} fallback="gewoon" source={source} load={load} xbrl={xbrl} />
     );
+    const view = render(preview('r.xbrl'));
     const region = await screen.findByRole('region', { name: 'XBRL-rapport' });
     expect(region.textContent).toContain('Fietsen B.V.');
     expect(region.textContent).toContain('KvK 12345678');
-    view.rerender(
-      <ReportPreview file={entry('r.xml')} copy={() => {}} fallback="gewoon" source={source} load={load} xbrl={xbrl} />,
-    );
+    view.rerender(preview('r.xml'));
     await screen.findByText('Ook als xml');
-    view.rerender(
-      <ReportPreview
-        file={entry('kapot.xbrl')}
-        copy={() => {}}
-        fallback="gewoon"
-        source={source}
-        load={load}
-        xbrl={xbrl}
-      />,
-    );
+    view.rerender(preview('kapot.xbrl'));
     await screen.findByText('Geen geldige XBRL-instantie');
   });
 });

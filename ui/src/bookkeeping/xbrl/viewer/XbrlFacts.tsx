@@ -81,8 +81,22 @@ export function XbrlFacts({
   }, [revealKey, rows]);
 
   const columns = table.columns;
-  const grid = { gridTemplateColumns: `minmax(12rem, 1fr) repeat(${columns.length}, 6.5rem)` };
-  const minWidth = `calc(12rem + ${columns.length} * 6.5rem + 1rem)`;
+  // As wide as the report's longest amount (up to 14rem), so amounts are not cut off; the list scrolls
+  // sideways instead. Measured over all rows, so the columns keep their width while searching.
+  const valueWidth = useMemo(() => {
+    const { doc } = report;
+    let longest = 0;
+    for (const r of table.rows) {
+      if (r.text) continue;
+      for (const c of columns) {
+        const f = r.values[c];
+        if (f) longest = Math.max(longest, formatFactValue(f, unitOf(doc, f)).length);
+      }
+    }
+    return `min(max(6.5rem, ${longest}ch), 14rem)`;
+  }, [report, table, columns]);
+  const grid = { gridTemplateColumns: `minmax(12rem, 1fr) repeat(${columns.length}, ${valueWidth})` };
+  const minWidth = `calc(12rem + ${columns.length} * ${valueWidth} + 1rem)`;
   const count =
     rows.length === table.rows.length
       ? `${formatNumber(rows.length)} posten`
