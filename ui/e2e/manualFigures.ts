@@ -5,7 +5,9 @@ import { copyFileSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Locator, Page } from 'playwright-core';
 import { drawnPng, textPdf } from './files';
+import { previewPanel } from './harness';
 import { ublXml } from '../src/documents/ubl/__corpus__/makeUbl';
+import { writeAnnualReport } from './xbrlSample';
 
 const source = join(__dirname, '..', '..');
 const bankFiles = join(source, 'tests', 'bookkeeping', 'bank', 'data', 'public', 'mt940', 'dutch-banks');
@@ -49,14 +51,16 @@ const invoiceLines = (relation: string, number: string, date: string, excl: stri
   'IBAN NL91 ABNA 0417 1643 00',
 ];
 
-/** A small administration: purchase and sales invoices, receipts, an e-invoice, a bank file, an auditfile. */
+/** A small administration: purchase and sales invoices, receipts, an e-invoice, a bank file, an auditfile and an
+ * Inline XBRL annual report with its taxonomy. */
 export async function makeAdministration(page: Page, root: string): Promise<void> {
   const inkoop = join(root, 'Inkoop');
   const verkoop = join(root, 'Verkoop');
   const bank = join(root, 'Bank');
   const bonnen = join(root, 'Bonnen');
   const buitenland = join(root, 'Buitenland');
-  for (const d of [inkoop, verkoop, bank, bonnen, buitenland]) mkdirSync(d, { recursive: true });
+  const jaarstukken = join(root, 'Jaarstukken');
+  for (const d of [inkoop, verkoop, bank, bonnen, buitenland, jaarstukken]) mkdirSync(d, { recursive: true });
   writeFileSync(
     join(inkoop, 'factuur-drukkerij-visser.pdf'),
     textPdf([invoiceLines('Drukkerij Visser B.V.', '2026-0142', '07-10-2026', '100,00', '21,00', '121,00')]),
@@ -109,12 +113,13 @@ export async function makeAdministration(page: Page, root: string): Promise<void
     ),
   );
   copyFileSync(join(bankFiles, 'ing.sta'), join(bank, 'afschrift-ing.sta'));
+  writeAnnualReport(jaarstukken);
   copyFileSync(join(auditfiles, 'banana_auditfile_v3.2_nl_20180101_20181231.xaf'), join(root, 'auditfile-2018.xaf'));
 }
 
 const list = (p: Page) => p.getByRole('listbox', { name: 'Bestanden' }).first();
 const row = (p: Page, name: string) => p.locator('[role=option]', { hasText: name }).first();
-const preview = (p: Page) => p.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
+const preview = previewPanel;
 
 async function open(
   c: FigureContext,
@@ -156,8 +161,8 @@ async function element(p: Page, l: Locator): Promise<Buffer> {
 
 async function settingsTab(c: FigureContext, tab: string): Promise<Buffer> {
   await open(c, '');
-  await list(c.page).focus();
-  await c.page.keyboard.press('Control+,');
+  // Opened with the mouse, as the tab is chosen: no keyboard focus ring in the picture.
+  await c.page.getByRole('button', { name: /^Instellingen/ }).click();
   const dialog = c.page.getByRole('dialog', { name: 'Instellingen' });
   await dialog.getByRole('tab', { name: tab }).click();
   return element(c.page, dialog);
@@ -221,6 +226,18 @@ async function convert(c: FigureContext, folder: string, name: string, format: R
   await until(c.page.locator('[role=option][aria-selected=true]', { hasText: made }));
   await noNotices(c.page);
   return join(c.root, folder, made);
+}
+
+/** The sample's annual report selected, its facts shown with their Dutch labels. */
+async function xbrlReport(c: FigureContext): Promise<Locator> {
+  await open(c, 'Jaarstukken');
+  await select(c, 'jaarrekening-2024.xhtml');
+  const viewer = preview(c.page).getByRole('region', { name: 'XBRL-rapport' });
+  await until(viewer.getByRole('list', { name: 'Feiten' }).getByRole('listitem').filter({ hasText: 'Eigen vermogen' }));
+  // The quick tools folded: the report has the panel's height.
+  await c.page.keyboard.press('Alt+T');
+  await preview(c.page).getByText('Bestandsinfo').waitFor({ state: 'detached' });
+  return viewer;
 }
 
 export const figureRecipes: readonly FigureRecipe[] = [
@@ -394,6 +411,26 @@ export const figureRecipes: readonly FigureRecipe[] = [
       const shot = await element(c.page, preview(c.page));
       rmSync(made);
       return shot;
+    },
+  },
+  {
+    name: 'xbrl-paneel',
+    shoot: async (c) => {
+      await xbrlReport(c);
+      return element(c.page, preview(c.page));
+    },
+  },
+  {
+    name: 'xbrl-document',
+    shoot: async (c) => {
+      const viewer = await xbrlReport(c);
+      await viewer.getByRole('tab', { name: 'Document' }).click();
+      const fact = viewer
+        .locator('iframe[title="Inline XBRL-document"]')
+        .contentFrame()
+        .locator('[data-od-fact]', { hasText: '1.234.567' });
+      await until(fact);
+      return element(c.page, preview(c.page));
     },
   },
   {

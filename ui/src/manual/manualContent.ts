@@ -246,6 +246,17 @@ export const manualSections: readonly ManualSection[] = [
         title: 'XBRL en Inline XBRL',
         text: [
           'XBRL-rapporten herkent het programma aan hun extensie; ze staan in de lijst als XBRL-rapport en zijn te vinden met type:xbrl in de zoekbalk.',
+          'Een XBRL-rapport, zoals een jaarrekening voor de KvK, toont in het voorbeeld de naam van de onderneming, het KvK-nummer, de periode en de taxonomie. Onder Feiten staan de posten met hun Nederlandse label en een kolom per periode. Zoek op post, concept, dimensie of bedrag; een klik op een post toont het concept, de periode en de waarde zoals ze in het document staat.',
+          'Bij een Inline XBRL-rapport toont Document het rapport zelf, met de feiten gemarkeerd. Een klik op een feit opent de post onder Feiten, en Toon in document wijst een post in het rapport aan. Scripts in het document worden niet uitgevoerd en niets wordt van internet gehaald.',
+          'De labels komen uit de taxonomie die naast het rapport staat; een post zonder label toont de naam van het concept. Details toont de controles (contexten, eenheden, dubbele feiten), de taxonomie en de contexten en eenheden van het rapport.',
+        ],
+        figures: [
+          { image: 'xbrl-paneel', alt: 'Een jaarrekening in Inline XBRL met de feiten en hun labels', narrow: true },
+          {
+            image: 'xbrl-document',
+            alt: 'Het document van een Inline XBRL-rapport met de feiten gemarkeerd',
+            narrow: true,
+          },
         ],
       },
     ],

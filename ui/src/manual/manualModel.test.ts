@@ -101,7 +101,7 @@ describe('the change log', () => {
 test('every figure the manual names has its picture', async () => {
   const { figureUrls } = await import('./figures');
   const named = manualSections.flatMap((s) => s.topics.flatMap((t) => (t.figures ?? []).map((f) => f.image)));
-  expect(named.length).toBeGreaterThan(0);
+  expect(named.length).toBe(35);
   expect(named.filter((n) => !figureUrls.has(n))).toEqual([]);
   expect(new Set(named).size).toBe(named.length);
 });
