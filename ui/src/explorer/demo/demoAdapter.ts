@@ -110,7 +110,6 @@ export function createDemoAdapter(options: DemoAdapterOptions = {}): FileSystemA
       kind: 'pdf',
       size: Math.round(size),
       modifiedAt: localDateTime(time),
-      modifiedKey: undefined,
       location: first.location,
     });
     const created =

@@ -1,5 +1,5 @@
 // The demo's files as text: MT940 and CAMT.053 statements of a month, UBL e-invoices, and the tables of
-// its spreadsheets. Written by hand with one XML escape, so they are byte-identical on every build.
+// its spreadsheets. Written by hand, so they are byte-identical on every build.
 import { demoAddress, demoCompany, demoCustomers, demoSuppliers } from './data';
 import { demoBankMonth } from './generate';
 import type { FileEntry } from '../model/fileEntry';
@@ -7,11 +7,8 @@ import type { DemoBankMonth, DemoDocument } from './records';
 import { cents, demoRandom, fnv1a } from './rng';
 import { addDays, lastDayOfMonth } from './dates';
 import { demoAnnualText } from './annual/books';
+import { escapeText } from '../../bookkeeping/auditfile/writeXaf40';
 import { UBL_AGGREGATE_NS, UBL_BASIC_NS, UBL_INVOICE_NS } from '../../documents/ubl/ublInvoice';
-
-export function xmlEscape(text: string): string {
-  return text.replace(/[&<>"']/g, (c) => `&${{ '&': 'amp', '<': 'lt', '>': 'gt', '"': 'quot', "'": 'apos' }[c]};`);
-}
 
 const yymmdd = (iso: string) => iso.slice(2).replaceAll('-', '');
 const swiftAmount = (n: number) => Math.abs(n).toFixed(2).replace('.', ',');
@@ -63,7 +60,7 @@ function camtEntry(tx: DemoBankMonth['transactions'][number]): string {
   const credit = tx.amount >= 0;
   const side = credit ? 'Dbtr' : 'Cdtr';
   const party = [
-    `              <${side}><Nm>${xmlEscape(tx.counterparty)}</Nm></${side}>`,
+    `              <${side}><Nm>${escapeText(tx.counterparty)}</Nm></${side}>`,
     ...(tx.counterIban ? [`              <${side}Acct><Id><IBAN>${tx.counterIban}</IBAN></Id></${side}Acct>`] : []),
   ];
   return [
@@ -80,7 +77,7 @@ function camtEntry(tx: DemoBankMonth['transactions'][number]): string {
     '            <RltdPties>',
     ...party,
     '            </RltdPties>',
-    `            <RmtInf><Ustrd>${xmlEscape(tx.description)}</Ustrd></RmtInf>`,
+    `            <RmtInf><Ustrd>${escapeText(tx.description)}</Ustrd></RmtInf>`,
     '          </TxDtls>',
     '        </NtryDtls>',
     '      </Ntry>',
@@ -100,7 +97,7 @@ export function demoCamt053Text(month: string): string {
     `      <Id>${month}</Id>`,
     `      <ElctrncSeqNb>${Number(month.slice(5))}</ElctrncSeqNb>`,
     `      <CreDtTm>${last}T23:00:00</CreDtTm>`,
-    `      <Acct><Id><IBAN>${m.iban}</IBAN></Id><Ccy>EUR</Ccy><Ownr><Nm>${xmlEscape(demoCompany.name)}</Nm></Ownr></Acct>`,
+    `      <Acct><Id><IBAN>${m.iban}</IBAN></Id><Ccy>EUR</Ccy><Ownr><Nm>${escapeText(demoCompany.name)}</Nm></Ownr></Acct>`,
     camtBalance('OPBD', `${month}-01`, m.openingBalance),
     camtBalance('CLBD', last, m.closingBalance),
     ...m.transactions.map(camtEntry),
@@ -124,7 +121,7 @@ export function demoUblText(doc: DemoDocument): string | undefined {
   const data = doc.extracted;
   const supplier = demoSuppliers.find((s) => s.name === data?.counterparty);
   if (!data || !supplier || doc.docType !== 'inkoopfactuur' || !data.invoiceNumber) return undefined;
-  const e = xmlEscape;
+  const e = escapeText;
   const cur = `currencyID="${data.currency}"`;
   const amount = (n: number) => `${cents(n).toFixed(2)}`;
   const address = demoAddress(supplier.name, supplier.currency);
