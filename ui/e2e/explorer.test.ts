@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import type { DirListing as Listing } from '../src/explorer/model/fileEntry';
+import type { DirListing as Listing } from '../src/model/fileEntry';
 import { openApp, startBrowser, startProgram, type Running } from './harness';
 
 let home: string;

@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { openApp, startBrowser, startProgram, type Running } from './harness';
-import type { FileEntry } from '../src/explorer/model/fileEntry';
+import type { FileEntry } from '../src/model/fileEntry';
 import type { OcrReading } from '../src/documents/ocr/ocrReadings';
 import { ocrFields } from '../src/documents/pipeline/ocrFields';
 import { invoicePdf, printableTruths, shownOf } from '../src/documents/recognition/__corpus__/corpusPdf';

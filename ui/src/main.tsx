@@ -9,7 +9,7 @@ import { provideAuditfileConverter } from './bookkeeping/services';
 import { installSearch } from './search/install';
 import { runningInShell } from './platform';
 import { loadedOnFirstUse, provideDemoFileSystem } from './explorer/demo/demoFileSystem';
-import { provideDemoContents } from './explorer/model/fileContents';
+import { provideDemoContents } from './model/fileContents';
 
 // The search's stored content index, which the field pipeline's readings fill.
 installSearch();

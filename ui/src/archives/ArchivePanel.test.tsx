@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import { ArchivePanel, dropReport, renameNote, type PanelCommands, type PanelDrag } from './ArchivePanel';
 import type { ArchiveListing } from './services';
 

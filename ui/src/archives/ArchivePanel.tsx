@@ -2,9 +2,9 @@
 // and entries dragged onto a folder of the window (extracted there) or out of the window.
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import { ChevronDown, ChevronRight, Folder, Lock, Pencil } from 'lucide-react';
-import type { FileEntry } from '../explorer/model/fileEntry';
-import { formatCount, formatSize } from '../explorer/model/format';
-import { extensionOf, kindOfExtension } from '../explorer/model/kinds';
+import type { FileEntry } from '../model/fileEntry';
+import { formatCount, formatSize } from '../model/format';
+import { extensionOf, kindOfExtension } from '../model/kinds';
 import { KindIcon } from '../explorer/views/KindIcon';
 import { displayName } from '../platform/path';
 import { buildEntryTree, draggedPaths, renameSelectionEnd, visibleRows, type ArchiveTreeRow } from './entryTree';

@@ -4,8 +4,8 @@
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import * as Dialog from '@radix-ui/react-dialog';
 import { FolderOpen, Lock, PackageOpen } from 'lucide-react';
-import type { FileEntry } from '../explorer/model/fileEntry';
-import { formatCount, formatSize } from '../explorer/model/format';
+import type { FileEntry } from '../model/fileEntry';
+import { formatCount, formatSize } from '../model/format';
 import { DialogCloseButton } from '../common/DialogCloseButton';
 import { displayName } from '../platform/path';
 import type { FolderPicker } from '../platform/pickFolder';

@@ -1,6 +1,6 @@
 // What the shell and the explorer use of the archives subsystem: the archive test and its commands.
 import { invoke, listen } from '../platform';
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 
 export const PASSWORD_NEEDED = 'wachtwoord:nodig';
 export const PASSWORD_WRONG = 'wachtwoord:onjuist';

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { newFileEntry } from '../explorer/model/fileEntry';
+import { newFileEntry } from '../model/fileEntry';
 import { auditfileConverter, paymentReferenceCheckDigit, provideAuditfileConverter } from './services';
 
 test.each([

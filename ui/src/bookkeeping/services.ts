@@ -1,6 +1,6 @@
 // What the explorer needs of the bookkeeping-formats subsystem: the auditfile conversion, provided by
 // that subsystem's code and loaded on first use.
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 
 export interface AuditfileConverter {
   convertAuditfileToXaf40(file: FileEntry): Promise<{ created: FileEntry; warnings: string[] }>;

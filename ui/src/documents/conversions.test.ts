@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { newFileEntry, type FileEntry } from '../explorer/model/fileEntry';
+import { newFileEntry, type FileEntry } from '../model/fileEntry';
 import type { AuditfileConverter } from '../bookkeeping/services';
 import { createConversions } from './conversions';
 import { convertFilesCommand, type DocumentConverters } from './services';

@@ -1,8 +1,8 @@
 // Converting a selection of files on disk. Some conversions run in the window (images to one PDF,
 // PDF to JPG, e-invoice to PDF, and the auditfile conversion of the bookkeeping formats); everything
 // else goes to the back end in one "convert_files" command.
-import { errorText } from '../explorer/model/errors';
-import { newFileEntry, type FileEntry } from '../explorer/model/fileEntry';
+import { errorText } from '../model/errors';
+import { newFileEntry, type FileEntry } from '../model/fileEntry';
 import { auditfileConverter, type AuditfileConverter } from '../bookkeeping/services';
 import {
   convertFilesCommand,

@@ -1,7 +1,7 @@
 import { deflateSync } from 'node:zlib';
 import { describe, expect, test } from 'vitest';
 import { PDFDocument } from 'pdf-lib';
-import { newFileEntry, type FileEntry } from '../explorer/model/fileEntry';
+import { newFileEntry, type FileEntry } from '../model/fileEntry';
 import { convertImagesToPdf, pdfName, placeImage, scaledDown, type ImagesToPdfDeps } from './imagesToPdf';
 import { jpgName, jpgSize } from './pdfToJpg';
 

@@ -1,11 +1,11 @@
 // Images to PDF in the window: one PDF per image, or all of them combined. A PNG goes in as it is;
 // other images are decoded upright, scaled down to at most 2,480 px and re-encoded as JPEG.
-import type { FileEntry } from '../explorer/model/fileEntry';
-import { newFileEntry } from '../explorer/model/fileEntry';
-import { errorText } from '../explorer/model/errors';
-import { localDate } from '../explorer/model/format';
-import { joinPath, parentLocation } from '../explorer/model/location';
-import { readFileBytes, writeNewFile } from '../explorer/model/fileContents';
+import type { FileEntry } from '../model/fileEntry';
+import { newFileEntry } from '../model/fileEntry';
+import { errorText } from '../model/errors';
+import { localDate } from '../model/format';
+import { joinPath, parentLocation } from '../model/location';
+import { readFileBytes, writeNewFile } from '../model/fileContents';
 import { heicAsJpeg, isHeic } from './imaging/heic';
 
 export type PageSize = 'a4' | 'origineel';

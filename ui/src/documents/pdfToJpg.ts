@@ -1,9 +1,9 @@
 // PDF pages to JPEG files in the window: 200 dpi, at most 4,000 px on the longer side, on white.
-import type { FileEntry } from '../explorer/model/fileEntry';
-import { newFileEntry } from '../explorer/model/fileEntry';
-import { errorText } from '../explorer/model/errors';
-import { fileUrl, writeNewFile } from '../explorer/model/fileContents';
-import { joinPath, parentLocation } from '../explorer/model/location';
+import type { FileEntry } from '../model/fileEntry';
+import { newFileEntry } from '../model/fileEntry';
+import { errorText } from '../model/errors';
+import { fileUrl, writeNewFile } from '../model/fileContents';
+import { joinPath, parentLocation } from '../model/location';
 import { withPdfDocument } from './pdfDocument';
 import type { WindowConversion } from './services';
 

@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { newFileEntry, type FileEntry } from '../explorer/model/fileEntry';
+import { newFileEntry, type FileEntry } from '../model/fileEntry';
 import { conversionOffers, isPossibleUbl } from './services';
 
 test('conversion offers per target in offer order', () => {

@@ -1,7 +1,7 @@
 // What the explorer needs of the documents subsystem. The commands are called as they are; the
 // converters that run in the interface are provided by the documents code and loaded on first use.
 import { invoke, type Invoke } from '../platform';
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 
 export type ConvertTarget = 'jpg' | 'pdf' | 'camt053' | 'mt940' | 'xaf40';
 

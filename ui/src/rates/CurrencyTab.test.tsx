@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, expect, test } from 'vitest';
-import { newFileEntry } from '../explorer/model/fileEntry';
+import { newFileEntry } from '../model/fileEntry';
 import type { DocumentFields } from '../documents/recognition/record';
 import { CurrencyTab } from './CurrencyTab';
 

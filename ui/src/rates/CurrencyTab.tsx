@@ -3,8 +3,8 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import * as ToggleGroup from '@radix-ui/react-toggle-group';
 import { Copy, Pencil } from 'lucide-react';
-import type { FileEntry } from '../explorer/model/fileEntry';
-import { formatAmount, formatDate, formatMoney, localDate } from '../explorer/model/format';
+import type { FileEntry } from '../model/fileEntry';
+import { formatAmount, formatDate, formatMoney, localDate } from '../model/format';
 import { parseDate } from '../search/amountsAndDates';
 import { amountText, parseAmountText } from '../documents/recognition/amountSyntax';
 import { quickCurrencies, type DocumentFields } from '../documents/recognition/record';

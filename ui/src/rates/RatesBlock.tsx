@@ -3,7 +3,7 @@
 import { useState, type ReactNode } from 'react';
 import * as Tooltip from '@radix-ui/react-tooltip';
 import { Coins, Loader2, RefreshCw } from 'lucide-react';
-import { formatDate } from '../explorer/model/format';
+import { formatDate } from '../model/format';
 import { useRatePairs } from './ratePairs';
 import { formatRate, failureText } from './rateTable';
 import { useRates, windowRates } from './ratesStore';

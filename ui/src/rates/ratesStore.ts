@@ -4,7 +4,7 @@
 import { useSyncExternalStore } from 'react';
 import { invoke as hostInvoke, listenInShell, runningInShell, type Invoke } from '../platform';
 import { currencyCodes } from '../documents/recognition/record';
-import { localDate } from '../explorer/model/format';
+import { localDate } from '../model/format';
 import { demoRateTable } from './demoRates';
 import {
   asRateTable,

@@ -2,8 +2,8 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import * as Tooltip from '@radix-ui/react-tooltip';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { newFileEntry } from '../explorer/model/fileEntry';
-import { searchLocation } from '../explorer/model/location';
+import { newFileEntry } from '../model/fileEntry';
+import { searchLocation } from '../model/location';
 import { parseQuery } from './queryLanguage';
 import { SearchBar, summaryText, unreadText, withPrefix, type SearchBarProps } from './SearchBar';
 import { searchSummaries, type SearchSummary } from './searchRunner';

@@ -2,9 +2,9 @@
 // what the last run found, what the query could not read, and the documents not read yet.
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type RefObject } from 'react';
 import { AlertTriangle, LoaderCircle, Search, X } from 'lucide-react';
-import { parseSearchLocation } from '../explorer/model/location';
-import { formatCount } from '../explorer/model/format';
-import type { FileEntry } from '../explorer/model/fileEntry';
+import { parseSearchLocation } from '../model/location';
+import { formatCount } from '../model/format';
+import type { FileEntry } from '../model/fileEntry';
 import { readInTurns, type ReadRun } from '../explorer/views/readInTurns';
 import { Tip } from '../shell/Tip';
 import { hotkeyMap, hotkeyText } from '../shell/commands/hotkeys';

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { newFileEntry, type FileEntry } from '../explorer/model/fileEntry';
+import { newFileEntry, type FileEntry } from '../model/fileEntry';
 import type { DocumentFields } from '../documents/recognition/record';
 import { ContentIndex } from './contentIndexStore';
 import { buildIndexRecord, type ContentIndexRecord } from './indexRecord';

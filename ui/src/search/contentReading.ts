@@ -1,5 +1,5 @@
 // Reading a document for the search: the field pipeline stores what it finds in the content index.
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import { fieldsForFile } from '../documents/services';
 
 export function readIntoIndex(file: FileEntry): Promise<unknown> {

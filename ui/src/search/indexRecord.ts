@@ -1,6 +1,6 @@
 // One document's recognised data as the content search keeps it: the fields the reading gave, and
 // the amounts, IBANs, VAT numbers and words of its text, so a search never reads the file again.
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import type { IndexedFields } from '../explorer/state/contentIndex';
 import { findAmounts } from '../documents/recognition/amountSyntax';
 import { findIbans } from '../documents/recognition/iban';

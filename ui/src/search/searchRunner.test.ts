@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { newFileEntry, type DirEntry, type FileEntry } from '../explorer/model/fileEntry';
-import { searchLocation } from '../explorer/model/location';
+import { newFileEntry, type DirEntry, type FileEntry } from '../model/fileEntry';
+import { searchLocation } from '../model/location';
 import { buildIndexRecord, type ContentIndexRecord } from './indexRecord';
 import { parseQuery } from './queryLanguage';
 import {

@@ -2,9 +2,9 @@
 // index narrows them by recognised data, and a summary of the run is kept for the search bar.
 import { useSyncExternalStore } from 'react';
 import type { ConvertItems } from '../platform/jsonStream';
-import { toFileEntry, type DirEntry, type FileEntry, type FolderListing } from '../explorer/model/fileEntry';
-import { formatDate, formatMoney } from '../explorer/model/format';
-import { isDemoLocation, parseSearchLocation } from '../explorer/model/location';
+import { toFileEntry, type DirEntry, type FileEntry, type FolderListing } from '../model/fileEntry';
+import { formatDate, formatMoney } from '../model/format';
+import { isDemoLocation, parseSearchLocation } from '../model/location';
 import { parentPath, separator } from '../platform/path';
 import { demoFolders } from '../explorer/demo/folders';
 import type { PathStyle } from '../platform/shell';

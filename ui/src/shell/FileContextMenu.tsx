@@ -29,7 +29,7 @@ import {
   Trash2,
   type LucideIcon,
 } from 'lucide-react';
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import type { OpenWithApp } from '../explorer/fs/types';
 import type { MenuIcon, MenuItem, MenuNode, MenuOpenWith } from './contextMenuModel';
 

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, test } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import type { FileEntry, FolderListing } from '../explorer/model/fileEntry';
+import type { FileEntry, FolderListing } from '../model/fileEntry';
 import { pickFolder } from '../platform/pickFolder';
 import { PageFolderPicker } from './FolderPicker';
 

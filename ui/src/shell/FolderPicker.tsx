@@ -4,9 +4,9 @@ import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 're
 import * as Dialog from '@radix-ui/react-dialog';
 import { DialogCloseButton } from '../common/DialogCloseButton';
 import { ArrowUp } from 'lucide-react';
-import type { FileEntry, FolderListing } from '../explorer/model/fileEntry';
-import { dutchCollator } from '../explorer/model/format';
-import { folderLabel, isDiskLocation, parentLocation, PC } from '../explorer/model/location';
+import type { FileEntry, FolderListing } from '../model/fileEntry';
+import { dutchCollator } from '../model/format';
+import { folderLabel, isDiskLocation, parentLocation, PC } from '../model/location';
 import { KindIcon } from '../explorer/views/KindIcon';
 import { displayName } from '../platform/path';
 import { setPageFolderPicker } from '../platform/pickFolder';

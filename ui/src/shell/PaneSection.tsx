@@ -7,7 +7,7 @@ import {
   parseSearchLocation,
   PC,
   searchLocation,
-} from '../explorer/model/location';
+} from '../model/location';
 import { SearchBar } from '../search/SearchBar';
 import { readIntoIndex } from '../search/contentReading';
 import { conversionOffers } from '../documents/services';
@@ -15,7 +15,7 @@ import { useSelectionKinds, type KindOf } from './selectionKinds';
 import { inheritedFolderMarking, folderMarking } from '../vat/folderMarkings';
 import { FileContextMenu, type OpenWithHandlers } from './FileContextMenu';
 import { contextMenu, type MenuActions } from './contextMenuModel';
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import { NavigationBar, type NavAction } from '../explorer/nav/NavigationBar';
 import { TabBar } from '../explorer/nav/TabBar';
 import type { Pane } from '../explorer/state/usePane';

@@ -3,8 +3,8 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import * as Dialog from '@radix-ui/react-dialog';
 import { ArrowRight, Info, LoaderCircle, TextCursorInput, X } from 'lucide-react';
-import type { FileEntry } from '../explorer/model/fileEntry';
-import { formatCount } from '../explorer/model/format';
+import type { FileEntry } from '../model/fileEntry';
+import { formatCount } from '../model/format';
 import { contentIndex, useIndexVersion } from '../explorer/state/contentIndex';
 import { UnreadBar, useReadInTurns } from '../explorer/views/UnreadBar';
 import { fieldsForFile } from '../documents/services';

@@ -19,7 +19,7 @@ import {
   Usb,
   X,
 } from 'lucide-react';
-import { formatCount } from '../explorer/model/format';
+import { formatCount } from '../model/format';
 import type { Favorites } from './favorites';
 import { showsInsertionLine, type SidebarEntry, type SidebarIcon } from './sidebarSections';
 import type { FavoriteDrag } from './useFavoriteDrag';

@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from 'vitest';
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import type { FolderMarking } from '../vat/folderMarkings';
 import { contextMenu, type MenuActions, type MenuInputs, type MenuItem, type MenuNode } from './contextMenuModel';
 

@@ -1,9 +1,9 @@
 // The file list's context menus as plain data: which entries show, in which groups, with which labels,
 // hints and disabled states. The component draws what this returns; the tests read it without a DOM.
-import type { FileEntry } from '../explorer/model/fileEntry';
-import { formatCount } from '../explorer/model/format';
-import { isFolderLike } from '../explorer/model/kinds';
-import { statuses, type FileStatus } from '../explorer/model/statuses';
+import type { FileEntry } from '../model/fileEntry';
+import { formatCount } from '../model/format';
+import { isFolderLike } from '../model/kinds';
+import { statuses, type FileStatus } from '../model/statuses';
 import { isArchive } from '../archives/services';
 import { conversionTargets, type ConvertTarget } from '../documents/services';
 import { folderMarkings, type FolderMarking, type InheritedMarking } from '../vat/folderMarkings';

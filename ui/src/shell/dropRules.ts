@@ -2,7 +2,7 @@
 // path style (and, on POSIX, the drive list's mount points), so the Windows rules stay testable.
 import * as path from '../platform/path';
 import type { PathRules } from '../platform/path';
-import { isDemoLocation, isSearchLocation, PC } from '../explorer/model/location';
+import { isDemoLocation, isSearchLocation, PC } from '../model/location';
 import { demoFolderName } from '../explorer/demo/folders';
 
 /** A path as drops compare it: trailing separators removed; case folded where the style ignores it. */

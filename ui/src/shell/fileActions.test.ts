@@ -1,10 +1,10 @@
 import { describe, expect, test, vi } from 'vitest';
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import type { Pane } from '../explorer/state/usePane';
 import type { FileSystem, TransferResult } from '../explorer/fs/types';
 import type { ToastInput } from './toastList';
 import { createFileActions } from './fileActions';
-import { NO_PROGRAM_TEXT } from '../explorer/model/errors';
+import { NO_PROGRAM_TEXT } from '../model/errors';
 
 const file = (name: string, extra: Partial<FileEntry> = {}): FileEntry => ({
   id: `/d/${name}`,

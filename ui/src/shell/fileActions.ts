@@ -1,13 +1,13 @@
 // The file actions of a window. Each acts on the pane that is active when it runs (read through
 // `ctx`, never a copy from a render), ends in one toast, and keeps favourites and folder markings in
 // step with folders that move or go.
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import type { FileSystem, TransferResult } from '../explorer/fs/types';
-import type { FileStatus } from '../explorer/model/statuses';
-import { statusInfo } from '../explorer/model/statuses';
-import { errorText, NO_PROGRAM_TEXT } from '../explorer/model/errors';
-import { isFolderLike } from '../explorer/model/kinds';
-import { baseName, isDemoLocation, isDiskLocation } from '../explorer/model/location';
+import type { FileStatus } from '../model/statuses';
+import { statusInfo } from '../model/statuses';
+import { errorText, NO_PROGRAM_TEXT } from '../model/errors';
+import { isFolderLike } from '../model/kinds';
+import { baseName, isDemoLocation, isDiskLocation } from '../model/location';
 import { demoFolderName } from '../explorer/demo/folders';
 import type { Pane } from '../explorer/state/usePane';
 import type { ShowToast } from './toasts';

@@ -3,7 +3,7 @@
 // left out.
 import type { MenuActions } from './contextMenuModel';
 import type { FileActions } from './fileActions';
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 
 export function menuActions(
   a: FileActions,

@@ -1,5 +1,5 @@
 import { expect, test, vi } from 'vitest';
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import type { OpenWithApp } from '../explorer/fs/types';
 import { createOpenWithCache, openWithKey } from './openWithCache';
 

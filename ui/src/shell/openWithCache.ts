@@ -1,6 +1,6 @@
 // The applications a file can be opened with, asked once per extension (per name without one) for the
 // life of the page. A failed request is forgotten, so the next opening asks again.
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import type { OpenWithApp } from '../explorer/fs/types';
 
 export function openWithKey(file: Pick<FileEntry, 'name' | 'extension'>): string {

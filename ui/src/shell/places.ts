@@ -2,8 +2,8 @@
 // folders at start and on every window focus. A failed fetch keeps what was there.
 import { useEffect, useState } from 'react';
 import { invoke as hostInvoke, type Invoke } from '../platform';
-import type { DriveInfo } from '../explorer/model/fileEntry';
-import { setMountPoints, setPlaceLabels } from '../explorer/model/location';
+import type { DriveInfo } from '../model/fileEntry';
+import { setMountPoints, setPlaceLabels } from '../model/location';
 import { knownFolderOrder, noPlaces, type CloudFolder, type KnownFolderKey, type Places } from './sidebarSections';
 
 export type { Invoke };

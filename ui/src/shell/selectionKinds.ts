@@ -1,6 +1,6 @@
 // What the selection's files are by their content (e-invoices, auditfiles), read once per window for
 // the active pane and shared by its context menu and the command list.
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import type { RecognisedKind } from '../documents/services';
 import { useUblFiles } from '../documents/ubl/ublFiles';
 import { useAuditfileKinds } from '../bookkeeping/auditfile/classify';

@@ -1,9 +1,9 @@
 // The window's archive parts: the extract dialog for "Uitpakken…", and the archive panel that the preview
 // shows for an archive, with its drags wired to the window's in-window drag and drag-out.
 import { lazy, Suspense, useCallback, useMemo, useState, type ReactNode } from 'react';
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import type { Explorer } from '../explorer/state/useExplorer';
-import { folderLabel, isDiskLocation, parentLocation, pathRules } from '../explorer/model/location';
+import { folderLabel, isDiskLocation, parentLocation, pathRules } from '../model/location';
 import { pathKey } from '../platform/path';
 import { pickFolder } from '../platform/pickFolder';
 import { startDragOut } from '../platform/dragOut';

@@ -1,7 +1,7 @@
 // Files dragged onto the window from other programs: the pane under the pointer shows what a drop
 // would do, and a drop there makes it the active pane and copies the files in (or says why not).
 import { useState } from 'react';
-import { baseName, isDiskLocation } from '../explorer/model/location';
+import { baseName, isDiskLocation } from '../model/location';
 import { useHostEvent, type Subscribe } from '../platform/useHostEvent';
 import { useLatest } from '../common/useLatest';
 import {

@@ -1,7 +1,7 @@
 // When the panes list again: a status change (from any window) refreshes every pane; the window's
 // focus (in the desktop shell) and this page's "od-files-changed" refresh the panes that show a folder.
 import { useEffect } from 'react';
-import { isDemoLocation, isSearchLocation } from '../explorer/model/location';
+import { isDemoLocation, isSearchLocation } from '../model/location';
 import { listenStatusChanges } from '../platform/hostEvents';
 import { useHostEvent, type Subscribe } from '../platform/useHostEvent';
 import { useLatest } from '../common/useLatest';

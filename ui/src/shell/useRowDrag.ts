@@ -2,11 +2,11 @@
 // Files on disk drag with the disk's drop rules and leave the window as a system drag, which drops
 // by the same rules when it comes back over the window; demo files drag inside the window only.
 import { useCallback, useRef } from 'react';
-import type { FileEntry } from '../explorer/model/fileEntry';
-import { formatCount } from '../explorer/model/format';
-import { pathRules } from '../explorer/model/location';
+import type { FileEntry } from '../model/fileEntry';
+import { formatCount } from '../model/format';
+import { pathRules } from '../model/location';
 import type { Pane } from '../explorer/state/usePane';
-import { errorText } from '../explorer/model/errors';
+import { errorText } from '../model/errors';
 import { startDragOut } from '../platform/dragOut';
 import { invoke, runningInShell } from '../platform';
 import type { FileActions } from './fileActions';

@@ -1,8 +1,8 @@
 // The window's command list: the window's state read on each render, and actions that act on the
 // pane active when they run. The keys, the palette and the shortcuts overview all take it from here.
 import { useState } from 'react';
-import { errorText } from '../explorer/model/errors';
-import type { FileEntry } from '../explorer/model/fileEntry';
+import { errorText } from '../model/errors';
+import type { FileEntry } from '../model/fileEntry';
 import type { DocumentFields } from '../documents/recognition/record';
 import type { Pane } from '../explorer/state/usePane';
 import type { ViewModeId } from '../explorer/views/viewModes';

@@ -1,7 +1,7 @@
 // What the root asks of the window: new windows, the title and the back end's events. In a plain
 // browser these fall back to the page's own means or do nothing.
 import { invoke, listenInShell, runningInShell } from '../platform';
-import { errorText } from '../explorer/model/errors';
+import { errorText } from '../model/errors';
 import { parseDragDropEvent, type DragDropEvent } from './externalDrop';
 
 export const PRODUCT = 'Orvalde';

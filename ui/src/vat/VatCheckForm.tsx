@@ -5,7 +5,7 @@ import { ChevronLeft, Plus, SkipForward, Trash2 } from 'lucide-react';
 import { PreviewFrame } from '../documents/preview/PreviewFrame';
 import { currencyCodes } from '../documents/recognition/record';
 import { parseAmountText, roundCents } from '../documents/recognition/amounts';
-import { formatDate, formatMoney } from '../explorer/model/format';
+import { formatDate, formatMoney } from '../model/format';
 import { displayName } from '../platform/path';
 import type { FolderSide } from './folderMarkings';
 import type { QuoteFn, VatDocument } from './vatBreakdown';

@@ -1,6 +1,6 @@
 // The return form in whole euros, as the user copies it into the VAT return: small in the side pane,
 // large (every amount a copy button) when enlarged.
-import { formatCount, formatMoney } from '../explorer/model/format';
+import { formatCount, formatMoney } from '../model/format';
 import { exactBalanceNote } from './vatView';
 import { roundInFavour, type RubriekLine, type WholeEuros } from './vatReturn';
 

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import type { DocumentFields } from '../documents/recognition/record';
 import type { FieldsReading } from '../documents/pipeline/fieldsPipeline';
 import { clearVatCheckCacheForTests } from './vatCheckStore';

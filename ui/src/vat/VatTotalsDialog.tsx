@@ -15,9 +15,9 @@ import {
   ShieldCheck,
   TriangleAlert,
 } from 'lucide-react';
-import type { FileEntry } from '../explorer/model/fileEntry';
-import { formatAmount, formatCount, formatDate, formatMoney } from '../explorer/model/format';
-import { baseName } from '../explorer/model/location';
+import type { FileEntry } from '../model/fileEntry';
+import { formatAmount, formatCount, formatDate, formatMoney } from '../model/format';
+import { baseName } from '../model/location';
 import type { FieldsPipeline } from '../documents/pipeline/fieldsPipeline';
 import { displayName } from '../platform/path';
 import { inheritedFolderMarking, useFolderMarkings, type FolderSide } from './folderMarkings';

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { FileEntry, FolderListing } from '../explorer/model/fileEntry';
+import type { FileEntry, FolderListing } from '../model/fileEntry';
 import { collectVatFiles } from './collectVatFiles';
 import { canReadDocument } from './readableDocument';
 

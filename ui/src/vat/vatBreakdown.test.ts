@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import type { DocumentFields } from '../documents/recognition/record';
 import type { VatCheck } from './vatCheck';
 import {

@@ -1,8 +1,8 @@
 // One document reduced for the VAT totals: its euro amounts split by VAT class, a confidence score
 // with the reasons that lowered it, and whether it counts by default. A confirmed check replaces
 // what was recognised. Pure: the rates come in as a quote function, the date as `today`.
-import type { FileEntry } from '../explorer/model/fileEntry';
-import { formatDate, formatMoney } from '../explorer/model/format';
+import type { FileEntry } from '../model/fileEntry';
+import { formatDate, formatMoney } from '../model/format';
 import type { DocumentFields } from '../documents/recognition/record';
 import { roundCents } from '../documents/recognition/amounts';
 import type { FieldsReading } from '../documents/pipeline/fieldsPipeline';

@@ -1,8 +1,8 @@
 // The VAT check form's state and rules: prefilled from a stored check or from what was recognised,
 // the arithmetic checked as the user types, and the record it saves.
-import { formatAmount, formatMoney } from '../explorer/model/format';
+import { formatAmount, formatMoney } from '../model/format';
 import { parseAmountText, roundCents } from '../documents/recognition/amounts';
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import type { FolderSide } from './folderMarkings';
 import { vatParts, type VatDocument } from './vatBreakdown';
 import type { VatCheck, VatCheckLine } from './vatCheck';

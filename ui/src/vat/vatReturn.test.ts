@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import type { FolderSide } from './folderMarkings';
 import type { VatDocument, VatPart } from './vatBreakdown';
 import {

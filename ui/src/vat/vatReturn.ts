@@ -3,7 +3,7 @@
 // filer's favour that the user copies into the return.
 import { roundCents } from '../documents/recognition/amounts';
 import type { FolderSide } from './folderMarkings';
-import { formatMoney } from '../explorer/model/format';
+import { formatMoney } from '../model/format';
 import { type VatBucket, type VatDocument, type VatIssueKey } from './vatBreakdown';
 
 /** "alle", "zonder-datum" or a quarter "YYYY-Qn". */

@@ -1,6 +1,6 @@
 // Reading the documents of the VAT totals: three at a time, photos (OCR) last so the totals of PDFs come
 // first. Finished readings are published at most every 250 ms, and once more when all are done.
-import type { FileEntry } from '../explorer/model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 
 export const VAT_SCAN_WORKERS = 3;
 export const VAT_SCAN_PUBLISH_MS = 250;

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import type { FileEntry, FolderListing } from '../explorer/model/fileEntry';
+import type { FileEntry, FolderListing } from '../model/fileEntry';
 import type { DocumentFields } from '../documents/recognition/record';
 import type { InheritedMarking } from './folderMarkings';
 import type { VatDocument, VatPart } from './vatBreakdown';

@@ -1,9 +1,9 @@
 // The VAT totals view's state and rules: what is open, the remembered choices per folder, the side of
 // each document, the periods offered, the order and filters of the table, and the texts around them.
 import { useSyncExternalStore } from 'react';
-import type { FileEntry, FolderListing } from '../explorer/model/fileEntry';
-import { foldText, formatCount, formatMoney } from '../explorer/model/format';
-import { baseName } from '../explorer/model/location';
+import type { FileEntry, FolderListing } from '../model/fileEntry';
+import { foldText, formatCount, formatMoney } from '../model/format';
+import { baseName } from '../model/location';
 import { collectVatFiles } from './collectVatFiles';
 import { folderMarkings, guessFolderSide, type FolderSide, type InheritedMarking } from './folderMarkings';
 import type { VatDocument } from './vatBreakdown';

@@ -2,7 +2,7 @@
 import { cleanup, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { conversionOffers } from '../../documents/services';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { testEntry } from './testEntry';
 import { classifyAuditfiles, classifyHead, useAuditfileKinds } from './classify';
 

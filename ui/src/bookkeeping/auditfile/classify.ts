@@ -1,7 +1,7 @@
 // Which selected files are auditfiles, and which of them are XAF 4.0 already, judged from their first
 // bytes: this decides whether the conversion to XAF 4.0 is offered, by content rather than by name.
 import { useEffect, useState } from 'react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { decodeAuditfileHead, detectAuditfile } from './decode';
 import { hostAuditfileSource } from './hostSource';
 import { isAuditfileCandidate, type AuditfileSource } from './load';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { auditfileClient, type WorkerLike } from './client';
 import { auditfileConversion, xaf40TargetPath } from './convert';
 import { handleAuditfileRequest, type AuditfileWorkerReply, type AuditfileWorkerRequest } from './protocol';

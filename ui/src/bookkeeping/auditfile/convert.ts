@@ -1,8 +1,8 @@
 // Converting an auditfile on disk to XAF 4.0: read, convert in the worker, written beside the source
 // under a free name.
 import { invoke } from '../../platform';
-import { readFileBytes, writeNewFile } from '../../explorer/model/fileContents';
-import { newFileEntry, type FileEntry } from '../../explorer/model/fileEntry';
+import { readFileBytes, writeNewFile } from '../../model/fileContents';
+import { newFileEntry, type FileEntry } from '../../model/fileEntry';
 import { AUDITFILE_SIZE_LIMIT, type AuditfileConverter } from '../services';
 import { auditfileClient, type AuditfileClient } from './client';
 import { VERSION_LABELS } from './labels';

@@ -1,7 +1,7 @@
 // Auditfile bytes through the back end's file route: the head as a range, the whole as a stream.
 import { fetchFile } from '../../platform';
-import { readFileBytes } from '../../explorer/model/fileContents';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import { readFileBytes } from '../../model/fileContents';
+import type { FileEntry } from '../../model/fileEntry';
 import type { AuditfileSource } from './load';
 
 async function readAll(file: FileEntry, onProgress: (received: number) => void): Promise<Uint8Array> {

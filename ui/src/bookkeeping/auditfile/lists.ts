@@ -1,5 +1,5 @@
 // The rows of the viewer's lists, their search texts and filters: pure, built once per file.
-import { foldText as foldAccents } from '../../explorer/model/format';
+import { foldText as foldAccents } from '../../model/format';
 import { formatCents } from './labels';
 import type { AuditAddress, Auditfile, AuditRelation, AuditSubledgerLine } from './model';
 import { countryName } from '../../documents/recognition/vatNumbers';

@@ -1,5 +1,5 @@
 // Finding out whether a selected file is an auditfile, and loading it through the worker.
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { promiseCache } from '../../common/fifoPromiseCache';
 import { AUDITFILE_SIZE_LIMIT } from '../services';
 import type { AuditfileClient } from './client';

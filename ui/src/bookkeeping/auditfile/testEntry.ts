@@ -1,5 +1,5 @@
 // A file entry for the tests of this folder: in "/d", 100 bytes, one fixed modification time.
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 
 export const testEntry = (name: string, extra: Partial<FileEntry> = {}): FileEntry => ({
   id: `/d/${name}`,

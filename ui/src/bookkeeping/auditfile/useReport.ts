@@ -1,6 +1,6 @@
 // What the preview shows for the selected file when it is a report: detection, loading, the result.
 import { useEffect, useState } from 'react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import type { XbrlReport } from '../xbrl/model';
 import { detectXbrlFile, isXbrlReportCandidate, type XbrlLoad, type XbrlSource } from '../xbrl/load';
 import type { Auditfile } from './model';

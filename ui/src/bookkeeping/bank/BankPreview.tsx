@@ -2,7 +2,7 @@
 // statement that cannot be read) gets the ordinary preview.
 import { useEffect, useMemo, type ReactNode } from 'react';
 import type { CopyValue } from '../../documents/fields/DataPanel';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { clearShownStatement, openReconcile, setShownStatement } from './bankView';
 import type { ParsedStatementFile } from './model';
 import { CutNotice } from './CutNotice';

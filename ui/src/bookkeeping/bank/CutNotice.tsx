@@ -2,7 +2,7 @@
 // part off as the whole file.
 import type { ReactNode } from 'react';
 import { TriangleAlert } from 'lucide-react';
-import { formatSize } from '../../explorer/model/format';
+import { formatSize } from '../../model/format';
 
 export function CutNotice({
   readBytes,

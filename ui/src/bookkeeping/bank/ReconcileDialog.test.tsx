@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, expect, test, vi } from 'vitest';
-import { newFileEntry, type FileEntry, type FolderListing } from '../../explorer/model/fileEntry';
+import { newFileEntry, type FileEntry, type FolderListing } from '../../model/fileEntry';
 import type { ParsedStatementFile } from './model';
 import { ReconcileDialog } from './ReconcileDialog';
 

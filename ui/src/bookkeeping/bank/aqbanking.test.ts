@@ -6,7 +6,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, expect, test } from 'vitest';
-import { decodeText } from '../../explorer/model/fileContents';
+import { decodeText } from '../../model/fileContents';
 import { parseStatementText } from './statement';
 
 const publicData = join(__dirname, '..', '..', '..', '..', 'tests', 'bookkeeping', 'bank', 'data', 'public');

@@ -1,7 +1,7 @@
 // The statement the preview shows, and the one the reconciliation is open for: the window's command
 // list and the preview's button both read and set it here.
 import { useSyncExternalStore } from 'react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import type { ParsedStatementFile } from './model';
 
 export interface ShownStatement {

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, cleanup, render, renderHook, screen } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { BankPreview } from './BankPreview';
 import { isStatementCandidate, STATEMENT_READ_LIMIT, statementLoader, useBankStatement } from './loadStatement';
 import type { ParsedStatementFile } from './model';

@@ -1,8 +1,8 @@
 // Reading a bank statement file for the views: which files can be one, the parse cache, and the hook
 // that follows the focused file.
 import { useEffect, useState } from 'react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { readFileText } from '../../explorer/model/fileContents';
+import type { FileEntry } from '../../model/fileEntry';
+import { readFileText } from '../../model/fileContents';
 import { FifoPromiseCache } from '../../common/fifoPromiseCache';
 import type { ParsedStatementFile } from './model';
 import { parseStatementText } from './statement';

@@ -1,7 +1,7 @@
 // Reconciliation: which payment of a statement paid which invoice or receipt. A pair needs the exact
 // amount in cents or the invoice number in the payment text; independent evidence adds to its score,
 // and pairs are taken greedily from the best score down so each side is used once.
-import { formatAmount } from '../../explorer/model/format';
+import { formatAmount } from '../../model/format';
 import type { IndexedFields } from '../../explorer/state/contentIndex';
 import type { BankTransaction } from './model';
 import { taxOfficePayment } from './paymentReference';

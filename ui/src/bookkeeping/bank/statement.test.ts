@@ -2,7 +2,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
-import { decodeText } from '../../explorer/model/fileContents';
+import { decodeText } from '../../model/fileContents';
 import type { BankTransaction, ParsedStatementFile } from './model';
 import {
   bankStatementFields,

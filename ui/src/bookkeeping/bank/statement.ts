@@ -3,7 +3,7 @@
 import { formatIban, looksLikeIban } from '../../documents/recognition/iban';
 import { amountText } from '../../documents/recognition/amountSyntax';
 import { isKnownCurrency, type DocumentFields } from '../../documents/recognition/record';
-import { foldText, formatAmount } from '../../explorer/model/format';
+import { foldText, formatAmount } from '../../model/format';
 import { parseCamt053Text } from './camt053';
 import type { BankTransaction, ParsedStatementFile, StatementFormat, StatementSummary } from './model';
 import { parseMt940Text } from './mt940';

@@ -1,6 +1,6 @@
 // The key fields of a statement file for the data panel and the content index.
 import type { DocumentFields } from '../../documents/recognition/record';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { loadStatement } from './loadStatement';
 import { bankStatementFields } from './statement';
 

@@ -1,5 +1,5 @@
 // When a file is offered as an XBRL report, and which reader its text needs.
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { NS } from './model';
 
 export const XBRL_SIZE_LIMIT = 104_857_600;

@@ -1,6 +1,6 @@
 // Report bytes through the back end's file route.
 import { fetchFile, pathStyle } from '../../platform';
-import { readFileBytes } from '../../explorer/model/fileContents';
+import { readFileBytes } from '../../model/fileContents';
 import { loadNtTables } from './ntTables';
 import { xbrlLoader, type XbrlSource } from './load';
 

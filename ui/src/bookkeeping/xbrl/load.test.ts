@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { describe, expect, test } from 'vitest';
 import { testEntry } from '../auditfile/testEntry';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { xbrlLoader, type XbrlSource } from './load';
 
 const utf8 = (s: string) => new TextEncoder().encode(s);

@@ -1,5 +1,5 @@
 // Finding out whether a selected file is an XBRL report, and loading it with its labels.
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { promiseCache } from '../../common/fifoPromiseCache';
 import type { PathStyle } from '../../platform/path';
 import { decodeAuditfileHead, decodeAuditfileText } from '../auditfile/decode';

@@ -1,8 +1,8 @@
 // The "Gegevens" tab: the recognised fields of the focused document, each one click from the clipboard.
 import type { ReactNode } from 'react';
 import { ChevronDown, ChevronRight, Loader2, ScanText } from 'lucide-react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { formatDateTime } from '../../explorer/model/format';
+import type { FileEntry } from '../../model/fileEntry';
+import { formatDateTime } from '../../model/format';
 import { useLocalStorage } from '../../platform/useLocalStorage';
 import { useDisplayPrefs } from '../displayPrefs';
 import type { DocumentFields } from '../recognition/record';

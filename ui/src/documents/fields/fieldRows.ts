@@ -5,7 +5,7 @@ import { currencyNames } from '../recognition/record';
 import { amountText } from '../recognition/amounts';
 import { formatIban, isValidIban } from '../recognition/iban';
 import { countryName, reverseChargeVat, type ReverseChargeVat } from '../recognition/vatNumbers';
-import { formatAmount, formatMoney } from '../../explorer/model/format';
+import { formatAmount, formatMoney } from '../../model/format';
 import type { DisplayPrefs, FieldId } from '../displayPrefs';
 import { convertToEur, type RateQuote } from '../../rates/rateTable';
 

@@ -14,7 +14,7 @@ import {
 import { createRatesStore } from '../../rates/ratesStore';
 import { FieldRow, VatNumberMark } from './FieldRow';
 import { DataPanel } from './DataPanel';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 
 afterEach(() => {
   cleanup();

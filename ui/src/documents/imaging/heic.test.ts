@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { createHeicLoader, isHeic, missingHeicExtensions, storeExtensionUrl } from './heic';
 
 function photo(path: string, modifiedAt = '2024-05-01T10:00:00'): FileEntry {

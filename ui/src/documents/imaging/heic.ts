@@ -1,6 +1,6 @@
 // HEIC photos for the preview: the web view cannot decode them, so the back end re-encodes them as JPEG
 // (image_as_jpg). Answers are cached per path and modification time; a failure leaves no entry behind.
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { invoke, pathStyle, runningInShell } from '../../platform';
 
 export type StoreExtensionId = 'heif' | 'hevc';

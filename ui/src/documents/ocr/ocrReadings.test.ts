@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from 'vitest';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { createOcr, readingText, RENDER_FAILED_TEXT, type OcrHost, type OcrReading } from './ocrReadings';
 
 const word = (text: string, x: number, y: number, height = 10) => ({ text, x, y, width: 10 * text.length, height });

@@ -1,7 +1,7 @@
 // The interface's side of OCR: readings of image files and of rendered PDF pages, kept per file and
 // page, retried in English for receipts in an English-speaking currency, and turned back into text.
 import { FifoPromiseCache } from '../../common/fifoPromiseCache';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { invoke, runningInShell } from '../../platform';
 import { autoRotateOn } from '../autoRotate';
 import { detectCurrency } from '../recognition/currency';

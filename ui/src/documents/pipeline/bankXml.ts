@@ -1,7 +1,7 @@
 // A CAMT.053 statement in an .xml file (the back end recognised it while listing) is a statement, not
 // an invoice: the data columns mark it so. Its transactions belong to the statement view.
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { readFileText } from '../../explorer/model/fileContents';
+import type { FileEntry } from '../../model/fileEntry';
+import { readFileText } from '../../model/fileContents';
 import { statementRecord, type DocumentFields } from '../recognition/record';
 
 const HEAD_BYTES = 65_536;

@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from 'vitest';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import type { VatCheck } from '../../vat/vatCheck';
 import type { DocumentFields } from '../recognition/record';
 import { createFieldsPipeline, NOT_UBL_TEXT, RESULTS_CAPACITY, type PipelineSources } from './fieldsPipeline';

@@ -1,7 +1,7 @@
 // Where a file's recognised fields come from, and the window's memory of them: a stored VAT check
 // first, then the PDF's text layer (or OCR of its pages), OCR of a photo, a UBL e-invoice or a bank
 // statement in XML. Calls for one file share one reading; failures are kept apart and retried.
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import type { VatCheck } from '../../vat/vatCheck';
 import { vatCheckToFields } from '../../vat/vatCheck';
 import { isPossibleUbl } from '../services';

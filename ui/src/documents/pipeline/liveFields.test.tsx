@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, expect, test, vi } from 'vitest';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import type { VatCheck } from '../../vat/vatCheck';
 import { clearVatCheckCacheForTests, loadVatCheck, saveVatCheck } from '../../vat/vatCheckStore';
 import type { DocumentFields } from '../recognition/record';

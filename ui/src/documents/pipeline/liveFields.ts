@@ -1,7 +1,7 @@
 // The data panel's reading of the focused file: the reading that suits the file's kind, with a stored
 // VAT check laid over it. An answer for a file that is no longer focused is dropped.
 import { useEffect, useState, useSyncExternalStore } from 'react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { vatCheckToFields, type VatCheck } from '../../vat/vatCheck';
 import { subscribeVatChecks, vatCheckVersion } from '../../vat/vatCheckStore';
 import type { DocumentFields } from '../recognition/record';

@@ -1,7 +1,7 @@
 // The recognised data of this window's readings, kept in memory so the data columns, the totals and
 // the sorting use them at once. The content index of the search replaces it when it is provided.
 import { createStore } from '../../common/store';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import type { ContentIndexView, DataKey, IndexedFields } from '../../explorer/state/contentIndex';
 import { findAmounts } from '../recognition/amountSyntax';
 import { findIbans } from '../recognition/iban';

@@ -1,6 +1,6 @@
 // Fields from OCR readings: the first reading, and when its amounts do not add up, the alternative
 // readings of the same image merged with it by a vote on the total.
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import type { Ocr, OcrReading } from '../ocr/ocrReadings';
 import { readingText } from '../ocr/ocrReadings';
 import { extractDocumentFields } from '../recognition/extract';

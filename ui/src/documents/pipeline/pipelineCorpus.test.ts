@@ -2,7 +2,7 @@
 // (pdf.js text, recognition, caches), scored field by field against their truth records.
 import { getDocument } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { expect, test } from 'vitest';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { extractDocumentFields } from '../recognition/extract';
 import { invoicePdf, printableTruths, shownOf } from '../recognition/__corpus__/corpusPdf';
 import { render } from '../recognition/__corpus__/makeInvoice';

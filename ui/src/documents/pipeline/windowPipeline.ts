@@ -1,7 +1,7 @@
 // The field pipeline of this window, with its real sources: the back end's VAT checks and OCR, pdf.js
 // for text layers, the content index for every reading.
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { fileUrl } from '../../explorer/model/fileContents';
+import type { FileEntry } from '../../model/fileEntry';
+import { fileUrl } from '../../model/fileContents';
 import { indexDocumentFields } from '../../explorer/state/contentIndex';
 import { loadVatCheck } from '../../vat/vatCheckStore';
 import type { PDFDocumentProxy } from 'pdfjs-dist';

@@ -1,7 +1,7 @@
 // The demo's documents drawn as the paper they stand for: a spreadsheet grid, a till receipt, a bank
 // statement or an invoice. Every value is text from the generator.
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { typeNameOf } from '../../explorer/model/kinds';
+import type { FileEntry } from '../../model/fileEntry';
+import { typeNameOf } from '../../model/kinds';
 import { demoAddress, demoCompany } from '../../explorer/demo/data';
 import { lastDayOfMonth } from '../../explorer/demo/dates';
 import { demoBankMonth } from '../../explorer/demo/generate';

@@ -1,8 +1,8 @@
 // Images upright by the OCR's rotation with the recognised words over them, and HEIC photos through the
 // JPEG copy the back end makes.
 import { useEffect, useState, type SyntheticEvent } from 'react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { fileUrl } from '../../explorer/model/fileContents';
+import type { FileEntry } from '../../model/fileEntry';
+import { fileUrl } from '../../model/fileContents';
 import { heicAsJpeg } from '../imaging/heic';
 import { LoadingNote, NoPreview } from './notes';
 import { displayName } from '../../platform/path';

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { newFileEntry } from '../../explorer/model/fileEntry';
+import { newFileEntry } from '../../model/fileEntry';
 import { defaultImagesToPdf } from '../imagesToPdf';
 import { convertButtonText, ImagesToPdfTab } from './ImagesToPdfTab';
 

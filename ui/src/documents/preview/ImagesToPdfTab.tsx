@@ -1,8 +1,8 @@
 // The "Naar PDF" tab: the selected images into PDF files, combined or one per image.
 import { useState } from 'react';
 import { Loader2 } from 'lucide-react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { formatCount, formatSize } from '../../explorer/model/format';
+import type { FileEntry } from '../../model/fileEntry';
+import { formatCount, formatSize } from '../../model/format';
 import type { ImagesToPdfChoice, PageSize } from '../imagesToPdf';
 import { displayName } from '../../platform/path';
 

@@ -2,8 +2,8 @@
 // view, the PDF that the Office program makes on this computer.
 import { useEffect, useState, type MouseEvent } from 'react';
 import { FileText, Sheet } from 'lucide-react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { errorText } from '../../explorer/model/errors';
+import type { FileEntry } from '../../model/fileEntry';
+import { errorText } from '../../model/errors';
 import { invoke } from '../../platform';
 import { officePreviewPdf } from '../services';
 import { EXCEL_EXTENSIONS } from './routes';

@@ -2,9 +2,9 @@
 // each with the renderer's selectable text layer.
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
 import type { PDFDocumentProxy, PDFPageProxy, RenderTask } from 'pdfjs-dist';
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { fileUrl } from '../../explorer/model/fileContents';
-import { errorText } from '../../explorer/model/errors';
+import type { FileEntry } from '../../model/fileEntry';
+import { fileUrl } from '../../model/fileContents';
+import { errorText } from '../../model/errors';
 import { openPdfDocument, pdfjs } from '../pdfDocument';
 import { LoadingNote, WarningNote } from './notes';
 import { windowOcr } from '../ocr/windowOcr';

@@ -1,8 +1,8 @@
 // The scrollable, zoomable frame in which a file is drawn, with its toolbar; the content is chosen by kind.
 import { lazy, useEffect, useRef, useState, type ReactNode } from 'react';
 import { MoveHorizontal, MoveVertical, ScanText, ZoomIn, ZoomOut } from 'lucide-react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { typeNameOf } from '../../explorer/model/kinds';
+import type { FileEntry } from '../../model/fileEntry';
+import { typeNameOf } from '../../model/kinds';
 import { updateDisplayPrefs, useDisplayPrefs } from '../displayPrefs';
 import { DEFAULT_ASPECT, DEFAULT_ZOOM_STEP, frameSize, ZOOM_STEPS } from './frameSize';
 import { previewRoute, type PreviewRoute } from './routes';

@@ -2,9 +2,9 @@
 // preview frame, resizable by its left edge.
 import { lazy, Suspense, useRef, useState, type KeyboardEvent, type PointerEvent, type ReactNode } from 'react';
 import { ExternalLink, FolderOpen, Eye, X } from 'lucide-react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { formatCount, formatSize } from '../../explorer/model/format';
-import { isFolderLike, typeNameOf } from '../../explorer/model/kinds';
+import type { FileEntry } from '../../model/fileEntry';
+import { formatCount, formatSize } from '../../model/format';
+import { isFolderLike, typeNameOf } from '../../model/kinds';
 import type { LiveFields } from '../pipeline/liveFields';
 import { KindIcon } from '../../explorer/views/KindIcon';
 import { clampPanelWidth, panelCssWidth, resizeStep } from './frameSize';

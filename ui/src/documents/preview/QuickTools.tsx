@@ -2,7 +2,7 @@
 // among them.
 import { useState, type ReactNode } from 'react';
 import { ChevronDown, ChevronUp, Rows2, Rows3 } from 'lucide-react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { useLocalStorage } from '../../platform/useLocalStorage';
 import { storageKeys } from '../../platform/storageKeys';
 import { updateDisplayPrefs, useDisplayPrefs } from '../displayPrefs';

@@ -1,9 +1,9 @@
 // Text files on paper and CSV files as a table; only the first 2 MiB are read.
 import { useEffect, useMemo, useState } from 'react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { DEFAULT_TEXT_LIMIT, readFileText } from '../../explorer/model/fileContents';
-import { parseCsv } from '../../explorer/model/csv';
-import { errorText } from '../../explorer/model/errors';
+import type { FileEntry } from '../../model/fileEntry';
+import { DEFAULT_TEXT_LIMIT, readFileText } from '../../model/fileContents';
+import { parseCsv } from '../../model/csv';
+import { errorText } from '../../model/errors';
 import { columnLetters, isNegativeCell, numericCsvColumns } from './sheet';
 import { LoadingNote, WarningNote } from './notes';
 

@@ -1,6 +1,6 @@
 // The small blocks every preview shares: waiting, a warning, and "no preview" with an open button.
 import { File, Folder, HardDrive, Loader2, TriangleAlert } from 'lucide-react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { displayName } from '../../platform/path';
 
 export function LoadingNote({ text }: { text: string }) {

@@ -1,8 +1,8 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { kindOfExtension } from '../../explorer/model/kinds';
+import type { FileEntry } from '../../model/fileEntry';
+import { kindOfExtension } from '../../model/kinds';
 import { previewRoute } from './routes';
 import { PreviewContent } from './PreviewFrame';
 import { TextPreview } from './TextPreview';

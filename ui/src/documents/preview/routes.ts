@@ -1,5 +1,5 @@
 // Which view draws a file in the preview frame.
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { isPossibleUbl } from '../services';
 
 export type PreviewRoute = 'folder' | 'pdf' | 'office' | 'image' | 'heic' | 'ubl' | 'text' | 'demo' | 'none';

@@ -1,7 +1,7 @@
 // Word documents as HTML for the quick view: mammoth converts, and a whitelist keeps only plain
 // structure, so nothing in a document from outside can run or load anything.
-import { readFileBytes } from '../../explorer/model/fileContents';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import { readFileBytes } from '../../model/fileContents';
+import type { FileEntry } from '../../model/fileEntry';
 import { promiseCache } from '../../common/fifoPromiseCache';
 
 const KEPT = new Set(

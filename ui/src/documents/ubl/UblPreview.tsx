@@ -2,10 +2,10 @@
 // markup: the page can write files, and the XML is outside input. A file that is no e-invoice falls
 // back to the plain text view.
 import { useEffect, useState } from 'react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { errorText } from '../../explorer/model/errors';
-import { formatSize } from '../../explorer/model/format';
-import { baseName } from '../../explorer/model/location';
+import type { FileEntry } from '../../model/fileEntry';
+import { errorText } from '../../model/errors';
+import { formatSize } from '../../model/format';
+import { baseName } from '../../model/location';
 import { TextPreview } from '../preview/TextPreview';
 import { attachmentName, saveUblAttachment } from './attachments';
 import { readUbl } from './readUbl';

@@ -1,9 +1,9 @@
 // Attachments embedded in an e-invoice, saved next to it. The name comes from the XML (outside
 // input), so it is made a plain, safe file name before it reaches the folder.
 import { sanitizeFileName } from '../../common/fileName';
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { announceFilesChanged, writeNewFile } from '../../explorer/model/fileContents';
-import { joinPath, parentLocation } from '../../explorer/model/location';
+import type { FileEntry } from '../../model/fileEntry';
+import { announceFilesChanged, writeNewFile } from '../../model/fileContents';
+import { joinPath, parentLocation } from '../../model/location';
 import type { UblAttachment } from './ublInvoice';
 
 function stem(name: string): string {

@@ -1,8 +1,8 @@
 // Reading e-invoices from disk: a short head first, so a folder of ordinary XML files costs little,
 // and the whole text only for a file that names a UBL namespace.
 import { FifoPromiseCache } from '../../common/fifoPromiseCache';
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { readFileText } from '../../explorer/model/fileContents';
+import type { FileEntry } from '../../model/fileEntry';
+import { readFileText } from '../../model/fileContents';
 import { isPossibleUbl, UBL_SIZE_LIMIT } from '../services';
 import { fileKey } from '../pipeline/fieldsPipeline';
 import { isUblText, parseUbl, UBL_CREDIT_NOTE_NS, UBL_INVOICE_NS, type UblInvoice } from './ublInvoice';

@@ -4,7 +4,7 @@ import { gunzipSync } from 'node:zlib';
 import { createHash } from 'node:crypto';
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { createUblReader } from './readUbl';
 import { ublFields } from './ublFields';
 import { INVALID_XML_TEXT, isUblText, NOT_UBL_TEXT, parseUbl, UBL_INVOICE_NS } from './ublInvoice';

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { describe, expect, test, vi } from 'vitest';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import type { UblInvoice } from './ublInvoice';
 import { UBL_FILES_LIMIT, ublFiles, useUblFiles } from './ublFiles';
 

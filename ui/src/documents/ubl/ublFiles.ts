@@ -1,6 +1,6 @@
 // Which files of a selection are e-invoices, so the conversion offers follow the content, not the name.
 import { useEffect, useState } from 'react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { isPossibleUbl } from '../services';
 import type { UblInvoice } from './ublInvoice';
 

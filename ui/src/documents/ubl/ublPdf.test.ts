@@ -2,7 +2,7 @@ import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { getDocument } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { deflateSync } from 'node:zlib';
 import { describe, expect, test } from 'vitest';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { pdfText } from '../pipeline/pdfText';
 import { ublXml, type UblOptions } from './__corpus__/makeUbl';
 import { convertUblToPdf, LEFT_OUT_TEXT, NOT_UBL_TEXT, pdfSafeText, ublPdf, wrapText } from './ublPdf';

@@ -1,10 +1,10 @@
 // An e-invoice written as a PDF that looks like its view, with the standard PDF fonts; embedded PDF
 // and image attachments follow it, and every page carries a footer naming the XML as the source.
 import { PDFDocument, rgb, StandardFonts, type PDFFont, type PDFPage, type RGB } from 'pdf-lib';
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { newFileEntry } from '../../explorer/model/fileEntry';
-import { writeNewFile } from '../../explorer/model/fileContents';
-import { joinPath, parentLocation } from '../../explorer/model/location';
+import type { FileEntry } from '../../model/fileEntry';
+import { newFileEntry } from '../../model/fileEntry';
+import { writeNewFile } from '../../model/fileContents';
+import { joinPath, parentLocation } from '../../model/location';
 import { decodeBase64 } from './attachments';
 import { readUbl } from './readUbl';
 import type { UblAttachment, UblInvoice, UblLine, UblParty } from './ublInvoice';

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { ublXml } from './__corpus__/makeUbl';
 import { saveUblAttachment, type SaveDeps } from './attachments';
 import { parseUbl } from './ublInvoice';

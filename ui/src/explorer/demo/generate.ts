@@ -2,8 +2,8 @@
 // is drawn from a seed text in a fixed order, so payments, statements and the annual accounts can
 // rebuild the same documents and always agree with what the folders show.
 import { paymentReferenceCheckDigit } from '../../bookkeeping/services';
-import { extensionOf, kindOfExtension, type FileKind } from '../model/kinds';
-import type { FileStatus } from '../model/statuses';
+import { extensionOf, kindOfExtension, type FileKind } from '../../model/kinds';
+import type { FileStatus } from '../../model/statuses';
 import { addDays, dayNumber, isoDay, lastDayOfMonth, monthsBetween, pad2, previousMonth } from './dates';
 import {
   DEMO_SALES_RATE,

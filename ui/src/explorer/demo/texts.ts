@@ -2,7 +2,7 @@
 // its spreadsheets. Written by hand, so they are byte-identical on every build.
 import { demoAddress, demoCompany, demoCustomers, demoSuppliers } from './data';
 import { demoBankMonth } from './generate';
-import type { FileEntry } from '../model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import type { DemoBankMonth, DemoDocument } from './records';
 import { cents, demoRandom, fnv1a } from './rng';
 import { addDays, lastDayOfMonth } from './dates';

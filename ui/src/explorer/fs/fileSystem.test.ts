@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import type { FileEntry } from '../model/fileEntry';
-import { newFileEntry } from '../model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
+import { newFileEntry } from '../../model/fileEntry';
 import { demoFileSystem } from '../demo/demoFileSystem';
 import { createFileSystem } from './fileSystem';
 import { createNativeFileSystem } from './nativeFileSystem';

@@ -1,8 +1,8 @@
 // The one door to files: each call goes to the disk adapter or the demo adapter by location, and a
 // search location goes to the search runner.
 import { runningInShell } from '../../platform';
-import type { FolderListing } from '../model/fileEntry';
-import { isDemoLocation, isSearchLocation } from '../model/location';
+import type { FolderListing } from '../../model/fileEntry';
+import { isDemoLocation, isSearchLocation } from '../../model/location';
 import { demoFileSystem } from '../demo/demoFileSystem';
 import { createNativeFileSystem } from './nativeFileSystem';
 import type { ConvertOutcome } from '../../documents/conversions';

@@ -1,9 +1,9 @@
 // The disk adapter: every operation is one back-end command; conversions are handed to the documents
 // subsystem, whose "convert_files" goes through this adapter's `invoke`.
 import { invoke as hostInvoke, invokeItems as hostInvokeItems, type ConvertItems, type Invoke } from '../../platform';
-import { driveToFileEntry, toFileEntry, type DirEntry, type DriveInfo, type FileEntry } from '../model/fileEntry';
-import { errorText } from '../model/errors';
-import { PC, setMountPoints } from '../model/location';
+import { driveToFileEntry, toFileEntry, type DirEntry, type DriveInfo, type FileEntry } from '../../model/fileEntry';
+import { errorText } from '../../model/errors';
+import { PC, setMountPoints } from '../../model/location';
 import { convertFilesCommand } from '../../documents/services';
 import { createConversions, type Conversions } from '../../documents/conversions';
 import type { FileSystemAdapter, OpenWithApp, TransferResult } from './types';

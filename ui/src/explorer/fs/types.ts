@@ -1,5 +1,5 @@
-import type { FileEntry, FolderListing } from '../model/fileEntry';
-import type { FileStatus } from '../model/statuses';
+import type { FileEntry, FolderListing } from '../../model/fileEntry';
+import type { FileStatus } from '../../model/statuses';
 import type { ConvertTarget, ImagesToPdfOptions } from '../../documents/services';
 import type { ConvertOutcome } from '../../documents/conversions';
 

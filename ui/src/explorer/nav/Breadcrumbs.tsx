@@ -1,7 +1,7 @@
 import { useLayoutEffect, useRef, useState } from 'react';
 import * as Menu from '@radix-ui/react-dropdown-menu';
 import { ChevronRight, Ellipsis } from 'lucide-react';
-import type { Crumb } from '../model/location';
+import type { Crumb } from '../../model/location';
 import { fitCrumbs } from './fitCrumbs';
 
 export function Breadcrumbs({

@@ -1,8 +1,8 @@
 import type { KeyboardEvent, ReactNode } from 'react';
 import { ArrowLeft, ArrowRight, ArrowUp, Columns3, Command, PanelRight, RotateCw, Search, Star, X } from 'lucide-react';
-import type { Crumb } from '../model/location';
-import { formatCount } from '../model/format';
-import { typeFilters } from '../model/kinds';
+import type { Crumb } from '../../model/location';
+import { formatCount } from '../../model/format';
+import { typeFilters } from '../../model/kinds';
 import { AddressField } from './AddressField';
 import { Breadcrumbs } from './Breadcrumbs';
 

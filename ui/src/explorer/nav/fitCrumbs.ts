@@ -1,4 +1,4 @@
-import type { Crumb } from '../model/location';
+import type { Crumb } from '../../model/location';
 
 const ELLIPSIS = 44;
 const CHEVRON = 18;

@@ -1,9 +1,9 @@
 // One pane's explorer state and its operations, outside React so the sequencing can be tested on its own.
-import type { FileEntry } from '../model/fileEntry';
-import { errorText } from '../model/errors';
-import { isFolderLike } from '../model/kinds';
-import { parentLocation } from '../model/location';
-import type { FileStatus } from '../model/statuses';
+import type { FileEntry } from '../../model/fileEntry';
+import { errorText } from '../../model/errors';
+import { isFolderLike } from '../../model/kinds';
+import { parentLocation } from '../../model/location';
+import type { FileStatus } from '../../model/statuses';
 import type { ConvertTarget, ImagesToPdfOptions } from '../../documents/services';
 import type { ConvertOutcome } from '../../documents/conversions';
 import type { FileSystem, TransferResult } from '../fs/types';

@@ -1,9 +1,9 @@
 import { describe, expect, test } from 'vitest';
-import type { FileEntry } from '../model/fileEntry';
-import { compareNames, dutchCollator } from '../model/format';
-import { typeNameOf } from '../model/kinds';
-import { statusRank } from '../model/statuses';
-import { dateTimeTextKey } from '../model/format';
+import type { FileEntry } from '../../model/fileEntry';
+import { compareNames, dutchCollator } from '../../model/format';
+import { typeNameOf } from '../../model/kinds';
+import { statusRank } from '../../model/statuses';
+import { dateTimeTextKey } from '../../model/format';
 import { SortJob, sortEntries, type SortOrder } from './filterSort';
 
 const entry = (name: string, i: number, folder: boolean, modifiedAt: string): FileEntry => ({

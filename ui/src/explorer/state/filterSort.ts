@@ -1,7 +1,7 @@
-import type { FileEntry } from '../model/fileEntry';
-import { compareNames, dateTimeTextKey, dutchCollator, foldText, nameSortKey } from '../model/format';
-import { isFolderLike, matchesTypeFilter, typeNameOf } from '../model/kinds';
-import { statusRank } from '../model/statuses';
+import type { FileEntry } from '../../model/fileEntry';
+import { compareNames, dateTimeTextKey, dutchCollator, foldText, nameSortKey } from '../../model/format';
+import { isFolderLike, matchesTypeFilter, typeNameOf } from '../../model/kinds';
+import { statusRank } from '../../model/statuses';
 import type { DataKey } from './contentIndex';
 
 export type ListKey = 'name' | 'modifiedAt' | 'size' | 'type' | 'status';

@@ -1,4 +1,4 @@
-import type { FileEntry } from '../model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 
 export interface SelectionState {
   focusedId: string | null;

@@ -1,5 +1,5 @@
 // A file system for explorer tests: folders in memory, every call recorded, listings optionally held back.
-import type { FileEntry, FolderListing } from '../model/fileEntry';
+import type { FileEntry, FolderListing } from '../../model/fileEntry';
 import type { FileSystem, TransferResult } from '../fs/types';
 
 export function entry(location: string, name: string, extra: Partial<FileEntry> = {}): FileEntry {

@@ -1,10 +1,10 @@
 import { useCallback, useDeferredValue, useEffect, useMemo, useState, useSyncExternalStore } from 'react';
-import type { FileEntry } from '../model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { fileSystem } from '../fs/fileSystem';
 import type { FileSystem } from '../fs/types';
 import { contentIndex } from './contentIndex';
 import { filterEntries, firstScreenCount, isDataKey, SORT_IN_STEPS_FROM, SortJob } from './filterSort';
-import { parentLocation } from '../model/location';
+import { parentLocation } from '../../model/location';
 import { ExplorerStore, type ExplorerState } from './explorerStore';
 import { focusedIndexOf, selectedFilesOf } from './selection';
 

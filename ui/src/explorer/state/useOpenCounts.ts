@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { fileSystem } from '../fs/fileSystem';
 import type { FileSystem } from '../fs/types';
-import { isSearchLocation } from '../model/location';
+import { isSearchLocation } from '../../model/location';
 
 /**
  * The number of "te verwerken" entries per location. Search locations are left out: counting one

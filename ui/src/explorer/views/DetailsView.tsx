@@ -10,9 +10,9 @@ import {
   type RefObject,
 } from 'react';
 import { ChevronDown, ChevronUp } from 'lucide-react';
-import type { FileEntry } from '../model/fileEntry';
-import { formatDateTime, formatSize } from '../model/format';
-import { isFolderLike, typeNameOf } from '../model/kinds';
+import type { FileEntry } from '../../model/fileEntry';
+import { formatDateTime, formatSize } from '../../model/format';
+import { isFolderLike, typeNameOf } from '../../model/kinds';
 import type { SortOrder, SortKey } from '../state/filterSort';
 import { updateDisplayPrefs, type DataColumnId, type DisplayPrefs } from '../../documents/displayPrefs';
 import { useIndexVersion } from '../state/contentIndex';

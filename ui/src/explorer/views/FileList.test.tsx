@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { FileEntry } from '../model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { FileList, type FileListProps } from './FileList';
 import { scrollTopShowing } from './DetailsView';
 import { resetDisplayPrefsForTests } from '../../documents/displayPrefs';

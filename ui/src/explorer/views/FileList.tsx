@@ -14,7 +14,7 @@ import {
   type Ref,
   type RefObject,
 } from 'react';
-import type { FileEntry } from '../model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import type { SortKey, SortOrder } from '../state/filterSort';
 import type { SelectMode } from '../state/selection';
 import { useDisplayPrefs } from '../../documents/displayPrefs';

@@ -2,10 +2,10 @@
 // only the lines in view are built.
 import { memo, useCallback, useEffect, type RefObject } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
-import type { FileEntry } from '../model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { displayName } from '../../platform/path';
-import { formatSize } from '../model/format';
-import { isFolderLike, typeNameOf } from '../model/kinds';
+import { formatSize } from '../../model/format';
+import { isFolderLike, typeNameOf } from '../../model/kinds';
 import { KindIcon } from './KindIcon';
 import { MarkingBadge, StatusBadge, StatusDot } from './badges';
 import { entryElementId, NameText, ThumbnailBox, itemState, type ItemContext, type ItemState } from './cells';

@@ -2,8 +2,8 @@
 // them (three at a time) with progress and a stop.
 import { useMemo } from 'react';
 import { LoaderCircle } from 'lucide-react';
-import type { FileEntry } from '../model/fileEntry';
-import { formatCount } from '../model/format';
+import type { FileEntry } from '../../model/fileEntry';
+import { formatCount } from '../../model/format';
 import { contentIndex, useIndexVersion } from '../state/contentIndex';
 import { fieldsForFile } from '../../documents/services';
 import { canReadDocument, ocrAvailable } from '../../vat/readableDocument';

@@ -2,8 +2,8 @@
 // per currency, and hints for the keys that work in the list when there is room.
 import { useMemo } from 'react';
 import { Sigma } from 'lucide-react';
-import type { FileEntry } from '../model/fileEntry';
-import { formatMoney } from '../model/format';
+import type { FileEntry } from '../../model/fileEntry';
+import { formatMoney } from '../../model/format';
 import { contentIndex, useIndexVersion } from '../state/contentIndex';
 import { canReadDocument, ocrAvailable } from '../../vat/readableDocument';
 import { selectedCountText, selectionTotals, unreadText } from './selectionTotals';

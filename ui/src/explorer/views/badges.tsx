@@ -1,5 +1,5 @@
-import type { FileStatus } from '../model/statuses';
-import { statusInfo } from '../model/statuses';
+import type { FileStatus } from '../../model/statuses';
+import { statusInfo } from '../../model/statuses';
 import { folderMarkings, type FolderMarking } from '../../vat/folderMarkings';
 
 const pill =

@@ -1,6 +1,6 @@
 // The pieces every view draws for an entry: name (or the rename field), badges, data cells, thumbnails.
 import { useRef, type ReactNode } from 'react';
-import type { FileEntry } from '../model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { displayName } from '../../platform/path';
 import type { DataColumnId } from '../../documents/displayPrefs';
 import type { FolderMarking } from '../../vat/folderMarkings';

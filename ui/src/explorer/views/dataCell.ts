@@ -1,6 +1,6 @@
 // What one data column shows for a document, from its recognised data.
 import type { DataColumnId } from '../../documents/displayPrefs';
-import { formatDate, formatMoney } from '../model/format';
+import { formatDate, formatMoney } from '../../model/format';
 import type { IndexedFields } from '../state/contentIndex';
 
 export interface CellView {

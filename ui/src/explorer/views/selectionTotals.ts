@@ -1,6 +1,6 @@
 // The selection bar's totals: per currency, over the selected documents that were read as invoices.
-import type { FileEntry } from '../model/fileEntry';
-import { formatCount } from '../model/format';
+import type { FileEntry } from '../../model/fileEntry';
+import { formatCount } from '../../model/format';
 import type { IndexedFields } from '../state/contentIndex';
 
 export interface CurrencyTotal {

@@ -1,7 +1,7 @@
 // The page's thumbnails: the first page of a PDF or the image itself, at most 400 px, on white,
 // encoded as JPEG; images inside the program are turned by the rotation the OCR reports.
 import { useCallback, useEffect, useSyncExternalStore } from 'react';
-import type { FileEntry } from '../model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { fileUrl, invoke } from '../../platform';
 import { withPdfDocument } from '../../documents/pdfDocument';
 import { heicAsJpeg, isHeic } from '../../documents/imaging/heic';

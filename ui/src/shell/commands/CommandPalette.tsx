@@ -2,8 +2,8 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import * as Dialog from '@radix-ui/react-dialog';
 import { Search } from 'lucide-react';
-import type { FileEntry } from '../../explorer/model/fileEntry';
-import { formatDate } from '../../explorer/model/format';
+import type { FileEntry } from '../../model/fileEntry';
+import { formatDate } from '../../model/format';
 import { KindIcon } from '../../explorer/views/KindIcon';
 import type { Command } from './commandList';
 import { keyLabels } from './hotkeys';

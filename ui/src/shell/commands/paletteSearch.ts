@@ -1,5 +1,5 @@
 // The palette's matching and ranking: written out by hand, because the rules are exact.
-import type { FileEntry } from '../../explorer/model/fileEntry';
+import type { FileEntry } from '../../model/fileEntry';
 import { commandGroups, type Command } from './commandList';
 
 /** Decomposed, accents removed, lower case. */

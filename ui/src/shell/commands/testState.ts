@@ -1,5 +1,5 @@
 // A window state for command tests: every action logs its name and arguments.
-import { newFileEntry, type FileEntry } from '../../explorer/model/fileEntry';
+import { newFileEntry, type FileEntry } from '../../model/fileEntry';
 import type { CommandActions, CommandState } from './commandList';
 
 export const fileAt = (path: string, extra: Partial<FileEntry> = {}): FileEntry => ({

@@ -2,7 +2,7 @@
 // viewer as the preview panel's. Nothing leaves the browser.
 import { useCallback, useEffect, useRef, useState, type ChangeEvent } from 'react';
 import { Loader2, Upload } from 'lucide-react';
-import { formatSize } from '../../../explorer/model/format';
+import { formatSize } from '../../../model/format';
 import type { AuditfileClient } from '../client';
 import { AuditfileViewer } from '../viewer/AuditfileViewer';
 import type { CopyValue } from '../viewer/parts';

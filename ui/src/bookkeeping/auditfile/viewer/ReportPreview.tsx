@@ -2,8 +2,8 @@
 // read; any other file gets the ordinary preview.
 import type { ReactNode } from 'react';
 import { Loader2 } from 'lucide-react';
-import type { FileEntry } from '../../../explorer/model/fileEntry';
-import { formatSize } from '../../../explorer/model/format';
+import type { FileEntry } from '../../../model/fileEntry';
+import { formatSize } from '../../../model/format';
 import { auditfileClient } from '../client';
 import { hostAuditfileSource } from '../hostSource';
 import { auditfileLoader, LARGE_AUDITFILE, type AuditfileLoad, type AuditfileSource } from '../load';

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { PathRules } from '../../platform/path';
+import type { PathRules } from '../platform/path';
 import {
   breadcrumbs,
   folderLabel,

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test } from 'vitest';
-import { setFetchForTests } from '../../platform/invoke';
+import { setFetchForTests } from '../platform/invoke';
 import { decodeText, fileUrl, readFileBytes, readFileText, writeNewFile } from './fileContents';
 
 interface Seen {

@@ -1,4 +1,4 @@
-import { fetchFile, fileUrl as hostFileUrl, invoke } from '../../platform';
+import { fetchFile, fileUrl as hostFileUrl, invoke } from '../platform';
 import type { FileEntry } from './fileEntry';
 
 export const DEFAULT_TEXT_LIMIT = 2 * 1024 * 1024;

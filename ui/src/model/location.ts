@@ -1,9 +1,9 @@
 // Location texts: "pc:", a disk path, "zoeken:<root>|<query>" or "demo:<folder>". Disk paths follow
 // the back end's path style; the drive list's mount points are the POSIX roots.
-import { pathStyle } from '../../platform';
-import * as path from '../../platform/path';
-import type { PathRules } from '../../platform/path';
-import { demoFolderName, demoRootLabel } from '../demo/folders';
+import { pathStyle } from '../platform';
+import * as path from '../platform/path';
+import type { PathRules } from '../platform/path';
+import { demoFolderName, demoRootLabel } from '../explorer/demo/folders';
 
 export const PC = 'pc:';
 const SEARCH = 'zoeken:';
