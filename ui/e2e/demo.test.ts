@@ -7,8 +7,8 @@ import { extname, join, resolve, sep } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { pointerDrag, startBrowser } from './harness';
-import { demoFolders } from '../src/explorer/demo/folders';
-import { demoFolderDocuments } from '../src/explorer/demo/generate';
+import { demoFolders } from '../src/demo/folders';
+import { demoFolderDocuments } from '../src/demo/generate';
 
 const dist = resolve(__dirname, '..', 'dist');
 const shots = join(__dirname, '..', '..', 'build', 'screenshots');

@@ -8,7 +8,7 @@ import { provideDocumentConverters, provideFieldsReader } from './documents/serv
 import { provideAuditfileConverter } from './bookkeeping/services';
 import { installSearch } from './search/install';
 import { runningInShell } from './platform';
-import { loadedOnFirstUse, provideDemoFileSystem } from './explorer/demo/demoFileSystem';
+import { loadedOnFirstUse, provideDemoFileSystem } from './demo/demoFileSystem';
 import { provideDemoContents } from './model/fileContents';
 
 // The search's stored content index, which the field pipeline's readings fill.
@@ -22,10 +22,8 @@ provideFieldsReader((file) =>
 
 // Outside the desktop window the page is the demo: a generated administration kept in memory.
 if (!runningInShell()) {
-  provideDemoFileSystem(
-    loadedOnFirstUse(() => import('./explorer/demo/demoAdapter').then((m) => m.createDemoAdapter())),
-  );
-  provideDemoContents((entry) => import('./explorer/demo/texts').then((m) => m.demoDocumentText(entry)));
+  provideDemoFileSystem(loadedOnFirstUse(() => import('./demo/demoAdapter').then((m) => m.createDemoAdapter())));
+  provideDemoContents((entry) => import('./demo/texts').then((m) => m.demoDocumentText(entry)));
 }
 
 createRoot(document.getElementById('root')!).render(

@@ -19,7 +19,7 @@ export const hostXbrlSource: XbrlSource = {
   readPath,
   // Only the browser demo's files are without a path; its generator loads with the first of them.
   demoLabels: (file) =>
-    import('../../explorer/demo/annual/labels').then(
+    import('../../demo/annual/labels').then(
       (m) => m.demoAnnualLabels(file),
       // Without them the report still shows, with labels made from the concept names.
       () => null,

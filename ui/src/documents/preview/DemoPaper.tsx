@@ -2,11 +2,11 @@
 // statement or an invoice. Every value is text from the generator.
 import type { FileEntry } from '../../model/fileEntry';
 import { typeNameOf } from '../../model/kinds';
-import { demoAddress, demoCompany } from '../../explorer/demo/data';
-import { lastDayOfMonth } from '../../explorer/demo/dates';
-import { demoBankMonth } from '../../explorer/demo/generate';
-import type { DemoDocument, DemoDocumentData } from '../../explorer/demo/records';
-import { demoTable, type DemoTable } from '../../explorer/demo/texts';
+import { demoAddress, demoCompany } from '../../demo/data';
+import { lastDayOfMonth } from '../../demo/dates';
+import { demoBankMonth } from '../../demo/generate';
+import type { DemoDocument, DemoDocumentData } from '../../demo/records';
+import { demoTable, type DemoTable } from '../../demo/texts';
 import { NoPreview } from './notes';
 
 const muted = 'text-paper-muted';

@@ -1,5 +1,5 @@
 // The annual accounts as an XBRL 2.1 instance on the Dutch taxonomy's micro entity entry point.
-import { escapeText } from '../../../bookkeeping/auditfile/writeXaf40';
+import { escapeText } from '../../bookkeeping/auditfile/writeXaf40';
 import { annualYear } from './ledger';
 import { reportRows, type AnnualFigures } from './figures';
 import type { AnnualCompany } from './xafText';

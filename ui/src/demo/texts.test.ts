@@ -1,9 +1,9 @@
 // @vitest-environment happy-dom
 import { describe, expect, test } from 'vitest';
-import { parseMt940Text } from '../../bookkeeping/bank/mt940';
-import { parseCamt053Text } from '../../bookkeeping/bank/camt053';
-import { parseUbl } from '../../documents/ubl/ublInvoice';
-import type { ParsedStatementFile } from '../../bookkeeping/bank/model';
+import { parseMt940Text } from '../bookkeeping/bank/mt940';
+import { parseCamt053Text } from '../bookkeeping/bank/camt053';
+import { parseUbl } from '../documents/ubl/ublInvoice';
+import type { ParsedStatementFile } from '../bookkeeping/bank/model';
 import { demoCompany, demoSuppliers } from './data';
 import { DEMO_BANK_MONTHS, demoBankMonth, demoFolderDocuments } from './generate';
 import { lastDayOfMonth } from './dates';

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { spawnSync } from 'node:child_process';
-import { readAuditfile } from '../../../bookkeeping/auditfile/read';
-import { checkAuditfile } from '../../../bookkeeping/auditfile/checks';
-import { buildViewModel } from '../../../bookkeeping/auditfile/viewModel';
-import { linesAt, transactionsAt } from '../../../bookkeeping/auditfile/lineStore';
+import { readAuditfile } from '../../bookkeeping/auditfile/read';
+import { checkAuditfile } from '../../bookkeeping/auditfile/checks';
+import { buildViewModel } from '../../bookkeeping/auditfile/viewModel';
+import { linesAt, transactionsAt } from '../../bookkeeping/auditfile/lineStore';
 import { addDays } from '../dates';
 import { buildBooks, convertCents, mondayOnOrBefore } from './buildBooks';
 import { accountBalances, annualFigures, reportRows } from './figures';

@@ -2,13 +2,13 @@
 // its spreadsheets. Written by hand, so they are byte-identical on every build.
 import { demoAddress, demoCompany, demoCustomers, demoSuppliers } from './data';
 import { demoBankMonth } from './generate';
-import type { FileEntry } from '../../model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import type { DemoBankMonth, DemoDocument } from './records';
 import { cents, demoRandom, fnv1a } from './rng';
 import { addDays, lastDayOfMonth } from './dates';
 import { demoAnnualText } from './annual/books';
-import { escapeText } from '../../bookkeeping/auditfile/writeXaf40';
-import { UBL_AGGREGATE_NS, UBL_BASIC_NS, UBL_INVOICE_NS } from '../../documents/ubl/ublInvoice';
+import { escapeText } from '../bookkeeping/auditfile/writeXaf40';
+import { UBL_AGGREGATE_NS, UBL_BASIC_NS, UBL_INVOICE_NS } from '../documents/ubl/ublInvoice';
 
 const yymmdd = (iso: string) => iso.slice(2).replaceAll('-', '');
 const swiftAmount = (n: number) => Math.abs(n).toFixed(2).replace('.', ',');

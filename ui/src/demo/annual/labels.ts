@@ -1,6 +1,6 @@
 // The demo's annual reports carry their own Dutch labels for the nine figures, as a report's own
 // taxonomy beside it would: the viewer shows "Netto-omzet", not a name made from the concept.
-import type { LabelMap } from '../../../bookkeeping/xbrl/model';
+import type { LabelMap } from '../../bookkeeping/xbrl/model';
 import { reportRows } from './figures';
 import { xbrlNamespaces } from './xbrlText';
 

@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from 'vitest';
-import { isPaymentReference } from '../../bookkeeping/bank/paymentReference';
+import { isPaymentReference } from '../bookkeeping/bank/paymentReference';
 import { demoAddress, demoCompany, demoIban, demoSuppliers, ibanIsValid } from './data';
 import { DEMO_BANK_MONTHS, demoBankMonth, demoFolderDocuments } from './generate';
 import { demoFolders } from './folders';

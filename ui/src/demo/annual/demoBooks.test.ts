@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { readAuditfile } from '../../../bookkeeping/auditfile/read';
-import { checkAuditfile } from '../../../bookkeeping/auditfile/checks';
-import { buildViewModel } from '../../../bookkeeping/auditfile/viewModel';
+import { readAuditfile } from '../../bookkeeping/auditfile/read';
+import { checkAuditfile } from '../../bookkeeping/auditfile/checks';
+import { buildViewModel } from '../../bookkeeping/auditfile/viewModel';
 import { demoFolderDocuments } from '../generate';
 import { books, demoAnnualText } from './books';
 import { accountBalances, annualFigures } from './figures';

@@ -1,5 +1,5 @@
 // The annual accounts as an Inline XBRL page: a readable XHTML report whose figures are tagged facts.
-import { escapeText } from '../../../bookkeeping/auditfile/writeXaf40';
+import { escapeText } from '../../bookkeeping/auditfile/writeXaf40';
 import { annualYear } from './ledger';
 import { reportRows, type AnnualFigures, type ReportRow } from './figures';
 import type { AnnualCompany } from './xafText';

@@ -1,5 +1,5 @@
 // The records of the generated administration.
-import type { FileEntry } from '../../model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 
 export type DemoDocType = 'inkoopfactuur' | 'verkoopfactuur' | 'bon' | 'overzicht' | 'bankafschrift';
 

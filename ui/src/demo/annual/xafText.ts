@@ -1,6 +1,6 @@
 // The archive year's books as an XAF 3.2 auditfile, elements in the order the 3.2 schema gives them.
-import { escapeText, xafAmount } from '../../../bookkeeping/auditfile/writeXaf40';
-import { MONTHS } from '../../../bookkeeping/bank/paymentReference';
+import { escapeText, xafAmount } from '../../bookkeeping/auditfile/writeXaf40';
+import { MONTHS } from '../../bookkeeping/bank/paymentReference';
 import { lastDayOfMonth } from '../dates';
 import {
   annualYear,

@@ -1,13 +1,13 @@
 // The demo's file system: the generated administration kept in the page's memory. Status changes,
 // renames, deletions, moves and simulated conversions change the kept lists until the page reloads;
 // whatever needs real files is refused with a sentence that says so.
-import type { FileEntry, FolderListing } from '../../model/fileEntry';
-import type { FileSystemAdapter, TransferResult } from '../fs/types';
-import type { ConvertTarget, ImagesToPdfOptions } from '../../documents/services';
-import type { ConvertOutcome } from '../../documents/conversions';
-import { imagesToPdfChoice, pdfName } from '../../documents/imagesToPdf';
-import { localDateTime } from '../../model/format';
-import { extensionOf, type FileKind } from '../../model/kinds';
+import type { FileEntry, FolderListing } from '../model/fileEntry';
+import type { FileSystemAdapter, TransferResult } from '../explorer/fs/types';
+import type { ConvertTarget, ImagesToPdfOptions } from '../documents/services';
+import type { ConvertOutcome } from '../documents/conversions';
+import { imagesToPdfChoice, pdfName } from '../documents/imagesToPdf';
+import { localDateTime } from '../model/format';
+import { extensionOf, type FileKind } from '../model/kinds';
 import { demoCompanyName, demoFolderName, demoFolders } from './folders';
 import { demoFolderEntry } from './demoFileSystem';
 import { demoFolderDocuments } from './generate';

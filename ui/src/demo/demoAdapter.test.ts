@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { FileEntry } from '../../model/fileEntry';
+import type { FileEntry } from '../model/fileEntry';
 import {
   BAD_NAME_TEXT,
   CREATE_FOLDER_TEXT,

@@ -1,9 +1,9 @@
 // The generated administration: the documents of every demo folder and the bank months. Every list
 // is drawn from a seed text in a fixed order, so payments, statements and the annual accounts can
 // rebuild the same documents and always agree with what the folders show.
-import { paymentReferenceCheckDigit } from '../../bookkeeping/services';
-import { extensionOf, kindOfExtension, type FileKind } from '../../model/kinds';
-import type { FileStatus } from '../../model/statuses';
+import { paymentReferenceCheckDigit } from '../bookkeeping/services';
+import { extensionOf, kindOfExtension, type FileKind } from '../model/kinds';
+import type { FileStatus } from '../model/statuses';
 import { addDays, dayNumber, isoDay, lastDayOfMonth, monthsBetween, pad2, previousMonth } from './dates';
 import {
   DEMO_SALES_RATE,

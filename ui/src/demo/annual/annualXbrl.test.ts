@@ -1,7 +1,7 @@
 // The report texts read back by the project's XBRL readers, in Chromium's own parsers.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startInChromium, type InChromium } from '../../../bookkeeping/xbrl/inChromium';
-import type { XbrlDocument } from '../../../bookkeeping/xbrl/model';
+import { startInChromium, type InChromium } from '../../bookkeeping/xbrl/inChromium';
+import type { XbrlDocument } from '../../bookkeeping/xbrl/model';
 import { buildBooks } from './buildBooks';
 import { annualFigures, reportRows, type AnnualFigures } from './figures';
 import { inlineXbrlText } from './inlineXbrlText';
