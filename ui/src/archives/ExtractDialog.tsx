@@ -6,7 +6,7 @@ import * as Dialog from '@radix-ui/react-dialog';
 import { FolderOpen, Lock, PackageOpen } from 'lucide-react';
 import type { FileEntry } from '../model/fileEntry';
 import { formatCount, formatSize } from '../model/format';
-import { DialogCloseButton } from '../common/DialogCloseButton';
+import { DialogCloseButton } from '../widgets/DialogCloseButton';
 import { displayName } from '../platform/path';
 import type { FolderPicker } from '../platform/pickFolder';
 import { archiveFolderName } from './entryTree';

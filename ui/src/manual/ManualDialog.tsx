@@ -3,7 +3,7 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { BookOpen, ExternalLink, RotateCcwClock } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { KeyCaps } from '../shell/commands/KeyCaps';
+import { KeyCaps } from '../widgets/KeyCaps';
 import { figureUrls } from './figures';
 import { manualSections } from './manualContent';
 import {
@@ -18,7 +18,7 @@ import {
   type Release,
 } from './manualModel';
 import { releases as allReleases } from './releases';
-import { DialogCloseButton } from '../common/DialogCloseButton';
+import { DialogCloseButton } from '../widgets/DialogCloseButton';
 
 export interface ManualDialogProps {
   open: boolean;

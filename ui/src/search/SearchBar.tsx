@@ -6,8 +6,8 @@ import { parseSearchLocation } from '../model/location';
 import { formatCount } from '../model/format';
 import type { FileEntry } from '../model/fileEntry';
 import { readInTurns, type ReadRun } from '../explorer/views/readInTurns';
-import { Tip } from '../shell/Tip';
-import { hotkeyMap, hotkeyText } from '../shell/commands/hotkeys';
+import { Tip } from '../widgets/Tip';
+import { hotkeyMap, hotkeyText } from '../widgets/hotkeys';
 import { parseQuery } from './queryLanguage';
 import { LISTED_MAX, useSearchSummary, type SearchSummary } from './searchRunner';
 

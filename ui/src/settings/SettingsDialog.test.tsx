@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { resetDisplayPrefsForTests } from '../documents/displayPrefs';
 import { autoRotateSetting } from '../documents/autoRotate';
 import type { ViewModeId } from '../explorer/views/viewModes';
-import type { ThemePreference } from '../shell/theme';
+import type { ThemePreference } from '../widgets/theme';
 import { DEMO_UPDATES_LINE, SettingsDialog } from './SettingsDialog';
 import { FIRST_SETTINGS_TAB, toggleChip, type SettingsTab } from './settingsTabs';
 

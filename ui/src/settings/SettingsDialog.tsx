@@ -9,11 +9,11 @@ import type { ViewModeId } from '../explorer/views/viewModes';
 import { ImageSettings } from '../documents/ocr/ImageSettings';
 import { RecognisedDataSettings } from '../documents/fields/RecognisedDataSettings';
 import { RatePairSettings } from '../rates/RatePairSettings';
-import type { ThemePreference } from '../shell/theme';
+import type { ThemePreference } from '../widgets/theme';
 import { SettingsSection, SwitchRow } from './SwitchRow';
 import { settingsTabs, type SettingsTab } from './settingsTabs';
 import { ViewSettings } from './ViewSettings';
-import { DialogCloseButton } from '../common/DialogCloseButton';
+import { DialogCloseButton } from '../widgets/DialogCloseButton';
 
 export const DEMO_UPDATES_LINE = 'In de demo in de browser heb je altijd de nieuwste versie.';
 

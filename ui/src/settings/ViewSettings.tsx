@@ -15,8 +15,8 @@ import * as RadioGroup from '@radix-ui/react-radio-group';
 import { dataColumns } from '../explorer/views/columns';
 import { viewModes, type ViewModeId } from '../explorer/views/viewModes';
 import { updateDisplayPrefs, useDisplayPrefs } from '../documents/displayPrefs';
-import { hotkeyMap, keyLabels, viewHotkey } from '../shell/commands/hotkeys';
-import { KeyCaps } from '../shell/commands/KeyCaps';
+import { hotkeyMap, keyLabels, viewHotkey } from '../widgets/hotkeys';
+import { KeyCaps } from '../widgets/KeyCaps';
 import { SettingsSection, SwitchRow } from './SwitchRow';
 import { toggleChip } from './settingsTabs';
 

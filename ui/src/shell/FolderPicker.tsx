@@ -2,7 +2,7 @@
 // address): the folders of a place, one level at a time, by mouse or keyboard.
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import * as Dialog from '@radix-ui/react-dialog';
-import { DialogCloseButton } from '../common/DialogCloseButton';
+import { DialogCloseButton } from '../widgets/DialogCloseButton';
 import { ArrowUp } from 'lucide-react';
 import type { FileEntry, FolderListing } from '../model/fileEntry';
 import { dutchCollator } from '../model/format';

@@ -18,7 +18,7 @@ import { useLocalStorage } from '../platform/useLocalStorage';
 import { storageKeys } from '../platform/storageKeys';
 import { EntryButton, FavoriteItem, type EntryProps } from './SidebarEntry';
 import { useFavoriteDrag } from './useFavoriteDrag';
-import { Tip } from './Tip';
+import { Tip } from '../widgets/Tip';
 import { useToast } from './toasts';
 
 export const SIDEBAR_WIDTH = 240;

@@ -24,7 +24,7 @@ import type { Favorites } from './favorites';
 import { showsInsertionLine, type SidebarEntry, type SidebarIcon } from './sidebarSections';
 import type { FavoriteDrag } from './useFavoriteDrag';
 import { RenameInPlace } from './RenameInPlace';
-import { Tip } from './Tip';
+import { Tip } from '../widgets/Tip';
 
 const icons: Record<SidebarIcon, typeof Star> = {
   star: Star,

@@ -12,7 +12,7 @@ import { buildCommandList, favoriteTargetOf, type Command, type CommandActions }
 import type { FileActions } from './fileActions';
 import type { SidebarSection } from './sidebarSections';
 import type { ShowToast } from './toasts';
-import type { ThemePreference } from './theme';
+import type { ThemePreference } from '../widgets/theme';
 import { copyText } from './copyText';
 import { conversionOffers } from '../documents/services';
 import type { KindOf } from './selectionKinds';

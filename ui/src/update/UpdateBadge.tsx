@@ -1,6 +1,6 @@
 // The side bar's update badge: shown while an update is offered, downloading or installing.
 import { Download, LoaderCircle } from 'lucide-react';
-import { Tip } from '../shell/Tip';
+import { Tip } from '../widgets/Tip';
 import { progressText } from './updateText';
 import type { UpdaterStore } from './updaterStore';
 import { updaterStore, useUpdater } from './useUpdater';

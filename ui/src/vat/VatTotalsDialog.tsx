@@ -57,7 +57,7 @@ import {
   type VatViewState,
 } from './vatView';
 import { VatReturnForm, type CopyValue } from './VatReturnForm';
-import { DialogCloseButton } from '../common/DialogCloseButton';
+import { DialogCloseButton } from '../widgets/DialogCloseButton';
 
 export interface VatTotalsDialogProps {
   request: VatTotalsRequest;

@@ -2,7 +2,7 @@
 // with the links, the doubts, the payments without a document and the documents not paid.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import * as Dialog from '@radix-ui/react-dialog';
-import { DialogCloseButton } from '../../common/DialogCloseButton';
+import { DialogCloseButton } from '../../widgets/DialogCloseButton';
 import { ClipboardCopy, FolderOpen, Info, Link2, LoaderCircle } from 'lucide-react';
 import type { CopyValue } from '../../documents/fields/DataPanel';
 import { fieldsForFile } from '../../documents/services';

@@ -6,8 +6,8 @@ import type { FileEntry } from '../../model/fileEntry';
 import { formatDate } from '../../model/format';
 import { KindIcon } from '../../explorer/views/KindIcon';
 import type { Command } from './commandList';
-import { keyLabels } from './hotkeys';
-import { KeyCaps } from './KeyCaps';
+import { keyLabels } from '../../widgets/hotkeys';
+import { KeyCaps } from '../../widgets/KeyCaps';
 import { paletteSearch, type PaletteItem } from './paletteSearch';
 import { displayName } from '../../platform/path';
 

@@ -1,8 +1,8 @@
 // "Sneltoetsen": the list's own keys, then every command that has a shortcut, by group.
 import * as Dialog from '@radix-ui/react-dialog';
 import { commandGroups, type Command } from './commandList';
-import { keyLabels } from './hotkeys';
-import { KeyCaps } from './KeyCaps';
+import { keyLabels } from '../../widgets/hotkeys';
+import { KeyCaps } from '../../widgets/KeyCaps';
 
 const LIST_ROWS: [string[], string][] = [
   [['↑', '↓'], 'Vorige / volgende bestand'],

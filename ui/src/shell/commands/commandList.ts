@@ -71,8 +71,8 @@ import { statuses, type FileStatus } from '../../model/statuses';
 import type { SortKey, SortOrder } from '../../explorer/state/filterSort';
 import { viewModes, type ViewModeId } from '../../explorer/views/viewModes';
 import type { FolderMarking } from '../../vat/folderMarkings';
-import type { ThemePreference } from '../theme';
-import { hotkeyMap, sidebarHotkey, statusHotkey, viewHotkey, type Hotkey } from './hotkeys';
+import type { ThemePreference } from '../../widgets/theme';
+import { hotkeyMap, sidebarHotkey, statusHotkey, viewHotkey, type Hotkey } from '../../widgets/hotkeys';
 
 export type CommandGroup = 'Quick-tools' | 'Bestand' | 'Status' | 'Navigatie' | 'Weergave';
 export const commandGroups: readonly CommandGroup[] = ['Quick-tools', 'Bestand', 'Status', 'Navigatie', 'Weergave'];
