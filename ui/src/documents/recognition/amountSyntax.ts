@@ -101,6 +101,13 @@ export function netInsideGross(gross: number, rate: number): number {
   return roundCents((gross * 100) / (100 + rate));
 }
 
+// Math.max(...list) overflows the argument limit on huge texts.
+export function maxOf(values: readonly number[]): number | undefined {
+  let best: number | undefined;
+  for (const v of values) if (best === undefined || v > best) best = v;
+  return best;
+}
+
 /** Most frequent value; on a tie the value whose last occurrence stands latest wins. */
 export function mostFrequent(values: readonly number[]): number | undefined {
   const counts = new Map<number, { count: number; last: number }>();

@@ -1,0 +1,182 @@
+// Reading the amount lines of a text in order: each line's amounts sorted into the lists the
+// selection chooses from (totals, VAT amounts, bases, payments, VAT pairs), plus the figures
+// that headings name by column.
+
+import { readAmountColumns } from './amountColumns';
+import {
+  AMOUNT_NOUN_RE,
+  BASE_PHRASE_RE,
+  CHANGE_RE,
+  DISCOUNT_RE,
+  EXCL_RE,
+  INCL_RATE_AMOUNT_RE,
+  INCL_RE,
+  INKL_RATE_AMOUNT_RE,
+  MARKED_ZERO_RE,
+  NET_PAYABLE_RE,
+  OCR_RATE_START_RE,
+  PAYABLE_RE,
+  PAYMENT_RE,
+  RATE_FIRST_RE,
+  SUBTOTAL_RE,
+  TOTAL_RE,
+  VAT_NUMBER_LABEL_RE,
+  VAT_WORD_RE,
+  ZERO_RATE_RE,
+  findVatPair,
+  isVatTableHeader,
+  isVatTotal,
+  lineAmounts,
+  lineRates,
+} from './amountWords';
+import type { VatLine } from './record';
+
+/** What the lines say, in reading order. */
+export interface LineFacts {
+  pairs: VatLine[];
+  /** Pairs on total lines ("Totaal 100,00 21,00"). */
+  totalPairs: VatLine[];
+  vatTotals: number[];
+  vatAmounts: number[];
+  exclAmounts: number[];
+  subtotals: number[];
+  inclAmounts: number[];
+  payables: number[];
+  totals: number[];
+  payments: number[];
+  namedRates: number[];
+  /** VAT amounts whose separator OCR lost ("0 84"). */
+  looseCents: number[];
+  /** Index of the first total line, -1 without one. */
+  firstTotal: number;
+  amountsOf: number[][];
+  vatWordAt: boolean[];
+}
+
+const LOOSE_CENTS_RE = /(?<![\d.,])(\d{1,2})(?![\d.,%])/g;
+// A line of more than this many amounts is no VAT line; the pair search is quadratic.
+const MAX_PAIR_AMOUNTS = 100;
+
+function samePair(a: VatLine, b: VatLine): boolean {
+  return a.rate === b.rate && a.base === b.base && a.vat === b.vat;
+}
+
+function addPair(list: VatLine[], pair: VatLine): void {
+  if (!list.some((p) => samePair(p, pair))) list.push(pair);
+}
+
+interface Reading {
+  facts: LineFacts;
+  lines: readonly string[];
+  ocr: boolean;
+  seen: Set<string>;
+  inTable: boolean;
+}
+
+/** The VAT pair of a line in VAT context: a zero-rate pair first where the line says so. */
+function pairOf(line: string, amounts: readonly number[], inTable: boolean): VatLine | undefined {
+  const last = amounts[amounts.length - 1];
+  const rates = lineRates(line, inTable).filter((r) => r > 0);
+  const positives = amounts.filter((a) => a > 0);
+  const zeroRepeat = amounts.includes(0) && new Set(positives).size < positives.length;
+  const zeroRateWord = ZERO_RATE_RE.test(line);
+  const regular = findVatPair(amounts, rates.length > 0 ? rates : [21, 9]);
+  const zero = zeroRateWord || last === 0 || zeroRepeat ? findVatPair(amounts, [0]) : undefined;
+  return zeroRateWord ? (zero ?? regular) : (regular ?? zero);
+}
+
+function readLine(r: Reading, line: string, k: number): void {
+  const { facts } = r;
+  const amounts = lineAmounts(line);
+  facts.amountsOf.push(amounts);
+  if (isVatTableHeader(line)) r.inTable = true;
+  const vatWord = facts.vatWordAt[k];
+  const label = VAT_NUMBER_LABEL_RE.test(line);
+  const discount = DISCOUNT_RE.test(line);
+  if (((vatWord && !label) || RATE_FIRST_RE.test(line)) && !discount) {
+    for (const rate of lineRates(line, false)) facts.namedRates.push(rate);
+  }
+  if (amounts.length === 0) {
+    if (vatWord && !label) {
+      const joined = `${line} ${r.lines[k + 1] ?? ''}`;
+      for (const m of joined.matchAll(LOOSE_CENTS_RE)) facts.looseCents.push(Number(m[1]) / 100);
+    }
+    return;
+  }
+  const last = amounts[amounts.length - 1];
+  const totalWord = TOTAL_RE.test(line);
+  const incl =
+    INCL_RE.test(line) &&
+    (!INCL_RATE_AMOUNT_RE.test(line) || totalWord) &&
+    (!INKL_RATE_AMOUNT_RE.test(line) || totalWord || AMOUNT_NOUN_RE.test(line));
+  const excl = EXCL_RE.test(line) && !incl && !NET_PAYABLE_RE.test(line);
+  const subtotalWord = SUBTOTAL_RE.test(line);
+  const total = totalWord && !subtotalWord;
+  const vatContext = vatWord || facts.vatWordAt[k - 1] === true || facts.vatWordAt[k - 2] === true || r.inTable;
+  const firstOccurrence = !r.seen.has(line);
+  r.seen.add(line);
+  if (total && facts.firstTotal < 0) facts.firstTotal = k;
+  const vatTotalLine = isVatTotal(line);
+
+  let pair: VatLine | undefined;
+  if (vatContext && amounts.length >= 2 && amounts.length <= MAX_PAIR_AMOUNTS && !incl && !label && !discount) {
+    pair = pairOf(line, amounts, r.inTable);
+    if (pair && firstOccurrence) addPair(total || vatTotalLine ? facts.totalPairs : facts.pairs, pair);
+  }
+
+  const basePhrase = amounts.length === 1 && BASE_PHRASE_RE.test(line);
+  const ocrRateLine = r.ocr && vatContext && OCR_RATE_START_RE.test(line);
+  const vatLine = (vatWord || ocrRateLine) && !incl && !excl && !label && !basePhrase && !discount;
+  const ocrZero = r.ocr && !pair && last === 0 && !ZERO_RATE_RE.test(line) && !MARKED_ZERO_RE.test(line);
+  const payable = PAYABLE_RE.test(line);
+
+  if (vatLine && vatTotalLine) facts.vatTotals.push(pair ? pair.vat : last);
+  else if (vatLine && !pair && firstOccurrence && !ocrZero) facts.vatAmounts.push(last);
+  if (excl) facts.exclAmounts.push(pair ? pair.base : last);
+  else if (basePhrase && vatContext) facts.exclAmounts.push(last);
+  if (subtotalWord && !incl && !excl) facts.subtotals.push(pair ? pair.base : last);
+  if (incl && !payable) facts.inclAmounts.push(last);
+  if (payable) facts.payables.push(last);
+  else if (total && !excl && !incl && !vatLine && !pair) facts.totals.push(last);
+  if (PAYMENT_RE.test(line) && !CHANGE_RE.test(line) && !vatLine && last > 0) facts.payments.push(last);
+}
+
+/**
+ * Figures read by column under their headings count as labelled lines; their per-rate rows
+ * replace pairs guessed from the same figures line by line.
+ */
+function addColumns(facts: LineFacts, rawLines: readonly string[]): void {
+  const columnPairs: VatLine[] = [];
+  for (const c of readAmountColumns(rawLines)) {
+    if (c.total !== undefined) facts.inclAmounts.push(c.total);
+    if (c.net !== undefined) facts.exclAmounts.push(c.net);
+    if (c.vat !== undefined) facts.vatTotals.push(c.vat);
+    for (const p of c.pairs) addPair(columnPairs, p);
+  }
+  if (columnPairs.length > 0) facts.pairs = columnPairs;
+}
+
+/** `lines`: trimmed (and with OCR joined); `rawLines`: as the text gives them, columns kept. */
+export function readAmountLines(lines: readonly string[], rawLines: readonly string[], ocr: boolean): LineFacts {
+  const facts: LineFacts = {
+    pairs: [],
+    totalPairs: [],
+    vatTotals: [],
+    vatAmounts: [],
+    exclAmounts: [],
+    subtotals: [],
+    inclAmounts: [],
+    payables: [],
+    totals: [],
+    payments: [],
+    namedRates: [],
+    looseCents: [],
+    firstTotal: -1,
+    amountsOf: [],
+    vatWordAt: lines.map((l) => VAT_WORD_RE.test(l)),
+  };
+  const reading: Reading = { facts, lines, ocr, seen: new Set(), inTable: false };
+  lines.forEach((line, k) => readLine(reading, line, k));
+  addColumns(facts, rawLines);
+  return facts;
+}

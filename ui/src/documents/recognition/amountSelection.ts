@@ -1,0 +1,302 @@
+// Choosing the total, VAT and net amount from what the lines said, deriving what was not
+// printed, and checking that the three add up.
+
+import type { LineFacts } from './amountLines';
+import { amountsMatch, maxOf, mostFrequent, netInsideGross, roundCents, vatInsideGross } from './amountSyntax';
+import type { VatLine } from './record';
+
+export interface AmountReading {
+  amountExclVat?: number;
+  vatAmount?: number;
+  totalAmount?: number;
+  payableAmount?: number;
+  vatLines: VatLine[];
+  consistent?: boolean;
+  vatFromRate?: true;
+  totalFromVat?: true;
+}
+
+/** The choice as it is made, step by step. */
+interface Choice {
+  total?: number;
+  vat?: number;
+  excl?: number;
+  pairs: VatLine[];
+  payable?: number;
+  totalFromVat: boolean;
+  vatFromRate: boolean;
+  exclDerived: boolean;
+}
+
+/** Lookups over every amount of the text, and the rates a document names. */
+interface Context {
+  facts: LineFacts;
+  ocr: boolean;
+  isAmount: (x: number) => boolean;
+  /** An amount of the lines from the first total line on, or of a line with a VAT word. */
+  isLate: (x: number) => boolean;
+  positiveAmounts: number[];
+  positiveRates: number[];
+  candidateRates: number[];
+}
+
+const cents = (x: number): number => Math.round(x * 100);
+
+function sum(values: readonly number[]): number {
+  return roundCents(values.reduce((a, b) => a + b, 0));
+}
+
+const pairSum = (pairs: readonly VatLine[]): number => sum(pairs.map((p) => p.base + p.vat));
+
+function contextOf(facts: LineFacts, ocr: boolean): Context {
+  const allCents = new Set<number>();
+  const lateCents = new Set<number>();
+  facts.amountsOf.forEach((amounts, k) => {
+    const late = facts.firstTotal < 0 || k >= facts.firstTotal || facts.vatWordAt[k];
+    for (const a of amounts) {
+      allCents.add(cents(a));
+      if (late) lateCents.add(cents(a));
+    }
+  });
+  const positiveRates = [...new Set(facts.namedRates.filter((r) => r > 0))];
+  return {
+    facts,
+    ocr,
+    isAmount: (x) => allCents.has(cents(x)),
+    isLate: (x) => lateCents.has(cents(x)),
+    positiveAmounts: [...allCents]
+      .filter((c) => c > 0)
+      .sort((a, b) => b - a)
+      .map((c) => c / 100),
+    positiveRates,
+    candidateRates: positiveRates.length > 0 ? positiveRates : [9, 21],
+  };
+}
+
+function chooseTotal(ctx: Context, c: Choice): void {
+  const f = ctx.facts;
+  c.total = mostFrequent(f.inclAmounts) ?? maxOf(f.totals) ?? c.payable ?? mostFrequent(f.payments);
+  // "Total charges $24.00, Taxes $5.04, Total due $29.04": a total before the tax is the net
+  // when the amount payable is that total plus a VAT amount of the text.
+  if (c.total !== undefined && c.payable !== undefined && f.inclAmounts.length === 0 && c.payable > c.total) {
+    const added = roundCents(c.payable - c.total);
+    if ([...f.vatTotals, ...f.vatAmounts].some((v) => amountsMatch(v, added))) {
+      f.exclAmounts.push(c.total);
+      c.total = c.payable;
+    }
+  }
+}
+
+function chooseVatAndExcl(ctx: Context, c: Choice): void {
+  const f = ctx.facts;
+  // A VAT amount larger than the highest named rate allows inside the total is no VAT amount:
+  // an item line that mentions its VAT rate, or OCR noise.
+  let vatTotals = f.vatTotals;
+  let vatAmounts = f.vatAmounts;
+  if (c.total !== undefined) {
+    const limit = vatInsideGross(c.total, maxOf([21, ...f.namedRates]) as number) + 0.02;
+    vatTotals = vatTotals.filter((v) => v <= limit);
+    vatAmounts = vatAmounts.filter((v) => v <= limit);
+  }
+  c.vat = mostFrequent(vatTotals);
+  if (c.vat === undefined && c.pairs.length > 0) c.vat = sum(c.pairs.map((p) => p.vat));
+  if (c.vat === undefined && vatAmounts.length > 0) {
+    c.vat = vatAmounts.length > 1 && vatAmounts.every((v) => v === vatAmounts[0]) ? vatAmounts[0] : sum(vatAmounts);
+  }
+
+  c.excl = mostFrequent(f.totalPairs.map((p) => p.base)) ?? mostFrequent(f.exclAmounts);
+  if (c.excl === undefined && c.pairs.length > 0) c.excl = sum(c.pairs.map((p) => p.base));
+  if (c.excl === undefined) {
+    const keepAll = c.total === undefined || (c.vat !== undefined && c.vat < 0.005);
+    const total = c.total;
+    c.excl = mostFrequent(keepAll ? f.subtotals : f.subtotals.filter((s) => !amountsMatch(s, total as number)));
+  }
+}
+
+/**
+ * The first t of the list (largest first) with a smaller n whose difference is
+ * the VAT, n the first such in the list. Only the few n near t - vat are looked at.
+ */
+function differencePair(list: readonly number[], vat: number): [number, number] | undefined {
+  for (let i = 0; i < list.length; i++) {
+    const t = list[i];
+    // The first index whose value is at most t - vat + 0.05.
+    let lo = i + 1;
+    let hi = list.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (t - list[mid] < vat - 0.05) lo = mid + 1;
+      else hi = mid;
+    }
+    for (let k = lo; k < list.length && t - list[k] <= vat + 0.05; k++) {
+      if (list[k] < t && amountsMatch(t - list[k], vat)) return [t, list[k]];
+    }
+  }
+  return undefined;
+}
+
+/** Two read amounts whose difference is the VAT are the total and the net. */
+function differenceSearch(ctx: Context, c: Choice): void {
+  const f = ctx.facts;
+  if (c.vat === undefined || c.vat <= 0 || f.exclAmounts.length > 0 || c.pairs.length > 0) return;
+  const read = [...f.totals, ...f.inclAmounts, ...f.payments, ...(c.payable !== undefined ? [c.payable] : [])];
+  const found = differencePair(
+    [...new Set(read)].sort((a, b) => b - a),
+    c.vat,
+  );
+  if (found) [c.total, c.excl] = found;
+}
+
+/** Without a total line: the largest amount (any amount, with OCR) that the VAT, net or pairs explain. */
+function totalFromParts(ctx: Context, c: Choice): void {
+  if (c.total !== undefined) return;
+  const { vat, excl, pairs } = c;
+  const candidates = ctx.ocr ? ctx.positiveAmounts : ctx.positiveAmounts.slice(0, 1);
+  const s = pairSum(pairs);
+  const rates = ctx.candidateRates;
+  for (const x of candidates) {
+    const byVat =
+      vat !== undefined && vat > 0 && pairs.length === 0 && rates.some((r) => amountsMatch(vatInsideGross(x, r), vat));
+    const byExcl =
+      excl !== undefined &&
+      excl < x &&
+      pairs.length === 0 &&
+      rates.some((r) => amountsMatch(netInsideGross(x, r), excl));
+    const byPairs = pairs.length > 0 && amountsMatch(x, s);
+    const byRest =
+      pairs.length > 0 && x > s + 0.02 && [9, 21].some((r) => ctx.isAmount(netInsideGross(roundCents(x - s), r)));
+    if (byVat || byExcl || byPairs || byRest) {
+      c.total = x;
+      c.totalFromVat = true;
+      return;
+    }
+  }
+}
+
+/** A net above the total, or equal to it beside a VAT amount, is no net. */
+function dropImpossibleExcl(c: Choice): void {
+  if (c.total === undefined || c.excl === undefined) return;
+  if (c.excl > c.total + 0.005 || (amountsMatch(c.excl, c.total) && c.vat !== undefined && c.vat > 0.005)) {
+    const bases = sum(c.pairs.map((p) => p.base));
+    c.excl = c.pairs.length > 0 && bases < c.total ? bases : undefined;
+  }
+}
+
+/** VAT and net worked out from a known total: by a rate whose share is printed, or by the difference. */
+function fromTotal(ctx: Context, c: Choice): void {
+  const t = c.total;
+  if (t === undefined) return;
+  if (c.vat === undefined && c.excl === undefined) {
+    for (const r of ctx.candidateRates) {
+      const v = vatInsideGross(t, r);
+      const n = netInsideGross(t, r);
+      if (v > 0 && ctx.isLate(v) && cents(v) !== cents(t)) c.vat = v;
+      else if (n > 0 && ctx.isLate(n) && cents(n) !== cents(t)) c.excl = n;
+      else if (ctx.facts.looseCents.some((lc) => amountsMatch(lc, v))) c.vat = v;
+      else continue;
+      break;
+    }
+  }
+  if (c.vat === undefined && c.excl !== undefined && c.excl <= t) {
+    c.vat = roundCents(t - c.excl);
+    if (ctx.ocr && c.pairs.length === 0) {
+      const v0 = c.vat;
+      const r = ctx.candidateRates.find((rate) => Math.abs(vatInsideGross(t, rate) - v0) <= 0.05);
+      if (r !== undefined) {
+        c.vat = vatInsideGross(t, r);
+        c.excl = roundCents(t - c.vat);
+      }
+    }
+  }
+  if (c.vat === undefined && c.excl === undefined && ctx.positiveRates.length === 1) {
+    c.vat = vatInsideGross(t, ctx.positiveRates[0]);
+    c.vatFromRate = true;
+  }
+}
+
+/** A rate whose pair was not printed, found from what is left of the total. */
+function missingPair(ctx: Context, c: Choice): void {
+  if (c.total === undefined || c.pairs.length === 0) return;
+  const rest = roundCents(c.total - pairSum(c.pairs));
+  if (rest <= 0.02) return;
+  for (const r of [9, 21]) {
+    const n = netInsideGross(rest, r);
+    const v = roundCents(rest - n);
+    if (!c.pairs.some((p) => p.rate === r) && (ctx.isAmount(n) || (v > 0 && ctx.isLate(v)))) {
+      c.pairs.push({ rate: r, base: n, vat: v });
+      c.vat = sum(c.pairs.map((p) => p.vat));
+      c.excl = sum(c.pairs.map((p) => p.base));
+      return;
+    }
+  }
+}
+
+function fillIn(c: Choice): void {
+  if (c.excl === undefined && c.total !== undefined && c.vat !== undefined) {
+    c.excl = roundCents(c.total - c.vat);
+    c.exclDerived = true;
+  }
+  if (c.vat === undefined && c.total !== undefined && c.excl !== undefined && c.total >= c.excl) {
+    c.vat = roundCents(c.total - c.excl);
+  }
+  if (c.total === undefined && c.excl !== undefined && c.vat !== undefined) {
+    c.total = roundCents(c.excl + c.vat);
+    c.totalFromVat = true;
+  }
+}
+
+/** Whether net + VAT = total was checked and holds (true), fails (false), or could not be checked. */
+function consistency(ctx: Context, c: Choice): boolean | undefined {
+  const { excl, vat, total } = c;
+  if (excl === undefined || vat === undefined || total === undefined || c.vatFromRate) return undefined;
+  const f = ctx.facts;
+  const s = roundCents(excl + vat);
+  const read = [...f.inclAmounts, ...f.totals, ...f.payments, ...(c.payable !== undefined ? [c.payable] : [])];
+  const readTotal = read.find((x) => amountsMatch(x, s));
+  const fits = vat > 0 && ctx.candidateRates.some((r) => amountsMatch(vatInsideGross(s, r), vat));
+  if (c.exclDerived) return fits ? true : undefined;
+  if (readTotal !== undefined) {
+    c.total = readTotal;
+    return true;
+  }
+  if (c.pairs.length === 0 && vat > 0 && ctx.candidateRates.some((r) => amountsMatch(vatInsideGross(total, r), vat))) {
+    c.excl = roundCents(total - vat);
+    return true;
+  }
+  if (f.inclAmounts.length > 0 || f.totals.length > 0) return false;
+  return fits ? true : undefined;
+}
+
+export function selectAmounts(facts: LineFacts, ocr: boolean): AmountReading {
+  const ctx = contextOf(facts, ocr);
+  const c: Choice = {
+    pairs: facts.pairs.length > 0 ? facts.pairs : [...facts.totalPairs],
+    payable: maxOf(facts.payables),
+    totalFromVat: false,
+    vatFromRate: false,
+    exclDerived: false,
+  };
+  chooseTotal(ctx, c);
+  chooseVatAndExcl(ctx, c);
+  differenceSearch(ctx, c);
+  totalFromParts(ctx, c);
+  dropImpossibleExcl(c);
+  fromTotal(ctx, c);
+  missingPair(ctx, c);
+  fillIn(c);
+  const consistent = consistency(ctx, c);
+  // A lone VAT amount is not reported.
+  if (c.total === undefined && c.excl === undefined && c.pairs.length === 0) c.vat = undefined;
+
+  const reading: AmountReading = { vatLines: c.pairs };
+  if (c.excl !== undefined) reading.amountExclVat = c.excl;
+  if (c.vat !== undefined) reading.vatAmount = c.vat;
+  if (c.total !== undefined) reading.totalAmount = c.total;
+  if (c.payable !== undefined && c.total !== undefined && !amountsMatch(c.payable, c.total)) {
+    reading.payableAmount = c.payable;
+  }
+  if (consistent !== undefined) reading.consistent = consistent;
+  if (c.vatFromRate) reading.vatFromRate = true;
+  if (c.totalFromVat) reading.totalFromVat = true;
+  return reading;
+}

@@ -1,0 +1,138 @@
+// The words and figures of one amount line: its amounts and VAT rates, the VAT pair among them,
+// and the patterns that say what kind of amount the line holds.
+
+import type { VatLine } from './record';
+import { amountsMatch, findAmounts, roundCents, vatInsideGross } from './amountSyntax';
+import { inSequence } from './sequence';
+
+const DECIMAL_PERCENT_RE = /\d{1,2}[.,]\d{1,2}\s{0,2}%/g;
+// "Rs 1939", "$ 100": a whole amount right after a currency mark, on a line without amounts with decimals.
+const MARKED_WHOLE_RE =
+  /(?:[€$£₹]|\bRs\.?|\b(?:EUR|USD|GBP|INR|CHF|PLN)\b)\s?(\d{1,3}(?:[.,']\d{3})+|\d{1,7})(?![.,]?\d)/g;
+
+export function lineAmounts(line: string): number[] {
+  const amounts = findAmounts(line.replace(DECIMAL_PERCENT_RE, '')).map(Math.abs);
+  if (amounts.length > 0) return amounts;
+  MARKED_WHOLE_RE.lastIndex = 0;
+  for (let m = MARKED_WHOLE_RE.exec(line); m; m = MARKED_WHOLE_RE.exec(line)) {
+    amounts.push(Number(m[1].replace(/[.,']/g, '')));
+  }
+  return amounts;
+}
+
+// "$0.00": a zero printed after a currency mark is a value, not OCR noise.
+export const MARKED_ZERO_RE = /(?:[€$£]|\b(?:EUR|USD|GBP)\b)\s?-?0[.,]00(?!\d)/i;
+
+export const RATE_SET: ReadonlySet<number> = new Set([0, 5, 6, 7, 9, 10, 12, 13, 19, 20, 21, 22, 23, 24, 25]);
+
+const PERCENT_RE = /(\d{1,2}(?:[.,]\d{1,2})?)\s?%/g;
+const LOW_RATE_RE = /\blaag\b/i;
+const HIGH_RATE_RE = /\bhoog\b/i;
+const BARE_RATE_RE = /(?<![\d.,])(\d{1,2})(?:[.,]0{1,2})?(?![\d.,]*\d{2}\b)(?!\d)/g;
+
+export function lineRates(line: string, inTable: boolean): number[] {
+  const rates: number[] = [];
+  for (const m of line.matchAll(PERCENT_RE)) rates.push(Number(m[1].replace(',', '.')));
+  if (LOW_RATE_RE.test(line)) rates.push(9);
+  if (HIGH_RATE_RE.test(line)) rates.push(21);
+  if (inTable && rates.length === 0) {
+    for (const m of line.matchAll(BARE_RATE_RE)) {
+      const n = Number(m[1]);
+      if (RATE_SET.has(n)) rates.push(n);
+    }
+  }
+  return rates;
+}
+
+/** A VAT pair among the amounts of one line: net form (base, vat) first, then gross form (vat inside gross). */
+export function findVatPair(amounts: readonly number[], rates: readonly number[]): VatLine | undefined {
+  for (let i = 0; i < amounts.length; i++) {
+    for (let j = i + 1; j < amounts.length; j++) {
+      const base = amounts[i];
+      const vat = amounts[j];
+      for (const r of rates) {
+        if (r === 0 ? base > 0 && vat === 0 : vat > 0 && amountsMatch(roundCents((base * r) / 100), vat)) {
+          return { rate: r, base, vat };
+        }
+      }
+    }
+  }
+  for (let i = 0; i < amounts.length; i++) {
+    for (let j = 0; j < amounts.length; j++) {
+      if (i === j) continue;
+      const v = amounts[i];
+      const g = amounts[j];
+      if (!(v > 0 && v < g)) continue;
+      for (const r of rates) {
+        if (r > 0 && amountsMatch(vatInsideGross(g, r), v)) return { rate: r, base: roundCents(g - v), vat: v };
+      }
+    }
+  }
+  return undefined;
+}
+
+// Word lists and patterns; all ignore case. Besides Dutch and English, the
+// German, French, Nordic and Polish words of an invoice's amount lines.
+export const GERMAN_TAX = String.raw`(?:umsatz|mehrwert|versicherungs?|gesamt)?steuer(?:betrag|summe)?`;
+export const VAT_WORD_RE = new RegExp(
+  String.raw`\b(btw|b\.t\.w\.?|vat|omzetbelasting|moms|mva|mwst|ust|tva|iva|[cis]?gst|tax\d?|taxes|taxe|${GERMAN_TAX}|podatek)\b`,
+  'i',
+);
+// A line that names a VAT number, not a VAT amount; also "TVA : FR11999999998", a VAT word right before a number.
+export const VAT_NUMBER_LABEL_RE =
+  /btw[-:\s]*(id|nr|nummer)|vat\s*(no\b|nr\b|number|reg|id\b)|\bmoms\s*reg|org\.?\s?nr|btw\s+(shop|fuels|types?)\b|ust[-.\s]*id|ust\.?[-\s]?ident|steuer[-\s]?nr|steuernummer|\buid\b|tva\s+intra|n[°º]\s*(?:de\s+)?tva|num[ée]ro\s+(?:de\s+)?tva|\bnip\b|tax\s*id|\b(?:btw|vat|tva|ust|mwst|iva|moms)\b[\s.:-]{0,4}[a-z]{2}[\s.]?\d{8}/i;
+// The optional [il1|] is an OCR-misread "1" between "incl." and the rate.
+export const INCL_RE = new RegExp(
+  String.raw`\bincl\w*[\s.,:;|]*(?:[il1|]\s+)?(?:\d{1,2}(?:[.,]\d+)?\s?%\s*)?(btw|b\.t\.w|vat|moms|mwst|tax)|including\s+(?:\d{1,2}\s?%\s*)?(vat|tax)|inkl(?:\.|usive)?\s*(?:\d{1,2}(?:[.,]\d+)?\s?%\s*)?(?:gesetzl\w*\.?\s*)?(moms|mwst|ust|${GERMAN_TAX})|\bbruto\b|\bbrutto|\bttc\b|toutes\s+taxes\s+comprises|\btax\s+incl`,
+  'i',
+);
+// "incl. btw 21%: € 2,10" states the VAT included, not a total. The "\.?" lets
+// that abbreviation match at all.
+const RATE = String.raw`\d{1,2}(?:[.,]\d+)?\s?%`;
+// Written without runs of adjacent optional blanks, which backtrack badly on long blank runs.
+export const INCL_RATE_AMOUNT_RE = new RegExp(
+  String.raw`\b(incl\w*\.?|includes?)\s+(of\s+)?(btw|vat|tax)\s*(?:(?:op|of|van|at|à)\s*(?:${RATE}\s*)?|${RATE}\s*)(?::\s*)?(?:€\s*)?\d`,
+  'i',
+);
+// The German form, "inkl. 19% MwSt. 3,80" or "darin enthaltene MwSt. 19% 3,80", with a rate.
+export const INKL_RATE_AMOUNT_RE = new RegExp(
+  String.raw`\b(?:inkl\.?|inklusive|enthalten\w*|davon)\s+(?:${RATE}\s*)?(?:mwst|ust|${GERMAN_TAX})\.?\s*(?:${RATE}\s*)?(?::\s*)?(?:€\s*)?-?\d`,
+  'i',
+);
+// Nouns of an amount line; "Beitrag inklusive 19 % Versicherungsteuer 220,00" names a total, not the tax.
+export const AMOUNT_NOUN_RE = /betrag|beitrag|preis|summe|amount|bedrag|prijs|montant|prix/i;
+export const EXCL_RE = new RegExp(
+  String.raw`excl(\.|usief)?\s*(btw|b\.t\.w|vat|moms|mwst)|excluding\s+(vat|tax)|exkl(?:\.|usive)?\s*(?:\d{1,2}\s?%\s*)?(moms|mwst|ust|${GERMAN_TAX})|\bnetto|\bnet\b|\bnet amount\b|\bht\b|hors\s+taxes?|before\s+tax|\bpre-?tax\b|taxable\s+amount|\bexcl\.?\s+tax`,
+  'i',
+);
+// "Net à payer" is the amount to pay, not the amount before VAT.
+export const NET_PAYABLE_RE = /\bnet\s+[àa]\s+payer|\bnetto\s+te\s+betalen/i;
+export const SUBTOTAL_RE = /\bsub\s*-?tota(a)?l\b|zwischensumme|sous[-\s]?total/i;
+export const PAYABLE_RE =
+  /te betalen|te voldoen|total due|amount due|balance due|amount payable|amount to pay|zu zahlen|zahlbetrag|offener betrag|noch offen|[àa] payer|reste d[ûu]|montant d[ûu]|do zapłaty|att betala|å betale/i;
+export const TOTAL_RE =
+  /\b(totaal|totaalprijs|totaalbedrag|total|totale|summa|summe|gesamt|gesamtbetrag|gesamtsumme|gesamtpreis|endbetrag|endsumme|rechnungsbetrag|rechnungssumme|bruttobetrag|bruttosumme|totalt|i alt|razem|ogółem|suma)\b/i;
+const TOTAL_WORD_G = /\b(totaal|totalen|total|verschuldigde|som|summe|gesamt|razem|suma)\b/gi;
+const VAT_NAME_G = new RegExp(String.raw`\b(btw|vat|moms|mwst|ust|tva|taxes|tax|iva|${GERMAN_TAX})\b`, 'gi');
+const BTW_VAT_G = /\b(btw|vat|tva|mwst|ust)\b/gi;
+const TOTAAL_TOTAL_G = /\b(totaal|total|summe|gesamt)\b/gi;
+export const isVatTotal = (line: string): boolean =>
+  inSequence(line, TOTAL_WORD_G, VAT_NAME_G) || inSequence(line, BTW_VAT_G, TOTAAL_TOTAL_G);
+// "Rechnungsrabatt 2,00% ... MwSt.-% 19,0 ... -5,60": a discount line names a percentage and the VAT rate of the discount, no VAT.
+export const DISCOUNT_RE = /rabatt|skonto|nachlass|korting|discount|remise|escompte|rabat\b|bonus/i;
+export const PAYMENT_RE =
+  /\b(pin|pinnen|eft|visa|maestro|mastercard|v\s?pay|contactlo\w*|kaartbetaling|betaald|contant|cash|card|debit|payment|bezahlt|kartenzahlung|ec-?karte|girocard|carte\s+bancaire)\b/i;
+export const CHANGE_RE = /wisselgeld|change|tegoed|retour/i;
+export const ZERO_RATE_RE = /geen btw|vrijgesteld|verlegd|reverse[-\s]charge|exempt|zero[-\s]rated|\b0\s?%/i;
+const TABLE_HEADER_SIMPLE_RE = /(?:btw|mwst|ust|tva|vat)\.?\s?-?%|%\s*(omzet|netto|excl|bedrag)/i;
+const BASE_WORD_G = /\b(omzet|netto|excl\.?)\b/gi;
+const BTW_G = /\bbtw\b/gi;
+const BASE_OR_INCL_WORD_G = /\b(omzet|netto|excl\.?|incl\.?)\b/gi;
+export const isVatTableHeader = (line: string): boolean =>
+  TABLE_HEADER_SIMPLE_RE.test(line) ||
+  inSequence(line, BASE_WORD_G, BTW_G) ||
+  inSequence(line, BTW_G, BASE_OR_INCL_WORD_G);
+// "21% btw over € 100,00": the single amount of the line is a base.
+export const BASE_PHRASE_RE = /\b(van|over|op|von|auf|sur|on)\s*€?\s*[\d.,]+\s*$/i;
+export const OCR_RATE_START_RE = /^\W*(btw\s+)?(laag|hoog)\b/i;
+export const RATE_FIRST_RE = /^\s*\d{1,2}(?:[.,]\d{1,2})?\s?%\s*[:=]/;

@@ -1,0 +1,64 @@
+// OCR puts a label and its amount on separate lines; this joins them back before the amounts are read.
+
+import { maxOf } from './amountSyntax';
+import { PAYABLE_RE, SUBTOTAL_RE, TOTAL_RE, VAT_WORD_RE, isVatTableHeader, lineAmounts } from './amountWords';
+
+const JOIN_LABEL_RE = /\b(totaal|total|te betalen|bedrag|btw|b\.t\.w|vat|subtota\w*|netto|excl\w*|incl\w*)\b/i;
+const TABLE_WORD_RE = /\b(bruto|netto|btw|vat|excl\w*|incl\w*|omzet|bedr\w*|grondslag)\b/gi;
+const EUR_WORD_RE = /\beur\b|€/gi;
+const TWO_LETTERS_RE = /[a-df-z]{2}/i;
+
+function isAmountOnly(line: string, amounts: readonly number[]): boolean {
+  return amounts.length > 0 && !TWO_LETTERS_RE.test(line.replace(EUR_WORD_RE, ''));
+}
+
+function countTableWords(line: string): number {
+  return line.match(TABLE_WORD_RE)?.length ?? 0;
+}
+
+/** OCR puts a label and its amount on separate lines; join them back. */
+export function joinOcrLines(lines: readonly string[]): string[] {
+  const amounts = lines.map(lineAmounts);
+  const consumed = new Set<number>();
+  const out: string[] = [];
+  for (let i = 0; i < lines.length; i++) {
+    if (consumed.has(i)) continue;
+    const line = lines[i];
+    const has = amounts[i].length > 0;
+    if (isVatTableHeader(line) || (!has && countTableWords(line) >= 2)) {
+      out.push(line);
+      continue;
+    }
+    if (line.length <= 40 && (TOTAL_RE.test(line) || PAYABLE_RE.test(line)) && !SUBTOTAL_RE.test(line) && !has) {
+      let best = -1;
+      let bestMax = -Infinity;
+      for (let j = i + 1; j <= i + 3 && j < lines.length; j++) {
+        if (consumed.has(j) || amounts[j].length === 0) continue;
+        if (!isAmountOnly(lines[j], amounts[j])) break;
+        const max = maxOf(amounts[j]) as number;
+        if (max > bestMax) {
+          best = j;
+          bestMax = max;
+        }
+      }
+      if (best >= 0) {
+        out.push(`${line} ${lines[best]}`);
+        consumed.add(best);
+        continue;
+      }
+    }
+    const next = i + 1;
+    if (next < lines.length && !consumed.has(next)) {
+      const nextOnly = isAmountOnly(lines[next], amounts[next]);
+      const labelJoin = line.length <= 40 && JOIN_LABEL_RE.test(line) && !has && nextOnly;
+      const zeroJoin = VAT_WORD_RE.test(line) && has && nextOnly && amounts[next].every((a) => a === 0);
+      if (labelJoin || zeroJoin) {
+        out.push(`${line} ${lines[next]}`);
+        consumed.add(next);
+        continue;
+      }
+    }
+    out.push(line);
+  }
+  return out;
+}
