@@ -6,14 +6,14 @@ import type { CurrencyCode, DocumentFields } from '../record';
 import { type Truth, amount, cents, dateText, fullName, isoDate, laterDate, spaced, totals, vatOf } from './format';
 
 /** A line with each text starting at its column (two blanks at least between texts). */
-function row(...cells: [number, string][]): string {
+export function row(...cells: [number, string][]): string {
   let line = '';
   for (const [column, text] of cells) line = (line.length + 2 > column ? `${line}  ` : line.padEnd(column)) + text;
   return line.trimEnd();
 }
 
 /** Right-aligned at the column where the text must end. */
-const right = (end: number, text: string): [number, string] => [Math.max(0, end - text.length), text];
+export const right = (end: number, text: string): [number, string] => [Math.max(0, end - text.length), text];
 
 /** "FR76 30006 00001 12345678901 89": the French bank details' grouping. */
 const ribGrouped = (iban: string): string =>
