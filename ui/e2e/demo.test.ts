@@ -7,7 +7,7 @@ import { extname, join, resolve, sep } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { pointerDrag, startBrowser } from './harness';
-import { demoFolders } from '../src/demo/folders';
+import { demoFolders } from '../src/model/demoFolders';
 import { demoFolderDocuments } from '../src/demo/generate';
 
 const dist = resolve(__dirname, '..', 'dist');

@@ -8,7 +8,7 @@ import { provideDocumentConverters, provideFieldsReader } from './documents/serv
 import { provideAuditfileConverter } from './bookkeeping/services';
 import { installSearch } from './search/install';
 import { runningInShell } from './platform';
-import { loadedOnFirstUse, provideDemoFileSystem } from './demo/demoFileSystem';
+import { loadedOnFirstUse, provideDemoFileSystem } from './explorer/fs/demoFileSystem';
 import { provideDemoContents } from './model/fileContents';
 
 // The search's stored content index, which the field pipeline's readings fill.

@@ -1,6 +1,6 @@
 // The demo's fixed administration: the bakery, its suppliers, customers and shops. Names, numbers and
 // addresses are made up; the IBANs carry real check digits so the bank readers accept them.
-import { demoCompanyName } from './folders';
+import { demoCompanyName } from '../model/demoFolders';
 
 /** "Today" in the demo, so its ages and statuses never drift. */
 export const DEMO_TODAY = '2026-10-07';

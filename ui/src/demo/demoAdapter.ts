@@ -8,8 +8,8 @@ import type { ConvertOutcome } from '../documents/conversions';
 import { imagesToPdfChoice, pdfName } from '../documents/imagesToPdf';
 import { localDateTime } from '../model/format';
 import { extensionOf, type FileKind } from '../model/kinds';
-import { demoCompanyName, demoFolderName, demoFolders } from './folders';
-import { demoFolderEntry } from './demoFileSystem';
+import { demoCompanyName, demoFolderName, demoFolders } from '../model/demoFolders';
+import { demoFolderEntry } from '../explorer/fs/demoFileSystem';
 import { demoFolderDocuments } from './generate';
 import type { DemoDocument } from './records';
 

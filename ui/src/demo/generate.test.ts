@@ -2,7 +2,7 @@ import { describe, expect, test, vi } from 'vitest';
 import { isPaymentReference } from '../bookkeeping/bank/paymentReference';
 import { demoAddress, demoCompany, demoIban, demoSuppliers, ibanIsValid } from './data';
 import { DEMO_BANK_MONTHS, demoBankMonth, demoFolderDocuments } from './generate';
-import { demoFolders } from './folders';
+import { demoFolders } from '../model/demoFolders';
 import { demoRandom, fnv1a } from './rng';
 
 const allDocuments = () => demoFolders.flatMap((f) => demoFolderDocuments(f.id));

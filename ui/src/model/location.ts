@@ -3,7 +3,7 @@
 import { pathStyle } from '../platform';
 import * as path from '../platform/path';
 import type { PathRules } from '../platform/path';
-import { demoFolderName, demoRootLabel } from '../demo/folders';
+import { demoFolderName, demoRootLabel } from './demoFolders';
 
 export const PC = 'pc:';
 const SEARCH = 'zoeken:';

@@ -1,7 +1,7 @@
 // The page's search: the content index and the runner that listing a search location calls.
 import { invokeItems, pathStyle } from '../platform';
 import { provideSearchRunner } from '../explorer/fs/fileSystem';
-import { demoFileSystem } from '../demo/demoFileSystem';
+import { demoFileSystem } from '../explorer/fs/demoFileSystem';
 import { provideContentIndex } from '../explorer/state/contentIndex';
 import { canReadDocument, ocrAvailable } from '../vat/readableDocument';
 import { ContentIndex, demoRecord } from './contentIndexStore';

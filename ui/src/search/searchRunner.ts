@@ -6,7 +6,7 @@ import { toFileEntry, type DirEntry, type FileEntry, type FolderListing } from '
 import { formatDate, formatMoney } from '../model/format';
 import { isDemoLocation, parseSearchLocation } from '../model/location';
 import { parentPath, separator } from '../platform/path';
-import { demoFolders } from '../demo/folders';
+import { demoFolders } from '../model/demoFolders';
 import type { PathStyle } from '../platform/shell';
 import { anyAmountMatches, dateInRange, type AmountRange, type DateRange } from './amountsAndDates';
 import { hasCriteria, parseQuery, type ParsedQuery } from './queryLanguage';

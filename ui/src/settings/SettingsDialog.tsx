@@ -10,7 +10,7 @@ import { ImageSettings } from '../documents/ocr/ImageSettings';
 import { RecognisedDataSettings } from '../documents/fields/RecognisedDataSettings';
 import { RatePairSettings } from '../rates/RatePairSettings';
 import type { ThemePreference } from '../widgets/theme';
-import { SettingsSection, SwitchRow } from './SwitchRow';
+import { SettingsSection, SwitchRow } from '../widgets/SwitchRow';
 import { settingsTabs, type SettingsTab } from './settingsTabs';
 import { ViewSettings } from './ViewSettings';
 import { DialogCloseButton } from '../widgets/DialogCloseButton';

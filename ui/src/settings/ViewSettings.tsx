@@ -17,7 +17,7 @@ import { viewModes, type ViewModeId } from '../explorer/views/viewModes';
 import { updateDisplayPrefs, useDisplayPrefs } from '../documents/displayPrefs';
 import { hotkeyMap, keyLabels, viewHotkey } from '../widgets/hotkeys';
 import { KeyCaps } from '../widgets/KeyCaps';
-import { SettingsSection, SwitchRow } from './SwitchRow';
+import { SettingsSection, SwitchRow } from '../widgets/SwitchRow';
 import { toggleChip } from './settingsTabs';
 
 const viewIcons: Record<ViewModeId, LucideIcon> = {

@@ -3,7 +3,7 @@
 import * as path from '../platform/path';
 import type { PathRules } from '../platform/path';
 import { isDemoLocation, isSearchLocation, PC } from '../model/location';
-import { demoFolderName } from '../demo/folders';
+import { demoFolderName } from '../model/demoFolders';
 
 /** A path as drops compare it: trailing separators removed; case folded where the style ignores it. */
 export function dropKey(p: string, rules: PathRules): string {

@@ -8,7 +8,7 @@ import { statusInfo } from '../model/statuses';
 import { errorText, NO_PROGRAM_TEXT } from '../model/errors';
 import { isFolderLike } from '../model/kinds';
 import { baseName, isDemoLocation, isDiskLocation } from '../model/location';
-import { demoFolderName } from '../demo/folders';
+import { demoFolderName } from '../model/demoFolders';
 import type { Pane } from '../explorer/state/usePane';
 import type { ShowToast } from './toasts';
 import { conversionTargets, type ConvertTarget, type ImagesToPdfOptions } from '../documents/services';

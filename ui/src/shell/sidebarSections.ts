@@ -1,6 +1,6 @@
 // The side bar's sections, built from the favourites and the places of this machine (or the demo).
 import { driveKey, baseName, type PathStyle } from '../platform/path';
-import { demoFolderName, demoFolders } from '../demo/folders';
+import { demoFolderName, demoFolders } from '../model/demoFolders';
 import type { DriveInfo } from '../model/fileEntry';
 import type { Favorite } from './favorites';
 

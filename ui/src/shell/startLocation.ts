@@ -1,7 +1,7 @@
 // Where a window's first pane starts: the "map" of its address, else the saved tab, else the last
 // location; then Downloads (or the first known folder that resolves); in the demo the first demo
 // folder. Starts are silent, and the first that lists ends the search.
-import { demoFolders } from '../demo/folders';
+import { demoFolders } from '../model/demoFolders';
 import { knownFolderOrder, type KnownFolderKey } from './sidebarSections';
 
 export interface StartInput {

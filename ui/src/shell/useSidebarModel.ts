@@ -1,7 +1,7 @@
 // What the side bar shows: its sections (favourites, places of this machine or the demo folders),
 // the drive labels the panes use too, and the open counts of the demo folders and the favourites.
 import { useMemo } from 'react';
-import { demoFolders } from '../demo/folders';
+import { demoFolders } from '../model/demoFolders';
 import { useOpenCounts } from '../explorer/state/useOpenCounts';
 import { pathStyle } from '../platform';
 import type { Favorite } from './favorites';

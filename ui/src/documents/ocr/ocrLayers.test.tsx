@@ -6,7 +6,7 @@ import { autoRotateSetting } from '../autoRotate';
 import type { OcrReading } from './ocrReadings';
 import { OcrTextLayer } from './OcrTextLayer';
 import { AUTO_ROTATE_LABEL, ImageSettings } from './ImageSettings';
-import { SwitchRow } from '../../settings/SwitchRow';
+import { SwitchRow } from '../../widgets/SwitchRow';
 import { RegionTextCard, NO_REGION_TEXT } from './RegionTextCard';
 import { IMAGE_OCR_DELAY_MS, useImageOcr } from './useOcr';
 

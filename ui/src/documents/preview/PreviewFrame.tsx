@@ -19,7 +19,7 @@ import { runningInShell } from '../../platform';
 import { useAmountHighlight } from './amountHighlight';
 
 // Only the browser demo has documents drawn as paper; the desktop window never loads them.
-const DemoPaper = lazy(() => import('./DemoPaper').then((m) => ({ default: m.DemoPaper })));
+const DemoPaper = lazy(() => import('../../demo/DemoPaper').then((m) => ({ default: m.DemoPaper })));
 
 function useObservedSize(ref: React.RefObject<HTMLElement | null>): { width: number; height: number } {
   const [size, setSize] = useState({ width: 0, height: 0 });

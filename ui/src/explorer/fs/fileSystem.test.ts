@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import type { FileEntry } from '../../model/fileEntry';
 import { newFileEntry } from '../../model/fileEntry';
-import { demoFileSystem } from '../../demo/demoFileSystem';
+import { demoFileSystem } from './demoFileSystem';
 import { createFileSystem } from './fileSystem';
 import { createNativeFileSystem } from './nativeFileSystem';
 import { fakeHost } from '../../platform/fakeHost';

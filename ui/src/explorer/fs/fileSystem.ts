@@ -3,7 +3,7 @@
 import { runningInShell } from '../../platform';
 import type { FolderListing } from '../../model/fileEntry';
 import { isDemoLocation, isSearchLocation } from '../../model/location';
-import { demoFileSystem } from '../../demo/demoFileSystem';
+import { demoFileSystem } from './demoFileSystem';
 import { createNativeFileSystem } from './nativeFileSystem';
 import type { ConvertOutcome } from '../../documents/conversions';
 import type { FileSystem, FileSystemAdapter } from './types';

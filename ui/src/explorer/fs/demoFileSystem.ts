@@ -1,9 +1,9 @@
 // The browser demo's adapter. The generated administration plugs in through `provideDemoFileSystem`
 // when the page runs outside the desktop window; until then the demo shows its folders and answers
 // everything else with a plain refusal.
-import type { FileEntry } from '../model/fileEntry';
-import type { FileSystemAdapter } from '../explorer/fs/types';
-import { demoFolders } from './folders';
+import type { FileEntry } from '../../model/fileEntry';
+import type { FileSystemAdapter } from './types';
+import { demoFolders } from '../../model/demoFolders';
 
 const NOT_FOUND = 'Map niet gevonden';
 const UNAVAILABLE = 'Niet beschikbaar in de demo';

@@ -1,8 +1,8 @@
 // @vitest-environment happy-dom
 import { cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, test } from 'vitest';
-import { demoFolderDocuments } from '../../demo/generate';
-import type { DemoDocument } from '../../demo/records';
+import { demoFolderDocuments } from './generate';
+import type { DemoDocument } from './records';
 import { DemoPaper, initials, paperDate, paperMoney } from './DemoPaper';
 
 afterEach(cleanup);

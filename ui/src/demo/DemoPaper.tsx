@@ -1,13 +1,13 @@
 // The demo's documents drawn as the paper they stand for: a spreadsheet grid, a till receipt, a bank
 // statement or an invoice. Every value is text from the generator.
-import type { FileEntry } from '../../model/fileEntry';
-import { typeNameOf } from '../../model/kinds';
-import { demoAddress, demoCompany } from '../../demo/data';
-import { lastDayOfMonth } from '../../demo/dates';
-import { demoBankMonth } from '../../demo/generate';
-import type { DemoDocument, DemoDocumentData } from '../../demo/records';
-import { demoTable, type DemoTable } from '../../demo/texts';
-import { NoPreview } from './notes';
+import type { FileEntry } from '../model/fileEntry';
+import { typeNameOf } from '../model/kinds';
+import { demoAddress, demoCompany } from './data';
+import { lastDayOfMonth } from './dates';
+import { demoBankMonth } from './generate';
+import type { DemoDocument, DemoDocumentData } from './records';
+import { demoTable, type DemoTable } from './texts';
+import { NoPreview } from '../documents/preview/notes';
 
 const muted = 'text-paper-muted';
 const paper = 'bg-paper text-left text-[11px] leading-snug text-paper-fg shadow-card';
