@@ -93,6 +93,71 @@ describe('the browser demo', () => {
     }
   });
 
+  test('every folder and every kind of file in it opens without an error, also after a reload', async () => {
+    const errors: string[] = [];
+    page.on('pageerror', (e) => errors.push(`${e.message}`));
+    page.on('console', (m) => {
+      if (m.type() === 'error') errors.push(m.text());
+    });
+    const nav = page.getByRole('navigation');
+    const panel = page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
+    const filter = page.getByPlaceholder(/^Filter op naam/);
+    const alive = async (where: string) => {
+      // A render fault unmounts the whole window: the side bar is the first thing to go.
+      expect(errors, where).toEqual([]);
+      expect(await nav.locator('[data-sidebar-entry="demo:bank"]').isVisible(), where).toBe(true);
+    };
+    await showFolder('demo:inbox');
+    const seen = new Set<string>();
+    for (const folder of demoFolders) {
+      await nav.locator(`[data-sidebar-entry="demo:${folder.id}"]`).click();
+      await expect.poll(async () => errors.length > 0 || (await rows()).length > 0).toBe(true);
+      await alive(folder.name);
+      // The folder's first document, and the first of each extension not opened before; found through the
+      // name filter (the archive lists ten thousand).
+      const docs = demoFolderDocuments(folder.id);
+      const names = [docs[0].name];
+      for (const d of docs)
+        if (!seen.has(d.extension)) {
+          seen.add(d.extension);
+          if (!names.includes(d.name)) names.push(d.name);
+        }
+      for (const name of names) {
+        await filter.fill(name);
+        await expect.poll(rows).toContain(name);
+        await row(name).first().click();
+        await expect
+          .poll(async () => errors.length > 0 || (await panel.locator('header').first().textContent())?.includes(name))
+          .toBe(true);
+        await alive(`${folder.name}: ${name}`);
+        if (name.endsWith('.sta')) {
+          // The statement's own data, not the note that sends the user to the statement file.
+          await expect.poll(() => panel.textContent()).toContain('Uit het bankafschrift');
+          expect(await panel.textContent()).not.toContain('open dan het MT940');
+        }
+      }
+      await filter.fill('');
+    }
+    expect([...seen].sort()).toEqual([
+      'csv',
+      'heic',
+      'jpeg',
+      'jpg',
+      'pdf',
+      'png',
+      'sta',
+      'xaf',
+      'xbrl',
+      'xhtml',
+      'xlsx',
+      'xml',
+    ]);
+    // The last folder is remembered: a reload lands there and works.
+    await page.reload();
+    await page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
+    await alive('na herladen');
+  });
+
   test('a sales invoice shows as a paper invoice in the preview', async () => {
     await showFolder('demo:verkoop');
     const first = (await rows())[0];

@@ -105,9 +105,9 @@ function Fields({
   ocrLanguages: readonly string[] | null;
 }) {
   const prefs = useDisplayPrefs();
-  if (showsStatementNotice(fields)) return <p className="px-1 text-sm text-fg-muted">{STATEMENT_NOTICE}</p>;
-  // Read for its version: a new table redraws the euro total.
+  // Read for its version: a new table redraws the euro total. Before any early return: React counts the hooks.
   useRates();
+  if (showsStatementNotice(fields)) return <p className="px-1 text-sm text-fg-muted">{STATEMENT_NOTICE}</p>;
   const rows = fieldRows(fields, prefs, windowRates().quote);
   const warning = ocrCurrencyWarning(fields, ocrLanguages);
   const candidates = prefs.showCandidates ? candidateButtons(fields) : [];

@@ -272,3 +272,20 @@ describe('DataPanel without fields', () => {
     expect(screen.queryByRole('button', { name: /Tekst selecteren/ })).toBeNull();
   });
 });
+
+describe('DataPanel with fields', () => {
+  test('switching between a statement and an invoice keeps the panel standing', () => {
+    const file = { id: 'f', name: 'a.pdf', kind: 'pdf' } as unknown as FileEntry;
+    const statement: DocumentFields = { source: 'demo', isStatement: true, currency: 'EUR' };
+    const invoice: DocumentFields = { source: 'demo', counterparty: 'Bakkerij de Graaf', currency: 'EUR' };
+    const panel = (fields: DocumentFields) => (
+      <DataPanel file={file} fields={fields} loading={false} onCopy={async () => true} />
+    );
+    const { rerender } = render(panel(statement));
+    screen.getByText(/geen factuur of bon/);
+    rerender(panel(invoice));
+    screen.getByText('Bakkerij de Graaf');
+    rerender(panel(statement));
+    screen.getByText(/geen factuur of bon/);
+  });
+});

@@ -145,4 +145,16 @@ describe('fields for a file', () => {
     expect(p.needsFields(demo)).toBe(false);
     expect(s.pdfFields).not.toHaveBeenCalled();
   });
+
+  test("a demo statement file is read as a statement from its text, not from the demo's record", async () => {
+    const bank = fields({ source: 'bank', isStatement: true, totalAmount: 12 });
+    const s = sources({ bankFields: vi.fn(async () => bank) });
+    const demo = entry('MT940_NL.sta', {
+      path: undefined,
+      kind: 'bank',
+      docType: 'bankafschrift',
+      extracted: { counterparty: 'Zakelijke rekening', totalAmount: 12 },
+    });
+    expect((await createFieldsPipeline(s).fieldsForFile(demo)).fields).toBe(bank);
+  });
 });

@@ -37,8 +37,9 @@ export function fileKey(file: FileEntry): string {
   return file.path ? `${file.path}|${file.modifiedAt}` : file.id;
 }
 
+/** A demo statement file (MT940, CAMT.053) is read from its generated text, as a real one from disk. */
 export function builtInFields(file: FileEntry): DocumentFields | null {
-  if (file.path || file.extracted == null || typeof file.extracted !== 'object') return null;
+  if (file.path || file.kind === 'bank' || file.extracted == null || typeof file.extracted !== 'object') return null;
   return demoDocumentFields(file, file.extracted as DemoExtracted);
 }
 
@@ -79,7 +80,7 @@ export function createFieldsPipeline(sources: PipelineSources): FieldsPipeline {
       }
       return { fields: null, skipped: NOT_UBL_TEXT };
     }
-    if (file.path && file.kind === 'bank') {
+    if (file.kind === 'bank') {
       const fields = await sources.bankFields(file);
       if (fields) sources.index(file, fields, null);
       return { fields };
