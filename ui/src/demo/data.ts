@@ -35,7 +35,7 @@ export const demoCompany = {
   city: 'Utrecht',
   address: 'Molenstraat 12, 3512 AB Utrecht',
   iban: demoIban('NL', 'RABO0312456789'),
-  vatNumber: 'NL853214679B01',
+  vatNumber: 'NL853214670B01',
   kvk: '30123456',
 } as const;
 

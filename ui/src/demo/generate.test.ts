@@ -1,5 +1,6 @@
 import { describe, expect, test, vi } from 'vitest';
 import { isPaymentReference } from '../bookkeeping/bank/paymentReference';
+import { vatNumberStatus } from '../documents/recognition/vatNumbers';
 import { demoAddress, demoCompany, demoIban, demoSuppliers, ibanIsValid } from './data';
 import { DEMO_BANK_MONTHS, demoBankMonth, demoFolderDocuments } from './generate';
 import { demoFolders } from '../model/demoFolders';
@@ -125,7 +126,7 @@ describe('folders', () => {
 describe('determinism', () => {
   // Pins every draw of the generator: a change of order or of a formula changes this number. When a
   // change is meant, update it together with what depends on the same seeds (payments, accounts).
-  const GOLDEN = 3728844629;
+  const GOLDEN = 2113501976;
 
   const digest = (docs: unknown, months: unknown) => fnv1a(JSON.stringify([docs, months]));
 
@@ -185,6 +186,10 @@ describe('IBANs', () => {
     );
     expect(ibans.size).toBeGreaterThan(10);
     expect([...ibans].filter((iban) => !ibanIsValid(iban))).toEqual([]);
+  });
+
+  test("the company's own VAT number passes its check, so the demo never marks it invalid", () => {
+    expect(vatNumberStatus(demoCompany.vatNumber)).toBe('geldig');
   });
 });
 

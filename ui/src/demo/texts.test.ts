@@ -165,5 +165,5 @@ test('the texts of the whole demo are pinned by one digest', () => {
       demoFolderDocuments(f).map((d) => demoDocumentText(d) ?? ''),
     ),
   ];
-  expect(fnv1a(texts.join('\u0000'))).toBe(1047467908);
+  expect(fnv1a(texts.join('\u0000'))).toBe(4086581887);
 });

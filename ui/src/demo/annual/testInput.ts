@@ -7,7 +7,7 @@ import type { AnnualCompany } from './xafText';
 export const testCompany: AnnualCompany = {
   name: 'Vozovozi Ra Vadaz B.V.',
   chamberOfCommerce: '30123456',
-  vatNumber: 'NL853214679B01',
+  vatNumber: 'NL853214670B01',
   iban: 'NL03RABO0312456789',
   street: 'Molenstraat',
   number: '12',
