@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { adfDate, adfNumber, readAdf } from './adf';
 import { lineAt, linesAt, transactionsAt } from './lineStore';
-import { RecordingLines } from './testLines';
+import { fixedWidth as record, RecordingLines } from './testLines';
 
 describe('ADF numbers and dates', () => {
   it.each([
@@ -31,13 +31,6 @@ describe('ADF numbers and dates', () => {
     expect(adfDate(raw)).toBe(iso);
   });
 });
-
-/** A fixed-width record from [1-based position, value] pairs. */
-function record(fields: [number, string][]): string {
-  const chars = Array<string>(500).fill(' ');
-  for (const [pos, value] of fields) [...value].forEach((c, i) => (chars[pos - 1 + i] = c));
-  return chars.join('').trimEnd();
-}
 
 const header = record([
   [1, 'CLAIR1.00.00'],

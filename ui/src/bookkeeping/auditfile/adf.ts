@@ -1,4 +1,5 @@
 // The fixed-width CLAIR 1.00 auditfile (ADF): a header record, then one mutation record per line.
+import { CreditSigns } from './creditSigns';
 import { AuditLinesBuilder, AuditTransactionsBuilder } from './lineStore';
 import { emptyAuditfile, type AuditAccount, type AuditRelation, type Auditfile, type AuditLine } from './model';
 
@@ -126,6 +127,7 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
   const journals = new Map<string, number>();
   let previousKey: string | null = null;
   const transactions = new AuditTransactionsBuilder();
+  const credits = new CreditSigns<number>();
   let tx = -1;
   for (let n = 1; n < lines.length; n++) {
     const line = clean(lines[n]);
@@ -183,11 +185,13 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
       });
       af.journals[journal].transactionCount++;
     }
+    const credit = adfNumber(m.credit, 2);
+    credits.see(credit, store.length);
     const entry: AuditLine = {
       tx,
       nr: m.regelnummer,
       account: accountId,
-      amount: (adfNumber(m.debet, 2) ?? 0) - (adfNumber(m.credit, 2) ?? 0),
+      amount: (adfNumber(m.debet, 2) ?? 0) - (credit ?? 0),
       description: m.omschrijving,
       docRef: m.boekstuknummer,
       effectiveDate: adfDate(m.mutatiedatum),
@@ -201,6 +205,10 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
     store.add(stripUndefined(entry));
     transactions.addLine(tx);
     af.journals[journal].lineCount++;
+  }
+  if (credits.apply((i, magnitude) => store.shiftAmount(i, -2 * magnitude))) {
+    af.negativeCredits = true;
+    if (af.declared.totalCredit !== undefined) af.declared.totalCredit = Math.abs(af.declared.totalCredit);
   }
   af.lines = store.done();
   af.transactions = transactions.done();

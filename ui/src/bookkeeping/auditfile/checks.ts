@@ -33,6 +33,11 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
     out.push({ level: 'info', title: af.conversion.summary });
     for (const note of af.conversion.notes) out.push({ level: 'info', title: note });
   }
+  if (af.negativeCredits)
+    out.push({
+      level: 'info',
+      title: 'Creditbedragen staan in dit bestand als negatieve getallen; ze zijn als credit gelezen',
+    });
   if (af.version !== '4.0')
     out.push({
       level: 'info',

@@ -162,6 +162,11 @@ export class AuditLinesBuilder {
     this.count++;
   }
 
+  /** Moves line i's amount by `cents`: a reader that learns later how the file writes its amounts. */
+  shiftAmount(i: number, cents: number): void {
+    this.amount.put(i, this.amount.at(i) + cents);
+  }
+
   done(): AuditLines {
     const texts = {} as Record<LineText, Int32Array>;
     const tables = {} as Record<LineText | 'vatId', string[]>;

@@ -200,6 +200,8 @@ export interface Auditfile {
   unknownElements: Record<string, number>;
   continuation?: { part: number; of: number };
   conversion?: { summary: string; notes: string[] };
+  /** The file writes its credits as negative numbers in the credit fields; they were read as credits. */
+  negativeCredits?: true;
 }
 
 export function emptyAuditfile(version: AuditfileVersion): Auditfile {

@@ -1,4 +1,5 @@
 // The auditfile worker's messages and what it does with one: read, convert or preview a conversion.
+import { balanceRefusal } from './balance';
 import { decodeAuditfileText } from './decode';
 import type { Auditfile } from './model';
 import { readAuditfile } from './read';
@@ -32,6 +33,9 @@ export function handleAuditfileRequest(request: AuditfileWorkerRequest, write: X
     const source = readAuditfile(decodeAuditfileText(new Uint8Array(request.buffer)));
     if (!source) return { ok: false, error: NOT_AN_AUDITFILE };
     if (source.version === '4.0' && !request.preview) return { ok: false, error: ALREADY_XAF40 };
+    // An XAF 4.0 that does not balance is never written: it would look right and be wrong.
+    const refusal = balanceRefusal(source);
+    if (refusal) return { ok: false, error: refusal };
     const { xml, notes } = write(source, request.convert);
     if (request.preview) return { ok: true, auditfile: readAuditfile(decodeAuditfileText(xml)) };
     const bytes =

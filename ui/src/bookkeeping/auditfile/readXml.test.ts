@@ -168,7 +168,10 @@ describe('determineVersion', () => {
     ],
     [undefined, ['header'], '3.2', 'Versie niet te bepalen; gelezen als XAF 3.2'],
     ['urn:x', ['txCd'], '3.1', 'Onbekende namespace (urn:x); versie bepaald uit de inhoud'],
-    [undefined, ['leadCode', 'txCd'], '3.2', 'Geen namespace; versie bepaald uit de inhoud'],
+    [undefined, ['entryPoint', 'txCd'], '3.2', 'Geen namespace; versie bepaald uit de inhoud'],
+    // Elements that 3.2 shares with 4.0 or 3.1 decide nothing.
+    [NS32, ['workCostArrRef', 'receivingDocRef', 'shipDocRef'], '3.2', undefined],
+    [undefined, ['leadCode', 'recRef', 'txCd'], '3.1', 'Geen namespace; versie bepaald uit de inhoud'],
     ['  HTTP://WWW.AUDITFILES.NL/XAF/3.1/ ', ['leadCode'], '3.1', undefined],
     [NS32, ['debitAmount'], 'CLAIR2', 'Namespace van XAF 3.2, maar de inhoud is CLAIR2'],
   ])('%j with %j is %s', (ns, elements, version, note) => {

@@ -1,6 +1,7 @@
 // The XML auditfile generations (CLAIR 2.00, XAF 3.x and 4.0) read in one streaming pass: containers
 // gather their simple fields and apply them when they close; records are read as small subtrees.
 import { stripUndefined } from './adf';
+import { CreditSigns } from './creditSigns';
 import { decodeEntities, localName, parseAttributes, scanXml } from './scanXml';
 import { determineVersion } from './version';
 import { AuditLinesBuilder, AuditTransactionsBuilder } from './lineStore';
@@ -237,6 +238,13 @@ function simpleExtras(node: XmlNode, known: Set<string>): Record<string, string>
   return extra;
 }
 
+/** The credit field of a record as written: `creditAmount`, or `amnt` with type "C". */
+function creditField(node: XmlNode): number | undefined {
+  const credit = pick(node, 'creditAmount');
+  if (credit !== undefined || pick(node, 'debitAmount') !== undefined) return xmlAmount(credit);
+  return pick(node, 'amntTp')?.trim().toUpperCase() === 'C' ? xmlAmount(pick(node, 'amnt')) : undefined;
+}
+
 function transactionLine(node: XmlNode, tx: number): AuditLine {
   const debit = pick(node, 'debitAmount');
   const credit = pick(node, 'creditAmount');
@@ -343,145 +351,179 @@ function readComments(af: Auditfile, text: string): void {
   }
 }
 
-export function readXafXml(text: string, lines = new AuditLinesBuilder()): Auditfile {
-  const af = emptyAuditfile('3.2');
-  readComments(af, text);
-  const seen = new Set<string>();
-  const stack: Frame[] = [];
-  let rootSeen = false;
-  let journal = -1;
-  let transaction = -1;
-  const transactions = new AuditTransactionsBuilder();
-  let subledger = -1;
+type Fields = Map<string, string>;
+
+/** The first of `names` present among a container's fields, even when its text is empty. */
+function firstOf(f: Fields, ...names: string[]): string | undefined {
+  for (const n of names) if (f.has(n)) return f.get(n);
+  return undefined;
+}
+
+function set<T extends object, K extends keyof T>(target: T, key: K, value: T[K] | undefined): void {
+  if (value !== undefined) target[key] = value;
+}
+
+/** The company fields of a CLAIR 2.00 header, where a later `company` container would have them. */
+function clairCompany(af: Auditfile, node: XmlNode): void {
+  const c = af.company;
+  const name = c.name ?? pick(node, 'companyName');
+  const id = c.id ?? pick(node, 'companyID');
+  const taxId = c.taxId ?? pick(node, 'taxRegistrationNr');
+  if (name !== undefined) c.name = name;
+  if (id !== undefined) c.id = id;
+  if (taxId !== undefined) c.taxId = taxId;
+  const street = pick(node, 'companyAddress');
+  const city = pick(node, 'companyCity');
+  const postalCode = pick(node, 'companyPostalCode');
+  if (street !== undefined || city !== undefined || postalCode !== undefined)
+    c.addresses.push(stripUndefined({ kind: 'street', street, city, postalCode }));
+}
+
+function readHeader(af: Auditfile, node: XmlNode): void {
+  Object.assign(
+    af.header,
+    stripUndefined({
+      fiscalYear: pick(node, 'fiscalYear'),
+      startDate: pick(node, 'startDate'),
+      endDate: pick(node, 'endDate'),
+      currency: pick(node, 'curCode', 'currencyCode'),
+      dateCreated: pick(node, 'dateCreated'),
+      software: pick(node, 'softwareDesc', 'productID'),
+      softwareVersion: pick(node, 'softwareVersion', 'productVersion'),
+      rgsVersion: pick(node, 'RGSVersion'),
+      declaredVersion: pick(node, 'auditfileVersion'),
+    }),
+  );
+  if (has(node, 'auditfileVersion') || has(node, 'companyName')) clairCompany(af, node);
+}
+
+function taxonomyEntries(node: XmlNode): [account: string, entry: string][] {
+  const ref = pick(node, 'taxoRef');
+  const out: [string, string][] = [];
+  for (const e of childrenNamed(node, 'taxoElement')) {
+    const acc = pick(e, 'glAccID');
+    if (!acc) continue;
+    const codes = [pick(e, 'txCd'), pick(e, 'txClusCd'), pick(e, 'txClusCtxtID')].filter((x) => x);
+    out.push([acc, codes.join(' / ') + (ref ? ` (${ref})` : '')]);
+  }
+  return out;
+}
+
+/** The state of one read: open containers' positions in the model, and the credit fields seen. */
+class XmlAuditfileReader {
+  readonly af = emptyAuditfile('3.2');
+  private journal = -1;
+  private transaction = -1;
+  private subledger = -1;
+  private readonly transactions = new AuditTransactionsBuilder();
   // XAF 3.1 taxonomy elements by account, applied once every account is known.
-  const lateTaxonomy: [account: string, entry: string][] = [];
+  private readonly lateTaxonomy: [account: string, entry: string][] = [];
+  private readonly lineCredits = new CreditSigns<number>();
+  private readonly openingCredits = new CreditSigns<{ amount?: number }>();
+  private readonly subledgerCredits = new CreditSigns<AuditSubledgerLine>();
 
-  const unknown = (key: string) => (af.unknownElements[key] = (af.unknownElements[key] ?? 0) + 1);
+  constructor(private readonly lines: AuditLinesBuilder) {}
 
-  const openContainer = (name: string) => {
+  openContainer(name: string): void {
+    const af = this.af;
     if (name === 'journal') {
-      journal = af.journals.length;
+      this.journal = af.journals.length;
       af.journals.push({ id: '', transactionCount: 0, lineCount: 0 });
-    } else if (name === 'transaction' && journal >= 0) {
-      transaction = transactions.open(journal, lines.length, { nr: '' });
-      af.journals[journal].transactionCount++;
+    } else if (name === 'transaction' && this.journal >= 0) {
+      this.transaction = this.transactions.open(this.journal, this.lines.length, { nr: '' });
+      af.journals[this.journal].transactionCount++;
     } else if (name === 'subledger' || name === 'obSubledger') {
-      subledger = af.subledgers.length;
+      this.subledger = af.subledgers.length;
       af.subledgers.push({ type: '', opening: name === 'obSubledger', lines: [] });
     } else if (name === 'openingBalance') af.opening = { lines: [] };
-  };
+  }
 
-  const closeContainer = (name: string, f: Map<string, string>) => {
-    const first = (...names: string[]) => {
-      for (const n of names) if (f.has(n)) return f.get(n);
-      return undefined;
-    };
-    const set = <T extends object, K extends keyof T>(target: T, key: K, value: T[K] | undefined) => {
-      if (value !== undefined) target[key] = value;
-    };
+  closeContainer(name: string, f: Fields): void {
+    const af = this.af;
     switch (name) {
       case 'company': {
         const c = af.company;
         // An absent companyName keeps a name already read from a CLAIR 2.00 header.
-        set(c, 'name', first('companyName'));
-        set(c, 'id', first('companyIdent'));
-        set(c, 'taxCountry', first('taxRegistrationCountry'));
-        set(c, 'taxId', first('taxRegIdent'));
-        set(c, 'commerceNr', first('Commercenr'));
+        set(c, 'name', firstOf(f, 'companyName'));
+        set(c, 'id', firstOf(f, 'companyIdent'));
+        set(c, 'taxCountry', firstOf(f, 'taxRegistrationCountry'));
+        set(c, 'taxId', firstOf(f, 'taxRegIdent'));
+        set(c, 'commerceNr', firstOf(f, 'Commercenr'));
         break;
       }
       case 'generalLedger':
-        set(af.header, 'taxonomy', first('taxonomy'));
+        set(af.header, 'taxonomy', firstOf(f, 'taxonomy'));
         break;
       case 'openingBalance':
         if (!af.opening) break;
-        set(af.opening, 'date', first('opBalDate'));
-        set(af.opening, 'description', first('opBalDesc'));
-        set(af.opening, 'linesCount', plainNumber(first('linesCount')));
-        set(af.opening, 'totalDebit', xmlAmount(first('totalDebit')));
-        set(af.opening, 'totalCredit', xmlAmount(first('totalCredit')));
+        set(af.opening, 'date', firstOf(f, 'opBalDate'));
+        set(af.opening, 'description', firstOf(f, 'opBalDesc'));
+        set(af.opening, 'linesCount', plainNumber(firstOf(f, 'linesCount')));
+        set(af.opening, 'totalDebit', xmlAmount(firstOf(f, 'totalDebit')));
+        set(af.opening, 'totalCredit', xmlAmount(firstOf(f, 'totalCredit')));
         break;
       case 'transactions':
         af.declared = stripUndefined({
-          linesCount: plainNumber(first('linesCount', 'numberEntries')),
-          totalDebit: xmlAmount(first('totalDebit')),
-          totalCredit: xmlAmount(first('totalCredit')),
+          linesCount: plainNumber(firstOf(f, 'linesCount', 'numberEntries')),
+          totalDebit: xmlAmount(firstOf(f, 'totalDebit')),
+          totalCredit: xmlAmount(firstOf(f, 'totalCredit')),
         });
         break;
-      case 'journal': {
-        if (journal < 0) break;
-        const j = af.journals[journal];
-        j.id = first('jrnID', 'journalID') ?? '';
-        set(j, 'description', first('desc', 'description'));
-        set(j, 'type', first('jrnTp', 'type'));
-        set(j, 'offsetAccount', first('offsetAccID'));
-        set(j, 'bankAccount', first('bankAccNr'));
-        journal = -1;
+      case 'journal':
+        this.closeJournal(f);
         break;
-      }
-      case 'transaction': {
-        if (transaction < 0) break;
-        transactions.set(transaction, {
-          nr: first('nr', 'transactionID') ?? '',
-          description: first('desc', 'description'),
-          period: first('periodNumber', 'period'),
-          date: first('trDt', 'transactionDate'),
-          amount: typedAmount(first('amnt'), first('amntTp')),
-          source: first('sourceID', 'Source'),
-          user: first('userID', 'User'),
-        });
-        transaction = -1;
+      case 'transaction':
+        this.closeTransaction(f);
         break;
-      }
       case 'subledger':
-      case 'obSubledger': {
-        if (subledger < 0) break;
-        const s = af.subledgers[subledger];
-        s.type = first('sbType') ?? '';
-        set(s, 'description', first('sbDesc'));
-        set(s, 'linesCount', plainNumber(first('linesCount')));
-        set(s, 'totalDebit', xmlAmount(first('totalDebit')));
-        set(s, 'totalCredit', xmlAmount(first('totalCredit')));
-        subledger = -1;
+      case 'obSubledger':
+        this.closeSubledger(f);
         break;
-      }
     }
-  };
+  }
 
-  const placeRecord = (node: XmlNode, parent: string) => {
+  private closeJournal(f: Fields): void {
+    if (this.journal < 0) return;
+    const j = this.af.journals[this.journal];
+    j.id = firstOf(f, 'jrnID', 'journalID') ?? '';
+    set(j, 'description', firstOf(f, 'desc', 'description'));
+    set(j, 'type', firstOf(f, 'jrnTp', 'type'));
+    set(j, 'offsetAccount', firstOf(f, 'offsetAccID'));
+    set(j, 'bankAccount', firstOf(f, 'bankAccNr'));
+    this.journal = -1;
+  }
+
+  private closeTransaction(f: Fields): void {
+    if (this.transaction < 0) return;
+    this.transactions.set(this.transaction, {
+      nr: firstOf(f, 'nr', 'transactionID') ?? '',
+      description: firstOf(f, 'desc', 'description'),
+      period: firstOf(f, 'periodNumber', 'period'),
+      date: firstOf(f, 'trDt', 'transactionDate'),
+      amount: typedAmount(firstOf(f, 'amnt'), firstOf(f, 'amntTp')),
+      source: firstOf(f, 'sourceID', 'Source'),
+      user: firstOf(f, 'userID', 'User'),
+    });
+    this.transaction = -1;
+  }
+
+  private closeSubledger(f: Fields): void {
+    if (this.subledger < 0) return;
+    const s = this.af.subledgers[this.subledger];
+    s.type = firstOf(f, 'sbType') ?? '';
+    set(s, 'description', firstOf(f, 'sbDesc'));
+    set(s, 'linesCount', plainNumber(firstOf(f, 'linesCount')));
+    set(s, 'totalDebit', xmlAmount(firstOf(f, 'totalDebit')));
+    set(s, 'totalCredit', xmlAmount(firstOf(f, 'totalCredit')));
+    this.subledger = -1;
+  }
+
+  placeRecord(node: XmlNode, parent: string): void {
+    const af = this.af;
     switch (node.name) {
-      case 'header': {
-        const h = af.header;
-        Object.assign(
-          h,
-          stripUndefined({
-            fiscalYear: pick(node, 'fiscalYear'),
-            startDate: pick(node, 'startDate'),
-            endDate: pick(node, 'endDate'),
-            currency: pick(node, 'curCode', 'currencyCode'),
-            dateCreated: pick(node, 'dateCreated'),
-            software: pick(node, 'softwareDesc', 'productID'),
-            softwareVersion: pick(node, 'softwareVersion', 'productVersion'),
-            rgsVersion: pick(node, 'RGSVersion'),
-            declaredVersion: pick(node, 'auditfileVersion'),
-          }),
-        );
-        if (has(node, 'auditfileVersion') || has(node, 'companyName')) {
-          const c = af.company;
-          const name = c.name ?? pick(node, 'companyName');
-          const id = c.id ?? pick(node, 'companyID');
-          const taxId = c.taxId ?? pick(node, 'taxRegistrationNr');
-          if (name !== undefined) c.name = name;
-          if (id !== undefined) c.id = id;
-          if (taxId !== undefined) c.taxId = taxId;
-          const street = pick(node, 'companyAddress');
-          const city = pick(node, 'companyCity');
-          const postalCode = pick(node, 'companyPostalCode');
-          if (street !== undefined || city !== undefined || postalCode !== undefined)
-            c.addresses.push(stripUndefined({ kind: 'street', street, city, postalCode }));
-        }
+      case 'header':
+        readHeader(af, node);
         break;
-      }
       case 'streetAddress':
       case 'postalAddress':
         af.company.addresses.push(address(node));
@@ -498,16 +540,9 @@ export function readXafXml(text: string, lines = new AuditLinesBuilder()): Audit
           }),
         );
         break;
-      case 'taxonomy': {
-        const ref = pick(node, 'taxoRef');
-        for (const e of childrenNamed(node, 'taxoElement')) {
-          const acc = pick(e, 'glAccID');
-          if (!acc) continue;
-          const codes = [pick(e, 'txCd'), pick(e, 'txClusCd'), pick(e, 'txClusCtxtID')].filter((x) => x);
-          lateTaxonomy.push([acc, codes.join(' / ') + (ref ? ` (${ref})` : '')]);
-        }
+      case 'taxonomy':
+        this.lateTaxonomy.push(...taxonomyEntries(node));
         break;
-      }
       case 'customerSupplier':
         af.relations.push(relation(node));
         break;
@@ -534,26 +569,117 @@ export function readXafXml(text: string, lines = new AuditLinesBuilder()): Audit
         );
         break;
       case 'obLine':
-        af.opening?.lines.push(
-          stripUndefined({
-            nr: pick(node, 'nr'),
-            account: pick(node, 'accID'),
-            amount: typedAmount(pick(node, 'amnt'), pick(node, 'amntTp')),
-          }),
-        );
+        this.placeOpeningLine(node);
         break;
       case 'trLine':
-      case 'line': {
-        if (parent !== 'transaction' || transaction < 0) break;
-        lines.add(transactionLine(node, transaction));
-        transactions.addLine(transaction);
-        af.journals[transactions.journalOf(transaction)].lineCount++;
+      case 'line':
+        if (parent === 'transaction') this.placeLine(node);
         break;
-      }
       case 'sbLine':
       case 'obSbLine':
-        if (subledger >= 0) af.subledgers[subledger].lines.push(subledgerLine(node));
+        this.placeSubledgerLine(node);
         break;
+    }
+  }
+
+  private placeOpeningLine(node: XmlNode): void {
+    if (!this.af.opening) return;
+    const line = stripUndefined({
+      nr: pick(node, 'nr'),
+      account: pick(node, 'accID'),
+      amount: typedAmount(pick(node, 'amnt'), pick(node, 'amntTp')),
+    });
+    this.openingCredits.see(creditField(node), line);
+    this.af.opening.lines.push(line);
+  }
+
+  private placeLine(node: XmlNode): void {
+    const tx = this.transaction;
+    if (tx < 0) return;
+    this.lineCredits.see(creditField(node), this.lines.length);
+    this.lines.add(transactionLine(node, tx));
+    this.transactions.addLine(tx);
+    this.af.journals[this.transactions.journalOf(tx)].lineCount++;
+  }
+
+  private placeSubledgerLine(node: XmlNode): void {
+    if (this.subledger < 0) return;
+    const line = subledgerLine(node);
+    this.subledgerCredits.see(creditField(node), line);
+    this.af.subledgers[this.subledger].lines.push(line);
+  }
+
+  /** After the scan: the line columns, the late taxonomy, and the credits as the file means them. */
+  finish(): void {
+    const af = this.af;
+    if (this.lineCredits.apply((i, magnitude) => this.lines.shiftAmount(i, -2 * magnitude))) {
+      af.negativeCredits = true;
+      if (af.declared.totalCredit !== undefined) af.declared.totalCredit = Math.abs(af.declared.totalCredit);
+    }
+    af.lines = this.lines.done();
+    af.transactions = this.transactions.done();
+    if (this.lateTaxonomy.length) {
+      const byId = new Map(af.accounts.map((a) => [a.id, a]));
+      for (const [id, entry] of this.lateTaxonomy) {
+        const a = byId.get(id);
+        if (a) (a.taxonomy ??= []).push(entry);
+      }
+    }
+    if (this.openingCredits.apply((l, magnitude) => (l.amount = (l.amount ?? 0) - 2 * magnitude))) {
+      af.negativeCredits = true;
+      if (af.opening?.totalCredit !== undefined) af.opening.totalCredit = Math.abs(af.opening.totalCredit);
+    }
+    if (this.subledgerCredits.apply((l, magnitude) => (l.amount -= 2 * magnitude))) af.negativeCredits = true;
+  }
+}
+
+/** A stack frame of the scan: what kind of element is open. */
+function scanFrame(stack: Frame[], name: string, onUnknown: (key: string) => void): Frame {
+  const top = stack[stack.length - 1];
+  if (top?.kind === 'record') {
+    const node: XmlNode = { name, text: '', children: [] };
+    top.node.children.push(node);
+    return { kind: 'record', name, node };
+  }
+  if (top?.kind === 'field') {
+    if (!top.dropped) onUnknown(`${top.name}/${name}`);
+    top.dropped = true;
+    return { kind: 'ignored', name };
+  }
+  if (top?.kind === 'ignored') return { kind: 'ignored', name };
+  if (CONTAINERS.has(name)) return { kind: 'container', name, fields: new Map() };
+  if (top && RECORDS[top.name]?.includes(name)) return { kind: 'record', name, node: { name, text: '', children: [] } };
+  return { kind: 'field', name, text: '', dropped: false };
+}
+
+/** The root element's own namespace: `xmlns`, or `xmlns:prefix` for a prefixed root. */
+function rootNamespace(rawName: string, attributes: string): string | undefined {
+  const attrs = parseAttributes(attributes);
+  const colon = rawName.indexOf(':');
+  return colon < 0 ? attrs.get('xmlns') : attrs.get(`xmlns:${rawName.slice(0, colon)}`);
+}
+
+export function readXafXml(text: string, lines = new AuditLinesBuilder()): Auditfile {
+  const reader = new XmlAuditfileReader(lines);
+  const af = reader.af;
+  readComments(af, text);
+  const seen = new Set<string>();
+  const stack: Frame[] = [];
+  let rootSeen = false;
+  const unknown = (key: string) => (af.unknownElements[key] = (af.unknownElements[key] ?? 0) + 1);
+
+  const closeFrames = (at: number) => {
+    while (stack.length > at) {
+      const frame = stack.pop()!;
+      const parent = stack[stack.length - 1];
+      if (frame.kind === 'container') reader.closeContainer(frame.name, frame.fields);
+      else if (frame.kind === 'field') {
+        if (!frame.dropped && parent?.kind === 'container' && !parent.fields.has(frame.name))
+          parent.fields.set(frame.name, frame.text.trim());
+      } else if (frame.kind === 'record') {
+        frame.node.text = frame.node.text.trim();
+        if (parent?.kind !== 'record') reader.placeRecord(frame.node, parent?.name ?? '');
+      }
     }
   };
 
@@ -561,77 +687,37 @@ export function readXafXml(text: string, lines = new AuditLinesBuilder()): Audit
     open(rawName, attributes) {
       const name = localName(rawName);
       seen.add(name);
-      const top = stack[stack.length - 1];
       if (!rootSeen) {
         rootSeen = true;
-        const attrs = parseAttributes(attributes);
-        const colon = rawName.indexOf(':');
-        const ns = colon < 0 ? attrs.get('xmlns') : attrs.get(`xmlns:${rawName.slice(0, colon)}`);
+        const ns = rootNamespace(rawName, attributes);
         if (ns !== undefined) af.namespace = ns;
       }
-      if (top?.kind === 'record') {
-        const node: XmlNode = { name, text: '', children: [] };
-        top.node.children.push(node);
-        stack.push({ kind: 'record', name, node });
-      } else if (top?.kind === 'field') {
-        if (!top.dropped) unknown(`${top.name}/${name}`);
-        top.dropped = true;
-        stack.push({ kind: 'ignored', name });
-      } else if (top?.kind === 'ignored') {
-        stack.push({ kind: 'ignored', name });
-      } else if (CONTAINERS.has(name)) {
-        stack.push({ kind: 'container', name, fields: new Map() });
-        openContainer(name);
-      } else if (top && RECORDS[top.name]?.includes(name)) {
-        stack.push({ kind: 'record', name, node: { name, text: '', children: [] } });
-      } else {
-        stack.push({ kind: 'field', name, text: '', dropped: false });
-      }
+      const frame = scanFrame(stack, name, unknown);
+      stack.push(frame);
+      if (frame.kind === 'container') reader.openContainer(name);
     },
     text(start, end, raw) {
       const top = stack[stack.length - 1];
+      const value = () => (raw ? text.slice(start, end) : decodeEntities(text.slice(start, end)));
       if (top?.kind === 'field') {
-        if (!top.dropped) top.text += raw ? text.slice(start, end) : decodeEntities(text.slice(start, end));
-      } else if (top?.kind === 'record' && top.node.children.length === 0) {
-        top.node.text += raw ? text.slice(start, end) : decodeEntities(text.slice(start, end));
-      }
+        if (!top.dropped) top.text += value();
+      } else if (top?.kind === 'record' && top.node.children.length === 0) top.node.text += value();
     },
     close(rawName) {
       const name = localName(rawName);
       let at = stack.length - 1;
       while (at >= 0 && stack[at].name !== name) at--;
       // A stray end tag closes nothing.
-      if (at < 0) return;
-      while (stack.length > at) {
-        const frame = stack.pop()!;
-        const parent = stack[stack.length - 1];
-        if (frame.kind === 'container') closeContainer(frame.name, frame.fields);
-        else if (frame.kind === 'field') {
-          if (!frame.dropped && parent?.kind === 'container' && !parent.fields.has(frame.name))
-            parent.fields.set(frame.name, frame.text.trim());
-        } else if (frame.kind === 'record') {
-          frame.node.text = frame.node.text.trim();
-          if (parent?.kind !== 'record') placeRecord(frame.node, parent?.name ?? '');
-        }
-      }
+      if (at >= 0) closeFrames(at);
     },
   });
 
   // A file that ends early: the containers still open keep the fields read so far; a half-read record is left out.
   for (let at = stack.length - 1; at >= 0; at--) {
     const frame = stack[at];
-    if (frame.kind === 'container') closeContainer(frame.name, frame.fields);
+    if (frame.kind === 'container') reader.closeContainer(frame.name, frame.fields);
   }
-
-  af.lines = lines.done();
-  af.transactions = transactions.done();
-  if (lateTaxonomy.length) {
-    const byId = new Map(af.accounts.map((a) => [a.id, a]));
-    for (const [id, entry] of lateTaxonomy) {
-      const a = byId.get(id);
-      if (a) (a.taxonomy ??= []).push(entry);
-    }
-  }
+  reader.finish();
   const v = determineVersion(af.header.declaredVersion, af.namespace, seen);
   af.version = v.version;
   if (v.note) af.versionNote = v.note;

@@ -22,4 +22,15 @@ export class RecordingLines extends AuditLinesBuilder {
     this.plain.push(line);
     super.add(line);
   }
+  override shiftAmount(i: number, cents: number): void {
+    this.plain[i] = { ...this.plain[i], amount: this.plain[i].amount + cents };
+    super.shiftAmount(i, cents);
+  }
+}
+
+/** A fixed-width ADF record from [1-based position, value] pairs. */
+export function fixedWidth(fields: [number, string][]): string {
+  const chars = Array<string>(500).fill(' ');
+  for (const [pos, value] of fields) [...value].forEach((c, i) => (chars[pos - 1 + i] = c));
+  return chars.join('').trimEnd();
 }

@@ -13,27 +13,17 @@ const NAMESPACE_PATHS: [path: string, version: AuditfileVersion][] = [
   ['/xaf/2.0', 'CLAIR2'],
 ];
 
-const MARKERS: [version: AuditfileVersion, names: string[]][] = [
+/**
+ * Elements that exist in one generation alone, checked against the published schemas: a name that two
+ * versions share (XAF 3.2 has `workCostArrRef` and `recRef` too) would take one for the other.
+ */
+export const VERSION_MARKERS: [version: AuditfileVersion, names: string[]][] = [
   ['CLAIR2', ['auditfileVersion', 'transactionID', 'accountID', 'debitAmount', 'numberEntries', 'productID']],
   [
     '4.0',
-    [
-      'RGScode',
-      'RGSVersion',
-      'Commercenr',
-      'settDate',
-      'offsetBankAccNr',
-      'opBalTp',
-      'clBalTp',
-      'Source',
-      'User',
-      'workCostArrRef',
-    ],
+    ['RGScode', 'RGSVersion', 'Commercenr', 'settDate', 'offsetBankAccNr', 'opBalTp', 'clBalTp', 'Source', 'User'],
   ],
-  [
-    '3.2',
-    ['leadCode', 'entryPoint', 'matchKeyID', 'recRef', 'orderRef', 'userID', 'glAccountHistory', 'custCreditLimit'],
-  ],
+  ['3.2', ['entryPoint', 'matchKeyID', 'orderRef', 'userID', 'glAccountHistory', 'custCreditLimit']],
   ['3.1', ['taxonomies', 'taxoElement', 'txCd']],
 ];
 
@@ -52,7 +42,7 @@ export function determineVersion(
 ): { version: AuditfileVersion; note?: string } {
   if (declaredVersion?.toUpperCase().startsWith('CLAIR2')) return { version: 'CLAIR2' };
   const byNamespace = namespaceVersion(namespace);
-  const byContent = MARKERS.find(([, names]) => names.some((n) => elements.has(n)))?.[0];
+  const byContent = VERSION_MARKERS.find(([, names]) => names.some((n) => elements.has(n)))?.[0];
   if (byNamespace) {
     if ((byContent === '4.0' || byContent === 'CLAIR2') && byContent !== byNamespace)
       return { version: byContent, note: `Namespace van XAF ${byNamespace}, maar de inhoud is ${byContent}` };

@@ -1,0 +1,39 @@
+// Debit equals credit, per transaction, in total and in the opening balance: checked before an XAF 4.0
+// is written, because a converted file that does not balance looks certain and is wrong.
+import { formatCents, formatNumber } from './labels';
+import { transactionAt } from './lineStore';
+import type { Auditfile } from './model';
+import { computeSums } from './viewModel';
+
+const SHOWN = 3;
+
+/** Why the file cannot be written as XAF 4.0 without misstating it; undefined when it balances. */
+export function balanceRefusal(af: Auditfile): string | undefined {
+  const currency = af.header.currency?.trim().toUpperCase() || 'EUR';
+  const money = (cents: number) => formatCents(cents, { currency });
+  const sums = computeSums(af);
+  const advice = 'Herstel dit in het boekhoudpakket en maak de auditfile opnieuw aan.';
+  if (sums.unbalanced.length) {
+    const n = sums.unbalanced.length;
+    const shown = sums.unbalanced.slice(0, SHOWN).map(({ tx, difference }) => {
+      const t = transactionAt(af.transactions, tx);
+      const journal = af.journals[t.journal]?.id.trim() || '?';
+      return `dagboek ${journal}, boeking ${t.nr.trim() || tx + 1}: verschil ${money(difference)}`;
+    });
+    const more = n > SHOWN ? '; …' : '';
+    const what = n === 1 ? 'boeking is' : 'boekingen zijn';
+    return `Niet omgezet: ${formatNumber(n)} ${what} niet in evenwicht (${shown.join('; ')}${more}). ${advice}`;
+  }
+  if (sums.debit !== sums.credit)
+    return `Niet omgezet: het totaal debet (${money(sums.debit)}) is niet gelijk aan het totaal credit (${money(sums.credit)}). ${advice}`;
+  let debit = 0;
+  let credit = 0;
+  for (const l of af.opening?.lines ?? []) {
+    const a = l.amount ?? 0;
+    if (a >= 0) debit += a;
+    else credit -= a;
+  }
+  if (debit !== credit)
+    return `Niet omgezet: de beginbalans is niet in evenwicht (debet ${money(debit)}, credit ${money(credit)}). ${advice}`;
+  return undefined;
+}
