@@ -45,6 +45,11 @@ beforeAll(async () => {
       supplierName: 'Drukkerij Visser B.V.',
       supplierTradingName: null,
       lines: [{ amount: 250, rate: 21, name: 'Drukwerk folders' }],
+      // A Dutch e-invoice with a G-account beside the ordinary one.
+      accounts: [
+        { iban: 'NL91 ABNA 0417 1643 00', name: 'Drukkerij Visser B.V.' },
+        { iban: 'NL69 INGB 0123 4567 89', name: 'Drukkerij Visser G-rekening' },
+      ],
       // A name from the XML that points outside the folder.
       attachments: [
         { filename: '../bijlage.pdf', mime: 'application/pdf', data: textPdf([['Bijlage']]).toString('base64') },
@@ -150,8 +155,11 @@ describe('recognised data', () => {
       'FactuurnummerVF-2026-117',
       'Totaal incl. btw€ 302,50',
       '../bijlage.pdf',
+      'Andere rekening van de leverancier: IBAN NL69 INGB 0123 4567 89 t.n.v. Drukkerij Visser G-rekening.',
     ])
       expect(text).toContain(shown);
+    // The data panel names both accounts; its IBAN copies the first.
+    expect(await seen(panel())).toContain('IBANNL91 ABNA 0417 1643 00 · NL69 INGB 0123 4567 89');
     await invoice.getByRole('button', { name: 'Opslaan' }).click();
     await expect.poll(() => page.getByText('Bijlage opgeslagen').count()).toBeGreaterThan(0);
     await expect.poll(() => existsSync(join(dir, '_bijlage.pdf'))).toBe(true);

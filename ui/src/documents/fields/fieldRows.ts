@@ -152,7 +152,10 @@ export function fieldRows(
   }
   if (f.iban) {
     const valid = isValidIban(f.iban);
-    put('iban', 'IBAN', formatIban(f.iban), f.iban.replace(/\s+/g, ''), [
+    // An e-invoice's further payee accounts are shown beside the first; the copy is the first.
+    const others = f.source === 'ubl' ? (f.candidates?.ibans.slice(1) ?? []) : [];
+    const shown = [f.iban, ...others].map(formatIban).join(' · ');
+    put('iban', 'IBAN', shown, f.iban.replace(/\s+/g, ''), [
       valid
         ? { kind: 'ok', title: 'Geldige IBAN', label: 'Geldige IBAN' }
         : { kind: 'warn', title: 'Ongeldige IBAN', label: 'Ongeldige IBAN' },

@@ -58,6 +58,19 @@ describe('fieldRows', () => {
     ]);
   });
 
+  test.each([
+    ['an e-invoice shows every payee account', 'ubl' as const, 'NL91 ABNA 0417 1643 00 · NL69 INGB 0123 4567 89'],
+    ['IBANs guessed from a text stay out of the field', 'pdf-tekst' as const, 'NL91 ABNA 0417 1643 00'],
+  ])('%s; the copy is the first', (_, source, shown) => {
+    const f: DocumentFields = {
+      source,
+      currency: 'EUR',
+      iban: 'NL91ABNA0417164300',
+      candidates: { ibans: ['NL91ABNA0417164300', 'NL69INGB0123456789'], amounts: [], dates: [] },
+    };
+    expect(rowsOf(f).find(([label]) => label === 'IBAN')).toEqual(['IBAN', shown, 'NL91ABNA0417164300', 'ok']);
+  });
+
   test('reverse charge without a customer number: totals relabelled, the VAT computed, the missing number said', () => {
     const f: DocumentFields = { currency: 'EUR', totalAmount: 1000, reverseCharge: true, source: 'pdf-tekst' };
     expect(rowsOf(f)).toEqual([

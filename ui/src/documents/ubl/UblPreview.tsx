@@ -15,6 +15,7 @@ import {
   exemptionText,
   mandateSentence,
   partyLines,
+  otherAccountsSentence,
   paymentSentence,
   referenceRows,
   totalRows,
@@ -161,7 +162,13 @@ function AttachmentRow({
 function UblPage({ file, invoice, onNotify }: { file: FileEntry; invoice: UblInvoice; onNotify: (n: Notice) => void }) {
   const currency = invoice.currency;
   const credit = invoice.kind === 'creditnota';
-  const closing = [exemptionText(invoice), paymentSentence(invoice), mandateSentence(invoice), invoice.payment.terms]
+  const closing = [
+    exemptionText(invoice),
+    paymentSentence(invoice),
+    otherAccountsSentence(invoice),
+    mandateSentence(invoice),
+    invoice.payment.terms,
+  ]
     .concat(invoice.notes)
     .filter((t): t is string => !!t);
   return (

@@ -47,6 +47,12 @@ const corpus = readdirSync(FIXTURES)
 
 const n = (s: string | null) => (s === null ? undefined : Number(s));
 
+/** The payee accounts as the text writes them, read apart from the parser: every PayeeFinancialAccount's ID. */
+const payeeAccounts = (xml: string) =>
+  [
+    ...xml.replace(/<!--[\s\S]*?-->/g, '').matchAll(/<(?:\w+:)?PayeeFinancialAccount>\s*<(?:\w+:)?ID[^>]*>([^<]*)</g),
+  ].map((m) => m[1].replace(/\s+/g, ''));
+
 describe('public e-invoices read against their recorded values', () => {
   test('every listed sample is here, byte for byte as published', () => {
     const sources = JSON.parse(readFileSync(join(FIXTURES, 'sources.json'), 'utf8')) as {
@@ -73,6 +79,8 @@ describe('public e-invoices read against their recorded values', () => {
     // Without a VAT scheme the first tax scheme's number stands in.
     if (truth.sellerVat) expect(invoice.supplier.vatNumber).toBe(truth.sellerVat);
     expect(invoice.payment.iban).toBe(truth.iban?.replace(/\s+/g, '') ?? undefined);
+    // Every payee account is kept, the first one first (several samples name two or more).
+    expect((invoice.payment.accounts ?? []).map((a) => a.iban)).toEqual(payeeAccounts(xml));
     expect(invoice.totals).toMatchObject({
       exclVat: n(truth.taxExclusive),
       inclVat: n(truth.taxInclusive),
@@ -92,6 +100,8 @@ describe('public e-invoices read against their recorded values', () => {
     sizes.forEach((size, i) => expect(size - decoded[i]).toBeOneOf([0, 1, 2]));
 
     const fields = ublFields(invoice);
+    expect(fields.iban).toBe(invoice.payment.iban);
+    expect(fields.candidates?.ibans ?? []).toEqual(payeeAccounts(xml).length > 1 ? payeeAccounts(xml) : []);
     const sign = truth.root === 'CreditNote' ? -1 : 1;
     expect(fields.totalAmount).toBe(sign * Number(truth.taxInclusive));
     expect(fields.amountsConsistent).toBe(true);

@@ -36,6 +36,11 @@ export function ublFields(invoice: UblInvoice): DocumentFields {
     invoiceLike: true,
     invoiceHeading: true,
     iban: invoice.payment.iban,
+    // The other payee accounts stay at hand; the IBAN field and its copy are the first.
+    candidates:
+      (invoice.payment.accounts?.length ?? 0) > 1
+        ? { ibans: invoice.payment.accounts!.map((a) => a.iban), amounts: [], dates: [] }
+        : undefined,
     vatNumber: invoice.supplier.vatNumber,
     customerVatNumber: reverseCharge || intraCommunity ? invoice.customer.vatNumber : undefined,
   };

@@ -74,6 +74,14 @@ export interface UblAttachment {
   uri?: string;
 }
 
+/** A payee account of one PaymentMeans: an IBAN, or another account number as written. */
+export interface UblPayeeAccount {
+  iban: string;
+  accountName?: string;
+  bic?: string;
+  reference?: string;
+}
+
 export interface UblPayment {
   iban?: string;
   accountName?: string;
@@ -82,6 +90,8 @@ export interface UblPayment {
   meansCode?: string;
   mandateId?: string;
   terms?: string;
+  /** Every payee account in document order (Dutch e-invoices often add a G-account); the first is `iban`. */
+  accounts?: UblPayeeAccount[];
 }
 
 export interface UblInvoice {
@@ -228,17 +238,32 @@ function line(el: Element, credit: boolean): UblLine {
   });
 }
 
-function payment(root: Element): UblPayment {
-  const means = at(root, 'PaymentMeans');
+function payeeAccount(means: Element): UblPayeeAccount | undefined {
   const account = at(means, 'PayeeFinancialAccount');
+  const iban = text(account, 'ID')?.replace(/\s+/g, '');
+  if (!iban) return undefined;
   return defined({
-    iban: text(account, 'ID')?.replace(/\s+/g, ''),
+    iban,
     accountName: text(account, 'Name'),
     bic: text(account, 'FinancialInstitutionBranch/ID'),
     reference: text(means, 'PaymentID'),
-    meansCode: text(means, 'PaymentMeansCode'),
-    mandateId: text(means, 'PaymentMandate/ID'),
+  });
+}
+
+// Each PaymentMeans holds at most one payee account, so a second account is a second PaymentMeans.
+function payment(root: Element): UblPayment {
+  const means = children(root, 'PaymentMeans');
+  const accounts = means.map(payeeAccount).filter((a): a is UblPayeeAccount => a !== undefined);
+  const first = accounts[0];
+  return defined({
+    iban: first?.iban,
+    accountName: first?.accountName,
+    bic: first?.bic,
+    reference: first ? first.reference : text(means[0], 'PaymentID'),
+    meansCode: text(means[0], 'PaymentMeansCode'),
+    mandateId: means.map((m) => text(m, 'PaymentMandate/ID')).find((id) => id !== undefined),
     terms: text(root, 'PaymentTerms/Note'),
+    accounts: accounts.length ? accounts : undefined,
   });
 }
 

@@ -178,6 +178,20 @@ export function paymentSentence(invoice: UblInvoice): string | undefined {
   return `${s}.`;
 }
 
+/** The payee accounts after the first, which the payment sentence names. */
+export function otherAccountsSentence(invoice: UblInvoice): string | undefined {
+  const [first, ...others] = invoice.payment.accounts ?? [];
+  if (!others.length) return undefined;
+  const shown = others.map((a) => {
+    let s = /^[A-Z]{2}\d{2}[A-Z0-9]{8,}$/.test(a.iban) ? `IBAN ${groupIban(a.iban)}` : a.iban;
+    if (a.accountName) s += ` t.n.v. ${a.accountName}`;
+    if (a.bic) s += ` (BIC ${a.bic})`;
+    if (a.reference && a.reference !== first.reference) s += `, o.v.v. ${a.reference}`;
+    return s;
+  });
+  return `${others.length === 1 ? 'Andere rekening' : 'Andere rekeningen'} van de leverancier: ${shown.join('; ')}.`;
+}
+
 export function mandateSentence(invoice: UblInvoice): string | undefined {
   return invoice.payment.mandateId
     ? `Wordt automatisch afgeschreven (machtiging ${invoice.payment.mandateId}).`

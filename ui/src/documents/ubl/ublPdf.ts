@@ -12,6 +12,7 @@ import {
   exemptionText,
   mandateSentence,
   partyLines,
+  otherAccountsSentence,
   paymentSentence,
   referenceRows,
   totalRows,
@@ -298,6 +299,7 @@ export async function ublPdf(invoice: UblInvoice, fileName: string): Promise<{ b
   const paragraphs = [
     exemptionText(invoice),
     paymentSentence(invoice),
+    otherAccountsSentence(invoice),
     mandateSentence(invoice),
     invoice.payment.terms,
     ...invoice.notes,

@@ -6,6 +6,7 @@ import { ublXml } from './__corpus__/makeUbl';
 import { saveUblAttachment, type SaveDeps } from './attachments';
 import { parseUbl } from './ublInvoice';
 import {
+  otherAccountsSentence,
   paymentSentence,
   totalRows,
   ublBadge,
@@ -86,6 +87,25 @@ describe('labels', () => {
       /^Te verrekenen of terug te betalen € 121,00 op IBAN /,
     );
     expect(paymentSentence({ ...invoice, payment: {} })).toBeUndefined();
+  });
+
+  test('a second payee account, such as a G-account, is named after the payment sentence', () => {
+    const invoice = parseUbl(
+      ublXml({
+        accounts: [
+          { iban: 'NL91 ABNA 0417 1643 00', name: 'Leverancier B.V.', paymentId: 'F-1' },
+          { iban: 'NL69INGB0123456789', name: 'Leverancier B.V. G-rekening', paymentId: 'F-1 G' },
+          { iban: '1112222' },
+        ],
+      }),
+    );
+    expect(paymentSentence(invoice)?.replace(/\u00a0/g, ' ')).toBe(
+      'Graag € 121,00 vóór 04-04-2026 op IBAN NL91 ABNA 0417 1643 00 t.n.v. Leverancier B.V., o.v.v. F-1.',
+    );
+    expect(otherAccountsSentence(invoice)).toBe(
+      'Andere rekeningen van de leverancier: IBAN NL69 INGB 0123 4567 89 t.n.v. Leverancier B.V. G-rekening, o.v.v. F-1 G; 1112222.',
+    );
+    expect(otherAccountsSentence(parseUbl(ublXml()))).toBeUndefined();
   });
 
   test('totals with a prepaid amount and a tax currency', () => {

@@ -39,6 +39,8 @@ export interface UblOptions {
   prepaid?: number;
   iban?: string;
   paymentId?: string;
+  /** One PaymentMeans per account, in place of the single one with `iban`. */
+  accounts?: { iban: string; name?: string; paymentId?: string }[];
   attachments?: { filename?: string; mime?: string; description?: string; data?: string; uri?: string }[];
 }
 
@@ -127,11 +129,15 @@ export function ublXml(o: UblOptions = {}): string {
       ),
     ),
     a('AccountingCustomerParty', party('Klant B.V.', 'Klant', [[o.customerVat ?? 'NL999999999B01', 'VAT']], 'NL')),
-    a(
-      'PaymentMeans',
-      b('PaymentMeansCode', '58'),
-      o.paymentId ? b('PaymentID', o.paymentId) : '',
-      a('PayeeFinancialAccount', b('ID', o.iban ?? 'NL91 ABNA 0417 1643 00'), b('Name', 'Leverancier B.V.')),
+    ...(
+      o.accounts ?? [{ iban: o.iban ?? 'NL91 ABNA 0417 1643 00', name: 'Leverancier B.V.', paymentId: o.paymentId }]
+    ).map((x) =>
+      a(
+        'PaymentMeans',
+        b('PaymentMeansCode', '58'),
+        x.paymentId ? b('PaymentID', x.paymentId) : '',
+        a('PayeeFinancialAccount', b('ID', x.iban), x.name ? b('Name', x.name) : ''),
+      ),
     ),
     ...allowances.map((x) =>
       a(
