@@ -36,6 +36,7 @@ beforeAll(async () => {
       `<link rel="stylesheet" href="${outside}/style.css"/><script src="${outside}/x.js"></script>`,
     ).replace('<body ', `<body onload="window.parent.odRan = 'body'" background="${outside}/bg.png" `),
   );
+  writeNtReport(dir);
   mkdirSync(shots, { recursive: true });
   ({ program, browser, page } = await openFolder(dir));
 }, 60_000);
@@ -55,6 +56,48 @@ const row = (label: string) => viewer().getByRole('listitem').filter({ hasText: 
 async function select(name: string): Promise<void> {
   await selectInList(page, name);
   await viewer().waitFor({ timeout: 30_000 });
+}
+
+const RJ = 'http://www.nltaxonomie.nl/nt17/rj/20221214/dictionary/rj-data';
+
+/**
+ * A report on the Dutch taxonomy with Dutch labels of its own beside it (for NT concepts, whose schema
+ * lies on the taxonomy's site), a fact nested in another, and a year that ends at midnight.
+ */
+function writeNtReport(folder: string): void {
+  const nt = `${RJ}.xsd`;
+  const labels = `<?xml version="1.0" encoding="UTF-8"?>
+<link:linkbase xmlns:link="http://www.xbrl.org/2003/linkbase" xmlns:xlink="http://www.w3.org/1999/xlink">
+<link:labelLink xlink:type="extended" xlink:role="http://www.xbrl.org/2003/role/link">
+${[
+  ['AccommodationCosts', 'Huisvestingskosten', 'Accommodation costs'],
+  ['WagesAndSalaries', 'Lonen en salarissen', 'Wages and salaries'],
+]
+  .map(
+    ([name, nl, en]) => `<link:loc xlink:type="locator" xlink:href="${nt}#rj-i_${name}" xlink:label="loc_${name}"/>
+<link:label xlink:type="resource" xlink:label="lab_${name}" xlink:role="http://www.xbrl.org/2003/role/label" xml:lang="en">${en}</link:label>
+<link:label xlink:type="resource" xlink:label="lab_${name}" xlink:role="http://www.xbrl.org/2003/role/label" xml:lang="nl">${nl}</link:label>
+<link:labelArc xlink:type="arc" xlink:from="loc_${name}" xlink:to="lab_${name}"/>`,
+  )
+  .join('\n')}
+</link:labelLink></link:linkbase>`;
+  const page = `<?xml version="1.0" encoding="UTF-8"?>
+<html xmlns="http://www.w3.org/1999/xhtml" xmlns:ix="http://www.xbrl.org/2013/inlineXBRL"
+  xmlns:xbrli="http://www.xbrl.org/2003/instance" xmlns:link="http://www.xbrl.org/2003/linkbase"
+  xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:iso4217="http://www.xbrl.org/2003/iso4217" xmlns:rj-i="${RJ}">
+<head><title>Jaarrekening 2018</title></head>
+<body><div style="display: none"><ix:header>
+  <ix:references><link:linkbaseRef xlink:type="simple" xlink:href="nl-labels.xml"/></ix:references>
+  <ix:resources>
+    <xbrli:context id="d2018"><xbrli:entity><xbrli:identifier scheme="http://www.kvk.nl/kvk-id">87654321</xbrli:identifier></xbrli:entity>
+      <xbrli:period><xbrli:startDate>2018-01-01T00:00:00</xbrli:startDate><xbrli:endDate>2019-01-01T00:00:00</xbrli:endDate></xbrli:period></xbrli:context>
+    <xbrli:unit id="EUR"><xbrli:measure>iso4217:EUR</xbrli:measure></xbrli:unit>
+  </ix:resources>
+</ix:header></div>
+<p>Huisvesting en personeel: <ix:nonFraction name="rj-i:AccommodationCosts" contextRef="d2018" unitRef="EUR" decimals="0"><ix:nonFraction name="rj-i:WagesAndSalaries" contextRef="d2018" unitRef="EUR" decimals="0">4200</ix:nonFraction></ix:nonFraction></p>
+</body></html>`;
+  writeFileSync(join(folder, 'jaarrekening-2018.xhtml'), page);
+  writeFileSync(join(folder, 'nl-labels.xml'), labels);
 }
 
 describe('the XBRL viewer', () => {
@@ -101,6 +144,24 @@ describe('the XBRL viewer', () => {
     expect(await shown(checks)).toContain('Alle feiten hebben een geldige context en eenheid');
     expect(await shown(checks)).toContain('1 van 7 posten zonder label uit de taxonomie');
     expect(await shown(checks)).toContain('de labels van de Nederlandse Taxonomie zijn niet meegeleverd');
+  });
+
+  test("a report's own Dutch labels for taxonomy concepts, a nested fact, and a year that ends at midnight", async () => {
+    await select('jaarrekening-2018.xhtml');
+    await expect
+      .poll(() =>
+        viewer()
+          .getByRole('tab', { name: /Feiten/ })
+          .textContent(),
+      )
+      .toBe('Feiten (2)');
+    // "2019-01-01T00:00:00" ends the year on 31 December 2018.
+    expect(await shown(viewer())).toContain('2 posten31-12-2018');
+    expect(await shown(viewer().locator('header'))).toContain('01-01-2018 t/m 31-12-2018');
+    expect(await shown(row('Huisvestingskosten'))).toBe('Huisvestingskosten€ 4.200');
+    expect(await shown(row('Lonen en salarissen'))).toBe('Lonen en salarissen€ 4.200');
+    expect(await shown(viewer())).not.toContain('Accommodation costs');
+    await page.screenshot({ path: join(shots, 'xbrl-own-labels.png') });
   });
 
   test('the document: a click on a fact opens its row; "Toon in document" flashes the fact', async () => {

@@ -70,16 +70,32 @@ export function elementQName(el: Element, table: Record<string, string>): QName 
 
 const date = (el: Element | undefined) => collapse(el?.textContent).slice(0, 10);
 
+const MIDNIGHT = /^(\d{4})-(\d{2})-(\d{2})T00:00:00(?:\.0+)?(?:Z|[+-]\d{2}:\d{2})?$/;
+
+/**
+ * The day an end date or instant falls in. A date alone means the end of that day; a dateTime at
+ * midnight is the moment that ends the day before ("2019-01-01T00:00:00" is the end of 31 December 2018).
+ */
+export function endDay(text: string): string {
+  const m = MIDNIGHT.exec(text);
+  if (!m) return text.slice(0, 10);
+  const day = new Date(0);
+  day.setUTCFullYear(Number(m[1]), Number(m[2]) - 1, Number(m[3]) - 1);
+  return `${String(day.getUTCFullYear()).padStart(4, '0')}-${day.toISOString().slice(5, 10)}`;
+}
+
+const endDate = (el: Element | undefined) => endDay(collapse(el?.textContent));
+
 function periodOf(context: Element): XbrlPeriod {
   const period = childrenNamed(context, 'period')[0];
   if (!period) return { kind: 'forever' };
   const instant = childrenNamed(period, 'instant')[0];
-  if (instant) return { kind: 'instant', end: date(instant) };
+  if (instant) return { kind: 'instant', end: endDate(instant) };
   if (childrenNamed(period, 'forever')[0]) return { kind: 'forever' };
   return {
     kind: 'duration',
     start: date(childrenNamed(period, 'startdate')[0]),
-    end: date(childrenNamed(period, 'enddate')[0]),
+    end: endDate(childrenNamed(period, 'enddate')[0]),
   };
 }
 

@@ -22,6 +22,7 @@ export const REPORT_CSP = "default-src 'none'; style-src 'unsafe-inline'; img-sr
 const BLOCKS = new Set(['p', 'div', 'br', 'li', 'tr', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'table']);
 const PLAIN_NUMBER = /^-?\d+(\.\d+)?$/;
 const ROW_LABEL_MAX = 160;
+const FACT_ELEMENTS = new Set(['nonfraction', 'nonnumeric', 'fraction', 'tuple']);
 
 function parsePage(text: string): { page: Document; html: boolean } {
   if (!hasInternalSubset(text)) {
@@ -60,122 +61,149 @@ function makeSafe(page: Document, html: boolean): string {
   return html ? `<!DOCTYPE html>${root.outerHTML}` : new XMLSerializer().serializeToString(page);
 }
 
-/** Reads an Inline XBRL report. Never fails on content: what cannot be placed becomes an issue. */
-export function parseInlineXbrl(text: string): XbrlDocument {
-  const { page, html } = parsePage(text);
-  const { table, declared } = collectNamespaces(page);
-  const ixPrefixes = new Set(
-    Object.entries(table)
-      .filter(([, ns]) => IX_NAMESPACES.includes(ns))
-      .map(([prefix]) => prefix.toLowerCase()),
-  );
+const ids = (s: string | undefined) => (s ?? '').split(/\s+/).filter((x) => x);
+
+/** Texts the reader could not turn into a value, by transformation ("" for a number without one). */
+class Unread {
+  private readonly byFormat = new Map<string, { example: string; count: number }>();
+  add(format: string, text: string): void {
+    const seen = this.byFormat.get(format);
+    if (seen) seen.count++;
+    else this.byFormat.set(format, { example: text, count: 1 });
+  }
+  /** One warning per transformation: the first text it could not read, and how many facts it concerns. */
+  messages(): string[] {
+    return [...this.byFormat].map(([format, { example, count }]) => {
+      const more = count > 1 ? ` (${count} feiten)` : '';
+      return format
+        ? `Transformatie ${format} kan "${example}" niet lezen; de tekst uit het document is overgenomen${more}`
+        : `"${example}" is geen getal en heeft geen transformatie; de tekst uit het document is overgenomen${more}`;
+    });
+  }
+}
+
+/** One inline report being read: the page, its Inline XBRL elements, and what the facts point to. */
+class InlineReader {
+  readonly doc: XbrlDocument;
+  private readonly all: Element[];
+  private readonly ixPrefixes: Set<string>;
+  private readonly continuations = new Map<string, Element>();
+  private readonly footnoteElements: [string, Element][] = [];
+  private readonly relationships: { from: string[]; to: string[] }[] = [];
+  private readonly continuationErrors = new Set<string>();
+  private readonly unknownFormats = new Set<string>();
+  private readonly unread = new Unread();
+  private readonly tupleIndex = new Map<Element, number>();
+  private readonly tupleIds = new Map<string, number>();
+  private readonly tupleRefs: [XbrlFact, string][] = [];
+  private readonly footnoteRefs: [XbrlFact, string[]][] = [];
+
+  constructor(
+    private readonly page: Document,
+    private readonly html: boolean,
+  ) {
+    const { table, declared } = collectNamespaces(page);
+    this.ixPrefixes = new Set(
+      Object.entries(table)
+        .filter(([, ns]) => IX_NAMESPACES.includes(ns))
+        .map(([prefix]) => prefix.toLowerCase()),
+    );
+    this.doc = emptyDocument('iXBRL', table);
+    this.doc.inlineVersion = declared.has(NS.ix10) ? '1.0' : '1.1';
+    this.all = [...page.getElementsByTagName('*')];
+  }
+
   /** The Inline XBRL local name of an element (lower-cased), or null for any other element. */
-  const ix = (el: Element): string | null => {
-    if (!html) return el.namespaceURI && IX_NAMESPACES.includes(el.namespaceURI) ? el.localName.toLowerCase() : null;
+  ix(el: Element): string | null {
+    if (!this.html)
+      return el.namespaceURI && IX_NAMESPACES.includes(el.namespaceURI) ? el.localName.toLowerCase() : null;
     const colon = el.localName.indexOf(':');
-    return colon > 0 && ixPrefixes.has(el.localName.slice(0, colon).toLowerCase()) ? localOf(el) : null;
-  };
-  const inside = (el: Element, local: string) => {
-    for (let e = el.parentElement; e; e = e.parentElement) if (ix(e) === local) return e;
+    return colon > 0 && this.ixPrefixes.has(el.localName.slice(0, colon).toLowerCase()) ? localOf(el) : null;
+  }
+
+  private inside(el: Element, local: string): Element | null {
+    for (let e = el.parentElement; e; e = e.parentElement) if (this.ix(e) === local) return e;
     return null;
-  };
+  }
 
-  const doc = emptyDocument('iXBRL', table);
-  doc.inlineVersion = declared.has(NS.ix10) ? '1.0' : '1.1';
-  const all = [...page.getElementsByTagName('*')];
-  const continuations = new Map<string, Element>();
-  const footnoteElements: [string, Element][] = [];
-  const relationships: { from: string[]; to: string[] }[] = [];
-  const continuationErrors = new Set<string>();
-  const ids = (s: string | undefined) => (s ?? '').split(/\s+/).filter((x) => x);
-
-  for (const el of all) {
-    const name = ix(el);
-    if (name === 'continuation') {
-      const id = attr(el, 'id');
-      if (id) continuations.set(id, el);
-    } else if (name === 'footnote') {
-      const id = attr(el, 'id') ?? attr(el, 'footnoteID');
-      if (id) footnoteElements.push([id, el]);
-    } else if (name === 'relationship') {
-      relationships.push({ from: ids(attr(el, 'fromRefs')), to: ids(attr(el, 'toRefs')) });
-    } else if (name === null) {
-      const local = localOf(el);
-      if ((local === 'schemaref' || local === 'linkbaseref') && inside(el, 'references')) {
-        (local === 'schemaref' ? doc.schemaRefs : doc.linkbaseRefs).push(nsAttr(el, NS.xlink, 'xlink:href') ?? '');
-      } else if (
-        (local === 'context' || local === 'unit') &&
-        (html || el.namespaceURI === NS.xbrli) &&
-        inside(el, 'resources')
-      ) {
-        if (local === 'context') {
-          const context = readContext(el, table);
+  /** The first pass: continuations, footnotes, relationships, references, contexts and units. */
+  readResources(): void {
+    const { doc, html } = this;
+    for (const el of this.all) {
+      const name = this.ix(el);
+      if (name === 'continuation') {
+        const id = attr(el, 'id');
+        if (id) this.continuations.set(id, el);
+      } else if (name === 'footnote') {
+        const id = attr(el, 'id') ?? attr(el, 'footnoteID');
+        if (id) this.footnoteElements.push([id, el]);
+      } else if (name === 'relationship') {
+        this.relationships.push({ from: ids(attr(el, 'fromRefs')), to: ids(attr(el, 'toRefs')) });
+      } else if (name === null) {
+        const local = localOf(el);
+        if ((local === 'schemaref' || local === 'linkbaseref') && this.inside(el, 'references')) {
+          (local === 'schemaref' ? doc.schemaRefs : doc.linkbaseRefs).push(nsAttr(el, NS.xlink, 'xlink:href') ?? '');
+        } else if (local === 'context' && (html || el.namespaceURI === NS.xbrli) && this.inside(el, 'resources')) {
+          const context = readContext(el, doc.namespaces);
           doc.contexts[context.id] = context;
-        } else {
-          const unit = readUnit(el, table);
+        } else if (local === 'unit' && (html || el.namespaceURI === NS.xbrli) && this.inside(el, 'resources')) {
+          const unit = readUnit(el, doc.namespaces);
           doc.units[unit.id] = unit;
         }
       }
     }
   }
 
-  /** Text of an element without its excluded parts, block elements spaced, then its continuations. */
-  const factText = (el: Element, index?: number): string => {
-    const parts: string[] = [];
-    const walk = (node: Node) => {
-      for (const n of node.childNodes) {
-        if (n.nodeType === 3 || n.nodeType === 4) parts.push(n.nodeValue ?? '');
-        else if (n.nodeType === 1) {
-          const e = n as Element;
-          if (ix(e) === 'exclude') continue;
-          const block = BLOCKS.has(localOf(e));
-          if (block) parts.push(' ');
-          walk(e);
-          if (block) parts.push(' ');
-        }
+  private walkText(node: Node, parts: string[]): void {
+    for (const n of node.childNodes) {
+      if (n.nodeType === 3 || n.nodeType === 4) parts.push(n.nodeValue ?? '');
+      else if (n.nodeType === 1) {
+        const e = n as Element;
+        if (this.ix(e) === 'exclude') continue;
+        const block = BLOCKS.has(localOf(e));
+        if (block) parts.push(' ');
+        this.walkText(e, parts);
+        if (block) parts.push(' ');
       }
-    };
-    walk(el);
+    }
+  }
+
+  /**
+   * Text of an element without its excluded parts, block elements spaced, then its continuations
+   * joined as written: a continuation goes on where the text stopped, even inside a word.
+   */
+  factText(el: Element, index?: number): string {
+    const parts: string[] = [];
+    this.walkText(el, parts);
     const visited = new Set<string>();
     for (let next = attr(el, 'continuedAt'); next;) {
       if (visited.has(next)) break;
       visited.add(next);
-      const c = continuations.get(next);
+      const c = this.continuations.get(next);
       if (!c) {
-        continuationErrors.add(`Vervolg (continuedAt) "${next}" ontbreekt`);
+        this.continuationErrors.add(`Vervolg (continuedAt) "${next}" ontbreekt`);
         break;
       }
       if (index !== undefined) c.setAttribute(FACT_ATTRIBUTE, String(index));
-      parts.push(' ');
-      walk(c);
+      this.walkText(c, parts);
       next = attr(c, 'continuedAt');
     }
     return collapse(parts.join(''));
-  };
-
-  const unknownFormats = new Set<string>();
-  const tupleIndex = new Map<Element, number>();
-  const tupleIds = new Map<string, number>();
-  const tupleRefs: [XbrlFact, string][] = [];
-  const footnoteRefs: [XbrlFact, string[]][] = [];
+  }
 
   /** The value of a number text through its format (none when it does not fit). */
-  const numberValue = (text: string, format: string | undefined): string | undefined => {
+  private numberValue(text: string, format: string | undefined): string | undefined {
     if (!format) return PLAIN_NUMBER.test(text) ? text : undefined;
     const r = applyIxtFormat(format, text);
-    if (r.unknown) unknownFormats.add(format);
+    if (r.unknown) this.unknownFormats.add(format);
     return r.numeric ? r.value : undefined;
-  };
+  }
 
-  for (const el of all) {
-    const name = ix(el);
-    if (name !== 'nonfraction' && name !== 'nonnumeric' && name !== 'fraction' && name !== 'tuple') continue;
-    if (name === 'nonfraction' && el.parentElement && ix(el.parentElement) === 'nonfraction') continue;
-    const index = doc.facts.length;
-    el.setAttribute(FACT_ATTRIBUTE, String(index));
+  /** The fields every fact has, and its place among tuples and footnotes. */
+  private newFact(el: Element, name: string, index: number): XbrlFact {
     const fact: XbrlFact = {
       index,
-      concept: qnameOf(attr(el, 'name') ?? '', el, table),
+      concept: qnameOf(attr(el, 'name') ?? '', el, this.doc.namespaces),
       kind: name === 'tuple' ? 'tuple' : 'item',
       nil: nsAttr(el, NS.xsi, 'xsi:nil') === 'true',
       value: '',
@@ -193,84 +221,120 @@ export function parseInlineXbrl(text: string): XbrlDocument {
         break;
       }
     }
-    if (inside(el, 'hidden')) fact.hidden = true;
+    if (this.inside(el, 'hidden')) fact.hidden = true;
     const tupleRef = attr(el, 'tupleRef');
-    const enclosing = inside(el, 'tuple');
-    if (tupleRef) tupleRefs.push([fact, tupleRef]);
-    else if (enclosing && tupleIndex.has(enclosing)) fact.parent = tupleIndex.get(enclosing);
+    const enclosing = this.inside(el, 'tuple');
+    if (tupleRef) this.tupleRefs.push([fact, tupleRef]);
+    else if (enclosing && this.tupleIndex.has(enclosing)) fact.parent = this.tupleIndex.get(enclosing);
     const refs = ids(attr(el, 'footnoteRefs'));
-    if (refs.length) footnoteRefs.push([fact, refs]);
-    doc.facts.push(fact);
-
-    if (name === 'tuple') {
-      fact.kind = 'tuple';
-      tupleIndex.set(el, index);
-      const tupleId = attr(el, 'tupleID');
-      if (tupleId) tupleIds.set(tupleId, index);
-      continue;
-    }
-    if (name === 'nonfraction') {
-      fact.displayed = collapse(el.textContent);
-      const scale = Number(attr(el, 'scale') ?? 0);
-      fact.scale = Number.isFinite(scale) ? Math.trunc(scale) : 0;
-      if (!fact.nil) {
-        const value = numberValue(fact.displayed, fact.format);
-        if (value === undefined) {
-          fact.formatUnknown = true;
-          fact.value = fact.displayed;
-        } else {
-          const scaled = applyIxScale(value, fact.scale);
-          fact.value = attr(el, 'sign') === '-' && !/^0(\.0*)?$/.test(scaled) ? `-${scaled}` : scaled;
-          fact.numeric = Number(fact.value);
-        }
-      }
-    } else if (name === 'fraction') {
-      fact.displayed = collapse(el.textContent);
-      const part = (local: string) => {
-        const p = [...el.children].find((c) => ix(c) === local);
-        if (!p) return undefined;
-        const text = collapse(p.textContent);
-        const format = attr(p, 'format');
-        return format ? numberValue(text, format) : text;
-      };
-      const [n, d] = [part('numerator'), part('denominator')];
-      fact.value = `${n ?? '?'}/${d ?? '?'}`;
-      if (n !== undefined && d !== undefined && Number(d) !== 0 && Number.isFinite(Number(n) / Number(d)))
-        fact.numeric = Number(n) / Number(d);
-    } else {
-      fact.displayed = factText(el, index);
-      if (fact.nil) fact.value = '';
-      else if (fact.format) {
-        const r = applyIxtFormat(fact.format, fact.displayed);
-        if (r.unknown) unknownFormats.add(fact.format);
-        if (r.value === undefined) fact.formatUnknown = true;
-        fact.value = r.value ?? fact.displayed;
-      } else fact.value = fact.displayed;
-    }
-    const rowLabel = rowLabelOf(el);
-    if (rowLabel !== undefined) fact.rowLabel = rowLabel;
+    if (refs.length) this.footnoteRefs.push([fact, refs]);
+    return fact;
   }
-  for (const [fact, ref] of tupleRefs) if (tupleIds.has(ref)) fact.parent = tupleIds.get(ref);
 
-  const footnotes = new Map<string, string>();
-  for (const [id, el] of footnoteElements) footnotes.set(id, factText(el));
-  const factsById = new Map<string, XbrlFact[]>();
-  for (const f of doc.facts) if (f.id) factsById.set(f.id, [...(factsById.get(f.id) ?? []), f]);
-  for (const { from, to } of relationships)
-    for (const id of from)
-      for (const f of factsById.get(id) ?? [])
-        for (const note of to) if (footnotes.has(note)) f.footnotes.push(footnotes.get(note)!);
-  for (const [fact, refs] of footnoteRefs)
-    for (const note of refs) if (footnotes.has(note)) fact.footnotes.push(footnotes.get(note)!);
+  // A nonFraction may hold another nonFraction: both are facts, the outer one read from the same text.
+  private readNonFraction(el: Element, fact: XbrlFact): void {
+    fact.displayed = collapse(el.textContent);
+    const scale = Number(attr(el, 'scale') ?? 0);
+    fact.scale = Number.isFinite(scale) ? Math.trunc(scale) : 0;
+    if (fact.nil) return;
+    const value = this.numberValue(fact.displayed, fact.format);
+    if (value === undefined) {
+      fact.formatUnknown = true;
+      fact.value = fact.displayed;
+      if (!fact.format || !this.unknownFormats.has(fact.format)) this.unread.add(fact.format ?? '', fact.displayed);
+      return;
+    }
+    const scaled = applyIxScale(value, fact.scale);
+    fact.value = attr(el, 'sign') === '-' && !/^0(\.0*)?$/.test(scaled) ? `-${scaled}` : scaled;
+    fact.numeric = Number(fact.value);
+  }
 
-  for (const format of unknownFormats)
-    doc.issues.push({
-      level: 'warning',
-      message: `Onbekende transformatie ${format}; de tekst uit het document is overgenomen`,
-    });
-  for (const message of continuationErrors) doc.issues.push({ level: 'error', message });
-  doc.issues.push(...checkFactReferences(doc), ...checkDuplicateFacts(doc));
-  doc.html = makeSafe(page, html);
-  doc.htmlType = html ? 'text/html' : 'application/xhtml+xml';
-  return doc;
+  private readFraction(el: Element, fact: XbrlFact): void {
+    fact.displayed = collapse(el.textContent);
+    const part = (local: string) => {
+      const p = [...el.children].find((c) => this.ix(c) === local);
+      if (!p) return undefined;
+      const text = collapse(p.textContent);
+      const format = attr(p, 'format');
+      return format ? this.numberValue(text, format) : text;
+    };
+    const [n, d] = [part('numerator'), part('denominator')];
+    fact.value = `${n ?? '?'}/${d ?? '?'}`;
+    if (n !== undefined && d !== undefined && Number(d) !== 0 && Number.isFinite(Number(n) / Number(d)))
+      fact.numeric = Number(n) / Number(d);
+  }
+
+  private readNonNumeric(el: Element, fact: XbrlFact): void {
+    fact.displayed = this.factText(el, fact.index);
+    if (fact.nil) fact.value = '';
+    else if (fact.format) {
+      const r = applyIxtFormat(fact.format, fact.displayed);
+      if (r.unknown) this.unknownFormats.add(fact.format);
+      else if (r.value === undefined) this.unread.add(fact.format, fact.displayed);
+      if (r.value === undefined) fact.formatUnknown = true;
+      fact.value = r.value ?? fact.displayed;
+    } else fact.value = fact.displayed;
+  }
+
+  /** Every fact element in document order, each marked with its fact index. */
+  readFacts(): void {
+    for (const el of this.all) {
+      const name = this.ix(el);
+      if (name === null || !FACT_ELEMENTS.has(name)) continue;
+      const index = this.doc.facts.length;
+      el.setAttribute(FACT_ATTRIBUTE, String(index));
+      const fact = this.newFact(el, name, index);
+      this.doc.facts.push(fact);
+      if (name === 'tuple') {
+        this.tupleIndex.set(el, index);
+        const tupleId = attr(el, 'tupleID');
+        if (tupleId) this.tupleIds.set(tupleId, index);
+        continue;
+      }
+      if (name === 'nonfraction') this.readNonFraction(el, fact);
+      else if (name === 'fraction') this.readFraction(el, fact);
+      else this.readNonNumeric(el, fact);
+      const rowLabel = rowLabelOf(el);
+      if (rowLabel !== undefined) fact.rowLabel = rowLabel;
+    }
+    for (const [fact, ref] of this.tupleRefs) if (this.tupleIds.has(ref)) fact.parent = this.tupleIds.get(ref);
+  }
+
+  linkFootnotes(): void {
+    const footnotes = new Map<string, string>();
+    for (const [id, el] of this.footnoteElements) footnotes.set(id, this.factText(el));
+    const factsById = new Map<string, XbrlFact[]>();
+    for (const f of this.doc.facts) if (f.id) factsById.set(f.id, [...(factsById.get(f.id) ?? []), f]);
+    for (const { from, to } of this.relationships)
+      for (const id of from)
+        for (const f of factsById.get(id) ?? [])
+          for (const note of to) if (footnotes.has(note)) f.footnotes.push(footnotes.get(note)!);
+    for (const [fact, refs] of this.footnoteRefs)
+      for (const note of refs) if (footnotes.has(note)) fact.footnotes.push(footnotes.get(note)!);
+  }
+
+  finish(): XbrlDocument {
+    const doc = this.doc;
+    for (const format of this.unknownFormats)
+      doc.issues.push({
+        level: 'warning',
+        message: `Onbekende transformatie ${format}; de tekst uit het document is overgenomen`,
+      });
+    for (const message of this.unread.messages()) doc.issues.push({ level: 'warning', message });
+    for (const message of this.continuationErrors) doc.issues.push({ level: 'error', message });
+    doc.issues.push(...checkFactReferences(doc), ...checkDuplicateFacts(doc));
+    doc.html = makeSafe(this.page, this.html);
+    doc.htmlType = this.html ? 'text/html' : 'application/xhtml+xml';
+    return doc;
+  }
+}
+
+/** Reads an Inline XBRL report. Never fails on content: what cannot be placed becomes an issue. */
+export function parseInlineXbrl(text: string): XbrlDocument {
+  const { page, html } = parsePage(text);
+  const reader = new InlineReader(page, html);
+  reader.readResources();
+  reader.readFacts();
+  reader.linkFootnotes();
+  return reader.finish();
 }

@@ -72,6 +72,13 @@ describe('applyIxtFormat', () => {
     ['ixt:date-day-monthname-year-fr', '1 jui 2024', undefined],
     ['ixt:date-day-monthname-year-it', '5 gen 2024', '2024-01-05'],
     ['ixt:date-monthname-day-year-en', 'Sept. 5, 2024', '2024-09-05'],
+    // Ordinal days, as reports write them.
+    ['ixt:date-day-monthname-year-en', '10th September 2018', '2018-09-10'],
+    ['ixt:date-monthname-day-year-en', 'March 1st, 2020', '2020-03-01'],
+    ['ixt:date-day-monthname-year-en', '22nd and 23rd', undefined],
+    ['ixt:date-day-monthname-year-fr', '1er janvier 2021', '2021-01-01'],
+    ['ixt:date-day-monthname-year-nl', '1ste januari 2021', '2021-01-01'],
+    ['ixt:date-day-monthname-year-it', '1° gennaio 2021', '2021-01-01'],
     ['ixt:date-day-month-year', '5-5-5', '2005-05-05'],
     ['ixt:date-day-month-year', '5 5 2024x', '2024-05-05'],
     ['ixt:date-day-month-year', '5 5 x', undefined],

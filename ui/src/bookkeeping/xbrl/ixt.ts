@@ -135,7 +135,9 @@ function yearOf(token: string): string | null {
 export function ixtDate(formatName: string, text: string): string | null {
   const order = dateOrder(formatName);
   if (!order) return null;
-  const tokens = (text.match(/\d+|\p{L}+\.?/gu) ?? []).map((t) => t.replace(/\.$/, ''));
+  // Ordinal days ("10th", "1er", "3e", "1º") are their number.
+  const plain = text.replace(/(\d)(?:st|nd|rd|th|er|re|ème|e|de|ste|º|ª|°)(?![\p{L}\d])/giu, '$1');
+  const tokens = (plain.match(/\d+|\p{L}+\.?/gu) ?? []).map((t) => t.replace(/\.$/, ''));
   const parts = order.match(/day|month|year/g)!;
   if (tokens.length < parts.length) return null;
   const at = (part: string) => tokens[parts.indexOf(part)];

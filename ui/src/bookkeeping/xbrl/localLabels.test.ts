@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { readLocalLabels, resolveHref } from './localLabels';
+import { conceptOfId, readLocalLabels, resolveHref } from './localLabels';
 
 describe('resolveHref', () => {
   test.each([
@@ -106,6 +106,39 @@ describe('readLocalLabels', () => {
       '/d/lab3.xml',
       '/d/lab4.xml',
     ]);
+  });
+
+  test("Dutch labels of the published taxonomy's concepts, whose schema is not read, by the prefixes the report declares", async () => {
+    const IFRS = 'https://xbrl.ifrs.org/taxonomy/2022-03-24/ifrs-full';
+    const remote = 'https://xbrl.ifrs.org/taxonomy/2022-03-24/full_ifrs/full_ifrs-cor_2022-03-24.xsd';
+    const text = `<link:linkbase xmlns:link="http://www.xbrl.org/2003/linkbase"><link:labelLink>
+      <link:loc xlink:href="${remote}#ifrs-full_Revenue" xlink:label="loc_rev"/>
+      <link:loc xlink:href="${remote}#ifrs-full_ProfitLoss" xlink:label="loc_pl"/>
+      <link:loc xlink:href="other.xsd#xx_Unknown" xlink:label="loc_x"/>
+      ${label('lab_rev', 'en', 'Revenue')}${label('lab_rev', 'nl', 'Opbrengsten')}
+      ${label('lab_pl', 'nl', 'Winst (verlies)')}${label('lab_x', 'nl', 'Onbekend voorvoegsel')}
+      <link:labelArc xlink:from="loc_rev" xlink:to="lab_rev"/><link:labelArc xlink:from="loc_pl" xlink:to="lab_pl"/>
+      <link:labelArc xlink:from="loc_x" xlink:to="lab_x"/></link:labelLink></link:linkbase>`;
+    const { read } = reader({ '/d/r/company-2023_lab-nl.xml': text });
+    const labels = await readLocalLabels(
+      '/d/r/report.xhtml',
+      { schemaRefs: [], linkbaseRefs: ['company-2023_lab-nl.xml'], namespaces: { 'ifrs-full': IFRS, '': NS } },
+      read,
+      'posix',
+    );
+    expect(labels).toEqual({ [IFRS]: { Revenue: 'Opbrengsten', ProfitLoss: 'Winst (verlies)' } });
+  });
+
+  test.each([
+    ['ifrs-full_Revenue', ['urn:ifrs', 'Revenue']],
+    ['rj-i_Accommodation_Costs', ['urn:rj', 'Accommodation_Costs']],
+    ['my_co_Sales', ['urn:my_co', 'Sales']],
+    ['Revenue', null],
+    ['zz_Revenue', null],
+    ['ifrs-full_', null],
+  ] as const)('the id %s names %j', (id, concept) => {
+    const namespaces = { 'ifrs-full': 'urn:ifrs', 'rj-i': 'urn:rj', my: 'urn:my', my_co: 'urn:my_co' };
+    expect(conceptOfId(id, namespaces)).toEqual(concept);
   });
 
   test('unreadable files and linkbases without labels are skipped', async () => {

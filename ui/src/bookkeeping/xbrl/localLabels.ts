@@ -72,6 +72,20 @@ const fileKey = (ref: string) => {
 
 const rank = (lang: string) => (/^nl/i.test(lang) ? 2 : /^en/i.test(lang) ? 1 : 0);
 
+/**
+ * The concept an element id names by the taxonomies' own convention, "{prefix}_{name}", for a prefix the
+ * report declares. Labels beside a report are mostly for the published taxonomy it builds on (the Dutch
+ * labels of an IFRS or NT concept), whose schema is not read here.
+ */
+export function conceptOfId(id: string, namespaces: Record<string, string>): [namespace: string, name: string] | null {
+  // The longest declared prefix wins: "my_co_Sales" is "Sales" of "my_co" when both "my" and "my_co" are declared.
+  for (let at = id.lastIndexOf('_'); at > 0; at = id.lastIndexOf('_', at - 1)) {
+    const prefix = id.slice(0, at);
+    if (Object.hasOwn(namespaces, prefix) && at + 1 < id.length) return [namespaces[prefix], id.slice(at + 1)];
+  }
+  return null;
+}
+
 interface Schema {
   namespace: string;
   names: Map<string, string>;
@@ -80,7 +94,7 @@ interface Schema {
 /** Namespace → local name → label from the schemas and label linkbases beside the report. */
 export async function readLocalLabels(
   reportPath: string,
-  doc: Pick<XbrlDocument, 'schemaRefs' | 'linkbaseRefs'>,
+  doc: Pick<XbrlDocument, 'schemaRefs' | 'linkbaseRefs'> & Partial<Pick<XbrlDocument, 'namespaces'>>,
   read: (path: string) => Promise<string | null>,
   style: PathStyle,
 ): Promise<LabelMap> {
@@ -118,12 +132,14 @@ export async function readLocalLabels(
     }
     for (const arc of startTags(text, 'labelArc')) {
       const href = locs.get(arc.from ?? '');
-      if (!href) continue;
+      if (!href || href.indexOf('#') < 0) continue;
+      const id = href.slice(href.indexOf('#') + 1);
       const schema = schemas.get(fileKey(href));
-      const name = schema?.names.get(href.slice(href.indexOf('#') + 1));
-      if (!schema || !name || href.indexOf('#') < 0) continue;
+      const name = schema?.names.get(id);
+      const concept = schema ? (name ? [schema.namespace, name] : null) : conceptOfId(id, doc.namespaces ?? {});
+      if (!concept) continue;
       for (const label of labels.get(arc.to ?? '') ?? []) {
-        const key = `${schema.namespace}\n${name}`;
+        const key = `${concept[0]}\n${concept[1]}`;
         const before = kept.get(key);
         if (!before || rank(label.lang) > before.rank) kept.set(key, { text: label.text, rank: rank(label.lang) });
       }

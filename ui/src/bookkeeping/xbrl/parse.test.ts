@@ -22,7 +22,7 @@ const DIM = 'http://www.nltaxonomie.nl/nt17/rj/20221214/dictionary/rj-axes';
 
 const CONTEXTS = `
   <xbrli:context id="c24"><xbrli:entity><xbrli:identifier scheme="http://www.kvk.nl/kvk-id">12345678</xbrli:identifier></xbrli:entity>
-    <xbrli:period><xbrli:startDate>2024-01-01</xbrli:startDate><xbrli:endDate>2024-12-31T00:00:00</xbrli:endDate></xbrli:period></xbrli:context>
+    <xbrli:period><xbrli:startDate>2024-01-01</xbrli:startDate><xbrli:endDate>2025-01-01T00:00:00</xbrli:endDate></xbrli:period></xbrli:context>
   <xbrli:context id="i24"><xbrli:entity><xbrli:identifier scheme="http://www.kvk.nl/kvk-id">12345678</xbrli:identifier>
       <xbrli:segment><xbrldi:explicitMember dimension="dim:BasisOfPreparationAxis">dim:SeparateMember</xbrldi:explicitMember>
         <xbrldi:typedMember dimension="dim:LineAxis"><dim:line>7</dim:line></xbrldi:typedMember><other:note>vrij</other:note></xbrli:segment></xbrli:entity>
@@ -162,6 +162,26 @@ describe('an XBRL instance', () => {
   });
 
   test.each([
+    ['a date alone: the end of that day', '2018-12-31', '2018-12-31'],
+    ['midnight: the end of the day before', '2019-01-01T00:00:00', '2018-12-31'],
+    ['midnight in a zone, with a fraction', '2019-01-01T00:00:00.000+01:00', '2018-12-31'],
+    ['midnight before a leap day', '2020-03-01T00:00:00Z', '2020-02-29'],
+    ['the end of the day itself', '2018-12-31T24:00:00', '2018-12-31'],
+    ['a time in the day', '2019-01-01T12:00:00', '2019-01-01'],
+  ])('a period end or instant written as %s', async (_, written, day) => {
+    const context = (id: string, period: string) =>
+      `<xbrli:context id="${id}"><xbrli:entity><xbrli:identifier scheme="s">x</xbrli:identifier></xbrli:entity><xbrli:period>${period}</xbrli:period></xbrli:context>`;
+    const doc = await instance(
+      `<xbrli:xbrl ${NAMESPACES}>` +
+        context('d', `<xbrli:startDate>${written}</xbrli:startDate><xbrli:endDate>${written}</xbrli:endDate>`) +
+        context('i', `<xbrli:instant>${written}</xbrli:instant>`) +
+        '</xbrli:xbrl>',
+    );
+    expect(doc.contexts.d.period).toEqual({ kind: 'duration', start: written.slice(0, 10), end: day });
+    expect(doc.contexts.i.period).toEqual({ kind: 'instant', end: day });
+  });
+
+  test.each([
     ['not well-formed', '<xbrli:xbrl xmlns:xbrli="http://www.xbrl.org/2003/instance"><a></xbrli:xbrl>'],
     ['another root', '<auditfile xmlns="http://www.xbrl.org/2003/instance"/>'],
     ['a DTD that declares entities', '<!DOCTYPE x [<!ENTITY a "aaaa">]><xbrl>&a;</xbrl>'],
@@ -195,7 +215,7 @@ describe('an Inline XBRL report', () => {
       <tr><td>Nul</td><td><ix:nonFraction name="rj:Zero" contextRef="c24" unitRef="EUR" format="ixt:fixed-zero" sign="-">-</ix:nonFraction></td></tr>
       <tr><td>Geneste</td><td><ix:nonFraction name="rj:Outer" contextRef="i24" unitRef="EUR"><ix:nonFraction name="rj:Inner" contextRef="i24" unitRef="EUR">5</ix:nonFraction></ix:nonFraction></td></tr></table>
       <ix:nonNumeric name="rj:Policies" contextRef="c24" continuedAt="k1"><p>Grondslagen</p><ix:exclude>(niet)</ix:exclude><p>voor</p></ix:nonNumeric>
-      <ix:continuation id="k1" continuedAt="k2">de waardering</ix:continuation>
+      <ix:continuation id="k1" continuedAt="k2">de waardering </ix:continuation>
       <ix:continuation id="k2">van activa.</ix:continuation>
       <ix:nonNumeric name="rj:Date" contextRef="c24" format="ixt:date-day-monthname-year-nl">31 december 2024</ix:nonNumeric>
       <ix:nonFraction name="rj:Odd" contextRef="c24" unitRef="EUR" format="ixt:foo">12</ix:nonFraction>
@@ -224,8 +244,9 @@ describe('an Inline XBRL report', () => {
     expect(by('Revenue')[0].concept.namespace).toBe(RJ);
     expect(by('Result')[0]).toMatchObject({ value: '-1234.567', numeric: -1234.567, rowLabel: 'Resultaat' });
     expect(by('Zero')[0]).toMatchObject({ value: '0', numeric: 0 });
-    expect(by('Outer')).toHaveLength(1);
-    expect(by('Inner')).toHaveLength(0);
+    // A nested fact is a fact of its own; the outer one has the same value.
+    expect(by('Outer')).toMatchObject([{ value: '5', numeric: 5 }]);
+    expect(by('Inner')).toMatchObject([{ value: '5', numeric: 5 }]);
     expect(by('Policies')[0].value).toBe('Grondslagen voor de waardering van activa.');
     expect(by('Date')[0].value).toBe('2024-12-31');
     expect(by('Odd')[0]).toMatchObject({ formatUnknown: true, value: '12' });
@@ -252,8 +273,30 @@ describe('an Inline XBRL report', () => {
         <ix:continuation id="a" continuedAt="b">een</ix:continuation><ix:continuation id="b" continuedAt="a">twee</ix:continuation>
         <ix:nonNumeric name="rj:B" contextRef="c24" continuedAt="weg">los</ix:nonNumeric>`),
     );
-    expect(doc.facts.map((f) => f.value)).toEqual(['verborgen', 'begin een twee', 'los']);
+    // Parts are joined as written: a continuation may go on inside a word.
+    expect(doc.facts.map((f) => f.value)).toEqual(['verborgen', 'begineentwee', 'los']);
     expect(messages(doc)).toEqual(['error: Vervolg (continuedAt) "weg" ontbreekt']);
+  });
+
+  test('a text its transformation cannot read keeps the text and says so, once per transformation', async () => {
+    const doc = await inline(
+      page(`
+      <ix:nonNumeric name="rj:Signed" contextRef="c24" format="ixt:date-day-monthname-year-en">10th September 2018</ix:nonNumeric>
+      <ix:nonNumeric name="rj:Held" contextRef="c24" format="ixt:date-day-monthname-year-en">on the tenth</ix:nonNumeric>
+      <ix:nonNumeric name="rj:Held" contextRef="i24" format="ixt:date-day-monthname-year-en">later</ix:nonNumeric>
+      <ix:nonFraction name="rj:Staff" contextRef="c24" unitRef="EUR">n.v.t.</ix:nonFraction>`),
+    );
+    const by = (local: string) => doc.facts.filter((f) => f.concept.local === local);
+    expect(by('Signed')[0]).toMatchObject({ value: '2018-09-10' });
+    expect(by('Signed')[0].formatUnknown).toBeUndefined();
+    expect(by('Held').map((f) => [f.value, f.formatUnknown])).toEqual([
+      ['on the tenth', true],
+      ['later', true],
+    ]);
+    expect(messages(doc)).toEqual([
+      'warning: Transformatie ixt:date-day-monthname-year-en kan "on the tenth" niet lezen; de tekst uit het document is overgenomen (2 feiten)',
+      'warning: "n.v.t." is geen getal en heeft geen transformatie; de tekst uit het document is overgenomen',
+    ]);
   });
 
   test('footnotes by relationship (1.1) and by footnoteRefs (1.0)', async () => {
