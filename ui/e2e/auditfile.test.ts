@@ -1,7 +1,7 @@
 // Auditfiles against the real program: selected in a pane, the preview shows the report with its
 // totals and checks, read from the real file through the worker.
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
@@ -29,6 +29,8 @@ beforeAll(async () => {
   writeFileSync(join(dir, 'notities.xml'), '<?xml version="1.0"?><notities>Geen auditfile</notities>');
   // An auditfile by content under another extension, and one that is XAF 4.0 already without saying so.
   copyFileSync(join(fixtures, 'banana_clair2_auditFile_2015.xml'), join(dir, 'clair.xml'));
+  // The test message of the 3.2 schema: one line, so it cannot balance.
+  copyFileSync(join(fixtures, 'xmlplatform_XmlAuditfileFinancieel3.2_test.xml'), join(dir, 'testbericht.xaf'));
   writeFileSync(
     join(dir, 'nieuw.xaf'),
     '<?xml version="1.0"?><auditfile xmlns="https://www.odb.belastingdienst.nl/Belastingdienst/BCPP/1.1/structures/XmlauditfileXAF_4.0"><header><fiscalYear>2024</fiscalYear></header></auditfile>',
@@ -51,6 +53,12 @@ async function select(name: string): Promise<void> {
 }
 
 const shown = shownText;
+
+async function convertFromMenu(name: string): Promise<void> {
+  await page.locator('[role=option]', { has: page.getByText(name, { exact: true }) }).click({ button: 'right' });
+  await page.getByRole('menuitem', { name: 'Converteren naar' }).click();
+  await page.getByRole('menuitem', { name: /^XAF 4\.0 \(auditfile\)/ }).click();
+}
 
 describe('the auditfile viewer', () => {
   test('an auditfile opens as a report: company, version, totals and the checks', async () => {
@@ -120,13 +128,7 @@ describe('the auditfile viewer', () => {
       page
         .locator('[role=option][aria-selected=true]')
         .evaluateAll((els) => els.map((e) => e.firstElementChild?.textContent ?? ''));
-    const convert = async () => {
-      await page
-        .locator('[role=option]', { has: page.getByText('banana.xaf', { exact: true }) })
-        .click({ button: 'right' });
-      await page.getByRole('menuitem', { name: 'Converteren naar' }).click();
-      await page.getByRole('menuitem', { name: /^XAF 4\.0 \(auditfile\)/ }).click();
-    };
+    const convert = () => convertFromMenu('banana.xaf');
     await convert();
     await expect.poll(selectedNames, { timeout: 30_000 }).toEqual(['banana (XAF 4.0).xaf']);
     await page
@@ -149,6 +151,36 @@ describe('the auditfile viewer', () => {
     await convert();
     await expect.poll(selectedNames, { timeout: 30_000 }).toEqual(['banana (XAF 4.0) (2).xaf']);
     expect(readFileSync(join(dir, 'banana (XAF 4.0) (2).xaf')).length).toBeGreaterThan(1000);
+  });
+
+  test('credits written as negative numbers balance in the view and in the XAF 4.0; a file that cannot balance is refused', async () => {
+    await select('clair.xml');
+    await expect.poll(() => shown(viewer().locator('header')), { timeout: 30_000 }).toContain('CLAIR 2.00');
+    const checks = viewer().getByRole('region', { name: 'Controles' });
+    await expect
+      .poll(() => shown(checks))
+      .toContain('Creditbedragen staan in dit bestand als negatieve getallen; ze zijn als credit gelezen');
+    expect(await shown(checks)).toContain('Debet is gelijk aan credit (30.931,82)');
+    expect(await shown(checks)).toContain('Alle boekingen zijn in evenwicht');
+
+    await convertFromMenu('clair.xml');
+    await page
+      .getByText(/^Omgezet uit CLAIR 2\.00/)
+      .first()
+      .waitFor({ timeout: 30_000 });
+    const written = join(dir, 'clair (XAF 4.0).xaf');
+    const schema = join(fixtures, 'schemas', 'XmlAuditfileFinancieel4.0.xsd');
+    expect(String(spawnSync('xmllint', ['--noout', '--schema', schema, written]).stderr)).toContain('validates');
+    await expect.poll(() => shown(viewer().locator('header')), { timeout: 30_000 }).toContain('XAF 4.0');
+    await expect.poll(() => shown(checks)).toContain('Debet is gelijk aan credit (30.931,82)');
+
+    await convertFromMenu('testbericht.xaf');
+    await page
+      .getByText(/Niet omgezet: 1 boeking is niet in evenwicht \(dagboek String, boeking String: verschil −€ 3,14\)/)
+      .first()
+      .waitFor({ timeout: 30_000 });
+    expect(existsSync(join(dir, 'testbericht (XAF 4.0).xaf'))).toBe(false);
+    await page.screenshot({ path: join(shots, 'auditfile-refused.png') });
   });
 
   test('relations by kind with their details, and the open items of the subledgers', async () => {
