@@ -155,9 +155,11 @@ describe('recognised data', () => {
       'FactuurnummerVF-2026-117',
       'Totaal incl. btw€ 302,50',
       '../bijlage.pdf',
+      'op IBAN NL91 ABNA 0417 1643 00 t.n.v. Drukkerij Visser B.V.',
       'Andere rekening van de leverancier: IBAN NL69 INGB 0123 4567 89 t.n.v. Drukkerij Visser G-rekening.',
     ])
       expect(text).toContain(shown);
+    expect(text).not.toContain('B.V..');
     // The data panel names both accounts; its IBAN copies the first.
     expect(await seen(panel())).toContain('IBANNL91 ABNA 0417 1643 00 · NL69 INGB 0123 4567 89');
     await invoice.getByRole('button', { name: 'Opslaan' }).click();

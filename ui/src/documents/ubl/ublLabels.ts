@@ -163,6 +163,9 @@ export function amountToPay(invoice: UblInvoice): number | undefined {
   return invoice.totals.payable ?? invoice.totals.inclVat;
 }
 
+/** A closing point, unless the text ends in one already ("t.n.v. Visser B.V."). */
+const endSentence = (s: string) => (s.endsWith('.') ? s : `${s}.`);
+
 export function paymentSentence(invoice: UblInvoice): string | undefined {
   const pay = invoice.payment;
   if (!pay.iban) return undefined;
@@ -175,7 +178,7 @@ export function paymentSentence(invoice: UblInvoice): string | undefined {
   if (pay.accountName) s += ` t.n.v. ${pay.accountName}`;
   if (pay.bic) s += ` (BIC ${pay.bic})`;
   if (pay.reference) s += `, o.v.v. ${pay.reference}`;
-  return `${s}.`;
+  return endSentence(s);
 }
 
 /** The payee accounts after the first, which the payment sentence names. */
@@ -189,7 +192,9 @@ export function otherAccountsSentence(invoice: UblInvoice): string | undefined {
     if (a.reference && a.reference !== first.reference) s += `, o.v.v. ${a.reference}`;
     return s;
   });
-  return `${others.length === 1 ? 'Andere rekening' : 'Andere rekeningen'} van de leverancier: ${shown.join('; ')}.`;
+  return endSentence(
+    `${others.length === 1 ? 'Andere rekening' : 'Andere rekeningen'} van de leverancier: ${shown.join('; ')}`,
+  );
 }
 
 export function mandateSentence(invoice: UblInvoice): string | undefined {
