@@ -238,20 +238,26 @@ function simpleExtras(node: XmlNode, known: Set<string>): Record<string, string>
   return extra;
 }
 
-/** The credit field of a record as written: `creditAmount`, or `amnt` with type "C". */
-function creditField(node: XmlNode): number | undefined {
-  const credit = pick(node, 'creditAmount');
-  if (credit !== undefined || pick(node, 'debitAmount') !== undefined) return xmlAmount(credit);
-  return pick(node, 'amntTp')?.trim().toUpperCase() === 'C' ? xmlAmount(pick(node, 'amnt')) : undefined;
-}
-
-function transactionLine(node: XmlNode, tx: number): AuditLine {
+/**
+ * A record's amount, debit positive, and its credit field as written (`creditAmount`, or `amnt` with
+ * type "C"), which tells how the file writes its credits.
+ */
+function signedAmount(node: XmlNode): { amount: number; credit: number | undefined } {
   const debit = pick(node, 'debitAmount');
   const credit = pick(node, 'creditAmount');
-  const amount =
-    debit !== undefined || credit !== undefined
-      ? (xmlAmount(debit) ?? 0) - (xmlAmount(credit) ?? 0)
-      : (typedAmount(pick(node, 'amnt'), pick(node, 'amntTp')) ?? 0);
+  if (debit !== undefined || credit !== undefined) {
+    const c = xmlAmount(credit);
+    return { amount: (xmlAmount(debit) ?? 0) - (c ?? 0), credit: c };
+  }
+  const raw = pick(node, 'amnt');
+  const type = pick(node, 'amntTp');
+  return {
+    amount: typedAmount(raw, type) ?? 0,
+    credit: type?.trim().toUpperCase() === 'C' ? xmlAmount(raw) : undefined,
+  };
+}
+
+function transactionLine(node: XmlNode, tx: number, amount: number): AuditLine {
   const line: AuditLine = {
     tx,
     nr: pick(node, 'nr', 'recordID'),
@@ -589,15 +595,16 @@ class XmlAuditfileReader {
       account: pick(node, 'accID'),
       amount: typedAmount(pick(node, 'amnt'), pick(node, 'amntTp')),
     });
-    this.openingCredits.see(creditField(node), line);
+    this.openingCredits.see(signedAmount(node).credit, line);
     this.af.opening.lines.push(line);
   }
 
   private placeLine(node: XmlNode): void {
     const tx = this.transaction;
     if (tx < 0) return;
-    this.lineCredits.see(creditField(node), this.lines.length);
-    this.lines.add(transactionLine(node, tx));
+    const { amount, credit } = signedAmount(node);
+    this.lineCredits.see(credit, this.lines.length);
+    this.lines.add(transactionLine(node, tx, amount));
     this.transactions.addLine(tx);
     this.af.journals[this.transactions.journalOf(tx)].lineCount++;
   }
@@ -605,7 +612,7 @@ class XmlAuditfileReader {
   private placeSubledgerLine(node: XmlNode): void {
     if (this.subledger < 0) return;
     const line = subledgerLine(node);
-    this.subledgerCredits.see(creditField(node), line);
+    this.subledgerCredits.see(signedAmount(node).credit, line);
     this.af.subledgers[this.subledger].lines.push(line);
   }
 
