@@ -1,5 +1,5 @@
 // Real German and French invoices (text layers and the values embedded in
-// each PDF, see real/README.md), scored field by field.
+// each PDF, see real/README.md and realCorpus/README.md), scored field by field.
 
 import { readFileSync, readdirSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
@@ -7,9 +7,9 @@ import { extractDocumentFields } from '../extract';
 import { type ScoredDocument, type ShownFields, scoreCorpus, scoreTable } from './score';
 
 const TODAY = new Date(2025, 5, 15);
-const DIR = new URL('./real/', import.meta.url);
 
 interface Truth {
+  language: string;
   invoiceNumber: string | null;
   issueDate: string | null;
   currency: string | null;
@@ -21,6 +21,8 @@ interface Truth {
   iban: string | null;
   extra: { ibanChecksumValid?: boolean };
   visibleCheck: Record<string, unknown>;
+  /** The scored fields as the page shows them (second set only). */
+  expected?: Record<string, { v?: string | number; alt?: string[]; absent?: true; skip?: string }>;
 }
 
 // What the page shows beyond the embedded data (both noted in real/README.md's source).
@@ -53,29 +55,47 @@ function shownFields(name: string, t: Truth): ShownFields {
   return { ...shown, ...PAGE_SHOWS[name] };
 }
 
-const DOCS: ScoredDocument[] = readdirSync(DIR)
-  .filter((f) => f.endsWith('.txt'))
-  .sort()
-  .map((file) => {
-    const name = file.slice(0, -'.txt'.length);
-    const text = readFileSync(new URL(file, DIR), 'utf8');
-    const truth = JSON.parse(readFileSync(new URL(`${name}.truth.json`, DIR), 'utf8')) as Truth;
-    return {
-      name,
-      shown: shownFields(name, truth),
-      derived: allFields(truth),
-      fields: extractDocumentFields(text, 'pdf-tekst', TODAY),
-    };
-  });
+/** The `expected` block: a value the page shows, with accepted spellings of the name. */
+function expectedFields(expected: NonNullable<Truth['expected']>): ShownFields {
+  const shown: Record<string, unknown> = {};
+  for (const [field, e] of Object.entries(expected)) {
+    if (e.v === undefined) continue;
+    shown[field] = field === 'counterparty' ? [String(e.v), ...(e.alt ?? [])] : e.v;
+  }
+  return shown as ShownFields;
+}
+
+/** `form`: "txt", the text of `pdftotext -layout`, or "pdfjs.txt", the text the program itself reads with pdf.js. */
+function readSet(folder: string, form: 'txt' | 'pdfjs.txt'): ScoredDocument[] {
+  const dir = new URL(`./${folder}/`, import.meta.url);
+  return readdirSync(dir)
+    .filter((f) => f.endsWith(`.${form}`) && (form !== 'txt' || !f.endsWith('.pdfjs.txt')))
+    .sort()
+    .map((file) => {
+      const name = file.slice(0, -`.${form}`.length);
+      const text = readFileSync(new URL(file, dir), 'utf8');
+      const truth = JSON.parse(readFileSync(new URL(`${name}.truth.json`, dir), 'utf8')) as Truth;
+      return {
+        name,
+        language: truth.language,
+        shown: truth.expected ? expectedFields(truth.expected) : shownFields(name, truth),
+        derived: allFields(truth),
+        fields: extractDocumentFields(text, 'pdf-tekst', TODAY),
+      };
+    });
+}
 
 describe('real invoices', () => {
-  it('are all there', () => {
-    expect(DOCS).toHaveLength(9);
-  });
-
-  it('give at least 95 % of the fields they show, with no values for fields they do not show', () => {
-    const score = scoreCorpus(DOCS);
-    console.log(scoreTable('Real invoices (text layer), fields right:', score));
+  it.each([
+    ['real', 'txt', 'Real invoices, pdftotext -layout, fields right:', 9],
+    ['real', 'pdfjs.txt', 'Real invoices, the program\'s pdf.js text, fields right:', 9],
+    ['realCorpus', 'txt', 'Real e-invoices, second set, pdftotext -layout, fields right:', 11],
+    ['realCorpus', 'pdfjs.txt', 'Real e-invoices, second set, the program\'s pdf.js text, fields right:', 11],
+  ] as const)('%s, %s', (folder, form, title, count) => {
+    const docs = readSet(folder, form);
+    expect(docs).toHaveLength(count);
+    const score = scoreCorpus(docs);
+    console.log(scoreTable(title, score, docs));
     expect(score.right / score.shown).toBeGreaterThanOrEqual(0.95);
     expect(score.falseValues).toBe(0);
   });

@@ -142,6 +142,8 @@ export function outcome(
 
 export interface ScoredDocument {
   name: string;
+  /** The document's language ("nl", "en", "de", "fr", "pl"), for the table per language. */
+  language?: string;
   shown: ShownFields;
   derived?: ShownFields;
   fields: DocumentFields | undefined;
@@ -187,8 +189,19 @@ export function scoreCorpus(docs: readonly ScoredDocument[]): Score {
 const percent = (right: number, shown: number): string =>
   shown === 0 ? '   -  ' : `${((100 * right) / shown).toFixed(1).padStart(5)}%`;
 
-/** The accuracy per field as a small table, for the test log. */
-export function scoreTable(title: string, score: Score): string {
+/** The accuracy per language: each language's documents scored on their own. */
+export function languageRows(docs: readonly ScoredDocument[]): string[] {
+  const languages = [...new Set(docs.map((d) => d.language ?? '?'))].sort();
+  if (languages.length < 2) return [];
+  return languages.map((language) => {
+    const score = scoreCorpus(docs.filter((d) => (d.language ?? '?') === language));
+    const falseValues = score.falseValues > 0 ? `  (+${score.falseValues} false)` : '';
+    return `  ${`language ${language}`.padEnd(13)} ${percent(score.right, score.shown)}  ${score.right}/${score.shown}${falseValues}`;
+  });
+}
+
+/** The accuracy per field (and per language, when the documents name several) as a small table, for the test log. */
+export function scoreTable(title: string, score: Score, docs: readonly ScoredDocument[] = []): string {
   const rows = SCORED_FIELDS.map((f) => {
     const t = score.perField[f];
     const falseValues = t.falseValues > 0 ? `  (+${t.falseValues} false)` : '';
@@ -196,5 +209,7 @@ export function scoreTable(title: string, score: Score): string {
   });
   const all = `  ${'all fields'.padEnd(13)} ${percent(score.right, score.shown)}  ${score.right}/${score.shown}`;
   const misses = score.misses.map((m) => `    ${m}`);
-  return [title, ...rows, all, ...(misses.length > 0 ? ['  not right:', ...misses] : [])].join('\n');
+  return [title, ...rows, all, ...languageRows(docs), ...(misses.length > 0 ? ['  not right:', ...misses] : [])].join(
+    '\n',
+  );
 }
