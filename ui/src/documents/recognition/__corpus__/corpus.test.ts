@@ -5,7 +5,8 @@ import { fullName } from './format';
 import { currencyOf } from './layouts';
 import { type Truth, expectedFields, render } from './makeInvoice';
 import { type Noise, damage } from './ocrNoise';
-import { type ScoredDocument, type ShownFields, scoreCorpus, scoreTable } from './score';
+import { CLASS_TRUTHS, classDerived, classShown, renderClass } from './classes';
+import { type ScoredDocument, type ShownFields, groupRows, scoreCorpus, scoreTable } from './score';
 import { REAL_SHAPES, TRUTHS } from './truths';
 
 const TODAY = new Date(2025, 5, 15);
@@ -46,6 +47,23 @@ function shownOf(t: Truth): ShownFields {
   return shown;
 }
 
+const LANGUAGE_OF: Record<string, string> = {
+  english: 'en',
+  enSaas: 'en',
+  enTable: 'en',
+  enReceiptOcr: 'en',
+  enRupees: 'en',
+  german: 'de',
+  reverse: 'de',
+  deShop: 'de',
+  deErp: 'de',
+  deSelfBilled: 'de',
+  deLondon: 'de',
+  frFacture: 'fr',
+  frAvoir: 'fr',
+  plFaktura: 'pl',
+};
+
 describe('synthetic corpus, scored', () => {
   it.each([
     ['Dutch, English and German layouts', TRUTHS],
@@ -53,9 +71,23 @@ describe('synthetic corpus, scored', () => {
   ] as const)('%s: every shown field right', (label, truths) => {
     const docs: ScoredDocument[] = truths
       .filter((t) => t.layout !== 'statement')
-      .map((t) => ({ name: title(t), shown: shownOf(t), fields: read(t) }));
+      .map((t) => ({ name: title(t), language: LANGUAGE_OF[t.layout] ?? 'nl', shown: shownOf(t), fields: read(t) }));
     const score = scoreCorpus(docs);
-    console.log(scoreTable(`Synthetic corpus, ${label}, fields right:`, score));
+    console.log(scoreTable(`Synthetic corpus, ${label}, fields right:`, score, docs));
+    expect(score.misses).toEqual([]);
+  });
+
+  it('the failure classes of real invoices, in five languages: every shown field right, none invented', () => {
+    const docs: ScoredDocument[] = CLASS_TRUTHS.map((t) => ({
+      name: `${t.cls} (${t.language})`,
+      language: t.language,
+      shown: classShown(t),
+      derived: classDerived(t),
+      fields: extractDocumentFields(renderClass(t), 'pdf-tekst', TODAY),
+    }));
+    const score = scoreCorpus(docs);
+    const byClass = groupRows(docs, (d) => d.name.replace(/ \(\w+\)$/, ''));
+    console.log([scoreTable('Synthetic corpus, failure classes, fields right:', score, docs), ...byClass].join('\n'));
     expect(score.misses).toEqual([]);
   });
 });

@@ -74,7 +74,7 @@ export function amount(x: number, style: AmountStyle): string {
   return `${x < 0 ? '-' : ''}${grouped}${style === 'en' ? '.' : ','}${decimals}`;
 }
 
-const GERMAN_MONTHS = [
+export const GERMAN_MONTHS = [
   'Januar',
   'Februar',
   'März',
@@ -88,7 +88,7 @@ const GERMAN_MONTHS = [
   'November',
   'Dezember',
 ];
-const ENGLISH_MONTHS = [
+export const ENGLISH_MONTHS = [
   'January',
   'February',
   'March',

@@ -88,9 +88,9 @@ function readSet(folder: string, form: 'txt' | 'pdfjs.txt'): ScoredDocument[] {
 describe('real invoices', () => {
   it.each([
     ['real', 'txt', 'Real invoices, pdftotext -layout, fields right:', 9],
-    ['real', 'pdfjs.txt', 'Real invoices, the program\'s pdf.js text, fields right:', 9],
+    ['real', 'pdfjs.txt', "Real invoices, the program's pdf.js text, fields right:", 9],
     ['realCorpus', 'txt', 'Real e-invoices, second set, pdftotext -layout, fields right:', 11],
-    ['realCorpus', 'pdfjs.txt', 'Real e-invoices, second set, the program\'s pdf.js text, fields right:', 11],
+    ['realCorpus', 'pdfjs.txt', "Real e-invoices, second set, the program's pdf.js text, fields right:", 11],
   ] as const)('%s, %s', (folder, form, title, count) => {
     const docs = readSet(folder, form);
     expect(docs).toHaveLength(count);

@@ -189,14 +189,20 @@ export function scoreCorpus(docs: readonly ScoredDocument[]): Score {
 const percent = (right: number, shown: number): string =>
   shown === 0 ? '   -  ' : `${((100 * right) / shown).toFixed(1).padStart(5)}%`;
 
-/** The accuracy per language: each language's documents scored on their own. */
-export function languageRows(docs: readonly ScoredDocument[]): string[] {
-  const languages = [...new Set(docs.map((d) => d.language ?? '?'))].sort();
-  if (languages.length < 2) return [];
-  return languages.map((language) => {
-    const score = scoreCorpus(docs.filter((d) => (d.language ?? '?') === language));
+/** The accuracy per group of documents (a language, a class), each group scored on its own. */
+export function groupRows(
+  docs: readonly ScoredDocument[],
+  groupOf: (d: ScoredDocument) => string,
+  label = '',
+): string[] {
+  const groups = [...new Set(docs.map(groupOf))].sort();
+  if (groups.length < 2) return [];
+  const width = Math.max(13, ...groups.map((g) => label.length + g.length + 1));
+  return groups.map((group) => {
+    const score = scoreCorpus(docs.filter((d) => groupOf(d) === group));
     const falseValues = score.falseValues > 0 ? `  (+${score.falseValues} false)` : '';
-    return `  ${`language ${language}`.padEnd(13)} ${percent(score.right, score.shown)}  ${score.right}/${score.shown}${falseValues}`;
+    const name = label === '' ? group : `${label} ${group}`;
+    return `  ${name.padEnd(width)} ${percent(score.right, score.shown)}  ${score.right}/${score.shown}${falseValues}`;
   });
 }
 
@@ -209,7 +215,11 @@ export function scoreTable(title: string, score: Score, docs: readonly ScoredDoc
   });
   const all = `  ${'all fields'.padEnd(13)} ${percent(score.right, score.shown)}  ${score.right}/${score.shown}`;
   const misses = score.misses.map((m) => `    ${m}`);
-  return [title, ...rows, all, ...languageRows(docs), ...(misses.length > 0 ? ['  not right:', ...misses] : [])].join(
-    '\n',
-  );
+  return [
+    title,
+    ...rows,
+    all,
+    ...groupRows(docs, (d) => d.language ?? '?', 'language'),
+    ...(misses.length > 0 ? ['  not right:', ...misses] : []),
+  ].join('\n');
 }
