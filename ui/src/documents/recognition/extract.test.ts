@@ -165,6 +165,39 @@ describe('findInvoiceNumber', () => {
     ['Factuur 05/03/2025', undefined],
     // Below its heading in a table of header fields.
     ['Datum        Rechnungs-Nr.     Kunden-Nr.\n21.01.2019   RE-2019-004       K-12', 'RE-2019-004'],
+    // The same table as a text layer without columns gives it: one word per heading, values by place.
+    ['Factuurdatum Klantnummer Factuurnummer Vervaldatum\n03-03-2025 1043 2025.0031 02-04-2025', '2025.0031'],
+    ['Factuurdatum Klantnummer Factuurnummer\n03-03-2025 1043', undefined],
+    // The title line: a German compound, a type code or a date before the marker.
+    ['Handelsrechnung (380) Nr. 471102 vom 05.03.2018', '471102'],
+    ['Handelsrechnung (380)   05.03.2018 Nr. 471102   vom', '471102'],
+    ['Mietrechnung Nr. 9314110911/00/M/00/N vom 01.10.2018', '9314110911/00/M/00/N'],
+    ['Schlussrechnung Bau (877) Nr. 181301674 vom 25.04.2018', '181301674'],
+    ['Faktura VAT nr 17/2025 z dnia 05.03.2025', '17/2025'],
+    // A marker after another noun names that document's number.
+    ['Beitragsrechnung zur Kraftfahrtversicherung Nr. 00.123.456.7', undefined],
+    ['Rechnung zu Auftrag Nr. 4711', undefined],
+    // Numbers printed in groups: prefixes, slashes, a last letter; a word or a date ends them.
+    ['Rechnungsnummer: RE 2025 0142 vom 07.03.2025', 'RE 2025 0142'],
+    ['Numer faktury: FV 17/03/2025', 'FV 17/03/2025'],
+    ['Rechnungsnummer: RE 2025/0815 A', 'RE 2025/0815 A'],
+    ['Numéro de facture : FA 2025 03 0017', 'FA 2025 03 0017'],
+    ['Rechnungsnummer 4711 05.03.2025', '4711'],
+    ['Factuurnummer: 2025-0142 Datum: 05-03-2025', '2025-0142'],
+    // A placeholder-like number is still the number.
+    ['Factuurnummer: 1', '1'],
+    ['Invoice number: 000001', '000001'],
+    // Till receipts after "#", "Nr." or "n°"; a store number after the shop's name is none.
+    ['Kassa 2   Bon #1187   05-03-2025 17:42', '1187'],
+    ['Receipt #004512', '004512'],
+    ['Bon-Nr. #4713', '4713'],
+    ['Ticket n° 0042-118', '0042-118'],
+    ['QUICK MART #1234\nTOTAL $12.50', undefined],
+    // A booking reference stands in only where no invoice number is printed.
+    ['Nota\nBoekingsnummer: ZS-48213', 'ZS-48213'],
+    ['Booking reference: K7Q3P9', 'K7Q3P9'],
+    ['Numéro de réservation : FR-88213', 'FR-88213'],
+    ['Buchungsnummer: 4412\nRechnungsnummer: 2025-77', '2025-77'],
   ])('%j gives %j', (text, expected) => {
     expect(findInvoiceNumber(text)).toBe(expected);
   });
