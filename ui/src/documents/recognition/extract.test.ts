@@ -353,6 +353,12 @@ describe('extractDocumentFields', () => {
     expect(extract(lines, source)).toMatchObject(expected);
   });
 
+  it('reverse charge with a British party is a service from outside the EU, not intra-community', () => {
+    const fields = extract(['Invoice', 'VAT Reg. No. GB 123 4567 27', 'Total £1,000.00', 'Reverse charge']);
+    expect(fields).toMatchObject({ reverseCharge: true, vatNumber: 'GB123456727', vatAmount: 0 });
+    expect(fields).not.toHaveProperty('intraCommunity');
+  });
+
   it("leaves out the customer's VAT number without reverse charge", () => {
     const fields = extract(['Factuur', 'Uw btw-nummer: BE0123456749', 'Totaal 121,00']);
     expect(fields).not.toHaveProperty('customerVatNumber');

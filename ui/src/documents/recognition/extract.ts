@@ -13,7 +13,7 @@ import { fixOcrText } from './ocrText';
 import { partyBlocks } from './parties';
 import { type DocumentFields, type VatLine, statementRecord } from './record';
 import { isBankStatement } from './statement';
-import { assignVatNumbers, findVatNumbers } from './vatNumbers';
+import { VAT_STANDARD_RATES, assignVatNumbers, findVatNumbers } from './vatNumbers';
 
 export type TextSource = 'pdf-tekst' | 'ocr';
 
@@ -177,8 +177,9 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   const vatNumbers = assignVatNumbers(lines, findVatNumbers(lines), blocks);
 
   const reverseCharge = REVERSE_CHARGE_RE.test(body);
+  // Another EU country's party: a British number makes reverse charge a service from outside the EU.
   const foreignParty = [vatNumbers.supplier, vatNumbers.customer].some(
-    (id) => id !== undefined && !id.startsWith('NL'),
+    (id) => id !== undefined && !id.startsWith('NL') && id.slice(0, 2) in VAT_STANDARD_RATES,
   );
   const intraCommunity = INTRA_COMMUNITY_RE.test(body) || (reverseCharge && foreignParty);
 

@@ -40,6 +40,8 @@ const VALID_VAT_NUMBERS = [
   'SI50223054',
   'SK2022749619',
   'XI980780684',
+  'GB980780684',
+  'GB123456727',
 ];
 
 /**
@@ -105,6 +107,21 @@ describe('findVatNumbers', () => {
     ['a Danish number after CVR', ['CVR/VAT: DK 13 58 56 28'], ['DK13585628']],
     ['a Finnish number after ALV', ['ALV-rek. FI01120389'], ['FI01120389']],
     ['a Danish number without a VAT word is not taken', ['København DK13585628'], []],
+    // The United Kingdom's numbers in their printed groups, with or without the country code.
+    ['a UK number in groups', ['VAT Reg. No. GB 123 4567 27'], ['GB123456727']],
+    ['a UK number without its country code', ['VAT Registration No: 123 4567 27'], ['GB123456727']],
+    ['a UK number without its code must pass its check', ['VAT No: 123 4567 28'], []],
+    ['a UK number needs a VAT word', ['Company No. GB123456727'], []],
+    // The Polish NIP is the VAT number without "PL".
+    ['a NIP with hyphens', ['NIP: 779-240-36-50'], ['PL7792403650']],
+    ['a NIP in the other grouping', ['NIP 525-22-48-481'], ['PL5252248481']],
+    ['a NIP whose check fails is no number', ['NIP: 779-240-36-51'], []],
+    ['a NIP with its country code', ['NIP: PL5252248481'], ['PL5252248481']],
+    [
+      'other EU forms: Austria, Italy, Belgium with dots',
+      ['UID: ATU12345675', 'P.IVA IT01234567897', 'TVA BE 0403.624.027'],
+      ['ATU12345675', 'IT01234567897', 'BE0403624027'],
+    ],
   ])('%s', (_name, lines, expected) => {
     expect(findVatNumbers(lines).map((f) => f.id)).toEqual(expected);
   });
@@ -132,6 +149,16 @@ describe('assignVatNumbers', () => {
       { supplier: 'DE136695976' },
     ],
     ['nothing found', ['Factuur'], {}],
+    [
+      "two numbers without customer words: the one beside the supplier's bank details",
+      ['VAT NL853746333B01', 'Jansen Advies B.V.', 'Bakker BV · IBAN NL91ABNA0417164300 · btw NL004495445B01'],
+      { supplier: 'NL004495445B01' },
+    ],
+    [
+      "the customer's UK number first, the supplier's Polish NIP in the footer",
+      ['Invoice to: Harper Joinery, VAT No. GB 123 4567 27', 'Sprzedawca: Drukarnia Nowak, NIP 779-240-36-50'],
+      { supplier: 'PL7792403650', customer: 'GB123456727' },
+    ],
   ])('%s', (_name, lines, expected) => {
     expect(assign(lines)).toEqual(expected);
   });

@@ -73,13 +73,15 @@ const SHAPES: Readonly<Record<string, RegExp>> = {
   SI: /^\d{8}$/,
   SK: /^\d{10}$/,
   XI: /^(?:\d{9}|\d{12}|(?:GD|HA)\d{3})$/,
+  // The United Kingdom's numbers, as Northern Ireland's.
+  GB: /^(?:\d{9}|\d{12}|(?:GD|HA)\d{3})$/,
 };
 
 const PREFIX_RE = new RegExp(`\\b(${Object.keys(SHAPES).join('|')})(?=[ .:-]?[A-Z0-9])`, 'g');
 // Any case, also inside words. "dič" is the Czech label written with its accent, "NIP" the Polish one,
 // "SE-nr." and "CVR" the Danish ones, "ALV" the Finnish one.
 const VAT_CONTEXT_RE =
-  /btw|b\.t\.w|vat|ust|mwst|umsatzsteuer|tva|iva|moms|mva|p\.\s?iva|nif|cif|dic|dič|ičo|tax\s*id|\bnip\b|\bse-?nr\b|\bcvr\b|\balv\b/i;
+  /btw|b\.t\.w|vat|ust|mwst|umsatzsteuer|tva|iva|moms|mva|p\.\s?iva|nif|cif|dic|dič|ičo|tax\s*id|\buid\b|\bnip\b|\bse-?nr\b|\bcvr\b|\balv\b/i;
 const NUMBER_CHAR_RE = /[0-9A-Z+*]/;
 const ALNUM_RE = /[A-Za-z0-9]/;
 
@@ -105,10 +107,40 @@ function buildNumber(line: string, from: number, shape: RegExp): string | undefi
   return remembered;
 }
 
+// Numbers printed without their country code after a label that names the country's form:
+// the Polish NIP ("NIP: 779-240-36-50") and a British VAT registration ("VAT Reg. No. 123 4567 27").
+// Only a number whose check digits hold is taken for that country's.
+const NATIONAL_FORMS: readonly { re: RegExp; country: string }[] = [
+  {
+    re: /\bNIP\b[\s.:]*(\d{3}[-\s]?\d{3}[-\s]?\d{2}[-\s]?\d{2}|\d{3}[-\s]?\d{2}[-\s]?\d{2}[-\s]?\d{3})(?![\d-])/gi,
+    country: 'PL',
+  },
+  {
+    re: /\bVAT\s*(?:reg(?:istration)?\.?\s*)?(?:no|number|nr)\.?[\s.:]*(\d{3}\s?\d{4}\s?\d{2})(?![\d-])/gi,
+    country: 'GB',
+  },
+];
+
+function nationalForms(line: string): { id: string; start: number }[] {
+  const out: { id: string; start: number }[] = [];
+  for (const { re, country } of NATIONAL_FORMS) {
+    for (const m of line.matchAll(re)) {
+      const id = country + m[1].replace(/[-\s]/g, '');
+      if (vatNumberStatus(id) === 'geldig') out.push({ id, start: m.index + m[0].length - m[1].length });
+    }
+  }
+  return out;
+}
+
 export function findVatNumbers(lines: readonly string[]): FoundVatNumber[] {
   const found: FoundVatNumber[] = [];
   const accepted = new Set<string>();
   lines.forEach((line, index) => {
+    for (const { id, start } of nationalForms(line)) {
+      if (accepted.has(id)) continue;
+      accepted.add(id);
+      found.push({ id, line: index, start });
+    }
     PREFIX_RE.lastIndex = 0;
     let ibans: string[] | undefined;
     let context: boolean | undefined;
@@ -130,7 +162,7 @@ export function findVatNumbers(lines: readonly string[]): FoundVatNumber[] {
 }
 
 const CUSTOMER_WORD_RE =
-  /verlegd|reverse|afnemer|klant|customer|client|kunde|leistungsempfänger|buyer|koper|uw\s+btw|your\s+vat|ihre\s+ust|bill\s+to|factuuradres|intracom|intra-?communit|innergemeinschaft|k[äa]ufer|rechnungsempf[äa]nger|acheteur|destinataire|preneur|nabywc|odbiorc|votre/i;
+  /verlegd|reverse|afnemer|klant|customer|client|kunde|leistungsempfänger|buyer|koper|uw\s+btw|your\s+vat|ihre\s+ust|bill\s+to|invoice\s+to|sold\s+to|factuur\s+aan|rechnung\s+an|factuuradres|intracom|intra-?communit|innergemeinschaft|k[äa]ufer|rechnungsempf[äa]nger|acheteur|destinataire|preneur|nabywc|odbiorc|votre/i;
 const SUPPLIER_WORD_RE =
   /kvk|k\.v\.k|iban|bic|swift|coc\b|chamber|handelsregister|\bhrb\b|www\.|@|tel\b|telefoon|leverancier|supplier|onze? btw|our vat|lieferant|verk[äa]ufer|unsere|amtsgericht|gesch[äa]ftsf|fournisseur|vendeur|notre|siret|siren|\brcs\b|sprzedawc|seller|vendor/i;
 
@@ -153,7 +185,13 @@ export function assignVatNumbers(
   });
   const ranked = [...scored].sort((a, b) => b.score - a.score);
   const customer = ranked[0].score > 0 ? ranked[0].id : undefined;
-  const supplier = found.find((f) => f.id !== customer)?.id;
+  // The supplier's: the least customer-like of the rest, the first in the text on a tie.
+  const supplier = ranked
+    .filter((f) => f.id !== customer)
+    .reduce<{ id: string; score: number } | undefined>(
+      (best, f) => (best && best.score <= f.score ? best : f),
+      undefined,
+    )?.id;
   const out: { supplier?: string; customer?: string } = {};
   if (supplier !== undefined) out.supplier = supplier;
   if (customer !== undefined) out.customer = customer;
@@ -205,6 +243,13 @@ const range = (from: number, to: number): number[] => Array.from({ length: to - 
 const twoDigits = (s: string): number => Number(s.slice(-2));
 
 type Check = (n: string) => boolean | undefined;
+
+function ukCheck(n: string): boolean | undefined {
+  if (!/^\d/.test(n)) return undefined;
+  const d = digitsOf(n);
+  const t = weighted(d, [8, 7, 6, 5, 4, 3, 2]) + Number(n.slice(7, 9));
+  return t % 97 === 0 || (t + 55) % 97 === 0;
+}
 
 const CHECKS: Readonly<Record<string, Check>> = {
   AT: (n) => {
@@ -347,12 +392,8 @@ const CHECKS: Readonly<Record<string, Check>> = {
     return c !== 11 && (c === 10 ? 0 : c) === d[7];
   },
   SK: (n) => modOf(n, 11) === 0,
-  XI: (n) => {
-    if (!/^\d/.test(n)) return undefined;
-    const d = digitsOf(n);
-    const t = weighted(d, [8, 7, 6, 5, 4, 3, 2]) + Number(n.slice(7, 9));
-    return t % 97 === 0 || (t + 55) % 97 === 0;
-  },
+  XI: (n) => ukCheck(n),
+  GB: (n) => ukCheck(n),
 };
 
 export function vatNumberStatus(id: string): VatNumberStatus {

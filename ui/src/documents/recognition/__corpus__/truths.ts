@@ -202,6 +202,8 @@ const deLondon: Truth = {
   amountStyle: 'nl',
   rates: [{ rate: 0, base: 4800 }],
   iban: 'GB29NWBK60161331926819',
+  // Printed "GB 243 6021 88" in the supplier's address.
+  supplierVat: 'GB243602188',
   currency: 'EUR',
 };
 
