@@ -1,31 +1,44 @@
-// The supplier's name: an account holder, a name under a supplier label, the
-// written form of the supplier's web or mail domain, a line with a legal form,
-// the domain itself, or a heading; never the customer's block.
+// The supplier's name. Every place a name can come from gives candidates: an account holder,
+// the block under a supplier label, a line with a legal form, the written form of the supplier's
+// web or mail domain, the line beside the supplier's VAT number or IBAN, a heading. Each counts
+// as strong as its place, and more where other evidence agrees (the domain spells it, it is
+// printed twice, it stands beside the supplier's tax or bank details). The customer's block, the
+// addressee of a greeting and lines about neither party give none.
 
-import { cellsOf } from './layout';
-import { type PartyBlocks, partyBlocks } from './parties';
+import { type Cell, cellsOf } from './layout';
+import {
+  ACRONYM_RE,
+  DOCUMENT_WORD_RE,
+  LETTER_RE,
+  SALUTATION_RE,
+  VOWEL_RE,
+  cleanText,
+  isJunkLine,
+  isOnlyLegalForm,
+  isPlausibleName,
+  legalForm,
+  letterShare,
+} from './nameText';
+import { findIbans } from './iban';
+import { type PartyBlocks, partyBlocks, startsWithCustomerLabel } from './parties';
+import { findVatNumbers } from './vatNumbers';
 
-const ACCOUNT_HOLDER_RE =
-  /\b(?:t\.?\s?n\.?\s?v\.?|ten name van|op naam van|account name|beneficiary|begunstigde)\s*:?\s*(.{3,60})/i;
-const HOLDER_END_RE = /\s{2}|\b(?:iban|bic|o\.v\.v|onder vermelding|ovv)\b/i;
-// Short forms that are also words or word pieces ("gültig ab", "Zahlbetr ag", "5 kg") count only in capitals.
-const LEGAL_FORMS = String.raw`b\.\s?v\.?|bv|n\.\s?v\.?|nv|v\.\s?o\.\s?f\.?|vof|gmbh|ltd\.?|limited|inc\.?|llc|s\.\s?a\.?|sas|sarl|s\.r\.l\.|srl|aps|holding|bvba|plc|e\.\s?k\.|e\.\s?v\.|a\.\s?g\.|s\.\s?[àa]\s?r\.\s?l\.|sasu|eurl|sp\.\s?z\s?o\.\s?o\.?|s\.r\.o\.|llp|gbr|ohg`;
-const CASED_FORMS = String.raw`AG|AB|Oy|OY|KG|UG|ASA|S\.p\.A\.|SpA`;
-const FORM_START = String.raw`(?:^|[\s,])`;
-const FORM_END = String.raw`(?=$|[\s,.)])`;
-const LEGAL_FORM_RE = new RegExp(`${FORM_START}(${LEGAL_FORMS})${FORM_END}`, 'i');
-const CASED_FORM_RE = new RegExp(`${FORM_START}(${CASED_FORMS})${FORM_END}`);
+export { cleanText, isPlausibleName } from './nameText';
 
-/** The first legal-form word of a text. */
-function legalForm(text: string): RegExpExecArray | null {
-  const any = LEGAL_FORM_RE.exec(text);
-  const cased = CASED_FORM_RE.exec(text);
-  if (!any || !cased) return any ?? cased;
-  return cased.index < any.index ? cased : any;
+interface Candidate {
+  name: string;
+  score: number;
+  line: number;
+  /** Found through a domain, so the domain is no further evidence for it. */
+  fromDomain?: true;
 }
 
+const ACCOUNT_HOLDER_RE =
+  /\b(?:t\.?\s?n\.?\s?v\.?|ten name van|op naam van|account name|beneficiary|begunstigde|kontoinhaber|titulaire|odbiorca przelewu)\s*:?\s*(.{3,60})/i;
+const HOLDER_END_RE = /\s{2}|\b(?:iban|bic|o\.v\.v|onder vermelding|ovv)\b/i;
+
 const DOMAIN_RE =
-  /(?:www\.|@|https?:\/\/)([a-z0-9][a-z0-9-]{1,40})\.(?:nl|com|eu|de|be|fr|co\.uk|uk|io|net|org|shop|app|ie|se|lu)\b/gi;
+  /(?:www\.|@|https?:\/\/)([a-z0-9][a-z0-9-]{1,40})\.(?:nl|com|eu|de|be|fr|co\.uk|uk|io|net|org|shop|app|ie|se|lu|pl|at|ch)\b/gi;
 const NOT_A_SUPPLIER_DOMAIN = new Set([
   'gmail',
   'hotmail',
@@ -40,110 +53,139 @@ const NOT_A_SUPPLIER_DOMAIN = new Set([
   'ideal',
   'buckaroo',
 ]);
+// Registration numbers that stand with the supplier's name; VAT numbers and IBANs are found as such.
+const REGISTRATION_RE =
+  /\bkvk\b|\bk\.v\.k\b|\bcoc\b|\bsiret\b|\bsiren\b|handelsregister|\bhrb\b|steuernummer|\bregon\b|\bkrs\b/i;
+// A name field in a block of "label: value" lines.
+const NAME_KEY_RE = /^(?:name|naam|nom|raison sociale|firma|company|bedrijf|nazwa|firmenname)$/i;
+const FIELD_RE = /^([\p{L}][\p{L}\s.\-/()]{0,30}?)\s*:\s*(.*)$/u;
 
-// "Sold by X", "Verkauft von X", "Vendu par X": the seller named by a web shop.
-const LEAD_IN_RE = /^.*\b(?:from|door|by|[Vv]erkauft von|[Vv]endu par|[Vv]erkocht door) (?=[A-Z0-9])/;
-const HOLDER_LABEL_RE = /^(?:t\.?\s?n\.?\s?v\.?|ten name van)\s*:?\s*/i;
-const SHORT_LABEL_RE = /^[A-Za-z][\w ]{0,18}:\s*/;
-const SHORT_LOWER_WORDS_RE = /^(?:[a-z]{1,2} )+(?=[A-Z])/;
-// "(12345)", and a branch number "#1234" or "Nr. 12".
-const TRAILING_NUMBER_RE = /\s*(?:\(\d*\)?|(?:#|\bno\.?|\bnr\.?)\s?\d+)\s*$/i;
-const CUT_FROM_RE = /\b(?:rekeningnummer|iban|kvk|btw|vat|tel|telefoon|ust|tva|siret|nip|hrb|phone|fax|e-?mail)\b.*$/i;
+// Scores by place; the evidence adds to them.
+const HOLDER = 10;
+const SUPPLIER_BLOCK = 9;
+const WRITTEN_DOMAIN = 6;
+const LEGAL_FORM = 3;
+const FIRST_LINE = 4;
+const HEADING = 3;
+const BESIDE_DETAILS = 3;
+const DOMAIN_ALONE = 1;
+const SPELLED_BY_DOMAIN = 3;
+const PRINTED_TWICE = 3;
+const NEAR_DETAILS = 2;
 
-export function cleanText(text: string): string {
-  return text
-    .replace(/\s+/g, ' ')
-    .replace(LEAD_IN_RE, '')
-    .replace(HOLDER_LABEL_RE, '')
-    .replace(SHORT_LABEL_RE, '')
-    .replace(SHORT_LOWER_WORDS_RE, '')
-    .replace(TRAILING_NUMBER_RE, '')
-    .replace(CUT_FROM_RE, '')
-    .replace(/^[\s:;,.\-|*]+/, '')
-    .replace(/[\s:;,|*-]+$/, '')
-    .slice(0, 60);
+/** The cells of a line, with the single words a text layer spaced apart ("Lieferant   GmbH") joined again. */
+function nameCells(line: string): Cell[] {
+  const out: Cell[] = [];
+  for (const cell of cellsOf(line)) {
+    const last = out[out.length - 1];
+    if (last && cell.start - last.end <= 3 && (!last.text.includes(' ') || !cell.text.includes(' '))) {
+      out[out.length - 1] = {
+        text: line.slice(last.start, cell.end).replace(/\s+/g, ' '),
+        start: last.start,
+        end: cell.end,
+      };
+    } else out.push(cell);
+  }
+  return out;
 }
 
-const LETTER_RE = /[a-zà-ÿ]/gi;
-const ACRONYM_RE = /^\p{Lu}{2,5}$/u;
-// "&" as a word of its own or between letters: "Bakker & Zn.", "AT&T" are names, "&amp;" is not.
-const FORBIDDEN_RE = /[$/\\=#%<>{}~^@]|&(?<!\s&(?=\s))(?<!\p{L}&(?=\p{L}))/u;
-const VOWEL_RE = /[aeiouyàáäéëèíïóöúü]/i;
-const DOCUMENT_WORD_RE =
-  /\b(factuur|invoice|rechnung|facture|kassabon|klantenbon|bon|ticket|receipt|kopie|copy|date|btw|vat|totaal|total|welkom|bedankt|tel|telefoon|fax|kvk|iban|pagina|page|omschrijving|transactie|terminal|order|bestelling|betaalbewijs|creditnota|goedgekeurd|akkoord|account|subscription|abonnement|boekingsnummer|contactloze?)\b|datum|gegevens|betal|reserver/i;
-const ADDRESS_RE =
-  /\b\d{4}\s?[A-Z]{2,3}\b|\b\d{1,4}[a-z]?\s*$|straat|weg\b|laan\b|plein\b|kade\b|singel\b|dijk\b|gracht\b|postbus|street|road|avenue/i;
-const AMOUNT_LIKE_RE = /\d+[.,]\d{2}\b/;
-const NUMERIC_DATE_RE = /\d{1,2}[-/.]\d{1,2}[-/.]\d{2,4}/;
+const fold = (ch: string): string => ch.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase();
+const foldedLetters = (text: string): string => fold(text).replace(/[^a-z0-9]/g, '');
 
-function letterShare(text: string): number {
-  const nonBlank = text.replace(/\s/g, '');
-  if (nonBlank.length === 0) return 0;
-  return (nonBlank.match(LETTER_RE)?.length ?? 0) / nonBlank.length;
-}
-
-export function isPlausibleName(text: string): boolean {
-  const t = text.trim();
-  if (t.length < 3 || t.length > 60) return false;
-  if (letterShare(t) < 0.6) return false;
-  if (FORBIDDEN_RE.test(t)) return false;
-  const hasWord = t.split(/\s+/).some((w) => (w.match(LETTER_RE)?.length ?? 0) >= 3 && VOWEL_RE.test(w));
-  if (!hasWord) return false;
-  return !DOCUMENT_WORD_RE.test(t) && !ADDRESS_RE.test(t) && !AMOUNT_LIKE_RE.test(t) && !NUMERIC_DATE_RE.test(t);
-}
-
-function accountHolder(lines: readonly string[]): string | undefined {
-  for (const line of lines) {
-    const m = ACCOUNT_HOLDER_RE.exec(line);
-    if (!m) continue;
+function accountHolders(lines: readonly string[]): Candidate[] {
+  const out: Candidate[] = [];
+  lines.forEach((line, i) => {
+    const m = ACCOUNT_HOLDER_RE.exec(line.trim());
+    if (!m) return;
     const end = m[1].search(HOLDER_END_RE);
     const name = cleanText(end >= 0 ? m[1].slice(0, end) : m[1]);
-    if (isPlausibleName(name)) return name;
-  }
-  return undefined;
+    if (isPlausibleName(name)) out.push({ name, score: HOLDER, line: i });
+  });
+  return out;
 }
 
-/** The first name in a block under a supplier label ("Lieferant", "From", "Leverancier"). */
-function supplierBlockName(blocks: PartyBlocks): string | undefined {
-  let below = 0;
-  for (const { cell, label } of blocks.cellsOf('supplier')) {
-    // The name is the block's first line; the lines after it are its address.
-    if (label > 0) below = 0;
-    else if (++below > 1) continue;
-    const rest = cell.text.slice(label);
-    if (label > 0 && isPlausibleName(cleanText(rest))) return cleanText(rest);
+/**
+ * The name in a block under a supplier label ("Lieferant", "From", "Verkäufer"): a "Name:" field,
+ * else the first line that is no "label: value" field; the lines after it are its address.
+ */
+function supplierBlockNames(blocks: PartyBlocks): Candidate[] {
+  const rows = new Map<number, { text: string; label: number }>();
+  const seen = new Set<string>();
+  for (const { line, cell, label } of blocks.cellsOf('supplier')) {
+    // Blocks that overlap give a cell twice.
+    if (seen.has(`${line}:${cell.start}`)) continue;
+    seen.add(`${line}:${cell.start}`);
+    const row = rows.get(line);
+    if (row) row.text = `${row.text} ${cell.text}`;
+    else rows.set(line, { text: cell.text, label });
+  }
+  const out: Candidate[] = [];
+  let lines = 0;
+  for (const [line, { text, label }] of rows) {
+    if (label > 0) lines = 0;
+    const rest = text.slice(label).trim();
+    const field = FIELD_RE.exec(rest);
+    if (field) {
+      const name = cleanText(field[2]);
+      if (NAME_KEY_RE.test(field[1].trim()) && isPlausibleName(name)) out.push({ name, score: SUPPLIER_BLOCK, line });
+      continue;
+    }
+    // Identifiers ("GLN 4333741000005") stand between a label and the name without taking its place.
+    if (rest === '' || letterShare(rest) < 0.5 || ++lines > 1) continue;
     // "Lieferant GmbH": a company name that starts like a label.
-    if ((label === 0 || rest.trim() !== '') && isPlausibleName(cleanText(cell.text))) return cleanText(cell.text);
+    const name = [cleanText(rest), cleanText(text)].find(isPlausibleName);
+    if (name !== undefined) out.push({ name, score: SUPPLIER_BLOCK, line });
   }
-  return undefined;
+  return out;
 }
 
-function legalFormName(lines: readonly string[], blocks: PartyBlocks): string | undefined {
-  let best: string | undefined;
-  let bestScore = -1;
+/** A name with its legal form: the text up to the form, at most a few words before it. */
+function legalFormNameOf(text: string): string | undefined {
+  const m = legalForm(text);
+  if (!m) return undefined;
+  const words = text.slice(0, m.index + m[0].length).trim().split(/\s+/);
+  // "Bitte überweisen Sie den Betrag an die Muster GmbH": the capitalised words right before the form.
+  let from = 0;
+  if (words.length > 6) {
+    from = words.length - 1;
+    while (from > 0 && /^\p{Lu}/u.test(words[from - 1]) && words.length - from < 5) from--;
+  }
+  const name = cleanText(words.slice(from).join(' '));
+  const form = legalForm(name);
+  const withoutForm = form ? (name.slice(0, form.index) + name.slice(form.index + form[0].length)).trim() : name;
+  // "KPN B.V.": an acronym in capitals with its legal form is a name without a vowel.
+  const acronym = ACRONYM_RE.test(withoutForm) && !DOCUMENT_WORD_RE.test(withoutForm);
+  return withoutForm.length >= 2 && (isPlausibleName(name) || acronym) ? name : undefined;
+}
+
+function legalFormNames(lines: readonly string[], blocks: PartyBlocks, usable: (i: number) => boolean): Candidate[] {
+  const out: Candidate[] = [];
   lines.forEach((line, i) => {
-    for (const cell of cellsOf(line)) {
-      if (blocks.partyAt(i, cell.start) === 'customer') continue;
-      const m = legalForm(cell.text);
-      if (!m) continue;
-      const name = cleanText(cell.text.slice(0, m.index + m[0].length));
-      const form = legalForm(name);
-      const withoutForm = form ? (name.slice(0, form.index) + name.slice(form.index + form[0].length)).trim() : name;
-      // "KPN B.V.": an acronym in capitals with its legal form is a name without a vowel.
-      const acronym = ACRONYM_RE.test(withoutForm) && !DOCUMENT_WORD_RE.test(withoutForm);
-      if (withoutForm.length < 2 || !(isPlausibleName(name) || acronym)) continue;
-      let score = 0;
+    if (!usable(i)) return;
+    for (const cell of nameCells(line)) {
+      if (blocks.partyAt(i, cell.start) === 'customer' || startsWithCustomerLabel(cell.text)) continue;
+      // A name broken before its legal form by the text layer: "Grundbesitz" / "GmbH & Co.".
+      const text = isOnlyLegalForm(cell.text) ? joinedWithAbove(lines, i, cell) : cell.text;
+      const name = text === undefined ? undefined : legalFormNameOf(text);
+      if (name === undefined) continue;
       // A footer counts less than the header; in a short text a line is not both.
-      if (i < 12) score += 3;
+      let score = LEGAL_FORM;
+      if (i < 12) score += 2;
       else if (i >= lines.length - 12) score += 1;
       if (letterShare(name) > 0.7) score += 1;
-      if (score > bestScore) {
-        best = name;
-        bestScore = score;
-      }
+      out.push({ name, score, line: i });
     }
   });
-  return best;
+  return out;
+}
+
+function joinedWithAbove(lines: readonly string[], i: number, cell: Cell): string | undefined {
+  for (let k = i - 1; k >= 0 && k >= i - 2; k--) {
+    const above = nameCells(lines[k]).find((c) => Math.abs(c.start - cell.start) <= 4);
+    if (above) return `${above.text} ${cell.text}`;
+    if (lines[k].trim() !== '') return undefined;
+  }
+  return undefined;
 }
 
 interface Domain {
@@ -164,42 +206,47 @@ function domains(lines: readonly string[], blocks: PartyBlocks): Domain[] {
   return out;
 }
 
-function domainName(found: readonly Domain[]): string | undefined {
-  if (found.length === 0) return undefined;
+function domainName(found: readonly Domain[]): Candidate[] {
+  if (found.length === 0) return [];
   const label = found[0].label;
-  if (label.length <= 3) return label.toUpperCase();
-  return label
-    .split('-')
-    .filter((w) => w !== '')
-    .map((w) => w[0].toUpperCase() + w.slice(1))
-    .join(' ');
+  const name =
+    label.length <= 3
+      ? label.toUpperCase()
+      : label
+          .split('-')
+          .filter((w) => w !== '')
+          .map((w) => w[0].toUpperCase() + w.slice(1))
+          .join(' ');
+  return [{ name, score: DOMAIN_ALONE, line: found[0].line, fromDomain: true }];
 }
 
 const NAME_CHAR_RE = /[\p{L}\p{N}]/u;
-const fold = (ch: string): string => ch.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase();
+const AMOUNT_RE = /\d[.,]\d{2}(?!\d)/;
 
 /**
  * The name as the supplier writes it, found through its web or mail domain:
  * "www.aubonmoulin.fr" confirms "Au bon moulin SARL" on the first line, where
  * the line's other columns or a word like "bon" hide it from the other steps.
  */
-function writtenDomainName(
+function writtenDomainNames(
   lines: readonly string[],
   blocks: PartyBlocks,
   found: readonly Domain[],
-): string | undefined {
+  usable: (i: number) => boolean,
+): Candidate[] {
   for (const { label } of found) {
     const target = label.replace(/-/g, '');
     if (target.length < 4) continue;
     for (let i = 0; i < lines.length && i < 80; i++) {
-      for (const cell of cellsOf(lines[i])) {
+      if (!usable(i)) continue;
+      for (const cell of nameCells(lines[i])) {
         if (blocks.partyAt(i, cell.start) === 'customer') continue;
         const name = nameSpelling(cell.text, target);
-        if (name !== undefined) return name;
+        if (name !== undefined) return [{ name, score: WRITTEN_DOMAIN, line: i, fromDomain: true }];
       }
     }
   }
-  return undefined;
+  return [];
 }
 
 /** The words of a text, from a word start, whose letters and digits spell the target; a legal form after them is kept. */
@@ -237,37 +284,117 @@ const CAPITALS_WITH_NOUGHT_RE = /\b[A-Z][A-Z0]*0[A-Z0]*\b/g;
 const noughtsAsO = (name: string): string =>
   name.replace(CAPITALS_WITH_NOUGHT_RE, (w) => ((w.match(/[A-Z]/g)?.length ?? 0) >= 2 ? w.replace(/0/g, 'O') : w));
 
-function headingName(lines: readonly string[], blocks: PartyBlocks): string | undefined {
+/** A short name of capitalised words: a heading, or the line above the supplier's details. */
+function nameLike(text: string): string | undefined {
+  const name = noughtsAsO(cleanText(text));
+  if (!isPlausibleName(name)) return undefined;
+  const words = name.split(' ');
+  if (words.length > 4) return undefined;
+  // Every longer word has a vowel, unless it is an acronym in capitals ("MVM", "KPN").
+  if (!words.every((w) => (w.match(LETTER_RE)?.length ?? 0) < 3 || VOWEL_RE.test(w) || ACRONYM_RE.test(w))) {
+    return undefined;
+  }
+  if (!/^[A-ZÀ-Þ0-9]/.test(name) || /\bnaam\b/i.test(name)) return undefined;
+  return name;
+}
+
+function headingNames(lines: readonly string[], blocks: PartyBlocks, usable: (i: number) => boolean): Candidate[] {
   let seen = 0;
   for (let i = 0; i < lines.length && seen < 3; i++) {
-    const cells = cellsOf(lines[i]);
-    if (cells.length === 0) continue;
+    const cells = nameCells(lines[i]);
+    if (cells.length === 0 || !usable(i)) continue;
     // A heading shares its line with other columns: its own cell is the first.
     // The customer's address window above it does not use up the first three lines.
     const first = cells[0];
     if (blocks.partyAt(i, first.start) === 'customer') continue;
     seen++;
-    const name = noughtsAsO(cleanText(first.text));
-    if (!isPlausibleName(name)) continue;
-    const words = name.split(' ');
-    if (words.length > 4) continue;
-    // Every longer word has a vowel, unless it is an acronym in capitals ("MVM", "KPN").
-    if (!words.every((w) => (w.match(LETTER_RE)?.length ?? 0) < 3 || VOWEL_RE.test(w) || ACRONYM_RE.test(w))) continue;
-    if (!/^[A-ZÀ-Þ0-9]/.test(name) || /\bnaam\b/i.test(name)) continue;
-    return name;
+    const name = nameLike(first.text);
+    if (name !== undefined) return [{ name, score: seen === 1 ? FIRST_LINE : HEADING, line: i }];
   }
-  return undefined;
+  return [];
 }
 
-export function findCounterparty(lines: readonly string[], blocks = partyBlocks(lines)): string | undefined {
-  const trimmed = lines.map((l) => l.trim());
+/** Lines of the supplier's VAT number, IBAN or registration numbers, outside the customer's block. */
+export function supplierDetailLines(lines: readonly string[], blocks: PartyBlocks): number[] {
+  const vatLines = new Set(findVatNumbers(lines).map((f) => f.line));
+  const out: number[] = [];
+  lines.forEach((line, i) => {
+    if (blocks.partyAt(i, line.search(/\S/)) === 'customer') return;
+    if (vatLines.has(i) || REGISTRATION_RE.test(line) || findIbans(line).length > 0) out.push(i);
+  });
+  return out;
+}
+
+/** The name printed just above the supplier's details, or before them on their line. */
+function besideDetails(
+  lines: readonly string[],
+  details: readonly number[],
+  usable: (i: number) => boolean,
+): Candidate[] {
+  const out: Candidate[] = [];
+  for (const d of details) {
+    for (let k = d; k >= 0 && k >= d - 2; k--) {
+      // A line of amounts above the details is the totals block, not a name.
+      if (!usable(k) || AMOUNT_RE.test(lines[k])) continue;
+      const cell = nameCells(lines[k])[0];
+      const name = cell && nameLike(cell.text);
+      if (name) {
+        out.push({ name, score: BESIDE_DETAILS, line: k });
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+/** The names a greeting addresses: "Geachte directie van Bakkerij Jansen B.V.,". */
+function addressees(lines: readonly string[]): string[] {
+  return lines
+    .filter((l) => SALUTATION_RE.test(l))
+    .map((l) => foldedLetters(l))
+    .filter((l) => l.length > 0);
+}
+
+export function findCounterparty(
+  lines: readonly string[],
+  blocks = partyBlocks(lines),
+  details = supplierDetailLines(lines, blocks),
+): string | undefined {
+  const junk = lines.map(isJunkLine);
+  const usable = (i: number): boolean => !junk[i];
   const found = domains(lines, blocks);
-  return (
-    accountHolder(trimmed) ??
-    supplierBlockName(blocks) ??
-    writtenDomainName(lines, blocks, found) ??
-    legalFormName(lines, blocks) ??
-    domainName(found) ??
-    headingName(lines, blocks)
-  );
+  const candidates = [
+    ...accountHolders(lines),
+    ...supplierBlockNames(blocks),
+    ...writtenDomainNames(lines, blocks, found, usable),
+    ...legalFormNames(lines, blocks, usable),
+    ...besideDetails(lines, details, usable),
+    ...headingNames(lines, blocks, usable),
+    ...domainName(found),
+  ];
+  if (candidates.length === 0) return undefined;
+  const greeted = addressees(lines);
+  const texts = lines.map(foldedLetters);
+  let best: Candidate | undefined;
+  let bestScore = -Infinity;
+  for (const c of candidates) {
+    const key = foldedLetters(c.name);
+    if (key.length < 3 || greeted.some((g) => g.includes(key))) continue;
+    let score = c.score;
+    if (
+      !c.fromDomain &&
+      found.some((d) => key.includes(d.label.replace(/-/g, '')) || d.label.replace(/-/g, '').includes(key))
+    ) {
+      score += SPELLED_BY_DOMAIN;
+    }
+    if (key.length >= 5 && texts.some((t, i) => Math.abs(i - c.line) > 1 && !junk[i] && t.includes(key))) {
+      score += PRINTED_TWICE;
+    }
+    if (details.some((d) => d >= c.line && d - c.line <= 3)) score += NEAR_DETAILS;
+    if (score > bestScore) {
+      best = c;
+      bestScore = score;
+    }
+  }
+  return best?.name;
 }

@@ -71,6 +71,9 @@ function regionOf(
   return { party, from: row, to, colStart, colEnd };
 }
 
+/** A text that opens with the customer's label ("Invoice to: Jansen BV, Keizersgracht 1"), however long. */
+export const startsWithCustomerLabel = (text: string): boolean => CUSTOMER_LABEL_RE.test(text);
+
 function labelAt(text: string): Party | undefined {
   if (text.length > MAX_LABEL_CELL) return undefined;
   if (CUSTOMER_LABEL_RE.test(text)) return 'customer';

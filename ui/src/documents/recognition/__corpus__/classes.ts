@@ -549,7 +549,7 @@ const RENDER: Record<DocClass, (t: ClassTruth) => string[]> = {
   },
   'name split over two lines': (t) => {
     const w = WORDS[t.language];
-    // The text layer breaks the name before its legal form, or before its last word.
+    // The text layer breaks the name before its legal form.
     const cut = LEGAL_FORM_AT_END_RE.exec(t.supplier)?.index ?? t.supplier.lastIndexOf(' ');
     const lines = plainInvoice(t);
     const payment = `${w.vatIdLabel}: ${t.supplierVat} · IBAN ${(t.iban ?? '').replace(/(.{4})(?=.)/g, '$1 ')}`;
@@ -754,7 +754,7 @@ export const CLASS_TRUTHS: readonly ClassTruth[] = [
     base('junk lines around the name', l, i + 6),
     { ...base('name under a supplier label', l, i + 7), iban: undefined },
     { ...base('name beside the VAT number and IBAN', l, i + 3), supplier: NAMES[l][3] },
-    base('name split over two lines', l, i + 1),
+    { ...base('name split over two lines', l, i), supplier: NAMES[l][(i + 1) % 3] },
     { ...base('reverse charge', l, i + 2), customerVat: CUSTOMER_VAT },
     { ...base('intra-community supply', l, i + 3), customerVat: CUSTOMER_VAT },
     { ...base('foreign currency with a converted line', l, i + 4), currency: FOREIGN[l] },

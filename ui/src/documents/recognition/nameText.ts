@@ -1,0 +1,96 @@
+// The text of a party's name: cleaning a line down to the name, telling a plausible name from a
+// label, an address, a sentence or a line that is not about either party, and the legal forms.
+
+// Short forms that are also words or word pieces ("gültig ab", "Zahlbetr ag", "5 kg") count only in capitals.
+const LEGAL_FORMS = String.raw`gmbh\s?&\s?co\.?(?:\s?kg)?|b\.\s?v\.?|bv|n\.\s?v\.?|nv|v\.\s?o\.\s?f\.?|vof|gmbh|ltd\.?|limited|inc\.?|llc|s\.\s?a\.?|sas|sarl|s\.r\.l\.|srl|aps|holding|bvba|plc|e\.\s?k\.|e\.\s?v\.|a\.\s?g\.|s\.\s?[àa]\s?r\.\s?l\.|sasu|eurl|sp\.\s?z\s?o\.\s?o\.?|sp\.\s?j\.|sp\.\s?k\.|s\.\s?c\.|s\.r\.o\.|llp|gbr|ohg|pvt\.?\s?ltd\.?`;
+const CASED_FORMS = String.raw`AG|AB|Oy|OY|KG|UG|ASA|S\.p\.A\.|SpA`;
+const FORM_START = String.raw`(?:^|[\s,])`;
+const FORM_END = String.raw`(?=$|[\s,.)])`;
+const LEGAL_FORM_RE = new RegExp(`${FORM_START}(${LEGAL_FORMS})${FORM_END}`, 'i');
+const CASED_FORM_RE = new RegExp(`${FORM_START}(${CASED_FORMS})${FORM_END}`);
+const ONLY_FORM_RE = new RegExp(`^\\s*(?:&\\s?co\\.?\\s?)?(?:${LEGAL_FORMS}|${CASED_FORMS})\\s*$`, 'i');
+
+/** The first legal-form word of a text. */
+export function legalForm(text: string): RegExpExecArray | null {
+  const any = LEGAL_FORM_RE.exec(text);
+  const cased = CASED_FORM_RE.exec(text);
+  if (!any || !cased) return any ?? cased;
+  return cased.index < any.index ? cased : any;
+}
+
+/** A line that holds nothing but a legal form: the rest of a name the text layer broke. */
+export const isOnlyLegalForm = (text: string): boolean => ONLY_FORM_RE.test(text);
+
+// "Sold by X", "Verkauft von X", "Vendu par X": the seller named by a web shop.
+const LEAD_IN_RE = /^.*\b(?:from|door|by|[Vv]erkauft von|[Vv]endu par|[Vv]erkocht door) (?=[A-Z0-9])/;
+const HOLDER_LABEL_RE = /^(?:t\.?\s?n\.?\s?v\.?|ten name van)\s*:?\s*/i;
+const SHORT_LABEL_RE = /^[A-Za-z][\w ]{0,18}:\s*/;
+const SHORT_LOWER_WORDS_RE = /^(?:[a-z]{1,2} )+(?=[A-Z])/;
+// "(12345)", and a branch number "#1234" or "Nr. 12".
+const TRAILING_NUMBER_RE = /\s*(?:\(\d*\)?|(?:#|\bno\.?|\bnr\.?)\s?\d+)\s*$/i;
+const CUT_FROM_RE = /\b(?:rekeningnummer|iban|kvk|btw|vat|tel|telefoon|ust|tva|siret|nip|hrb|phone|fax|e-?mail)\b.*$/i;
+
+export function cleanText(text: string): string {
+  return text
+    .replace(/\s+/g, ' ')
+    .replace(LEAD_IN_RE, '')
+    .replace(HOLDER_LABEL_RE, '')
+    .replace(SHORT_LABEL_RE, '')
+    .replace(SHORT_LOWER_WORDS_RE, '')
+    .replace(TRAILING_NUMBER_RE, '')
+    .replace(CUT_FROM_RE, '')
+    .replace(/^[\s:;,.\-|*]+/, '')
+    .replace(/[\s:;,|*-]+$/, '')
+    .slice(0, 60);
+}
+
+export const LETTER_RE = /[a-zà-ÿ]/gi;
+export const ACRONYM_RE = /^\p{Lu}{2,5}$/u;
+export const VOWEL_RE = /[aeiouyàáäéëèíïóöúü]/i;
+// "&" as a word of its own or between letters: "Bakker & Zn.", "AT&T" are names, "&amp;" is not.
+const FORBIDDEN_RE = /[$/\\=#%<>{}~^@©]|&(?<!\s&(?=\s))(?<!\p{L}&(?=\p{L}))/u;
+// Words of the document and of its field labels; a name holds none of them.
+export const DOCUMENT_WORD_RE =
+  /\b(factuur|invoice|rechnung|facture|faktura|kassabon|klantenbon|bon|ticket|receipt|paragon|quittung|kvitto|kopie|copy|date|btw|vat|totaal|total|welkom|bedankt|tel|telefoon|fax|kvk|iban|pagina|page|seite|omschrijving|transactie|terminal|order|bestelling|betaalbewijs|creditnota|goedgekeurd|akkoord|account|subscription|abonnement|boekingsnummer|contactloze?|nummer|number|numer|ihre|your|uw|artikel|name|naam|nom|nazwa|anschrift|adresse|address|ansprechpartner|abteilung|bemerkung|betreff|referenz|reference|kunde|kunden|customer|klant|client)\b|datum|gegevens|betal|reserver/i;
+const ADDRESS_RE =
+  /\b\d{4}\s?[A-Z]{2,3}\b|\b\d{1,4}[a-z]?\s*$|straat|weg\b|laan\b|plein\b|kade\b|singel\b|dijk\b|gracht\b|postbus|street|road|avenue/i;
+const AMOUNT_LIKE_RE = /\d+[.,]\d{2}\b/;
+const NUMERIC_DATE_RE = /\d{1,2}[-/.]\d{1,2}[-/.]\d{2,4}/;
+
+export function letterShare(text: string): number {
+  const nonBlank = text.replace(/\s/g, '');
+  if (nonBlank.length === 0) return 0;
+  return (nonBlank.match(LETTER_RE)?.length ?? 0) / nonBlank.length;
+}
+
+export function isPlausibleName(text: string): boolean {
+  const t = text.trim();
+  if (t.length < 3 || t.length > 60) return false;
+  if (letterShare(t) < 0.6) return false;
+  if (FORBIDDEN_RE.test(t)) return false;
+  const hasWord = t.split(/\s+/).some((w) => (w.match(LETTER_RE)?.length ?? 0) >= 3 && VOWEL_RE.test(w));
+  if (!hasWord) return false;
+  return !DOCUMENT_WORD_RE.test(t) && !ADDRESS_RE.test(t) && !AMOUNT_LIKE_RE.test(t) && !NUMERIC_DATE_RE.test(t);
+}
+
+// Lines about neither party: the program that made the PDF, a copyright notice, a greeting, the
+// page count, and sentences (a payment disclaimer, a letter's text).
+const PRODUCER_RE =
+  /(?:generated|created|produced|rendered|printed|powered|made|erstellt|erzeugt|gegenereerd|aangemaakt|gemaakt|g[ée]n[ée]r[ée]|cr[ée][ée]|wygenerowan\p{L}*|utworzon\p{L}*)\s+(?:by|with|using|in|mit|von|durch|met|door|par|avec|w|przez|programem)\b|\bstylesheet\b|lesbarmachung|beispiel-?rechnung|sample invoice/iu;
+const COPYRIGHT_RE =
+  /©|\(c\)\s|\bcopyright\b|all rights reserved|alle rechten voorbehouden|alle rechte vorbehalten|tous droits r[ée]serv[ée]s|wszelkie prawa/i;
+// A greeting, and the addressee it may name ("Geachte directie van Bakkerij Jansen B.V.,").
+export const SALUTATION_RE =
+  /^\s*(?:geachte|beste|dear|sehr\s+geehrte|liebe[rs]?|guten\s+tag|madame|monsieur|mesdames|messieurs|cher|ch[èe]re|szanown\p{L}*|witam|hallo|hello|hi)(?![\p{L}])/iu;
+const PAGE_RE = /^\s*(?:pagina|page|seite|strona)\s+\d+\s*(?:\/|van|of|von|de|z)\s*\d+\s*$/i;
+const SENTENCE_WORDS = 8;
+
+/** A line that names neither party, however name-like its words. */
+export function isJunkLine(line: string): boolean {
+  const t = line.trim();
+  if (PRODUCER_RE.test(t) || COPYRIGHT_RE.test(t) || SALUTATION_RE.test(t) || PAGE_RE.test(t)) return true;
+  // A sentence: many words, mostly in lower case, or ending in a full stop after lower-case words.
+  const words = t.split(/\s+/);
+  const lower = words.filter((w) => /^\p{Ll}/u.test(w)).length;
+  return words.length >= SENTENCE_WORDS && lower * 2 >= words.length;
+}
