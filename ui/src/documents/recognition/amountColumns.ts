@@ -2,7 +2,7 @@
 // MwSt-%  Endbetrag") over rows of figures, matched by column. Only a text
 // that kept its layout (a PDF's text layer) has the columns to match.
 
-import { type AmountMatch, amountsMatch, findAmountMatches, roundCents } from './amountSyntax';
+import { type AmountMatch, amountsMatch, findAmountMatches, parseAmountText, roundCents } from './amountSyntax';
 import { type Cell, cellsOf } from './layout';
 import type { VatLine } from './record';
 
@@ -93,6 +93,9 @@ function headingAbove(span: { start: number; end: number }, headings: readonly H
   return best;
 }
 
+// "Umsatzsteuer (S )", "VAT standard", "MwSt. voll": a row's label naming its tax, without figures.
+const isVatRowLabel = (text: string): boolean => text.length <= 30 && !/\d/.test(text) && VAT_HEAD_RE.test(text);
+
 // "Razem:", "Total", "Summe": a row of sums below the item rows, under the same headings.
 const SUM_LABEL_RE = /^(?:razem|suma|ogó[łl]em|total|totaal|totalen|summe|gesamt|som|sum|totaux|totalt|i alt)\b\s*:?$/i;
 
@@ -101,6 +104,9 @@ function rowOf(line: string, headings: readonly Heading[], labelled: boolean): R
   let cells = cellsOf(line);
   if (labelled) {
     if (cells.length < 2 || !SUM_LABEL_RE.test(cells[0].text)) return undefined;
+    cells = cells.slice(1);
+  } else if (cells.length > 2 && isVatRowLabel(cells[0].text)) {
+    // "Umsatzsteuer (S )   202,33   7   14,16": a row of a VAT breakdown named by its tax.
     cells = cells.slice(1);
   }
   if (cells.length === 0 || !cells.every((c) => FIGURE_CELL_RE.test(c.text))) return undefined;
@@ -120,7 +126,75 @@ function rowOf(line: string, headings: readonly Heading[], labelled: boolean): R
     if (m && headingAbove(c, headings)?.role === 'rate') row.rate = Number(m[1].replace(',', '.'));
   }
   const roles = [row.net, row.vat, row.total].filter((x) => x !== undefined).length;
-  return roles >= 2 ? row : undefined;
+  return roles >= 2 && !contradicts(row) ? row : undefined;
+}
+
+/** A row whose figures contradict each other (net + VAT is not the total) is read wrong. */
+function contradicts(row: Row): boolean {
+  if (row.net !== undefined && row.vat !== undefined && row.total !== undefined) {
+    return !amountsMatch(roundCents(row.net + row.vat), row.total);
+  }
+  return false;
+}
+
+// Headings as single words at the end of a line, for a text layer that lost the columns: the
+// figures of each row below map onto them from the right, where rows are always filled.
+const FIGURE_TOKEN_RE = /^(?:[-+]?[\d.,']+%?|[A-Z]{3}|[€$£%]|-)$/;
+const AMOUNT_TOKEN_RE = /^[-+]?(?:\d{1,3}(?:[.,']\d{3})+|\d+)[.,]\d{2}$/;
+
+function trailingRoles(line: string): Role[] | undefined {
+  if (findAmountMatches(line).length > 0) return undefined;
+  const words = line.trim().split(/\s+/);
+  const roles: Role[] = [];
+  for (let k = words.length - 1; k >= 0; k--) {
+    const role = roleOf(words[k]);
+    if (role === undefined) break;
+    roles.unshift(role);
+  }
+  return new Set(roles.filter((r) => r !== 'rate')).size >= 2 ? roles : undefined;
+}
+
+/** A row of figures read from the right against the trailing headings; only a row that checks out counts. */
+function trailingRow(line: string, roles: readonly Role[]): Row | undefined {
+  const tokens = line.trim().split(/\s+/);
+  if (tokens.length < roles.length || !tokens.every((t) => FIGURE_TOKEN_RE.test(t))) return undefined;
+  const tail = tokens.slice(tokens.length - roles.length);
+  const signed: Row = {};
+  roles.forEach((role, k) => {
+    const token = tail[k];
+    if (role === 'rate') {
+      const m = RATE_VALUE_RE.exec(token);
+      if (m) signed.rate = Number(m[1].replace(',', '.'));
+    } else if (AMOUNT_TOKEN_RE.test(token)) signed[role] = parseAmountText(token);
+  });
+  const { net, vat, total, rate } = signed;
+  const added = net !== undefined && vat !== undefined && total !== undefined;
+  const rated = net !== undefined && vat !== undefined && rate !== undefined;
+  if (!added && !rated) return undefined;
+  if (added && contradicts(signed)) return undefined;
+  if (!added && !amountsMatch(roundCents(((net as number) * (rate as number)) / 100), vat as number)) return undefined;
+  const row: Row = {};
+  if (net !== undefined) row.net = Math.abs(net);
+  if (vat !== undefined) row.vat = Math.abs(vat);
+  if (total !== undefined) row.total = Math.abs(total);
+  if (rate !== undefined) row.rate = rate;
+  return row;
+}
+
+function trailingRows(lines: readonly string[], from: number, roles: readonly Role[]): Row[] {
+  const rows: Row[] = [];
+  let blanks = 0;
+  for (let k = from; k < lines.length && rows.length < MAX_ROWS; k++) {
+    if (lines[k].trim() === '') {
+      if (++blanks > MAX_BLANKS) break;
+      continue;
+    }
+    const row = trailingRow(lines[k], roles);
+    if (!row) break;
+    rows.push(row);
+    blanks = 0;
+  }
+  return rows;
 }
 
 const sumOf = (rows: readonly Row[], key: 'net' | 'vat' | 'total'): number | undefined =>
@@ -173,36 +247,47 @@ export function readAmountColumns(lines: readonly string[]): ColumnReading[] {
   const out: ColumnReading[] = [];
   for (let i = 0; i < lines.length; i++) {
     // Headings and figures are laid out in columns: a text without runs of blanks has none.
-    if (!lines[i].includes('  ')) continue;
-    const headings = headingOf(lines[i]);
-    if (!headings) continue;
-    const rows: Row[] = [];
-    let blanks = 0;
+    const headings = lines[i].includes('  ') ? headingOf(lines[i]) : undefined;
+    let rows: Row[] = [];
     let k = i + 1;
-    // Rows of figures right below the headings ...
-    for (; k < lines.length && rows.length < MAX_ROWS; k++) {
-      if (lines[k].trim() === '') {
-        if (++blanks > MAX_BLANKS) break;
-        continue;
-      }
-      const row = rowOf(lines[k], headings, false);
-      if (!row) break;
-      rows.push(row);
-      blanks = 0;
-    }
-    // ... or, below item rows, a row of sums named as such.
+    if (headings) [rows, k] = rowsBelow(lines, i, headings);
     if (rows.length === 0) {
-      for (; k < lines.length && k <= i + MAX_REACH; k++) {
-        if (lines[k].includes('  ') && headingOf(lines[k])) break;
-        const row = rowOf(lines[k], headings, true);
-        if (row) {
-          rows.push(row);
-          break;
-        }
-      }
+      const roles = trailingRoles(lines[i]);
+      if (roles) rows = trailingRows(lines, i + 1, roles);
+      if (rows.length > 0) k = i + 1 + rows.length;
     }
     if (rows.length > 0) out.push(tableReading(rows));
-    i = Math.max(i, k - 1);
+    if (headings || rows.length > 0) i = Math.max(i, k - 1);
   }
   return out;
+}
+
+/** The rows of figures under column headings, and the line where the reading stopped. */
+function rowsBelow(lines: readonly string[], i: number, headings: readonly Heading[]): [Row[], number] {
+  const rows: Row[] = [];
+  let blanks = 0;
+  let k = i + 1;
+  // Rows of figures right below the headings ...
+  for (; k < lines.length && rows.length < MAX_ROWS; k++) {
+    if (lines[k].trim() === '') {
+      if (++blanks > MAX_BLANKS) break;
+      continue;
+    }
+    const row = rowOf(lines[k], headings, false);
+    if (!row) break;
+    rows.push(row);
+    blanks = 0;
+  }
+  // ... or, below item rows, a row of sums named as such.
+  if (rows.length === 0) {
+    for (; k < lines.length && k <= i + MAX_REACH; k++) {
+      if (lines[k].includes('  ') && headingOf(lines[k])) break;
+      const row = rowOf(lines[k], headings, true);
+      if (row) {
+        rows.push(row);
+        break;
+      }
+    }
+  }
+  return [rows, k];
 }

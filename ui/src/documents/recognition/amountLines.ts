@@ -7,8 +7,10 @@ import {
   AMOUNT_NOUN_RE,
   BASE_PHRASE_RE,
   CHANGE_RE,
+  CONVERTED_RE,
   DISCOUNT_RE,
   EXCL_RE,
+  GROSS_LINE_RE,
   INCL_RATE_AMOUNT_RE,
   INCL_RE,
   INKL_RATE_AMOUNT_RE,
@@ -103,8 +105,10 @@ function readLine(r: Reading, line: string, k: number): void {
     }
     return;
   }
+  // A total converted into another currency is information, not one of the document's amounts.
+  if (CONVERTED_RE.test(line)) return;
   const last = amounts[amounts.length - 1];
-  const totalWord = TOTAL_RE.test(line);
+  const totalWord = TOTAL_RE.test(line) || (amounts.length === 1 && GROSS_LINE_RE.test(line));
   const incl =
     INCL_RE.test(line) &&
     (!INCL_RATE_AMOUNT_RE.test(line) || totalWord) &&

@@ -100,9 +100,7 @@ function chooseVatAndExcl(ctx: Context, c: Choice): void {
   }
   c.vat = mostFrequent(vatTotals);
   if (c.vat === undefined && c.pairs.length > 0) c.vat = sum(c.pairs.map((p) => p.vat));
-  if (c.vat === undefined && vatAmounts.length > 0) {
-    c.vat = vatAmounts.length > 1 && vatAmounts.every((v) => v === vatAmounts[0]) ? vatAmounts[0] : sum(vatAmounts);
-  }
+  if (c.vat === undefined && vatAmounts.length > 0) c.vat = vatOfAmounts(vatAmounts);
 
   c.excl = mostFrequent(f.totalPairs.map((p) => p.base)) ?? mostFrequent(f.exclAmounts);
   if (c.excl === undefined && c.pairs.length > 0) c.excl = sum(c.pairs.map((p) => p.base));
@@ -111,6 +109,20 @@ function chooseVatAndExcl(ctx: Context, c: Choice): void {
     const total = c.total;
     c.excl = mostFrequent(keepAll ? f.subtotals : f.subtotals.filter((s) => !amountsMatch(s, total as number)));
   }
+}
+
+/**
+ * The VAT of several VAT amounts: one value printed several times; the one that is the sum of
+ * all the others (the per-rate amounts and their total line); else their sum.
+ */
+function vatOfAmounts(values: readonly number[]): number {
+  if (values.length > 1 && values.every((v) => v === values[0])) return values[0];
+  const all = sum(values);
+  if (values.length >= 3) {
+    const whole = values.find((v) => amountsMatch(v, roundCents(all - v)));
+    if (whole !== undefined) return whole;
+  }
+  return all;
 }
 
 /**

@@ -111,7 +111,13 @@ export const SUBTOTAL_RE = /\bsub\s*-?tota(a)?l\b|zwischensumme|sous[-\s]?total/
 export const PAYABLE_RE =
   /te betalen|te voldoen|total due|amount due|balance due|amount payable|amount to pay|zu zahlen|zahlbetrag|offener betrag|noch offen|[àa] payer|reste d[ûu]|montant d[ûu]|do zapłaty|att betala|å betale/i;
 export const TOTAL_RE =
-  /\b(totaal|totaalprijs|totaalbedrag|total|totale|summa|summe|gesamt|gesamtbetrag|gesamtsumme|gesamtpreis|endbetrag|endsumme|rechnungsbetrag|rechnungssumme|bruttobetrag|bruttosumme|totalt|i alt|razem|ogółem|suma)\b/i;
+  /\b(totaal|totaalprijs|totaalbedrag|total|totale|summa|summe|gesamt|gesamtbetrag|gesamtsumme|gesamtpreis|endbetrag|endsumme|rechnungsbetrag|rechnungssumme|bruttobetrag|bruttosumme|totalt|i alt|razem|ogółem|suma|fahrpreis|fahrtpreis|ritprijs|ritbedrag|fare|należność)\b/i;
+// A receipt's one amount under a bare label: "Betrag: 23,50 €", "Amount $12.00".
+export const GROSS_LINE_RE =
+  /^\s*(?:betrag|bedrag|amount|montant|kwota|prijs|preis|prix)\s*:?\s*(?:[€$£]|eur\b|usd\b|gbp\b|chf\b|pln\b)?\s*-?\d/i;
+// A total converted into another currency, for information: not the document's own amount.
+export const CONVERTED_RE =
+  /\b(?:converted|conversion|umgerechnet|gegenwert|tegenwaarde|omgerekend|contre-?valeur|exchange\s+rate|wechselkurs|umrechnungskurs|wisselkoers|taux\s+de\s+change|(?:ecb|ezb|ecb|nbp|bce)\s+(?:rate|kurs|koers|taux)|kurs\s+(?:nbp|ecb|ezb)|w\s+pln)\b|r[óo]wnowarto[śs][ćc]/i;
 const TOTAL_WORD_G = /\b(totaal|totalen|total|verschuldigde|som|summe|gesamt|razem|suma)\b/gi;
 const VAT_NAME_G = new RegExp(String.raw`\b(btw|vat|moms|mwst|ust|tva|taxes|tax|iva|${GERMAN_TAX})\b`, 'gi');
 const BTW_VAT_G = /\b(btw|vat|tva|mwst|ust)\b/gi;
@@ -136,3 +142,16 @@ export const isVatTableHeader = (line: string): boolean =>
 export const BASE_PHRASE_RE = /\b(van|over|op|von|auf|sur|on)\s*€?\s*[\d.,]+\s*$/i;
 export const OCR_RATE_START_RE = /^\W*(btw\s+)?(laag|hoog)\b/i;
 export const RATE_FIRST_RE = /^\s*\d{1,2}(?:[.,]\d{1,2})?\s?%\s*[:=]/;
+
+/** A line that labels an amount as a total, a payable amount or a VAT amount: a sign of an invoice or receipt. */
+export function labelsAnAmount(line: string): boolean {
+  if (lineAmounts(line).length === 0) return false;
+  if (VAT_WORD_RE.test(line) && !VAT_NUMBER_LABEL_RE.test(line)) return true;
+  return (
+    TOTAL_RE.test(line) ||
+    PAYABLE_RE.test(line) ||
+    INCL_RE.test(line) ||
+    SUBTOTAL_RE.test(line) ||
+    GROSS_LINE_RE.test(line)
+  );
+}

@@ -356,6 +356,85 @@ describe('extractAmounts', () => {
       false,
       { totalAmount: 1939, vatAmount: 296, amountExclVat: 1643, consistent: true },
     ],
+    // The VAT per rate and its total line: the total, not the sum of all three.
+    [
+      'VAT per rate, then the VAT total',
+      ['Umsatzsteuer 14,16', 'Umsatzsteuer 2,23', 'Nettobetrag 214,09', 'Steuerbetrag 16,39', 'Bruttosumme 230,48'],
+      false,
+      { totalAmount: 230.48, vatAmount: 16.39, amountExclVat: 214.09, consistent: true },
+    ],
+    [
+      'rows of a VAT breakdown named by their tax, under column headings',
+      [
+        'Art (Kategorie)      Basisbetrag      Steuersatz [%]      Steuerbetrag',
+        'Umsatzsteuer (S )        202,33                    7             14,16',
+        'Umsatzsteuer (S )         11,76                   19              2,23',
+        'Bruttosumme 230,48',
+      ],
+      false,
+      {
+        totalAmount: 230.48,
+        vatAmount: 16.39,
+        amountExclVat: 214.09,
+        vatLines: [
+          { rate: 7, base: 202.33, vat: 14.16 },
+          { rate: 19, base: 11.76, vat: 2.23 },
+        ],
+      },
+    ],
+    // A table whose columns the text layer lost: figures read from the right, where rows are filled.
+    [
+      'a totals table without columns, an empty cell in the second row',
+      [
+        'Warenwert Zu-/Abschlag Fracht Skonto sofort Nettobetrag MwSt-Betrag MwSt-% Endbetrag',
+        '326,50   -8,10   3,00   321,40   61,07   19,0   382,47',
+        '130,70   -3,11   127,59   8,93   7,0   136,52',
+        '457,20   -11,21   3,00   448,99   70,00   EUR   518,99',
+      ],
+      false,
+      {
+        totalAmount: 518.99,
+        vatAmount: 70,
+        amountExclVat: 448.99,
+        vatLines: [
+          { rate: 19, base: 321.4, vat: 61.07 },
+          { rate: 7, base: 127.59, vat: 8.93 },
+        ],
+      },
+    ],
+    [
+      'a row that does not add up is no row of the table',
+      ['Nettobetrag MwSt-Betrag Endbetrag', '100,00 19,00 150,00'],
+      false,
+      { vatLines: [] },
+    ],
+    // A total converted into another currency is information, whichever is larger.
+    [
+      'a converted total line after the total',
+      [
+        'Subtotal USD 4,800.00',
+        'VAT (reverse charge) USD 0.00',
+        'Total USD 4,800.00',
+        'Total converted to PLN: 18,965.76',
+      ],
+      false,
+      { totalAmount: 4800, amountExclVat: 4800 },
+    ],
+    [
+      'a Polish conversion of the VAT',
+      ['Razem netto 1 000,00 EUR', 'VAT 23% 230,00 EUR', 'Razem brutto 1 230,00 EUR', 'Kwota VAT w PLN: 988,71 zł'],
+      false,
+      { totalAmount: 1230, vatAmount: 230, amountExclVat: 1000 },
+    ],
+    // A receipt's one gross amount under the label of a fare or a bare amount.
+    [
+      'a taxi fare',
+      ['Taxiquittung', 'Fahrpreis 23,50 €', 'Der Betrag enthält 7 % MwSt.'],
+      false,
+      { totalAmount: 23.5 },
+    ],
+    ['a bare amount label', ['Amount: $38.75'], false, { totalAmount: 38.75 }],
+    ['a bare amount label with two amounts is an item line', ['Betrag 12,00 24,00'], false, { vatLines: [] }],
   ])('%s', (_name, lines, ocr, expected) => {
     expect(read(lines, ocr)).toMatchObject(expected);
   });

@@ -143,7 +143,10 @@ function supplierBlockNames(blocks: PartyBlocks): Candidate[] {
 function legalFormNameOf(text: string): string | undefined {
   const m = legalForm(text);
   if (!m) return undefined;
-  const words = text.slice(0, m.index + m[0].length).trim().split(/\s+/);
+  const words = text
+    .slice(0, m.index + m[0].length)
+    .trim()
+    .split(/\s+/);
   // "Bitte überweisen Sie den Betrag an die Muster GmbH": the capitalised words right before the form.
   let from = 0;
   if (words.length > 6) {

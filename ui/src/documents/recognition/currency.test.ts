@@ -30,6 +30,31 @@ describe('detectCurrency', () => {
       { currency: 'EUR', confidence: 'middel' },
     ],
     ['Rs before whole amounts', 'Subtotal Rs 1643\nTotal Rs 1939', { currency: 'INR', confidence: 'hoog' }],
+    ['the rupee sign', 'Total ₹ 26,880.00', { currency: 'INR', confidence: 'hoog' }],
+    ['the ISO code INR', 'Grand total INR 12,500.00', { currency: 'INR', confidence: 'hoog' }],
+    // Currencies named in words, and a stated currency, win over an address.
+    [
+      'rupees named in words in Manchester',
+      'Manchester M1 2AB\nTotal 1,939.00\nAmount in words: Indian Rupees One Thousand Nine Hundred Only',
+      { currency: 'INR', confidence: 'middel' },
+    ],
+    [
+      'Swiss francs after the amount',
+      'Gesamtbetrag: 1.234,56 Schweizer Franken',
+      { currency: 'CHF', confidence: 'hoog' },
+    ],
+    ['złotych in words', 'Razem: 1 599,00 złotych', { currency: 'PLN', confidence: 'hoog' }],
+    ['pounds sterling', 'Total: 240.00 pounds sterling', { currency: 'GBP', confidence: 'hoog' }],
+    [
+      'euros named beside a London address',
+      'London EC1M 3HE\nTotal: 480.00 euros',
+      { currency: 'EUR', confidence: 'hoog' },
+    ],
+    [
+      'a stated currency beats the dollar signs of a US address',
+      'Seattle, WA 98101, USA\nDevise : EUR\nTotal 1 100,00',
+      { currency: 'EUR', confidence: 'middel' },
+    ],
   ])('%s', (_name, text, expected) => {
     expect(detectCurrency(text)).toEqual(expected);
   });

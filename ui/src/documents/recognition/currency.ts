@@ -19,7 +19,7 @@ const YEN: Ambiguous = { candidates: ['CNY', 'JPY'], fallback: 'JPY' };
 // A capital E right before an amount is an OCR reading of a pound or euro sign.
 const POUND_OR_EURO: Ambiguous = { candidates: ['GBP', 'EUR'], fallback: 'EUR' };
 
-const MARKS: readonly { re: RegExp; currency: CurrencyCode | Ambiguous }[] = [
+const MARKS: readonly { re: RegExp; currency: CurrencyCode | Ambiguous; named?: true }[] = [
   { re: /US\$/g, currency: 'USD' },
   { re: /CA\$|C\$/g, currency: 'CAD' },
   { re: /AU\$|A\$/g, currency: 'AUD' },
@@ -50,6 +50,17 @@ const MARKS: readonly { re: RegExp; currency: CurrencyCode | Ambiguous }[] = [
   // "kr 100,00", "kr." but not an article code like "KR3M".
   { re: /\bkr\.?(?=\s|\d+(?:[.,\s]\d|(?![\p{L}]))|$)/giu, currency: KRONE },
   { re: /(?<![A-Za-z])E(?=-?\d)/g, currency: POUND_OR_EURO },
+  // Currencies named in words: "1.234,56 Schweizer Franken", "Rupees Twenty Six Thousand Only".
+  { re: /\b(?:indian\s+)?rupees?\b|\brupien\b|\broupies?\b|\brupii\b/gi, currency: 'INR', named: true },
+  { re: /\bus\s+dollars?\b|\bamerikaanse\s+dollars?\b/gi, currency: 'USD', named: true },
+  { re: /\bpounds?\s+sterling\b|\bbritse\s+ponden?\b|\bpfund\s+sterling\b/gi, currency: 'GBP', named: true },
+  {
+    re: /\bswiss\s+francs?\b|\bschweizer\s+franken\b|\bfrancs?\s+suisses?\b|\bzwitserse\s+franken?\b|\bfrank(?:ów|i)?\s+szwajcarsk\p{L}*/giu,
+    currency: 'CHF',
+    named: true,
+  },
+  { re: /\bz[łl]ot(?:ych|e|y)\b/giu, currency: 'PLN', named: true },
+  { re: /\beuros?\b/gi, currency: 'EUR', named: true },
 ];
 
 const ISO_RE = new RegExp(`\\b(?:${currencyCodes.join('|')})\\b`, 'g');
@@ -106,6 +117,8 @@ interface Mark {
   currency: CurrencyCode;
   /** The capital E that OCR makes of a pound or euro sign. */
   letter?: boolean;
+  /** A currency named in words: it states the currency, near an amount or not ("Amount in words: ... Rupees"). */
+  named?: boolean;
 }
 
 // "Währung: EUR", "Beträge in EUR", "Currency: USD": the document states its currency.
@@ -113,6 +126,8 @@ const CURRENCY_LABEL_RE =
   /(?:w[äa]e?hrung|currency|devise|valuta|munteenheid|waluta|betr[äa]e?ge\s+in|amounts?\s+in|bedragen\s+in|montants?\s+en|prices?\s+in|prijzen\s+in|preise\s+in)(?![\p{L}])/iu;
 // Outweighs every mark and hint of an ordinary page.
 const STATED_WEIGHT = 20;
+// A currency named in words outweighs an address's hints.
+const NAMED_WEIGHT = 4;
 // "Rs 1939": a whole number right after a mark counts as an amount on a line without amounts with decimals.
 const WHOLE_AFTER_MARK_RE = /\s?\d/y;
 
@@ -195,7 +210,7 @@ export function detectCurrency(text: string): CurrencyReading {
         if (covered[start]) continue;
         covered.fill(1, start, end);
         const currency = typeof row.currency === 'string' ? row.currency : resolve(row.currency);
-        marks.push({ start, end, currency, letter: row.currency === POUND_OR_EURO });
+        marks.push({ start, end, currency, letter: row.currency === POUND_OR_EURO, named: row.named === true });
       }
     }
     ISO_RE.lastIndex = 0;
@@ -210,7 +225,7 @@ export function detectCurrency(text: string): CurrencyReading {
       if (near) {
         add(mark.currency, weight);
         nearAmount = true;
-      } else add(mark.currency, amounts.length > 0 ? 0.5 : 0.25);
+      } else add(mark.currency, mark.named ? NAMED_WEIGHT : amounts.length > 0 ? 0.5 : 0.25);
     }
   }
 

@@ -52,7 +52,7 @@ const ISSUE_LABEL_RE =
 const NUMBER_DATE_RE =
   /(?<![\p{L}])(?<!(?:sur|zu|zur|auf|for|op|bij|voor|van|von|of|betreft|ref\.?|de|la|to)\s{1,3})(?:rechnung|gutschrift|factuur|facture|invoice|faktura)\w{0,8}\s{0,3}(?:nr\.?|no\.?|n[°º]|nummer|number|#)?\s{0,3}[:#]?\s{0,3}(?=[\w\-/.]{0,31}?\d)[A-Z0-9][\w\-/.]{0,30}\s{1,3}(?:vom|du|dated|van|d\.d\.|z\s+dnia)(?![\p{L}])/giu;
 const OTHER_LABEL_RE =
-  /(?<![\p{L}])(?:verval|uiterste|betalen v[oó][oó]r|leverdatum|levering|besteldatum|bestelling|periode|geboorte|geldig tot|due|payable by|pay by|delivery|deliver|shipp?(?:ed|ing)|order date|period|service date|valid until|expir|f[aä]llig|zahlbar|liefer|leistung|bestell|zeitraum|[ée]ch[ée]ance|livraison|commande|vencimiento|entrega|scadenza|consegna|f[öo]rfallo|leverans|best[äa]lln|date limite|limite de paiement|[àa] payer avant|payable avant|druckdatum|gedruckt|printed|print date|date d['’]impression|afdrukdatum|stand|version|versie|termin\s+p[łl]atno[śs]ci|data\s+sprzeda[żz]y|data\s+dostawy)/giu;
+  /(?<![\p{L}])(?:verval|uiterste|betalen v[oó][oó]r|leverdatum|levering|besteldatum|bestelling|periode|geboorte|geldig tot|due|payable by|pay by|delivery|deliver|shipp?(?:ed|ing)|order date|period|service date|valid until|expir|f[aä]llig|zahlbar|liefer|leistung|bestell|zeitraum|[ée]ch[ée]ance|livraison|commande|vencimiento|entrega|scadenza|consegna|f[öo]rfallo|leverans|best[äa]lln|date limite|limite de paiement|[àa] payer avant|payable avant|druckdatum|gedruckt|printed|print date|date d['’]impression|afdrukdatum|stand|version|versie|termin\s+p[łl]atno[śs]ci|data\s+sprzeda[żz]y|data\s+dostawy|data\s+wykonania|supply|tax\s*point|prestation|prestatie|dienstverlening)/giu;
 const DATE_LABEL_RE = /(?<![\p{L}])(?:datum|date|fecha|data|dato)(?![\p{L}])/giu;
 
 const SLASH_DATE_RE = /(?<![\d.,/-])(\d{1,2})\s?\/\s?(\d{1,2})\s?\/\s?(?:\d{4}|\d{2})(?!\d)/g;
@@ -149,6 +149,20 @@ function labelsOfLine(line: string): Label[] {
   return kept.sort((a, b) => a.start - b.start);
 }
 
+/** The heading a date stands under: the one whose span it overlaps most. */
+function labelAbove(date: Span, labels: readonly Label[]): Label | undefined {
+  let best: Label | undefined;
+  let bestOverlap = 0;
+  for (const l of labels) {
+    const overlap = Math.min(date.end, l.end + 2) - Math.max(date.start, l.start - 2);
+    if (overlap > bestOverlap) {
+      best = l;
+      bestOverlap = overlap;
+    }
+  }
+  return best;
+}
+
 export function findDocumentDate(
   lines: readonly string[],
   usOrder: boolean,
@@ -156,12 +170,12 @@ export function findDocumentDate(
 ): { date?: string; all: string[] } {
   const currentYear = today.getFullYear();
   const dated: { iso: string; kind: DateKind }[] = [];
-  let pending: LabelKind[] = [];
+  let pending: Label[] = [];
   for (const line of lines) {
     const dates = datesOfLine(line, usOrder, currentYear);
     const labels = labelsOfLine(line);
     if (dates.length === 0) {
-      if (labels.length > 0) pending = labels.map((l) => l.kind);
+      if (labels.length > 0) pending = labels;
       else if (line.trim() !== '') pending = [];
       continue;
     }
@@ -170,8 +184,9 @@ export function findDocumentDate(
       while (labelIndex < labels.length && labels[labelIndex].start < d.start) labelIndex++;
       let kind: DateKind = 'none';
       if (labelIndex > 0) kind = labels[labelIndex - 1].kind;
-      else if (pending.length === dates.length) kind = pending[i];
-      else if (pending.length === 1) kind = pending[0];
+      else if (pending.length === dates.length) kind = pending[i].kind;
+      else if (pending.length === 1) kind = pending[0].kind;
+      else kind = labelAbove(d, pending)?.kind ?? 'none';
       dated.push({ iso: d.iso, kind });
     });
     pending = [];

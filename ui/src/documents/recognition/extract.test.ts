@@ -116,6 +116,25 @@ describe('findDocumentDate', () => {
       '2019-01-21',
     ],
     ['a blank before the comma of an English date', ['August 3 , 2014'], false, '2014-08-03'],
+    // The issue date beside a delivery or service date, whichever stands first.
+    [
+      'a service date above the issue date',
+      ['Leistungsdatum: 28.02.2025', 'Rechnungsdatum: 05.03.2025'],
+      false,
+      '2025-03-05',
+    ],
+    ['a date of supply before a plain date', ['Date of supply: 28/02/2025', 'Date: 05/03/2025'], false, '2025-03-05'],
+    ['a tax point beside the invoice date', ['Tax point: 28/02/2025   Date: 05/03/2025'], false, '2025-03-05'],
+    ['a French service date', ['Date de prestation : 28/02/2025', 'Date : 05/03/2025'], false, '2025-03-05'],
+    [
+      'headings over dates, one column without a date: each date by the heading above it',
+      [
+        'Lieferdatum      Kundennummer      Rechnungsdatum      Fällig',
+        '28.02.2025       10442             05.03.2025',
+      ],
+      false,
+      '2025-03-05',
+    ],
   ])('%s', (_name, lines, us, expected) => {
     expect(findDocumentDate(lines, us, TODAY).date).toBe(expected);
   });
@@ -349,8 +368,57 @@ describe('extractDocumentFields', () => {
       'pdf-tekst',
       { documentDate: '2025-05-03' },
     ],
+    [
+      'a slash date reads day first on a French invoice in dollars',
+      ['Facture n° 12', 'Date de facture : 03/05/2025', 'Total TTC 1 200,00 USD'],
+      'pdf-tekst',
+      { documentDate: '2025-05-03', currency: 'USD' },
+    ],
   ])('%s', (_name, lines, source, expected) => {
     expect(extract(lines, source)).toMatchObject(expected);
+  });
+
+  // A document without invoice or receipt signals (a letter, a report) gives no amounts to count.
+  it.each<[string, string[]]>([
+    [
+      'a management letter with figures in its sentences',
+      [
+        'Van Dalen Accountants B.V.',
+        'Geachte directie van Bakkerij Jansen B.V.,',
+        'Per 31 december staat er een bedrag van € 1.234,56 aan vorderingen open dat ouder is dan negentig dagen.',
+        'Met vriendelijke groet,',
+      ],
+    ],
+    [
+      'a letter confirming a payment',
+      [
+        'Harbour Lane Properties Ltd',
+        'Dear Ms Carter,',
+        'Thank you for your payment of £1,250.00 received on 28 February.',
+      ],
+    ],
+    [
+      'a statement of turnover, excluding taxes in a sentence',
+      ['Cabinet Lefèvre', "Nous attestons que le chiffre d'affaires hors taxes de la société s'élève à 412 350,00 €."],
+    ],
+  ])('%s: no total, VAT or net', (_name, lines) => {
+    const fields = extract(lines);
+    for (const key of ['totalAmount', 'vatAmount', 'amountExclVat', 'payableAmount', 'vatLines', 'totalGuessed']) {
+      expect(fields?.[key as keyof DocumentFields] ?? false).toBe(false);
+    }
+  });
+
+  it.each<[string, string[], number]>([
+    ['an invoice word', ['Rechnung', 'Bitte überweisen Sie 119,00 € bis Ende März.'], 119],
+    [
+      'a number alone (a booking reference)',
+      ['Hotel Zeezicht', 'Boekingsnummer: ZS-48213', '2 nachten logies 240,00'],
+      240,
+    ],
+    ['a total label on a receipt without any receipt word', ['QUICK MART', 'TOTAL $12.50'], 12.5],
+    ['a VAT line', ['Jansen BV', 'Btw 21% 21,00', '121,00'], 121],
+  ])('%s is a sign of an invoice: its amounts count', (_name, lines, total) => {
+    expect(extract(lines)?.totalAmount).toBe(total);
   });
 
   it('reverse charge with a British party is a service from outside the EU, not intra-community', () => {

@@ -2,6 +2,8 @@
 // to its `DocumentFields` record.
 
 import { VAT_WORD_RE, extractAmounts, findAmounts } from './amounts';
+import { labelsAnAmount } from './amountWords';
+import { isSentence } from './nameText';
 import { groupBlankThousands } from './amountSyntax';
 import { findCounterparty } from './counterparty';
 import { US_HINT_RE, detectCurrency } from './currency';
@@ -90,8 +92,12 @@ export function isCreditNote(lines: readonly string[]): boolean {
   );
 }
 
+// Words of an invoice in Dutch, German, French or Polish.
+const CONTINENTAL_WORDS_RE =
+  /\b(?:factuur|rechnung|facture|faktura|datum|bedrag|betrag|montant|totaal|gesamtbetrag|razem|kwota|btw|mwst|tva|ust)\b/i;
+
 export const INVOICE_WORD_RE =
-  /factuur|invoice|rechnung|facture|faktura|fattura|kvitto|receipt|kassabon|\bbon\b|kassa|\bnota\b|amount due|creditnota|credit\s?note|gutschrift|\bavoir\b/i;
+  /factuur|invoice|rechnung|facture|faktura|fattura|kvitto|receipt|kassabon|\bbon\b|kassa|\bnota\b|amount due|creditnota|credit\s?note|gutschrift|\bavoir\b|quittung|kassenbon|paragon|rachunek|\bre[çc]u\b|ticket\s+de\s+caisse/i;
 const HEADING_RE =
   /factuur|invoice|rechnung|facture|faktura|kassabon|kvitto|receipt|creditnota|credit\s?note|gutschrift|\bavoir\b/i;
 
@@ -160,17 +166,20 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   if (isBankStatement(lines)) return statementRecord(source, detectCurrency(body).currency);
 
   const ibanChoice = chooseIban(lines);
-  const reading = extractAmounts(body, ocr);
+  let reading = extractAmounts(body, ocr);
   const amountCandidates = [...new Set(findAmounts(body).map(Math.abs))].sort((a, b) => b - a);
   const invoiceNumber = findInvoiceNumber(body);
   const currency = detectCurrency(body);
-  // The document's own unambiguous slash dates decide their order; else an American
-  // currency, address or way of writing dates puts the month first.
+  // The document's own unambiguous slash dates decide their order; else an American address or
+  // way of writing dates puts the month first, and so does the dollar on a text in English: a
+  // Dutch, German, French or Polish document in dollars still writes the day first.
   const order = slashDateOrder(lines);
   const usOrder =
     order !== undefined
       ? order === 'mdy'
-      : currency.currency === 'USD' || US_HINT_RE.test(body) || MONTH_FIRST_WRITTEN_RE.test(body);
+      : (currency.currency === 'USD' && !CONTINENTAL_WORDS_RE.test(body)) ||
+        US_HINT_RE.test(body) ||
+        MONTH_FIRST_WRITTEN_RE.test(body);
   const dates = findDocumentDate(lines, usOrder, today);
   const invoiceLike = INVOICE_WORD_RE.test(body);
   const blocks = partyBlocks(lines);
@@ -188,7 +197,11 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
     if (!VAT_WORD_RE.test(line)) continue;
     for (const a of findAmounts(line)) if (RATE_LIKE.has(Math.abs(a))) rateLike.add(Math.abs(a));
   }
-  const fallbackTotal = amountCandidates.find((a) => !rateLike.has(a));
+  // A document without an invoice or receipt word, an invoice number or an amount labelled as a
+  // total or VAT (a letter, a report) has no amounts to count, whatever figures its sentences hold.
+  const signals = invoiceLike || invoiceNumber !== undefined || lines.some((l) => labelsAnAmount(l) && !isSentence(l));
+  if (!signals) reading = { vatLines: [] };
+  const fallbackTotal = signals ? amountCandidates.find((a) => !rateLike.has(a)) : undefined;
   let total = reading.totalAmount ?? fallbackTotal;
 
   let vat = reading.vatAmount;

@@ -85,12 +85,15 @@ export const SALUTATION_RE =
 const PAGE_RE = /^\s*(?:pagina|page|seite|strona)\s+\d+\s*(?:\/|van|of|von|de|z)\s*\d+\s*$/i;
 const SENTENCE_WORDS = 8;
 
+/** A sentence: many words, half of them or more in lower case. */
+export function isSentence(line: string): boolean {
+  const words = line.trim().split(/\s+/);
+  const lower = words.filter((w) => /^\p{Ll}/u.test(w)).length;
+  return words.length >= SENTENCE_WORDS && lower * 2 >= words.length;
+}
+
 /** A line that names neither party, however name-like its words. */
 export function isJunkLine(line: string): boolean {
   const t = line.trim();
-  if (PRODUCER_RE.test(t) || COPYRIGHT_RE.test(t) || SALUTATION_RE.test(t) || PAGE_RE.test(t)) return true;
-  // A sentence: many words, mostly in lower case, or ending in a full stop after lower-case words.
-  const words = t.split(/\s+/);
-  const lower = words.filter((w) => /^\p{Ll}/u.test(w)).length;
-  return words.length >= SENTENCE_WORDS && lower * 2 >= words.length;
+  return PRODUCER_RE.test(t) || COPYRIGHT_RE.test(t) || SALUTATION_RE.test(t) || PAGE_RE.test(t) || isSentence(t);
 }

@@ -82,7 +82,7 @@ interface Words {
   copyright: (name: string) => string;
   converted: (code: CurrencyCode, value: string) => string;
   statedCurrency: string;
-  letter: (amount: string) => string[];
+  letter: (money: string) => string[];
   city: string;
 }
 
@@ -165,13 +165,13 @@ const WORDS: Record<Language, Words> = {
     producer: 'Gegenereerd met FactuurSnel 4.2',
     disclaimer: 'Het bedrag wordt automatisch van uw rekening afgeschreven. Dit is geen betalingsverzoek.',
     copyright: (n) => `© 2025 ${n}. Alle rechten voorbehouden.`,
-    converted: (c, v) => `Tegenwaarde in ${c}: ${v}`,
+    converted: (c, v) => `Totaal omgerekend in ${c}: ${v}`,
     statedCurrency: 'Valuta',
     letter: (a) => [
       'Geachte directie van Bakkerij Jansen B.V.,',
       '',
       'Bij onze werkzaamheden over het afgelopen jaar zijn ons enkele punten opgevallen die wij u',
-      `graag toelichten. Er staat per 31 december een bedrag van € ${a} aan vorderingen open dat`,
+      `graag toelichten. Er staat per 31 december een bedrag van ${a} aan vorderingen open dat`,
       'ouder is dan negentig dagen. Wij adviseren u de kasverschillen maandelijks te verwerken.',
       '',
       'Met vriendelijke groet,',
@@ -212,7 +212,7 @@ const WORDS: Record<Language, Words> = {
       'Dear Mr Janssen,',
       '',
       'Following our review of your records for the past year, we would like to draw your attention',
-      `to a few points. At 31 December an amount of € ${a} of receivables was more than ninety days`,
+      `to a few points. At 31 December an amount of ${a} of receivables was more than ninety days`,
       'overdue. We recommend that cash differences are processed every month.',
       '',
       'Yours sincerely,',
@@ -247,13 +247,13 @@ const WORDS: Record<Language, Words> = {
     producer: 'Erstellt mit RechnungsProfi 2025',
     disclaimer: 'Der Rechnungsbetrag wird von Ihrer Kreditkarte abgebucht. Dies ist keine Zahlungsaufforderung.',
     copyright: (n) => `(c) 2025 ${n}`,
-    converted: (c, v) => `Gegenwert in ${c}: ${v}`,
+    converted: (c, v) => `Gesamtbetrag umgerechnet in ${c}: ${v}`,
     statedCurrency: 'Währung',
     letter: (a) => [
       'Sehr geehrte Damen und Herren,',
       '',
       'bei unserer Durchsicht der Unterlagen des vergangenen Jahres sind uns einige Punkte aufgefallen.',
-      `Zum 31. Dezember waren Forderungen in Höhe von € ${a} seit mehr als neunzig Tagen offen.`,
+      `Zum 31. Dezember waren Forderungen in Höhe von ${a} seit mehr als neunzig Tagen offen.`,
       'Wir empfehlen, Kassendifferenzen monatlich zu buchen.',
       '',
       'Mit freundlichen Grüßen',
@@ -288,13 +288,13 @@ const WORDS: Record<Language, Words> = {
     producer: 'Généré par FacturePro 3.1',
     disclaimer: 'Le montant sera prélevé sur votre compte. Ceci n’est pas une demande de paiement.',
     copyright: (n) => `© 2025 ${n} - Tous droits réservés`,
-    converted: (c, v) => `Contre-valeur en ${c} : ${v}`,
+    converted: (c, v) => `Total TTC, contre-valeur en ${c} : ${v}`,
     statedCurrency: 'Devise',
     letter: (a) => [
       'Madame, Monsieur,',
       '',
       "Lors de l'examen de vos comptes de l'exercice écoulé, nous avons relevé quelques points.",
-      `Au 31 décembre, des créances d'un montant de ${a} € étaient échues depuis plus de quatre-vingt-dix`,
+      `Au 31 décembre, des créances d'un montant de ${a} étaient échues depuis plus de quatre-vingt-dix`,
       'jours. Nous vous conseillons de comptabiliser les écarts de caisse chaque mois.',
       '',
       "Veuillez agréer, Madame, Monsieur, l'expression de nos salutations distinguées.",
@@ -329,13 +329,13 @@ const WORDS: Record<Language, Words> = {
     producer: 'Wygenerowano w programie FakturaPlus',
     disclaimer: 'Kwota zostanie pobrana z Państwa karty. To nie jest wezwanie do zapłaty.',
     copyright: (n) => `© 2025 ${n}. Wszelkie prawa zastrzeżone.`,
-    converted: (c, v) => `Równowartość w ${c}: ${v}`,
+    converted: (c, v) => `Razem, równowartość w ${c}: ${v}`,
     statedCurrency: 'Waluta',
     letter: (a) => [
       'Szanowni Państwo,',
       '',
       'podczas przeglądu dokumentacji za ubiegły rok zwróciliśmy uwagę na kilka kwestii.',
-      `Na dzień 31 grudnia należności w kwocie ${a} zł były przeterminowane o ponad dziewięćdziesiąt dni.`,
+      `Na dzień 31 grudnia należności w kwocie ${a} były przeterminowane o ponad dziewięćdziesiąt dni.`,
       'Zalecamy comiesięczne księgowanie różnic kasowych.',
       '',
       'Z poważaniem',
@@ -354,6 +354,14 @@ const CURRENCY_WORDS: Partial<Record<CurrencyCode, Record<Language, string>>> = 
     pl: 'franków szwajcarskich',
   },
   INR: { nl: 'roepies', en: 'Indian rupees', de: 'Rupien', fr: 'roupies', pl: 'rupii' },
+};
+// The currency of the converted line and its units per unit of the invoice's: often the larger amount.
+const CONVERTED_TO: Record<Language, [CurrencyCode, number]> = {
+  nl: ['EUR', 0.9237],
+  en: ['PLN', 3.9512],
+  de: ['EUR', 1.0612],
+  fr: ['EUR', 0.9237],
+  pl: ['PLN', 4.2987],
 };
 const HOME_CURRENCY: Record<Language, CurrencyCode> = { nl: 'EUR', en: 'GBP', de: 'EUR', fr: 'EUR', pl: 'PLN' };
 const SIGN: Partial<Record<CurrencyCode, string>> = { EUR: '€', GBP: '£', USD: '$', PLN: 'zł', INR: '₹' };
@@ -566,10 +574,10 @@ const RENDER: Record<DocClass, (t: ClassTruth) => string[]> = {
   'foreign currency with a converted line': (t) => {
     const w = WORDS[t.language];
     const s = sumsOf(t);
-    const home = HOME_CURRENCY[t.language] === t.currency ? 'EUR' : HOME_CURRENCY[t.language];
+    const [home, rate] = CONVERTED_TO[t.language];
     const lines = plainInvoice(t);
     const at = lines.findIndex((l) => l.includes(w.total));
-    lines.splice(at + 1, 0, w.converted(home, money(t, cents(s.total * 0.8537), home)));
+    lines.splice(at + 1, 0, w.converted(home, money(t, cents(s.total * rate), home)));
     return [...lines.slice(0, 8), `${w.statedCurrency}: ${t.currency}`, ...lines.slice(8)];
   },
   'gross on one line': (t) => {
@@ -644,7 +652,7 @@ const RENDER: Record<DocClass, (t: ClassTruth) => string[]> = {
       'Molenweg 3',
       '3771 AB Barneveld',
       '',
-      ...w.letter(amount(1234.56, w.style)),
+      ...w.letter(money(t, 1234.56)),
       '',
       t.supplier,
     ];
