@@ -95,6 +95,23 @@ describe('small helpers', () => {
 
 const read = (lines: string[], ocr = false): AmountReading => extractAmounts(lines.join('\n'), ocr);
 
+const RATE_TABLE = [
+  'Nettobetrag    MwSt-Betrag    MwSt-%    Endbetrag',
+  '     321,40          61,07      19,0       382,47',
+  '     127,59           8,93       7,0       136,52',
+  '',
+  '     448,99          70,00       EUR       518,99',
+];
+const RATE_TABLE_READING: Partial<AmountReading> = {
+  totalAmount: 518.99,
+  vatAmount: 70,
+  amountExclVat: 448.99,
+  vatLines: [
+    { rate: 19, base: 321.4, vat: 61.07 },
+    { rate: 7, base: 127.59, vat: 8.93 },
+  ],
+};
+
 describe('extractAmounts', () => {
   it.each<[string, string[], boolean, AmountReading]>([
     [
@@ -301,25 +318,18 @@ describe('extractAmounts', () => {
       false,
       { totalAmount: 615, vatAmount: 115, amountExclVat: 500 },
     ],
+    ['per-rate rows and their sum row below the headings', RATE_TABLE, false, RATE_TABLE_READING],
+    // The same table where the text layer lost the columns: figures read from the right, where rows are filled.
     [
-      'per-rate rows and their sum row below the headings',
+      'the same table without columns, an empty cell in the second row',
       [
-        'Nettobetrag    MwSt-Betrag    MwSt-%    Endbetrag',
-        '     321,40          61,07      19,0       382,47',
-        '     127,59           8,93       7,0       136,52',
-        '',
-        '     448,99          70,00       EUR       518,99',
+        'Warenwert Zu-/Abschlag Fracht Skonto sofort Nettobetrag MwSt-Betrag MwSt-% Endbetrag',
+        '326,50   -8,10   3,00   321,40   61,07   19,0   382,47',
+        '130,70   127,59   8,93   7,0   136,52',
+        '457,20   -8,10   3,00   448,99   70,00   EUR   518,99',
       ],
       false,
-      {
-        totalAmount: 518.99,
-        vatAmount: 70,
-        amountExclVat: 448.99,
-        vatLines: [
-          { rate: 19, base: 321.4, vat: 61.07 },
-          { rate: 7, base: 127.59, vat: 8.93 },
-        ],
-      },
+      RATE_TABLE_READING,
     ],
     [
       'a discount line names a percentage, not a VAT rate',
@@ -379,26 +389,6 @@ describe('extractAmounts', () => {
         vatLines: [
           { rate: 7, base: 202.33, vat: 14.16 },
           { rate: 19, base: 11.76, vat: 2.23 },
-        ],
-      },
-    ],
-    // A table whose columns the text layer lost: figures read from the right, where rows are filled.
-    [
-      'a totals table without columns, an empty cell in the second row',
-      [
-        'Warenwert Zu-/Abschlag Fracht Skonto sofort Nettobetrag MwSt-Betrag MwSt-% Endbetrag',
-        '326,50   -8,10   3,00   321,40   61,07   19,0   382,47',
-        '130,70   -3,11   127,59   8,93   7,0   136,52',
-        '457,20   -11,21   3,00   448,99   70,00   EUR   518,99',
-      ],
-      false,
-      {
-        totalAmount: 518.99,
-        vatAmount: 70,
-        amountExclVat: 448.99,
-        vatLines: [
-          { rate: 19, base: 321.4, vat: 61.07 },
-          { rate: 7, base: 127.59, vat: 8.93 },
         ],
       },
     ],
