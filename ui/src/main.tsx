@@ -1,4 +1,4 @@
-import { StrictMode } from 'react';
+import { lazy, StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import * as Tooltip from '@radix-ui/react-tooltip';
 import { AppRoot } from './shell/AppRoot';
@@ -6,6 +6,8 @@ import { ToastProvider } from './shell/toasts';
 import './shell/styles.css';
 import { provideDocumentConverters, provideFieldsReader } from './documents/services';
 import { provideAuditfileConverter } from './bookkeeping/services';
+import { provideDemoXbrlLabels } from './bookkeeping/xbrl/hostSource';
+import { provideDemoPaper } from './documents/preview/demoPaper';
 import { installSearch } from './search/install';
 import { runningInShell } from './platform';
 import { loadedOnFirstUse, provideDemoFileSystem } from './explorer/fs/demoFileSystem';
@@ -24,6 +26,8 @@ provideFieldsReader((file) =>
 if (!runningInShell()) {
   provideDemoFileSystem(loadedOnFirstUse(() => import('./demo/demoAdapter').then((m) => m.createDemoAdapter())));
   provideDemoContents((entry) => import('./demo/texts').then((m) => m.demoDocumentText(entry)));
+  provideDemoPaper(lazy(() => import('./demo/DemoPaper').then((m) => ({ default: m.DemoPaper }))));
+  provideDemoXbrlLabels((file) => import('./demo/annual/labels').then((m) => m.demoAnnualLabels(file)));
 }
 
 createRoot(document.getElementById('root')!).render(

@@ -3,6 +3,15 @@ import { fetchFile, pathStyle } from '../../platform';
 import { readFileBytes } from '../../model/fileContents';
 import { loadNtTables } from './ntTables';
 import { xbrlLoader, type XbrlSource } from './load';
+import type { FileEntry } from '../../model/fileEntry';
+import type { LabelMap } from './model';
+
+let demoLabels: (file: FileEntry) => Promise<LabelMap | null> = async () => null;
+
+/** The labels of the demo's generated reports, given by the demo at start-up. */
+export function provideDemoXbrlLabels(labels: (file: FileEntry) => Promise<LabelMap | null>): void {
+  demoLabels = labels;
+}
 
 async function readPath(path: string): Promise<Uint8Array | null> {
   try {
@@ -17,10 +26,9 @@ export const hostXbrlSource: XbrlSource = {
   readHead: (file, limit) => readFileBytes(file, limit),
   readAll: (file) => readFileBytes(file),
   readPath,
-  // Only the browser demo's files are without a path; its generator loads with the first of them.
+  // Only the browser demo's files are without a path; the demo provides their labels.
   demoLabels: (file) =>
-    import('../../demo/annual/labels').then(
-      (m) => m.demoAnnualLabels(file),
+    demoLabels(file).catch(
       // Without them the report still shows, with labels made from the concept names.
       () => null,
     ),

@@ -1,5 +1,5 @@
 // The scrollable, zoomable frame in which a file is drawn, with its toolbar; the content is chosen by kind.
-import { lazy, useEffect, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { MoveHorizontal, MoveVertical, ScanText, ZoomIn, ZoomOut } from 'lucide-react';
 import type { FileEntry } from '../../model/fileEntry';
 import { typeNameOf } from '../../model/kinds';
@@ -17,9 +17,7 @@ import { RegionTextCard } from '../ocr/RegionTextCard';
 import type { RegionFindings } from '../ocr/regionText';
 import { runningInShell } from '../../platform';
 import { useAmountHighlight } from './amountHighlight';
-
-// Only the browser demo has documents drawn as paper; the desktop window never loads them.
-const DemoPaper = lazy(() => import('../../demo/DemoPaper').then((m) => ({ default: m.DemoPaper })));
+import { demoPaper } from './demoPaper';
 
 function useObservedSize(ref: React.RefObject<HTMLElement | null>): { width: number; height: number } {
   const [size, setSize] = useState({ width: 0, height: 0 });
@@ -260,8 +258,11 @@ export function PreviewContent({
       return <UblPreview file={file} onNotify={onNotify} />;
     case 'text':
       return <TextPreview file={file} />;
-    case 'demo':
-      return <DemoPaper file={file} onOpen={onOpen} />;
+    case 'demo': {
+      const Paper = demoPaper();
+      if (Paper) return <Paper file={file} onOpen={onOpen} />;
+      return <NoPreview file={file} message={`Geen voorbeeld beschikbaar voor ${typeNameOf(file)}`} onOpen={onOpen} />;
+    }
     default:
       return <NoPreview file={file} message={`Geen voorbeeld beschikbaar voor ${typeNameOf(file)}`} onOpen={onOpen} />;
   }
