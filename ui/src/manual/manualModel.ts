@@ -1,5 +1,5 @@
 // The manual's content model, its search and the change log's dates: pure, so each rule is a table.
-import { foldForPalette } from '../shell/commands/paletteSearch';
+import { foldForPalette } from '../commands/paletteSearch';
 
 export interface ManualFigure {
   /** The figure's name; its picture is the asset of that name. */

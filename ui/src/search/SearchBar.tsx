@@ -7,7 +7,7 @@ import { formatCount } from '../model/format';
 import type { FileEntry } from '../model/fileEntry';
 import { readInTurns, type ReadRun } from '../explorer/views/readInTurns';
 import { Tip } from '../widgets/Tip';
-import { hotkeyMap, hotkeyText } from '../widgets/hotkeys';
+import { hotkeyMap, hotkeyText } from '../commands/hotkeys';
 import { parseQuery } from './queryLanguage';
 import { LISTED_MAX, useSearchSummary, type SearchSummary } from './searchRunner';
 

@@ -15,7 +15,7 @@ import * as RadioGroup from '@radix-ui/react-radio-group';
 import { dataColumns } from '../explorer/views/columns';
 import { viewModes, type ViewModeId } from '../explorer/views/viewModes';
 import { updateDisplayPrefs, useDisplayPrefs } from '../documents/displayPrefs';
-import { hotkeyMap, keyLabels, viewHotkey } from '../widgets/hotkeys';
+import { hotkeyMap, keyLabels, viewHotkey } from '../commands/hotkeys';
 import { KeyCaps } from '../widgets/KeyCaps';
 import { SettingsSection, SwitchRow } from '../widgets/SwitchRow';
 import { toggleChip } from './settingsTabs';

@@ -48,7 +48,7 @@ import { usePaneRefresh } from './usePaneRefresh';
 import { useExternalDrop } from './useExternalDrop';
 import { useWindowCommands } from './useWindowCommands';
 import { useHotkeys } from './commands/useHotkeys';
-import { hotkeyMap, hotkeyText, keyLabelsByName, type HotkeyName } from '../widgets/hotkeys';
+import { hotkeyMap, hotkeyText, keyLabelsByName, type HotkeyName } from '../commands/hotkeys';
 import { KeyCaps } from '../widgets/KeyCaps';
 import { CommandPalette } from './commands/CommandPalette';
 import { ShortcutsOverview } from './commands/ShortcutsOverview';

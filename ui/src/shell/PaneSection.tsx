@@ -23,7 +23,7 @@ import type { Explorer } from '../explorer/state/useExplorer';
 import { FileList } from '../explorer/views/FileList';
 import { SelectionBar } from '../explorer/views/SelectionBar';
 import type { ViewModeId } from '../explorer/views/viewModes';
-import { hotkeyMap, hotkeyText } from '../widgets/hotkeys';
+import { hotkeyMap, hotkeyText } from '../commands/hotkeys';
 
 /** What an empty list says. */
 export function emptyMessage(x: Pick<Explorer, 'location' | 'query' | 'typeFilter'>): string {

@@ -7,7 +7,7 @@ import { statuses, type FileStatus } from '../model/statuses';
 import { isArchive } from '../archives/services';
 import { conversionTargets, type ConvertTarget } from '../documents/services';
 import { folderMarkings, type FolderMarking, type InheritedMarking } from '../vat/folderMarkings';
-import { hotkeyMap, hotkeyText, type HotkeyName } from '../widgets/hotkeys';
+import { hotkeyMap, hotkeyText, type HotkeyName } from '../commands/hotkeys';
 
 export type MenuIcon =
   | 'folder-plus'

@@ -5,10 +5,10 @@ import { Search } from 'lucide-react';
 import type { FileEntry } from '../../model/fileEntry';
 import { formatDate } from '../../model/format';
 import { KindIcon } from '../../explorer/views/KindIcon';
-import type { Command } from './commandList';
-import { keyLabels } from '../../widgets/hotkeys';
+import type { Command } from '../../commands/command';
+import { keyLabels } from '../../commands/hotkeys';
 import { KeyCaps } from '../../widgets/KeyCaps';
-import { paletteSearch, type PaletteItem } from './paletteSearch';
+import { paletteSearch, type PaletteItem } from '../../commands/paletteSearch';
 import { displayName } from '../../platform/path';
 
 export interface CommandPaletteProps {

@@ -1,7 +1,7 @@
 // "Sneltoetsen": the list's own keys, then every command that has a shortcut, by group.
 import * as Dialog from '@radix-ui/react-dialog';
-import { commandGroups, type Command } from './commandList';
-import { keyLabels } from '../../widgets/hotkeys';
+import { commandGroups, type Command } from '../../commands/command';
+import { keyLabels } from '../../commands/hotkeys';
 import { KeyCaps } from '../../widgets/KeyCaps';
 
 const LIST_ROWS: [string[], string][] = [

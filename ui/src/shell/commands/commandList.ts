@@ -72,26 +72,8 @@ import type { SortKey, SortOrder } from '../../explorer/state/filterSort';
 import { viewModes, type ViewModeId } from '../../explorer/views/viewModes';
 import type { FolderMarking } from '../../vat/folderMarkings';
 import type { ThemePreference } from '../../widgets/theme';
-import { hotkeyMap, sidebarHotkey, statusHotkey, viewHotkey, type Hotkey } from '../../widgets/hotkeys';
-
-export type CommandGroup = 'Quick-tools' | 'Bestand' | 'Status' | 'Navigatie' | 'Weergave';
-export const commandGroups: readonly CommandGroup[] = ['Quick-tools', 'Bestand', 'Status', 'Navigatie', 'Weergave'];
-
-export interface Command {
-  id: string;
-  label: string;
-  group: CommandGroup;
-  icon: LucideIcon;
-  /** The first is the one shown. */
-  hotkeys?: Hotkey[];
-  keywords?: string[];
-  hint?: string;
-  /** Present: the command is disabled, and this says why. */
-  disabledReason?: string;
-  /** Left out of the palette; its keys still work. */
-  hidden?: boolean;
-  run: () => void;
-}
+import { hotkeyMap, sidebarHotkey, statusHotkey, viewHotkey, type Hotkey } from '../../commands/hotkeys';
+import type { Command } from '../../commands/command';
 
 /** What the commands do; each acts on the pane active when it runs. */
 export interface CommandActions {

@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 import { describe, expect, test } from 'vitest';
-import { buildCommandList, type Command } from './commandList';
-import { handleHotkey, hotkeyMap, keyLabels, keyLabelsByName, match, type HotkeyName } from '../../widgets/hotkeys';
+import { buildCommandList } from './commandList';
+import type { Command } from '../../commands/command';
+import { handleHotkey, hotkeyMap, keyLabels, keyLabelsByName, match, type HotkeyName } from '../../commands/hotkeys';
 import { commandState } from './testState';
 
 // Where a key is pressed: the page, the file list, or the filter field above it.

@@ -1,6 +1,7 @@
 import { describe, expect, test } from 'vitest';
-import { buildCommandList, type Command } from './commandList';
-import { commandScore, paletteSearch, wordScore } from './paletteSearch';
+import { buildCommandList } from './commandList';
+import type { Command } from '../../commands/command';
+import { commandScore, paletteSearch, wordScore } from '../../commands/paletteSearch';
 import { commandState, fileAt } from './testState';
 
 const cmd = (label: string, extra: Partial<Command> = {}): Command => ({

@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { useLatest } from '../../common/useLatest';
-import { handleHotkey, type HotkeyCommand } from '../../widgets/hotkeys';
+import { handleHotkey, type HotkeyCommand } from '../../commands/hotkeys';
 
 /** One key-down listener on the window while enabled; it reads the latest commands at each key press. */
 export function useHotkeys<C extends HotkeyCommand>(

@@ -1,6 +1,6 @@
 // The palette's matching and ranking: written out by hand, because the rules are exact.
-import type { FileEntry } from '../../model/fileEntry';
-import { commandGroups, type Command } from './commandList';
+import type { FileEntry } from '../model/fileEntry';
+import { commandGroups, type Command } from './command';
 
 /** Decomposed, accents removed, lower case. */
 export function foldForPalette(text: string): string {
