@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
-# Style checks run by `make test`: C++ formatting (clang-format) and constant names, interface formatting
-# (Prettier) and the interface's import layering (ESLint).
-# Each check is one test case of build/results/style.xml; a check that fails prints what it found.
+# Style checks run by `make test`: C++ formatting (clang-format), constant names and include layering,
+# interface formatting (Prettier), types (tsc), import layering and cycles (ESLint) and the interface's
+# figures. Each check is one test case of build/results/style.xml; a check that fails prints what it found.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 out=build/results/style.xml
 cases=()
 failed=0
 
+record_pass() { cases+=("<testcase classname=\"style\" name=\"$1\"/>"); }
+record_failure() {
+  failed=1
+  cases+=("<testcase classname=\"style\" name=\"$1\"><failure message=\"$1\"/></testcase>")
+}
+
 check() {
   local name=$1
   shift
   local log
   if log=$("$@" 2>&1); then
-    cases+=("<testcase classname=\"style\" name=\"$name\"/>")
+    record_pass "$name"
   else
-    failed=1
     echo "style: $name failed:"
     echo "$log" | head -50
-    cases+=("<testcase classname=\"style\" name=\"$name\"><failure message=\"$name\"/></testcase>")
+    record_failure "$name"
   fi
 }
 
@@ -35,9 +40,13 @@ cpp_constant_names() {
 check cpp-constant-names bash -c "$(declare -f cpp_files cpp_constant_names); cpp_constant_names"
 check prettier bash -c 'cd ui && npx prettier --check --log-level warn .'
 
-# Interface layering: no subsystem imports the shell, platform and common import no subsystem, no
-# import cycles (ui/eslint/layers.js).
+check typescript bash -c 'cd ui && npx tsc --noEmit'
+# Interface layering: each folder of ui/src imports only what its layer allows, and a folder without a
+# layer fails (ui/eslint/layerTable.js); no module import cycles (ui/eslint/noCycle.js).
 check eslint-layers bash -c 'cd ui && npx eslint --max-warnings 0 src'
+# The interface's shape, printed each run: folder imports, upward imports, folder cycles, the imports
+# between subsystems with their reasons, the largest function and the longest files.
+if (cd ui && node eslint/figures.js); then record_pass ui-figures; else record_failure ui-figures; fi
 
 # C++ layering: a subsystem includes only common/, platform/ and its own folder; common/ includes nothing
 # else, platform/ only common/, webview/ only common/ and platform/. The shell wires everything together.

@@ -1,15 +1,16 @@
-// The interface's import rules: the layers of src/ (see src/README.md) and no import cycles.
+// The interface's import rules: each folder imports only what its layer allows (layerTable.js, see
+// src/README.md), and no module cycles.
 // Babel parses the TypeScript: it needs no TypeScript package, and the TypeScript-ESLint parser does
 // not accept the TypeScript version of this project.
+import path from 'node:path';
 import babelParser from '@babel/eslint-parser';
 import typescript from '@babel/preset-typescript';
-import importPlugin from 'eslint-plugin-import';
+import { allowedImports } from './allowedImports.js';
 import { noCycle } from './noCycle.js';
+import { layerTable } from './layerTable.js';
 
-const subsystems = ['explorer', 'documents', 'archives', 'bookkeeping', 'vat', 'rates'];
-
-/** The rules for the tree whose src/ lies in `basePath`. */
-export function layersConfig(basePath) {
+/** The rules for the tree whose src/ lies in `basePath`; `table` is the interface's own unless a test gives one. */
+export function layersConfig(basePath, table = layerTable) {
   return [
     { ignores: ['dist/**', 'node_modules/**'] },
     {
@@ -25,39 +26,11 @@ export function layersConfig(basePath) {
           },
         },
       },
-      plugins: { import: importPlugin, layers: { rules: { 'no-cycle': noCycle } } },
-      settings: {
-        'import/resolver': { node: { extensions: ['.ts', '.tsx', '.js'] } },
-        'import/extensions': ['.ts', '.tsx', '.js'],
-      },
+      plugins: { layers: { rules: { 'no-cycle': noCycle, 'allowed-imports': allowedImports } } },
       linterOptions: { reportUnusedDisableDirectives: 'error' },
       rules: {
         'layers/no-cycle': 'error',
-        'import/no-restricted-paths': [
-          'error',
-          {
-            basePath,
-            zones: [
-              ...subsystems.map((s) => ({
-                target: `./src/${s}`,
-                from: './src/shell',
-                message: 'A subsystem does not import the shell: what several need belongs in platform or common.',
-              })),
-              {
-                target: './src/platform',
-                from: './src',
-                except: ['./platform', './common'],
-                message: 'platform imports only platform and common.',
-              },
-              {
-                target: './src/common',
-                from: './src',
-                except: ['./common'],
-                message: 'common imports nothing of the interface.',
-              },
-            ],
-          },
-        ],
+        'layers/allowed-imports': ['error', { srcDir: path.join(basePath, 'src'), table }],
       },
     },
   ];

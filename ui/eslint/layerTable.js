@@ -1,0 +1,82 @@
+// The interface's layers: the folders of src/ and what each may import besides itself. As in the back end's
+// check, a folder that is not in this table fails the lint until it is placed.
+
+/** The subsystems: they import only the layers below them, and each other only where `subsystemImports` says why. */
+export const subsystems = [
+  'explorer',
+  'documents',
+  'archives',
+  'bookkeeping',
+  'vat',
+  'rates',
+  'search',
+  'manual',
+  'update',
+];
+
+const base = ['common', 'platform', 'model', 'widgets', 'commands'];
+
+/** From the bottom up; `folders` share a rank, `may` lists what they may import. The entry modules sit in '.'. */
+export const layers = [
+  { folders: ['common'], may: [] },
+  { folders: ['platform'], may: ['common'] },
+  { folders: ['model'], may: ['common', 'platform'] },
+  { folders: ['widgets'], may: ['common', 'platform', 'model'] },
+  { folders: ['commands'], may: ['common', 'platform', 'model', 'widgets'] },
+  { folders: subsystems, may: base },
+  // The browser demo draws its administration with the readers and writers of the subsystems.
+  { folders: ['demo'], may: [...base, 'bookkeeping', 'documents', 'explorer'] },
+  // The window: the settings dialog gathers the subsystems' settings; the shell lays out and wires everything.
+  { folders: ['settings'], may: [...base, ...subsystems] },
+  { folders: ['shell'], may: [...base, ...subsystems, 'settings', 'demo'] },
+  { folders: ['.'], may: [...base, ...subsystems, 'settings', 'demo', 'shell'] },
+];
+
+/** The imports between subsystems that stay, each with its reason. */
+export const subsystemImports = [
+  { from: 'archives', to: 'explorer', reason: "the archive panel draws its entries with the file list's kind icons" },
+  { from: 'bookkeeping', to: 'documents', reason: 'the bank views use the data panel and the recognised-field types' },
+  { from: 'bookkeeping', to: 'explorer', reason: "reconciliation reads the content index of the explorer's state" },
+  { from: 'bookkeeping', to: 'vat', reason: "reconciliation collects documents with the VAT totals' collector" },
+  {
+    from: 'documents',
+    to: 'bookkeeping',
+    reason: 'the preview shows statements and auditfiles; conversions call the auditfile converter',
+  },
+  { from: 'documents', to: 'explorer', reason: "the field pipeline fills the explorer's content index" },
+  { from: 'documents', to: 'rates', reason: 'the data panel converts amounts with the rates' },
+  { from: 'documents', to: 'vat', reason: 'the field pipeline checks VAT' },
+  {
+    from: 'explorer',
+    to: 'documents',
+    reason: "conversions travel through the explorer's file system; the file list shows recognised data",
+  },
+  { from: 'explorer', to: 'vat', reason: 'the file list shows folder markings' },
+  { from: 'rates', to: 'documents', reason: 'amounts and currencies are typed in the recognised-field record' },
+  { from: 'rates', to: 'search', reason: "the currency tab reads amounts with the search's amount syntax" },
+  { from: 'search', to: 'documents', reason: 'the index holds recognised fields' },
+  {
+    from: 'search',
+    to: 'explorer',
+    reason: "the index lives in the explorer's state and lists through its file system",
+  },
+  { from: 'search', to: 'vat', reason: 'the index reads the documents VAT reads' },
+  { from: 'vat', to: 'documents', reason: 'the VAT totals read documents through the field pipeline' },
+];
+
+/** The table the lint and the figures read. */
+export const layerTable = { layers, subsystems, subsystemImports };
+
+/** The layer of a folder, or undefined for a folder that has no place yet. */
+export function layerOf(table, folder) {
+  const rank = table.layers.findIndex((l) => l.folders.includes(folder));
+  return rank < 0 ? undefined : { rank, may: table.layers[rank].may };
+}
+
+/** Whether `from` may import `to`, and the reason when it is one of the listed subsystem imports. */
+export function importAllowed(table, from, to) {
+  if (from === to) return { allowed: true };
+  if (layerOf(table, from)?.may.includes(to)) return { allowed: true };
+  const listed = table.subsystemImports.find((p) => p.from === from && p.to === to);
+  return listed ? { allowed: true, reason: listed.reason } : { allowed: false };
+}
