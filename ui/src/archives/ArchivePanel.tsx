@@ -5,7 +5,7 @@ import { ChevronDown, ChevronRight, Folder, Lock, Pencil } from 'lucide-react';
 import type { FileEntry } from '../model/fileEntry';
 import { formatCount, formatSize } from '../model/format';
 import { extensionOf, kindOfExtension } from '../model/kinds';
-import { KindIcon } from '../explorer/views/KindIcon';
+import { KindIcon } from '../widgets/KindIcon';
 import { displayName } from '../platform/path';
 import { buildEntryTree, draggedPaths, renameSelectionEnd, visibleRows, type ArchiveTreeRow } from './entryTree';
 import { clickRow, noSelection, rowKey, type PanelSelection } from './panelSelection';

@@ -2,7 +2,7 @@
 // chosen.
 import * as Select from '@radix-ui/react-select';
 import { Check, ChevronDown, ChevronUp } from 'lucide-react';
-import { currencyNames } from '../documents/recognition/record';
+import { currencyNames } from '../model/documentFields';
 
 const names = currencyNames as Record<string, string>;
 

@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, expect, test } from 'vitest';
 import { newFileEntry } from '../model/fileEntry';
-import type { DocumentFields } from '../documents/recognition/record';
+import type { DocumentFields } from '../model/documentFields';
 import { CurrencyTab } from './CurrencyTab';
 
 afterEach(cleanup);

@@ -1,6 +1,6 @@
 // The browser demo has no back end and so no ECB: a made-up but plausible table of working days since
 // 2024, each currency wandering slowly around a typical rate.
-import { currencyCodes } from '../documents/recognition/record';
+import { currencyCodes } from '../model/documentFields';
 import { localDate } from '../model/format';
 import type { RateTable } from './rateTable';
 

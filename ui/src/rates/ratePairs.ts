@@ -3,7 +3,7 @@
 import { useSyncExternalStore } from 'react';
 import { createStore } from '../common/store';
 import { readText, writeJson } from '../platform/storage';
-import { isKnownCurrency } from '../documents/recognition/record';
+import { isKnownCurrency } from '../model/documentFields';
 
 export interface RatePair {
   base: string;

@@ -3,7 +3,7 @@
 // demo it holds a made-up table instead.
 import { useSyncExternalStore } from 'react';
 import { invoke as hostInvoke, listenInShell, runningInShell, type Invoke } from '../platform';
-import { currencyCodes } from '../documents/recognition/record';
+import { currencyCodes } from '../model/documentFields';
 import { localDate } from '../model/format';
 import { demoRateTable } from './demoRates';
 import {

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { parseDate } from '../search/amountsAndDates';
+import { parseDate } from '../model/amountsAndDates';
 import { DEFAULT_RATE_PAIRS } from './ratePairs';
 import type { RatesSnapshot, RateTable } from './rateTable';
 import { createRatesStore } from './ratesStore';

@@ -1,6 +1,6 @@
 // What the rate views show, pulled out of the components: the rates block's rows and details, the pair
 // editing rules of the settings, and the rows of the Valuta tab.
-import { currencyCodes } from '../documents/recognition/record';
+import { currencyCodes } from '../model/documentFields';
 import { formatDate } from '../model/format';
 import { DEFAULT_RATE_PAIRS, MAX_RATE_PAIRS, type RatePair } from './ratePairs';
 import { convertToEur, fetchedText, type PairRate, type RateQuote, type RatesSnapshot } from './rateTable';

@@ -5,7 +5,7 @@ import { AlertTriangle, LoaderCircle, Search, X } from 'lucide-react';
 import { parseSearchLocation } from '../model/location';
 import { formatCount } from '../model/format';
 import type { FileEntry } from '../model/fileEntry';
-import { readInTurns, type ReadRun } from '../explorer/views/readInTurns';
+import { readInTurns, type ReadRun } from '../widgets/readInTurns';
 import { Tip } from '../widgets/Tip';
 import { hotkeyMap, hotkeyText } from '../commands/hotkeys';
 import { parseQuery } from './queryLanguage';

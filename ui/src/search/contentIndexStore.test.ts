@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { newFileEntry, type FileEntry } from '../model/fileEntry';
-import type { DocumentFields } from '../documents/recognition/record';
+import type { DocumentFields } from '../model/documentFields';
 import { ContentIndex } from './contentIndexStore';
 import { buildIndexRecord, type ContentIndexRecord } from './indexRecord';
 import type { IndexStorage } from './indexStorage';

@@ -1,8 +1,8 @@
 // The content index: one record per document read, in memory for the page and in IndexedDB across
 // starts. A record counts only while the file's modification time is the one it was read at.
 import type { FileEntry } from '../model/fileEntry';
-import type { ContentIndexView, DataKey, IndexedFields } from '../explorer/state/contentIndex';
-import { demoDocumentFields, type DemoExtracted, type DocumentFields } from '../documents/recognition/record';
+import type { ContentIndexView, DataKey, IndexedFields } from '../model/contentIndex';
+import { demoDocumentFields, type DemoExtracted, type DocumentFields } from '../model/documentFields';
 import { buildIndexRecord, fieldsOfRecord, INDEX_VERSION, type ContentIndexRecord } from './indexRecord';
 import type { IndexStorage } from './indexStorage';
 

@@ -1,11 +1,11 @@
 // One document's recognised data as the content search keeps it: the fields the reading gave, and
 // the amounts, IBANs, VAT numbers and words of its text, so a search never reads the file again.
 import type { FileEntry } from '../model/fileEntry';
-import type { IndexedFields } from '../explorer/state/contentIndex';
-import { findAmounts } from '../documents/recognition/amountSyntax';
-import { findIbans } from '../documents/recognition/iban';
+import type { IndexedFields } from '../model/contentIndex';
+import { findAmounts } from '../model/amountSyntax';
+import { findIbans } from '../model/iban';
 import { findVatNumbers } from '../documents/recognition/vatNumbers';
-import type { DocumentFields } from '../documents/recognition/record';
+import type { DocumentFields } from '../model/documentFields';
 
 export const INDEX_VERSION = 4;
 const MAX_AMOUNTS = 300;

@@ -2,8 +2,8 @@
 import { invokeItems, pathStyle } from '../platform';
 import { provideSearchRunner } from '../explorer/fs/fileSystem';
 import { demoFileSystem } from '../explorer/fs/demoFileSystem';
-import { provideContentIndex } from '../explorer/state/contentIndex';
-import { canReadDocument, ocrAvailable } from '../vat/readableDocument';
+import { provideContentIndex } from '../model/contentIndex';
+import { canReadDocument, ocrAvailable } from '../model/readableDocument';
 import { ContentIndex, demoRecord } from './contentIndexStore';
 import { openIndexStorage } from './indexStorage';
 import { createSearchRunner, searchSummaries } from './searchRunner';

@@ -9,7 +9,7 @@ import {
   parseDate,
   parseDateCriterion,
   parsePeriod,
-} from './amountsAndDates';
+} from '../model/amountsAndDates';
 
 const one = (v: number) => ({ min: v, max: v });
 

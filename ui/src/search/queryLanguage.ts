@@ -7,7 +7,7 @@ import {
   parseDateCriterion,
   type AmountRange,
   type DateRange,
-} from './amountsAndDates';
+} from '../model/amountsAndDates';
 
 export type SearchStatus = 'te-verwerken' | 'vraag' | 'gecontroleerd' | 'geboekt' | 'geen';
 

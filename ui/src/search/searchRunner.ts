@@ -8,7 +8,7 @@ import { isDemoLocation, parseSearchLocation } from '../model/location';
 import { parentPath, separator } from '../platform/path';
 import { demoFolders } from '../model/demoFolders';
 import type { PathStyle } from '../platform/shell';
-import { anyAmountMatches, dateInRange, type AmountRange, type DateRange } from './amountsAndDates';
+import { anyAmountMatches, dateInRange, type AmountRange, type DateRange } from '../model/amountsAndDates';
 import { hasCriteria, parseQuery, type ParsedQuery } from './queryLanguage';
 import type { ContentIndexRecord } from './indexRecord';
 

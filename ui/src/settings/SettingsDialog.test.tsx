@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { resetDisplayPrefsForTests } from '../documents/displayPrefs';
+import { resetDisplayPrefsForTests } from '../model/displayPrefs';
 import { autoRotateSetting } from '../documents/autoRotate';
 import type { ViewModeId } from '../explorer/views/viewModes';
 import type { ThemePreference } from '../widgets/theme';

@@ -14,7 +14,7 @@ import type { LucideIcon } from 'lucide-react';
 import * as RadioGroup from '@radix-ui/react-radio-group';
 import { dataColumns } from '../explorer/views/columns';
 import { viewModes, type ViewModeId } from '../explorer/views/viewModes';
-import { updateDisplayPrefs, useDisplayPrefs } from '../documents/displayPrefs';
+import { updateDisplayPrefs, useDisplayPrefs } from '../model/displayPrefs';
 import { hotkeyMap, keyLabels, viewHotkey } from '../commands/hotkeys';
 import { KeyCaps } from '../widgets/KeyCaps';
 import { SettingsSection, SwitchRow } from '../widgets/SwitchRow';

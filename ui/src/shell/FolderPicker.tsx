@@ -7,7 +7,7 @@ import { ArrowUp } from 'lucide-react';
 import type { FileEntry, FolderListing } from '../model/fileEntry';
 import { dutchCollator } from '../model/format';
 import { folderLabel, isDiskLocation, parentLocation, PC } from '../model/location';
-import { KindIcon } from '../explorer/views/KindIcon';
+import { KindIcon } from '../widgets/KindIcon';
 import { displayName } from '../platform/path';
 import { setPageFolderPicker } from '../platform/pickFolder';
 

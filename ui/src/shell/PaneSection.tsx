@@ -12,7 +12,7 @@ import { SearchBar } from '../search/SearchBar';
 import { readIntoIndex } from '../search/contentReading';
 import { conversionOffers } from '../documents/services';
 import { useSelectionKinds, type KindOf } from './selectionKinds';
-import { inheritedFolderMarking, folderMarking } from '../vat/folderMarkings';
+import { inheritedFolderMarking, folderMarking } from '../model/folderMarkings';
 import { FileContextMenu, type OpenWithHandlers } from './FileContextMenu';
 import { contextMenu, type MenuActions } from './contextMenuModel';
 import type { FileEntry } from '../model/fileEntry';

@@ -1,6 +1,6 @@
 import { describe, expect, test, vi } from 'vitest';
 import type { FileEntry } from '../model/fileEntry';
-import type { FolderMarking } from '../vat/folderMarkings';
+import type { FolderMarking } from '../model/folderMarkings';
 import { contextMenu, type MenuActions, type MenuInputs, type MenuItem, type MenuNode } from './contextMenuModel';
 
 const file = (name: string, kind: FileEntry['kind'] = 'pdf'): FileEntry => ({

@@ -6,7 +6,7 @@ import { isFolderLike } from '../model/kinds';
 import { statuses, type FileStatus } from '../model/statuses';
 import { isArchive } from '../archives/services';
 import { conversionTargets, type ConvertTarget } from '../documents/services';
-import { folderMarkings, type FolderMarking, type InheritedMarking } from '../vat/folderMarkings';
+import { folderMarkings, type FolderMarking, type InheritedMarking } from '../model/folderMarkings';
 import { hotkeyMap, hotkeyText, type HotkeyName } from '../commands/hotkeys';
 
 export type MenuIcon =

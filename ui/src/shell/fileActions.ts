@@ -24,7 +24,7 @@ import {
 } from './reports';
 import { copyText } from './copyText';
 import { openNewWindow } from './windowOps';
-import { setFolderMarkings, type FolderMarking } from '../vat/folderMarkings';
+import { setFolderMarkings, type FolderMarking } from '../model/folderMarkings';
 import { openVatTotals } from '../vat/vatView';
 
 export interface Renaming {

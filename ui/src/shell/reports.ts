@@ -3,7 +3,7 @@ import type { TransferResult } from '../explorer/fs/types';
 import type { ExtractResult } from '../archives/services';
 import type { ToastInput } from './toastList';
 import { displayName } from '../platform/path';
-import { folderMarkings, type FolderMarking } from '../vat/folderMarkings';
+import { folderMarkings, type FolderMarking } from '../model/folderMarkings';
 
 const REPLACED_OR_SKIPPED = 'Bestaande bestanden zijn vervangen of overgeslagen, zoals gekozen in Windows';
 

@@ -3,11 +3,11 @@
 import { useState } from 'react';
 import { errorText } from '../model/errors';
 import type { FileEntry } from '../model/fileEntry';
-import type { DocumentFields } from '../documents/recognition/record';
+import type { DocumentFields } from '../model/documentFields';
 import type { Pane } from '../explorer/state/usePane';
 import type { ViewModeId } from '../explorer/views/viewModes';
-import { updateDisplayPrefs } from '../documents/displayPrefs';
-import { folderMarking, setFolderMarkings } from '../vat/folderMarkings';
+import { updateDisplayPrefs } from '../model/displayPrefs';
+import { folderMarking, setFolderMarkings } from '../model/folderMarkings';
 import { buildCommandList, favoriteTargetOf, type CommandActions } from './commands/commandList';
 import type { Command } from '../commands/command';
 import type { FileActions } from './fileActions';

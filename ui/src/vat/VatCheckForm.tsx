@@ -3,13 +3,13 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { ChevronLeft, Plus, SkipForward, Trash2 } from 'lucide-react';
 import { PreviewFrame } from '../documents/preview/PreviewFrame';
-import { currencyCodes } from '../documents/recognition/record';
+import { currencyCodes } from '../model/documentFields';
 import { parseAmountText, roundCents } from '../documents/recognition/amounts';
 import { formatDate, formatMoney } from '../model/format';
 import { displayName } from '../platform/path';
-import type { FolderSide } from './folderMarkings';
+import type { FolderSide } from '../model/folderMarkings';
 import type { QuoteFn, VatDocument } from './vatBreakdown';
-import type { VatCheck } from './vatCheck';
+import type { VatCheck } from '../model/vatCheck';
 import {
   addLine,
   changeLine,

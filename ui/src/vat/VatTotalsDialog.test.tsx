@@ -2,9 +2,9 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { FileEntry } from '../model/fileEntry';
-import type { DocumentFields } from '../documents/recognition/record';
+import type { DocumentFields } from '../model/documentFields';
 import type { FieldsReading } from '../documents/pipeline/fieldsPipeline';
-import { clearVatCheckCacheForTests } from './vatCheckStore';
+import { clearVatCheckCacheForTests } from '../model/vatCheckStore';
 import { VatTotalsDialog } from './VatTotalsDialog';
 
 vi.mock('../documents/preview/PreviewFrame', () => ({ PreviewFrame: () => null }));

@@ -20,10 +20,16 @@ import { formatAmount, formatCount, formatDate, formatMoney } from '../model/for
 import { baseName } from '../model/location';
 import type { FieldsPipeline } from '../documents/pipeline/fieldsPipeline';
 import { displayName } from '../platform/path';
-import { inheritedFolderMarking, useFolderMarkings, type FolderSide } from './folderMarkings';
-import { canReadDocument, ocrAvailable } from './readableDocument';
-import { cachedVatCheck, saveVatCheck, subscribeVatChecks, vatCheckVersion, vatStorageNotes } from './vatCheckStore';
-import type { VatCheck } from './vatCheck';
+import { inheritedFolderMarking, useFolderMarkings, type FolderSide } from '../model/folderMarkings';
+import { canReadDocument, ocrAvailable } from '../model/readableDocument';
+import {
+  cachedVatCheck,
+  saveVatCheck,
+  subscribeVatChecks,
+  vatCheckVersion,
+  vatStorageNotes,
+} from '../model/vatCheckStore';
+import type { VatCheck } from '../model/vatCheck';
 import { VatCheckForm } from './VatCheckForm';
 import {
   bucketOrder,

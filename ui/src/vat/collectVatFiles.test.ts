@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import type { FileEntry, FolderListing } from '../model/fileEntry';
 import { collectVatFiles } from './collectVatFiles';
-import { canReadDocument } from './readableDocument';
+import { canReadDocument } from '../model/readableDocument';
 
 const file = (location: string, name: string, extra: Partial<FileEntry> = {}): FileEntry => {
   const path = `${location}/${name}`;

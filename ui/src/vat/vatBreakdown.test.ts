@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import type { FileEntry } from '../model/fileEntry';
-import type { DocumentFields } from '../documents/recognition/record';
-import type { VatCheck } from './vatCheck';
+import type { DocumentFields } from '../model/documentFields';
+import type { VatCheck } from '../model/vatCheck';
 import {
   bucketOfAmounts,
   bucketOfLine,

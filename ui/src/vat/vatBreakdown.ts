@@ -3,11 +3,11 @@
 // what was recognised. Pure: the rates come in as a quote function, the date as `today`.
 import type { FileEntry } from '../model/fileEntry';
 import { formatDate, formatMoney } from '../model/format';
-import type { DocumentFields } from '../documents/recognition/record';
+import type { DocumentFields } from '../model/documentFields';
 import { roundCents } from '../documents/recognition/amounts';
 import type { FieldsReading } from '../documents/pipeline/fieldsPipeline';
-import { vatCheckToFields, type VatCheck } from './vatCheck';
-import type { FolderSide } from './folderMarkings';
+import { vatCheckToFields, type VatCheck } from '../model/vatCheck';
+import type { FolderSide } from '../model/folderMarkings';
 
 export type VatBucket = '21' | '9' | 'gemengd' | '0' | 'eu' | 'export' | 'verlegd' | 'ander' | 'onbekend';
 

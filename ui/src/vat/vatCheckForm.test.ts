@@ -1,8 +1,8 @@
 import { describe, expect, test } from 'vitest';
 import type { FileEntry } from '../model/fileEntry';
-import type { DocumentFields } from '../documents/recognition/record';
+import type { DocumentFields } from '../model/documentFields';
 import { vatBreakdown, type VatDocument } from './vatBreakdown';
-import type { VatCheck } from './vatCheck';
+import type { VatCheck } from '../model/vatCheck';
 import {
   addLine,
   changeLine,

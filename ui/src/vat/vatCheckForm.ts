@@ -3,9 +3,9 @@
 import { formatAmount, formatMoney } from '../model/format';
 import { parseAmountText, roundCents } from '../documents/recognition/amounts';
 import type { FileEntry } from '../model/fileEntry';
-import type { FolderSide } from './folderMarkings';
+import type { FolderSide } from '../model/folderMarkings';
 import { vatParts, type VatDocument } from './vatBreakdown';
-import type { VatCheck, VatCheckLine } from './vatCheck';
+import type { VatCheck, VatCheckLine } from '../model/vatCheck';
 
 export type RateChoice = '' | '21' | '9' | '0' | 'verlegd' | 'anders';
 

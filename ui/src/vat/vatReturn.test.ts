@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { FileEntry } from '../model/fileEntry';
-import type { FolderSide } from './folderMarkings';
+import type { FolderSide } from '../model/folderMarkings';
 import type { VatDocument, VatPart } from './vatBreakdown';
 import {
   periodLabel,

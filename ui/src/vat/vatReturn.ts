@@ -2,7 +2,7 @@
 // the balance, a weighted confidence and the warnings, and the whole-euro figures rounded in the
 // filer's favour that the user copies into the return.
 import { roundCents } from '../documents/recognition/amounts';
-import type { FolderSide } from './folderMarkings';
+import type { FolderSide } from '../model/folderMarkings';
 import { formatMoney } from '../model/format';
 import { type VatBucket, type VatDocument, type VatIssueKey } from './vatBreakdown';
 

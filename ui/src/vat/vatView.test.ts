@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { FileEntry, FolderListing } from '../model/fileEntry';
-import type { DocumentFields } from '../documents/recognition/record';
-import type { InheritedMarking } from './folderMarkings';
+import type { DocumentFields } from '../model/documentFields';
+import type { InheritedMarking } from '../model/folderMarkings';
 import type { VatDocument, VatPart } from './vatBreakdown';
 import { startVatScan } from './vatScan';
 import {

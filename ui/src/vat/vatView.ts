@@ -5,7 +5,7 @@ import type { FileEntry, FolderListing } from '../model/fileEntry';
 import { foldText, formatCount, formatMoney } from '../model/format';
 import { baseName } from '../model/location';
 import { collectVatFiles } from './collectVatFiles';
-import { folderMarkings, guessFolderSide, type FolderSide, type InheritedMarking } from './folderMarkings';
+import { folderMarkings, guessFolderSide, type FolderSide, type InheritedMarking } from '../model/folderMarkings';
 import type { VatDocument } from './vatBreakdown';
 import { inPeriod, periodLabel, quarterOf, type VatPeriod } from './vatReturn';
 

@@ -5,7 +5,7 @@ import { ChevronDown, ChevronRight } from 'lucide-react';
 import { FieldRow } from '../../documents/fields/FieldRow';
 import type { CopyValue } from '../../documents/fields/DataPanel';
 import type { Mark } from '../../documents/fields/fieldRows';
-import { formatIban } from '../../documents/recognition/iban';
+import { formatIban } from '../../model/iban';
 import {
   groupByFour,
   paymentReferenceSummary,

@@ -10,11 +10,11 @@ import type { FileEntry, FolderListing } from '../../model/fileEntry';
 import { formatAmount, formatCount } from '../../model/format';
 import { isFolderLike } from '../../model/kinds';
 import { parentLocation, PC } from '../../model/location';
-import { contentIndex, useIndexVersion } from '../../explorer/state/contentIndex';
-import { UnreadBar, useReadInTurns } from '../../explorer/views/UnreadBar';
+import { contentIndex, useIndexVersion } from '../../model/contentIndex';
+import { UnreadBar, useReadInTurns } from '../../widgets/UnreadBar';
 import { displayName } from '../../platform/path';
 import { collectVatFiles } from '../../vat/collectVatFiles';
-import { canReadDocument, ocrAvailable } from '../../vat/readableDocument';
+import { canReadDocument, ocrAvailable } from '../../model/readableDocument';
 import type { ShownStatement } from './bankView';
 import {
   matchTransactions,

@@ -1,8 +1,8 @@
 // The detail of one transaction, opened below its row: every known value as a row that copies itself.
 import { FieldRow } from '../../documents/fields/FieldRow';
 import type { CopyValue } from '../../documents/fields/DataPanel';
-import { amountText } from '../../documents/recognition/amountSyntax';
-import { formatIban, looksLikeIban } from '../../documents/recognition/iban';
+import { amountText } from '../../model/amountSyntax';
+import { formatIban, looksLikeIban } from '../../model/iban';
 import type { BankTransaction } from './model';
 import { groupByFour, taxOfficePayment } from './paymentReference';
 import { PaymentReferenceRow } from './PaymentReferenceRow';

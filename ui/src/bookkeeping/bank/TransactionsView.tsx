@@ -3,7 +3,7 @@
 import { useDeferredValue, useMemo, useRef, useState } from 'react';
 import { Link2 } from 'lucide-react';
 import type { CopyValue } from '../../documents/fields/DataPanel';
-import { amountText } from '../../documents/recognition/amountSyntax';
+import { amountText } from '../../model/amountSyntax';
 import { formatCount } from '../../model/format';
 import { Choice, focusFirstRow, SearchField, VirtualRows } from '../auditfile/viewer/SearchableList';
 import type { BankTransaction, ParsedBalance, ParsedStatementFile } from './model';

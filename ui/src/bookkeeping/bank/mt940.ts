@@ -1,6 +1,6 @@
 // MT940 statements: SWIFT fields, the structured (/CODE/value) and the labelled (NAAM: …) forms of
 // field 86 as Dutch and other banks write them.
-import { findIbans } from '../../documents/recognition/iban';
+import { findIbans } from '../../model/iban';
 import type { BankTransaction, ParsedBalance, ParsedStatement, ParsedStatementFile } from './model';
 
 /** Header blocks 1-3 removed whole, nested blocks included: block 3 holds {108:…}. */

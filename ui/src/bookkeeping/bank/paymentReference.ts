@@ -1,7 +1,7 @@
 // Tax-office payment references (betalingskenmerk): the 16 digits read back into tax kind, year,
 // period, kind of assessment and assessment number, after the tax office's "Betalingskenmerk
 // bepalen" v1.5.
-import { normalizeIban } from '../../documents/recognition/iban';
+import { normalizeIban } from '../../model/iban';
 import { paymentReferenceCheckDigit } from '../services';
 import type { BankTransaction } from './model';
 

@@ -2,7 +2,7 @@
 // amount in cents or the invoice number in the payment text; independent evidence adds to its score,
 // and pairs are taken greedily from the best score down so each side is used once.
 import { formatAmount } from '../../model/format';
-import type { IndexedFields } from '../../explorer/state/contentIndex';
+import type { IndexedFields } from '../../model/contentIndex';
 import type { BankTransaction } from './model';
 import { taxOfficePayment } from './paymentReference';
 import { dayMonthYear } from './statement';

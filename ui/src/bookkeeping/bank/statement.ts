@@ -1,8 +1,8 @@
 // What the views make of a parsed statement file: the format, the summary over its statements, the
 // search, the key fields for the data panel and the texts of amounts and periods.
-import { formatIban, looksLikeIban } from '../../documents/recognition/iban';
-import { amountText } from '../../documents/recognition/amountSyntax';
-import { isKnownCurrency, type DocumentFields } from '../../documents/recognition/record';
+import { formatIban, looksLikeIban } from '../../model/iban';
+import { amountText } from '../../model/amountSyntax';
+import { isKnownCurrency, type DocumentFields } from '../../model/documentFields';
 import { foldText, formatAmount } from '../../model/format';
 import { parseCamt053Text } from './camt053';
 import type { BankTransaction, ParsedStatementFile, StatementFormat, StatementSummary } from './model';

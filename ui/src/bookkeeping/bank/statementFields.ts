@@ -1,5 +1,5 @@
 // The key fields of a statement file for the data panel and the content index.
-import type { DocumentFields } from '../../documents/recognition/record';
+import type { DocumentFields } from '../../model/documentFields';
 import type { FileEntry } from '../../model/fileEntry';
 import { loadStatement } from './loadStatement';
 import { bankStatementFields } from './statement';

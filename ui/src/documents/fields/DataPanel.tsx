@@ -4,8 +4,8 @@ import { ChevronDown, ChevronRight, Loader2, ScanText } from 'lucide-react';
 import type { FileEntry } from '../../model/fileEntry';
 import { formatDateTime } from '../../model/format';
 import { useLocalStorage } from '../../platform/useLocalStorage';
-import { useDisplayPrefs } from '../displayPrefs';
-import type { DocumentFields } from '../recognition/record';
+import { useDisplayPrefs } from '../../model/displayPrefs';
+import type { DocumentFields } from '../../model/documentFields';
 import {
   candidateButtons,
   fieldNotes,

@@ -1,7 +1,7 @@
 // "Velden in Gegevens": the fields of the "Gegevens" tab as they will stand, to drag into another
 // order, hide, or make wide. Keys do the same: Tab picks a field, the arrows move it, Delete hides it.
 import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
-import { updateDisplayPrefs, useDisplayPrefs, type FieldId } from '../displayPrefs';
+import { updateDisplayPrefs, useDisplayPrefs, type FieldId } from '../../model/displayPrefs';
 import { fieldLabels } from './fieldRows';
 import {
   defaultFieldLayout,

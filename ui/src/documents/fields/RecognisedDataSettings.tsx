@@ -2,7 +2,7 @@
 import type { ComponentType, ReactNode } from 'react';
 import * as RadioGroup from '@radix-ui/react-radio-group';
 import { FieldSettings } from './FieldSettings';
-import { updateDisplayPrefs, useDisplayPrefs, type AmountHighlight } from '../displayPrefs';
+import { updateDisplayPrefs, useDisplayPrefs, type AmountHighlight } from '../../model/displayPrefs';
 import { highlightChoices, highlightColour } from '../preview/amountHighlight';
 
 export interface SwitchRowProps {

@@ -1,6 +1,6 @@
 // How the user arranges the fields of the "Gegevens" tab: order, hidden and wide fields. Pure, so the
 // settings editor, its keys and its drag all go through the same few moves.
-import { defaultDisplayPrefs, type DisplayPrefs, type FieldId } from '../displayPrefs';
+import { defaultDisplayPrefs, type DisplayPrefs, type FieldId } from '../../model/displayPrefs';
 
 export type FieldLayout = Pick<DisplayPrefs, 'fieldOrder' | 'hiddenFields' | 'wideFields'>;
 

@@ -1,12 +1,12 @@
 // What the "Gegevens" tab shows for a document's fields: the rows in the user's order, and the
 // sentences under them. Pure, so every rule is tested as a table.
-import type { DocumentFields } from '../recognition/record';
-import { currencyNames } from '../recognition/record';
+import type { DocumentFields } from '../../model/documentFields';
+import { currencyNames } from '../../model/documentFields';
 import { amountText } from '../recognition/amounts';
-import { formatIban, isValidIban } from '../recognition/iban';
+import { formatIban, isValidIban } from '../../model/iban';
 import { countryName, reverseChargeVat, type ReverseChargeVat } from '../recognition/vatNumbers';
 import { formatAmount, formatMoney } from '../../model/format';
-import type { DisplayPrefs, FieldId } from '../displayPrefs';
+import type { DisplayPrefs, FieldId } from '../../model/displayPrefs';
 import { convertToEur, type RateQuote } from '../../rates/rateTable';
 
 /** The rate of a currency on (or before) a date, as the window's rates store answers it. */

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { defaultDisplayPrefs, resetDisplayPrefsForTests, type FieldId } from '../displayPrefs';
+import { defaultDisplayPrefs, resetDisplayPrefsForTests, type FieldId } from '../../model/displayPrefs';
 import { isDefaultLayout, moveField, stepField, type FieldLayout } from './fieldLayout';
 import { FieldSettings } from './FieldSettings';
 

@@ -1,8 +1,8 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { defaultDisplayPrefs } from '../displayPrefs';
-import type { DocumentFields } from '../recognition/record';
+import { defaultDisplayPrefs } from '../../model/displayPrefs';
+import type { DocumentFields } from '../../model/documentFields';
 import {
   candidateButtons,
   fieldNotes,

@@ -1,6 +1,6 @@
 // What the selection mode found in a frame, with one button per thing worth copying.
 import { X } from 'lucide-react';
-import { formatIban } from '../recognition/iban';
+import { formatIban } from '../../model/iban';
 import type { RegionFindings } from './regionText';
 
 export const NO_REGION_TEXT = 'Geen tekst gevonden. Probeer een ruimer kader.';

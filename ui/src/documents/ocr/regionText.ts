@@ -1,7 +1,7 @@
 // The text inside a frame dragged over the preview: OCR word boxes and ordinary text runs whose centre
 // lies inside it, in reading order, and what a bookkeeper copies out of it.
-import { findIbans } from '../recognition/iban';
-import { amountPattern, amountText, parseAmountText } from '../recognition/amountSyntax';
+import { findIbans } from '../../model/iban';
+import { amountPattern, amountText, parseAmountText } from '../../model/amountSyntax';
 
 /** A rectangle in viewport coordinates. */
 export interface Frame {

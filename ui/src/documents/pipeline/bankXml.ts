@@ -2,7 +2,7 @@
 // an invoice: the data columns mark it so. Its transactions belong to the statement view.
 import type { FileEntry } from '../../model/fileEntry';
 import { readFileText } from '../../model/fileContents';
-import { statementRecord, type DocumentFields } from '../recognition/record';
+import { statementRecord, type DocumentFields } from '../../model/documentFields';
 
 const HEAD_BYTES = 65_536;
 

@@ -1,7 +1,7 @@
 import { describe, expect, test, vi } from 'vitest';
 import type { FileEntry } from '../../model/fileEntry';
-import type { VatCheck } from '../../vat/vatCheck';
-import type { DocumentFields } from '../recognition/record';
+import type { VatCheck } from '../../model/vatCheck';
+import type { DocumentFields } from '../../model/documentFields';
 import { createFieldsPipeline, NOT_UBL_TEXT, RESULTS_CAPACITY, type PipelineSources } from './fieldsPipeline';
 
 const entry = (name: string, over: Partial<FileEntry> = {}): FileEntry => {

@@ -2,10 +2,10 @@
 // first, then the PDF's text layer (or OCR of its pages), OCR of a photo, a UBL e-invoice or a bank
 // statement in XML. Calls for one file share one reading; failures are kept apart and retried.
 import type { FileEntry } from '../../model/fileEntry';
-import type { VatCheck } from '../../vat/vatCheck';
-import { vatCheckToFields } from '../../vat/vatCheck';
+import type { VatCheck } from '../../model/vatCheck';
+import { vatCheckToFields } from '../../model/vatCheck';
 import { isPossibleUbl } from '../services';
-import { demoDocumentFields, type DemoExtracted, type DocumentFields } from '../recognition/record';
+import { demoDocumentFields, type DemoExtracted, type DocumentFields } from '../../model/documentFields';
 
 export const RESULTS_CAPACITY = 5000;
 export const NOT_UBL_TEXT = 'XML-bestand, maar geen UBL-factuur';

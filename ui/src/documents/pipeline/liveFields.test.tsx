@@ -2,9 +2,9 @@
 import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, expect, test, vi } from 'vitest';
 import type { FileEntry } from '../../model/fileEntry';
-import type { VatCheck } from '../../vat/vatCheck';
-import { clearVatCheckCacheForTests, loadVatCheck, saveVatCheck } from '../../vat/vatCheckStore';
-import type { DocumentFields } from '../recognition/record';
+import type { VatCheck } from '../../model/vatCheck';
+import { clearVatCheckCacheForTests, loadVatCheck, saveVatCheck } from '../../model/vatCheckStore';
+import type { DocumentFields } from '../../model/documentFields';
 import type { FieldsReading } from './fieldsPipeline';
 import { useLiveFields, type LiveSources } from './liveFields';
 

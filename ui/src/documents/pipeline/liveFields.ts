@@ -2,9 +2,9 @@
 // VAT check laid over it. An answer for a file that is no longer focused is dropped.
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import type { FileEntry } from '../../model/fileEntry';
-import { vatCheckToFields, type VatCheck } from '../../vat/vatCheck';
-import { subscribeVatChecks, vatCheckVersion } from '../../vat/vatCheckStore';
-import type { DocumentFields } from '../recognition/record';
+import { vatCheckToFields, type VatCheck } from '../../model/vatCheck';
+import { subscribeVatChecks, vatCheckVersion } from '../../model/vatCheckStore';
+import type { DocumentFields } from '../../model/documentFields';
 import { builtInFields, type FieldsReading } from './fieldsPipeline';
 
 export interface LiveFields {

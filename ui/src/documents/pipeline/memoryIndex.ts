@@ -2,10 +2,10 @@
 // the sorting use them at once. The content index of the search replaces it when it is provided.
 import { createStore } from '../../common/store';
 import type { FileEntry } from '../../model/fileEntry';
-import type { ContentIndexView, DataKey, IndexedFields } from '../../explorer/state/contentIndex';
-import { findAmounts } from '../recognition/amountSyntax';
-import { findIbans } from '../recognition/iban';
-import type { DocumentFields } from '../recognition/record';
+import type { ContentIndexView, DataKey, IndexedFields } from '../../model/contentIndex';
+import { findAmounts } from '../../model/amountSyntax';
+import { findIbans } from '../../model/iban';
+import type { DocumentFields } from '../../model/documentFields';
 
 const MAX_AMOUNTS = 300;
 

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { DocumentFields } from '../recognition/record';
+import type { DocumentFields } from '../../model/documentFields';
 import { mergeReadings } from './mergeReadings';
 
 const reading = (over: Partial<DocumentFields>): DocumentFields => ({ currency: 'EUR', source: 'ocr', ...over });

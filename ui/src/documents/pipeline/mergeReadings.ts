@@ -1,6 +1,6 @@
 // Several OCR readings of one document reduced to one: a vote on the total, then the amounts of the
 // best reading with that total laid over the first reading.
-import type { DocumentFields } from '../recognition/record';
+import type { DocumentFields } from '../../model/documentFields';
 
 const AMOUNT_KEYS = [
   'totalAmount',

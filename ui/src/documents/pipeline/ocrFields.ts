@@ -4,7 +4,7 @@ import type { FileEntry } from '../../model/fileEntry';
 import type { Ocr, OcrReading } from '../ocr/ocrReadings';
 import { readingText } from '../ocr/ocrReadings';
 import { extractDocumentFields } from '../recognition/extract';
-import type { DocumentFields } from '../recognition/record';
+import type { DocumentFields } from '../../model/documentFields';
 import { mergeReadings } from './mergeReadings';
 
 export function readingFields(reading: OcrReading, today: Date): DocumentFields | null {

@@ -2,8 +2,8 @@
 // for text layers, the content index for every reading.
 import type { FileEntry } from '../../model/fileEntry';
 import { fileUrl } from '../../model/fileContents';
-import { indexDocumentFields } from '../../explorer/state/contentIndex';
-import { loadVatCheck } from '../../vat/vatCheckStore';
+import { indexDocumentFields } from '../../model/contentIndex';
+import { loadVatCheck } from '../../model/vatCheckStore';
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { openPdfDocument, withPdfDocument } from '../pdfDocument';
 import { readingText, type OcrReading } from '../ocr/ocrReadings';
@@ -11,7 +11,7 @@ import { windowOcr as ocr } from '../ocr/windowOcr';
 import { pageRenderer } from '../ocr/renderPage';
 import { ocrFields } from './ocrFields';
 import { extractDocumentFields } from '../recognition/extract';
-import type { DocumentFields } from '../recognition/record';
+import type { DocumentFields } from '../../model/documentFields';
 import { createFieldsPipeline, fileKey, type PdfMode } from './fieldsPipeline';
 import { isPossibleUbl } from '../services';
 import { readUbl } from '../ubl/readUbl';

@@ -3,7 +3,7 @@ import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { MoveHorizontal, MoveVertical, ScanText, ZoomIn, ZoomOut } from 'lucide-react';
 import type { FileEntry } from '../../model/fileEntry';
 import { typeNameOf } from '../../model/kinds';
-import { updateDisplayPrefs, useDisplayPrefs } from '../displayPrefs';
+import { updateDisplayPrefs, useDisplayPrefs } from '../../model/displayPrefs';
 import { DEFAULT_ASPECT, DEFAULT_ZOOM_STEP, frameSize, ZOOM_STEPS } from './frameSize';
 import { previewRoute, type PreviewRoute } from './routes';
 import { NoPreview } from './notes';

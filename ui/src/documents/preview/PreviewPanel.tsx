@@ -6,7 +6,7 @@ import type { FileEntry } from '../../model/fileEntry';
 import { formatCount, formatSize } from '../../model/format';
 import { isFolderLike, typeNameOf } from '../../model/kinds';
 import type { LiveFields } from '../pipeline/liveFields';
-import { KindIcon } from '../../explorer/views/KindIcon';
+import { KindIcon } from '../../widgets/KindIcon';
 import { clampPanelWidth, panelCssWidth, resizeStep } from './frameSize';
 import type { CopyValue } from '../fields/DataPanel';
 import type { Notice } from '../ubl/UblPreview';

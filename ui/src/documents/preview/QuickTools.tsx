@@ -5,7 +5,7 @@ import { ChevronDown, ChevronUp, Rows2, Rows3 } from 'lucide-react';
 import type { FileEntry } from '../../model/fileEntry';
 import { useLocalStorage } from '../../platform/useLocalStorage';
 import { storageKeys } from '../../platform/storageKeys';
-import { updateDisplayPrefs, useDisplayPrefs } from '../displayPrefs';
+import { updateDisplayPrefs, useDisplayPrefs } from '../../model/displayPrefs';
 import { DataPanel, type CopyValue } from '../fields/DataPanel';
 import { useLiveFields, type LiveFields } from '../pipeline/liveFields';
 import { liveSources } from '../pipeline/windowPipeline';

@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { act, render } from '@testing-library/react';
 import { useRef } from 'react';
-import type { AmountHighlight } from '../displayPrefs';
+import type { AmountHighlight } from '../../model/displayPrefs';
 import { amountRanges, HIGHLIGHT_NAME, isWholeBoxAmount, useAmountHighlight } from './amountHighlight';
 
 describe('the whole-box amount pattern', () => {

@@ -2,8 +2,8 @@
 // with a CSS custom highlight (no change to the page's own DOM, so text selection and the PDF text
 // layer keep working); OCR boxes, which hold one reading each, are marked as a whole.
 import { useEffect, type RefObject } from 'react';
-import type { AmountHighlight } from '../displayPrefs';
-import { findAmountMatches } from '../recognition/amountSyntax';
+import type { AmountHighlight } from '../../model/displayPrefs';
+import { findAmountMatches } from '../../model/amountSyntax';
 
 export const HIGHLIGHT_NAME = 'od-bedragen';
 const STYLE_ID = 'od-bedragen-style';

@@ -2,9 +2,15 @@
 // MwSt-%  Endbetrag") over rows of figures, matched by column. Only a text
 // that kept its layout (a PDF's text layer) has the columns to match.
 
-import { type AmountMatch, amountsMatch, findAmountMatches, parseAmountText, roundCents } from './amountSyntax';
+import {
+  type AmountMatch,
+  amountsMatch,
+  findAmountMatches,
+  parseAmountText,
+  roundCents,
+} from '../../model/amountSyntax';
 import { type Cell, cellsOf } from './layout';
-import type { VatLine } from './record';
+import type { VatLine } from '../../model/documentFields';
 
 type Role = 'net' | 'vat' | 'total' | 'rate';
 

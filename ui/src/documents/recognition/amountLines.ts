@@ -31,7 +31,7 @@ import {
   lineAmounts,
   lineRates,
 } from './amountWords';
-import type { VatLine } from './record';
+import type { VatLine } from '../../model/documentFields';
 
 /** What the lines say, in reading order. */
 export interface LineFacts {

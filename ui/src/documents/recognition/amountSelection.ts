@@ -2,8 +2,15 @@
 // printed, and checking that the three add up.
 
 import type { LineFacts } from './amountLines';
-import { amountsMatch, maxOf, mostFrequent, netInsideGross, roundCents, vatInsideGross } from './amountSyntax';
-import type { VatLine } from './record';
+import {
+  amountsMatch,
+  maxOf,
+  mostFrequent,
+  netInsideGross,
+  roundCents,
+  vatInsideGross,
+} from '../../model/amountSyntax';
+import type { VatLine } from '../../model/documentFields';
 
 export interface AmountReading {
   amountExclVat?: number;

@@ -1,8 +1,8 @@
 // The words and figures of one amount line: its amounts and VAT rates, the VAT pair among them,
 // and the patterns that say what kind of amount the line holds.
 
-import type { VatLine } from './record';
-import { amountsMatch, findAmounts, roundCents, vatInsideGross } from './amountSyntax';
+import type { VatLine } from '../../model/documentFields';
+import { amountsMatch, findAmounts, roundCents, vatInsideGross } from '../../model/amountSyntax';
 import { inSequence } from './sequence';
 
 const DECIMAL_PERCENT_RE = /\d{1,2}[.,]\d{1,2}\s{0,2}%/g;

@@ -17,7 +17,7 @@ export {
   parseAmountText,
   roundCents,
   vatInsideGross,
-} from './amountSyntax';
+} from '../../model/amountSyntax';
 export { RATE_SET, VAT_WORD_RE, findVatPair, lineAmounts, lineRates } from './amountWords';
 export type { AmountReading } from './amountSelection';
 

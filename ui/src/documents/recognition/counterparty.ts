@@ -19,7 +19,7 @@ import {
   legalForm,
   letterShare,
 } from './nameText';
-import { findIbans } from './iban';
+import { findIbans } from '../../model/iban';
 import { type PartyBlocks, partyBlocks, startsWithCustomerLabel } from './parties';
 import { findVatNumbers } from './vatNumbers';
 

@@ -1,7 +1,7 @@
 // The currency of a document from currency marks, ISO codes and country hints.
 
-import { findAmountMatches } from './amountSyntax';
-import { type CurrencyCode, type CurrencyConfidence, currencyCodes } from './record';
+import { findAmountMatches } from '../../model/amountSyntax';
+import { type CurrencyCode, type CurrencyConfidence, currencyCodes } from '../../model/documentFields';
 
 export interface CurrencyReading {
   currency: CurrencyCode;

@@ -3,7 +3,7 @@ import { chooseIban, extractDocumentFields, isCreditNote, notInvoiceKind } from 
 import { findInvoiceNumber } from './invoiceNumber';
 import { findDocumentDate } from './dates';
 import { statementScore } from './statement';
-import type { DocumentFields } from './record';
+import type { DocumentFields } from '../../model/documentFields';
 
 const TODAY = new Date(2025, 5, 15);
 const extract = (lines: string[], source: 'pdf-tekst' | 'ocr' = 'pdf-tekst'): DocumentFields | undefined =>

@@ -4,16 +4,16 @@
 import { VAT_WORD_RE, extractAmounts, findAmounts } from './amounts';
 import { labelsAnAmount } from './amountWords';
 import { isSentence } from './nameText';
-import { groupBlankThousands } from './amountSyntax';
+import { groupBlankThousands } from '../../model/amountSyntax';
 import { findCounterparty } from './counterparty';
 import { US_HINT_RE, detectCurrency } from './currency';
 import { MONTH_FIRST_WRITTEN_RE, findDocumentDate, slashDateOrder } from './dates';
-import { findIbans } from './iban';
+import { findIbans } from '../../model/iban';
 import { findInvoiceNumber } from './invoiceNumber';
 import { cellsOf, closeLetterSpacing } from './layout';
 import { fixOcrText } from './ocrText';
 import { partyBlocks } from './parties';
-import { type DocumentFields, type VatLine, statementRecord } from './record';
+import { type DocumentFields, type VatLine, statementRecord } from '../../model/documentFields';
 import { isBankStatement } from './statement';
 import { VAT_STANDARD_RATES, assignVatNumbers, findVatNumbers } from './vatNumbers';
 

@@ -1,6 +1,6 @@
 // OCR puts a label and its amount on separate lines; this joins them back before the amounts are read.
 
-import { maxOf } from './amountSyntax';
+import { maxOf } from '../../model/amountSyntax';
 import { PAYABLE_RE, SUBTOTAL_RE, TOTAL_RE, VAT_WORD_RE, isVatTableHeader, lineAmounts } from './amountWords';
 
 const JOIN_LABEL_RE = /\b(totaal|total|te betalen|bedrag|btw|b\.t\.w|vat|subtota\w*|netto|excl\w*|incl\w*)\b/i;

@@ -1,7 +1,7 @@
 // EU VAT numbers: finding them in text, telling the supplier's from the
 // customer's, and checking their check digits offline.
 
-import { findIbans } from './iban';
+import { findIbans } from '../../model/iban';
 import type { PartyBlocks } from './parties';
 
 export interface FoundVatNumber {

@@ -1,6 +1,6 @@
 // An e-invoice as recognition output: every amount is read, none guessed. A credit note's amounts
 // are negative.
-import { knownCurrency, type DocumentFields } from '../recognition/record';
+import { knownCurrency, type DocumentFields } from '../../model/documentFields';
 import type { UblInvoice } from './ublInvoice';
 
 export function ublFields(invoice: UblInvoice): DocumentFields {

@@ -1,6 +1,6 @@
 import { describe, expect, test, vi } from 'vitest';
 import { ExplorerStore } from './explorerStore';
-import { provideContentIndex } from './contentIndex';
+import { provideContentIndex } from '../../model/contentIndex';
 import { nextHistory, type NavigationHistory } from './history';
 import { entry, folder, testFs } from './testFs';
 

@@ -7,7 +7,7 @@ import type { FileStatus } from '../../model/statuses';
 import type { ConvertTarget, ImagesToPdfOptions } from '../../documents/services';
 import type { ConvertOutcome } from '../../documents/conversions';
 import type { FileSystem, TransferResult } from '../fs/types';
-import { contentIndex } from './contentIndex';
+import { contentIndex } from '../../model/contentIndex';
 import { defaultSort, filterEntries, sortEntries, toggleSortOrder, type SortKey, type SortOrder } from './filterSort';
 import { emptyHistory, nextHistory, type LoadMode, type NavigationHistory } from './history';
 import {

@@ -2,7 +2,7 @@ import type { FileEntry } from '../../model/fileEntry';
 import { compareNames, dateTimeTextKey, dutchCollator, foldText, nameSortKey } from '../../model/format';
 import { isFolderLike, matchesTypeFilter, typeNameOf } from '../../model/kinds';
 import { statusRank } from '../../model/statuses';
-import type { DataKey } from './contentIndex';
+import type { DataKey } from '../../model/contentIndex';
 
 export type ListKey = 'name' | 'modifiedAt' | 'size' | 'type' | 'status';
 export type SortKey = ListKey | DataKey;

@@ -2,7 +2,7 @@ import { useCallback, useDeferredValue, useEffect, useMemo, useState, useSyncExt
 import type { FileEntry } from '../../model/fileEntry';
 import { fileSystem } from '../fs/fileSystem';
 import type { FileSystem } from '../fs/types';
-import { contentIndex } from './contentIndex';
+import { contentIndex } from '../../model/contentIndex';
 import { filterEntries, firstScreenCount, isDataKey, SORT_IN_STEPS_FROM, SortJob } from './filterSort';
 import { parentLocation } from '../../model/location';
 import { ExplorerStore, type ExplorerState } from './explorerStore';

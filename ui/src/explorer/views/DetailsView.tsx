@@ -14,9 +14,9 @@ import type { FileEntry } from '../../model/fileEntry';
 import { formatDateTime, formatSize } from '../../model/format';
 import { isFolderLike, typeNameOf } from '../../model/kinds';
 import type { SortOrder, SortKey } from '../state/filterSort';
-import { updateDisplayPrefs, type DataColumnId, type DisplayPrefs } from '../../documents/displayPrefs';
-import { useIndexVersion } from '../state/contentIndex';
-import { KindIcon } from './KindIcon';
+import { updateDisplayPrefs, type DataColumnId, type DisplayPrefs } from '../../model/displayPrefs';
+import { useIndexVersion } from '../../model/contentIndex';
+import { KindIcon } from '../../widgets/KindIcon';
 import { MarkingBadge, StatusBadge } from './badges';
 import {
   DataCell,

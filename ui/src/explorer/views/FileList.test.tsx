@@ -4,9 +4,9 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi 
 import type { FileEntry } from '../../model/fileEntry';
 import { FileList, type FileListProps } from './FileList';
 import { scrollTopShowing } from './DetailsView';
-import { resetDisplayPrefsForTests } from '../../documents/displayPrefs';
-import { provideContentIndex, type IndexedFields } from '../state/contentIndex';
-import { setFolderMarkings } from '../../vat/folderMarkings';
+import { resetDisplayPrefsForTests } from '../../model/displayPrefs';
+import { provideContentIndex, type IndexedFields } from '../../model/contentIndex';
+import { setFolderMarkings } from '../../model/folderMarkings';
 import { INCONSISTENT_TITLE } from './dataCell';
 
 afterEach(() => cleanup());

@@ -17,8 +17,8 @@ import {
 import type { FileEntry } from '../../model/fileEntry';
 import type { SortKey, SortOrder } from '../state/filterSort';
 import type { SelectMode } from '../state/selection';
-import { useDisplayPrefs } from '../../documents/displayPrefs';
-import { markingStore, useFolderMarkings } from '../../vat/folderMarkings';
+import { useDisplayPrefs } from '../../model/displayPrefs';
+import { markingStore, useFolderMarkings } from '../../model/folderMarkings';
 import { DetailsView, ROW_HEIGHT } from './DetailsView';
 import { GridView } from './GridView';
 import { NotReadBar } from './NotReadBar';

@@ -6,7 +6,7 @@ import type { FileEntry } from '../../model/fileEntry';
 import { displayName } from '../../platform/path';
 import { formatSize } from '../../model/format';
 import { isFolderLike, typeNameOf } from '../../model/kinds';
-import { KindIcon } from './KindIcon';
+import { KindIcon } from '../../widgets/KindIcon';
 import { MarkingBadge, StatusBadge, StatusDot } from './badges';
 import { entryElementId, NameText, ThumbnailBox, itemState, type ItemContext, type ItemState } from './cells';
 import type { ViewMode } from './viewModes';

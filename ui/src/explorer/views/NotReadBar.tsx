@@ -4,10 +4,10 @@ import { useMemo } from 'react';
 import { LoaderCircle } from 'lucide-react';
 import type { FileEntry } from '../../model/fileEntry';
 import { formatCount } from '../../model/format';
-import { contentIndex, useIndexVersion } from '../state/contentIndex';
+import { contentIndex, useIndexVersion } from '../../model/contentIndex';
 import { fieldsForFile } from '../../documents/services';
-import { canReadDocument, ocrAvailable } from '../../vat/readableDocument';
-import { useReadInTurns } from './UnreadBar';
+import { canReadDocument, ocrAvailable } from '../../model/readableDocument';
+import { useReadInTurns } from '../../widgets/UnreadBar';
 
 export function notReadText(n: number): string {
   return `${formatCount(n)} ${n === 1 ? 'factuur of bon is' : 'facturen en bonnen zijn'} nog niet gelezen; de kolommen zijn daar nog leeg.`;

@@ -4,8 +4,8 @@ import { useMemo } from 'react';
 import { Sigma } from 'lucide-react';
 import type { FileEntry } from '../../model/fileEntry';
 import { formatMoney } from '../../model/format';
-import { contentIndex, useIndexVersion } from '../state/contentIndex';
-import { canReadDocument, ocrAvailable } from '../../vat/readableDocument';
+import { contentIndex, useIndexVersion } from '../../model/contentIndex';
+import { canReadDocument, ocrAvailable } from '../../model/readableDocument';
 import { selectedCountText, selectionTotals, unreadText } from './selectionTotals';
 
 const TOTALS_TITLE =

@@ -1,6 +1,6 @@
 import type { FileStatus } from '../../model/statuses';
 import { statusInfo } from '../../model/statuses';
-import { folderMarkings, type FolderMarking } from '../../vat/folderMarkings';
+import { folderMarkings, type FolderMarking } from '../../model/folderMarkings';
 
 const pill =
   'inline-flex max-w-full shrink-0 items-center gap-1.5 rounded-full px-2 py-px text-2xs font-medium ring-1 ring-inset';

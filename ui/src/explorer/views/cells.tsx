@@ -2,11 +2,11 @@
 import { useRef, type ReactNode } from 'react';
 import type { FileEntry } from '../../model/fileEntry';
 import { displayName } from '../../platform/path';
-import type { DataColumnId } from '../../documents/displayPrefs';
-import type { FolderMarking } from '../../vat/folderMarkings';
-import { canReadDocument, ocrAvailable } from '../../vat/readableDocument';
-import { contentIndex } from '../state/contentIndex';
-import { KindIcon } from './KindIcon';
+import type { DataColumnId } from '../../model/displayPrefs';
+import type { FolderMarking } from '../../model/folderMarkings';
+import { canReadDocument, ocrAvailable } from '../../model/readableDocument';
+import { contentIndex } from '../../model/contentIndex';
+import { KindIcon } from '../../widgets/KindIcon';
 import { dataCellView } from './dataCell';
 import { useThumbnail } from './thumbnails';
 import { useInView } from './useInView';

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { gridTemplate, growthLimit, listColumns, resizedWidth, resizeTarget, type ColumnKey } from './columns';
-import { sanitizeColumnWidths } from '../../documents/displayPrefs';
+import { sanitizeColumnWidths } from '../../model/displayPrefs';
 
 const all = ['relatie', 'factuurdatum', 'factuurnummer', 'totaal', 'btw'];
 const keys = (width: number, dataColumns: boolean, widths: Record<string, number> = {}, ids = all) =>

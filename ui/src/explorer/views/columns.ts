@@ -1,5 +1,5 @@
 // The details view's columns: which ones fit, their grid tracks, and the arithmetic of resizing them.
-import { clampColumnWidth, type DataColumnId } from '../../documents/displayPrefs';
+import { clampColumnWidth, type DataColumnId } from '../../model/displayPrefs';
 import type { ListKey } from '../state/filterSort';
 
 export type ColumnKey = ListKey | DataColumnId;

@@ -1,7 +1,7 @@
 // What one data column shows for a document, from its recognised data.
-import type { DataColumnId } from '../../documents/displayPrefs';
+import type { DataColumnId } from '../../model/displayPrefs';
 import { formatDate, formatMoney } from '../../model/format';
-import type { IndexedFields } from '../state/contentIndex';
+import type { IndexedFields } from '../../model/contentIndex';
 
 export interface CellView {
   text: string;

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { readInTurns } from './readInTurns';
+import { readInTurns } from '../../widgets/readInTurns';
 import { notReadText } from './NotReadBar';
 
 function reader() {

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { FileEntry } from '../../model/fileEntry';
-import type { IndexedFields } from '../state/contentIndex';
+import type { IndexedFields } from '../../model/contentIndex';
 import { selectedCountText, selectionTotals } from './selectionTotals';
 import { formatMoney } from '../../model/format';
 import { dataCellView, GUESSED_TITLE, INCONSISTENT_TITLE, NOT_READ_TITLE, STATEMENT_TITLE } from './dataCell';

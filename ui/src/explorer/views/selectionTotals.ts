@@ -1,7 +1,7 @@
 // The selection bar's totals: per currency, over the selected documents that were read as invoices.
 import type { FileEntry } from '../../model/fileEntry';
 import { formatCount } from '../../model/format';
-import type { IndexedFields } from '../state/contentIndex';
+import type { IndexedFields } from '../../model/contentIndex';
 
 export interface CurrencyTotal {
   currency: string;

@@ -6,7 +6,7 @@ import { fileUrl, invoke } from '../../platform';
 import { withPdfDocument } from '../../documents/pdfDocument';
 import { heicAsJpeg, isHeic } from '../../documents/imaging/heic';
 import { autoRotateOn } from '../../documents/autoRotate';
-import { ocrAvailable } from '../../vat/readableDocument';
+import { ocrAvailable } from '../../model/readableDocument';
 import { ThumbnailCache, thumbnailKey, thumbnailSize, type ThumbnailState } from './thumbnailCache';
 
 export const THUMBNAIL_FAILED = 'Miniatuur mislukt';

@@ -4,7 +4,7 @@ import * as Dialog from '@radix-ui/react-dialog';
 import { Search } from 'lucide-react';
 import type { FileEntry } from '../../model/fileEntry';
 import { formatDate } from '../../model/format';
-import { KindIcon } from '../../explorer/views/KindIcon';
+import { KindIcon } from '../../widgets/KindIcon';
 import type { Command } from '../../commands/command';
 import { keyLabels } from '../../commands/hotkeys';
 import { KeyCaps } from '../../widgets/KeyCaps';

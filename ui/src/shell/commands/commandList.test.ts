@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { buildCommandList, favoriteTargetOf, type CommandState } from './commandList';
 import { commandState, fileAt, folderAt } from './testState';
-import type { DocumentFields } from '../../documents/recognition/record';
+import type { DocumentFields } from '../../model/documentFields';
 
 const demo = fileAt('/x', { id: 'demo:inkoop/factuur.pdf', path: undefined, name: 'factuur.pdf' });
 const drive = { ...folderAt('/'), kind: 'drive' as const, name: 'Systeem' };

@@ -56,9 +56,9 @@ import {
   type LucideIcon,
   TextCursorInput,
 } from 'lucide-react';
-import type { DocumentFields } from '../../documents/recognition/record';
-import { amountText } from '../../documents/recognition/amountSyntax';
-import { formatIban } from '../../documents/recognition/iban';
+import type { DocumentFields } from '../../model/documentFields';
+import { amountText } from '../../model/amountSyntax';
+import { formatIban } from '../../model/iban';
 import { conversionTargets, isOfficeFile, type ConvertTarget } from '../../documents/services';
 import { dutchDate } from '../../documents/fields/fieldRows';
 import type { FileEntry } from '../../model/fileEntry';
@@ -70,7 +70,7 @@ import { isDiskLocation, PC } from '../../model/location';
 import { statuses, type FileStatus } from '../../model/statuses';
 import type { SortKey, SortOrder } from '../../explorer/state/filterSort';
 import { viewModes, type ViewModeId } from '../../explorer/views/viewModes';
-import type { FolderMarking } from '../../vat/folderMarkings';
+import type { FolderMarking } from '../../model/folderMarkings';
 import type { ThemePreference } from '../../widgets/theme';
 import { hotkeyMap, sidebarHotkey, statusHotkey, viewHotkey, type Hotkey } from '../../commands/hotkeys';
 import type { Command } from '../../commands/command';

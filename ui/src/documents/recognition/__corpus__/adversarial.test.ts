@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { extractAmounts } from '../amounts';
 import { detectCurrency } from '../currency';
 import { extractDocumentFields } from '../extract';
-import { findIbans } from '../iban';
+import { findIbans } from '../../../model/iban';
 import { findVatNumbers } from '../vatNumbers';
 import { ADVERSARIAL } from './adversarial';
 

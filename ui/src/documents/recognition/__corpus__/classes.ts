@@ -7,8 +7,8 @@
 // letters that are no invoice at all. Each is rendered in Dutch, English, German, French and
 // Polish from one truth record, and the fields it must give come from the same record.
 
-import { makeIban } from '../iban';
-import type { CurrencyCode } from '../record';
+import { makeIban } from '../../../model/iban';
+import type { CurrencyCode } from '../../../model/documentFields';
 import { DUTCH_MONTHS } from '../../../common/dutchMonths';
 import { type AmountStyle, ENGLISH_MONTHS, GERMAN_MONTHS, amount, cents, pad } from './format';
 import type { Language } from './heldOut';

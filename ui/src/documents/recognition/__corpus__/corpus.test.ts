@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { extractDocumentFields } from '../extract';
-import type { DocumentFields } from '../record';
+import type { DocumentFields } from '../../../model/documentFields';
 import { fullName } from './format';
 import { currencyOf } from './layouts';
 import { type Truth, expectedFields, render } from './makeInvoice';

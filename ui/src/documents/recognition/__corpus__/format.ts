@@ -1,7 +1,7 @@
 // Shared pieces of the synthetic documents: the truth record and the way its
 // amounts and dates are printed.
 
-import type { CurrencyCode } from '../record';
+import type { CurrencyCode } from '../../../model/documentFields';
 import { DUTCH_MONTHS } from '../../../common/dutchMonths';
 
 export type Layout =

@@ -3,8 +3,8 @@
 // documents nobody tuned it on. Each is rendered from its truth record; a document without
 // amounts in its truth is no invoice (a letter) and must give no total, VAT or net.
 
-import { makeIban } from '../iban';
-import type { CurrencyCode } from '../record';
+import { makeIban } from '../../../model/iban';
+import type { CurrencyCode } from '../../../model/documentFields';
 import { amount, dateText, pad, spaced } from './format';
 import { right, row } from './layouts';
 import type { ShownFields } from './score';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { extractDocumentFields } from '../extract';
-import { type DocumentFields, isKnownCurrency } from '../record';
+import { type DocumentFields, isKnownCurrency } from '../../../model/documentFields';
 import { type AmountStyle, type DateStyle, type Layout, type Truth, render } from './makeInvoice';
 import { type Noise, damage } from './ocrNoise';
 

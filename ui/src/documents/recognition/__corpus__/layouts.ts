@@ -2,7 +2,7 @@
 // and Dutch invoices as a PDF's text layer gives them: columns kept as runs of
 // blanks, values below their headings, blocks side by side.
 
-import type { CurrencyCode, DocumentFields } from '../record';
+import type { CurrencyCode, DocumentFields } from '../../../model/documentFields';
 import { type Truth, amount, cents, dateText, fullName, isoDate, laterDate, spaced, totals, vatOf } from './format';
 
 /** A line with each text starting at its column (two blanks at least between texts). */

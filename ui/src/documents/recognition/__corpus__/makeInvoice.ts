@@ -1,7 +1,7 @@
 // Synthetic document texts rendered from a truth record, and the fields that a
 // reader must find in them, projected from the same truth record.
 
-import type { DocumentFields, VatLine } from '../record';
+import type { DocumentFields, VatLine } from '../../../model/documentFields';
 import { type Truth, amount, dateText, isoDate, laterDate, spaced, totals, vatOf } from './format';
 import { expectedLayout, renderLayout } from './layouts';
 

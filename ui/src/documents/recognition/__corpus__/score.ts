@@ -1,7 +1,7 @@
 // Field-by-field scoring of a corpus: how many of the fields a document shows
 // come out right, and how many values are given for fields it does not show.
 
-import type { DocumentFields } from '../record';
+import type { DocumentFields } from '../../../model/documentFields';
 
 export const SCORED_FIELDS = [
   'total',

@@ -1,6 +1,6 @@
 // The fixed list of truth records, chosen to reach the reader's branches.
 
-import { makeIban } from '../iban';
+import { makeIban } from '../../../model/iban';
 import type { AmountStyle, DateStyle, Truth } from './makeInvoice';
 
 const bakker = {

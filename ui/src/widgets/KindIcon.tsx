@@ -9,7 +9,7 @@ import {
   Landmark,
   type LucideIcon,
 } from 'lucide-react';
-import type { FileKind } from '../../model/fileEntry';
+import type { FileKind } from '../model/fileEntry';
 
 const kindIcons: Record<FileKind, { icon: LucideIcon; className: string }> = {
   drive: { icon: HardDrive, className: 'text-fg-muted' },

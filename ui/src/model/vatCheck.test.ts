@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { DocumentFields } from '../documents/recognition/record';
+import type { DocumentFields } from './documentFields';
 import { parseVatCheck, vatCheckToFields, type VatCheck } from './vatCheck';
 
 const base = {

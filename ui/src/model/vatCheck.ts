@@ -1,6 +1,6 @@
 // The VAT check record a bookkeeper confirms for one document, as stored in
 // the document, and how it replaces the recognised fields.
-import { currencyNames, type DocumentFields } from '../documents/recognition/record';
+import { currencyNames, type DocumentFields } from './documentFields';
 import { roundCents } from '../documents/recognition/amounts';
 
 export type VatCheckStatus = 'bevestigd' | 'gewijzigd';

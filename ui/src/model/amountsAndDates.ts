@@ -1,6 +1,6 @@
 // Amounts, dates and periods as a bookkeeper types them in a search, and the comparisons the content
 // search makes with them.
-import { parseAmountText, roundCents } from '../documents/recognition/amountSyntax';
+import { parseAmountText, roundCents } from './amountSyntax';
 
 /** Either end may be infinite. */
 export interface AmountRange {

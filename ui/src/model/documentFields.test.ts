@@ -6,7 +6,7 @@ import {
   knownCurrency,
   quickCurrencies,
   statementRecord,
-} from './record';
+} from './documentFields';
 
 describe('currency table', () => {
   it('holds 31 codes, EUR first, and the quick currencies', () => {

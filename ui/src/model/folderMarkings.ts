@@ -4,7 +4,7 @@
 import { useSyncExternalStore } from 'react';
 import { pathStyle } from '../platform';
 import { pathKey, separator, type PathRules } from '../platform/path';
-import { parentLocation, pathRules } from '../model/location';
+import { parentLocation, pathRules } from './location';
 import { createStore } from '../common/store';
 import { readText, watchStorageKey, writeText } from '../platform/storage';
 

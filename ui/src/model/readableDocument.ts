@@ -1,6 +1,6 @@
 // Whether the document reader can read an entry: the one test behind the data columns, the
 // selection totals and the VAT totals, so they never disagree.
-import type { FileEntry } from '../model/fileEntry';
+import type { FileEntry } from './fileEntry';
 import { isPossibleUbl } from '../documents/services';
 import { runningInShell } from '../platform';
 

@@ -2,8 +2,8 @@
 // dialogs that count on recognised data show it above their results.
 import { useEffect, useRef, useState } from 'react';
 import { LoaderCircle } from 'lucide-react';
-import type { FileEntry } from '../../model/fileEntry';
-import { formatCount } from '../../model/format';
+import type { FileEntry } from '../model/fileEntry';
+import { formatCount } from '../model/format';
 import { readInTurns, type ReadRun } from './readInTurns';
 
 export interface ReadProgress {

@@ -1,8 +1,8 @@
 // The content index's view as the explorer needs it (sorting by document data, moving a record on
 // rename). The search code provides the real index; without it there is no document data.
 import { useEffect, useSyncExternalStore } from 'react';
-import type { FileEntry } from '../../model/fileEntry';
-import type { DocumentFields } from '../../documents/recognition/record';
+import type { FileEntry } from './fileEntry';
+import type { DocumentFields } from './documentFields';
 
 /** A document's recognised data in display form. */
 export interface IndexedFields {
