@@ -3,11 +3,11 @@
 // else goes to the back end in one "convert_files" command.
 import { errorText } from '../model/errors';
 import { newFileEntry, type FileEntry } from '../model/fileEntry';
+import { isPossibleUbl } from '../model/readableDocument';
 import { auditfileConverter, type AuditfileConverter } from '../bookkeeping/services';
 import {
   convertFilesCommand,
   documentConverters,
-  isPossibleUbl,
   type ConvertResult,
   type ConvertTarget,
   type DocumentConverters,

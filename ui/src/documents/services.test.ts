@@ -1,6 +1,7 @@
 import { expect, test } from 'vitest';
 import { newFileEntry, type FileEntry } from '../model/fileEntry';
-import { conversionOffers, isPossibleUbl } from './services';
+import { conversionOffers } from './services';
+import { isPossibleUbl } from '../model/readableDocument';
 
 test('conversion offers per target in offer order', () => {
   const f = (name: string, extra: Partial<FileEntry> = {}) => ({

@@ -68,14 +68,6 @@ export async function fieldsForFile(file: FileEntry): Promise<FieldsResult> {
   }
 }
 
-export const UBL_SIZE_LIMIT = 31_457_280;
-
-/** A file that may be a UBL e-invoice; the limit is inclusive. */
-export function isPossibleUbl(file: FileEntry): boolean {
-  if (file.path) return (file.extension === 'xml' || file.extension === 'ubl') && file.size <= UBL_SIZE_LIMIT;
-  return file.extension === 'xml' && file.docType === 'inkoopfactuur' && file.extracted != null;
-}
-
 export function convertFilesCommand(
   paths: string[],
   target: ConvertTarget,

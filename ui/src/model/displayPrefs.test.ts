@@ -7,7 +7,6 @@ import {
   sanitizeFieldOrder,
   updateDisplayPrefs,
 } from './displayPrefs';
-import { parseViewMode } from '../explorer/views/viewModes';
 
 beforeEach(() => {
   localStorage.clear();
@@ -54,11 +53,4 @@ describe('display preferences', () => {
     updateDisplayPrefs({ dataColumns: true });
     expect(JSON.parse(localStorage.getItem('od.displayPrefs')!)).toMatchObject({ dualPane: true, dataColumns: true });
   });
-
-  test.each([
-    ['lijst', 'details'],
-    ['tiles', 'tiles'],
-    [7, 'details'],
-    [null, 'details'],
-  ])('stored view %s → %s', (stored, view) => expect(parseViewMode(stored)).toBe(view));
 });

@@ -1,7 +1,7 @@
 // The VAT check record a bookkeeper confirms for one document, as stored in
 // the document, and how it replaces the recognised fields.
 import { currencyNames, type DocumentFields } from './documentFields';
-import { roundCents } from '../documents/recognition/amounts';
+import { roundCents } from './amountSyntax';
 
 export type VatCheckStatus = 'bevestigd' | 'gewijzigd';
 

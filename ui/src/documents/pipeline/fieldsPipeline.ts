@@ -4,7 +4,7 @@
 import type { FileEntry } from '../../model/fileEntry';
 import type { VatCheck } from '../../model/vatCheck';
 import { vatCheckToFields } from '../../model/vatCheck';
-import { isPossibleUbl } from '../services';
+import { isPossibleUbl } from '../../model/readableDocument';
 import { demoDocumentFields, type DemoExtracted, type DocumentFields } from '../../model/documentFields';
 
 export const RESULTS_CAPACITY = 5000;

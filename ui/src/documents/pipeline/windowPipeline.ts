@@ -13,7 +13,7 @@ import { ocrFields } from './ocrFields';
 import { extractDocumentFields } from '../recognition/extract';
 import type { DocumentFields } from '../../model/documentFields';
 import { createFieldsPipeline, fileKey, type PdfMode } from './fieldsPipeline';
-import { isPossibleUbl } from '../services';
+import { isPossibleUbl } from '../../model/readableDocument';
 import { readUbl } from '../ubl/readUbl';
 import { ublFields } from '../ubl/ublFields';
 import { bankXmlFields } from './bankXml';

@@ -1,6 +1,6 @@
 // Which view draws a file in the preview frame.
 import type { FileEntry } from '../../model/fileEntry';
-import { isPossibleUbl } from '../services';
+import { isPossibleUbl } from '../../model/readableDocument';
 
 export type PreviewRoute = 'folder' | 'pdf' | 'office' | 'image' | 'heic' | 'ubl' | 'text' | 'demo' | 'none';
 

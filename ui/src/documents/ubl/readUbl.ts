@@ -3,7 +3,7 @@
 import { FifoPromiseCache } from '../../common/fifoPromiseCache';
 import type { FileEntry } from '../../model/fileEntry';
 import { readFileText } from '../../model/fileContents';
-import { isPossibleUbl, UBL_SIZE_LIMIT } from '../services';
+import { isPossibleUbl, UBL_SIZE_LIMIT } from '../../model/readableDocument';
 import { fileKey } from '../pipeline/fieldsPipeline';
 import { isUblText, parseUbl, UBL_CREDIT_NOTE_NS, UBL_INVOICE_NS, type UblInvoice } from './ublInvoice';
 

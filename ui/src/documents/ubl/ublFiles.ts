@@ -1,7 +1,7 @@
 // Which files of a selection are e-invoices, so the conversion offers follow the content, not the name.
 import { useEffect, useState } from 'react';
 import type { FileEntry } from '../../model/fileEntry';
-import { isPossibleUbl } from '../services';
+import { isPossibleUbl } from '../../model/readableDocument';
 import type { UblInvoice } from './ublInvoice';
 
 /** Only the first candidates are read: a selection can hold a whole folder of XML files. */
