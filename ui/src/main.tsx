@@ -4,8 +4,10 @@ import * as Tooltip from '@radix-ui/react-tooltip';
 import { AppRoot } from './shell/AppRoot';
 import { ToastProvider } from './shell/toasts';
 import './shell/styles.css';
-import { provideDocumentConverters, provideFieldsReader } from './documents/services';
-import { provideAuditfileConverter } from './bookkeeping/services';
+import { provideAuditfileConverter, provideDocumentConverters } from './documents/services';
+import { provideDemoConversions } from './documents/fileConversions';
+import { provideFieldsReader } from './model/documentReader';
+import { refusingAuditfileConverter } from './bookkeeping/services';
 import { provideDemoXbrlLabels } from './bookkeeping/xbrl/hostSource';
 import { provideDemoPaper } from './documents/preview/demoPaper';
 import { installSearch } from './search/install';
@@ -16,7 +18,9 @@ import { provideDemoContents } from './model/fileContents';
 // The search's stored content index, which the field pipeline's readings fill.
 installSearch();
 provideDocumentConverters(() => import('./documents/windowConverters').then((m) => m.windowConverters));
-provideAuditfileConverter(() => import('./bookkeeping/auditfile/convert').then((m) => m.hostAuditfileConverter));
+provideAuditfileConverter(async () =>
+  refusingAuditfileConverter(() => import('./bookkeeping/auditfile/convert').then((m) => m.hostAuditfileConverter)),
+);
 // The reader loads with its first file, as the preview's recognition does.
 provideFieldsReader((file) =>
   import('./documents/pipeline/windowPipeline').then((m) => m.windowPipeline.fieldsForFile(file)),
@@ -24,7 +28,9 @@ provideFieldsReader((file) =>
 
 // Outside the desktop window the page is the demo: a generated administration kept in memory.
 if (!runningInShell()) {
-  provideDemoFileSystem(loadedOnFirstUse(() => import('./demo/demoAdapter').then((m) => m.createDemoAdapter())));
+  const demo = loadedOnFirstUse(() => import('./demo/demoAdapter').then((m) => m.createDemoAdapter()));
+  provideDemoFileSystem(demo);
+  provideDemoConversions(demo);
   provideDemoContents((entry) => import('./demo/texts').then((m) => m.demoDocumentText(entry)));
   provideDemoPaper(lazy(() => import('./demo/DemoPaper').then((m) => ({ default: m.DemoPaper }))));
   provideDemoXbrlLabels((file) => import('./demo/annual/labels').then((m) => m.demoAnnualLabels(file)));

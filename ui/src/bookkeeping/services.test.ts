@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { newFileEntry } from '../model/fileEntry';
-import { auditfileConverter, paymentReferenceCheckDigit, provideAuditfileConverter } from './services';
+import { paymentReferenceCheckDigit, refusingAuditfileConverter } from './services';
 
 test.each([
   ['000000000000001', 9],
@@ -13,7 +13,7 @@ test.each([
 });
 
 describe('auditfile conversion refusals', () => {
-  provideAuditfileConverter(async () => ({
+  const converter = refusingAuditfileConverter(async () => ({
     convertAuditfileToXaf40: async (f) => ({ created: f, warnings: [] }),
   }));
   test.each([
@@ -21,15 +21,13 @@ describe('auditfile conversion refusals', () => {
     [524_288_001, 'Deze auditfile is te groot om om te zetten (meer dan 500 MB).'],
   ])('%d bytes', async (size, refusal) => {
     const file = newFileEntry('/a/boek.xaf', '/a', size);
-    const run = (await auditfileConverter()).convertAuditfileToXaf40(file);
+    const run = converter.convertAuditfileToXaf40(file);
     if (refusal) await expect(run).rejects.toThrow(refusal);
     else await expect(run).resolves.toMatchObject({ created: file });
   });
 
   test('only files on disk', async () => {
     const file = { ...newFileEntry('/a/boek.xaf', '/a'), path: undefined };
-    await expect((await auditfileConverter()).convertAuditfileToXaf40(file)).rejects.toThrow(
-      'Alleen voor bestanden op schijf',
-    );
+    await expect(converter.convertAuditfileToXaf40(file)).rejects.toThrow('Alleen voor bestanden op schijf');
   });
 });

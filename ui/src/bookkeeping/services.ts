@@ -1,32 +1,17 @@
-// What the explorer needs of the bookkeeping-formats subsystem: the auditfile conversion, provided by
-// that subsystem's code and loaded on first use.
-import type { FileEntry } from '../model/fileEntry';
-
-export interface AuditfileConverter {
-  convertAuditfileToXaf40(file: FileEntry): Promise<{ created: FileEntry; warnings: string[] }>;
-}
-
-let loadAuditfileConverter: (() => Promise<AuditfileConverter>) | null = null;
-
-export function provideAuditfileConverter(loader: () => Promise<AuditfileConverter>): void {
-  loadAuditfileConverter = loader;
-}
-
-async function loadConverter(): Promise<AuditfileConverter> {
-  if (!loadAuditfileConverter) throw new Error('Omzetten naar XAF 4.0 is nog niet beschikbaar');
-  return loadAuditfileConverter();
-}
+// What the other subsystems need of the bookkeeping-formats subsystem: the auditfile conversion, given to
+// the documents' conversions at start-up and loaded on first use, and the tax office's check digit.
+import type { AuditfileConverter } from '../documents/services';
 
 export const AUDITFILE_SIZE_LIMIT = 524_288_000;
 
-/** The converter with its refusals checked first: files on disk only, at most 500 MiB. */
-export async function auditfileConverter(): Promise<AuditfileConverter> {
+/** The converter with its refusals checked before it loads: files on disk only, at most 500 MiB. */
+export function refusingAuditfileConverter(load: () => Promise<AuditfileConverter>): AuditfileConverter {
   return {
     async convertAuditfileToXaf40(file) {
       if (!file.path) throw new Error('Alleen voor bestanden op schijf');
       if (file.size > AUDITFILE_SIZE_LIMIT)
         throw new Error('Deze auditfile is te groot om om te zetten (meer dan 500 MB).');
-      return (await loadConverter()).convertAuditfileToXaf40(file);
+      return (await load()).convertAuditfileToXaf40(file);
     },
   };
 }

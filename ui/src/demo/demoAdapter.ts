@@ -4,7 +4,8 @@
 import type { FileEntry, FolderListing } from '../model/fileEntry';
 import type { FileSystemAdapter, TransferResult } from '../explorer/fs/types';
 import type { ConvertTarget, ImagesToPdfOptions } from '../documents/services';
-import type { ConvertOutcome } from '../documents/conversions';
+import type { Conversions, ConvertOutcome } from '../documents/conversions';
+import type { FileConverter } from '../documents/fileConversions';
 import { imagesToPdfChoice, pdfName } from '../documents/imagesToPdf';
 import { localDateTime } from '../model/format';
 import { extensionOf, type FileKind } from '../model/kinds';
@@ -65,7 +66,10 @@ export interface DemoAdapterOptions {
   now?: () => number;
 }
 
-export function createDemoAdapter(options: DemoAdapterOptions = {}): FileSystemAdapter {
+/** The demo's files, and its conversions, which write into the same generated folders. */
+export type DemoAdapter = FileSystemAdapter & FileConverter & Pick<Conversions, 'convertImagesToPdf'>;
+
+export function createDemoAdapter(options: DemoAdapterOptions = {}): DemoAdapter {
   const pause = options.pause ?? ((ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms)));
   const now = options.now ?? Date.now;
   const kept = new Map<string, DemoDocument[]>();

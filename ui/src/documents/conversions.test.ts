@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { newFileEntry, type FileEntry } from '../model/fileEntry';
-import type { AuditfileConverter } from '../bookkeeping/services';
+import type { AuditfileConverter } from './services';
 import { createConversions } from './conversions';
 import { convertFilesCommand, type DocumentConverters } from './services';
 import { fakeHost } from '../platform/fakeHost';

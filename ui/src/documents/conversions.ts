@@ -4,10 +4,11 @@
 import { errorText } from '../model/errors';
 import { newFileEntry, type FileEntry } from '../model/fileEntry';
 import { isPossibleUbl } from '../model/readableDocument';
-import { auditfileConverter, type AuditfileConverter } from '../bookkeeping/services';
 import {
+  auditfileConverter,
   convertFilesCommand,
   documentConverters,
+  type AuditfileConverter,
   type ConvertResult,
   type ConvertTarget,
   type DocumentConverters,

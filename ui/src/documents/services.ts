@@ -40,32 +40,20 @@ export async function documentConverters(): Promise<DocumentConverters> {
   return loadDocumentConverters();
 }
 
-/** What reading one document gave; a failure is an answer with `error`, never a rejection. */
-export interface FieldsResult {
-  fields: unknown;
-  skipped?: string;
-  error?: string;
+/** Converting an auditfile to XAF 4.0, which the bookkeeping-formats subsystem provides. */
+export interface AuditfileConverter {
+  convertAuditfileToXaf40(file: FileEntry): Promise<{ created: FileEntry; warnings: string[] }>;
 }
 
-let fieldsReader: ((file: FileEntry) => Promise<FieldsResult>) | null = null;
+let loadAuditfileConverter: (() => Promise<AuditfileConverter>) | null = null;
 
-/** The document reader registers itself; it stores what it reads in the content index. */
-export function provideFieldsReader(read: (file: FileEntry) => Promise<FieldsResult>): void {
-  fieldsReader = read;
+export function provideAuditfileConverter(loader: () => Promise<AuditfileConverter>): void {
+  loadAuditfileConverter = loader;
 }
 
-/** Whether the document reader has registered itself. */
-export function hasFieldsReader(): boolean {
-  return fieldsReader !== null;
-}
-
-export async function fieldsForFile(file: FileEntry): Promise<FieldsResult> {
-  if (!fieldsReader) return { fields: null, error: 'Documenten lezen is nog niet beschikbaar' };
-  try {
-    return await fieldsReader(file);
-  } catch (e) {
-    return { fields: null, error: e instanceof Error ? e.message : String(e) };
-  }
+export async function auditfileConverter(): Promise<AuditfileConverter> {
+  if (!loadAuditfileConverter) throw new Error('Omzetten naar XAF 4.0 is nog niet beschikbaar');
+  return loadAuditfileConverter();
 }
 
 export function convertFilesCommand(

@@ -6,6 +6,7 @@ import { displayName } from '../platform/path';
 import type { FileEntry } from '../model/fileEntry';
 import { isDiskLocation, isSearchLocation, PC, searchLocation } from '../model/location';
 import { fileSystem } from '../explorer/fs/fileSystem';
+import { fileConverter } from '../documents/fileConversions';
 import type { FileSystem } from '../explorer/fs/types';
 import { useViewMode } from '../explorer/views/viewModes';
 import { TransferToast } from '../explorer/TransferToast';
@@ -161,6 +162,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
         active: () => latest.current.active,
         dual: () => latest.current.dual,
         fs,
+        converter: fileConverter,
         show,
         favorites: favoriteOps,
         markings: { relocate: relocateFolderMarkings, removeInside: removeFolderMarkings },

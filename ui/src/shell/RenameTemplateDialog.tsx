@@ -7,7 +7,7 @@ import type { FileEntry } from '../model/fileEntry';
 import { formatCount } from '../model/format';
 import { contentIndex, useIndexVersion } from '../model/contentIndex';
 import { UnreadBar, useReadInTurns } from '../widgets/UnreadBar';
-import { fieldsForFile } from '../documents/services';
+import { fieldsForFile } from '../model/documentReader';
 import { canReadDocument, ocrAvailable } from '../model/readableDocument';
 import { useLocalStorage } from '../platform/useLocalStorage';
 import { displayName } from '../platform/path';

@@ -12,6 +12,7 @@ import { demoFolderName } from '../model/demoFolders';
 import type { Pane } from '../explorer/state/usePane';
 import type { ShowToast } from './toasts';
 import { conversionTargets, type ConvertTarget, type ImagesToPdfOptions } from '../documents/services';
+import type { FileConverter } from '../documents/fileConversions';
 import {
   clipboardReport,
   conversionReports,
@@ -37,6 +38,7 @@ export interface ActionContext {
   active: () => number;
   dual: () => boolean;
   fs: FileSystem;
+  converter: FileConverter;
   show: ShowToast;
   favorites: {
     isFavorite: (location: string) => boolean;
@@ -88,7 +90,9 @@ export function createFileActions(ctx: ActionContext) {
       const label = conversionTargets.find((t) => t.id === target)?.label ?? target;
       if (target === 'pdf') ctx.show({ message: 'Bezig met omzetten naar PDF…', tone: 'info' });
       try {
-        const outcome = await explorer().convertFiles(files, target, options);
+        const x = explorer();
+        const outcome = await ctx.converter.convertFiles(files, target, options);
+        await x.showCreated(outcome.created.map((e) => e.id));
         for (const toast of conversionReports(outcome, label)) ctx.show(toast);
       } catch (e) {
         ctx.show({ message: `Converteren mislukt: ${errorText(e)}`, tone: 'error' });

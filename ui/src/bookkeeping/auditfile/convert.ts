@@ -3,7 +3,8 @@
 import { invoke } from '../../platform';
 import { readFileBytes, writeNewFile } from '../../model/fileContents';
 import { newFileEntry, type FileEntry } from '../../model/fileEntry';
-import { AUDITFILE_SIZE_LIMIT, type AuditfileConverter } from '../services';
+import { AUDITFILE_SIZE_LIMIT } from '../services';
+import type { AuditfileConverter } from '../../documents/services';
 import { auditfileClient, type AuditfileClient } from './client';
 import { VERSION_LABELS } from './labels';
 import type { AuditfileVersion } from './model';

@@ -5,7 +5,7 @@ import * as Dialog from '@radix-ui/react-dialog';
 import { DialogCloseButton } from '../../widgets/DialogCloseButton';
 import { ClipboardCopy, FolderOpen, Info, Link2, LoaderCircle } from 'lucide-react';
 import type { CopyValue } from '../../documents/fields/DataPanel';
-import { fieldsForFile } from '../../documents/services';
+import { fieldsForFile } from '../../model/documentReader';
 import type { FileEntry, FolderListing } from '../../model/fileEntry';
 import { formatAmount, formatCount } from '../../model/format';
 import { isFolderLike } from '../../model/kinds';

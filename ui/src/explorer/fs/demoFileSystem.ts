@@ -32,8 +32,6 @@ const foldersOnly: FileSystemAdapter = {
     return { location, entries: demoFolders.map((f) => demoFolderEntry(f.id, f.name)) };
   },
   updateStatus: refuse(UNAVAILABLE),
-  convertImagesToPdf: refuse(UNAVAILABLE),
-  convertFiles: refuse(UNAVAILABLE),
   getPath: async (entry) => entry.path ?? entry.name,
   open: refuse(UNAVAILABLE),
   reveal: refuse(UNAVAILABLE),
@@ -56,14 +54,14 @@ export function provideDemoFileSystem(adapter: FileSystemAdapter): void {
 }
 
 /** An adapter loaded with its first call, so the generator is fetched only by a page that shows the demo. */
-export function loadedOnFirstUse(load: () => Promise<FileSystemAdapter>): FileSystemAdapter {
-  let loading: Promise<FileSystemAdapter> | null = null;
-  return new Proxy({} as FileSystemAdapter, {
+export function loadedOnFirstUse<T extends object>(load: () => Promise<T>): T {
+  let loading: Promise<T> | null = null;
+  return new Proxy({} as T, {
     get:
-      (_t, key: keyof FileSystemAdapter) =>
+      (_t, key) =>
       (...args: unknown[]) => {
         loading ??= load();
-        return loading.then((adapter) => (adapter[key] as (...a: unknown[]) => Promise<unknown>)(...args));
+        return loading.then((adapter) => (adapter[key as keyof T] as (...a: unknown[]) => Promise<unknown>)(...args));
       },
   });
 }

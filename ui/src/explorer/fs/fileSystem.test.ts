@@ -34,8 +34,6 @@ describe('facade routing and refusals', () => {
     await fs.updateStatus([], 'geboekt');
     await fs.copyFiles([]);
     await fs.remove([]);
-    await expect(fs.convertFiles([], 'pdf', {})).resolves.toEqual({ created: [], failed: [], warnings: [] });
-    await expect(fs.convertImagesToPdf([], {})).resolves.toEqual([]);
     expect(host.calls).toEqual([]);
   });
 
@@ -150,14 +148,5 @@ describe('facade routing and refusals', () => {
       ['open_with_dialog', { path: 'C:\\Data\\a.pdf' }],
       ['clipboard_file_count', undefined],
     ]);
-  });
-
-  test('a conversion goes to the documents flow, whose command goes through this adapter', async () => {
-    const host = fakeHost({
-      convert_files: [{ source: 'C:\\Data\\a.sta', created: 'C:\\Data\\a.xml', error: null, warnings: [] }],
-    });
-    const out = await facade(host).convertFiles([file('a.sta')], 'camt053', {});
-    expect(host.calls).toEqual([{ command: 'convert_files', args: { paths: ['C:\\Data\\a.sta'], target: 'camt053' } }]);
-    expect(out.created.map((e) => e.name)).toEqual(['a.xml']);
   });
 });

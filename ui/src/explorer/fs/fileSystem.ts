@@ -5,7 +5,6 @@ import type { FolderListing } from '../../model/fileEntry';
 import { isDemoLocation, isSearchLocation } from '../../model/location';
 import { demoFileSystem } from './demoFileSystem';
 import { createNativeFileSystem } from './nativeFileSystem';
-import type { ConvertOutcome } from '../../documents/conversions';
 import type { FileSystem, FileSystemAdapter } from './types';
 
 export type SearchRunner = (location: string) => Promise<FolderListing>;
@@ -26,8 +25,6 @@ export interface FacadeParts {
   search?: SearchRunner;
 }
 
-const emptyOutcome = (): ConvertOutcome => ({ created: [], failed: [], warnings: [] });
-
 export function createFileSystem(parts: FacadeParts): FileSystem {
   const { inShell, native, demo } = parts;
   const adapter = (location: string): FileSystemAdapter =>
@@ -42,14 +39,6 @@ export function createFileSystem(parts: FacadeParts): FileSystem {
     async updateStatus(entries, status) {
       if (entries.length === 0) return;
       return adapter(entries[0].location).updateStatus(entries, status);
-    },
-    async convertImagesToPdf(entries, options) {
-      if (entries.length === 0) return [];
-      return adapter(entries[0].location).convertImagesToPdf(entries, options);
-    },
-    async convertFiles(entries, target, options) {
-      if (entries.length === 0) return emptyOutcome();
-      return adapter(entries[0].location).convertFiles(entries, target, options);
     },
     getPath: (entry) => adapter(entry.location).getPath(entry),
     open: (entry) => adapter(entry.location).open(entry),

@@ -1,11 +1,8 @@
-// The disk adapter: every operation is one back-end command; conversions are handed to the documents
-// subsystem, whose "convert_files" goes through this adapter's `invoke`.
+// The disk adapter: every operation is one back-end command.
 import { invoke as hostInvoke, invokeItems as hostInvokeItems, type ConvertItems, type Invoke } from '../../platform';
 import { driveToFileEntry, toFileEntry, type DirEntry, type DriveInfo, type FileEntry } from '../../model/fileEntry';
 import { errorText } from '../../model/errors';
 import { PC, setMountPoints } from '../../model/location';
-import { convertFilesCommand } from '../../documents/services';
-import { createConversions, type Conversions } from '../../documents/conversions';
 import type { FileSystemAdapter, OpenWithApp, TransferResult } from './types';
 
 /** A command whose answer holds one long array under `key`, converted in batches as it arrives. */
@@ -19,7 +16,6 @@ export type InvokeItems = <T extends object>(
 export interface NativeDeps {
   invoke: Invoke;
   invokeItems: InvokeItems;
-  conversions?: Conversions;
 }
 
 const defaultDeps: NativeDeps = {
@@ -70,10 +66,6 @@ export function createNativeFileSystem(deps: Partial<NativeDeps> = {}): FileSyst
   const call = <T>(command: string, args?: Record<string, unknown>): Promise<T> =>
     d.invoke<T>(command, args).catch(failure);
 
-  const conversions =
-    d.conversions ??
-    createConversions({ convertCommand: (paths, target) => convertFilesCommand(paths, target, d.invoke) });
-
   return {
     async listFolder(location) {
       if (location === PC) {
@@ -92,8 +84,6 @@ export function createNativeFileSystem(deps: Partial<NativeDeps> = {}): FileSyst
     async updateStatus(entries, status) {
       await call('set_status', { paths: entries.filter((e) => e.path).map((e) => e.path!), status });
     },
-    convertImagesToPdf: (entries, options) => conversions.convertImagesToPdf(entries, options),
-    convertFiles: (entries, target, options) => conversions.convertFiles(entries, target, options),
     async getPath(entry) {
       return entry.path ?? entry.name;
     },

@@ -1,7 +1,5 @@
 import type { FileEntry, FolderListing } from '../../model/fileEntry';
 import type { FileStatus } from '../../model/statuses';
-import type { ConvertTarget, ImagesToPdfOptions } from '../../documents/services';
-import type { ConvertOutcome } from '../../documents/conversions';
 
 /** The answer of copy_into and paste_files. */
 export interface TransferResult {
@@ -25,8 +23,6 @@ export interface OpenWithApp {
 export interface FileSystemAdapter {
   listFolder(location: string): Promise<FolderListing>;
   updateStatus(entries: FileEntry[], status: FileStatus | null): Promise<void>;
-  convertImagesToPdf(entries: FileEntry[], options: ImagesToPdfOptions): Promise<FileEntry[]>;
-  convertFiles(entries: FileEntry[], target: ConvertTarget, options: ImagesToPdfOptions): Promise<ConvertOutcome>;
   getPath(entry: FileEntry): Promise<string>;
   open(entry: FileEntry): Promise<void>;
   reveal(entry: FileEntry): Promise<void>;

@@ -4,8 +4,6 @@ import { errorText } from '../../model/errors';
 import { isFolderLike } from '../../model/kinds';
 import { parentLocation } from '../../model/location';
 import type { FileStatus } from '../../model/statuses';
-import type { ConvertTarget, ImagesToPdfOptions } from '../../documents/services';
-import type { ConvertOutcome } from '../../documents/conversions';
 import type { FileSystem, TransferResult } from '../fs/types';
 import { contentIndex } from '../../model/contentIndex';
 import { defaultSort, filterEntries, sortEntries, toggleSortOrder, type SortKey, type SortOrder } from './filterSort';
@@ -274,28 +272,9 @@ export class ExplorerStore {
     this.bump();
   };
 
-  convertToPdf = async (files: FileEntry[], options: ImagesToPdfOptions): Promise<FileEntry[]> => {
-    const created = await this.fs.convertImagesToPdf(files, options);
-    await this.refreshSelecting(
-      created.map((e) => e.id),
-      false,
-    );
+  /** Files written here by another part of the window: selected, so the user sees them at once. */
+  showCreated = async (ids: readonly string[]): Promise<void> => {
+    await this.refreshSelecting(ids, false);
     this.bump();
-    return created;
-  };
-
-  convertFiles = async (
-    files: FileEntry[],
-    target: ConvertTarget,
-    options: ImagesToPdfOptions,
-  ): Promise<ConvertOutcome> => {
-    const outcome = await this.fs.convertFiles(files, target, options);
-    // What was written is selected, so the user sees it at once.
-    await this.refreshSelecting(
-      outcome.created.map((e) => e.id),
-      false,
-    );
-    this.bump();
-    return outcome;
   };
 }

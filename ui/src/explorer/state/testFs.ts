@@ -65,8 +65,6 @@ export function testFs(folders: Record<string, FileEntry[]> = {}): TestFs {
       calls.push(`status ${entries.map((e) => e.name).join(',')} ${status}`);
       if (fs.failing.has('status')) throw new Error('Opslaan van de status mislukt');
     },
-    convertImagesToPdf: refuse,
-    convertFiles: refuse,
     getPath: async (e) => e.path ?? e.name,
     open: refuse,
     reveal: refuse,

@@ -46,8 +46,7 @@ export interface Explorer extends ExplorerState {
   renameFile: ExplorerStore['renameFile'];
   renameMany: ExplorerStore['renameMany'];
   removeFiles: ExplorerStore['removeFiles'];
-  convertToPdf: ExplorerStore['convertToPdf'];
-  convertFiles: ExplorerStore['convertFiles'];
+  showCreated: ExplorerStore['showCreated'];
 }
 
 const noIndexVersion = () => 0;
@@ -182,7 +181,6 @@ export function useExplorer({
     renameFile: store.renameFile,
     renameMany: store.renameMany,
     removeFiles: store.removeFiles,
-    convertToPdf: store.convertToPdf,
-    convertFiles: store.convertFiles,
+    showCreated: store.showCreated,
   };
 }

@@ -5,7 +5,7 @@ import { LoaderCircle } from 'lucide-react';
 import type { FileEntry } from '../../model/fileEntry';
 import { formatCount } from '../../model/format';
 import { contentIndex, useIndexVersion } from '../../model/contentIndex';
-import { fieldsForFile } from '../../documents/services';
+import { fieldsForFile } from '../../model/documentReader';
 import { canReadDocument, ocrAvailable } from '../../model/readableDocument';
 import { useReadInTurns } from '../../widgets/UnreadBar';
 
