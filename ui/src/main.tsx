@@ -6,6 +6,8 @@ import { ToastProvider } from './shell/toasts';
 import './shell/styles.css';
 import { provideAuditfileConverter, provideDocumentConverters } from './documents/services';
 import { provideDemoConversions } from './documents/fileConversions';
+import { drawThumbnail } from './documents/thumbnails';
+import { provideThumbnailDrawing } from './explorer/views/thumbnails';
 import { provideFieldsReader } from './model/documentReader';
 import { refusingAuditfileConverter } from './bookkeeping/services';
 import { provideDemoXbrlLabels } from './bookkeeping/xbrl/hostSource';
@@ -17,6 +19,7 @@ import { provideDemoContents } from './model/fileContents';
 
 // The search's stored content index, which the field pipeline's readings fill.
 installSearch();
+provideThumbnailDrawing(drawThumbnail);
 provideDocumentConverters(() => import('./documents/windowConverters').then((m) => m.windowConverters));
 provideAuditfileConverter(async () =>
   refusingAuditfileConverter(() => import('./bookkeeping/auditfile/convert').then((m) => m.hostAuditfileConverter)),

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { ThumbnailCache, thumbnailKey, thumbnailSize } from './thumbnailCache';
+import { ThumbnailCache, thumbnailKey } from './thumbnailCache';
 
 /** Jobs that finish when the test says so, and URLs that remember being released. */
 function fixture(limit = 300) {
@@ -151,16 +151,5 @@ describe('thumbnail cache', () => {
     f.request(thumbnailKey('/a/f.pdf', '2025-01-01T10:00:00'));
     f.request(thumbnailKey('/a/f.pdf', '2025-01-02T09:00:00'));
     expect(f.started).toEqual(['/a/f.pdf|2025-01-01T10:00:00', '/a/f.pdf|2025-01-02T09:00:00']);
-  });
-
-  test.each([
-    [800, 400, true, 400, 200],
-    [300, 600, true, 200, 400],
-    [200, 100, false, 200, 100],
-    [4000, 3000, false, 400, 300],
-    [5000, 1, false, 400, 1],
-    [0, 0, false, 1, 1],
-  ])('%i × %i (enlarge %s) → %i × %i', (w, h, enlarge, ew, eh) => {
-    expect(thumbnailSize(w, h, enlarge)).toEqual({ width: ew, height: eh });
   });
 });

@@ -127,15 +127,3 @@ export class ThumbnailCache {
     this.pump();
   }
 }
-
-/** The drawn size: the longer side `limit` px for a PDF page; an image only scaled down; never below 1 × 1. */
-export function thumbnailSize(
-  width: number,
-  height: number,
-  enlarge: boolean,
-  limit = 400,
-): { width: number; height: number } {
-  const longer = Math.max(width, height);
-  const scale = longer <= 0 ? 1 : enlarge ? limit / longer : Math.min(1, limit / longer);
-  return { width: Math.max(1, Math.round(width * scale)), height: Math.max(1, Math.round(height * scale)) };
-}

@@ -1,0 +1,99 @@
+// Drawing thumbnails: the first page of a PDF or the image itself, at most 400 px, on white, encoded as
+// JPEG; images inside the program are turned by the rotation the OCR reports. The explorer's tiles keep
+// and show them.
+import type { FileEntry } from '../model/fileEntry';
+import { fileUrl, invoke } from '../platform';
+import { withPdfDocument } from './pdfDocument';
+import { heicAsJpeg, isHeic } from './imaging/heic';
+import { autoRotateOn } from './autoRotate';
+import { ocrAvailable } from '../model/readableDocument';
+
+export const THUMBNAIL_FAILED = 'Miniatuur mislukt';
+
+function encode(canvas: HTMLCanvasElement): Promise<Blob> {
+  return new Promise((resolve, reject) =>
+    canvas.toBlob((b) => (b ? resolve(b) : reject(new Error(THUMBNAIL_FAILED))), 'image/jpeg', 0.85),
+  );
+}
+
+function whiteCanvas(width: number, height: number): [HTMLCanvasElement, CanvasRenderingContext2D] {
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  const ctx = canvas.getContext('2d');
+  if (!ctx) throw new Error(THUMBNAIL_FAILED);
+  ctx.fillStyle = '#fff';
+  ctx.fillRect(0, 0, width, height);
+  return [canvas, ctx];
+}
+
+async function pdfThumbnail(path: string): Promise<Blob> {
+  return withPdfDocument(fileUrl(path), async (doc) => {
+    const page = await doc.getPage(1);
+    const base = page.getViewport({ scale: 1 });
+    const size = thumbnailSize(base.width, base.height, true);
+    const viewport = page.getViewport({ scale: size.width / base.width });
+    const [canvas, ctx] = whiteCanvas(size.width, size.height);
+    await page.render({ canvas, canvasContext: ctx, viewport, background: '#ffffff' }).promise;
+    return encode(canvas);
+  });
+}
+
+// One OCR orientation reading at a time; a failure counts as upright.
+const rotations = new Map<string, Promise<number>>();
+let rotationChain: Promise<unknown> = Promise.resolve();
+
+function rotationOf(entry: FileEntry): Promise<number> {
+  const key = `${entry.path}|${entry.modifiedAt}`;
+  let r = rotations.get(key);
+  if (!r) {
+    r = rotationChain.then(() =>
+      invoke<{ rotation?: unknown }>('ocr_file', { path: entry.path, language: null, autoRotate: true }).then(
+        (reading) => (typeof reading?.rotation === 'number' && reading.rotation % 90 === 0 ? reading.rotation : 0),
+        () => 0,
+      ),
+    );
+    rotationChain = r;
+    rotations.set(key, r);
+  }
+  return r;
+}
+
+async function imageThumbnail(entry: FileEntry): Promise<Blob> {
+  let temporary: string | null = null;
+  let url = fileUrl(entry.path!);
+  if (isHeic(entry)) url = temporary = URL.createObjectURL(await heicAsJpeg(entry));
+  try {
+    const img = new Image();
+    img.src = url;
+    // The browser applies the orientation stored in the image when it decodes an <img>.
+    await img.decode();
+    const size = thumbnailSize(img.naturalWidth, img.naturalHeight, false);
+    const degrees = ocrAvailable() && autoRotateOn() ? (((await rotationOf(entry)) % 360) + 360) % 360 : 0;
+    const turned = degrees === 90 || degrees === 270;
+    const [canvas, ctx] = whiteCanvas(turned ? size.height : size.width, turned ? size.width : size.height);
+    ctx.translate(canvas.width / 2, canvas.height / 2);
+    ctx.rotate((degrees * Math.PI) / 180);
+    ctx.drawImage(img, -size.width / 2, -size.height / 2, size.width, size.height);
+    return encode(canvas);
+  } finally {
+    if (temporary) URL.revokeObjectURL(temporary);
+  }
+}
+
+/** A file's thumbnail: the first page of a PDF, or the image, turned upright. */
+export function drawThumbnail(entry: FileEntry): Promise<Blob> {
+  return entry.kind === 'pdf' ? pdfThumbnail(entry.path!) : imageThumbnail(entry);
+}
+
+/** The drawn size: the longer side `limit` px for a PDF page; an image only scaled down; never below 1 × 1. */
+export function thumbnailSize(
+  width: number,
+  height: number,
+  enlarge: boolean,
+  limit = 400,
+): { width: number; height: number } {
+  const longer = Math.max(width, height);
+  const scale = longer <= 0 ? 1 : enlarge ? limit / longer : Math.min(1, limit / longer);
+  return { width: Math.max(1, Math.round(width * scale)), height: Math.max(1, Math.round(height * scale)) };
+}
