@@ -1,6 +1,7 @@
 // The interface's shape in figures: the imports between the folders of src/, imports that point up a layer,
 // folder cycles, the imports between subsystems with their reasons, the largest functions and the longest
-// files. `make test` prints it and fails on an upward import or an unplaced folder.
+// files. `make test` prints it and fails on an upward import, a folder cycle, an unplaced folder or a listed
+// subsystem import that is no longer made.
 // Run: node eslint/figures.js [src folder]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -133,7 +134,8 @@ export function measure(srcDir, table = layerTable) {
   }
   functions.sort((a, b) => b.lines - a.lines);
   longFiles.sort((a, b) => b.lines - a.lines);
-  return { edges, unplaced, upward, cycles: folderCycles(edges), between, functions, longFiles };
+  const stale = table.subsystemImports.filter((p) => !between.some((e) => e.from === p.from && e.to === p.to));
+  return { edges, unplaced, upward, cycles: folderCycles(edges), between, stale, functions, longFiles };
 }
 
 const sum = (list) => list.reduce((n, e) => n + e.count, 0);
@@ -149,6 +151,8 @@ export function report(m) {
   for (const c of m.cycles) out.push(`  ${c.join(' ↔ ')}`);
   out.push(`Subsystem-to-subsystem imports: ${sum(m.between)} over ${m.between.length} pairs`);
   for (const e of m.between) out.push(`  ${e.from} → ${e.to}: ${e.count} (${e.reason ?? 'no reason listed'})`);
+  for (const p of m.stale)
+    out.push(`Listed in eslint/layerTable.js but no longer made, remove it: ${p.from} → ${p.to}`);
   const [largest] = m.functions;
   if (largest) out.push(`Largest function: ${largest.name} in ${largest.file}, ${largest.lines} lines`);
   const over = (n) => m.functions.filter((f) => f.lines > n).length;
@@ -158,8 +162,9 @@ export function report(m) {
   return out;
 }
 
-/** Whether the tree keeps the layers: no upward import, every folder placed. */
-export const keepsLayers = (m) => m.upward.length === 0 && m.unplaced.length === 0;
+/** Whether the tree keeps the layers: no upward import, no folder cycle, every folder placed, no stale reason. */
+export const keepsLayers = (m) =>
+  m.upward.length === 0 && m.cycles.length === 0 && m.unplaced.length === 0 && m.stale.length === 0;
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const srcDir = path.resolve(process.argv[2] ?? path.join(path.dirname(fileURLToPath(import.meta.url)), '../src'));

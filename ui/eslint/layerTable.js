@@ -34,34 +34,24 @@ export const layers = [
 
 /** The imports between subsystems that stay, each with its reason. */
 export const subsystemImports = [
-  { from: 'archives', to: 'explorer', reason: "the archive panel draws its entries with the file list's kind icons" },
-  { from: 'bookkeeping', to: 'documents', reason: 'the bank views use the data panel and the recognised-field types' },
-  { from: 'bookkeeping', to: 'explorer', reason: "reconciliation reads the content index of the explorer's state" },
-  { from: 'bookkeeping', to: 'vat', reason: "reconciliation collects documents with the VAT totals' collector" },
+  {
+    from: 'bookkeeping',
+    to: 'documents',
+    reason:
+      "the bank and auditfile views show their fields with the data panel's rows and check VAT numbers as the reader does; its previews and XAF converter take the documents' contracts",
+  },
+  {
+    from: 'vat',
+    to: 'documents',
+    reason:
+      'the VAT totals and the check form read documents through the field pipeline and show them in the preview frame',
+  },
+  { from: 'search', to: 'documents', reason: 'the index finds VAT numbers in a text as the document reader does' },
   {
     from: 'documents',
-    to: 'bookkeeping',
-    reason: 'the preview shows statements and auditfiles; conversions call the auditfile converter',
+    to: 'rates',
+    reason: "the data panel shows amounts in euros at the day's rate, and the quick tools hold the currency converter",
   },
-  { from: 'documents', to: 'explorer', reason: "the field pipeline fills the explorer's content index" },
-  { from: 'documents', to: 'rates', reason: 'the data panel converts amounts with the rates' },
-  { from: 'documents', to: 'vat', reason: 'the field pipeline checks VAT' },
-  {
-    from: 'explorer',
-    to: 'documents',
-    reason: "conversions travel through the explorer's file system; the file list shows recognised data",
-  },
-  { from: 'explorer', to: 'vat', reason: 'the file list shows folder markings' },
-  { from: 'rates', to: 'documents', reason: 'amounts and currencies are typed in the recognised-field record' },
-  { from: 'rates', to: 'search', reason: "the currency tab reads amounts with the search's amount syntax" },
-  { from: 'search', to: 'documents', reason: 'the index holds recognised fields' },
-  {
-    from: 'search',
-    to: 'explorer',
-    reason: "the index lives in the explorer's state and lists through its file system",
-  },
-  { from: 'search', to: 'vat', reason: 'the index reads the documents VAT reads' },
-  { from: 'vat', to: 'documents', reason: 'the VAT totals read documents through the field pipeline' },
 ];
 
 /** The table the lint and the figures read. */

@@ -20,7 +20,10 @@ const table = {
     { folders: ['shell'], may: ['common', 'platform', 'model', 'explorer', 'vat', 'rates', 'documents'] },
     { folders: ['.'], may: ['shell'] },
   ],
-  subsystemImports: [{ from: 'rates', to: 'documents', reason: 'amounts are read as documents read them' }],
+  subsystemImports: [
+    { from: 'rates', to: 'documents', reason: 'amounts are read as documents read them' },
+    { from: 'explorer', to: 'vat', reason: 'no longer true' },
+  ],
 };
 
 const tree: Record<string, string> = {
@@ -76,7 +79,7 @@ describe('interface import rules', () => {
     ]);
   });
 
-  test('the figures count upward imports, folder cycles, subsystem pairs with their reasons and long code', () => {
+  test('the figures count upward imports, folder cycles, subsystem pairs with their reasons, stale reasons and long code', () => {
     const m = measure(path.join(root, 'src'), table);
     const pair = (e: { from: string; to: string; count: number }) => `${e.from} → ${e.to}: ${e.count}`;
     expect(m.upward.map(pair)).toEqual([
@@ -92,6 +95,7 @@ describe('interface import rules', () => {
       'rates → documents: 1 amounts are read as documents read them',
       'vat → documents: 1 -',
     ]);
+    expect(m.stale.map((p) => `${p.from} → ${p.to}`)).toEqual(['explorer → vat']);
     expect(m.unplaced).toEqual([]);
     expect(m.functions[0]).toEqual({ name: 'long', lines: 602, file: 'explorer/long.ts' });
     expect(m.longFiles).toEqual([{ file: 'explorer/long.ts', lines: 602 }]);

@@ -7,6 +7,10 @@ import './shell/styles.css';
 import { provideAuditfileConverter, provideDocumentConverters } from './documents/services';
 import { provideDemoConversions } from './documents/fileConversions';
 import { drawThumbnail } from './documents/thumbnails';
+import { providePreviewers } from './documents/preview/previewers';
+import { bookkeepingPreviewers } from './bookkeeping/previewers';
+import { provideStatementFields } from './documents/pipeline/windowPipeline';
+import { statementFields } from './bookkeeping/bank/statementFields';
 import { provideThumbnailDrawing } from './explorer/views/thumbnails';
 import { provideFieldsReader } from './model/documentReader';
 import { refusingAuditfileConverter } from './bookkeeping/services';
@@ -14,12 +18,15 @@ import { provideDemoXbrlLabels } from './bookkeeping/xbrl/hostSource';
 import { provideDemoPaper } from './documents/preview/demoPaper';
 import { installSearch } from './search/install';
 import { runningInShell } from './platform';
-import { loadedOnFirstUse, provideDemoFileSystem } from './explorer/fs/demoFileSystem';
+import { demoFileSystem, loadedOnFirstUse, provideDemoFileSystem } from './explorer/fs/demoFileSystem';
+import { provideSearchRunner } from './explorer/fs/fileSystem';
 import { provideDemoContents } from './model/fileContents';
 
-// The search's stored content index, which the field pipeline's readings fill.
-installSearch();
+// The search's stored content index, which the field pipeline's readings fill, and its runner.
+provideSearchRunner(installSearch((location) => demoFileSystem.listFolder(location)));
 provideThumbnailDrawing(drawThumbnail);
+providePreviewers(bookkeepingPreviewers);
+provideStatementFields(statementFields);
 provideDocumentConverters(() => import('./documents/windowConverters').then((m) => m.windowConverters));
 provideAuditfileConverter(async () =>
   refusingAuditfileConverter(() => import('./bookkeeping/auditfile/convert').then((m) => m.hostAuditfileConverter)),

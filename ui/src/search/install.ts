@@ -1,7 +1,7 @@
-// The page's search: the content index and the runner that listing a search location calls.
+// The page's search: the content index, and the runner that listing a search location calls, which the
+// page gives to the file system at start-up.
 import { invokeItems, pathStyle } from '../platform';
-import { provideSearchRunner } from '../explorer/fs/fileSystem';
-import { demoFileSystem } from '../explorer/fs/demoFileSystem';
+import type { FolderListing } from '../model/fileEntry';
 import { provideContentIndex } from '../model/contentIndex';
 import { canReadDocument, ocrAvailable } from '../model/readableDocument';
 import { ContentIndex, demoRecord } from './contentIndexStore';
@@ -14,19 +14,18 @@ export const contentIndex = new ContentIndex({
   separator: () => (pathStyle() === 'windows' ? '\\' : '/'),
 });
 
-export function installSearch(): void {
+/** Provides the content index and answers the search runner; `listDemo` lists the demo's folders. */
+export function installSearch(listDemo: (location: string) => Promise<FolderListing>) {
   provideContentIndex(contentIndex);
-  provideSearchRunner(
-    createSearchRunner({
-      invokeItems,
-      loadIndex: contentIndex.loadIndex,
-      recordFor: contentIndex.recordFor,
-      demoRecordFor: demoRecord,
-      canRead: (e) => canReadDocument(e, ocrAvailable()),
-      listDemo: (l) => demoFileSystem.listFolder(l),
-      pathStyle,
-      now: () => performance.now(),
-      summaries: searchSummaries,
-    }),
-  );
+  return createSearchRunner({
+    invokeItems,
+    loadIndex: contentIndex.loadIndex,
+    recordFor: contentIndex.recordFor,
+    demoRecordFor: demoRecord,
+    canRead: (e) => canReadDocument(e, ocrAvailable()),
+    listDemo,
+    pathStyle,
+    now: () => performance.now(),
+    summaries: searchSummaries,
+  });
 }

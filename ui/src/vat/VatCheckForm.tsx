@@ -4,7 +4,7 @@ import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react'
 import { ChevronLeft, Plus, SkipForward, Trash2 } from 'lucide-react';
 import { PreviewFrame } from '../documents/preview/PreviewFrame';
 import { currencyCodes } from '../model/documentFields';
-import { parseAmountText, roundCents } from '../documents/recognition/amounts';
+import { parseAmountText, roundCents } from '../model/amountSyntax';
 import { formatDate, formatMoney } from '../model/format';
 import { displayName } from '../platform/path';
 import type { FolderSide } from '../model/folderMarkings';

@@ -4,7 +4,7 @@
 import type { FileEntry } from '../model/fileEntry';
 import { formatDate, formatMoney } from '../model/format';
 import type { DocumentFields } from '../model/documentFields';
-import { roundCents } from '../documents/recognition/amounts';
+import { roundCents } from '../model/amountSyntax';
 import type { FieldsReading } from '../documents/pipeline/fieldsPipeline';
 import { vatCheckToFields, type VatCheck } from '../model/vatCheck';
 import type { FolderSide } from '../model/folderMarkings';

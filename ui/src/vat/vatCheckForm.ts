@@ -1,7 +1,7 @@
 // The VAT check form's state and rules: prefilled from a stored check or from what was recognised,
 // the arithmetic checked as the user types, and the record it saves.
 import { formatAmount, formatMoney } from '../model/format';
-import { parseAmountText, roundCents } from '../documents/recognition/amounts';
+import { parseAmountText, roundCents } from '../model/amountSyntax';
 import type { FileEntry } from '../model/fileEntry';
 import type { FolderSide } from '../model/folderMarkings';
 import { vatParts, type VatDocument } from './vatBreakdown';

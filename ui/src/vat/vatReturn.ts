@@ -1,7 +1,7 @@
 // The boxes of the Dutch VAT return from the documents of a selection: totals per VAT class and side,
 // the balance, a weighted confidence and the warnings, and the whole-euro figures rounded in the
 // filer's favour that the user copies into the return.
-import { roundCents } from '../documents/recognition/amounts';
+import { roundCents } from '../model/amountSyntax';
 import type { FolderSide } from '../model/folderMarkings';
 import { formatMoney } from '../model/format';
 import { type VatBucket, type VatDocument, type VatIssueKey } from './vatBreakdown';

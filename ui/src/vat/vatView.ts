@@ -4,7 +4,7 @@ import { useSyncExternalStore } from 'react';
 import type { FileEntry, FolderListing } from '../model/fileEntry';
 import { foldText, formatCount, formatMoney } from '../model/format';
 import { baseName } from '../model/location';
-import { collectVatFiles } from './collectVatFiles';
+import { collectVatFiles } from '../model/collectVatFiles';
 import { folderMarkings, guessFolderSide, type FolderSide, type InheritedMarking } from '../model/folderMarkings';
 import type { VatDocument } from './vatBreakdown';
 import { inPeriod, periodLabel, quarterOf, type VatPeriod } from './vatReturn';

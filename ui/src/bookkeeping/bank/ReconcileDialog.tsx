@@ -13,7 +13,7 @@ import { parentLocation, PC } from '../../model/location';
 import { contentIndex, useIndexVersion } from '../../model/contentIndex';
 import { UnreadBar, useReadInTurns } from '../../widgets/UnreadBar';
 import { displayName } from '../../platform/path';
-import { collectVatFiles } from '../../vat/collectVatFiles';
+import { collectVatFiles } from '../../model/collectVatFiles';
 import { canReadDocument, ocrAvailable } from '../../model/readableDocument';
 import type { ShownStatement } from './bankView';
 import {

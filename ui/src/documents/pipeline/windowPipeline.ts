@@ -17,12 +17,18 @@ import { isPossibleUbl } from '../../model/readableDocument';
 import { readUbl } from '../ubl/readUbl';
 import { ublFields } from '../ubl/ublFields';
 import { bankXmlFields } from './bankXml';
-import { statementFields } from '../../bookkeeping/bank/statementFields';
 import type { LiveSources } from './liveFields';
 import { pdfErrorText } from './pdfErrors';
 import { pdfText, sharedPdfText, TEXT_PAGES } from './pdfText';
 
 export const NO_PATH_TEXT = 'Bestand heeft geen pad op schijf';
+
+let statementFields: (file: FileEntry) => Promise<DocumentFields | null> = async () => null;
+
+/** The reader of bank statements, given by the bookkeeping formats at start-up; it never rejects. */
+export function provideStatementFields(read: (file: FileEntry) => Promise<DocumentFields | null>): void {
+  statementFields = read;
+}
 
 /** OCR of the first pages of a PDF without a text layer; the language is the first page's. */
 async function scannedPdfFields(file: FileEntry, doc: PDFDocumentProxy, today: Date): Promise<DocumentFields | null> {

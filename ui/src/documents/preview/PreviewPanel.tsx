@@ -13,14 +13,11 @@ import type { Notice } from '../ubl/UblPreview';
 import { defaultImagesToPdf, type ImagesToPdfChoice } from '../imagesToPdf';
 import { ImagesToPdfTab, imagesOf } from './ImagesToPdfTab';
 import { displayName } from '../../platform/path';
+import { previewers } from './previewers';
 
 // The viewers and the field recognition load with the first file shown, not with the window.
 const PreviewFrame = lazy(() => import('./PreviewFrame').then((m) => ({ default: m.PreviewFrame })));
 const QuickTools = lazy(() => import('./QuickTools').then((m) => ({ default: m.QuickTools })));
-const ReportPreview = lazy(() =>
-  import('../../bookkeeping/auditfile/viewer/ReportPreview').then((m) => ({ default: m.ReportPreview })),
-);
-const BankPreview = lazy(() => import('../../bookkeeping/bank/BankPreview').then((m) => ({ default: m.BankPreview })));
 
 export interface PreviewPanelProps {
   open: boolean;
@@ -89,26 +86,19 @@ export function PreviewPanel(p: PreviewPanelProps) {
             <Suspense fallback={<div className="flex-1" />}>{own}</Suspense>
           ) : p.file ? (
             <Suspense fallback={<div className="flex-1" />}>
-              <ReportPreview
-                file={p.file}
-                copy={p.onCopy}
-                fallback={
-                  <BankPreview
-                    file={p.file}
-                    onCopy={p.onCopy}
-                    fallback={
-                      <PreviewFrame
-                        file={p.file}
-                        onOpen={() => p.onOpenFile(p.file!)}
-                        onNotify={p.onNotify}
-                        ocrMode={p.ocrMode}
-                        onOcrModeChange={p.onOcrModeChange}
-                        onCopy={p.onCopy}
-                      />
-                    }
-                  />
-                }
-              />
+              {previewers().reduceRight<ReactNode>(
+                (fallback, Previewer) => (
+                  <Previewer file={p.file!} onCopy={p.onCopy} fallback={fallback} />
+                ),
+                <PreviewFrame
+                  file={p.file}
+                  onOpen={() => p.onOpenFile(p.file!)}
+                  onNotify={p.onNotify}
+                  ocrMode={p.ocrMode}
+                  onOcrModeChange={p.onOcrModeChange}
+                  onCopy={p.onCopy}
+                />,
+              )}
               {isFolderLike(p.file) ? null : (
                 <QuickTools
                   file={p.file}

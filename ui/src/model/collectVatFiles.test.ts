@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
-import type { FileEntry, FolderListing } from '../model/fileEntry';
+import type { FileEntry, FolderListing } from './fileEntry';
 import { collectVatFiles } from './collectVatFiles';
-import { canReadDocument } from '../model/readableDocument';
+import { canReadDocument } from './readableDocument';
 
 const file = (location: string, name: string, extra: Partial<FileEntry> = {}): FileEntry => {
   const path = `${location}/${name}`;

@@ -1,7 +1,8 @@
-// The documents of a selection for the VAT totals: the selected files, then breadth first the files
-// in the selected folders, at most six levels deep and 5,000 files in all.
-import type { FileEntry, FolderListing } from '../model/fileEntry';
-import { isFolderLike } from '../model/kinds';
+// The documents of a selection as the VAT totals count them, and the reconciliation with them: the
+// selected files, then breadth first the files in the selected folders, at most six levels deep and
+// 5,000 files in all.
+import type { FileEntry, FolderListing } from './fileEntry';
+import { isFolderLike } from './kinds';
 
 export const VAT_FILE_LIMIT = 5000;
 export const VAT_DEPTH_LIMIT = 6;
