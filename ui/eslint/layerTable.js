@@ -48,6 +48,11 @@ export const subsystemImports = [
   },
   { from: 'search', to: 'documents', reason: 'the index finds VAT numbers in a text as the document reader does' },
   {
+    from: 'search',
+    to: 'explorer',
+    reason: "a test holds a search's sums beside the selection total's, so both count the same documents",
+  },
+  {
     from: 'documents',
     to: 'rates',
     reason: "the data panel shows amounts in euros at the day's rate, and the quick tools hold the currency converter",
