@@ -2,8 +2,8 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import * as Tooltip from '@radix-ui/react-tooltip';
-import { copyText } from './shell/copyText';
-import { ToastProvider, useToast } from './shell/toasts';
+import { copyText } from './widgets/copyText';
+import { ToastProvider, useToast } from './widgets/toasts';
 import './shell/styles.css';
 import { auditfileClient } from './bookkeeping/auditfile/client';
 import { AuditfilePage } from './bookkeeping/auditfile/page/AuditfilePage';

@@ -2,7 +2,7 @@ import { lazy, StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import * as Tooltip from '@radix-ui/react-tooltip';
 import { AppRoot } from './shell/AppRoot';
-import { ToastProvider } from './shell/toasts';
+import { ToastProvider } from './widgets/toasts';
 import './shell/styles.css';
 import { provideAuditfileConverter, provideDocumentConverters } from './documents/services';
 import { provideDemoConversions } from './documents/fileConversions';

@@ -43,7 +43,7 @@ const tab = (id: string, location: string) => ({ id, location, history: { back: 
 async function mount(fs: TestFs, stored: Record<string, unknown>) {
   for (const [k, v] of Object.entries(stored)) localStorage.setItem(k, JSON.stringify(v));
   const { AppRoot } = await import('./AppRoot');
-  const { ToastProvider } = await import('./toasts');
+  const { ToastProvider } = await import('../widgets/toasts');
   render(
     <Tooltip.Provider>
       <ToastProvider>

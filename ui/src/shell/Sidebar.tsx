@@ -19,7 +19,7 @@ import { storageKeys } from '../platform/storageKeys';
 import { EntryButton, FavoriteItem, type EntryProps } from './SidebarEntry';
 import { useFavoriteDrag } from './useFavoriteDrag';
 import { Tip } from '../widgets/Tip';
-import { useToast } from './toasts';
+import { useToast } from '../widgets/toasts';
 
 export const SIDEBAR_WIDTH = 240;
 export const SIDEBAR_COLLAPSED_WIDTH = 56;

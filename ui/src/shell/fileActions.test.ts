@@ -2,7 +2,7 @@ import { describe, expect, test, vi } from 'vitest';
 import type { FileEntry } from '../model/fileEntry';
 import type { Pane } from '../explorer/state/usePane';
 import type { FileSystem, TransferResult } from '../explorer/fs/types';
-import type { ToastInput } from './toastList';
+import type { ToastInput } from '../widgets/toastList';
 import { createFileActions } from './fileActions';
 import { NO_PROGRAM_TEXT } from '../model/errors';
 

@@ -10,7 +10,7 @@ import { isFolderLike } from '../model/kinds';
 import { baseName, isDemoLocation, isDiskLocation } from '../model/location';
 import { demoFolderName } from '../model/demoFolders';
 import type { Pane } from '../explorer/state/usePane';
-import type { ShowToast } from './toasts';
+import type { ShowToast } from '../widgets/toasts';
 import { conversionTargets, type ConvertTarget, type ImagesToPdfOptions } from '../documents/services';
 import type { FileConverter } from '../documents/fileConversions';
 import {
@@ -23,7 +23,7 @@ import {
   statusReport,
   transferReport,
 } from './reports';
-import { copyText } from './copyText';
+import { copyText } from '../widgets/copyText';
 import { openNewWindow } from './windowOps';
 import { setFolderMarkings, type FolderMarking } from '../model/folderMarkings';
 import { openVatTotals } from '../vat/vatView';

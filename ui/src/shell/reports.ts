@@ -1,7 +1,7 @@
 // The one toast that follows each file action, as pure functions of the action's outcome.
 import type { TransferResult } from '../explorer/fs/types';
 import type { ExtractResult } from '../archives/services';
-import type { ToastInput } from './toastList';
+import type { ToastInput } from '../widgets/toastList';
 import { displayName } from '../platform/path';
 import { folderMarkings, type FolderMarking } from '../model/folderMarkings';
 

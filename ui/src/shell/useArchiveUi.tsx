@@ -13,7 +13,7 @@ import type { PanelDrag } from '../archives/ArchivePanel';
 import { isArchive, type ExtractResult } from '../archives/services';
 import { startInternalDrag } from './internalDrag';
 import { extractionReport } from './reports';
-import type { ToastInput } from './toastList';
+import type { ToastInput } from '../widgets/toastList';
 
 const ExtractDialog = lazy(() => import('../archives/ExtractDialog').then((m) => ({ default: m.ExtractDialog })));
 const ArchivePanel = lazy(() => import('../archives/ArchivePanel').then((m) => ({ default: m.ArchivePanel })));

@@ -10,7 +10,7 @@ import { errorText } from '../model/errors';
 import { startDragOut } from '../platform/dragOut';
 import { invoke, runningInShell } from '../platform';
 import type { FileActions } from './fileActions';
-import type { ShowToast } from './toasts';
+import type { ShowToast } from '../widgets/toasts';
 import { dropsIntoItself, mayDropInto, mayDropIntoDemo, movesOnDrop } from './dropRules';
 import { startInternalDrag } from './internalDrag';
 import { createDragOutDrop, type DragOutDrop } from './dragOutDrop';

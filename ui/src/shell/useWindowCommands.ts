@@ -12,9 +12,9 @@ import { buildCommandList, favoriteTargetOf, type CommandActions } from './comma
 import type { Command } from '../commands/command';
 import type { FileActions } from './fileActions';
 import type { SidebarSection } from './sidebarSections';
-import type { ShowToast } from './toasts';
+import type { ShowToast } from '../widgets/toasts';
 import type { ThemePreference } from '../widgets/theme';
-import { copyText } from './copyText';
+import { copyText } from '../widgets/copyText';
 import { conversionOffers } from '../documents/services';
 import type { KindOf } from './selectionKinds';
 import { locationLabel } from './PaneSection';
