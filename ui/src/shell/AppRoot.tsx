@@ -63,6 +63,9 @@ import { downloadPage, openExternal } from '../manual/downloadPage';
 import { UpdateBadge } from '../update/UpdateBadge';
 import { UpdatePanel } from '../update/UpdatePanel';
 import { useUpdater } from '../update/useUpdater';
+import { filterFocus } from '../explorer/nav/filterFocus';
+import { searchFieldFocus } from '../search/searchFocus';
+import { transactionSearchFocus } from '../bookkeeping/bank/transactionSearchFocus';
 
 const PANE_LIST_WIDTH = 540;
 
@@ -190,10 +193,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     copy: (i, paths) => void actions.copyInto(i, paths),
     internal: rowDrag.dragOutEvent,
   });
-  const focusSearch = (i: number) =>
-    requestAnimationFrame(() =>
-      sectionRefs[i].current?.querySelector<HTMLInputElement>('[data-search-input]')?.focus(),
-    );
+  const focusSearch = (i: number) => searchFieldFocus.request(i);
   const startSearch = (i: number) => {
     const x = latest.current.panes[i].explorer;
     if (!x.location || x.location === PC) return;
@@ -234,11 +234,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     focusList,
     setActivePane: setActiveIndex,
     editAddress: setEditingAddress,
-    focusFilter: (i) => {
-      const field = sectionRefs[i].current?.querySelector<HTMLInputElement>('input[aria-label="Bestanden filteren"]');
-      field?.focus();
-      field?.select();
-    },
+    focusFilter: (i) => filterFocus.request(i),
     startSearch: (i) => startSearch(i),
     setView,
     setTheme: theme.setPreference,
@@ -264,7 +260,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     },
     searchTransactions: () => {
       setPreviewOpen(true);
-      requestAnimationFrame(() => document.querySelector<HTMLInputElement>('[data-bank-search] input')?.focus());
+      transactionSearchFocus.request(true);
     },
   });
   useHotkeys(commands, {

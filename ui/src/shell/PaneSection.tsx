@@ -24,6 +24,8 @@ import { FileList } from '../explorer/views/FileList';
 import { SelectionBar } from '../explorer/views/SelectionBar';
 import type { ViewModeId } from '../explorer/views/viewModes';
 import { hotkeyMap, hotkeyText } from '../commands/hotkeys';
+import { filterFocus } from '../explorer/nav/filterFocus';
+import { searchFieldFocus } from '../search/searchFocus';
 
 /** What an empty list says. */
 export function emptyMessage(x: Pick<Explorer, 'location' | 'query' | 'typeFilter'>): string {
@@ -92,6 +94,10 @@ export function PaneSection(p: PaneSectionProps) {
   const labelFor = (l: string | null) => locationLabel(l, p.driveLabels) ?? 'Nieuw tabblad';
   // The entries the open menu acts on, fixed by the right click that opened it.
   const menuEntries = useRef<FileEntry[]>([]);
+  const filterRef = useRef<HTMLInputElement>(null);
+  const searchRef = useRef<HTMLInputElement>(null);
+  filterFocus.useTarget(p.index, filterRef, (field) => (field as HTMLInputElement).select());
+  searchFieldFocus.useTarget(p.index, searchRef);
 
   return (
     <section
@@ -136,6 +142,7 @@ export function PaneSection(p: PaneSectionProps) {
         query={x.query}
         onQueryChange={x.setQuery}
         onFilterKeyDown={p.onFilterKeyDown}
+        filterRef={filterRef}
         typeFilter={x.typeFilter}
         onTypeFilterChange={x.setTypeFilter}
         visibleCount={x.visibleFiles.length}
@@ -158,6 +165,7 @@ export function PaneSection(p: PaneSectionProps) {
           onFocusList={p.onFocusList}
           onRefresh={() => void x.refresh()}
           read={readIntoIndex}
+          inputRef={searchRef}
         />
       ) : null}
       <FileList

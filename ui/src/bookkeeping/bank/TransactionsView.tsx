@@ -18,6 +18,7 @@ import {
 } from './statement';
 import { TransactionPanel } from './TransactionPanel';
 import { CutNotice } from './CutNotice';
+import { transactionSearchFocus } from './transactionSearchFocus';
 
 const DIRECTIONS = [
   { value: 'all', label: 'Alle' },
@@ -44,6 +45,7 @@ export function TransactionsView({
     [summary, deferred, direction],
   );
   const searchRef = useRef<HTMLInputElement>(null);
+  transactionSearchFocus.useTarget(true, searchRef);
   const listRef = useRef<HTMLDivElement>(null);
   const currency = summary.currency;
   let incoming = 0;
@@ -106,8 +108,7 @@ export function TransactionsView({
           <BalanceCell label="Eindsaldo" balance={summary.closing} currency={statementCurrency} onCopy={onCopy} />
         </div>
         <div className="flex items-center gap-2">
-          {/* The window's "search-transactions" command looks for this marker. */}
-          <div className="min-w-0 flex-1" data-bank-search>
+          <div className="min-w-0 flex-1">
             <SearchField
               value={query}
               onChange={changeQuery}

@@ -1,4 +1,4 @@
-import type { KeyboardEvent, ReactNode } from 'react';
+import type { KeyboardEvent, ReactNode, Ref } from 'react';
 import { ArrowLeft, ArrowRight, ArrowUp, Columns3, Command, PanelRight, RotateCw, Search, Star, X } from 'lucide-react';
 import type { Crumb } from '../../model/location';
 import { formatCount } from '../../model/format';
@@ -43,6 +43,7 @@ export interface NavigationBarProps {
   query: string;
   onQueryChange: (query: string) => void;
   onFilterKeyDown?: (e: KeyboardEvent<HTMLInputElement>) => void;
+  filterRef?: Ref<HTMLInputElement>;
   typeFilter: string | null;
   onTypeFilterChange: (id: string | null) => void;
   visibleCount: number;
@@ -168,6 +169,7 @@ export function NavigationBar(p: NavigationBarProps) {
       <div className="flex h-11 items-center gap-2 px-2">
         <div className="relative flex h-8 min-w-0 flex-1 items-center">
           <input
+            ref={p.filterRef}
             aria-label="Bestanden filteren"
             placeholder="Filter op naam of extensie, bijv. factuur .pdf"
             spellCheck={false}
