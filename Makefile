@@ -57,6 +57,7 @@ bench: build
 	@echo "== thumbnails"; node bench/thumbnails.mjs
 	@echo "== preview"; node bench/preview.mjs
 	@echo "== fields"; node bench/fields.mjs
+	@echo "== field reading"; cd ui && npx vitest bench --run src/documents/recognition/extract.bench.ts
 
 fuzz: setup
 	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOD_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DOD_UI_DIST=$(CURDIR)/ui/dist >/dev/null

@@ -148,8 +148,11 @@ function contradicts(row: Row): boolean {
 const FIGURE_TOKEN_RE = /^(?:[-+]?[\d.,']+%?|[A-Z]{3}|[€$£%]|-)$/;
 const AMOUNT_TOKEN_RE = /^[-+]?(?:\d{1,3}(?:[.,']\d{3})+|\d+)[.,]\d{2}$/;
 
+// Headings and rows of figures are short lines.
+const MAX_TABLE_LINE = 300;
+
 function trailingRoles(line: string): Role[] | undefined {
-  if (findAmountMatches(line).length > 0) return undefined;
+  if (line.length > MAX_TABLE_LINE || findAmountMatches(line).length > 0) return undefined;
   const words = line.trim().split(/\s+/);
   const roles: Role[] = [];
   for (let k = words.length - 1; k >= 0; k--) {
@@ -162,6 +165,7 @@ function trailingRoles(line: string): Role[] | undefined {
 
 /** A row of figures read from the right against the trailing headings; only a row that checks out counts. */
 function trailingRow(line: string, roles: readonly Role[]): Row | undefined {
+  if (line.length > MAX_TABLE_LINE) return undefined;
   const tokens = line.trim().split(/\s+/);
   if (tokens.length < roles.length || !tokens.every((t) => FIGURE_TOKEN_RE.test(t))) return undefined;
   const tail = tokens.slice(tokens.length - roles.length);

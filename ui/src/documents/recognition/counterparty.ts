@@ -21,7 +21,7 @@ import {
 } from './nameText';
 import { findIbans } from '../../model/iban';
 import { type PartyBlocks, partyBlocks, startsWithCustomerLabel } from './parties';
-import { findVatNumbers } from './vatNumbers';
+import { type FoundVatNumber, findVatNumbers } from './vatNumbers';
 
 export { cleanText, isPlausibleName } from './nameText';
 
@@ -164,7 +164,7 @@ function legalFormNameOf(text: string): string | undefined {
 function legalFormNames(lines: readonly string[], blocks: PartyBlocks, usable: (i: number) => boolean): Candidate[] {
   const out: Candidate[] = [];
   lines.forEach((line, i) => {
-    if (!usable(i)) return;
+    if (!legalForm(line) || !usable(i)) return;
     for (const cell of nameCells(line)) {
       if (blocks.partyAt(i, cell.start) === 'customer' || startsWithCustomerLabel(cell.text)) continue;
       // A name broken before its legal form by the text layer: "Grundbesitz" / "GmbH & Co.".
@@ -224,6 +224,8 @@ function domainName(found: readonly Domain[]): Candidate[] {
 }
 
 const NAME_CHAR_RE = /[\p{L}\p{N}]/u;
+// A document names its supplier's details a few times; a text with more is no ordinary page.
+const MAX_DETAIL_LINES = 20;
 const AMOUNT_RE = /\d[.,]\d{2}(?!\d)/;
 
 /**
@@ -241,7 +243,7 @@ function writtenDomainNames(
     const target = label.replace(/-/g, '');
     if (target.length < 4) continue;
     for (let i = 0; i < lines.length && i < 80; i++) {
-      if (!usable(i)) continue;
+      if (lines[i].trim() === '' || !usable(i)) continue;
       for (const cell of nameCells(lines[i])) {
         if (blocks.partyAt(i, cell.start) === 'customer') continue;
         const name = nameSpelling(cell.text, target);
@@ -304,8 +306,8 @@ function nameLike(text: string): string | undefined {
 function headingNames(lines: readonly string[], blocks: PartyBlocks, usable: (i: number) => boolean): Candidate[] {
   let seen = 0;
   for (let i = 0; i < lines.length && seen < 3; i++) {
+    if (lines[i].trim() === '' || !usable(i)) continue;
     const cells = nameCells(lines[i]);
-    if (cells.length === 0 || !usable(i)) continue;
     // A heading shares its line with other columns: its own cell is the first.
     // The customer's address window above it does not use up the first three lines.
     const first = cells[0];
@@ -318,12 +320,17 @@ function headingNames(lines: readonly string[], blocks: PartyBlocks, usable: (i:
 }
 
 /** Lines of the supplier's VAT number, IBAN or registration numbers, outside the customer's block. */
-export function supplierDetailLines(lines: readonly string[], blocks: PartyBlocks): number[] {
-  const vatLines = new Set(findVatNumbers(lines).map((f) => f.line));
+export function supplierDetailLines(
+  lines: readonly string[],
+  blocks: PartyBlocks,
+  vatNumbers: readonly FoundVatNumber[] = findVatNumbers(lines),
+  ibans: readonly (readonly string[])[] = lines.map((l) => findIbans(l)),
+): number[] {
+  const vatLines = new Set(vatNumbers.map((f) => f.line));
   const out: number[] = [];
   lines.forEach((line, i) => {
-    if (blocks.partyAt(i, line.search(/\S/)) === 'customer') return;
-    if (vatLines.has(i) || REGISTRATION_RE.test(line) || findIbans(line).length > 0) out.push(i);
+    if (!vatLines.has(i) && ibans[i].length === 0 && !REGISTRATION_RE.test(line)) return;
+    if (blocks.partyAt(i, line.search(/\S/)) !== 'customer') out.push(i);
   });
   return out;
 }
@@ -335,7 +342,7 @@ function besideDetails(
   usable: (i: number) => boolean,
 ): Candidate[] {
   const out: Candidate[] = [];
-  for (const d of details) {
+  for (const d of details.slice(0, MAX_DETAIL_LINES)) {
     for (let k = d; k >= 0 && k >= d - 2; k--) {
       // A line of amounts above the details is the totals block, not a name.
       if (!usable(k) || AMOUNT_RE.test(lines[k])) continue;
@@ -358,15 +365,37 @@ function addressees(lines: readonly string[]): string[] {
     .filter((l) => l.length > 0);
 }
 
+/**
+ * One candidate per name, with the score of its strongest place, in the order found; a name that
+ * also stands elsewhere than in a domain takes the domain as evidence.
+ */
+function strongestPerName(all: readonly Candidate[]): Candidate[] {
+  const byName = new Map<string, Candidate>();
+  for (const c of all) {
+    const seen = byName.get(c.name);
+    if (!seen) byName.set(c.name, { ...c });
+    else {
+      if (c.score > seen.score) Object.assign(seen, { score: c.score, line: c.line });
+      if (!c.fromDomain) delete seen.fromDomain;
+    }
+  }
+  return [...byName.values()];
+}
+
 export function findCounterparty(
   lines: readonly string[],
   blocks = partyBlocks(lines),
   details = supplierDetailLines(lines, blocks),
 ): string | undefined {
-  const junk = lines.map(isJunkLine);
-  const usable = (i: number): boolean => !junk[i];
+  // Whether a line is about neither party, worked out for the lines that are looked at.
+  const junk = new Map<number, boolean>();
+  const usable = (i: number): boolean => {
+    let j = junk.get(i);
+    if (j === undefined) junk.set(i, (j = isJunkLine(lines[i])));
+    return !j;
+  };
   const found = domains(lines, blocks);
-  const candidates = [
+  const candidates = strongestPerName([
     ...accountHolders(lines),
     ...supplierBlockNames(blocks),
     ...writtenDomainNames(lines, blocks, found, usable),
@@ -374,10 +403,10 @@ export function findCounterparty(
     ...besideDetails(lines, details, usable),
     ...headingNames(lines, blocks, usable),
     ...domainName(found),
-  ];
+  ]);
   if (candidates.length === 0) return undefined;
   const greeted = addressees(lines);
-  const texts = lines.map(foldedLetters);
+  const texts = candidates.length > 1 ? lines.map((l) => l.toLowerCase().replace(/\s+/g, ' ')) : [];
   let best: Candidate | undefined;
   let bestScore = -Infinity;
   for (const c of candidates) {
@@ -390,7 +419,8 @@ export function findCounterparty(
     ) {
       score += SPELLED_BY_DOMAIN;
     }
-    if (key.length >= 5 && texts.some((t, i) => Math.abs(i - c.line) > 1 && !junk[i] && t.includes(key))) {
+    const spelled = c.name.toLowerCase();
+    if (key.length >= 5 && texts.some((t, i) => Math.abs(i - c.line) > 1 && t.includes(spelled) && usable(i))) {
       score += PRINTED_TWICE;
     }
     if (details.some((d) => d >= c.line && d - c.line <= 3)) score += NEAR_DETAILS;

@@ -64,6 +64,13 @@ const MARKS: readonly { re: RegExp; currency: CurrencyCode | Ambiguous; named?: 
 ];
 
 const ISO_RE = new RegExp(`\\b(?:${currencyCodes.join('|')})\\b`, 'g');
+// One look for any currency name, so a line without one costs a single scan.
+const ANY_NAME_RE = new RegExp(
+  MARKS.filter((m) => m.named)
+    .map((m) => m.re.source)
+    .join('|'),
+  'iu',
+);
 
 // JS "\b" only knows ASCII letters: next to "Í", "ö" or "Č" it never matches.
 // There a Unicode-aware look-around stands in for it.
@@ -202,7 +209,9 @@ export function detectCurrency(text: string): CurrencyReading {
     const weight = WEIGHT_RE.test(line) ? 4 : 1.5;
     const marks: Mark[] = [];
     const covered = new Uint8Array(line.length);
+    const named = ANY_NAME_RE.test(line);
     for (const row of MARKS) {
+      if (row.named && !named) continue;
       row.re.lastIndex = 0;
       for (let m = row.re.exec(line); m; m = row.re.exec(line)) {
         const start = m.index;

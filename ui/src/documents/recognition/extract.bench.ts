@@ -1,5 +1,7 @@
-// Median time to read the fields of a one-page invoice, a five-page text and
-// the bad inputs. Run with: npx vitest bench --run src/documents/recognition
+// Time to read the fields of a one-page invoice, a five-page text, a real three-page e-invoice as
+// the program's pdf.js gives it, and the bad inputs (targets: 5 ms, 25 ms, 25 ms, 100 ms each).
+// Run with `make bench`, or: npx vitest bench --run src/documents/recognition
+import { readFileSync } from 'node:fs';
 import { bench, describe } from 'vitest';
 import { ADVERSARIAL } from './__corpus__/adversarial';
 import { render } from './__corpus__/makeInvoice';
@@ -9,6 +11,10 @@ import { extractDocumentFields } from './extract';
 const TODAY = new Date(2025, 5, 15);
 const onePage = render(TRUTHS[0]);
 const fivePages = TRUTHS.slice(0, 5).map(render).join('\n\f\n');
+const realThreePages = readFileSync(
+  new URL('./__corpus__/realCorpus/de_ferd22xr_reisekosten.pdfjs.txt', import.meta.url),
+  'utf8',
+);
 
 describe('extractDocumentFields', () => {
   bench('one-page invoice', () => {
@@ -19,6 +25,9 @@ describe('extractDocumentFields', () => {
   });
   bench('five-page text, OCR', () => {
     extractDocumentFields(fivePages, 'ocr', TODAY);
+  });
+  bench('real three-page e-invoice, pdf.js text', () => {
+    extractDocumentFields(realThreePages, 'pdf-tekst', TODAY);
   });
 });
 

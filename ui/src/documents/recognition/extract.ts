@@ -5,7 +5,7 @@ import { VAT_WORD_RE, extractAmounts, findAmounts } from './amounts';
 import { labelsAnAmount } from './amountWords';
 import { isSentence } from './nameText';
 import { groupBlankThousands } from '../../model/amountSyntax';
-import { findCounterparty } from './counterparty';
+import { findCounterparty, supplierDetailLines } from './counterparty';
 import { US_HINT_RE, detectCurrency } from './currency';
 import { MONTH_FIRST_WRITTEN_RE, findDocumentDate, slashDateOrder } from './dates';
 import { findIbans } from '../../model/iban';
@@ -24,10 +24,13 @@ const PAYEE_CUE_RE = /\biban\b|\bbank\b|overmaken|betalen op|t\.?\s?n\.?\s?v|pay
 const DEBIT_CUE_RE =
   /afgeschreven|afschrijving|van je rekening|van uw rekening|rekeningnr|automatische incasso|debited from|your account/i;
 
-export function chooseIban(lines: readonly string[]): { iban?: string; all: string[] } {
+/** The valid IBANs of each line. */
+export const ibansByLine = (lines: readonly string[]): string[][] => lines.map((l) => findIbans(l));
+
+export function chooseIban(lines: readonly string[], byLine = ibansByLine(lines)): { iban?: string; all: string[] } {
   const scores = new Map<string, number>();
   lines.forEach((line, i) => {
-    const ibans = findIbans(line);
+    const ibans = byLine[i];
     if (ibans.length === 0) return;
     let score = 0;
     if (PAYEE_CUE_RE.test(line)) score += 2;
@@ -165,7 +168,8 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
 
   if (isBankStatement(lines)) return statementRecord(source, detectCurrency(body).currency);
 
-  const ibanChoice = chooseIban(lines);
+  const ibans = ibansByLine(lines);
+  const ibanChoice = chooseIban(lines, ibans);
   let reading = extractAmounts(body, ocr);
   const amountCandidates = [...new Set(findAmounts(body).map(Math.abs))].sort((a, b) => b - a);
   const invoiceNumber = findInvoiceNumber(body);
@@ -183,7 +187,8 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   const dates = findDocumentDate(lines, usOrder, today);
   const invoiceLike = INVOICE_WORD_RE.test(body);
   const blocks = partyBlocks(lines);
-  const vatNumbers = assignVatNumbers(lines, findVatNumbers(lines), blocks);
+  const foundVatNumbers = findVatNumbers(lines);
+  const vatNumbers = assignVatNumbers(lines, foundVatNumbers, blocks);
 
   const reverseCharge = REVERSE_CHARGE_RE.test(body);
   // Another EU country's party: a British number makes reverse charge a service from outside the EU.
@@ -199,7 +204,7 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   }
   // A document without an invoice or receipt word, an invoice number or an amount labelled as a
   // total or VAT (a letter, a report) has no amounts to count, whatever figures its sentences hold.
-  const signals = invoiceLike || invoiceNumber !== undefined || lines.some((l) => labelsAnAmount(l) && !isSentence(l));
+  const signals = invoiceLike || invoiceNumber !== undefined || lines.some((l) => !isSentence(l) && labelsAnAmount(l));
   if (!signals) reading = { vatLines: [] };
   const fallbackTotal = signals ? amountCandidates.find((a) => !rateLike.has(a)) : undefined;
   let total = reading.totalAmount ?? fallbackTotal;
@@ -229,7 +234,8 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
       .join('\n'),
   );
   const fields: DocumentFields = { source, isStatement: false, currency: currency.currency };
-  const counterparty = findCounterparty(lines, blocks);
+  const details = supplierDetailLines(lines, blocks, foundVatNumbers, ibans);
+  const counterparty = findCounterparty(lines, blocks, details);
   if (counterparty !== undefined) fields.counterparty = counterparty;
   if (credit) fields.credit = true;
   if (invoiceNumber !== undefined) fields.invoiceNumber = invoiceNumber;

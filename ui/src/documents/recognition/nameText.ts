@@ -84,9 +84,12 @@ export const SALUTATION_RE =
   /^\s*(?:geachte|beste|dear|sehr\s+geehrte|liebe[rs]?|guten\s+tag|madame|monsieur|mesdames|messieurs|cher|ch[èe]re|szanown\p{L}*|witam|hallo|hello|hi)(?![\p{L}])/iu;
 const PAGE_RE = /^\s*(?:pagina|page|seite|strona)\s+\d+\s*(?:\/|van|of|von|de|z)\s*\d+\s*$/i;
 const SENTENCE_WORDS = 8;
+export const MAX_NAME_LINE = 300;
 
 /** A sentence: many words, half of them or more in lower case. */
 export function isSentence(line: string): boolean {
+  // A line longer than any name or label is prose, or no text at all.
+  if (line.length > MAX_NAME_LINE) return true;
   const words = line.trim().split(/\s+/);
   const lower = words.filter((w) => /^\p{Ll}/u.test(w)).length;
   return words.length >= SENTENCE_WORDS && lower * 2 >= words.length;
@@ -95,5 +98,5 @@ export function isSentence(line: string): boolean {
 /** A line that names neither party, however name-like its words. */
 export function isJunkLine(line: string): boolean {
   const t = line.trim();
-  return PRODUCER_RE.test(t) || COPYRIGHT_RE.test(t) || SALUTATION_RE.test(t) || PAGE_RE.test(t) || isSentence(t);
+  return isSentence(t) || PRODUCER_RE.test(t) || COPYRIGHT_RE.test(t) || SALUTATION_RE.test(t) || PAGE_RE.test(t);
 }
