@@ -27,7 +27,7 @@ const AMOUNT_NOUN_RE = /betrag|bedrag|amount|montant|kwota|wert|summe|\bsum\b/i;
 const NET_HEAD_RE =
   /netto|\bnet\b|excl|exkl|\bht\b|hors\s+tax|grondslag|\bbasis|\bbase\b|taxable|sub\s*-?\s*total|zwischensumme|warto[śs][ćc]\s+netto/i;
 const GROSS_HEAD_RE = /brutto|bruto|\bincl|\binkl|\bttc\b|\bgross\b/i;
-const VAT_HEAD_RE = /\b(?:btw|vat|mwst|ust|tva|tax|taxe|moms|mva|iva|podatek)\b|steuer/i;
+const VAT_HEAD_RE = /\b(?:btw|vat|mwst|ust|tva|tax|taxe|moms|mva|iva|podatek|ptu)\b|steuer/i;
 const TOTAL_HEAD_RE =
   /endbetrag|gesamt|\btotal|totaal|summe|\brazem\b|amount\s+due|te\s+betalen|zahlbetrag|rechnungsbetrag|[àa]\s+payer/i;
 

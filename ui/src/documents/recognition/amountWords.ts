@@ -75,7 +75,7 @@ export function findVatPair(amounts: readonly number[], rates: readonly number[]
 // German, French, Nordic and Polish words of an invoice's amount lines.
 export const GERMAN_TAX = String.raw`(?:umsatz|mehrwert|versicherungs?|gesamt)?steuer(?:betrag|summe)?`;
 export const VAT_WORD_RE = new RegExp(
-  String.raw`\b(btw|b\.t\.w\.?|vat|omzetbelasting|moms|mva|mwst|ust|tva|iva|[cis]?gst|tax\d?|taxes|taxe|${GERMAN_TAX}|podatek)\b`,
+  String.raw`\b(btw|b\.t\.w\.?|vat|omzetbelasting|moms|mva|mwst|ust|tva|iva|[cis]?gst|tax\d?|taxes|taxe|${GERMAN_TAX}|podatek|ptu)\b`,
   'i',
 );
 // A line that names a VAT number, not a VAT amount; also "TVA : FR11999999998", a VAT word right before a number.
@@ -119,7 +119,7 @@ export const GROSS_LINE_RE =
 export const CONVERTED_RE =
   /\b(?:converted|conversion|umgerechnet|gegenwert|tegenwaarde|omgerekend|contre-?valeur|exchange\s+rate|wechselkurs|umrechnungskurs|wisselkoers|taux\s+de\s+change|(?:ecb|ezb|ecb|nbp|bce)\s+(?:rate|kurs|koers|taux)|kurs\s+(?:nbp|ecb|ezb)|w\s+pln)\b|r[óo]wnowarto[śs][ćc]/i;
 const TOTAL_WORD_G = /\b(totaal|totalen|total|verschuldigde|som|summe|gesamt|razem|suma)\b/gi;
-const VAT_NAME_G = new RegExp(String.raw`\b(btw|vat|moms|mwst|ust|tva|taxes|tax|iva|${GERMAN_TAX})\b`, 'gi');
+const VAT_NAME_G = new RegExp(String.raw`\b(btw|vat|moms|mwst|ust|tva|taxes|tax|iva|ptu|${GERMAN_TAX})\b`, 'gi');
 const BTW_VAT_G = /\b(btw|vat|tva|mwst|ust)\b/gi;
 const TOTAAL_TOTAL_G = /\b(totaal|total|summe|gesamt)\b/gi;
 export const isVatTotal = (line: string): boolean =>

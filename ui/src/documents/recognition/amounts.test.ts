@@ -424,6 +424,12 @@ describe('extractAmounts', () => {
       { totalAmount: 23.5 },
     ],
     ['a bare amount label', ['Amount: $38.75'], false, { totalAmount: 38.75 }],
+    [
+      'a Polish till receipt: PTU is the VAT',
+      ['SPRZEDAŻ OPODATKOWANA A 12,30', 'PTU A 23% 2,30', 'SUMA PTU 2,30', 'SUMA PLN 12,30'],
+      false,
+      { totalAmount: 12.3, vatAmount: 2.3, amountExclVat: 10 },
+    ],
     ['a bare amount label with two amounts is an item line', ['Betrag 12,00 24,00'], false, { vatLines: [] }],
   ])('%s', (_name, lines, ocr, expected) => {
     expect(read(lines, ocr)).toMatchObject(expected);

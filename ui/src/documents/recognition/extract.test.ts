@@ -193,6 +193,10 @@ describe('findInvoiceNumber', () => {
     ['Mietrechnung Nr. 9314110911/00/M/00/N vom 01.10.2018', '9314110911/00/M/00/N'],
     ['Schlussrechnung Bau (877) Nr. 181301674 vom 25.04.2018', '181301674'],
     ['Faktura VAT nr 17/2025 z dnia 05.03.2025', '17/2025'],
+    // A title alone on its line, the number's marker opening the next.
+    ['FACTURE\nN° 2025-118', '2025-118'],
+    ['FAKTURA VAT\n\nNr 17/2025', '17/2025'],
+    ['Rechnung\nNr. der Bestellung 4711', undefined],
     // A marker after another noun names that document's number.
     ['Beitragsrechnung zur Kraftfahrtversicherung Nr. 00.123.456.7', undefined],
     ['Rechnung zu Auftrag Nr. 4711', undefined],
@@ -203,6 +207,7 @@ describe('findInvoiceNumber', () => {
     ['Numéro de facture : FA 2025 03 0017', 'FA 2025 03 0017'],
     ['Rechnungsnummer 4711 05.03.2025', '4711'],
     ['Factuurnummer: 2025-0142 Datum: 05-03-2025', '2025-0142'],
+    ['Datum        Rechnungs-Nr.      Kunden-Nr.\n05.03.2025   RE 2024 0077       4411', 'RE 2024 0077'],
     // A placeholder-like number is still the number.
     ['Factuurnummer: 1', '1'],
     ['Invoice number: 000001', '000001'],

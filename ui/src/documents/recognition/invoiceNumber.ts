@@ -51,6 +51,7 @@ const MARKER_RE = /(?<![\p{L}\d\-./])(?:nr|no|n[°º]|nummer|number|num[ée]ro)\
 const OTHER_REFERENCE_RE =
   /auftrag|bestell|order|liefer|kunde|customer|client|klant|vertrag|contract|angebot|offerte|quot|projekt|project|referen|poli[cz]|versicherung|insurance|verzekering|assurance|konto|account|seite|page|artikel|item|commande|zam[óo]wien|(?<![\p{L}])(?:zur|zum|zu|f[üu]r|for|of|van|voor|bij|pour|de|du|des|do|dla)(?![\p{L}])/iu;
 const MAX_TITLE_GAP = 40;
+const LINE_MARKER_RE = /^\s*(?:nr|no|n[°º]|nummer|number|num[ée]ro)\.?(?![\p{L}])/iu;
 // Booking references stand in for the number on hotel and travel invoices without one.
 const BOOKING_RE =
   /(?<![\p{L}\d])(?:boekings?|reserverings?|booking|reservation|confirmation|buchungs|reservierungs|best[äa]tigungs)\s*-?\s*(?:nummer|number|nr\.?|no\.?|reference|ref\.?|code|#)(?![\p{L}])|(?<![\p{L}\d])(?:num[ée]ro|n[°º])\s*de\s*(?:r[ée]servation|confirmation)(?![\p{L}])|(?<![\p{L}\d])(?:numer|nr)\s*rezerwacji(?![\p{L}])/giu;
@@ -118,7 +119,10 @@ function cellHolding(cells: readonly Cell[], index: number): number {
 }
 
 function tokenNumber(text: string): string | undefined {
-  const token = /^\S+/.exec(text.replace(/^[:#]\s*/, ''))?.[0] ?? '';
+  const value = text.replace(/^[:#]\s*/, '');
+  const grouped = groupedNumber(value);
+  if (grouped !== undefined) return grouped;
+  const token = /^\S+/.exec(value)?.[0] ?? '';
   return WHOLE_NUMBER_RE.test(token) ? cleanNumber(token) : undefined;
 }
 
@@ -173,18 +177,27 @@ function labelledNumber(lines: readonly string[], labels: RegExp): string | unde
   return undefined;
 }
 
-/** "Handelsrechnung (380) Nr. 471102 vom 05.03.2018": the number after the title's marker. */
+/**
+ * "Handelsrechnung (380) Nr. 471102 vom 05.03.2018": the number after the title's marker; or a
+ * title alone on its line ("FAKTURA VAT") with the marker opening the next line ("Nr FV 12/2025").
+ */
 function titleNumber(lines: readonly string[]): string | undefined {
-  for (const line of lines) {
+  for (const [row, line] of lines.entries()) {
     const title = TITLE_RE.exec(line);
     if (!title) continue;
     MARKER_RE.lastIndex = title[0].length;
     const marker = MARKER_RE.exec(line);
-    if (!marker) continue;
-    const gap = line.slice(title[0].length, marker.index);
-    if (gap.length > MAX_TITLE_GAP || OTHER_REFERENCE_RE.test(gap)) continue;
-    const found = numberAfter(line.slice(marker.index + marker[0].length), true);
-    if (found !== undefined) return found;
+    if (marker) {
+      const gap = line.slice(title[0].length, marker.index);
+      if (gap.length > MAX_TITLE_GAP || OTHER_REFERENCE_RE.test(gap)) continue;
+      const found = numberAfter(line.slice(marker.index + marker[0].length), true);
+      if (found !== undefined) return found;
+    } else if (cellsOf(line)[0]?.end === title.index + title[0].length) {
+      const next = lines.slice(row + 1, row + 3).find((l) => l.trim() !== '') ?? '';
+      const opening = LINE_MARKER_RE.exec(next);
+      const found = opening ? numberAfter(next.slice(opening[0].length), true) : undefined;
+      if (found !== undefined) return found;
+    }
   }
   return undefined;
 }
