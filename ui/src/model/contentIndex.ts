@@ -18,6 +18,8 @@ export interface IndexedFields {
   consistent?: boolean;
   totalGuessed?: boolean;
   notInvoice?: string;
+  /** Read to the end without finding text or data (a photo without text): read, and not read again. */
+  empty?: true;
   ibans: string[];
   amounts: number[];
 }

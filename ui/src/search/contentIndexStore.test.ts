@@ -98,13 +98,21 @@ describe('ContentIndex', () => {
     expect(ix.dataValue(file('/d/a.pdf', 'T'), 'factuurnummer')).toBe('F1');
   });
 
-  test('nothing is written without a path, or without fields and text', async () => {
+  test('nothing is written without a path; a reading that found nothing counts as read, and empty', async () => {
     const m = memoryStorage();
     const ix = index(m.storage);
+    await ix.loadIndex();
     ix.writeIndexRecord({ ...file('/d/a.pdf'), path: undefined }, fields, 'x');
-    ix.writeIndexRecord(file('/d/b.pdf'), null, null);
+    ix.writeIndexRecord(file('/d/foto.jpg'), null, '  \n');
+    ix.writeIndexRecord(file('/d/notitie.xml'), null, null);
+    ix.writeIndexRecord(file('/d/tekst.pdf'), null, 'Alleen tekst');
     await settle();
-    expect(m.rows.size).toBe(0);
+    expect([...m.rows.keys()].sort()).toEqual(['/d/foto.jpg', '/d/notitie.xml', '/d/tekst.pdf']);
+    expect(ix.indexedFields(file('/d/foto.jpg'))).toMatchObject({ empty: true });
+    expect(ix.indexedFields(file('/d/notitie.xml'))).toMatchObject({ empty: true });
+    expect(ix.indexedFields(file('/d/tekst.pdf'))?.empty).toBeUndefined();
+    // Once the file changes it is unread again.
+    expect(ix.indexedFields(file('/d/foto.jpg', '2026-03-17T10:00:00'))).toBeUndefined();
   });
 
   test('POSIX names that differ in case are two records; Windows paths are one', async () => {

@@ -97,8 +97,9 @@ export class ContentIndex implements ContentIndexView {
     return r && r.version === INDEX_VERSION && r.modifiedAt === entry.modifiedAt ? r : undefined;
   };
 
+  /** A reading that found nothing is kept too: the file counts as read until it changes. */
   writeIndexRecord = (entry: FileEntry, fields: DocumentFields | null, text: string | null): void => {
-    if (!entry.path || (!fields && !text)) return;
+    if (!entry.path) return;
     const record = buildIndexRecord({ path: entry.path, modifiedAt: entry.modifiedAt }, fields, text);
     const k = this.key(record.path);
     if (this.loaded) {

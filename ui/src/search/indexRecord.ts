@@ -32,6 +32,8 @@ export interface ContentIndexRecord {
   totalGuessed?: true;
   consistent?: boolean;
   notInvoice?: string;
+  /** The reading ended without fields or text. */
+  empty?: true;
   text: string;
 }
 
@@ -70,6 +72,7 @@ export function buildIndexRecord(
   if (f.amountsConsistent !== undefined) record.consistent = f.amountsConsistent;
   const notInvoice = f.isStatement ? 'Bankafschrift' : f.notInvoice;
   if (notInvoice !== undefined) record.notInvoice = notInvoice;
+  if (!fields && !body.trim()) record.empty = true;
   return record;
 }
 
@@ -86,5 +89,6 @@ export function fieldsOfRecord(r: ContentIndexRecord): IndexedFields {
   if (r.consistent !== undefined) out.consistent = r.consistent;
   if (r.totalGuessed) out.totalGuessed = true;
   if (r.notInvoice !== undefined) out.notInvoice = r.notInvoice;
+  if (r.empty) out.empty = true;
   return out;
 }

@@ -11,10 +11,10 @@ import type { FileSystem } from '../explorer/fs/types';
 import { useViewMode } from '../explorer/views/viewModes';
 import { TransferToast } from '../explorer/TransferToast';
 import { PreviewPanel } from '../documents/preview/PreviewPanel';
-import { useLiveFields } from '../documents/pipeline/liveFields';
+import { useDocumentReading } from '../documents/pipeline/documentReading';
 import { useSelectionKinds } from './selectionKinds';
 import { isFolderLike } from '../model/kinds';
-import { liveSources } from '../documents/pipeline/windowPipeline';
+import { readingSources } from '../documents/pipeline/windowPipeline';
 import { updateDisplayPrefs, useDisplayPrefs } from '../model/displayPrefs';
 import { relocateFolderMarkings, removeFolderMarkings } from '../model/folderMarkings';
 import { listenTransferProgress } from '../platform/hostEvents';
@@ -207,7 +207,11 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   };
   // One reading of the focused file for the copy commands and the data panel.
   const focusedFile = panes[active].explorer.focusedFile;
-  const reading = useLiveFields(focusedFile && !isFolderLike(focusedFile) ? focusedFile : null, null, liveSources);
+  const reading = useDocumentReading(
+    focusedFile && !isFolderLike(focusedFile) ? focusedFile : null,
+    null,
+    readingSources,
+  );
   const kindOf = useSelectionKinds(panes[active].explorer.selectedFiles);
   const commandInputs = {
     panes,
@@ -221,7 +225,7 @@ export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
     previewOpen,
     toolsOpen,
     kindOf,
-    fields: reading.fields,
+    reading,
     sections,
     driveLabels,
     isFavorite: fav.isFavorite,

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { errorText } from '../model/errors';
 import type { FileEntry } from '../model/fileEntry';
-import type { DocumentFields } from '../model/documentFields';
+import type { DocumentReading } from '../documents/pipeline/documentReading';
 import type { Pane } from '../explorer/state/usePane';
 import type { ViewModeId } from '../explorer/views/viewModes';
 import { updateDisplayPrefs } from '../model/displayPrefs';
@@ -34,8 +34,8 @@ export interface WindowCommandInputs {
   toolsOpen: boolean;
   /** The content kinds of the active pane's selection. */
   kindOf: KindOf;
-  /** What was recognised in the focused file. */
-  fields: DocumentFields | null;
+  /** The reading of the focused file. */
+  reading: DocumentReading | null;
   sections: readonly SidebarSection[];
   driveLabels: ReadonlyMap<string, string>;
   isFavorite: (location: string) => boolean;
@@ -86,6 +86,7 @@ function commandActions(c: WindowControls): CommandActions {
     copyFiles: (entries, cut) => void c.actions.copyToClipboard(cut, entries),
     paste: () => void c.actions.paste(),
     copyText: (text, label) => void copyText(text, label, c.show),
+    notify: (message) => c.show({ message, tone: 'info' }),
     selectAll: () => explorer().selectAll(),
     setStatus: (status, entries) => void c.actions.setStatus(status, entries),
     back: () => void explorer().goBack(),
@@ -181,7 +182,7 @@ export function useWindowCommands(inputs: WindowCommandInputs, controls: WindowC
     tabs: { on: inputs.tabs, count: inputs.panes[inputs.active].tabs.length },
     dual: { on: inputs.dual, otherLocation: inputs.dual ? other : null },
     bankStatementShown: bank.shown !== null,
-    fields: inputs.fields,
+    reading: inputs.reading,
     toolsOpen: inputs.toolsOpen,
     offers: conversionOffers(selectionOf(x), inputs.kindOf),
     actions,

@@ -40,6 +40,7 @@ function sources(over: Partial<PipelineSources> = {}) {
     ublFields: vi.fn(async () => null as DocumentFields | null),
     bankFields: vi.fn(async () => null as DocumentFields | null),
     index: vi.fn(),
+    readEmpty: undefined as PipelineSources['readEmpty'],
     ...over,
   };
   return s;
@@ -97,6 +98,21 @@ describe('fields for a file', () => {
     expect(r.fields).toMatchObject({ source: 'pdf-tekst', totalAmount: 121, checked: { status: 'bevestigd' } });
     expect(s.pdfFields).not.toHaveBeenCalled();
     expect(s.index).toHaveBeenCalledWith(file, r.fields, null);
+  });
+
+  test('a photo read before without result is not read again; its VAT check still counts', async () => {
+    const ocr = vi.fn(async () => null);
+    const s = sources({ imageFields: ocr, readEmpty: () => true });
+    expect(await createFieldsPipeline(s).fieldsForFile(entry('bon.png'))).toEqual({ fields: null });
+    expect(ocr).not.toHaveBeenCalled();
+    const checked = sources({ imageFields: ocr, readEmpty: () => true, loadVatCheck: vi.fn(async () => check) });
+    expect((await createFieldsPipeline(checked).fieldsForFile(entry('bon.png'))).check).toBe(check);
+  });
+
+  test('an XML file that is no e-invoice counts as read', async () => {
+    const s = sources();
+    await createFieldsPipeline(s).fieldsForFile(entry('notitie.xml'));
+    expect(s.index).toHaveBeenCalledWith(expect.objectContaining({ name: 'notitie.xml' }), null, null);
   });
 
   test('a photo is read only where OCR is available', async () => {

@@ -31,6 +31,8 @@ export interface PipelineSources {
   bankFields(file: FileEntry): Promise<DocumentFields | null>;
   /** Hands a reading to the content index; the text only for text and OCR readings. */
   index(file: FileEntry, fields: DocumentFields | null, text: string | null): void;
+  /** The file was read before, unchanged since, and gave nothing: it is not read again. */
+  readEmpty?(file: FileEntry): boolean;
 }
 
 export function fileKey(file: FileEntry): string {
@@ -69,6 +71,7 @@ export function createFieldsPipeline(sources: PipelineSources): FieldsPipeline {
         return { fields, check };
       }
     }
+    if (file.path && (isPdf || file.kind === 'image') && sources.readEmpty?.(file)) return { fields: null };
     if (file.path && isPdf) return { fields: await sources.pdfFields(file, 'los') };
     if (file.path && file.kind === 'image' && sources.imageFields) return { fields: await sources.imageFields(file) };
     if (isPossibleUbl(file)) {
@@ -78,6 +81,7 @@ export function createFieldsPipeline(sources: PipelineSources): FieldsPipeline {
         sources.index(file, fields, null);
         return { fields };
       }
+      if (file.path) sources.index(file, null, null);
       return { fields: null, skipped: NOT_UBL_TEXT };
     }
     if (file.kind === 'bank') {

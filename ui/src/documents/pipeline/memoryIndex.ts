@@ -14,7 +14,10 @@ export function indexedFieldsOf(fields: DocumentFields | null, text: string | nu
   const amounts = [...new Set(findAmounts(text ?? '').map(Math.abs))].slice(0, MAX_AMOUNTS);
   const ibans = [...new Set([...(fields?.iban ? [fields.iban] : []), ...findIbans(text ?? '')])];
   const out: IndexedFields = { currency: fields?.currency ?? 'EUR', ibans, amounts };
-  if (!fields) return out;
+  if (!fields) {
+    if (!text?.trim()) out.empty = true;
+    return out;
+  }
   if (fields.counterparty !== undefined) out.counterparty = fields.counterparty;
   if (fields.invoiceNumber !== undefined) out.invoiceNumber = fields.invoiceNumber;
   if (fields.documentDate !== undefined) out.date = fields.documentDate;
@@ -61,7 +64,8 @@ export function memoryContentIndex(): ContentIndexView {
       version.set((v) => v + 1);
     },
     indexDocumentFields(entry, fields, text) {
-      if (!entry.path || (!fields && !text)) return;
+      // A reading that found nothing counts as read too.
+      if (!entry.path) return;
       records.set(keyOf(entry), indexedFieldsOf(fields, text));
       version.set((v) => v + 1);
     },

@@ -2,7 +2,7 @@
 // for text layers, the content index for every reading.
 import type { FileEntry } from '../../model/fileEntry';
 import { fileUrl } from '../../model/fileContents';
-import { indexDocumentFields } from '../../model/contentIndex';
+import { contentIndex, indexDocumentFields } from '../../model/contentIndex';
 import { loadVatCheck } from '../../model/vatCheckStore';
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { openPdfDocument, withPdfDocument } from '../pdfDocument';
@@ -17,7 +17,7 @@ import { isPossibleUbl } from '../../model/readableDocument';
 import { readUbl } from '../ubl/readUbl';
 import { ublFields } from '../ubl/ublFields';
 import { bankXmlFields } from './bankXml';
-import type { LiveSources } from './liveFields';
+import type { ReadingSources } from './documentReading';
 import { pdfErrorText } from './pdfErrors';
 import { pdfText, sharedPdfText, TEXT_PAGES } from './pdfText';
 
@@ -37,7 +37,10 @@ async function scannedPdfFields(file: FileEntry, doc: PDFDocumentProxy, today: D
   for (let n = 1; n <= Math.min(doc.numPages, TEXT_PAGES); n++)
     pages.push(await ocr.ocrPdfPage(pageRenderer(doc, n), n, key));
   const text = pages.map(readingText).join('\n');
-  if (!text.trim()) return null;
+  if (!text.trim()) {
+    indexDocumentFields(file, null, text);
+    return null;
+  }
   const found = extractDocumentFields(text, 'ocr', today);
   const fields = found ? { ...found, ocrLanguage: pages[0].language } : null;
   indexDocumentFields(file, fields, text);
@@ -53,7 +56,9 @@ export async function pdfFields(file: FileEntry, mode: PdfMode, today = new Date
       indexDocumentFields(file, fields, text);
       return fields;
     }
-    return ocr.available() ? scannedPdfFields(file, doc, today) : null;
+    if (ocr.available()) return scannedPdfFields(file, doc, today);
+    indexDocumentFields(file, null, text);
+    return null;
   };
   let doc: PDFDocumentProxy;
   let text: string;
@@ -100,10 +105,11 @@ export const windowPipeline = createFieldsPipeline({
   },
   bankFields: async (file) => (await statementFields(file)) ?? bankXmlFields(file),
   index: indexDocumentFields,
+  readEmpty: (file) => contentIndex().indexedFields(file)?.empty === true,
 });
 
 /** The data panel's readings: a PDF from the documents the preview shares, anything else as the list reads it. */
-export const liveSources: LiveSources = {
+export const readingSources: ReadingSources = {
   async read(file) {
     if (file.kind === 'pdf' && file.path) return { fields: await pdfFields(file, 'gedeeld') };
     if (isPossibleUbl(file) && file.path) {

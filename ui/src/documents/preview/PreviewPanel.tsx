@@ -5,7 +5,7 @@ import { ExternalLink, FolderOpen, Eye, X } from 'lucide-react';
 import type { FileEntry } from '../../model/fileEntry';
 import { formatCount, formatSize } from '../../model/format';
 import { isFolderLike, typeNameOf } from '../../model/kinds';
-import type { LiveFields } from '../pipeline/liveFields';
+import type { DocumentReading } from '../pipeline/documentReading';
 import { KindIcon } from '../../widgets/KindIcon';
 import { clampPanelWidth, panelCssWidth, resizeStep } from './frameSize';
 import type { CopyValue } from '../fields/DataPanel';
@@ -40,7 +40,7 @@ export interface PreviewPanelProps {
   /** The key caps of the OCR shortcut, for the data panel's button. */
   ocrKeys?: ReactNode;
   /** The window's reading of the focused file; without it the quick tools read the file themselves. */
-  reading?: LiveFields;
+  reading?: DocumentReading;
   toolsOpen?: boolean;
   onToolsOpenChange?: (open: boolean) => void;
   toolsTab?: string;

@@ -7,8 +7,8 @@ import { useLocalStorage } from '../../platform/useLocalStorage';
 import { storageKeys } from '../../platform/storageKeys';
 import { updateDisplayPrefs, useDisplayPrefs } from '../../model/displayPrefs';
 import { DataPanel, type CopyValue } from '../fields/DataPanel';
-import { useLiveFields, type LiveFields } from '../pipeline/liveFields';
-import { liveSources } from '../pipeline/windowPipeline';
+import { useDocumentReading, type DocumentReading } from '../pipeline/documentReading';
+import { readingSources } from '../pipeline/windowPipeline';
 import { CurrencyTab } from '../../rates/CurrencyTab';
 
 export interface QuickTab {
@@ -37,7 +37,7 @@ export function QuickTools({
   onStartOcr?: () => void;
   ocrKeys?: ReactNode;
   /** The window's reading of this file, when the window makes one. */
-  reading?: LiveFields;
+  reading?: DocumentReading;
   /** Folded or not, when the window holds it. */
   open?: boolean;
   onOpenChange?: (open: boolean) => void;
@@ -56,7 +56,7 @@ export function QuickTools({
   const tab = tabGiven ?? ownTab;
   const setTab = onTabChange ?? setOwnTab;
   const prefs = useDisplayPrefs();
-  const own = useLiveFields(given ? null : file, null, liveSources);
+  const own = useDocumentReading(given ? null : file, null, readingSources);
   const reading = given ?? own;
   const tabs: QuickTab[] = [
     {
@@ -66,7 +66,7 @@ export function QuickTools({
         <DataPanel
           file={file}
           fields={reading.fields}
-          loading={reading.loading}
+          loading={reading.state === 'bezig'}
           error={reading.error}
           skipped={reading.skipped}
           onCopy={onCopy}

@@ -12,10 +12,12 @@ export interface CellView {
 export const NOT_READ_TITLE = 'Nog niet gelezen';
 export const STATEMENT_TITLE = 'Bankafschrift of betaaloverzicht (creditcard, PayPal, SumUp): geen factuur of bon';
 export const INCONSISTENT_TITLE = 'Excl. btw + btw is niet gelijk aan het totaal; controleer de bedragen';
+export const EMPTY_TITLE = 'Gelezen: geen tekst of gegevens gevonden';
 export const GUESSED_TITLE = 'Geen totaalregel gevonden: het grootste bedrag';
 
 export function dataCellView(column: DataColumnId, fields: IndexedFields | undefined, readable: boolean): CellView {
   if (!fields) return readable ? { text: '·', title: NOT_READ_TITLE, tone: 'muted' } : { text: '' };
+  if (fields.empty) return { text: '', title: EMPTY_TITLE };
   if (fields.notInvoice === 'Bankafschrift') {
     return { text: column === 'relatie' ? 'Afschrift' : '', title: STATEMENT_TITLE, tone: 'muted' };
   }

@@ -1,7 +1,8 @@
-import { describe, expect, test } from 'vitest';
-import { buildCommandList, favoriteTargetOf, type CommandState } from './commandList';
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import { buildCommandList, favoriteTargetOf, READING_NOTICE_MS, type CommandState } from './commandList';
 import { commandState, fileAt, folderAt } from './testState';
 import type { DocumentFields } from '../../model/documentFields';
+import { READING_TEXT, settledReading, type DocumentReading } from '../../documents/pipeline/documentReading';
 
 const demo = fileAt('/x', { id: 'demo:inkoop/factuur.pdf', path: undefined, name: 'factuur.pdf' });
 const drive = { ...folderAt('/'), kind: 'drive' as const, name: 'Systeem' };
@@ -287,6 +288,8 @@ describe('the copy commands of the recognised data', () => {
     invoiceNumber: '2025-0142',
     documentDate: '2025-03-05',
   } as DocumentFields;
+  const read = (f: DocumentFields | null): DocumentReading =>
+    settledReading({ state: f ? 'gelezen' : 'leeg', fields: f });
   test.each([
     ['copy-iban', 'NL91 ABNA 0417 1643 00', 'copyText "NL91ABNA0417164300" "IBAN"'],
     ['copy-amount', 'US$\u00a01.234,50', 'copyText "1234,50" "Bedrag"'],
@@ -294,38 +297,100 @@ describe('the copy commands of the recognised data', () => {
     ['copy-date', '05-03-2025', 'copyText "05-03-2025" "Datum"'],
   ])('%s shows %j and copies the plain value', (id, hint, logged) => {
     const log: string[] = [];
-    const c = buildCommandList(commandState({ fields }, log)).find((x) => x.id === id)!;
+    const c = buildCommandList(commandState({ reading: read(fields) }, log)).find((x) => x.id === id)!;
     expect([c.hint, c.disabledReason]).toEqual([hint, undefined]);
     c.run();
     expect(log).toEqual([logged]);
   });
 
   test.each([
-    ['nothing focused', { focused: null, fields }, 'copy-iban', 'Geen bestand geselecteerd'],
-    ['a folder, even with data', { focused: folderAt('/d/k'), fields }, 'copy-amount', 'Dit is een map'],
-    ['nothing recognised', {}, 'copy-iban', 'Geen IBAN gevonden in dit document'],
-    ['no total', { fields: { ...fields, totalAmount: undefined } }, 'copy-amount', 'Geen bedrag herkend'],
+    ['nothing focused', { focused: null, reading: read(fields) }, 'copy-iban', 'Geen bestand geselecteerd'],
+    ['a folder, even with data', { focused: folderAt('/d/k'), reading: read(fields) }, 'copy-amount', 'Dit is een map'],
+    ['nothing recognised', { reading: read(null) }, 'copy-iban', 'Geen IBAN gevonden in dit document'],
+    ['no total', { reading: read({ ...fields, totalAmount: undefined }) }, 'copy-amount', 'Geen bedrag herkend'],
     [
       'no number',
-      { fields: { ...fields, invoiceNumber: undefined } },
+      { reading: read({ ...fields, invoiceNumber: undefined }) },
       'copy-invoice-number',
       'Geen factuurnummer herkend',
     ],
-    ['no date', { fields: { ...fields, documentDate: undefined } }, 'copy-date', 'Geen datum herkend'],
+    ['no date', { reading: read({ ...fields, documentDate: undefined }) }, 'copy-date', 'Geen datum herkend'],
+    [
+      'a failed reading',
+      { reading: settledReading({ state: 'mislukt', fields: null, error: 'beschadigde PDF' }) },
+      'copy-iban',
+      'Dit bestand kon niet worden gelezen: beschadigde PDF',
+    ],
   ] as [string, Partial<CommandState>, string, string][])('%s: %s is disabled', (_n, over, id, reason) => {
     expect(pick(over, id)?.reason).toBe(reason);
   });
 
   test('the currency converter shows a foreign total as its hint, and nothing for euros', () => {
-    expect(pick({ fields }, 'currency')?.hint).toBe('US$\u00a01.234,50');
-    expect(pick({ fields: { ...fields, currency: 'EUR' } }, 'currency')?.hint).toBeUndefined();
+    expect(pick({ reading: read(fields) }, 'currency')?.hint).toBe('US$\u00a01.234,50');
+    expect(pick({ reading: read({ ...fields, currency: 'EUR' }) }, 'currency')?.hint).toBeUndefined();
     expect(pick({}, 'currency')?.hint).toBeUndefined();
   });
 
   test('a total of zero is still a total; the quick tools fold and unfold', () => {
-    expect(pick({ fields: { ...fields, totalAmount: 0 } }, 'copy-amount')?.reason).toBeUndefined();
+    expect(pick({ reading: read({ ...fields, totalAmount: 0 }) }, 'copy-amount')?.reason).toBeUndefined();
     expect(pick({ toolsOpen: true }, 'toggle-tools')?.label).toBe('Quick-tools invouwen');
     expect(pick({ toolsOpen: false }, 'toggle-tools')?.label).toBe('Quick-tools uitvouwen');
+  });
+});
+
+describe('a copy key while the file is still being read', () => {
+  afterEach(() => vi.useRealTimers());
+  const fields = { currency: 'EUR', iban: 'NL91ABNA0417164300' } as DocumentFields;
+  function reading() {
+    let end!: (r: DocumentReading) => void;
+    const ended = new Promise<DocumentReading>((r) => (end = r));
+    const r: DocumentReading = { state: 'bezig', fields: null, whenRead: () => ended };
+    return { r, end };
+  }
+  const flush = () => new Promise((r) => setTimeout(r, 0));
+
+  test('is not disabled: the palette says it is being read', () => {
+    const { r } = reading();
+    expect(pick({ reading: r }, 'copy-iban')).toMatchObject({ reason: undefined, hint: READING_TEXT });
+    expect(pick({ reading: r }, 'copy-date')).toMatchObject({ reason: undefined, hint: READING_TEXT });
+  });
+
+  test.each<[string, DocumentReading, string[]]>([
+    [
+      'copies the value once it is read',
+      settledReading({ state: 'gelezen', fields }),
+      ['copyText "NL91ABNA0417164300" "IBAN"'],
+    ],
+    [
+      'says it is missing only when the reading ended without it',
+      settledReading({ state: 'leeg', fields: null }),
+      ['notify "Geen IBAN gevonden in dit document"'],
+    ],
+  ])('%s', async (_name, ended, logged) => {
+    const { r, end } = reading();
+    const log: string[] = [];
+    buildCommandList(commandState({ reading: r }, log))
+      .find((c) => c.id === 'copy-iban')!
+      .run();
+    await flush();
+    expect(log).toEqual([]);
+    end(ended);
+    await flush();
+    expect(log).toEqual(logged);
+  });
+
+  test('a slow reading is announced before the value comes', async () => {
+    vi.useFakeTimers();
+    const { r, end } = reading();
+    const log: string[] = [];
+    buildCommandList(commandState({ reading: r }, log))
+      .find((c) => c.id === 'copy-iban')!
+      .run();
+    await vi.advanceTimersByTimeAsync(READING_NOTICE_MS);
+    expect(log).toEqual([`notify "${READING_TEXT}"`]);
+    end(settledReading({ state: 'gelezen', fields }));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(log).toEqual([`notify "${READING_TEXT}"`, 'copyText "NL91ABNA0417164300" "IBAN"']);
   });
 });
 

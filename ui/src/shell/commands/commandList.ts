@@ -57,6 +57,7 @@ import {
   TextCursorInput,
 } from 'lucide-react';
 import type { DocumentFields } from '../../model/documentFields';
+import { READING_TEXT, type DocumentReading } from '../../documents/pipeline/documentReading';
 import { amountText } from '../../model/amountSyntax';
 import { formatIban } from '../../model/iban';
 import { conversionTargets, isOfficeFile, type ConvertTarget } from '../../documents/services';
@@ -87,6 +88,8 @@ export interface CommandActions {
   copyFiles: (entries: FileEntry[], cut: boolean) => void;
   paste: () => void;
   copyText: (text: string, label: string) => void;
+  /** Tells the user something in passing (a short informative toast). */
+  notify: (message: string) => void;
   selectAll: () => void;
   setStatus: (status: FileStatus | null, entries: FileEntry[]) => void;
   back: () => void;
@@ -156,8 +159,8 @@ export interface CommandState {
   dual: { on: boolean; otherLocation: string | null };
   /** The preview shows a bank statement. */
   bankStatementShown: boolean;
-  /** What was recognised in the focused file, when anything was. */
-  fields: DocumentFields | null;
+  /** The reading of the focused file: its recognised data, or that it is still being read. */
+  reading: DocumentReading | null;
   /** The quick tools under the preview are unfolded. */
   toolsOpen: boolean;
   /** The conversions offered for the selection, per target. */
@@ -763,34 +766,64 @@ function viewCommands(s: CommandState): Command[] {
   ];
 }
 
+interface CopiedValue {
+  copy: string;
+  hint: string;
+  label: string;
+}
+
+/** Why a value is not there: the reading failed, or it ended without the value. */
+function missingReason(reading: DocumentReading | null, missing: string): string {
+  if (reading?.state === 'mislukt' && reading.error) return `Dit bestand kon niet worden gelezen: ${reading.error}`;
+  return missing;
+}
+
+/** How long a key waits for a reading before it says that the file is still being read. */
+export const READING_NOTICE_MS = 400;
+
+/** Copies the value once the reading has ended, or says then that it is missing. */
+async function copyWhenRead(
+  reading: DocumentReading,
+  pick: (fields: DocumentFields) => CopiedValue | null,
+  missing: string,
+  a: CommandActions,
+): Promise<void> {
+  const notice = setTimeout(() => a.notify(READING_TEXT), READING_NOTICE_MS);
+  const read = await reading.whenRead().finally(() => clearTimeout(notice));
+  const value = read.fields ? pick(read.fields) : null;
+  if (value) a.copyText(value.copy, value.label);
+  else a.notify(missingReason(read, missing));
+}
+
 /** The whole list, in the order keys match in and the palette keeps. */
 function quickToolCommands(s: CommandState): Command[] {
-  const { focused, fields: f } = s;
+  const { focused } = s;
   const a = s.actions;
-  // The data reason: the file first, then the value.
-  const dataReason = (present: boolean, missing: string) =>
-    firstReason(!focused && NO_FILE, focused && isFolderLike(focused) && IS_FOLDER, !present && missing);
-  const data = focused && !isFolderLike(focused) ? f : null;
   const fileReason = firstReason(!focused && NO_FILE, focused && isFolderLike(focused) && IS_FOLDER);
+  const reading = focused && !isFolderLike(focused) ? s.reading : null;
+  const f = reading?.fields ?? null;
+  const data = f;
   const copy = (
     id: string,
     label: string,
     icon: LucideIcon,
     hotkey: Hotkey,
-    value: { copy: string; hint: string; label: string } | null,
+    pick: (fields: DocumentFields) => CopiedValue | null,
     missing: string,
     keywords?: string[],
-  ): Command => ({
-    id,
-    label,
-    group: 'Quick-tools',
-    icon,
-    hotkeys: [hotkey],
-    keywords,
-    hint: value?.hint,
-    disabledReason: dataReason(value !== null, missing),
-    run: () => value && a.copyText(value.copy, value.label),
-  });
+  ): Command => {
+    const value = f ? pick(f) : null;
+    const base = { id, label, group: 'Quick-tools' as const, icon, hotkeys: [hotkey], keywords };
+    // While the file is read nothing is known to be missing: the key waits for the reading.
+    if (reading?.state === 'bezig')
+      return { ...base, hint: READING_TEXT, run: () => void copyWhenRead(reading, pick, missing, a) };
+    return {
+      ...base,
+      hint: value?.hint,
+      disabledReason: fileReason ?? (value ? undefined : missingReason(reading, missing)),
+      run: () => value && a.copyText(value.copy, value.label),
+    };
+  };
   const total = data?.totalAmount;
   return [
     copy(
@@ -798,7 +831,7 @@ function quickToolCommands(s: CommandState): Command[] {
       'Kopieer IBAN',
       Landmark,
       hotkeyMap.copyIban,
-      data?.iban ? { copy: data.iban, hint: formatIban(data.iban), label: 'IBAN' } : null,
+      (d) => (d.iban ? { copy: d.iban, hint: formatIban(d.iban), label: 'IBAN' } : null),
       'Geen IBAN gevonden in dit document',
       ['rekeningnummer', 'bank'],
     ),
@@ -807,9 +840,10 @@ function quickToolCommands(s: CommandState): Command[] {
       'Kopieer totaalbedrag',
       Euro,
       hotkeyMap.copyAmount,
-      total !== undefined && total !== null
-        ? { copy: amountText(total), hint: formatMoney(total, data?.currency || 'EUR'), label: 'Bedrag' }
-        : null,
+      (d) =>
+        d.totalAmount !== undefined && d.totalAmount !== null
+          ? { copy: amountText(d.totalAmount), hint: formatMoney(d.totalAmount, d.currency || 'EUR'), label: 'Bedrag' }
+          : null,
       'Geen bedrag herkend',
       ['bedrag', 'totaal', 'incl', 'saldo'],
     ),
@@ -818,7 +852,7 @@ function quickToolCommands(s: CommandState): Command[] {
       'Kopieer factuurnummer',
       Hash,
       hotkeyMap.copyInvoiceNumber,
-      data?.invoiceNumber ? { copy: data.invoiceNumber, hint: data.invoiceNumber, label: 'Factuurnummer' } : null,
+      (d) => (d.invoiceNumber ? { copy: d.invoiceNumber, hint: d.invoiceNumber, label: 'Factuurnummer' } : null),
       'Geen factuurnummer herkend',
     ),
     copy(
@@ -826,9 +860,8 @@ function quickToolCommands(s: CommandState): Command[] {
       'Kopieer documentdatum',
       CalendarDays,
       hotkeyMap.copyDate,
-      data?.documentDate
-        ? { copy: dutchDate(data.documentDate), hint: dutchDate(data.documentDate), label: 'Datum' }
-        : null,
+      (d) =>
+        d.documentDate ? { copy: dutchDate(d.documentDate), hint: dutchDate(d.documentDate), label: 'Datum' } : null,
       'Geen datum herkend',
     ),
     {

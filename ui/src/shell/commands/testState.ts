@@ -39,7 +39,7 @@ export function commandState(over: Partial<CommandState> = {}, log: string[] = [
     tabs: { on: true, count: 2 },
     dual: { on: true, otherLocation: '/e' },
     bankStatementShown: false,
-    fields: null,
+    reading: null,
     toolsOpen: true,
     offers: [],
     actions,
