@@ -17,6 +17,12 @@ export interface FieldCandidates {
   dates: string[];
 }
 
+/** A tax or charge on the document that is not VAT (insurance tax, excise, tourist tax, a deposit). */
+export interface Levy {
+  name: string;
+  amount: number;
+}
+
 export interface DocumentFields {
   source?: FieldSource;
   isStatement?: boolean;
@@ -31,6 +37,8 @@ export interface DocumentFields {
   amountExclVat?: number;
   payableAmount?: number;
   vatLines?: VatLine[];
+  /** Levies the document names; never part of the VAT amount or its lines. */
+  levies?: Levy[];
   amountsConsistent?: boolean;
   vatFromRate?: true;
   totalGuessed?: boolean;

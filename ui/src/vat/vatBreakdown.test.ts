@@ -92,6 +92,17 @@ describe('the VAT class of a line and of amounts', () => {
     expect(vatParts(recognised({ totalAmount: 121 }))).toEqual([{ bucket: 'onbekend', base: 121, vat: 0 }]);
   });
 
+  test('a document whose only tax is a levy has no VAT: one part without VAT, and it says why', () => {
+    const levy = { totalAmount: 59.5, levies: [{ name: 'Versicherungsteuer', amount: 9.5 }] };
+    expect(vatParts(recognised(levy))).toEqual([{ bucket: '0', rate: 0, base: 59.5, vat: 0 }]);
+    const d = read(levy);
+    expect([d.vat, d.confidence]).toEqual([0, 100]);
+    expect(d.issues).toContainEqual({
+      key: 'levy',
+      text: 'Versicherungsteuer €\u00a09,50: geen btw, dus geen voorbelasting',
+    });
+  });
+
   test.each([
     [21, '21%'],
     [15.5, '15,5%'],

@@ -5,6 +5,7 @@ import type { FileEntry } from '../model/fileEntry';
 import { formatDate, formatMoney } from '../model/format';
 import type { DocumentFields } from '../model/documentFields';
 import { roundCents } from '../model/amountSyntax';
+import { levyText } from '../documents/fields/fieldRows';
 import type { FieldsReading } from '../documents/pipeline/fieldsPipeline';
 import { vatCheckToFields, type VatCheck } from '../model/vatCheck';
 import type { FolderSide } from '../model/folderMarkings';
@@ -48,6 +49,7 @@ export const vatIssueTexts = {
   'no-date': 'geen datum gevonden',
   'cross-border': 'intracommunautair of uitvoer (rubriek 3 of 4b)',
   'vat-from-rate': 'btw berekend uit het tarief op de bon',
+  levy: 'heffing of statiegeld, geen btw',
 } as const;
 
 export type VatIssueKey = keyof typeof vatIssueTexts;
@@ -132,6 +134,9 @@ export function bucketOfAmounts(base: number, vat: number, fields: DocumentField
 /** The parts of a recognised document, in its own currency. */
 export function vatParts(fields: DocumentFields): VatPart[] {
   const { vatAmount, amountExclVat, totalAmount } = fields;
+  // A document whose only tax is a levy (insurance tax, tourist tax) carries no VAT at all.
+  if (vatAmount === undefined && fields.levies?.length)
+    return [{ bucket: '0', rate: 0, base: totalAmount ?? amountExclVat ?? 0, vat: 0 }];
   if (vatAmount === undefined) return [{ bucket: 'onbekend', base: amountExclVat ?? totalAmount ?? 0, vat: 0 }];
   const net = amountExclVat ?? (totalAmount !== undefined ? roundCents(totalAmount - vatAmount) : undefined);
   const lines = fields.vatLines;
@@ -397,6 +402,7 @@ export function vatBreakdown(
     (fields.vatLines ?? []).some((l) => l.category === 'K' || l.category === 'G') ||
     (fields.intraCommunity === true && doc.parts.some((p) => p.bucket === 'eu'));
   if (crossBorder) add('cross-border', 'Intracommunautair of uitvoer: telt in rubriek 3a/3b (bij inkoop 4b)');
+  if (fields.levies?.length) add('levy', `${levyText(fields)}: geen btw, dus geen voorbelasting`);
 
   if (fields.notInvoice) {
     doc.includeByDefault = false;

@@ -180,6 +180,12 @@ function pair(v: { shown: string; copy: string }): [string, string] {
 }
 
 /** The sentences under the fields, each spanning the whole width. */
+/** "Versicherungsteuer € 9,50 en statiegeld € 0,30". */
+export function levyText(f: DocumentFields): string {
+  const parts = (f.levies ?? []).map((l) => `${l.name} ${formatMoney(l.amount, f.currency || 'EUR')}`);
+  return parts.length > 1 ? `${parts.slice(0, -1).join(', ')} en ${parts[parts.length - 1]}` : (parts[0] ?? '');
+}
+
 export function fieldNotes(f: DocumentFields): { text: string; warning?: boolean }[] {
   const out: { text: string; warning?: boolean }[] = [];
   const money = (v: number) => formatMoney(v, f.currency || 'EUR');
@@ -192,6 +198,7 @@ export function fieldNotes(f: DocumentFields): { text: string; warning?: boolean
     );
     out.push({ text: `Btw per tarief: ${lines.join(' · ')}` });
   }
+  if (!f.isStatement && f.levies?.length) out.push({ text: `${levyText(f)}: geen btw, dus geen voorbelasting.` });
   if (rcView) out.push({ text: reverseChargeExplanation(f, reverseChargeVat(f)) });
   if (f.vatFromRate && !f.checked)
     out.push({

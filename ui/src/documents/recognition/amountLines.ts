@@ -31,7 +31,8 @@ import {
   lineAmounts,
   lineRates,
 } from './amountWords';
-import type { VatLine } from '../../model/documentFields';
+import type { Levy, VatLine } from '../../model/documentFields';
+import { addLevy, levyName } from './levies';
 
 /** What the lines say, in reading order. */
 export interface LineFacts {
@@ -53,6 +54,10 @@ export interface LineFacts {
   firstTotal: number;
   amountsOf: number[][];
   vatWordAt: boolean[];
+  /** The levy each line names ("Versicherungsteuer"), if any; such a line is never a VAT line. */
+  levyAt: (string | undefined)[];
+  /** Taxes and charges that are not VAT, with the amounts their lines give. */
+  levies: Levy[];
 }
 
 const LOOSE_CENTS_RE = /(?<![\d.,])(\d{1,2})(?![\d.,%])/g;
@@ -142,6 +147,8 @@ function readLine(r: Reading, line: string, k: number): void {
   if (incl && !payable) facts.inclAmounts.push(last);
   if (payable) facts.payables.push(last);
   else if (total && !excl && !incl && !vatLine && !pair) facts.totals.push(last);
+  const levy = facts.levyAt[k];
+  if (levy !== undefined && !incl && !total && !payable && !subtotalWord && !excl) addLevy(facts.levies, levy, last);
   if (PAYMENT_RE.test(line) && !CHANGE_RE.test(line) && !vatLine && last > 0) facts.payments.push(last);
 }
 
@@ -177,8 +184,12 @@ export function readAmountLines(lines: readonly string[], rawLines: readonly str
     looseCents: [],
     firstTotal: -1,
     amountsOf: [],
-    vatWordAt: lines.map((l) => VAT_WORD_RE.test(l)),
+    vatWordAt: [],
+    levyAt: lines.map(levyName),
+    levies: [],
   };
+  // A levy's line is no VAT line, even when its name holds a tax word ("Versicherungsteuer").
+  facts.vatWordAt = lines.map((l, k) => facts.levyAt[k] === undefined && VAT_WORD_RE.test(l));
   const reading: Reading = { facts, lines, ocr, seen: new Set(), inTable: false };
   lines.forEach((line, k) => readLine(reading, line, k));
   addColumns(facts, rawLines);

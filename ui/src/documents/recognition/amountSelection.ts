@@ -10,7 +10,7 @@ import {
   roundCents,
   vatInsideGross,
 } from '../../model/amountSyntax';
-import type { VatLine } from '../../model/documentFields';
+import type { Levy, VatLine } from '../../model/documentFields';
 
 export interface AmountReading {
   amountExclVat?: number;
@@ -18,6 +18,8 @@ export interface AmountReading {
   totalAmount?: number;
   payableAmount?: number;
   vatLines: VatLine[];
+  /** Taxes and charges that are not VAT, with the amounts their lines give. */
+  levies?: Levy[];
   consistent?: boolean;
   vatFromRate?: true;
   totalFromVat?: true;
@@ -59,7 +61,8 @@ function contextOf(facts: LineFacts, ocr: boolean): Context {
   const allCents = new Set<number>();
   const lateCents = new Set<number>();
   facts.amountsOf.forEach((amounts, k) => {
-    const late = facts.firstTotal < 0 || k >= facts.firstTotal || facts.vatWordAt[k];
+    // A levy's amount is never taken for the VAT of the total.
+    const late = (facts.firstTotal < 0 || k >= facts.firstTotal || facts.vatWordAt[k]) && facts.levyAt[k] === undefined;
     for (const a of amounts) {
       allCents.add(cents(a));
       if (late) lateCents.add(cents(a));
@@ -308,6 +311,7 @@ export function selectAmounts(facts: LineFacts, ocr: boolean): AmountReading {
   if (c.total === undefined && c.excl === undefined && c.pairs.length === 0) c.vat = undefined;
 
   const reading: AmountReading = { vatLines: c.pairs };
+  if (facts.levies.length > 0) reading.levies = facts.levies;
   if (c.excl !== undefined) reading.amountExclVat = c.excl;
   if (c.vat !== undefined) reading.vatAmount = c.vat;
   if (c.total !== undefined) reading.totalAmount = c.total;

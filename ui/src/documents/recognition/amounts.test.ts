@@ -272,8 +272,8 @@ describe('extractAmounts', () => {
       { totalAmount: 215.14, vatAmount: 21.31, amountExclVat: 193.83, payableAmount: 165.14, consistent: true },
     ],
     [
-      'German: "inklusive 19 % Steuer" after an amount noun is a total, "enthaltene Steuer" the tax',
-      ['Beitrag inklusive 19 % Versicherungsteuer 220,00 €', 'enthaltene Versicherungsteuer (35,13 €)'],
+      'German: "inklusive 19 % MwSt" after an amount noun is a total, "enthaltene MwSt" the tax',
+      ['Betrag inklusive 19 % MwSt 220,00 €', 'enthaltene MwSt (35,13 €)'],
       false,
       { totalAmount: 220, vatAmount: 35.13, amountExclVat: 184.87 },
     ],

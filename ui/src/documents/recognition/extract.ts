@@ -246,6 +246,8 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   if (excl !== undefined) fields.amountExclVat = excl;
   if (payable !== undefined) fields.payableAmount = payable;
   if (vatLines.length > 0) fields.vatLines = vatLines;
+  if (reading.levies)
+    fields.levies = reading.levies.map((l) => ({ ...l, amount: credit ? negative(l.amount) : l.amount }));
   if (reading.consistent !== undefined) fields.amountsConsistent = reading.consistent;
   if (reading.vatFromRate) fields.vatFromRate = true;
   if (reading.totalFromVat) fields.totalFromVat = true;

@@ -20,6 +20,7 @@ interface Truth {
   sellerVat: string | null;
   iban: string | null;
   extra: { ibanChecksumValid?: boolean };
+  extra_vatLineDetail?: { taxType?: string }[];
   visibleCheck: Record<string, unknown>;
   /** The scored fields as the page shows them (second set only). */
   expected?: Record<string, { v?: string | number; alt?: string[]; absent?: true; skip?: string }>;
@@ -31,8 +32,12 @@ const PAGE_SHOWS: Record<string, Partial<ShownFields>> = {
   de_awv1_kostenrechnung: { counterparty: ['MUSTERLIEFERANT GMBH', 'KOSTENLIEFERANT GMBH'], vatNumber: 'DE123456789' },
 };
 
+/** Insurance letters: the embedded data files their insurance tax as the tax, but it is no VAT. */
+const isInsuranceTax = (t: Truth): boolean => !!t.extra_vatLineDetail?.some((l) => l.taxType === 'ZF_INSURANCE_TAX');
+
 function allFields(t: Truth): ShownFields {
   const out: ShownFields = {};
+  if (isInsuranceTax(t)) return t.grossTotal !== null ? { total: Number(t.grossTotal) } : {};
   if (t.grossTotal !== null) out.total = Number(t.grossTotal);
   if (t.vatTotal !== null) out.vat = Number(t.vatTotal);
   if (t.netTotal !== null) out.net = Number(t.netTotal);
@@ -43,8 +48,10 @@ function shownFields(name: string, t: Truth): ShownFields {
   const visible = (key: string): boolean => t.visibleCheck[key] === true;
   const shown: ShownFields = {};
   if (t.grossTotal !== null && visible('grossTotal')) shown.total = Number(t.grossTotal);
-  if (t.vatTotal !== null && visible('vatTotal')) shown.vat = Number(t.vatTotal);
-  if (t.netTotal !== null && visible('netTotal')) shown.net = Number(t.netTotal);
+  if (!isInsuranceTax(t)) {
+    if (t.vatTotal !== null && visible('vatTotal')) shown.vat = Number(t.vatTotal);
+    if (t.netTotal !== null && visible('netTotal')) shown.net = Number(t.netTotal);
+  }
   if (t.issueDate !== null && visible('issueDate')) shown.date = t.issueDate;
   if (t.invoiceNumber !== null && visible('invoiceNumber')) shown.number = t.invoiceNumber;
   if (t.sellerName !== null && visible('sellerName')) shown.counterparty = [t.sellerName];
@@ -98,5 +105,26 @@ describe('real invoices', () => {
     console.log(scoreTable(title, score, docs));
     expect(score.right / score.shown).toBeGreaterThanOrEqual(0.95);
     expect(score.falseValues).toBe(0);
+  });
+
+  it.each(['txt', 'pdfjs.txt'] as const)('%s: the insurance tax of the three letters is a levy, never VAT', (form) => {
+    const dir = new URL('./real/', import.meta.url);
+    const letters = readdirSync(dir)
+      .filter((f) => f.endsWith('.truth.json'))
+      .map(
+        (f) => [f.slice(0, -'.truth.json'.length), JSON.parse(readFileSync(new URL(f, dir), 'utf8')) as Truth] as const,
+      )
+      .filter(([, t]) => isInsuranceTax(t));
+    expect(letters.map(([name]) => name).sort()).toEqual([
+      'de_awv1_haftpflicht',
+      'de_awv1_kfz_versicherung',
+      'de_awv1_sachversicherung',
+    ]);
+    for (const [name, truth] of letters) {
+      const f = extractDocumentFields(readFileSync(new URL(`${name}.${form}`, dir), 'utf8'), 'pdf-tekst', TODAY);
+      expect(f?.vatAmount, name).toBeUndefined();
+      expect(f?.vatLines, name).toBeUndefined();
+      expect(f?.levies, name).toEqual([{ name: 'Versicherungsteuer', amount: Number(truth.vatTotal) }]);
+    }
   });
 });

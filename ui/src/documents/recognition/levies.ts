@@ -1,0 +1,67 @@
+// Taxes and charges that are not VAT, in the languages of the invoices we read: insurance tax,
+// excise and energy tax, tourist tax, air passenger tax, municipal charges, deposits. A line that
+// names one of them is never a VAT line, whatever tax word it also holds ("Versicherungsteuer"),
+// so its amount never becomes input VAT.
+import type { Levy } from '../../model/documentFields';
+
+const LEVY_WORDS = [
+  // Insurance tax.
+  String.raw`versicherung?s?steuer\w*`,
+  String.raw`feuerschutzsteuer`,
+  String.raw`assurantiebelasting`,
+  String.raw`insurance\s+(?:premium\s+)?tax`,
+  String.raw`taxe\s+(?:sur\s+les\s+)?(?:conventions\s+d['’]assurances?|assurances?)`,
+  String.raw`premium\s+tax`,
+  // Excise and energy tax.
+  String.raw`accijns\w*`,
+  String.raw`excise(?:\s+duty)?`,
+  String.raw`(?:verbrauch|energie|strom|tabak|alkohol|bier|kaffee|schaumwein|mineral[öo]l)steuer`,
+  String.raw`energiebelasting`,
+  String.raw`ode\s+(?:heffing|belasting)`,
+  String.raw`opslag\s+duurzame\s+energie`,
+  String.raw`accise`,
+  // Tourist tax and passenger taxes.
+  String.raw`toeristenbelasting`,
+  String.raw`tourist(?:\s|-)?tax`,
+  String.raw`city(?:\s|-)?tax`,
+  String.raw`taxe\s+de\s+s[ée]jour`,
+  String.raw`kurtaxe`,
+  String.raw`kurbeitrag`,
+  String.raw`bettensteuer`,
+  String.raw`[üu]bernachtungssteuer`,
+  String.raw`beherbergungsabgabe`,
+  String.raw`vliegbelasting`,
+  String.raw`luftverkehr(?:s)?steuer`,
+  String.raw`air\s+passenger\s+duty`,
+  // Municipal and disposal charges.
+  String.raw`afvalstoffenheffing`,
+  String.raw`rioolheffing`,
+  String.raw`milieuheffing`,
+  String.raw`verwijderingsbijdrage`,
+  String.raw`recyclingbijdrage`,
+  // Deposits on bottles and crates.
+  String.raw`statiegeld`,
+  String.raw`leergut\w*`,
+  String.raw`\w*pfand`,
+  String.raw`consigne`,
+  String.raw`(?:bottle|can|container)\s+deposit`,
+  String.raw`deposit\s+(?:fee|charge)`,
+];
+
+const LEVY_RE = new RegExp(String.raw`\b(?:${LEVY_WORDS.join('|')})\b`, 'i');
+
+/** The levy a line names, as written, or nothing. */
+export function levyName(line: string): string | undefined {
+  const m = LEVY_RE.exec(line);
+  return m ? m[0].replace(/\s+/g, ' ') : undefined;
+}
+
+export function isLevyLine(line: string): boolean {
+  return LEVY_RE.test(line);
+}
+
+/** Adds a levy unless the same one with the same amount is there already (a repeated line). */
+export function addLevy(levies: Levy[], name: string, amount: number): void {
+  if (!levies.some((l) => l.name.toLowerCase() === name.toLowerCase() && l.amount === amount))
+    levies.push({ name, amount });
+}
