@@ -31,11 +31,12 @@ import {
 } from '../model/vatCheckStore';
 import type { VatCheck } from '../model/vatCheck';
 import { VatCheckForm } from './VatCheckForm';
+import { localToday } from '../model/dutchRates';
 import {
+  bucketLabel,
   bucketOrder,
   markDuplicates,
   vatBreakdown,
-  vatBuckets,
   vatIssueTexts,
   type QuoteFn,
   type VatDocument,
@@ -80,12 +81,6 @@ export interface VatTotalsDialogProps {
 }
 
 const noQuote: QuoteFn = () => null;
-
-function localToday(): string {
-  const d = new Date();
-  const pad = (n: number) => String(n).padStart(2, '0');
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
 
 const LEVEL_COLOURS = {
   hoog: 'text-green-700 dark:text-green-300',
@@ -518,7 +513,7 @@ function RateTable({ title, totals, onCopy }: { title: string; totals: SideTotal
           <tbody>
             {rows.map((b) => {
               const t = totals.buckets[b]!;
-              const label = vatBuckets[b];
+              const label = bucketLabel(b, t.rates);
               return (
                 <tr key={b} className={b === 'ander' || b === 'onbekend' ? 'text-fg-muted' : ''}>
                   <td>

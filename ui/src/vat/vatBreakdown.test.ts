@@ -103,6 +103,41 @@ describe('the VAT class of a line and of amounts', () => {
     });
   });
 
+  test.each<[string, number, string | undefined, Partial<DocumentFields>, VatBucket]>([
+    ['6% in 2016 is the reduced rate of then', 6, '2016-05-10', {}, '9'],
+    ['6% from 2019 is no Dutch rate', 6, '2019-01-01', {}, 'ander'],
+    ['9% in 2018 is no Dutch rate', 9, '2018-12-31', {}, 'ander'],
+    ['19% up to 30-09-2012 is the general rate', 19, '2012-09-30', {}, '21'],
+    ['19% from 01-10-2012 is no Dutch rate', 19, '2012-10-01', {}, 'ander'],
+    ['21% in 2012-Q4 is the general rate', 21, '2012-10-01', {}, '21'],
+    ['no date: the rates of today', 9, undefined, {}, '9'],
+    [
+      '21% from a supplier with a Belgian VAT number is Belgian VAT',
+      21,
+      '2025-02-10',
+      { vatNumber: 'BE0123456749' },
+      'ander',
+    ],
+    ['21% from a supplier with a Dutch VAT number', 21, '2025-02-10', { vatNumber: 'NL123456789B01' }, '21'],
+  ])('%s', (_name, rate, date, extra, bucket) => {
+    const f = recognised({
+      documentDate: date,
+      vatAmount: rate,
+      amountExclVat: 100,
+      totalAmount: 100 + rate,
+      vatLines: [{ rate, base: 100, vat: rate }],
+      ...extra,
+    });
+    expect(vatParts(f, TODAY)[0].bucket).toBe(bucket);
+  });
+
+  test('mixed 19% and 6% of 2011 is "gemengd"; 20% from abroad never is', () => {
+    const mix = recognised({ documentDate: '2011-06-01', amountExclVat: 200, vatAmount: 25, totalAmount: 225 });
+    expect(vatParts(mix, TODAY)[0]).toMatchObject({ bucket: 'gemengd', rate: 12.5 });
+    const french = recognised({ amountExclVat: 100, vatAmount: 20, totalAmount: 120, vatNumber: 'FR40303265045' });
+    expect(vatParts(french, TODAY)[0]).toMatchObject({ bucket: 'ander', rate: 20 });
+  });
+
   test.each([
     [21, '21%'],
     [15.5, '15,5%'],

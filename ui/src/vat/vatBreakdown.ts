@@ -9,10 +9,12 @@ import { levyText } from '../documents/fields/fieldRows';
 import type { FieldsReading } from '../documents/pipeline/fieldsPipeline';
 import { vatCheckToFields, type VatCheck } from '../model/vatCheck';
 import type { FolderSide } from '../model/folderMarkings';
+import { dutchRateKind, dutchRatesOn, localToday, type DutchRates } from '../model/dutchRates';
 
+/** "21" holds the Dutch general rate and "9" the reduced rate of each document's date (19% and 6% in 2011). */
 export type VatBucket = '21' | '9' | 'gemengd' | '0' | 'eu' | 'export' | 'verlegd' | 'ander' | 'onbekend';
 
-/** In display order. */
+/** In display order; the rates in the labels are today's (see `bucketLabel` for other dates). */
 export const vatBuckets: Record<VatBucket, string> = {
   '21': '21% (hoog)',
   '9': '9% (laag)',
@@ -99,40 +101,75 @@ export function percentText(rate: number): string {
   return `${rate.toFixed(1).replace('.', ',').replace(/,0$/, '')}%`;
 }
 
+/** The label of a bucket for the rates its parts had: "19% (hoog)" for parts of 2011. */
+export function bucketLabel(bucket: VatBucket, rates: readonly number[] = []): string {
+  if ((bucket !== '21' && bucket !== '9') || rates.length === 0) return vatBuckets[bucket];
+  const shown = [...new Set(rates)].sort((a, b) => a - b).map(percentText);
+  return `${shown.join(' en ')} (${bucket === '21' ? 'hoog' : 'laag'})`;
+}
+
+/** The bucket of a VAT line at `rate`, judged by the Dutch rates of the document's date. */
 export function bucketOfLine(
   rate: number,
   reverseCharge: boolean,
   category: string | undefined,
   intraCommunity: boolean,
+  rates: DutchRates = dutchRatesOn(undefined),
 ): VatBucket {
   if (category === 'AE') return 'verlegd';
   if (category === 'K') return 'eu';
   if (category === 'G') return 'export';
-  if (rate === 21) return '21';
-  if (rate === 9) return '9';
   if (rate === 0) return intraCommunity ? 'eu' : reverseCharge ? 'verlegd' : '0';
+  const kind = dutchRateKind(rate, rates);
+  if (kind === 'hoog') return '21';
+  if (kind === 'laag') return '9';
   return 'ander';
 }
 
-export function bucketOfAmounts(base: number, vat: number, fields: DocumentFields): VatPart {
+export function bucketOfAmounts(
+  base: number,
+  vat: number,
+  fields: DocumentFields,
+  rates: DutchRates = dutchRatesOn(fields.documentDate),
+): VatPart {
   if (Math.abs(vat) < 0.005) {
     const bucket = fields.intraCommunity ? 'eu' : fields.reverseCharge ? 'verlegd' : '0';
     return { bucket, rate: 0, base, vat: 0 };
   }
   const tolerance = Math.max(0.03, Math.abs(base) * 0.0002);
-  for (const rate of [21, 9] as const) {
-    if (Math.abs(vat - (base * rate) / 100) <= tolerance) return { bucket: String(rate) as VatBucket, rate, base, vat };
+  for (const [rate, bucket] of [
+    [rates.high, '21'],
+    [rates.low, '9'],
+  ] as const) {
+    if (Math.abs(vat - (base * rate) / 100) <= tolerance) return { bucket, rate, base, vat };
   }
   const effective = base === 0 ? NaN : (vat / base) * 100;
-  if (effective > 9 && effective < 21 && fields.currency === 'EUR')
+  if (effective > rates.low && effective < rates.high && fields.currency === 'EUR')
     return { bucket: 'gemengd', rate: effective, base, vat };
   const part: VatPart = { bucket: 'ander', base, vat };
   if (Number.isFinite(effective)) part.rate = effective;
   return part;
 }
 
-/** The parts of a recognised document, in its own currency. */
-export function vatParts(fields: DocumentFields): VatPart[] {
+/**
+ * VAT charged by a supplier with a foreign VAT number (not reverse charged) is that country's VAT,
+ * whatever its rate: it is reclaimed there, never as Dutch input VAT.
+ */
+export function chargesForeignVat(fields: DocumentFields): boolean {
+  const id = fields.vatNumber?.trim().toUpperCase();
+  return !!id && !id.startsWith('NL') && fields.reverseCharge !== true && fields.intraCommunity !== true;
+}
+
+const DUTCH_VAT_BUCKETS: ReadonlySet<VatBucket> = new Set(['21', '9', 'gemengd']);
+
+/** The parts of a recognised document, in its own currency, judged by the rates of its date. */
+export function vatParts(fields: DocumentFields, today: string = localToday()): VatPart[] {
+  const parts = dutchVatParts(fields, dutchRatesOn(fields.documentDate, today));
+  if (!chargesForeignVat(fields)) return parts;
+  return parts.map((p) => (DUTCH_VAT_BUCKETS.has(p.bucket) ? { ...p, bucket: 'ander' } : p));
+}
+
+function dutchVatParts(fields: DocumentFields, rates: DutchRates): VatPart[] {
   const { vatAmount, amountExclVat, totalAmount } = fields;
   // A document whose only tax is a levy (insurance tax, tourist tax) carries no VAT at all.
   if (vatAmount === undefined && fields.levies?.length)
@@ -140,13 +177,14 @@ export function vatParts(fields: DocumentFields): VatPart[] {
   if (vatAmount === undefined) return [{ bucket: 'onbekend', base: amountExclVat ?? totalAmount ?? 0, vat: 0 }];
   const net = amountExclVat ?? (totalAmount !== undefined ? roundCents(totalAmount - vatAmount) : undefined);
   const lines = fields.vatLines;
-  if (!lines || lines.length === 0) return [bucketOfAmounts(net ?? 0, vatAmount, fields)];
+  if (!lines || lines.length === 0) return [bucketOfAmounts(net ?? 0, vatAmount, fields, rates)];
   const parts: VatPart[] = lines.map((l) => ({
     bucket: bucketOfLine(
       l.rate,
       l.category === undefined && fields.reverseCharge === true,
       l.category,
       l.category === undefined && fields.intraCommunity === true,
+      rates,
     ),
     rate: l.rate,
     base: l.base,
@@ -155,7 +193,8 @@ export function vatParts(fields: DocumentFields): VatPart[] {
   if (net !== undefined) {
     const restBase = roundCents(net - lines.reduce((s, l) => s + l.base, 0));
     const restVat = roundCents(vatAmount - lines.reduce((s, l) => s + l.vat, 0));
-    if (Math.abs(restBase) > 0.02 || Math.abs(restVat) > 0.02) parts.push(bucketOfAmounts(restBase, restVat, fields));
+    if (Math.abs(restBase) > 0.02 || Math.abs(restVat) > 0.02)
+      parts.push(bucketOfAmounts(restBase, restVat, fields, rates));
   }
   return parts;
 }
@@ -207,10 +246,11 @@ function checkBreakdown(
   }
   const intra = fields.intraCommunity === true;
   const verlegd = check.verlegd === true;
+  const rates = dutchRatesOn(check.datum, today);
   doc.parts =
     check.regels.length > 0
       ? check.regels.map((l) => ({
-          bucket: bucketOfLine(l.tarief, verlegd, undefined, intra),
+          bucket: bucketOfLine(l.tarief, verlegd, undefined, intra, rates),
           rate: l.tarief,
           base: roundCents(l.grondslag * factor),
           vat: roundCents(l.btw * factor),
@@ -223,6 +263,8 @@ function checkBreakdown(
             vat: 0,
           },
         ];
+  if (chargesForeignVat(fields))
+    doc.parts = doc.parts.map((p) => (DUTCH_VAT_BUCKETS.has(p.bucket) ? { ...p, bucket: 'ander' } : p));
   for (const p of doc.parts) {
     if (p.bucket === 'ander')
       doc.issues.push({
@@ -372,7 +414,7 @@ export function vatBreakdown(
     }
   }
 
-  doc.parts = vatParts(fields).map((p) => {
+  doc.parts = vatParts(fields, today).map((p) => {
     if (p.bucket === 'ander' && (p.rate === undefined || p.rate < 0 || p.rate > 30)) {
       add(
         'implausible',
@@ -393,7 +435,9 @@ export function vatBreakdown(
       if (!doc.issues.some((i) => i.key === 'implausible'))
         add('vat-unknown', 'Geen btw-bedrag gevonden; niet meegeteld in de btw');
     } else if (p.bucket === 'gemengd') {
-      add('mixed', `21% en 9% door elkaar zonder specificatie (gemiddeld ${percentText(p.rate ?? 0)})`, 15);
+      const { high, low } = dutchRatesOn(fields.documentDate, today);
+      const mix = `${percentText(high)} en ${percentText(low)}`;
+      add('mixed', `${mix} door elkaar zonder specificatie (gemiddeld ${percentText(p.rate ?? 0)})`, 15);
     } else if (p.bucket === 'ander') {
       add('foreign-rate', `Ander tarief${rateInBrackets(p.rate)}: geen Nederlandse btw`, 5);
     }

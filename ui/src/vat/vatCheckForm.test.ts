@@ -9,7 +9,10 @@ import {
   countsIn,
   formRate,
   initialForm,
+  formRates,
+  rateChoiceLabel,
   saveStatus,
+  setDate,
   setTotal,
   storageNote,
   validateForm,
@@ -61,7 +64,7 @@ const lineShape = (s: FormState) => s.lines.map((l) => [l.rate, l.base, l.vat]);
 describe('prefilling the form', () => {
   test('a recognised 121.00 with 21.00 VAT: one 21% line, and saving it unchanged confirms', () => {
     const s = initialForm(recognised({ totalAmount: 121, vatAmount: 21, amountExclVat: 100, invoiceNumber: 'F-1' }));
-    expect(lineShape(s)).toEqual([['21', '100,00', '21,00']]);
+    expect(lineShape(s)).toEqual([['hoog', '100,00', '21,00']]);
     expect(s).toMatchObject({ total: '121,00', totalTouched: false, date: '2025-02-01', invoiceNumber: 'F-1' });
     const check = draft(s);
     expect(check).toEqual({
@@ -90,7 +93,7 @@ describe('prefilling the form', () => {
     expect(lineShape(s)).toEqual([['', '', '']]);
     expect(s.lines[0].fromTotal).toBe(true);
     expect(s).toMatchObject({ total: '121,00', totalTouched: true });
-    expect(lineShape(changeLine(s, 1, { rate: '21' }))).toEqual([['21', '100,00', '21,00']]);
+    expect(lineShape(changeLine(s, 1, { rate: 'hoog' }))).toEqual([['hoog', '100,00', '21,00']]);
   });
 
   test.each<[string, Partial<DocumentFields>, string[][]]>([
@@ -111,7 +114,7 @@ describe('prefilling the form', () => {
       totaal: 121.04,
     });
     const s = initialForm(doc);
-    expect(lineShape(s)).toEqual([['21', '100,00', '21,04']]);
+    expect(lineShape(s)).toEqual([['hoog', '100,00', '21,04']]);
     expect(s.lines[0].vatTouched).toBe(true);
     expect(s).toMatchObject({ counterparty: 'Visser', total: '121,04', totalTouched: false });
     expect(saveStatus(s, draft(s), doc.check)).toBe('gewijzigd');
@@ -120,6 +123,63 @@ describe('prefilling the form', () => {
   test('a check marked verlegd shows its lines at 0% as Verlegd', () => {
     const s = initialForm(checked({ verlegd: true, regels: [{ tarief: 21, grondslag: 100, btw: 0 }], totaal: 100 }));
     expect(lineShape(s)).toEqual([['verlegd', '100,00', '0,00']]);
+  });
+});
+
+describe('the rates of the document date', () => {
+  test.each<[string, string, string, string[][], string]>([
+    ['2016 at the low rate of then', '2016-05-10', '6', [['laag', '100,00', '6,00']], '6%'],
+    ['2011 at the high rate of then', '2011-03-01', '19', [['hoog', '100,00', '19,00']], '19%'],
+    ['2016 at 9%: no Dutch rate in 2016', '2016-05-10', '9', [['anders', '100,00', '9,00']], '9%'],
+    ['2025 at 19%: no Dutch rate in 2025', '2025-02-01', '19', [['anders', '100,00', '19,00']], '19%'],
+  ])('%s', (_, date, rate, lines, label) => {
+    const vat = Number(rate);
+    const s = initialForm(
+      recognised({
+        documentDate: date,
+        totalAmount: 100 + vat,
+        vatAmount: vat,
+        amountExclVat: 100,
+        vatLines: [{ rate: vat, base: 100, vat }],
+      }),
+    );
+    expect(lineShape(s)).toEqual(lines);
+    expect(draft(s).regels).toEqual([{ tarief: vat, grondslag: 100, btw: vat }]);
+    expect(
+      s.lines[0].rate === 'anders'
+        ? `${s.lines[0].otherRate.replace(',00', '')}%`
+        : rateChoiceLabel(s.lines[0].rate as 'hoog', formRates(s)),
+    ).toBe(label);
+  });
+
+  test('a 2016 invoice at 6% counts in 1b, its check form offers 6% and 21%, not 9%', () => {
+    const s = initialForm(
+      recognised({ documentDate: '2016-05-10', totalAmount: 106, vatAmount: 6, amountExclVat: 100 }),
+    );
+    const rates = formRates(s);
+    expect((['hoog', 'laag'] as const).map((c) => rateChoiceLabel(c, rates))).toEqual(['21%', '6%']);
+    const plain = (xs: string[]) => xs.map((x) => x.replace(/\u00a0/g, ' '));
+    expect(plain(countsIn(s, 'verkoop'))).toEqual(['1b: € 100,00, btw € 6,00']);
+    expect(plain(countsIn(s, 'inkoop'))).toEqual(['5b voorbelasting: € 100,00, btw € 6,00']);
+  });
+
+  test('moving the date into another rate period recomputes the VAT the user did not type', () => {
+    const s = initialForm(
+      recognised({ documentDate: '2018-12-20', totalAmount: 106, vatAmount: 6, amountExclVat: 100 }),
+    );
+    expect(lineShape(setDate(s, '2019-01-03'))).toEqual([['laag', '100,00', '9,00']]);
+    expect(setDate(s, '2019-01-03').total).toBe('109,00');
+  });
+
+  test('VAT charged by a supplier abroad is never input VAT, also in the form', () => {
+    const s = initialForm(
+      recognised({ totalAmount: 121, vatAmount: 21, amountExclVat: 100, vatNumber: 'BE0123456749' }),
+    );
+    expect(lineShape(s)).toEqual([['anders', '100,00', '21,00']]);
+    const plain = (xs: string[]) => xs.map((x) => x.replace(/\u00a0/g, ' '));
+    expect(plain(countsIn(s, 'inkoop', true))).toEqual([
+      'geen voorbelasting (buitenlandse btw): € 100,00, btw € 21,00',
+    ]);
   });
 });
 
@@ -162,11 +222,11 @@ describe('checking what the user typed', () => {
     ],
   ])('%s', (_, edit, text) => expect(problem(edit(one))).toBe(text));
 
-  test('an added line is 9%, its VAT and the total follow the base', () => {
+  test('an added line is at the reduced rate, its VAT and the total follow the base', () => {
     const s = changeLine(addLine(one), 2, { base: '50,00' });
     expect(lineShape(s)).toEqual([
-      ['21', '100,00', '21,00'],
-      ['9', '50,00', '4,50'],
+      ['hoog', '100,00', '21,00'],
+      ['laag', '50,00', '4,50'],
     ]);
     expect(s.total).toBe('175,50');
   });
@@ -177,7 +237,7 @@ describe('checking what the user typed', () => {
     ['verlegd', '', 0],
     ['', '', null],
   ])('rate of %s %s', (rate, otherRate, value) =>
-    expect(formRate({ rate: rate as FormState['lines'][0]['rate'], otherRate })).toBe(value),
+    expect(formRate({ rate: rate as FormState['lines'][0]['rate'], otherRate }, { high: 21, low: 9 })).toBe(value),
   );
 
   test('where the amounts go in the return, per side', () => {

@@ -4,10 +4,12 @@ import { formatAmount, formatMoney } from '../model/format';
 import { parseAmountText, roundCents } from '../model/amountSyntax';
 import type { FileEntry } from '../model/fileEntry';
 import type { FolderSide } from '../model/folderMarkings';
-import { vatParts, type VatDocument } from './vatBreakdown';
+import { chargesForeignVat, percentText, vatParts, type VatBucket, type VatDocument } from './vatBreakdown';
 import type { VatCheck, VatCheckLine } from '../model/vatCheck';
+import { dutchRateKind, dutchRatesOn, type DutchRates } from '../model/dutchRates';
 
-export type RateChoice = '' | '21' | '9' | '0' | 'verlegd' | 'anders';
+/** "hoog" and "laag" are the Dutch rates of the form's date: 21% and 9% today, 19% and 6% in 2011. */
+export type RateChoice = '' | 'hoog' | 'laag' | '0' | 'verlegd' | 'anders';
 
 export interface FormLine {
   id: number;
@@ -36,39 +38,61 @@ export const amountInput = (n: number) => formatAmount(n);
 const parse = (text: string) => parseAmountText(text) ?? null;
 const blank = (text: string) => text.trim() === '';
 
-function rateChoice(rate: number | undefined, reverseCharge: boolean): { rate: RateChoice; otherRate: string } {
+/** The Dutch rates a form's lines are read with: those of its date, or today's. */
+export const formRates = (state: Pick<FormState, 'date'>): DutchRates => dutchRatesOn(state.date || undefined);
+
+/** The label of a choice on the form's date: "21%", "6%", "Verlegd". */
+export function rateChoiceLabel(choice: Exclude<RateChoice, ''>, rates: DutchRates): string {
+  if (choice === 'hoog') return percentText(rates.high);
+  if (choice === 'laag') return percentText(rates.low);
+  return { '0': '0%', verlegd: 'Verlegd', anders: 'Anders' }[choice];
+}
+
+function rateChoice(
+  rate: number | undefined,
+  reverseCharge: boolean,
+  rates: DutchRates,
+  bucket?: VatBucket,
+): { rate: RateChoice; otherRate: string } {
   if (rate === 0 && reverseCharge) return { rate: 'verlegd', otherRate: '' };
-  if (rate === 21 || rate === 9 || rate === 0) return { rate: String(rate) as RateChoice, otherRate: '' };
   if (rate === undefined || !Number.isFinite(rate)) return { rate: '', otherRate: '' };
+  const kind = bucket === 'ander' ? undefined : dutchRateKind(rate, rates);
+  if (kind === 'hoog' || kind === 'laag') return { rate: kind, otherRate: '' };
+  if (kind === 'nul') return { rate: '0', otherRate: '' };
   return { rate: 'anders', otherRate: rate.toFixed(2).replace('.', ',') };
 }
 
 const vatAgrees = (base: number, rate: number | null | undefined, vat: number) =>
   rate != null && Number.isFinite(rate) && Math.abs(roundCents((base * rate) / 100) - vat) < 0.005;
 
-export function formRate(line: Pick<FormLine, 'rate' | 'otherRate'>): number | null {
+export function formRate(line: Pick<FormLine, 'rate' | 'otherRate'>, rates: DutchRates): number | null {
   switch (line.rate) {
     case '':
       return null;
     case 'verlegd':
+    case '0':
       return 0;
+    case 'hoog':
+      return rates.high;
+    case 'laag':
+      return rates.low;
     case 'anders': {
       const r = parseAmountText(line.otherRate.replace('%', ''));
       return r !== undefined && r >= 0 && r < 100 ? r : null;
     }
-    default:
-      return Number(line.rate);
   }
 }
 
 export function initialForm(doc: VatDocument): FormState {
   const check = doc.check;
   if (check) {
+    const rates = dutchRatesOn(check.datum);
+    const foreign = doc.fields ? chargesForeignVat(doc.fields) : false;
     const lines = check.regels.map((l, i): FormLine => {
       const rate = check.verlegd && l.tarief > 0 ? 0 : l.tarief;
       return {
         id: i + 1,
-        ...rateChoice(rate, check.verlegd === true),
+        ...rateChoice(rate, check.verlegd === true, rates, foreign && rate > 0 ? 'ander' : undefined),
         base: amountInput(l.grondslag),
         vat: amountInput(l.btw),
         vatTouched: !vatAgrees(l.grondslag, l.tarief, l.btw),
@@ -89,6 +113,7 @@ export function initialForm(doc: VatDocument): FormState {
   const f = doc.fields;
   const reverse = f?.reverseCharge === true;
   const parts = f ? vatParts(f) : [];
+  const rates = dutchRatesOn(f?.documentDate);
   const lines = parts.map((p, i): FormLine => {
     const id = i + 1;
     if (p.bucket === 'onbekend') {
@@ -106,7 +131,7 @@ export function initialForm(doc: VatDocument): FormState {
     const choice =
       p.bucket === 'gemengd'
         ? { rate: '' as const, otherRate: '' }
-        : rateChoice(p.rate, reverse || p.bucket === 'verlegd');
+        : rateChoice(p.rate, reverse || p.bucket === 'verlegd', rates, p.bucket);
     return {
       id,
       ...choice,
@@ -117,7 +142,7 @@ export function initialForm(doc: VatDocument): FormState {
     };
   });
   if (lines.length === 0)
-    lines.push({ id: 1, rate: '21', otherRate: '', base: '', vat: '', vatTouched: false, fromTotal: false });
+    lines.push({ id: 1, rate: 'hoog', otherRate: '', base: '', vat: '', vatTouched: false, fromTotal: false });
   const total = f?.totalAmount;
   const known = roundCents(parts.filter((p) => p.bucket !== 'onbekend').reduce((s, p) => s + p.base + p.vat, 0));
   return {
@@ -137,8 +162,9 @@ const rateText = (rate: number) => `${String(rate).replace('.', ',')}%`;
 export function validateForm(state: FormState): { problem: string } | { check: CheckDraft } {
   const prefix = (n: number) => (state.lines.length > 1 ? `Regel ${n}: ` : '');
   const regels: VatCheckLine[] = [];
+  const rates = formRates(state);
   for (const [i, line] of state.lines.entries()) {
-    const rate = formRate(line);
+    const rate = formRate(line, rates);
     const base = parse(line.base);
     const vat = blank(line.vat) ? 0 : parse(line.vat);
     if (rate === null) return { problem: 'Kies bij elke regel het tarief.' };
@@ -184,6 +210,7 @@ export function withAutomaticTotal(state: FormState): FormState {
 export type LineChange = Partial<Pick<FormLine, 'rate' | 'otherRate' | 'base' | 'vat'>>;
 
 export function changeLine(state: FormState, id: number, change: LineChange): FormState {
+  const rates = formRates(state);
   const lines = state.lines.map((old) => {
     if (old.id !== id) return old;
     const line = { ...old, ...change };
@@ -196,7 +223,7 @@ export function changeLine(state: FormState, id: number, change: LineChange): Fo
       line.vat = amountInput(0);
       line.vatTouched = false;
     }
-    const rate = formRate(line);
+    const rate = formRate(line, rates);
     const total = parse(state.total);
     if (line.fromTotal && rate !== null && total !== null && state.lines.length === 1) {
       const base = roundCents(total / (1 + rate / 100));
@@ -214,13 +241,26 @@ export function changeLine(state: FormState, id: number, change: LineChange): Fo
 export function addLine(state: FormState): FormState {
   const id = Math.max(0, ...state.lines.map((l) => l.id)) + 1;
   const lines = state.lines.map((l) => ({ ...l, fromTotal: false }));
-  lines.push({ id, rate: '9', otherRate: '', base: '', vat: '', vatTouched: false, fromTotal: false });
+  lines.push({ id, rate: 'laag', otherRate: '', base: '', vat: '', vatTouched: false, fromTotal: false });
   return withAutomaticTotal({ ...state, lines });
 }
 
 export function removeLine(state: FormState, id: number): FormState {
   if (state.lines.length <= 1) return state;
   return withAutomaticTotal({ ...state, lines: state.lines.filter((l) => l.id !== id) });
+}
+
+/** A new date can mean other rates: the VAT the user did not type follows them. */
+export function setDate(state: FormState, date: string): FormState {
+  const next = { ...state, date };
+  const rates = formRates(next);
+  const lines = next.lines.map((l) => {
+    const rate = formRate(l, rates);
+    const base = parse(l.base);
+    if (l.vatTouched || rate === null || base === null) return l;
+    return { ...l, vat: amountInput(roundCents((base * rate) / 100)) };
+  });
+  return withAutomaticTotal({ ...next, lines });
 }
 
 export function setTotal(state: FormState, total: string): FormState {
@@ -234,21 +274,22 @@ export function saveStatus(initial: FormState, current: CheckDraft, existing?: V
   return unchanged ? (existing?.status ?? 'bevestigd') : 'gewijzigd';
 }
 
-/** Where the amounts go in the return. */
-export function countsIn(state: FormState, side: FolderSide): string[] {
+/** Where the amounts go in the return; VAT of a supplier abroad is never input VAT. */
+export function countsIn(state: FormState, side: FolderSide, foreignSupplier = false): string[] {
   const targets = new Map<string, { base: number; vat: number }>();
+  const rates = formRates(state);
   for (const line of state.lines) {
-    const rate = formRate(line);
+    const rate = formRate(line, rates);
     if (rate === null) continue;
     let target: string;
     let noVat = false;
     if (side === 'verkoop') {
-      if (line.rate === '21') target = '1a';
-      else if (line.rate === '9') target = '1b';
+      if (line.rate === 'hoog') target = '1a';
+      else if (line.rate === 'laag') target = '1b';
       else if (rate === 0) [target, noVat] = ['1e', true];
       else target = 'buiten de aangifte (ander tarief)';
     } else if (line.rate === 'verlegd') [target, noVat] = ['2a (btw zelf berekenen)', true];
-    else if (line.rate === '21' || line.rate === '9') target = '5b voorbelasting';
+    else if ((line.rate === 'hoog' || line.rate === 'laag') && !foreignSupplier) target = '5b voorbelasting';
     else if (rate === 0) [target, noVat] = ['geen btw', true];
     else target = 'geen voorbelasting (buitenlandse btw)';
     const t = targets.get(target) ?? { base: 0, vat: 0 };

@@ -41,6 +41,8 @@ export interface BucketTotal {
   base: number;
   vat: number;
   count: number;
+  /** The distinct rates of its parts: a low-rate bucket over 2018 and 2019 holds 6% and 9%. */
+  rates: number[];
 }
 
 export interface SideTotals {
@@ -80,10 +82,11 @@ export function sideTotals(docs: readonly VatDocument[]): SideTotals {
   const buckets: Partial<Record<VatBucket, BucketTotal>> = {};
   for (const d of docs) {
     for (const p of d.parts) {
-      const t = (buckets[p.bucket] ??= { base: 0, vat: 0, count: 0 });
+      const t = (buckets[p.bucket] ??= { base: 0, vat: 0, count: 0, rates: [] });
       t.base = roundCents(t.base + p.base);
       t.vat = roundCents(t.vat + p.vat);
       t.count++;
+      if (p.rate !== undefined && !t.rates.includes(p.rate)) t.rates.push(p.rate);
     }
   }
   const vat = roundCents(OWED_VAT_BUCKETS.reduce((s, b) => s + (buckets[b]?.vat ?? 0), 0));

@@ -6,7 +6,7 @@ import { foldText, formatCount, formatMoney } from '../model/format';
 import { baseName } from '../model/location';
 import { collectVatFiles } from '../model/collectVatFiles';
 import { folderMarkings, guessFolderSide, type FolderSide, type InheritedMarking } from '../model/folderMarkings';
-import type { VatDocument } from './vatBreakdown';
+import { percentText, type VatDocument } from './vatBreakdown';
 import { inPeriod, periodLabel, quarterOf, type VatPeriod } from './vatReturn';
 
 export interface VatTotalsRequest {
@@ -192,8 +192,9 @@ export function rateSummary(doc: VatDocument): string {
     switch (p.bucket) {
       case '21':
       case '9':
+        return percentText(p.rate ?? Number(p.bucket));
       case '0':
-        return `${p.bucket}%`;
+        return '0%';
       case 'ander':
         return p.rate !== undefined && Number.isFinite(p.rate) ? `${Math.round(p.rate)}%` : 'anders';
       case 'onbekend':

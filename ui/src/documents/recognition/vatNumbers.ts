@@ -3,6 +3,7 @@
 
 import { findIbans } from '../../model/iban';
 import type { PartyBlocks } from './parties';
+import { dutchRatesOn } from '../../model/dutchRates';
 
 export interface FoundVatNumber {
   id: string;
@@ -438,6 +439,7 @@ export function reverseChargeVat(fields: {
   amountExclVat?: number;
   totalAmount?: number;
   customerVatNumber?: string;
+  documentDate?: string;
 }): ReverseChargeVat | undefined {
   if (fields.isStatement) return undefined;
   if (!fields.reverseCharge && !fields.intraCommunity) return undefined;
@@ -448,7 +450,8 @@ export function reverseChargeVat(fields: {
   if (fields.customerVatNumber) country = fields.customerVatNumber.slice(0, 2).toUpperCase();
   else if (fields.intraCommunity) return undefined;
   else country = 'NL';
-  const rate = VAT_STANDARD_RATES[country];
+  // The Dutch general rate of the document's date (19% before October 2012).
+  const rate = country === 'NL' ? dutchRatesOn(fields.documentDate).high : VAT_STANDARD_RATES[country];
   if (rate === undefined) return undefined;
   return { country, rate, base, vat: Math.round(base * rate) / 100 };
 }
