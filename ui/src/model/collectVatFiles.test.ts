@@ -65,7 +65,11 @@ describe('collecting the documents for the VAT totals', () => {
       fakeList(tree, ['/r/kapot']).list,
     );
     expect(result.files.map((f) => f.name)).toEqual(['los.pdf', 'a1.pdf', 'b1.pdf', 'd1.pdf']);
-    expect(result).toMatchObject({ folders: 4, truncated: false });
+    expect(result).toMatchObject({
+      folders: 4,
+      truncated: false,
+      skipped: [{ location: '/r/kapot', reason: 'Geen toegang' }],
+    });
   });
 });
 

@@ -2,6 +2,7 @@
 // selected files, then breadth first the files in the selected folders, at most six levels deep and
 // 5,000 files in all.
 import type { FileEntry, FolderListing } from './fileEntry';
+import { errorText } from './errors';
 import { isFolderLike } from './kinds';
 
 export const VAT_FILE_LIMIT = 5000;
@@ -12,6 +13,13 @@ export interface VatFileCollection {
   /** Folders taken up for listing, those that failed included. */
   folders: number;
   truncated: boolean;
+  /** Folders that could not be listed, with the reason: their documents are missing from the totals. */
+  skipped: SkippedFolder[];
+}
+
+export interface SkippedFolder {
+  location: string;
+  reason: string;
 }
 
 export async function collectVatFiles(
@@ -23,6 +31,7 @@ export async function collectVatFiles(
   for (const e of entries) if (e.kind === 'folder' && e.target) queue.push({ location: e.target, depth: 1 });
   let folders = 0;
   let truncated = false;
+  const skipped: SkippedFolder[] = [];
   for (let next = queue.shift(); next; next = queue.shift()) {
     if (files.length >= VAT_FILE_LIMIT) {
       truncated = true;
@@ -32,7 +41,8 @@ export async function collectVatFiles(
     let listing: FolderListing;
     try {
       listing = await listFolder(next.location);
-    } catch {
+    } catch (e) {
+      skipped.push({ location: next.location, reason: errorText(e) });
       continue;
     }
     for (const e of listing.entries) {
@@ -45,5 +55,5 @@ export async function collectVatFiles(
     }
   }
   if (files.length > VAT_FILE_LIMIT) truncated = true;
-  return { files: files.slice(0, VAT_FILE_LIMIT), folders, truncated };
+  return { files: files.slice(0, VAT_FILE_LIMIT), folders, truncated, skipped };
 }

@@ -18,6 +18,8 @@ export interface IndexedFields {
   consistent?: boolean;
   totalGuessed?: boolean;
   notInvoice?: string;
+  /** Why the figures cannot all be right; such a document counts in no total until it is checked. */
+  figures?: string;
   /** Read to the end without finding text or data (a photo without text): read, and not read again. */
   empty?: true;
   ibans: string[];

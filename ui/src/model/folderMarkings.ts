@@ -5,6 +5,7 @@ import { useSyncExternalStore } from 'react';
 import { pathStyle } from '../platform';
 import { pathKey, separator, type PathRules } from '../platform/path';
 import { parentLocation, pathRules } from './location';
+import type { FileEntry } from './fileEntry';
 import { createStore } from '../common/store';
 import { readText, watchStorageKey, writeText } from '../platform/storage';
 
@@ -183,4 +184,19 @@ export const subscribeFolderMarkings = (listener: () => void) => markingStore.su
 /** The current markings; the component re-renders when they change (also in another window). */
 export function useFolderMarkings(): MarkingMap {
   return useSyncExternalStore(markingStore.subscribe, markingStore.snapshot, markingStore.snapshot);
+}
+
+/** The side a demo document's type gives it. */
+export function sideHintOf(file: FileEntry): FolderSide | undefined {
+  if (file.docType === 'verkoopfactuur') return 'verkoop';
+  if (file.docType === 'inkoopfactuur' || file.docType === 'bon') return 'inkoop';
+  return undefined;
+}
+
+/** The side of a file by itself: its document type, else its folder's marking, else its folder's name. */
+export function fileSide(file: FileEntry, inherited: (location: string) => InheritedMarking | null): FolderSide {
+  const hint = sideHintOf(file);
+  if (hint) return hint;
+  const marking = file.location ? inherited(file.location) : null;
+  return marking ? folderMarkings[marking.marking].side : guessFolderSide(file.location ?? '');
 }

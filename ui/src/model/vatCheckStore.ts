@@ -20,6 +20,10 @@ export const vatStorageNotes: Record<VatStorageKind, string> = {
 };
 
 const records = new Map<string, VatCheck>();
+// Stored checks that could not be read, with the reason: such a file has a check, but not one to trust.
+const problems = new Map<string, string>();
+
+export const UNREADABLE_CHECK_TEXT = 'de opgeslagen controle is beschadigd';
 // The cache's version: it grows on every change, and its listeners hear of each.
 const version = createStore<number>({ initial: () => 0 });
 
@@ -40,9 +44,22 @@ export function cachedVatCheck(file: VatCheckFile): VatCheck | undefined {
   return records.get(keyOf(file));
 }
 
+/** Why the file's stored check could not be read, when it could not. */
+export function vatCheckProblem(file: VatCheckFile): string | undefined {
+  return problems.get(keyOf(file));
+}
+
+function setProblem(key: string, problem: string | undefined): void {
+  if (problems.get(key) === problem) return;
+  if (problem === undefined) problems.delete(key);
+  else problems.set(key, problem);
+  changed();
+}
+
 /** Tests start from an empty cache. */
 export function clearVatCheckCacheForTests(): void {
   records.clear();
+  problems.clear();
   version.reset();
 }
 
@@ -50,16 +67,23 @@ export async function loadVatCheck(file: VatCheckFile): Promise<VatCheck | null>
   const cached = records.get(keyOf(file));
   if (cached) return cached;
   if (!runningInShell() || !file.path) return null;
+  const key = keyOf(file);
   try {
     const text = await invoke<string | null>('read_vat_check', { path: file.path });
-    if (typeof text !== 'string') return null;
+    if (typeof text !== 'string') {
+      setProblem(key, undefined);
+      return null;
+    }
     const check = parseVatCheck(text);
     if (check) {
-      records.set(keyOf(file), check);
+      records.set(key, check);
+      problems.delete(key);
       changed();
-    }
+    } else setProblem(key, UNREADABLE_CHECK_TEXT);
     return check;
-  } catch {
+  } catch (e) {
+    // The document is read as if unchecked, but the totals say that its check is missing.
+    setProblem(key, e instanceof Error ? e.message : String(e));
     return null;
   }
 }
@@ -68,6 +92,7 @@ export async function saveVatCheck(file: VatCheckFile, check: VatCheck): Promise
   const key = keyOf(file);
   const before = records.get(key);
   records.set(key, check);
+  problems.delete(key);
   changed();
   if (!runningInShell() || !file.path) return 'demo';
   try {

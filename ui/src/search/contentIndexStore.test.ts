@@ -2,7 +2,7 @@ import { describe, expect, test } from 'vitest';
 import { newFileEntry, type FileEntry } from '../model/fileEntry';
 import type { DocumentFields } from '../model/documentFields';
 import { ContentIndex } from './contentIndexStore';
-import { buildIndexRecord, type ContentIndexRecord } from './indexRecord';
+import { buildIndexRecord, INDEX_VERSION, type ContentIndexRecord } from './indexRecord';
 import type { IndexStorage } from './indexStorage';
 
 /** A storage held in a map; `gate` holds back the first read until released. */
@@ -71,7 +71,7 @@ describe('buildIndexRecord', () => {
       'IBAN DE89370400440532013000 en NL91ABNA0417164300\nBtw-nummer NL855123456B01',
     );
     expect(r).toMatchObject({
-      version: 4,
+      version: INDEX_VERSION,
       ibans: ['NL91ABNA0417164300', 'DE89370400440532013000'],
       vatIds: ['NL001234567B01', 'NL855123456B01'],
       notInvoice: 'Bankafschrift',
@@ -79,12 +79,19 @@ describe('buildIndexRecord', () => {
     });
     expect(r).not.toHaveProperty('reverseCharge');
   });
+
+  test('the record says why figures cannot be right, so the reconciliation and the totals never trust them', () => {
+    const bad = { currency: 'EUR', totalAmount: 1.8, vatAmount: 70, amountExclVat: -68.2 };
+    expect(buildIndexRecord({ path: '/d/a.pdf', modifiedAt: 'T' }, bad, null).figures).toMatch(/^Negatieve grondslag/);
+    const good = { currency: 'EUR', totalAmount: 121, vatAmount: 21, amountExclVat: 100 };
+    expect(buildIndexRecord({ path: '/d/b.pdf', modifiedAt: 'T' }, good, null)).not.toHaveProperty('figures');
+  });
 });
 
 describe('ContentIndex', () => {
-  test('a record counts only for the modification time it was read at, and only in version 4', async () => {
+  test('a record counts only for the modification time it was read at, and only in the current version', async () => {
     const m = memoryStorage([
-      { ...buildIndexRecord({ path: '/d/old.pdf', modifiedAt: 'T' }, fields, null), version: 3 },
+      { ...buildIndexRecord({ path: '/d/old.pdf', modifiedAt: 'T' }, fields, null), version: 4 },
     ]);
     const ix = index(m.storage);
     await ix.loadIndex();

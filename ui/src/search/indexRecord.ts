@@ -6,8 +6,9 @@ import { findAmounts } from '../model/amountSyntax';
 import { findIbans } from '../model/iban';
 import { findVatNumbers } from '../documents/recognition/vatNumbers';
 import type { DocumentFields } from '../model/documentFields';
+import { figureProblem } from '../model/figureCheck';
 
-export const INDEX_VERSION = 4;
+export const INDEX_VERSION = 5;
 const MAX_AMOUNTS = 300;
 const MAX_TEXT = 12_000;
 
@@ -34,6 +35,8 @@ export interface ContentIndexRecord {
   notInvoice?: string;
   /** The reading ended without fields or text. */
   empty?: true;
+  /** Why the figures cannot all be right. */
+  figures?: string;
   text: string;
 }
 
@@ -73,6 +76,8 @@ export function buildIndexRecord(
   const notInvoice = f.isStatement ? 'Bankafschrift' : f.notInvoice;
   if (notInvoice !== undefined) record.notInvoice = notInvoice;
   if (!fields && !body.trim()) record.empty = true;
+  const problem = fields ? figureProblem(fields) : null;
+  if (problem) record.figures = problem;
   return record;
 }
 
@@ -90,5 +95,6 @@ export function fieldsOfRecord(r: ContentIndexRecord): IndexedFields {
   if (r.totalGuessed) out.totalGuessed = true;
   if (r.notInvoice !== undefined) out.notInvoice = r.notInvoice;
   if (r.empty) out.empty = true;
+  if (r.figures !== undefined) out.figures = r.figures;
   return out;
 }

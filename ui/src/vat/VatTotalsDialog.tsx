@@ -26,10 +26,12 @@ import {
   cachedVatCheck,
   saveVatCheck,
   subscribeVatChecks,
+  vatCheckProblem,
   vatCheckVersion,
   vatStorageNotes,
 } from '../model/vatCheckStore';
-import type { VatCheck } from '../model/vatCheck';
+import { vatCheckToFields, type VatCheck } from '../model/vatCheck';
+import { indexDocumentFields } from '../model/contentIndex';
 import { VatCheckForm } from './VatCheckForm';
 import { localToday } from '../model/dutchRates';
 import {
@@ -56,6 +58,7 @@ import {
   rateSummary,
   savedViewState,
   saveViewState,
+  skippedNotes,
   shownDocuments,
   tableOrder,
   vatViewTitle,
@@ -119,7 +122,7 @@ export function VatTotalsDialog({
     const today = localToday();
     const list = eligible.map((f) => {
       const reading = source.cachedFields(f);
-      return vatBreakdown(f, reading, quote, today, cachedVatCheck(f) ?? reading?.check);
+      return vatBreakdown(f, reading, quote, today, cachedVatCheck(f) ?? reading?.check, vatCheckProblem(f));
     });
     markDuplicates(list);
     return list;
@@ -138,16 +141,19 @@ export function VatTotalsDialog({
     };
     // Markings decide sides too.
   }, [view, markings]);
-  const totals = useMemo(
-    () =>
-      vatReturnTotals(
-        docs,
-        (d) => isIncluded(d, view),
-        (d) => sideOf(d).side,
-        view.period,
-      ),
-    [docs, view, sideOf],
-  );
+  const totals = useMemo(() => {
+    const t = vatReturnTotals(
+      docs,
+      (d) => isIncluded(d, view),
+      (d) => sideOf(d).side,
+      view.period,
+    );
+    // What the totals miss comes first: a folder not searched, a stored check that could not be read.
+    const unreadable = docs
+      .filter((d) => !d.check && d.unverified !== undefined && vatCheckProblem(d.file) !== undefined)
+      .map((d) => ({ name: d.file.name, reason: vatCheckProblem(d.file)! }));
+    return { ...t, warnings: [...skippedNotes(request.skippedFolders ?? [], unreadable), ...t.warnings] };
+  }, [docs, view, sideOf, request.skippedFolders]);
   const whole = totalsWholeEuros(totals);
   const done = docs.filter((d) => d.state === 'klaar').length;
   const reading = done < docs.length;
@@ -177,6 +183,8 @@ export function VatTotalsDialog({
   };
   const saveCheck = async (doc: VatDocument, check: VatCheck) => {
     const kind = await saveVatCheck(doc.file, check);
+    // The confirmed figures replace the reading everywhere the index is read (totals, reconciliation).
+    indexDocumentFields(doc.file, vatCheckToFields(check, doc.fields ?? null), null);
     setSavedNote(`${doc.file.name}: ${check.status}, ${vatStorageNotes[kind]}`);
     move(1);
   };

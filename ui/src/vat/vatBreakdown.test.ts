@@ -228,6 +228,36 @@ describe('the breakdown of a recognised document', () => {
     expect(keys(d)).toEqual(issueKeys);
   });
 
+  test('figures that cannot be right: "controleren" first, the deduction of amounts that do not add up', () => {
+    const d = read({
+      amountExclVat: -68.2,
+      vatAmount: 70,
+      totalAmount: 1.8,
+      amountsConsistent: undefined,
+      vatLines: [
+        { rate: 19, base: 321.4, vat: 61.07 },
+        { rate: 7, base: 127.59, vat: 8.93 },
+      ],
+    });
+    expect(d.unverified).toMatch(/^Negatieve grondslag/);
+    expect(d.issues[0].key).toBe('inconsistent');
+    expect(d.issues[0].text).toMatch(/^Controleren: Negatieve grondslag/);
+    expect(keys(d)).not.toContain('unchecked');
+    expect(d.confidence).toBeLessThanOrEqual(60);
+    expect(d.includeByDefault).toBe(true);
+    // A confirmed check makes the document count again.
+    const checkedDoc = vatBreakdown(pdf('factuur.pdf'), { fields: recognised({}) }, noQuote, TODAY, {
+      app: 'Orvalde',
+      versie: 1,
+      status: 'gewijzigd',
+      gecontroleerd: '2025-06-01T10:00:00Z',
+      valuta: 'EUR',
+      regels: [{ tarief: 21, grondslag: 100, btw: 21 }],
+      totaal: 121,
+    });
+    expect(checkedDoc.unverified).toBeUndefined();
+  });
+
   test('not invoice-like with a guessed total is left out, the reason first', () => {
     const d = read({ invoiceLike: false, totalAmount: 40, totalGuessed: true, vatAmount: 0 });
     expect(d.includeByDefault).toBe(false);

@@ -6,9 +6,12 @@ import { formatDate, formatMoney } from '../model/format';
 import type { DocumentFields } from '../model/documentFields';
 import { roundCents } from '../model/amountSyntax';
 import { levyText } from '../documents/fields/fieldRows';
+import { CHECK_WORD, figureProblem } from '../model/figureCheck';
+
+const CHECK_TEXT = `${CHECK_WORD[0].toUpperCase()}${CHECK_WORD.slice(1)}`;
 import type { FieldsReading } from '../documents/pipeline/fieldsPipeline';
 import { vatCheckToFields, type VatCheck } from '../model/vatCheck';
-import type { FolderSide } from '../model/folderMarkings';
+import { sideHintOf, type FolderSide } from '../model/folderMarkings';
 import { dutchRateKind, dutchRatesOn, localToday, type DutchRates } from '../model/dutchRates';
 
 /** "21" holds the Dutch general rate and "9" the reduced rate of each document's date (19% and 6% in 2011). */
@@ -94,6 +97,8 @@ export interface VatDocument {
   check?: VatCheck;
   date?: string;
   conversion?: RateQuote;
+  /** Why the figures cannot all be right: the document counts in no total until a check is confirmed. */
+  unverified?: string;
 }
 
 /** 21 → "21%", 15.5 → "15,5%". */
@@ -197,12 +202,6 @@ function dutchVatParts(fields: DocumentFields, rates: DutchRates): VatPart[] {
       parts.push(bucketOfAmounts(restBase, restVat, fields, rates));
   }
   return parts;
-}
-
-function sideHintOf(file: FileEntry): FolderSide | undefined {
-  if (file.docType === 'verkoopfactuur') return 'verkoop';
-  if (file.docType === 'inkoopfactuur' || file.docType === 'bon') return 'inkoop';
-  return undefined;
 }
 
 function sumRounded(parts: readonly VatPart[], pick: (p: VatPart) => number): number {
@@ -333,7 +332,26 @@ const scoreRules: readonly {
   { key: 'no-date', text: 'Geen datum gevonden', deduction: 10, when: (f) => !f.documentDate },
 ];
 
+/**
+ * One document for the totals. `checkProblem` says why a check stored in the file could not be read:
+ * such a document counts in no total until it is checked again.
+ */
 export function vatBreakdown(
+  file: FileEntry,
+  result: FieldsReading | null | undefined,
+  quote: QuoteFn,
+  today: string,
+  check?: VatCheck | null,
+  checkProblem?: string,
+): VatDocument {
+  const doc = documentBreakdown(file, result, quote, today, check);
+  if (check || checkProblem === undefined || doc.state !== 'klaar') return doc;
+  doc.unverified = `Opgeslagen btw-controle niet te lezen: ${checkProblem}`;
+  doc.issues.unshift({ key: 'unreadable', text: doc.unverified });
+  return doc;
+}
+
+function documentBreakdown(
   file: FileEntry,
   result: FieldsReading | null | undefined,
   quote: QuoteFn,
@@ -398,7 +416,16 @@ export function vatBreakdown(
     doc.issues.push({ key, text });
     score -= deduction;
   };
-  for (const r of scoreRules) if (r.when(fields)) add(r.key, r.text, r.deduction);
+  // Figures that cannot all be right take the deduction of amounts that do not add up, with the reason.
+  const problem = figureProblem(fields);
+  for (const r of scoreRules) {
+    if (problem && (r.key === 'inconsistent' || r.key === 'unchecked')) continue;
+    if (r.when(fields)) add(r.key, r.text, r.deduction);
+  }
+  if (problem) {
+    add('inconsistent', `${CHECK_TEXT}: ${problem}`, 40);
+    doc.unverified = problem;
+  }
 
   let factor = 1;
   if (doc.currency !== 'EUR') {
@@ -454,6 +481,11 @@ export function vatBreakdown(
   } else if (!fields.invoiceLike && (fields.totalGuessed || fields.vatAmount === undefined)) {
     doc.includeByDefault = false;
     doc.issues.unshift({ key: 'not-invoice', text: 'Lijkt geen factuur of bon' });
+  }
+  if (problem && doc.includeByDefault) {
+    // The first thing the table says of the document.
+    const at = doc.issues.findIndex((i) => i.key === 'inconsistent');
+    doc.issues.unshift(...doc.issues.splice(at, 1));
   }
   doc.confidence = Math.max(0, Math.min(score, cap));
   return doc;

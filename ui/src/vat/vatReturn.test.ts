@@ -100,6 +100,20 @@ describe('the return of a quarter', () => {
     expect(t.warnings).toEqual([]);
   });
 
+  test('a document whose figures do not add up counts in no box until it is checked, and the view says so', () => {
+    const bad = doc('inkoop', [{ bucket: '21', rate: 21, base: 300, vat: 63 }], {
+      unverified: 'Negatieve grondslag',
+      incl: 1.8,
+    });
+    const t = totals([sale(), purchase(), bad], '2025-Q1');
+    expect(line(t, '5b').btw).toBe(105.5);
+    expect(t.included).toHaveLength(2);
+    expect(t.unverified).toEqual([bad]);
+    expect(plain(t.warnings[0])).toBe(
+      `1 document waarvan de bedragen niet kloppen (€ 1,80) telt niet mee tot de btw is gecontroleerd: ${bad.file.name}.`,
+    );
+  });
+
   test('the copied text, line by line', () => {
     const t = totals([sale(), purchase()], '2025-Q1');
     expect(vatReturnText(t, '2 bestanden uit Administratie', '2025-Q1')).toBe(

@@ -72,6 +72,8 @@ export interface VatReturnTotals {
   confidence: number | null;
   pending: number;
   included: VatDocument[];
+  /** Counted documents whose figures do not add up: left out of every total until checked. */
+  unverified: VatDocument[];
   issueCounts: Partial<Record<VatIssueKey, number>>;
   warnings: string[];
 }
@@ -224,6 +226,19 @@ function warnings(S: SideTotals, P: SideTotals, undatedOutside: number, quarter:
   return out;
 }
 
+/** The documents left out because their figures do not add up (an unreadable check is said apart). */
+function unverifiedWarning(all: readonly VatDocument[]): string[] {
+  const docs = all.filter((d) => !d.issues.some((i) => i.key === 'unreadable'));
+  if (docs.length === 0) return [];
+  const [noun, verb] = docs.length === 1 ? ['document', 'telt'] : ['documenten', 'tellen'];
+  const total = roundCents(docs.reduce((s, d) => s + (d.incl ?? 0), 0));
+  const names = docs.slice(0, 5).map((d) => d.file.name);
+  if (docs.length > 5) names.push(`en ${docs.length - 5} meer`);
+  return [
+    `${docs.length} ${noun} waarvan de bedragen niet kloppen (${formatMoney(total)}) ${verb} niet mee tot de btw is gecontroleerd: ${names.join(', ')}.`,
+  ];
+}
+
 function weightedConfidence(docs: readonly VatDocument[]): number | null {
   if (docs.length === 0) return null;
   const amounts = docs
@@ -249,7 +264,9 @@ export function vatReturnTotals(
 ): VatReturnTotals {
   const considered = docs.filter((d) => included(d) && (d.state === 'bezig' || inPeriod(d, period)));
   const pending = considered.filter((d) => d.state === 'bezig').length;
-  const countedDocs = considered.filter((d) => d.state === 'klaar');
+  const read = considered.filter((d) => d.state === 'klaar');
+  const unverified = read.filter((d) => d.unverified !== undefined);
+  const countedDocs = read.filter((d) => d.unverified === undefined);
   const S = sideTotals(countedDocs.filter((d) => side(d) === 'verkoop'));
   const P = sideTotals(countedDocs.filter((d) => side(d) === 'inkoop'));
   const balance = roundCents(S.vat - P.vat);
@@ -268,8 +285,9 @@ export function vatReturnTotals(
     confidence: weightedConfidence(countedDocs),
     pending,
     included: countedDocs,
+    unverified,
     issueCounts,
-    warnings: warnings(S, P, undated, quarter),
+    warnings: [...unverifiedWarning(unverified), ...warnings(S, P, undated, quarter)],
   };
 }
 

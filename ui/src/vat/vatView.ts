@@ -4,7 +4,7 @@ import { useSyncExternalStore } from 'react';
 import type { FileEntry, FolderListing } from '../model/fileEntry';
 import { foldText, formatCount, formatMoney } from '../model/format';
 import { baseName } from '../model/location';
-import { collectVatFiles } from '../model/collectVatFiles';
+import { collectVatFiles, type SkippedFolder } from '../model/collectVatFiles';
 import { folderMarkings, guessFolderSide, type FolderSide, type InheritedMarking } from '../model/folderMarkings';
 import { percentText, type VatDocument } from './vatBreakdown';
 import { inPeriod, periodLabel, quarterOf, type VatPeriod } from './vatReturn';
@@ -16,6 +16,8 @@ export interface VatTotalsRequest {
   files: FileEntry[];
   /** Folders collected; 0 when only files were chosen. */
   folders: number;
+  /** Folders that could not be listed. */
+  skippedFolders?: SkippedFolder[];
 }
 
 let open: VatTotalsRequest | null = null;
@@ -61,7 +63,7 @@ export async function openVatTotals(entries: readonly FileEntry[], deps: OpenVat
       tone: 'info',
       duration: 7000,
     });
-  setOpen({ ...base, files: collected.files, folders: collected.folders });
+  setOpen({ ...base, files: collected.files, folders: collected.folders, skippedFolders: collected.skipped });
 }
 
 export interface DocOverride {
@@ -224,6 +226,27 @@ export function footerNote(files: number, eligible: number): string {
     return `${formatCount(skipped)} andere bestanden overgeslagen (bankafschriften, spreadsheets, tekst).`;
   if (files === 1) return 'Tip: Ctrl+A en dan rechtsklik > Btw berekenen neemt de hele map.';
   return '';
+}
+
+/** What the totals miss: folders that could not be listed and stored checks that could not be read. */
+export function skippedNotes(
+  folders: readonly SkippedFolder[],
+  unreadableChecks: readonly { name: string; reason: string }[],
+): string[] {
+  const out: string[] = [];
+  if (folders.length > 0) {
+    const list = folders.map((f) => `${f.location} (${f.reason})`).join('; ');
+    out.push(
+      `${formatCount(folders.length)} ${folders.length === 1 ? 'map kon' : 'mappen konden'} niet worden doorzocht; de documenten daarin tellen niet mee: ${list}.`,
+    );
+  }
+  if (unreadableChecks.length > 0) {
+    const list = unreadableChecks.map((c) => `${c.name} (${c.reason})`).join('; ');
+    out.push(
+      `Van ${formatCount(unreadableChecks.length)} ${unreadableChecks.length === 1 ? 'document is' : 'documenten is'} de opgeslagen btw-controle niet te lezen; ${unreadableChecks.length === 1 ? 'het telt' : 'ze tellen'} niet mee tot ${unreadableChecks.length === 1 ? 'het opnieuw is' : 'ze opnieuw zijn'} gecontroleerd: ${list}.`,
+    );
+  }
+  return out;
 }
 
 /** Said only when the whole-euro end total is not the exact balance. */

@@ -1,52 +1,31 @@
 // "Afletteren": the payments of the shown statement against the invoices and receipts of its folder,
 // with the links, the doubts, the payments without a document and the documents not paid.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import * as Dialog from '@radix-ui/react-dialog';
 import { DialogCloseButton } from '../../widgets/DialogCloseButton';
 import { ClipboardCopy, FolderOpen, Info, Link2, LoaderCircle } from 'lucide-react';
 import type { CopyValue } from '../../documents/fields/DataPanel';
 import { fieldsForFile } from '../../model/documentReader';
 import type { FileEntry, FolderListing } from '../../model/fileEntry';
-import { formatAmount, formatCount } from '../../model/format';
-import { isFolderLike } from '../../model/kinds';
-import { parentLocation, PC } from '../../model/location';
+import { formatCount } from '../../model/format';
 import { contentIndex, useIndexVersion } from '../../model/contentIndex';
 import { UnreadBar, useReadInTurns } from '../../widgets/UnreadBar';
 import { displayName } from '../../platform/path';
-import { collectVatFiles } from '../../model/collectVatFiles';
-import { canReadDocument, ocrAvailable } from '../../model/readableDocument';
+import { fileSide, inheritedFolderMarking, useFolderMarkings } from '../../model/folderMarkings';
 import type { ShownStatement } from './bankView';
 import {
   matchTransactions,
   overviewText,
-  reconcileDocument,
   reconcileTransaction,
-  STATUS_LABELS,
   unpaidInPeriod,
-  type ReconcileDocument,
-  type ReconcileResult,
+  withUnread,
   type ReconcileStatus,
 } from './reconcile';
-import { dayMonthYear, summarizeStatements } from './statement';
+import { reconcileFiles, useStatementFolderFiles } from './reconcileFiles';
+import { ResultTable, UnpaidList } from './ReconcileTables';
+import { summarizeStatements } from './statement';
 
 type Filter = 'alle' | ReconcileStatus | 'niet-betaald';
-
-const BANK_EXTENSIONS = new Set(['sta', 'mt940', '940', 'camt']);
-
-function isBankFile(file: FileEntry): boolean {
-  return file.docType === 'bankafschrift' || file.kind === 'bank' || BANK_EXTENSIONS.has(file.extension.toLowerCase());
-}
-
-const STATUS_STYLES: Readonly<Record<ReconcileStatus, string>> = {
-  gekoppeld: 'bg-green-600/15 text-green-700 dark:text-green-300',
-  twijfel: 'bg-amber-500/15 text-amber-700 dark:text-amber-300',
-  'zonder-bon': 'bg-red-600/15 text-red-700 dark:text-red-300',
-  belastingdienst: 'bg-blue-600/15 text-blue-700 dark:text-blue-300',
-};
-
-function moneyText(amount: number): string {
-  return `${amount < 0 ? '\u2212' : ''}€ ${formatAmount(Math.abs(amount))}`;
-}
 
 export interface ReconcileDialogProps {
   statement: ShownStatement | null;
@@ -68,15 +47,12 @@ export function ReconcileDialog({
 }: ReconcileDialogProps) {
   const [folder, setFolder] = useState('');
   const [subfolders, setSubfolders] = useState(true);
-  const [files, setFiles] = useState<FileEntry[] | null>(null);
   const [filter, setFilter] = useState<Filter>('alle');
   const { reading, start: startReading, stop: stopReading, reset: resetReading } = useReadInTurns(fieldsForFile);
-  const widened = useRef(false);
   const version = useIndexVersion();
 
   // Each opening starts over from the statement's own folder.
   useEffect(() => {
-    widened.current = false;
     setFolder(statement?.file.location ?? '');
     setSubfolders(true);
     setFilter('alle');
@@ -84,32 +60,7 @@ export function ReconcileDialog({
     return resetReading;
   }, [statement]);
 
-  useEffect(() => {
-    if (!statement || folder === '') return;
-    let current = true;
-    setFiles(null);
-    void (async () => {
-      const listing = await listFolder(folder).catch(() => ({ location: folder, entries: [] }));
-      const entries = subfolders
-        ? (await collectVatFiles(listing.entries, listFolder)).files
-        : listing.entries.filter((e) => !isFolderLike(e));
-      if (!current) return;
-      const ocr = ocrAvailable();
-      const kept = entries.filter((e) => e.id !== statement.file.id && canReadDocument(e, ocr) && !isBankFile(e));
-      if (kept.length === 0 && !widened.current) {
-        widened.current = true;
-        const parent = parentLocation(folder);
-        if (parent && parent !== PC) {
-          setFolder(parent);
-          return;
-        }
-      }
-      setFiles(kept);
-    })();
-    return () => {
-      current = false;
-    };
-  }, [statement, folder, subfolders, listFolder]);
+  const files = useStatementFolderFiles(statement?.file ?? null, folder, setFolder, subfolders, listFolder);
 
   const transactions = useMemo(
     () =>
@@ -121,24 +72,22 @@ export function ReconcileDialog({
     [statement],
   );
 
-  const { documents, unread, byId } = useMemo(() => {
-    const documents: ReconcileDocument[] = [];
-    const unread: FileEntry[] = [];
-    const byId = new Map<string, FileEntry>();
-    for (const f of files ?? []) {
-      byId.set(f.id, f);
-      const record = contentIndex().indexedFields(f);
-      if (!record) unread.push(f);
-      else {
-        const d = reconcileDocument(f.id, record);
-        if (d) documents.push(d);
-      }
-    }
-    return { documents, unread, byId };
+  const markings = useFolderMarkings();
+  const { documents, unread, byId } = useMemo(
+    () =>
+      reconcileFiles(
+        files ?? [],
+        (f) => contentIndex().indexedFields(f),
+        (f) => fileSide(f, inheritedFolderMarking),
+      ),
     // The index version stands for the documents' recognised data: documents read meanwhile count.
-  }, [files, version]);
+    [files, version, markings],
+  );
 
-  const outcome = useMemo(() => matchTransactions(transactions, documents), [transactions, documents]);
+  const outcome = useMemo(() => {
+    const matched = matchTransactions(transactions, documents);
+    return { ...matched, results: withUnread(matched.results, unread.length) };
+  }, [transactions, documents, unread.length]);
   const unpaid = useMemo(
     () => unpaidInPeriod(outcome.unpaid, documents, transactions),
     [outcome, documents, transactions],
@@ -150,6 +99,7 @@ export function ReconcileDialog({
     gekoppeld: 0,
     twijfel: 0,
     'zonder-bon': 0,
+    'niet-gelezen': 0,
     belastingdienst: 0,
     'niet-betaald': unpaid.length,
   };
@@ -261,121 +211,12 @@ export function ReconcileDialog({
               <Info aria-hidden className="mt-0.5 h-3.5 w-3.5 shrink-0" />
               Gekoppeld op exact bedrag (totaal of te betalen), versterkt door factuurnummer in de omschrijving, IBAN,
               datum en naam. Twijfel: meer documenten met hetzelfde bedrag, een factuurnummer zonder kloppend bedrag
-              (deelbetaling) of een datum ver van de betaling. Alleen betalingen en documenten in euro's.
+              (deelbetaling) of een datum ver van de betaling. Alleen betalingen en documenten in euro's. Een
+              afschrijving hoort bij een inkoopfactuur, een bijschrijving bij een verkoopfactuur of creditnota.
             </p>
           </div>
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>
-  );
-}
-
-function FileLink({ file, onReveal }: { file: FileEntry | undefined; onReveal: (file: FileEntry) => void }) {
-  if (!file) return null;
-  return (
-    <button
-      type="button"
-      title="Tonen in Verkenner"
-      onClick={() => onReveal(file)}
-      className="max-w-full truncate text-left text-accent underline-offset-2 hover:underline"
-    >
-      {displayName(file.name)}
-    </button>
-  );
-}
-
-function ResultTable({
-  results,
-  files,
-  onReveal,
-}: {
-  results: readonly ReconcileResult[];
-  files: ReadonlyMap<string, FileEntry>;
-  onReveal: (file: FileEntry) => void;
-}) {
-  return (
-    <table className="w-full table-fixed text-sm" aria-label="Betalingen">
-      <thead className="sticky top-0 bg-surface-2 text-left text-xs text-fg-muted">
-        <tr>
-          <th className="w-24 px-2 py-1 font-medium">Datum</th>
-          <th className="px-2 py-1 font-medium">Tegenpartij en omschrijving</th>
-          <th className="w-28 px-2 py-1 text-right font-medium">Bedrag</th>
-          <th className="w-32 px-2 py-1 font-medium">Status</th>
-          <th className="w-56 px-2 py-1 font-medium">Document</th>
-        </tr>
-      </thead>
-      <tbody>
-        {results.map((r) => (
-          <tr key={r.transaction.id} className="border-t border-line align-top">
-            <td className="whitespace-nowrap px-2 py-1 tabular-nums">
-              {r.transaction.date ? dayMonthYear(r.transaction.date) : ''}
-            </td>
-            <td className="px-2 py-1">
-              <div className="truncate">{r.transaction.counterparty || '–'}</div>
-              <div className="truncate text-xs text-fg-muted">{r.transaction.text}</div>
-            </td>
-            <td className={`px-2 py-1 text-right tabular-nums ${r.transaction.amount > 0 ? 'text-green-700' : ''}`}>
-              {moneyText(r.transaction.amount)}
-            </td>
-            <td className="px-2 py-1">
-              <span className={`rounded px-1.5 py-0.5 text-xs font-medium ${STATUS_STYLES[r.status]}`}>
-                {STATUS_LABELS[r.status]}
-              </span>
-            </td>
-            <td className="px-2 py-1">
-              {r.documentId ? (
-                <>
-                  <FileLink file={files.get(r.documentId)} onReveal={onReveal} />
-                  <div className="truncate text-xs text-fg-muted" title={r.reasons.join(' · ')}>
-                    {r.reasons.join(' · ')}
-                  </div>
-                </>
-              ) : null}
-            </td>
-          </tr>
-        ))}
-      </tbody>
-    </table>
-  );
-}
-
-function UnpaidList({
-  ids,
-  documents,
-  files,
-  onReveal,
-}: {
-  ids: readonly string[];
-  documents: readonly ReconcileDocument[];
-  files: ReadonlyMap<string, FileEntry>;
-  onReveal: (file: FileEntry) => void;
-}) {
-  if (ids.length === 0)
-    return (
-      <p className="px-3 py-6 text-center text-sm text-fg-muted">
-        Alle documenten uit de periode van het afschrift horen bij een betaling.
-      </p>
-    );
-  const byId = new Map(documents.map((d) => [d.id, d]));
-  return (
-    <table className="w-full table-fixed text-sm" aria-label="Niet betaald">
-      <tbody>
-        {ids.map((id) => {
-          const d = byId.get(id);
-          return (
-            <tr key={id} className="border-t border-line first:border-t-0">
-              <td className="w-24 px-2 py-1 tabular-nums">{d?.date ? dayMonthYear(d.date) : ''}</td>
-              <td className="px-2 py-1">
-                <FileLink file={files.get(id)} onReveal={onReveal} />
-              </td>
-              <td className="px-2 py-1 truncate">{d?.counterparty ?? ''}</td>
-              <td className="w-28 px-2 py-1 text-right tabular-nums">
-                {d?.total !== undefined ? moneyText(d.total) : ''}
-              </td>
-            </tr>
-          );
-        })}
-      </tbody>
-    </table>
   );
 }

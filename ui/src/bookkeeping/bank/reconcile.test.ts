@@ -5,8 +5,10 @@ import {
   overviewText,
   OVERVIEW_HEADER,
   reconcileDocument,
+  paymentDirection,
   reconcileTransaction,
   scoreMatch,
+  withUnread,
   unpaidInPeriod,
   type ReconcileDocument,
   type ReconcileTransaction,
@@ -39,7 +41,7 @@ describe('score', () => {
       ['bedrag', 'IBAN', 'datum'],
     ],
     ['amount alone, no date', tx(), doc(), 50, ['bedrag']],
-    ['amount of a payment in the other direction', tx({ amount: 121 }), doc(), 50, ['bedrag']],
+    ['a document without a known direction takes either', tx({ amount: 121 }), doc(), 50, ['bedrag']],
     ['the payable amount', tx({ amount: -100 }), doc({ payable: 100 }), 50, ['bedrag']],
     [
       'number alone, no date',
@@ -101,7 +103,52 @@ describe('score', () => {
     expect([...nameTokens('Café De Zon & Co, GmbH')]).toEqual(['café', 'zon']));
 });
 
+describe('the direction of a payment', () => {
+  test.each<[string, number, 'inkoop' | 'verkoop', number, boolean]>([
+    ['a debit pays a purchase invoice', -121, 'inkoop', 121, true],
+    ['a refund does not pay a purchase invoice', 121, 'inkoop', 121, false],
+    ["a supplier's credit note is a credit", 121, 'inkoop', -121, true],
+    ['a credit pays a sales invoice', 121, 'verkoop', 121, true],
+    ['a debit does not pay a sales invoice', -121, 'verkoop', 121, false],
+    ['a credit note to a customer is paid out', -121, 'verkoop', -121, true],
+  ])('%s', (_name, amount, side, total, fits) => {
+    const record = { currency: 'EUR', total, ibans: [], amounts: [] };
+    const d = reconcileDocument('f', record, side)!;
+    expect(d.direction).toBe(paymentDirection(total, side));
+    expect(scoreMatch(tx({ amount }), d) !== null).toBe(fits);
+  });
+
+  test('also the invoice number in the text of a refund does not link it to the purchase', () => {
+    const d = reconcileDocument(
+      'f',
+      { currency: 'EUR', total: 80, invoiceNumber: '2024-0012', ibans: [], amounts: [] },
+      'inkoop',
+    )!;
+    expect(scoreMatch(tx({ amount: 30, text: 'Terugbetaling 2024-0012' }), d)).toBeNull();
+  });
+});
+
 describe('matching', () => {
+  test('a document whose figures do not add up is never linked with certainty', () => {
+    const record = {
+      currency: 'EUR',
+      total: 121,
+      ibans: ['NL91ABNA0417164300'],
+      amounts: [],
+      figures: 'Negatieve grondslag',
+    };
+    const d = reconcileDocument('f', record, 'inkoop')!;
+    expect(d.unsure).toBe(true);
+    const r = matchTransactions([tx({ counterIban: 'NL91ABNA0417164300' })], [d]);
+    expect(r.results.map((x) => [x.status, x.documentId])).toEqual([['twijfel', 'f']]);
+  });
+
+  test('while documents are unread, a payment without one is not called "zonder bon"', () => {
+    const r = matchTransactions([tx({ id: 'a' }), tx({ id: 'b', tax: true })], []);
+    expect(withUnread(r.results, 3).map((x) => x.status)).toEqual(['niet-gelezen', 'belastingdienst']);
+    expect(withUnread(r.results, 0).map((x) => x.status)).toEqual(['zonder-bon', 'belastingdienst']);
+  });
+
   test('two documents of the same amount: the first is doubtful, the other unpaid', () => {
     const r = matchTransactions([tx({ amount: -50 })], [doc({ id: 'a', total: 50 }), doc({ id: 'b', total: 50 })]);
     expect(r.results.map((x) => [x.status, x.documentId])).toEqual([['twijfel', 'a']]);

@@ -6,6 +6,7 @@ import type { IndexedFields } from '../../model/contentIndex';
 import type { BankTransaction } from './model';
 import { taxOfficePayment } from './paymentReference';
 import { dayMonthYear } from './statement';
+import type { FolderSide } from '../../model/folderMarkings';
 
 export interface ReconcileTransaction {
   id: string;
@@ -26,6 +27,13 @@ export interface ReconcileDocument {
   ibans: string[];
   date?: string;
   counterparty?: string;
+  /**
+   * The sign of the bank amount that settles the document: -1 for money going out (a purchase invoice,
+   * a credit note to a customer), 1 for money coming in (a sales invoice, a supplier's credit note).
+   */
+  direction?: 1 | -1;
+  /** Its figures do not add up: it is never linked with certainty. */
+  unsure?: true;
 }
 
 export type MatchReason = 'bedrag' | 'factuurnummer' | 'IBAN' | 'datum' | 'naam';
@@ -37,12 +45,14 @@ export interface MatchCandidate {
   reasons: MatchReason[];
 }
 
-export type ReconcileStatus = 'gekoppeld' | 'twijfel' | 'zonder-bon' | 'belastingdienst';
+/** "niet-gelezen": no document found, but some documents have not been read yet. */
+export type ReconcileStatus = 'gekoppeld' | 'twijfel' | 'zonder-bon' | 'niet-gelezen' | 'belastingdienst';
 
 export const STATUS_LABELS: Readonly<Record<ReconcileStatus, string>> = {
   gekoppeld: 'Gekoppeld',
   twijfel: 'Twijfel',
   'zonder-bon': 'Zonder bon',
+  'niet-gelezen': 'Nog niet gelezen',
   belastingdienst: 'Belastingdienst',
 };
 
@@ -72,9 +82,13 @@ export function nameTokens(s: string): Set<string> {
   );
 }
 
-/** The pair's score and reasons with the indexes left at -1; null when neither amount nor number fits. */
+/**
+ * The pair's score and reasons with the indexes left at -1; null when neither amount nor number fits, or
+ * when the money went the other way (a refund never pays a purchase invoice).
+ */
 export function scoreMatch(t: ReconcileTransaction, d: ReconcileDocument): MatchCandidate | null {
   if (d.currency !== 'EUR') return null;
+  if (d.direction !== undefined && Math.sign(t.amount) !== d.direction) return null;
   const amountHit =
     (d.total !== undefined && cents(d.total) === cents(t.amount)) ||
     (d.payable !== undefined && cents(d.payable) === cents(t.amount));
@@ -147,6 +161,7 @@ export function matchTransactions(
     const d = documents[c.document];
     const has = (r: MatchReason) => c.reasons.includes(r);
     const linked =
+      !d.unsure &&
       has('bedrag') &&
       (!d.date || has('datum')) &&
       (has('factuurnummer') || has('IBAN') || has('naam') || amountCount[ti] === 1);
@@ -169,15 +184,31 @@ export function reconcileTransaction(tx: BankTransaction): ReconcileTransaction 
   return t;
 }
 
+/** The sign of the payment that settles a document with this total on this side. */
+export function paymentDirection(total: number, side: FolderSide): 1 | -1 | undefined {
+  if (total === 0) return undefined;
+  const out = side === 'inkoop' ? -1 : 1;
+  return (total > 0 ? out : -out) as 1 | -1;
+}
+
 /** A content-index record as a document to match, or null when it is no invoice or has no total. */
-export function reconcileDocument(id: string, f: IndexedFields): ReconcileDocument | null {
+export function reconcileDocument(id: string, f: IndexedFields, side?: FolderSide): ReconcileDocument | null {
   if (f.total === undefined || f.notInvoice) return null;
   const d: ReconcileDocument = { id, currency: f.currency, total: f.total, ibans: f.ibans };
+  const direction = side ? paymentDirection(f.total, side) : undefined;
+  if (direction !== undefined) d.direction = direction;
+  if (f.figures !== undefined) d.unsure = true;
   if (f.payable !== undefined) d.payable = f.payable;
   if (f.invoiceNumber) d.invoiceNumber = f.invoiceNumber;
   if (f.date) d.date = f.date;
   if (f.counterparty) d.counterparty = f.counterparty;
   return d;
+}
+
+/** Without a document while documents are still unread, a payment is not known to be without one. */
+export function withUnread(results: readonly ReconcileResult[], unread: number): ReconcileResult[] {
+  if (unread === 0) return [...results];
+  return results.map((r) => (r.status === 'zonder-bon' ? { ...r, status: 'niet-gelezen' } : r));
 }
 
 function isoDaysBefore(iso: string, days: number): string {

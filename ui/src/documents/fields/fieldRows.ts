@@ -8,6 +8,7 @@ import { countryName, reverseChargeVat, type ReverseChargeVat } from '../recogni
 import { formatAmount, formatMoney } from '../../model/format';
 import type { DisplayPrefs, FieldId } from '../../model/displayPrefs';
 import { convertToEur, type RateQuote } from '../../rates/rateTable';
+import { CHECK_WORD, figureProblem } from '../../model/figureCheck';
 
 /** The rate of a currency on (or before) a date, as the window's rates store answers it. */
 export type QuoteOn = (currency: string, date: string) => RateQuote | undefined;
@@ -95,12 +96,15 @@ export function fieldRows(
         text: 'credit',
         title: 'Creditfactuur: de bedragen zijn een tegoed en staan als negatief bedrag',
       });
-    if (f.amountsConsistent === true)
+    const problem = invoice ? figureProblem(f) : null;
+    if (f.amountsConsistent === true && !problem)
       marks.push({ kind: 'ok', title: 'Klopt: excl. btw + btw = totaal incl. btw', label: 'Bedragen kloppen' });
-    if (f.amountsConsistent === false)
+    if (f.amountsConsistent === false || problem)
       marks.push({
         kind: 'warn',
-        title: 'Excl. btw + btw is niet gelijk aan het totaal; controleer de bedragen',
+        title: problem
+          ? `${problem}; controleer de bedragen`
+          : 'Excl. btw + btw is niet gelijk aan het totaal; controleer de bedragen',
         label: 'Bedragen tellen niet op',
       });
     const label = f.isStatement ? 'Eindsaldo' : rcView ? 'Factuurtotaal' : 'Totaal incl. btw';
@@ -191,6 +195,12 @@ export function fieldNotes(f: DocumentFields): { text: string; warning?: boolean
   const money = (v: number) => formatMoney(v, f.currency || 'EUR');
   const rcView = isReverseChargeView(f);
   const intra = !!f.intraCommunity;
+  const problem = figureProblem(f);
+  if (problem)
+    out.push({
+      text: `${CHECK_WORD[0].toUpperCase()}${CHECK_WORD.slice(1)}: ${problem}. Telt niet mee in totalen tot de btw is gecontroleerd.`,
+      warning: true,
+    });
   if (!f.isStatement && f.vatLines && f.vatLines.length > 0) {
     const zero = rcView ? (intra ? '0% intracommunautair' : 'verlegd') : 'geen btw';
     const lines = f.vatLines.map((l) =>

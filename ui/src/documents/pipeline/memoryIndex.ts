@@ -6,6 +6,7 @@ import type { ContentIndexView, DataKey, IndexedFields } from '../../model/conte
 import { findAmounts } from '../../model/amountSyntax';
 import { findIbans } from '../../model/iban';
 import type { DocumentFields } from '../../model/documentFields';
+import { figureProblem } from '../../model/figureCheck';
 
 const MAX_AMOUNTS = 300;
 
@@ -27,6 +28,8 @@ export function indexedFieldsOf(fields: DocumentFields | null, text: string | nu
   if (fields.vatAmount !== undefined) out.vat = fields.vatAmount;
   if (fields.amountsConsistent !== undefined) out.consistent = fields.amountsConsistent;
   if (fields.totalGuessed !== undefined) out.totalGuessed = fields.totalGuessed;
+  const problem = figureProblem(fields);
+  if (problem) out.figures = problem;
   const notInvoice = fields.isStatement ? 'Bankafschrift' : fields.notInvoice;
   if (notInvoice !== undefined) out.notInvoice = notInvoice;
   return out;

@@ -6,10 +6,12 @@ import type { FileEntry } from '../../model/fileEntry';
 import { formatMoney } from '../../model/format';
 import { contentIndex, useIndexVersion } from '../../model/contentIndex';
 import { canReadDocument, ocrAvailable } from '../../model/readableDocument';
-import { selectedCountText, selectionTotals, unreadText } from './selectionTotals';
+import { selectedCountText, selectionTotals, unreadText, unsureText } from './selectionTotals';
 
 const TOTALS_TITLE =
   'Totaal van de geselecteerde facturen en bonnen, uit de herkende gegevens. Bankafschriften, offertes en pakbonnen tellen niet mee.';
+const UNSURE_TITLE =
+  'Bij deze documenten tellen excl. btw, btw en totaal niet op; controleer ze met Btw berekenen voordat ze meetellen.';
 const UNREAD_TITLE =
   'Deze documenten zijn nog niet gelezen; open ze, of gebruik de kolommen of Btw berekenen om ze te lezen.';
 
@@ -29,7 +31,7 @@ function Keys({ keys, label }: { keys: string[]; label: string }) {
 export function SelectionBar({ selected }: { selected: readonly FileEntry[] }) {
   const version = useIndexVersion();
   const ocr = ocrAvailable();
-  const { totals, unread } = useMemo(
+  const { totals, unread, unsure } = useMemo(
     () =>
       selectionTotals(
         selected,
@@ -64,6 +66,11 @@ export function SelectionBar({ selected }: { selected: readonly FileEntry[] }) {
               {totals.map((t) => formatMoney(t.total, t.currency)).join(' · ')}
             </span>
           )}
+        </span>
+      ) : null}
+      {unsure > 0 ? (
+        <span title={UNSURE_TITLE} className="shrink-0 text-amber-700 dark:text-amber-300">
+          {unsureText(unsure)}
         </span>
       ) : null}
       {unread > 0 ? (

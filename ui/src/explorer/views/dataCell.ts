@@ -32,6 +32,8 @@ export function dataCellView(column: DataColumnId, fields: IndexedFields | undef
       if (fields.total === undefined) return { text: '' };
       const text = formatMoney(fields.total, fields.currency);
       if (fields.notInvoice) return { text, title: `${fields.notInvoice}: telt niet mee in totalen`, tone: 'muted' };
+      if (fields.figures !== undefined)
+        return { text, title: `${fields.figures}; controleer de bedragen`, tone: 'amber' };
       if (fields.consistent === false) return { text, title: INCONSISTENT_TITLE, tone: 'amber' };
       if (fields.totalGuessed) return { text, title: GUESSED_TITLE, tone: 'muted' };
       return { text };

@@ -41,6 +41,7 @@ describe('selection totals', () => {
         { currency: 'USD', total: 50, excl: 41.32, vat: 8.68 },
       ],
       unread: 0,
+      unsure: 0,
     });
   });
 
@@ -55,7 +56,16 @@ describe('selection totals', () => {
         [doc('c'), f({ total: 0.1, excl: 0.1, vat: 0 })],
         [doc('d'), f({ total: 0.2, excl: 0.2, vat: 0 })],
       ]),
-    ).toEqual({ totals: [{ currency: 'EUR', total: 0.3, excl: 0.3, vat: 0 }], unread: 1 });
+    ).toEqual({ totals: [{ currency: 'EUR', total: 0.3, excl: 0.3, vat: 0 }], unread: 1, unsure: 0 });
+  });
+
+  test('a document whose figures do not add up counts in no total, and is counted apart', () => {
+    expect(
+      totals([
+        [doc('a'), f({ total: 121, excl: 100, vat: 21 })],
+        [doc('warenrechnung'), f({ total: 1.8, excl: -68.2, vat: 70, figures: 'Negatieve grondslag' })],
+      ]),
+    ).toEqual({ totals: [{ currency: 'EUR', total: 121, excl: 100, vat: 21 }], unread: 0, unsure: 1 });
   });
 
   test('one document without excl or btw hides the split for its currency only', () => {

@@ -14,6 +14,8 @@ export interface CurrencyTotal {
 export interface SelectionTotals {
   totals: CurrencyTotal[];
   unread: number;
+  /** Documents whose figures do not add up: left out of the totals until they are checked. */
+  unsure: number;
 }
 
 export function selectionTotals(
@@ -23,6 +25,7 @@ export function selectionTotals(
 ): SelectionTotals {
   const per = new Map<string, { total: number; excl: number; vat: number; split: boolean }>();
   let unread = 0;
+  let unsure = 0;
   for (const entry of selected) {
     if (!readable(entry)) continue;
     const f = fieldsOf(entry);
@@ -31,6 +34,10 @@ export function selectionTotals(
       continue;
     }
     if (f.total === undefined || f.notInvoice) continue;
+    if (f.figures !== undefined) {
+      unsure++;
+      continue;
+    }
     let t = per.get(f.currency);
     if (!t) per.set(f.currency, (t = { total: 0, excl: 0, vat: 0, split: true }));
     t.total += f.total;
@@ -48,11 +55,15 @@ export function selectionTotals(
       ? { currency, total: cents(t.total), excl: cents(t.excl), vat: cents(t.vat) }
       : { currency, total: cents(t.total) },
   );
-  return { totals, unread };
+  return { totals, unread, unsure };
 }
 
 export function selectedCountText(n: number): string {
   return n === 1 ? '1 bestand geselecteerd' : `${formatCount(n)} bestanden geselecteerd`;
+}
+
+export function unsureText(n: number): string {
+  return `${formatCount(n)} niet meegeteld: bedragen kloppen niet`;
 }
 
 export function unreadText(n: number): string {
