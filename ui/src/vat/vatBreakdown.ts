@@ -182,7 +182,15 @@ function dutchVatParts(fields: DocumentFields, rates: DutchRates): VatPart[] {
   if (vatAmount === undefined) return [{ bucket: 'onbekend', base: amountExclVat ?? totalAmount ?? 0, vat: 0 }];
   const net = amountExclVat ?? (totalAmount !== undefined ? roundCents(totalAmount - vatAmount) : undefined);
   const lines = fields.vatLines;
-  if (!lines || lines.length === 0) return [bucketOfAmounts(net ?? 0, vatAmount, fields, rates)];
+  if (!lines || lines.length === 0) {
+    const part = bucketOfAmounts(net ?? 0, vatAmount, fields, rates);
+    // A levy inside the amount excluding VAT (a tourist tax) carries no VAT: the rate is of the rest.
+    const levy = roundCents((fields.levies ?? []).reduce((sum, l) => sum + l.amount, 0));
+    if (levy === 0 || net === undefined || part.bucket === '21' || part.bucket === '9') return [part];
+    const taxed = bucketOfAmounts(roundCents(net - levy), vatAmount, fields, rates);
+    if (taxed.bucket !== '21' && taxed.bucket !== '9') return [part];
+    return [taxed, { bucket: '0', rate: 0, base: levy, vat: 0 }];
+  }
   const parts: VatPart[] = lines.map((l) => ({
     bucket: bucketOfLine(
       l.rate,
