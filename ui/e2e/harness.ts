@@ -230,3 +230,16 @@ export async function selectInList(page: Page, name: string): Promise<void> {
 
 /** The text of `l` as a user reads it: no-break spaces as plain spaces. */
 export const shownText = async (l: Locator): Promise<string> => ((await l.textContent()) ?? '').replace(/\u00a0/g, ' ');
+
+/** Marks the folder row `folder` through its context menu (label "Debiteuren" or "Crediteuren"). */
+export async function markFolder(page: Page, folder: string, label: string): Promise<void> {
+  const row = page.locator('[role=option]').filter({ has: page.getByText(folder, { exact: true }) });
+  await row.click({ button: 'right' });
+  await page.getByRole('menuitem', { name: /^Markeren als/ }).click();
+  await page.getByRole('menuitemcheckbox', { name: new RegExp(`^${label}`) }).click();
+  await page
+    .getByRole('status')
+    .filter({ hasText: `Map gemarkeerd als ${label.toLowerCase()}` })
+    .first()
+    .waitFor();
+}

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { openFolder, shownText, type Running } from './harness';
+import { markFolder, openFolder, shownText, type Running } from './harness';
 import { textPdf } from './files';
 
 const shots = join(__dirname, '..', '..', 'build', 'screenshots');
@@ -56,19 +56,7 @@ const dialog = (): Locator => page.getByRole('dialog', { name: /^Btw-totalen/ })
 const shown = shownText;
 const box = (code: string) => dialog().getByRole('row', { name: `Rubriek ${code}` });
 
-async function mark(folder: string, label: string) {
-  await row(folder).click({ button: 'right' });
-  await page.getByRole('menuitem', { name: /^Markeren als/ }).click();
-  await page.getByRole('menuitemcheckbox', { name: new RegExp(`^${label}`) }).click();
-  await expect
-    .poll(() =>
-      page
-        .getByRole('status')
-        .filter({ hasText: `Map gemarkeerd als ${label.toLowerCase()}` })
-        .count(),
-    )
-    .toBe(1);
-}
+const mark = (folder: string, label: string) => markFolder(page, folder, label);
 
 describe('VAT totals', () => {
   test('marked folders give the boxes of a quarter, from the context menu', async () => {

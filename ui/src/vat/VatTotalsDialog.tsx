@@ -1,73 +1,26 @@
 // "Btw-totalen": reads every document of a selection and shows the VAT return for a period, the balance,
 // how certain it is and why, the VAT per rate, and a table in which each document can be left out or
 // moved between purchases and sales.
-import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useState } from 'react';
 import * as Dialog from '@radix-ui/react-dialog';
-import { useVirtualizer } from '@tanstack/react-virtual';
-import {
-  Calculator,
-  Check,
-  ClipboardCopy,
-  Eye,
-  LoaderCircle,
-  Maximize2,
-  Minimize2,
-  ShieldCheck,
-  TriangleAlert,
-} from 'lucide-react';
+import { Calculator, ClipboardCopy, LoaderCircle, Minimize2 } from 'lucide-react';
 import type { FileEntry } from '../model/fileEntry';
-import { formatAmount, formatCount, formatDate, formatMoney } from '../model/format';
-import { baseName } from '../model/location';
-import type { FieldsPipeline } from '../documents/pipeline/fieldsPipeline';
-import { displayName } from '../platform/path';
-import { inheritedFolderMarking, useFolderMarkings, type FolderSide } from '../model/folderMarkings';
-import { canReadDocument, ocrAvailable } from '../model/readableDocument';
-import {
-  cachedVatCheck,
-  saveVatCheck,
-  subscribeVatChecks,
-  vatCheckProblem,
-  vatCheckVersion,
-  vatStorageNotes,
-} from '../model/vatCheckStore';
-import { vatCheckToFields, type VatCheck } from '../model/vatCheck';
+import { formatCount, formatMoney } from '../model/format';
 import { indexDocumentFields } from '../model/contentIndex';
+import type { FolderSide } from '../model/folderMarkings';
+import { saveVatCheck, vatStorageNotes } from '../model/vatCheckStore';
+import { vatCheckToFields, type VatCheck } from '../model/vatCheck';
 import { VatCheckForm } from './VatCheckForm';
-import { localToday } from '../model/dutchRates';
-import {
-  bucketLabel,
-  bucketOrder,
-  markDuplicates,
-  vatBreakdown,
-  vatIssueTexts,
-  type QuoteFn,
-  type VatDocument,
-  type VatIssueKey,
-} from './vatBreakdown';
-import { periodLabel, totalsWholeEuros, vatReturnText, vatReturnTotals, type SideTotals } from './vatReturn';
-import { startVatScan, type VatScanSource } from './vatScan';
-import {
-  checkList,
-  confidenceLevel,
-  documentSide,
-  footerNote,
-  inTab,
-  isIncluded,
-  matchesQuery,
-  periodOptions,
-  rateSummary,
-  savedViewState,
-  saveViewState,
-  skippedNotes,
-  shownDocuments,
-  tableOrder,
-  vatViewTitle,
-  type TableTab,
-  type VatTotalsRequest,
-  type VatViewState,
-} from './vatView';
+import type { QuoteFn, VatDocument } from './vatBreakdown';
+import { periodLabel, vatReturnText } from './vatReturn';
+import { checkList, footerNote, shownDocuments, vatViewTitle } from './vatView';
 import { VatReturnForm, type CopyValue } from './VatReturnForm';
 import { DialogCloseButton } from '../widgets/DialogCloseButton';
+import { useVatTotals, type VatTotalsSource } from './useVatTotals';
+import { VatTotalsPane } from './VatTotalsPane';
+import { VatDocumentTable } from './VatDocumentTable';
+import { smallButton as button } from './vatTotalsStyles';
+import type { VatTotalsRequest } from './vatView';
 
 export interface VatTotalsDialogProps {
   request: VatTotalsRequest;
@@ -80,23 +33,10 @@ export interface VatTotalsDialogProps {
   /** Grows when the quotes change. */
   ratesVersion?: number;
   /** How the documents are read: the window's field pipeline. */
-  source: VatScanSource & Pick<FieldsPipeline, 'cachedFields'>;
+  source: VatTotalsSource;
 }
 
 const noQuote: QuoteFn = () => null;
-
-const LEVEL_COLOURS = {
-  hoog: 'text-green-700 dark:text-green-300',
-  redelijk: 'text-amber-700 dark:text-amber-300',
-  laag: 'text-red-700 dark:text-red-300',
-} as const;
-const LEVEL_BARS = { hoog: 'bg-green-600', redelijk: 'bg-amber-500', laag: 'bg-red-600' } as const;
-
-const SCORE_EXPLANATION =
-  'Elk document begint op 100%. Aftrek: OCR −15, bedragen tellen niet op −40, niet te controleren −15, geen totaalregel −25, gemengd tarief −15, geen datum −10, omgerekend of buitenlands tarief −5. Zonder btw-bedrag hooguit 30%, met een onmogelijk btw-tarief hooguit 20%, onleesbaar 0%. Het totaal is het gemiddelde, gewogen naar bedrag.';
-
-const button =
-  'flex items-center gap-1 rounded-md border border-line px-2 py-0.5 text-xs hover:bg-surface-3 disabled:opacity-50';
 
 export function VatTotalsDialog({
   request,
@@ -107,56 +47,13 @@ export function VatTotalsDialog({
   ratesVersion = 0,
   source,
 }: VatTotalsDialogProps) {
-  const { files, folders, location, folderLabel } = request;
-  const ocr = ocrAvailable();
-  const eligible = useMemo(() => files.filter((f) => canReadDocument(f, ocr)), [files, ocr]);
-  const [version, setVersion] = useState(0);
-  useEffect(() => {
-    const scan = startVatScan(eligible, source, () => setVersion((v) => v + 1));
-    return scan.stop;
-  }, [eligible, source]);
-  const checkVersion = useSyncExternalStore(subscribeVatChecks, vatCheckVersion, vatCheckVersion);
-  const markings = useFolderMarkings();
-
-  const docs = useMemo(() => {
-    const today = localToday();
-    const list = eligible.map((f) => {
-      const reading = source.cachedFields(f);
-      return vatBreakdown(f, reading, quote, today, cachedVatCheck(f) ?? reading?.check, vatCheckProblem(f));
-    });
-    markDuplicates(list);
-    return list;
-    // The versions stand for what was read, the checks and the rates since the last time.
-  }, [eligible, version, checkVersion, ratesVersion, quote, source]);
-
-  const [view, setView] = useState<VatViewState>(() => savedViewState(location, inheritedFolderMarking));
-  useEffect(() => saveViewState(location, view), [location, view]);
-  const included = (d: VatDocument) => isIncluded(d, view);
-  const sideOf = useMemo(() => {
-    const memo = new Map<string, ReturnType<typeof documentSide>>();
-    return (d: VatDocument) => {
-      let s = memo.get(d.file.id);
-      if (!s) memo.set(d.file.id, (s = documentSide(d, view, inheritedFolderMarking)));
-      return s;
-    };
-    // Markings decide sides too.
-  }, [view, markings]);
-  const totals = useMemo(() => {
-    const t = vatReturnTotals(
-      docs,
-      (d) => isIncluded(d, view),
-      (d) => sideOf(d).side,
-      view.period,
-    );
-    // What the totals miss comes first: a folder not searched, a stored check that could not be read.
-    const unreadable = docs
-      .filter((d) => !d.check && d.unverified !== undefined && vatCheckProblem(d.file) !== undefined)
-      .map((d) => ({ name: d.file.name, reason: vatCheckProblem(d.file)! }));
-    return { ...t, warnings: [...skippedNotes(request.skippedFolders ?? [], unreadable), ...t.warnings] };
-  }, [docs, view, sideOf, request.skippedFolders]);
-  const whole = totalsWholeEuros(totals);
-  const done = docs.filter((d) => d.state === 'klaar').length;
-  const reading = done < docs.length;
+  const { files, folders, folderLabel } = request;
+  const { ocr, eligible, docs, view, setView, sideOf, included, totals, whole, done, reading } = useVatTotals(
+    request,
+    source,
+    quote,
+    ratesVersion,
+  );
   const title = vatViewTitle(files, folders, folderLabel);
   const [enlarged, setEnlarged] = useState(false);
   const [ocrMode, setOcrMode] = useState(false);
@@ -286,7 +183,7 @@ export function VatTotalsDialog({
               </div>
             ) : (
               <>
-                <LeftPane
+                <VatTotalsPane
                   docs={docs}
                   totals={totals}
                   whole={whole}
@@ -297,7 +194,7 @@ export function VatTotalsDialog({
                   onEnlarge={() => setEnlarged(true)}
                   onCopy={onCopy}
                 />
-                <DocumentTable
+                <VatDocumentTable
                   toCheck={toCheck.length}
                   onCheck={startCheck}
                   docs={shownDocuments(docs, view.period)}
@@ -327,415 +224,5 @@ export function VatTotalsDialog({
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>
-  );
-}
-
-type Totals = ReturnType<typeof vatReturnTotals>;
-
-function LeftPane({
-  docs,
-  totals,
-  whole,
-  view,
-  setView,
-  reading,
-  followMarking,
-  onEnlarge,
-  onCopy,
-}: {
-  docs: readonly VatDocument[];
-  totals: Totals;
-  whole: ReturnType<typeof totalsWholeEuros>;
-  view: VatViewState;
-  setView: (update: (v: VatViewState) => VatViewState) => void;
-  reading: boolean;
-  followMarking: number;
-  onEnlarge: () => void;
-  onCopy: CopyValue;
-}) {
-  const [why, setWhy] = useState(false);
-  const c = totals.confidence;
-  const level = c === null ? null : confidenceLevel(c);
-  const counts = (Object.entries(totals.issueCounts) as [VatIssueKey, number][]).sort((a, b) => b[1] - a[1]);
-  const pay = totals.balance >= 0;
-  const periods = periodOptions(docs);
-  return (
-    <div className="flex w-[400px] shrink-0 flex-col gap-3 overflow-y-auto border-r border-line p-4 text-sm">
-      <section aria-label="Zekerheid" className="rounded-lg border border-line p-3">
-        <div className="flex items-baseline gap-2">
-          <span className="text-xs text-fg-muted">Zekerheid{reading ? ' (voorlopig)' : ''}</span>
-          <span className={`ml-auto text-lg font-semibold ${level ? LEVEL_COLOURS[level] : ''}`}>
-            {c === null ? '-' : `${c}%`}
-          </span>
-          {level ? <span className={`text-xs ${LEVEL_COLOURS[level]}`}>{level}</span> : null}
-        </div>
-        <div className="mt-1 h-1.5 overflow-hidden rounded bg-surface-3">
-          {level ? <div className={`h-full ${LEVEL_BARS[level]}`} style={{ width: `${c}%` }} /> : null}
-        </div>
-        <button
-          type="button"
-          aria-expanded={why}
-          onClick={() => setWhy((w) => !w)}
-          className="mt-2 text-xs text-accent hover:underline"
-        >
-          {formatCount(totals.included.length)} documenten meegeteld · waarom deze score?
-        </button>
-        {why ? (
-          <div className="mt-2 flex flex-col gap-1 text-xs">
-            {counts.length === 0 ? (
-              <span>Alle meegetelde documenten kloppen: excl. + btw = incl.</span>
-            ) : (
-              counts.map(([key, n]) => (
-                <span key={key}>
-                  {n}× {vatIssueTexts[key]}
-                </span>
-              ))
-            )}
-            <p className="text-fg-muted">{SCORE_EXPLANATION}</p>
-          </div>
-        ) : null}
-      </section>
-      <section aria-label="Saldo" className="rounded-lg border border-line p-3">
-        <div className={`text-xs ${pay ? 'text-fg-muted' : 'text-green-700 dark:text-green-300'}`}>
-          {pay ? 'Te betalen' : 'Terug te vragen'}
-        </div>
-        <button
-          type="button"
-          title="Kopiëren"
-          data-testid="vat-balance"
-          onClick={() => onCopy(formatAmount(Math.abs(totals.balance)), pay ? 'Te betalen' : 'Terug te vragen')}
-          className={`text-xl font-semibold tabular-nums ${pay ? '' : 'text-green-700 dark:text-green-300'}`}
-        >
-          {formatMoney(Math.abs(totals.balance))}
-        </button>
-        <div className="text-xs text-fg-muted">Btw verkoop {formatMoney(totals.verkoop.vat)}</div>
-        <div className="text-xs text-fg-muted">min voorbelasting {formatMoney(totals.inkoop.vat)}</div>
-      </section>
-      <section aria-label="Periode">
-        <div className="mb-1 text-xs text-fg-muted">Periode</div>
-        <div role="radiogroup" aria-label="Periode" className="flex flex-wrap gap-1">
-          {periods.map((p) => (
-            <button
-              key={p.period}
-              type="button"
-              role="radio"
-              aria-checked={view.period === p.period}
-              onClick={() => setView((v) => ({ ...v, period: p.period }))}
-              className="rounded-md border border-line px-2 py-0.5 text-xs hover:bg-surface-3 aria-checked:border-accent aria-checked:bg-accent-soft aria-checked:font-medium"
-            >
-              {p.label}
-              {p.count !== undefined ? ` (${p.count})` : ''}
-            </button>
-          ))}
-        </div>
-      </section>
-      <section aria-label="In- of verkoop" className="text-xs">
-        <div className="flex items-center gap-2">
-          <span title="Voor documenten waarvan niet bekend is of het in- of verkoop is; per document aan te passen in de lijst">
-            {followMarking > 0 ? 'Overige documenten zijn' : 'Documenten in deze map zijn'}
-          </span>
-          <div role="radiogroup" aria-label="In- of verkoop" className="flex gap-1">
-            {(['inkoop', 'verkoop'] as const).map((s) => (
-              <button
-                key={s}
-                type="button"
-                role="radio"
-                aria-checked={view.side === s}
-                onClick={() => setView((v) => ({ ...v, side: s }))}
-                className="rounded-md border border-line px-2 py-0.5 hover:bg-surface-3 aria-checked:border-accent aria-checked:bg-accent-soft aria-checked:font-medium"
-              >
-                {s === 'inkoop' ? 'Inkoop' : 'Verkoop'}
-              </button>
-            ))}
-          </div>
-        </div>
-        {followMarking > 0 ? (
-          <p className="mt-1 text-fg-muted">
-            {followMarking} {followMarking === 1 ? 'document volgt' : 'documenten volgen'} de markering van de map
-            (debiteuren = verkoop, crediteuren = inkoop)
-          </p>
-        ) : null}
-      </section>
-      <section aria-label="Aangifte omzetbelasting">
-        <div className="mb-1 flex items-center gap-2">
-          <span className="text-xs font-medium">Aangifte omzetbelasting</span>
-          <button type="button" className={`${button} ml-auto`} onClick={onEnlarge}>
-            <Maximize2 aria-hidden className="h-3.5 w-3.5" /> Vergroten
-          </button>
-        </div>
-        <button
-          type="button"
-          title="Klik om te vergroten"
-          onClick={onEnlarge}
-          className="w-full rounded-lg border border-line p-2 text-left hover:bg-surface-2"
-        >
-          <VatReturnForm rubrieken={totals.rubrieken} whole={whole} balance={totals.balance} size="small" />
-        </button>
-      </section>
-      {totals.warnings.length > 0 ? (
-        <section aria-label="Waarschuwingen" className="flex flex-col gap-1 text-xs">
-          {totals.warnings.map((w) => (
-            <p key={w} className="flex gap-1.5 text-amber-700 dark:text-amber-300">
-              <TriangleAlert aria-hidden className="mt-0.5 h-3.5 w-3.5 shrink-0" /> {w}
-            </p>
-          ))}
-        </section>
-      ) : null}
-      <section aria-label="Btw per tarief" className="flex flex-col gap-2 text-xs">
-        <span className="font-medium">Btw per tarief</span>
-        <RateTable title="Verkoop" totals={totals.verkoop} onCopy={onCopy} />
-        <RateTable title="Inkoop" totals={totals.inkoop} onCopy={onCopy} />
-      </section>
-    </div>
-  );
-}
-
-function RateTable({ title, totals, onCopy }: { title: string; totals: SideTotals; onCopy: CopyValue }) {
-  const rows = bucketOrder.filter((b) => totals.buckets[b]);
-  const copy = (value: number, label: string) => (
-    <button
-      type="button"
-      title={`${label} kopiëren`}
-      onClick={() => onCopy(formatAmount(value), label)}
-      className="tabular-nums hover:underline"
-    >
-      {formatMoney(value)}
-    </button>
-  );
-  return (
-    <div>
-      <div className="text-fg-muted">
-        {title} · {formatCount(totals.count)} documenten
-      </div>
-      {rows.length === 0 ? (
-        <p className="text-fg-muted">Geen documenten.</p>
-      ) : (
-        <table className="w-full">
-          <thead className="text-left text-fg-muted">
-            <tr>
-              <th className="font-normal">Tarief</th>
-              <th className="text-right font-normal">Grondslag</th>
-              <th className="text-right font-normal">Btw</th>
-            </tr>
-          </thead>
-          <tbody>
-            {rows.map((b) => {
-              const t = totals.buckets[b]!;
-              const label = bucketLabel(b, t.rates);
-              return (
-                <tr key={b} className={b === 'ander' || b === 'onbekend' ? 'text-fg-muted' : ''}>
-                  <td>
-                    {label} ({t.count})
-                  </td>
-                  <td className="text-right">{copy(t.base, `${title} ${label} grondslag`)}</td>
-                  <td className="text-right">{b === 'onbekend' ? '?' : copy(t.vat, `${title} ${label} btw`)}</td>
-                </tr>
-              );
-            })}
-          </tbody>
-        </table>
-      )}
-    </div>
-  );
-}
-
-function detailLine(d: VatDocument, multipleFolders: boolean): string {
-  const parts: string[] = [];
-  if (multipleFolders) parts.push(baseName(d.file.location) || d.file.location);
-  if (d.date) parts.push(formatDate(d.date));
-  if (d.fields?.invoiceNumber) parts.push(`nr. ${d.fields.invoiceNumber}`);
-  if (d.currency !== 'EUR') parts.push(d.currency);
-  return parts.join(' · ');
-}
-
-function statusText(d: VatDocument): { text: string; warn: boolean; ok: boolean } {
-  if (d.state === 'bezig') return { text: 'wordt gelezen…', warn: false, ok: false };
-  if (d.check && d.confidence === 100) {
-    const at = d.check.gecontroleerd ? ` op ${formatDate(d.check.gecontroleerd.slice(0, 10))}` : '';
-    return { text: `${d.check.status}${at}`, warn: false, ok: true };
-  }
-  if (d.issues.length > 0) {
-    const more = d.issues.length > 1 ? ` (+${d.issues.length - 1})` : '';
-    return { text: `${d.issues[0].text}${more}`, warn: true, ok: false };
-  }
-  return { text: 'klopt', warn: false, ok: true };
-}
-
-function DocumentTable({
-  toCheck,
-  onCheck,
-  docs,
-  multipleFolders,
-  included,
-  sideOf,
-  setOverride,
-  onShowInList,
-}: {
-  toCheck: number;
-  onCheck: (doc?: VatDocument) => void;
-  docs: readonly VatDocument[];
-  multipleFolders: boolean;
-  included: (d: VatDocument) => boolean;
-  sideOf: (d: VatDocument) => { side: FolderSide; source?: string };
-  setOverride: (d: VatDocument, change: { include?: boolean; side?: FolderSide }) => void;
-  onShowInList: (file: FileEntry) => void;
-}) {
-  const [tab, setTab] = useState<TableTab>('alle');
-  const [query, setQuery] = useState('');
-  const counts = {
-    alle: docs.length,
-    aandacht: docs.filter((d) => inTab(d, 'aandacht', included(d))).length,
-    'niet-meegeteld': docs.filter((d) => inTab(d, 'niet-meegeteld', included(d))).length,
-  };
-  const rows = useMemo(
-    () => docs.filter((d) => inTab(d, tab, included(d)) && matchesQuery(d, query)).sort(tableOrder),
-    [docs, tab, query, included],
-  );
-  const scrollRef = useRef<HTMLDivElement>(null);
-  const virtualizer = useVirtualizer({
-    count: rows.length,
-    getScrollElement: () => scrollRef.current,
-    estimateSize: () => 48,
-    overscan: 10,
-    initialRect: { width: 700, height: 600 },
-  });
-  const tabs: { id: TableTab; label: string }[] = [
-    { id: 'alle', label: 'Alle' },
-    { id: 'aandacht', label: 'Aandacht' },
-    { id: 'niet-meegeteld', label: 'Niet meegeteld' },
-  ];
-  return (
-    <div className="flex min-w-0 flex-1 flex-col gap-2 p-4 text-sm">
-      <div className="flex items-center gap-2">
-        <div role="tablist" aria-label="Documenten" className="flex gap-1">
-          {tabs.map((t) => (
-            <button
-              key={t.id}
-              type="button"
-              role="tab"
-              aria-selected={tab === t.id}
-              onClick={() => setTab(t.id)}
-              className="rounded-md px-2 py-1 text-xs hover:bg-surface-3 aria-selected:bg-accent-soft aria-selected:font-medium"
-            >
-              {t.label} <span className="tabular-nums text-fg-muted">{formatCount(counts[t.id])}</span>
-            </button>
-          ))}
-        </div>
-        {toCheck > 0 ? (
-          <button
-            type="button"
-            className={button}
-            title="Elk document onder 100% bekijken en de btw bevestigen of verbeteren; de controle wordt in het bestand opgeslagen"
-            onClick={() => onCheck()}
-          >
-            <ShieldCheck aria-hidden className="h-3.5 w-3.5" /> Controleren {toCheck}
-          </button>
-        ) : null}
-        <input
-          type="search"
-          value={query}
-          onChange={(e) => setQuery(e.currentTarget.value)}
-          placeholder="Zoek op naam of factuurnummer"
-          aria-label="Zoek op naam of factuurnummer"
-          className="ml-auto w-60 rounded-md border border-line bg-surface px-2 py-1 text-xs"
-        />
-      </div>
-      <div
-        ref={scrollRef}
-        role="table"
-        aria-label="Documenten"
-        className="min-h-0 flex-1 overflow-auto rounded-md border border-line"
-      >
-        {rows.length === 0 ? (
-          <p className="px-3 py-6 text-center text-fg-muted">
-            {docs.length === 0 ? 'Geen documenten in deze periode.' : 'Geen documenten in deze weergave.'}
-          </p>
-        ) : (
-          <div style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
-            {virtualizer.getVirtualItems().map((v) => {
-              const d = rows[v.index];
-              const on = included(d);
-              const side = sideOf(d);
-              const status = statusText(d);
-              const level = confidenceLevel(d.confidence);
-              const allUnknown = d.parts.length > 0 && d.parts.every((p) => p.bucket === 'onbekend');
-              return (
-                <div
-                  key={d.file.id}
-                  role="row"
-                  title={d.issues.map((i) => i.text).join('\n')}
-                  className="absolute left-0 flex h-12 w-full items-center gap-2 border-b border-line px-2 text-xs"
-                  style={{ top: v.start }}
-                >
-                  <input
-                    type="checkbox"
-                    aria-label={`${d.file.name} meetellen`}
-                    checked={on}
-                    disabled={d.state === 'bezig'}
-                    onChange={(e) => setOverride(d, { include: e.currentTarget.checked })}
-                  />
-                  <span className={`w-10 text-right tabular-nums ${on ? LEVEL_COLOURS[level] : 'text-fg-muted'}`}>
-                    {d.state === 'bezig' ? (
-                      <LoaderCircle aria-label="wordt gelezen" className="ml-auto h-3.5 w-3.5 animate-spin" />
-                    ) : (
-                      `${d.confidence}%`
-                    )}
-                  </span>
-                  <div className="min-w-0 flex-1">
-                    <div className={`truncate ${on ? '' : 'text-fg-muted line-through'}`}>
-                      {displayName(d.file.name)}
-                    </div>
-                    <div className="flex gap-1 truncate text-fg-muted">
-                      <span className="truncate">{detailLine(d, multipleFolders)}</span>
-                      <span
-                        className={`truncate ${status.warn && on && d.confidence < 80 ? 'text-amber-700 dark:text-amber-300' : ''}`}
-                      >
-                        {detailLine(d, multipleFolders) ? '· ' : ''}
-                        {status.ok && !d.check ? <Check aria-hidden className="inline h-3 w-3" /> : null}
-                        {status.text}
-                      </span>
-                    </div>
-                  </div>
-                  <button
-                    type="button"
-                    title={`${side.source ? `${side.source}. ` : ''}Klik om te wisselen tussen inkoop en verkoop`}
-                    onClick={() => setOverride(d, { side: side.side === 'inkoop' ? 'verkoop' : 'inkoop' })}
-                    className="w-16 rounded-md border border-line px-1.5 py-0.5 hover:bg-surface-3"
-                  >
-                    {side.side === 'inkoop' ? 'Inkoop' : 'Verkoop'}
-                  </button>
-                  <span className="w-20 truncate text-fg-muted">{rateSummary(d)}</span>
-                  <span className="w-20 text-right tabular-nums">{allUnknown ? '?' : formatMoney(d.vat)}</span>
-                  <span className="w-24 text-right tabular-nums">
-                    {d.incl !== undefined ? formatMoney(d.incl) : ''}
-                  </span>
-                  <button
-                    type="button"
-                    title={d.check ? 'Controle bekijken of aanpassen' : 'Btw controleren: bevestigen of verbeteren'}
-                    aria-label={
-                      d.check ? 'Controle bekijken of aanpassen' : 'Btw controleren: bevestigen of verbeteren'
-                    }
-                    disabled={d.state === 'bezig'}
-                    onClick={() => onCheck(d)}
-                    className={`rounded p-1 hover:bg-surface-3 disabled:opacity-40 ${on && d.confidence < 100 ? 'text-accent' : 'text-fg-muted'}`}
-                  >
-                    <ShieldCheck aria-hidden className="h-3.5 w-3.5" />
-                  </button>
-                  <button
-                    type="button"
-                    title="Tonen in de lijst"
-                    aria-label="Tonen in de lijst"
-                    onClick={() => onShowInList(d.file)}
-                    className="rounded p-1 text-fg-muted hover:bg-surface-3 hover:text-fg"
-                  >
-                    <Eye aria-hidden className="h-3.5 w-3.5" />
-                  </button>
-                </div>
-              );
-            })}
-          </div>
-        )}
-      </div>
-    </div>
   );
 }

@@ -1,7 +1,7 @@
 // The VAT return of a bookkeeping folder, scored against figures worked out by hand: real invoices and
 // e-invoices and written Dutch documents go through the window's own code (the field pipeline with
 // pdf.js and the readers, the breakdown, the duplicates, the sides of the marked folders, the return)
-// to the boxes. Each fault this code once had is a row of its own.
+// to the boxes. Each fault this code once had is a row of its own (the reconciliation's are in its tests).
 import { readFileSync } from 'node:fs';
 import { gunzipSync } from 'node:zlib';
 import { Window } from 'happy-dom';
@@ -15,9 +15,8 @@ import { invoicePdf } from '../documents/recognition/__corpus__/corpusPdf';
 import { extractDocumentFields } from '../documents/recognition/extract';
 import { ublFields } from '../documents/ubl/ublFields';
 import { parseUbl } from '../documents/ubl/ublInvoice';
-import type { FolderMarking, InheritedMarking } from './folderMarkings';
-import { matchTransactions, reconcileDocument, withUnread } from '../bookkeeping/bank/reconcile';
-import { collectVatFiles } from './collectVatFiles';
+import type { FolderMarking, InheritedMarking } from '../model/folderMarkings';
+import { collectVatFiles } from '../model/collectVatFiles';
 import { markDuplicates, vatBreakdown, type VatDocument } from './vatBreakdown';
 import { totalsWholeEuros, vatReturnTotals, type VatReturnTotals } from './vatReturn';
 import { documentSide, isIncluded, type VatViewState } from './vatView';
@@ -230,20 +229,6 @@ describe('the other faults, on the same folder', () => {
     await read.fieldsForFile(photo);
     expect([...files, photo].filter((f) => !index.indexedFields(f))).toEqual([]);
     expect(index.indexedFields(photo)?.empty).toBe(true);
-  });
-
-  test('a refund never pays a purchase invoice; before reading, no payment is "zonder bon"', () => {
-    const adviser = files.find((f) => f.name === 'inkoop-2017-adviseur.pdf')!;
-    const d = reconcileDocument(adviser.id, index.indexedFields(adviser)!, 'inkoop')!;
-    const payment = { id: 'p', date: '2017-03-01', text: 'Bos Advies 2017-118', tax: false };
-    expect(matchTransactions([{ ...payment, amount: -484 }], [d]).results[0].status).toBe('gekoppeld');
-    expect(matchTransactions([{ ...payment, amount: 484 }], [d]).results[0].status).toBe('zonder-bon');
-    expect(withUnread(matchTransactions([{ ...payment, amount: 12 }], []).results, 1)[0].status).toBe('niet-gelezen');
-    // A document whose figures do not add up is offered, never linked with certainty.
-    const bad = files.find((f) => f.name === 'factuur-2016-klopt-niet.pdf')!;
-    const unsure = reconcileDocument(bad.id, index.indexedFields(bad)!, 'inkoop')!;
-    const paid = { ...payment, amount: -150, date: '2016-06-25', text: 'De Boer 2016-777' };
-    expect(matchTransactions([paid], [unsure]).results[0].status).toBe('twijfel');
   });
 
   test('a folder that cannot be listed and a stored check that cannot be read are named, not skipped', async () => {

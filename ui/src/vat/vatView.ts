@@ -2,7 +2,7 @@
 // each document, the periods offered, the order and filters of the table, and the texts around them.
 import { useSyncExternalStore } from 'react';
 import type { FileEntry, FolderListing } from '../model/fileEntry';
-import { foldText, formatCount, formatMoney } from '../model/format';
+import { foldText, formatCount, formatDate, formatMoney } from '../model/format';
 import { baseName } from '../model/location';
 import { collectVatFiles, type SkippedFolder } from '../model/collectVatFiles';
 import { folderMarkings, guessFolderSide, type FolderSide, type InheritedMarking } from '../model/folderMarkings';
@@ -259,4 +259,28 @@ export type ConfidenceLevel = 'hoog' | 'redelijk' | 'laag';
 
 export function confidenceLevel(c: number): ConfidenceLevel {
   return c >= 90 ? 'hoog' : c >= 70 ? 'redelijk' : 'laag';
+}
+
+/** The details under a document's name: folder (when several), date, number, foreign currency. */
+export function detailLine(d: VatDocument, multipleFolders: boolean): string {
+  const parts: string[] = [];
+  if (multipleFolders) parts.push(baseName(d.file.location) || d.file.location);
+  if (d.date) parts.push(formatDate(d.date));
+  if (d.fields?.invoiceNumber) parts.push(`nr. ${d.fields.invoiceNumber}`);
+  if (d.currency !== 'EUR') parts.push(d.currency);
+  return parts.join(' · ');
+}
+
+/** What a row says of its document: being read, its check, its first issue, or that it is right. */
+export function statusText(d: VatDocument): { text: string; warn: boolean; ok: boolean } {
+  if (d.state === 'bezig') return { text: 'wordt gelezen…', warn: false, ok: false };
+  if (d.check && d.confidence === 100) {
+    const at = d.check.gecontroleerd ? ` op ${formatDate(d.check.gecontroleerd.slice(0, 10))}` : '';
+    return { text: `${d.check.status}${at}`, warn: false, ok: true };
+  }
+  if (d.issues.length > 0) {
+    const more = d.issues.length > 1 ? ` (+${d.issues.length - 1})` : '';
+    return { text: `${d.issues[0].text}${more}`, warn: true, ok: false };
+  }
+  return { text: 'klopt', warn: false, ok: true };
 }

@@ -1,0 +1,200 @@
+// The documents of the VAT totals: tabs, a search, and one row per document with its score, its details
+// or first issue, its side, its rates and amounts, and buttons to check it or show it in the list.
+import { useMemo, useRef, useState } from 'react';
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { Check, Eye, LoaderCircle, ShieldCheck } from 'lucide-react';
+import type { FileEntry } from '../model/fileEntry';
+import { formatCount, formatMoney } from '../model/format';
+import { displayName } from '../platform/path';
+import type { FolderSide } from '../model/folderMarkings';
+import type { VatDocument } from './vatBreakdown';
+import {
+  confidenceLevel,
+  detailLine,
+  inTab,
+  matchesQuery,
+  rateSummary,
+  statusText,
+  tableOrder,
+  type TableTab,
+} from './vatView';
+import { LEVEL_COLOURS, smallButton as button } from './vatTotalsStyles';
+
+export function VatDocumentTable({
+  toCheck,
+  onCheck,
+  docs,
+  multipleFolders,
+  included,
+  sideOf,
+  setOverride,
+  onShowInList,
+}: {
+  toCheck: number;
+  onCheck: (doc?: VatDocument) => void;
+  docs: readonly VatDocument[];
+  multipleFolders: boolean;
+  included: (d: VatDocument) => boolean;
+  sideOf: (d: VatDocument) => { side: FolderSide; source?: string };
+  setOverride: (d: VatDocument, change: { include?: boolean; side?: FolderSide }) => void;
+  onShowInList: (file: FileEntry) => void;
+}) {
+  const [tab, setTab] = useState<TableTab>('alle');
+  const [query, setQuery] = useState('');
+  const counts = {
+    alle: docs.length,
+    aandacht: docs.filter((d) => inTab(d, 'aandacht', included(d))).length,
+    'niet-meegeteld': docs.filter((d) => inTab(d, 'niet-meegeteld', included(d))).length,
+  };
+  const rows = useMemo(
+    () => docs.filter((d) => inTab(d, tab, included(d)) && matchesQuery(d, query)).sort(tableOrder),
+    [docs, tab, query, included],
+  );
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => 48,
+    overscan: 10,
+    initialRect: { width: 700, height: 600 },
+  });
+  const tabs: { id: TableTab; label: string }[] = [
+    { id: 'alle', label: 'Alle' },
+    { id: 'aandacht', label: 'Aandacht' },
+    { id: 'niet-meegeteld', label: 'Niet meegeteld' },
+  ];
+  return (
+    <div className="flex min-w-0 flex-1 flex-col gap-2 p-4 text-sm">
+      <div className="flex items-center gap-2">
+        <div role="tablist" aria-label="Documenten" className="flex gap-1">
+          {tabs.map((t) => (
+            <button
+              key={t.id}
+              type="button"
+              role="tab"
+              aria-selected={tab === t.id}
+              onClick={() => setTab(t.id)}
+              className="rounded-md px-2 py-1 text-xs hover:bg-surface-3 aria-selected:bg-accent-soft aria-selected:font-medium"
+            >
+              {t.label} <span className="tabular-nums text-fg-muted">{formatCount(counts[t.id])}</span>
+            </button>
+          ))}
+        </div>
+        {toCheck > 0 ? (
+          <button
+            type="button"
+            className={button}
+            title="Elk document onder 100% bekijken en de btw bevestigen of verbeteren; de controle wordt in het bestand opgeslagen"
+            onClick={() => onCheck()}
+          >
+            <ShieldCheck aria-hidden className="h-3.5 w-3.5" /> Controleren {toCheck}
+          </button>
+        ) : null}
+        <input
+          type="search"
+          value={query}
+          onChange={(e) => setQuery(e.currentTarget.value)}
+          placeholder="Zoek op naam of factuurnummer"
+          aria-label="Zoek op naam of factuurnummer"
+          className="ml-auto w-60 rounded-md border border-line bg-surface px-2 py-1 text-xs"
+        />
+      </div>
+      <div
+        ref={scrollRef}
+        role="table"
+        aria-label="Documenten"
+        className="min-h-0 flex-1 overflow-auto rounded-md border border-line"
+      >
+        {rows.length === 0 ? (
+          <p className="px-3 py-6 text-center text-fg-muted">
+            {docs.length === 0 ? 'Geen documenten in deze periode.' : 'Geen documenten in deze weergave.'}
+          </p>
+        ) : (
+          <div style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
+            {virtualizer.getVirtualItems().map((v) => {
+              const d = rows[v.index];
+              const on = included(d);
+              const side = sideOf(d);
+              const status = statusText(d);
+              const level = confidenceLevel(d.confidence);
+              const allUnknown = d.parts.length > 0 && d.parts.every((p) => p.bucket === 'onbekend');
+              return (
+                <div
+                  key={d.file.id}
+                  role="row"
+                  title={d.issues.map((i) => i.text).join('\n')}
+                  className="absolute left-0 flex h-12 w-full items-center gap-2 border-b border-line px-2 text-xs"
+                  style={{ top: v.start }}
+                >
+                  <input
+                    type="checkbox"
+                    aria-label={`${d.file.name} meetellen`}
+                    checked={on}
+                    disabled={d.state === 'bezig'}
+                    onChange={(e) => setOverride(d, { include: e.currentTarget.checked })}
+                  />
+                  <span className={`w-10 text-right tabular-nums ${on ? LEVEL_COLOURS[level] : 'text-fg-muted'}`}>
+                    {d.state === 'bezig' ? (
+                      <LoaderCircle aria-label="wordt gelezen" className="ml-auto h-3.5 w-3.5 animate-spin" />
+                    ) : (
+                      `${d.confidence}%`
+                    )}
+                  </span>
+                  <div className="min-w-0 flex-1">
+                    <div className={`truncate ${on ? '' : 'text-fg-muted line-through'}`}>
+                      {displayName(d.file.name)}
+                    </div>
+                    <div className="flex gap-1 truncate text-fg-muted">
+                      <span className="truncate">{detailLine(d, multipleFolders)}</span>
+                      <span
+                        className={`truncate ${status.warn && on && d.confidence < 80 ? 'text-amber-700 dark:text-amber-300' : ''}`}
+                      >
+                        {detailLine(d, multipleFolders) ? '· ' : ''}
+                        {status.ok && !d.check ? <Check aria-hidden className="inline h-3 w-3" /> : null}
+                        {status.text}
+                      </span>
+                    </div>
+                  </div>
+                  <button
+                    type="button"
+                    title={`${side.source ? `${side.source}. ` : ''}Klik om te wisselen tussen inkoop en verkoop`}
+                    onClick={() => setOverride(d, { side: side.side === 'inkoop' ? 'verkoop' : 'inkoop' })}
+                    className="w-16 rounded-md border border-line px-1.5 py-0.5 hover:bg-surface-3"
+                  >
+                    {side.side === 'inkoop' ? 'Inkoop' : 'Verkoop'}
+                  </button>
+                  <span className="w-20 truncate text-fg-muted">{rateSummary(d)}</span>
+                  <span className="w-20 text-right tabular-nums">{allUnknown ? '?' : formatMoney(d.vat)}</span>
+                  <span className="w-24 text-right tabular-nums">
+                    {d.incl !== undefined ? formatMoney(d.incl) : ''}
+                  </span>
+                  <button
+                    type="button"
+                    title={d.check ? 'Controle bekijken of aanpassen' : 'Btw controleren: bevestigen of verbeteren'}
+                    aria-label={
+                      d.check ? 'Controle bekijken of aanpassen' : 'Btw controleren: bevestigen of verbeteren'
+                    }
+                    disabled={d.state === 'bezig'}
+                    onClick={() => onCheck(d)}
+                    className={`rounded p-1 hover:bg-surface-3 disabled:opacity-40 ${on && d.confidence < 100 ? 'text-accent' : 'text-fg-muted'}`}
+                  >
+                    <ShieldCheck aria-hidden className="h-3.5 w-3.5" />
+                  </button>
+                  <button
+                    type="button"
+                    title="Tonen in de lijst"
+                    aria-label="Tonen in de lijst"
+                    onClick={() => onShowInList(d.file)}
+                    className="rounded p-1 text-fg-muted hover:bg-surface-3 hover:text-fg"
+                  >
+                    <Eye aria-hidden className="h-3.5 w-3.5" />
+                  </button>
+                </div>
+              );
+            })}
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}
