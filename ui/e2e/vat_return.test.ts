@@ -85,14 +85,19 @@ describe('the VAT return of a quarter', () => {
     await page.screenshot({ path: join(shots, 'vat-return-2016.png') });
   }, 150_000);
 
-  test('all dates: the German insurance tax is no input VAT, the goods invoice read wrong counts nowhere', async () => {
+  test('all dates: the German insurance tax and German VAT are no input VAT', async () => {
     await dialog().getByRole('radio', { name: 'Alle datums' }).click();
     for (const name of ['de_awv1_haftpflicht.pdf', 'de_awv1_kfz_versicherung.pdf']) {
       const letter = await shownText(dialog().getByRole('row', { name: new RegExp(name.replace('.', '\\.')) }));
       expect(letter, name).not.toMatch(/Btw-bedrag|19%/);
     }
+    // The row's tooltip names every issue; the letter's says why its tax is not counted.
+    const letter = await dialog()
+      .getByRole('row', { name: /de_awv1_haftpflicht\.pdf/ })
+      .getAttribute('title');
+    expect(letter?.replace(/\u00a0/g, ' ')).toContain('Versicherungsteuer € 9,50: geen btw, dus geen voorbelasting');
     const goods = await shownText(dialog().getByRole('row', { name: /de_awv1_warenrechnung\.pdf/ }));
-    expect(goods).toContain('Controleren: Negatieve grondslag (€ -68,20)');
+    expect(goods).toContain('geen Nederlandse btw');
     await page.keyboard.press('Escape');
     await expect.poll(() => dialog().count()).toBe(0);
   });

@@ -40,6 +40,6 @@ describe('sums over documents', () => {
       (e) => byPath.get(e.id),
       () => true,
     );
-    expect(totals).toEqual({ totals: [{ currency: 'EUR', total: 121, excl: 100, vat: 21 }], unread: 0 });
+    expect(totals).toEqual({ totals: [{ currency: 'EUR', total: 121, excl: 100, vat: 21 }], unread: 0, unsure: 0 });
   });
 });

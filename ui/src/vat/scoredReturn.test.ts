@@ -197,16 +197,21 @@ describe('each fault is a row', () => {
       0,
     ],
     ['the tourist tax leaves the 6% of the stay', 'hotel-2016.pdf', () => inputVat(doc('hotel-2016.pdf')), 12],
-    ['German VAT is no input VAT', 'de_awv1_einfach_19pct.pdf', () => inputVat(doc('de_awv1_einfach_19pct.pdf')), 0],
-    // Totals that cannot be right count nowhere.
-    ...(['de_awv1_warenrechnung.pdf', 'de_awv1_kostenrechnung.pdf', 'factuur-2016-klopt-niet.pdf'] as const).map(
+    ...(['de_awv1_einfach_19pct.pdf', 'de_awv1_warenrechnung.pdf', 'de_awv1_kostenrechnung.pdf'] as const).map(
       (name): [string, string, () => unknown, unknown] => [
-        'figures that do not add up: "controleren", in no total',
+        'German VAT is no input VAT',
         name,
-        () => [doc(name).issues[0]?.text.startsWith('Controleren: '), vatCounted(name)],
-        [true, 0],
+        () => inputVat(doc(name)),
+        0,
       ],
     ),
+    // Totals that cannot be right count nowhere.
+    [
+      'figures that do not add up: "controleren", in no total',
+      'factuur-2016-klopt-niet.pdf',
+      () => [doc('factuur-2016-klopt-niet.pdf').issues[0]?.text, vatCounted('factuur-2016-klopt-niet.pdf')],
+      ['Controleren: Excl. btw €\u00a0100,00 + btw €\u00a021,00 is €\u00a0121,00, niet het totaal €\u00a0150,00', 0],
+    ],
   ])('%s: %s', (_fault, _name, read, expected) => {
     expect(read()).toEqual(expected);
   });

@@ -481,7 +481,9 @@ function documentBreakdown(
     (fields.vatLines ?? []).some((l) => l.category === 'K' || l.category === 'G') ||
     (fields.intraCommunity === true && doc.parts.some((p) => p.bucket === 'eu'));
   if (crossBorder) add('cross-border', 'Intracommunautair of uitvoer: telt in rubriek 3a/3b (bij inkoop 4b)');
-  if (fields.levies?.length) add('levy', `${levyText(fields)}: geen btw, dus geen voorbelasting`);
+  // With VAT lines the document says itself what carries VAT; a levy is explained where it stands apart.
+  if (fields.levies?.length && !fields.vatLines?.length)
+    add('levy', `${levyText(fields)}: geen btw, dus geen voorbelasting`);
 
   if (fields.notInvoice) {
     doc.includeByDefault = false;

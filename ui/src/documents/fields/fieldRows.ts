@@ -208,7 +208,8 @@ export function fieldNotes(f: DocumentFields): { text: string; warning?: boolean
     );
     out.push({ text: `Btw per tarief: ${lines.join(' · ')}` });
   }
-  if (!f.isStatement && f.levies?.length) out.push({ text: `${levyText(f)}: geen btw, dus geen voorbelasting.` });
+  if (!f.isStatement && f.levies?.length && !f.vatLines?.length)
+    out.push({ text: `${levyText(f)}: geen btw, dus geen voorbelasting.` });
   if (rcView) out.push({ text: reverseChargeExplanation(f, reverseChargeVat(f)) });
   if (f.vatFromRate && !f.checked)
     out.push({
