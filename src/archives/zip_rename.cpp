@@ -327,27 +327,16 @@ Result<std::string> rename_in_archive(const std::string& path, const std::string
                   "\" in deze map van het archief.");
   }
 
-  std::string temp = path + ".od-hernoemen";
-  // A leftover of a rewrite that was cut off goes; one that another rewrite still holds stays, and the
-  // exclusive create below then refuses instead of writing through it.
-  remove_if_stale(temp, 0);
   struct stat st {};
   ::fstat(src, &st);
-  int dst = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (dst < 0) return fail(describe_io_error(display_path(temp), errno));
-  ::flock(dst, LOCK_EX);  // a clean-up of leftovers in this folder leaves it alone while it is written
-  auto r = rewrite_zip_renamed(src, dst, *entries, tail, new_names);
-  if (r) ::fchmod(dst, st.st_mode & 07777);
-  ::close(dst);
-  if (!r) {
-    ::unlink(temp.c_str());
-    return fail("Het ZIP-bestand kon niet worden aangepast: " + r.error());
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    return fail(describe_io_error(display_path(path), err));
-  }
+  // The rewrite goes to a staged file that takes the archive's place in one rename once it is whole and
+  // on disk: a rewrite that is cut off leaves the archive as it was.
+  StagedFile rewritten(path);
+  if (int err = rewritten.open(0600)) return fail(describe_io_error(display_path(path), err));
+  auto r = rewrite_zip_renamed(src, rewritten.fd(), *entries, tail, new_names);
+  if (!r) return fail("Het ZIP-bestand kon niet worden aangepast: " + r.error());
+  ::fchmod(rewritten.fd(), st.st_mode & 07777);
+  if (int err = rewritten.commit_replacing(true)) return fail(describe_io_error(display_path(path), err));
   return full;
 }
 

@@ -43,6 +43,17 @@ Result<std::string> read_input_file(const std::string& path) {
   return bytes;
 }
 
+Result<UserFile> open_input_file(const std::string& path) {
+  UserFile file;
+  if (const std::error_code error = file.open(path)) {
+    ReadOutcome outcome{ReadOutcome::Problem::CannotOpen, error.value()};
+    if (is_not_a_regular_file(error)) outcome = {ReadOutcome::Problem::NotRegularFile, 0};
+    return fail(read_error_text(path, outcome));
+  }
+  if (file.size() > kMaxInputBytes) return fail(too_large_text(path));
+  return file;
+}
+
 std::string replace_extension(std::string_view source, std::string_view extension) {
   const auto slash = source.rfind('/');
   const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;

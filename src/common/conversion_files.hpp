@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/file_names.hpp"
 #include "common/result.hpp"
+#include "common/staged_file.hpp"
+#include "common/user_file.hpp"
 
 namespace od {
 
@@ -15,6 +16,9 @@ inline constexpr std::size_t kMaxInputBytes = 512u * 1024u * 1024u;
 
 // "Bestand niet gevonden: P", "Geen toegang tot P", "Kan P niet lezen: ..." with the path as received.
 Result<std::string> read_input_file(const std::string& path);
+
+// The source opened for reading, with the same texts as read_input_file.
+Result<UserFile> open_input_file(const std::string& path);
 
 // The source path with its extension replaced by `extension` (a leading dot does not start one).
 std::string replace_extension(std::string_view source, std::string_view extension);

@@ -77,47 +77,4 @@ std::string unique_target_path(std::string_view path) {
   return claim_free_name(path, [](const std::string& c) { return exists(c) ? EEXIST : 0; }).path;
 }
 
-UniqueFile& UniqueFile::operator=(UniqueFile&& other) noexcept {
-  if (this != &other) {
-    discard();
-    path_ = std::move(other.path_);
-    fd_ = std::move(other.fd_);
-    open_ = std::exchange(other.open_, false);
-  }
-  return *this;
-}
-
-int UniqueFile::write(std::string_view bytes) { return open_ ? write_all(fd_.get(), bytes) : EBADF; }
-
-int UniqueFile::keep() {
-  if (!open_) return EBADF;
-  if (const int err = fd_.close()) {
-    discard();
-    return err;
-  }
-  open_ = false;
-  return 0;
-}
-
-void UniqueFile::discard() noexcept {
-  if (!open_) return;
-  open_ = false;
-  fd_.reset();
-  ::unlink(path_.c_str());
-}
-
-Result<UniqueFile> create_unique_file(std::string_view path, unsigned mode, const CreateErrorText& describe) {
-  auto text = [&](const std::string& candidate, int err) {
-    return describe ? describe(candidate, err) : describe_io_error(display_path(candidate), err);
-  };
-  if (has_embedded_nul(path)) return fail(text(std::string(path), EINVAL));
-  Fd fd;
-  ClaimedName claimed = claim_free_name(path, [&](const std::string& candidate) {
-    fd = Fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode)));
-    return fd.valid() ? 0 : errno;
-  });
-  if (claimed.error != 0) return fail(text(claimed.path, claimed.error));
-  return UniqueFile(std::move(claimed.path), std::move(fd));
-}
-
 }  // namespace od

@@ -1,6 +1,6 @@
 // File names: making a name safe for Windows (these files travel to Windows colleagues and shares), and
-// taking a free name "stem (n).ext" beside an existing item. Prefer create_unique_file, which takes the
-// name with an exclusive create, over unique_target_path followed by a create: two writers can get the
+// taking a free name "stem (n).ext" beside an existing item. New files take their name through StagedFile
+// (common/staged_file.hpp), never through unique_target_path followed by a create: two writers can get the
 // same answer from the latter.
 #pragma once
 #include <functional>
@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/fd.hpp"
 #include "common/paths.hpp"
 #include "common/result.hpp"
 
@@ -46,41 +45,5 @@ ClaimedName claim_free_name(std::string_view wanted, const NameClaim& claim,
 // path itself when nothing is there (any metadata failure counts as free), else the first numbered
 // candidate (n = 2, 3, ...) that does not exist. It only looks; nothing is created.
 std::string unique_target_path(std::string_view path);
-
-// An open, newly created file at a free name. Unless kept, it is removed again when it goes, so a failed or
-// abandoned write never leaves a partial file under a real name.
-class UniqueFile {
- public:
-  UniqueFile(std::string path, Fd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
-  UniqueFile(UniqueFile&& other) noexcept
-      : path_(std::move(other.path_)), fd_(std::move(other.fd_)), open_(std::exchange(other.open_, false)) {}
-  UniqueFile& operator=(UniqueFile&& other) noexcept;
-  UniqueFile(const UniqueFile&) = delete;
-  UniqueFile& operator=(const UniqueFile&) = delete;
-  ~UniqueFile() { discard(); }
-
-  const std::string& path() const { return path_; }
-  int fd() const { return fd_.get(); }
-  // write_all to the file: 0 or the errno.
-  int write(std::string_view bytes);
-  // Closes the file and keeps it. Answers 0, or the errno of a failed close, after which the file is gone.
-  int keep();
-  // Closes and removes the file now (nothing once kept).
-  void discard() noexcept;
-
- private:
-  std::string path_;
-  Fd fd_;
-  bool open_ = true;  // neither kept nor discarded yet
-};
-
-// The Dutch text for a failed create of `path` with errno `err`.
-using CreateErrorText = std::function<std::string(const std::string& path, int err)>;
-
-// Creates the file exclusively (O_CREAT|O_EXCL, so an existing file or link is never opened or truncated)
-// at path or the first free numbered candidate. Fails on any error other than "exists", with `describe`
-// of the candidate (by default the file-error text of its display form).
-Result<UniqueFile> create_unique_file(std::string_view path, unsigned mode = 0666,
-                                      const CreateErrorText& describe = {});
 
 }  // namespace od

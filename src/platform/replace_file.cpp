@@ -2,6 +2,7 @@
 
 #include "common/fd.hpp"
 #include "common/file_io.hpp"
+#include "common/staged_file.hpp"
 #include "platform/xattrs.hpp"
 
 #include <fcntl.h>
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <random>
 
 namespace od::platform {
 
@@ -35,21 +35,6 @@ class ReplaceCategory : public std::error_category {
 };
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
-
-std::string folder_of(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string random_tail() {
-  static thread_local std::mt19937_64 gen{std::random_device{}()};
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string tail = ".";
-  for (int i = 0; i < 8; ++i) tail += kDigits[gen() % 36];
-  return tail;
-}
 
 // Carries the user.* attributes and the access ACL over, as ReplaceFileW
 // keeps named streams and ACLs. A failure here fails the swap, so nothing
@@ -94,33 +79,22 @@ std::error_code replace_file(const std::string& path, std::string_view bytes, co
   if (!S_ISREG(old_stat.st_mode)) return std::make_error_code(std::errc::invalid_argument);
   if (old_stat.st_nlink > 1) return ReplaceErrc::multiple_links;
 
-  std::string temp = target + options.temp_suffix;
-  if (options.clear_leftover) {
-    struct stat leftover {};
-    if (::lstat(temp.c_str(), &leftover) == 0 && S_ISREG(leftover.st_mode)) ::unlink(temp.c_str());
-  }
-  Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  for (int attempt = 0; out.get() < 0 && errno == EEXIST && attempt < 16; ++attempt) {
-    temp = target + options.temp_suffix + random_tail();
-    out = Fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  }
-  if (out.get() < 0) return last_error();
-  // Locked while it is written, so that a clean-up of leftovers in this folder leaves it alone.
-  ::flock(out.get(), LOCK_EX);
+  // Written unnamed or under a hidden name of our own, locked while it is written, so that a clean-up of
+  // leftovers in this folder leaves it alone and a crash leaves nothing a user would see.
+  StagedFile staged(target);
+  if (int err = staged.open(0600)) return {err, std::generic_category()};
+  const int out = staged.fd();
 
   auto fail = [&](std::error_code error) {
-    out.reset();
-    ::unlink(temp.c_str());
+    staged.discard();
     return error;
   };
 
   // Owner first: fchown clears set-id bits, fchmod then puts the mode back.
-  if (::fchown(out.get(), old_stat.st_uid, old_stat.st_gid) != 0 && errno != EPERM) return fail(last_error());
-  if (::fchmod(out.get(), old_stat.st_mode & 07777) != 0) return fail(last_error());
-  if (auto error = copy_xattrs(original.get(), out.get(), options.skip_xattrs)) return fail(error);
-  if (int err = write_all(out.get(), bytes)) return fail({err, std::generic_category()});
-  if (::fsync(out.get()) != 0) return fail(last_error());
-  if (int err = out.close()) return fail({err, std::generic_category()});
+  if (::fchown(out, old_stat.st_uid, old_stat.st_gid) != 0 && errno != EPERM) return fail(last_error());
+  if (::fchmod(out, old_stat.st_mode & 07777) != 0) return fail(last_error());
+  if (auto error = copy_xattrs(original.get(), out, options.skip_xattrs)) return fail(error);
+  if (int err = write_all(out, bytes)) return fail({err, std::generic_category()});
 
   // Someone else may have saved the file since it was read.
   struct stat now {};
@@ -133,12 +107,9 @@ std::error_code replace_file(const std::string& path, std::string_view bytes, co
   if (options.expected_mtime && !same_time(now.st_mtim, *options.expected_mtime)) changed = true;
   if (changed) return fail(ReplaceErrc::changed);
 
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(last_error());
-
-  // The swap has happened; syncing the folder only makes it durable sooner,
-  // so a failure here must not be reported as a failed replacement.
-  Fd folder(::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() >= 0) ::fsync(folder.get());
+  // Synced, then renamed over the target, then the folder synced (a failure of that last step only makes
+  // the swap durable later, so it is not reported).
+  if (int err = staged.commit_replacing(true)) return {err, std::generic_category()};
   return {};
 }
 

@@ -21,19 +21,15 @@ const std::error_category& replace_category();
 std::error_code make_error_code(ReplaceErrc e);
 
 struct ReplaceOptions {
-  // The temporary file is path + suffix; when that name is taken, a random tail is added.
-  std::string temp_suffix = ".tmp";
   // When set, the swap is refused (ReplaceErrc::changed) if the file no
   // longer has this size and modification time.
   std::optional<std::uint64_t> expected_size;
   std::optional<timespec> expected_mtime;
-  // Remove a temporary file of that name left behind by an earlier crash.
-  bool clear_leftover = false;
   // Extended attributes not carried over to the new file.
   std::vector<std::string> skip_xattrs;
 };
 
-// Writes bytes to a temporary file beside the target (O_EXCL|O_NOFOLLOW),
+// Writes bytes to a staged file beside the target (unnamed, or a hidden name of our own),
 // copies the old file's attributes, fsyncs, renames it over the target and
 // fsyncs the folder. A symlink stays a link: its target is replaced. On any
 // failure the target is untouched and the temporary file is removed.

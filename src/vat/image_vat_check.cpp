@@ -121,8 +121,6 @@ PlaceResult store_image_vat_check(const std::string& path, std::string_view byte
   auto image = png ? build_png_with_check(bytes, text) : build_jpeg_with_check(bytes, text);
   if (!image) return cannot_place();
   platform::ReplaceOptions options;
-  options.temp_suffix = ".od-tijdelijk";
-  options.clear_leftover = true;
   options.expected_size = stamp.size;
   options.expected_mtime = stamp.mtime;
   // The new file never carries a stream value that would shadow the new check.

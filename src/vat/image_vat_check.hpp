@@ -16,7 +16,7 @@ std::optional<std::string> build_png_with_check(std::string_view bytes, std::str
 std::optional<std::string> read_jpeg_vat_check(std::string_view bytes);
 std::optional<std::string> read_png_vat_check(std::string_view bytes);
 
-// Replaces the image at path through a temporary file "{path}.od-tijdelijk".
+// Replaces the image at path through a staged file that takes its place only when whole.
 // An image with several hard links cannot be placed: renaming would split them.
 PlaceResult store_image_vat_check(const std::string& path, std::string_view bytes, const FileStamp& stamp,
                                   std::string_view text, bool png);

@@ -82,7 +82,7 @@ TEST(ExtractCrash, KilledExtractionsLeaveNoShortFileUnderARealName) {
       // The next extraction into a folder clears the leftovers there once no one holds them (one is added in
       // case the last kill fell between two files).
       ::mkdir((target / "uit").c_str(), 0755);
-      target.write("uit/.stuk0.txt.achtergelaten.od-tijdelijk", "half");
+      target.write("uit/" + staged_temporary_name("stuk0.txt"), "half");
       for (const auto& item : fs::recursive_directory_iterator(target.path())) {
         struct timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
         ::utimensat(AT_FDCWD, item.path().c_str(), old, AT_SYMLINK_NOFOLLOW);

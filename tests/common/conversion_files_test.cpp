@@ -154,17 +154,17 @@ TEST(FileBesideSource, KeptOnlyWhenCommitted) {
     auto dropped = FileBesideSource::create(dir / "a.sta", "xml");
     ASSERT_TRUE(dropped.ok());
     ASSERT_TRUE(dropped->write("half").ok());
-    EXPECT_TRUE(fs::exists(dir / "a.xml"));
-    // Another result meanwhile takes the next free name.
+    // A result being written has no name yet: one finished meanwhile takes the free name.
+    EXPECT_FALSE(fs::exists(dir / "a.xml"));
     auto other = FileBesideSource::create(dir / "a.sta", "xml");
     ASSERT_TRUE(other.ok());
     ASSERT_TRUE(other->write("heel").ok());
     const auto kept = other->commit();
     ASSERT_TRUE(kept.ok());
-    EXPECT_EQ(*kept, dir / "a (2).xml");
+    EXPECT_EQ(*kept, dir / "a.xml");
   }
-  EXPECT_FALSE(fs::exists(dir / "a.xml"));
-  EXPECT_EQ(slurp(dir / "a (2).xml"), "heel");
+  EXPECT_EQ(slurp(dir / "a.xml"), "heel");
+  EXPECT_FALSE(fs::exists(dir / "a (2).xml"));
 }
 
 }  // namespace

@@ -81,44 +81,6 @@ TEST(FreeName, UniqueTargetPathOnDisk) {
   for (const auto& c : cases) EXPECT_EQ(unique_target_path(c.in), c.out) << c.in;
 }
 
-TEST(FreeName, CreateUniqueFileNeverOpensAnExistingFile) {
-  TempDir dir;
-  std::string original = dir.write("rapport.pdf", "origineel");
-  ::symlink((dir / "elders").c_str(), (dir / "rapport (2).pdf").c_str());  // a dangling link is taken too
-
-  auto created = create_unique_file(original);
-  ASSERT_TRUE(created) << created.error();
-  EXPECT_EQ(created->path(), dir / "rapport (3).pdf");
-  ASSERT_EQ(::write(created->fd(), "nieuw", 5), 5);
-  EXPECT_EQ(test::read_file(original), "origineel");
-  EXPECT_FALSE(test::exists(dir / "elders"));
-
-  auto fresh = create_unique_file(dir / "leeg.txt");
-  ASSERT_TRUE(fresh);
-  EXPECT_EQ(fresh->path(), dir / "leeg.txt");
-}
-
-TEST(FreeName, CreateUniqueFileFromManyThreadsGivesDistinctFiles) {
-  TempDir dir;
-  dir.write("uit.pdf", "bestaand");
-  constexpr int kThreads = 8;
-  std::vector<std::string> paths(kThreads);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kThreads; ++i)
-    threads.emplace_back([&, i] {
-      auto f = create_unique_file(dir / "uit.pdf");
-      if (!f) return;
-      std::string body = "schrijver " + std::to_string(i);
-      if (::write(f->fd(), body.data(), body.size()) == static_cast<ssize_t>(body.size()) && f->keep() == 0)
-        paths[i] = f->path();
-    });
-  for (auto& t : threads) t.join();
-  std::set<std::string> distinct(paths.begin(), paths.end());
-  EXPECT_EQ(distinct.size(), static_cast<size_t>(kThreads));
-  EXPECT_EQ(test::read_file(dir / "uit.pdf"), "bestaand");
-  for (int i = 0; i < kThreads; ++i) EXPECT_EQ(test::read_file(paths[i]), "schrijver " + std::to_string(i));
-}
-
 TEST(FreeName, ClaimFreeNameMovesOnOnlyWhileTheNameIsTaken) {
   const std::set<std::string> taken = {"/m/a.pdf", "/m/a (2).pdf", "/m/Map", "/m/Map (2)", "/m/b.txt"};
   auto claim = [&](const std::string& name) {
@@ -145,47 +107,6 @@ TEST(FreeName, ClaimFreeNameMovesOnOnlyWhileTheNameIsTaken) {
     EXPECT_EQ(claimed.path, c.path);
     EXPECT_EQ(claimed.error, c.error);
   }
-}
-
-TEST(FreeName, AUniqueFileStaysOnlyWhenKept) {
-  TempDir dir;
-  {
-    auto dropped = create_unique_file(dir / "half.pdf");
-    ASSERT_TRUE(dropped);
-    EXPECT_EQ(dropped->write("half"), 0);
-  }
-  EXPECT_FALSE(test::exists(dir / "half.pdf"));
-
-  auto kept = create_unique_file(dir / "heel.pdf");
-  ASSERT_TRUE(kept);
-  EXPECT_EQ(kept->write("heel"), 0);
-  EXPECT_EQ(kept->keep(), 0);
-  kept->discard();  // too late: kept is kept
-  EXPECT_EQ(kept->write("meer"), EBADF);
-  EXPECT_EQ(kept->keep(), EBADF);
-  EXPECT_EQ(test::read_file(dir / "heel.pdf"), "heel");
-
-  // A file moved from is the new owner's to keep or drop.
-  auto first = create_unique_file(dir / "a.pdf");
-  ASSERT_TRUE(first);
-  UniqueFile owner = std::move(first).value();
-  EXPECT_TRUE(test::exists(dir / "a.pdf"));
-  owner.discard();
-  EXPECT_FALSE(test::exists(dir / "a.pdf"));
-}
-
-TEST(FreeName, CreateUniqueFileReportsOtherErrorsInDutch) {
-  TempDir dir;
-  std::string file = dir.write("geen-map", "x");
-  auto created = create_unique_file(file + "/a.txt");
-  ASSERT_FALSE(created);
-  EXPECT_EQ(created.error(), "Dit is geen map: " + file + "/a.txt");
-
-  std::string cut = dir / std::string("x\0.txt", 6);
-  auto refused = create_unique_file(cut);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), cut + ": Invalid argument (os error 22)");
-  EXPECT_FALSE(test::exists(dir / "x"));
 }
 
 }  // namespace

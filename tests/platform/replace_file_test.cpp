@@ -56,7 +56,6 @@ TEST_F(ReplaceFile, KeepsModeAttributesAndLeavesNoTemporaryFile) {
   ASSERT_EQ(::setxattr(path_.c_str(), "user.Orvalde.btw", "{}", 2, 0), 0);
   bool acl = std::system(("setfacl -m u:nobody:r '" + path_ + "' 2>/dev/null").c_str()) == 0;
   ReplaceOptions options;
-  options.temp_suffix = ".od-tijdelijk";
   options.skip_xattrs = {"user.Orvalde.btw"};
   ASSERT_FALSE(replace_file(path_, "nieuw", options));
   EXPECT_EQ(read(path_), "nieuw");
@@ -126,13 +125,10 @@ TEST_F(ReplaceFile, TakenTemporaryNames) {
   EXPECT_EQ(read(outside), "vreemd");
   EXPECT_TRUE(fs::is_symlink(path_ + ".tmp"));
 
-  // Our own leftover from a crash is cleared when asked.
-  write(path_ + ".od-tijdelijk", "half");
-  ReplaceOptions options;
-  options.temp_suffix = ".od-tijdelijk";
-  options.clear_leftover = true;
-  ASSERT_FALSE(replace_file(path_, "derde", options));
-  EXPECT_FALSE(fs::exists(path_ + ".od-tijdelijk"));
+  // A user's file that ends like our temporary files is none of ours.
+  write(path_ + ".od-tijdelijk", "van de gebruiker");
+  ASSERT_FALSE(replace_file(path_, "derde"));
+  EXPECT_EQ(read(path_ + ".od-tijdelijk"), "van de gebruiker");
   EXPECT_EQ(read(path_), "derde");
 }
 

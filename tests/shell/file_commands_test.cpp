@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/killable_loop.hpp"
+#include "common/staged_file.hpp"
 #include "explorer/file_ops/temp_dir.hpp"
 
 namespace od::shell {
@@ -144,9 +145,11 @@ TEST(WriteNewFile, KilledWritersLeaveNoShortFileUnderARealName) {
   EXPECT_GE(whole, kills);  // every child finished one file before it was killed
   RecordProperty("whole_files", whole);
   RecordProperty("temporary_files", temporary);
-  dir.write(".een.bin.achtergelaten.od-tijdelijk", "half");  // in case no kill fell inside a write
+  const std::string leftover_name = staged_temporary_name("een.bin");  // in case no kill cut a write
+  dir.write(leftover_name, "half");
+  const std::string leftover = dir / leftover_name;
   struct timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
-  ::utimensat(AT_FDCWD, (dir / ".een.bin.achtergelaten.od-tijdelijk").c_str(), old, 0);
+  ::utimensat(AT_FDCWD, leftover.c_str(), old, 0);
   auto last = write_new_file(bytes_for(dir / "nieuw.bin", "klaar"));
   ASSERT_TRUE(last) << last.error();
   std::vector<std::string> left;

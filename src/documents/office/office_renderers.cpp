@@ -12,7 +12,9 @@
 #include <fstream>
 
 #include "common/fd.hpp"
-#include "common/file_names.hpp"
+#include "common/io_error.hpp"
+#include "common/paths.hpp"
+#include "common/staged_file.hpp"
 #include "documents/office/child_process.hpp"
 #include "platform/app_dirs.hpp"
 
@@ -131,11 +133,15 @@ bool looks_like_pdf(const std::string& path) {
   return in.read(head, 5) && std::string_view(head, 5) == "%PDF-";
 }
 
-// Copies into a file created only now: something that appeared at the target meanwhile is never
-// overwritten; the copy then takes the next free name.
+// Copies into a staged file that takes its name only when whole: something that appeared at the target
+// meanwhile is never overwritten; the copy then takes the next free name.
 JobOutcome copy_to_target(const std::string& produced, const std::string& target) {
-  auto created = create_unique_file(target);
-  if (!created) return fail("Kan " + target + " niet opslaan: " + created.error());
+  auto save_error = [](const std::string& path, int err) {
+    const std::string shown = display_path(path);
+    return "Kan " + shown + " niet opslaan: " + describe_io_error(shown, err);
+  };
+  auto created = create_unique_file(target, 0666, save_error);
+  if (!created) return fail(created.error());
   Fd in(::open(produced.c_str(), O_RDONLY | O_CLOEXEC));
   int error = in.valid() ? 0 : errno;
   char buffer[1 << 16];
@@ -146,10 +152,12 @@ JobOutcome copy_to_target(const std::string& produced, const std::string& target
     if (n <= 0) break;
     error = created->write(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
-  if (error == 0 && ::fsync(created->fd()) != 0) error = errno;
   if (error == 0) error = created->keep();
   // Never leave a half-written PDF behind: the file goes unless it was kept.
-  if (error != 0) return fail("Kan " + created->path() + " niet opslaan: " + std::strerror(error));
+  if (error != 0) {
+    created->discard();
+    return fail(save_error(created->path(), error));
+  }
   return created->path();
 }
 

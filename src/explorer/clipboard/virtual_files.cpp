@@ -12,6 +12,7 @@
 #include "common/file_io.hpp"
 #include "common/file_names.hpp"
 #include "common/paths.hpp"
+#include "common/staged_file.hpp"
 #include "common/unicode.hpp"
 #include "explorer/file_ops/names.hpp"
 
@@ -59,17 +60,24 @@ std::vector<std::string> name_pieces(const std::string& name) {
   return pieces;
 }
 
-// The first free name at `wanted` or a numbered one, taken with an exclusive create so nothing that
-// appeared meanwhile is ever opened or replaced. Answers the path and, for a file, its descriptor.
-Result<std::pair<std::string, Fd>> claim(const std::string& wanted, bool folder) {
-  Fd file;
+// The first free folder name at `wanted` or a numbered one, taken with mkdir so nothing that appeared
+// meanwhile is ever used or replaced.
+Result<std::string> claim_folder(const std::string& wanted) {
   ClaimedName claimed = claim_free_name(wanted, [&](const std::string& candidate) {
-    if (folder) return ::mkdir(candidate.c_str(), 0777) == 0 ? 0 : errno;
-    file = Fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    return file.valid() ? 0 : errno;
+    return ::mkdir(candidate.c_str(), 0777) == 0 ? 0 : errno;
   });
   if (claimed.error != 0) return fail(describe_os_error(claimed.error, claimed.path));
-  return std::make_pair(std::move(claimed.path), std::move(file));
+  return std::move(claimed.path);
+}
+
+// Writes a new file that appears under the first free name at `wanted` only when whole; answers its path.
+Result<std::string> write_new(const std::string& wanted, const Bytes& contents) {
+  StagedFile file(wanted);
+  if (int err = file.open()) return fail(describe_os_error(err, wanted));
+  if (int err = write_all(file.fd(), contents.data(), contents.size()))
+    return fail(describe_os_error(err, wanted));
+  if (int err = file.commit(true)) return fail(describe_os_error(err, file.path()));
+  return file.path();
 }
 
 Result<void> make_folders(const std::string& path) {
@@ -81,13 +89,6 @@ Result<void> make_folders(const std::string& path) {
   if (auto parent = parent_path(path, kStyle); parent && !parent->empty())
     if (auto made = make_folders(std::string(*parent)); !made) return made;
   if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return fail(describe_os_error(errno, path));
-  return ok();
-}
-
-Result<void> write_contents(Fd file, const std::string& path, const Bytes& contents) {
-  if (int err = write_all(file.get(), contents.data(), contents.size()))
-    return fail(describe_os_error(err, path));
-  if (int err = file.close()) return fail(describe_os_error(err, path));
   return ok();
 }
 
@@ -183,19 +184,17 @@ Result<std::vector<std::string>> write_virtual_files(const std::string& destinat
     std::vector<std::string> pieces = name_pieces(file.name);
     if (pieces.empty()) continue;
     if (pieces.size() == 1 && !file.is_folder) {
-      auto made = claim(join_path(destination, pieces[0], kStyle), false);
+      auto made = write_new(join_path(destination, pieces[0], kStyle), file.contents);
       if (!made) return fail(made.error());
-      created.push_back(display_path(made->first));
-      if (auto w = write_contents(std::move(made->second), made->first, file.contents); !w)
-        return fail(w.error());
+      created.push_back(display_path(*made));
     } else {
       const std::string key = to_lower(pieces[0]);
       auto it = top_folders.find(key);
       if (it == top_folders.end()) {
-        auto made = claim(join_path(destination, pieces[0], kStyle), true);
+        auto made = claim_folder(join_path(destination, pieces[0], kStyle));
         if (!made) return fail(made.error());
-        created.push_back(display_path(made->first));
-        it = top_folders.emplace(key, made->first).first;
+        created.push_back(display_path(*made));
+        it = top_folders.emplace(key, *made).first;
       }
       std::string target = it->second;
       for (std::size_t i = 1; i < pieces.size(); ++i) target = join_path(target, pieces[i], kStyle);
@@ -206,10 +205,7 @@ Result<std::vector<std::string>> write_virtual_files(const std::string& destinat
       auto parent = parent_path(target, kStyle);
       if (auto m = make_folders(std::string(parent.value_or(destination))); !m) return fail(m.error());
       // Two entries with the same inner path keep both, like everything else here.
-      auto made = claim(target, false);
-      if (!made) return fail(made.error());
-      if (auto w = write_contents(std::move(made->second), made->first, file.contents); !w)
-        return fail(w.error());
+      if (auto made = write_new(target, file.contents); !made) return fail(made.error());
     }
     done += file.contents.size();
     if (progress) progress(done, total);
