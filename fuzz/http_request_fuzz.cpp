@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
     check(std::to_string(*length) == digits);
   }
-  std::string cookie = cookie_value(input, "od_session");
-  check(cookie.empty() || input.find(cookie) != std::string_view::npos);
+  for (const std::string& cookie : cookie_values(input, "od_session"))
+    check(!cookie.empty() && input.find(cookie) != std::string_view::npos);
   return 0;
 }

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/file_io.hpp"
+#include "common/staged_file.hpp"
 #include "platform/app_dirs.hpp"
 #include "shell/allocator_limits.hpp"
 #include "shell/app.hpp"
@@ -57,6 +59,22 @@ AppContext build_config() {
 }
 
 // Before anything else: --help and --version answer and end here, touching no file.
+// The loopback pages' host name, kept in the data folder (for the user alone) so that the browser keeps the
+// page's settings (its storage belongs to the origin) from one start to the next. Without a data folder: a
+// new name each start.
+std::string page_host_name(const std::string& app_id) {
+  auto dir = platform::data_dir(app_id);
+  if (!dir || !platform::ensure_dir(*dir)) return webview::random_host_name();
+  const std::string path = *dir + "/paginanaam";
+  std::string kept;
+  if (read_whole_file(path, 256, kept) && webview::is_page_host_name(kept)) return kept;
+  std::string name = webview::random_host_name();
+  StagedFile file(path);
+  if (file.open(0600) != 0 || write_all(file.fd(), name) != 0 || file.commit_replacing(true) != 0)
+    return webview::random_host_name();
+  return name;
+}
+
 CommandLine options_or_exit(int argc, char** argv) {
   CommandLine cl = parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (cl.action) {
@@ -124,6 +142,7 @@ CommandLine options_or_exit(int argc, char** argv) {
     webview::LoopbackHost::Options lo;
     lo.port = options.port;
     lo.port_fixed = options.port_fixed;
+    lo.host_name = page_host_name(app.config().identifier);
     lo.assets = &assets;
     lo.ipc = ipc;
     lo.body_limit = body_limit;

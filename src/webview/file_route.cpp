@@ -81,6 +81,7 @@ RouteResponse serve_file(const std::string& path, const std::optional<std::strin
     int e = errno;
     if (e == ENOENT || e == ENOTDIR) return fail(404, "Bestand niet gevonden");
     if (e == EACCES || e == EPERM) return fail(403, "Geen toegang");
+    if (e == ENAMETOOLONG) return fail(400, "Het pad is te lang");
     return fail(500, "Bestand niet te openen");
   }
   auto slice = std::make_shared<FileSlice>();

@@ -38,6 +38,7 @@ struct RouteResponse {
   std::vector<std::pair<std::string, std::string>> headers;  // Content-Type among them
   std::string body;
   std::shared_ptr<FileSlice> file;  // when set, sent instead of body
+  std::shared_ptr<void> hold;       // what the answer keeps until it has been sent (its share of memory)
 
   void set(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
   std::string header(std::string_view name) const;

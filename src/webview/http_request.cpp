@@ -111,17 +111,18 @@ std::optional<std::uint64_t> parse_content_length(std::string_view value) {
   return n;
 }
 
-std::string cookie_value(std::string_view header, std::string_view name) {
+std::vector<std::string> cookie_values(std::string_view header, std::string_view name) {
+  std::vector<std::string> values;
   std::size_t pos = 0;
   while (pos < header.size()) {
     auto end = header.find(';', pos);
     if (end == std::string_view::npos) end = header.size();
     std::string_view part = trim_blanks(header.substr(pos, end - pos));
     if (part.size() > name.size() && part.starts_with(name) && part[name.size()] == '=')
-      return std::string(part.substr(name.size() + 1));
+      values.emplace_back(part.substr(name.size() + 1));
     pos = end + 1;
   }
-  return {};
+  return values;
 }
 
 }  // namespace od::webview

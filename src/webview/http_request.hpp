@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/command.hpp"
 
@@ -31,7 +32,8 @@ int parse_request_head(std::string_view head, HttpRequest& out);
 // A Content-Length value: digits only, no sign, no blanks, no trailing text, at most 18 digits.
 std::optional<std::uint64_t> parse_content_length(std::string_view value);
 
-// The value of the cookie `name` in a Cookie header; empty when it is absent.
-std::string cookie_value(std::string_view header, std::string_view name);
+// Every value of the cookie `name` in a Cookie header, in the order sent: a page of another port of this
+// host can set one of the same name beside ours (with another path or domain), and the browser sends both.
+std::vector<std::string> cookie_values(std::string_view header, std::string_view name);
 
 }  // namespace od::webview

@@ -36,6 +36,7 @@ struct Connection {
   bool started = false;    // the head's first byte has arrived
   bool lingering = false;  // refused: what the client still sends is read and dropped until it stops
   std::uint64_t dropped = 0;
+  std::uint64_t drop_limit = 0;  // then the connection is closed, whether or not the client stops
   explicit Connection(int f) : fd(f) {}
   ~Connection() {
     if (fd >= 0) ::close(fd);
@@ -111,6 +112,10 @@ RouteResponse error_response(int status, const std::string& text, const std::str
   return r;
 }
 
+// What a refused client may still send before its connection is closed: closing while it sends resets the
+// connection, and the reset throws away the answer before the client has read it.
+constexpr std::uint64_t kDrainRefused = 1u << 20;
+
 std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
 
 }  // namespace
@@ -146,7 +151,8 @@ struct HttpServer::State {
   bool watch(int fd);
   void on_readable(Connection& conn);
   void take_head(Connection& conn, std::size_t head_end);
-  void refuse(Connection& conn, const RouteResponse& r);
+  // `drain`: how much of what the client still sends is read and dropped before the connection closes.
+  void refuse(Connection& conn, const RouteResponse& r, std::uint64_t drain = kDrainRefused);
   void drop(int fd);
   bool evict_one();
   int next_timeout();
@@ -290,7 +296,8 @@ void HttpServer::State::on_readable(Connection& conn) {
     ssize_t n = ::recv(conn.fd, chunk, sizeof chunk, MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
     conn.dropped += n > 0 ? static_cast<std::uint64_t>(n) : 0;
-    if (n <= 0 || conn.dropped > (1u << 20)) drop(conn.fd);
+    if (n <= 0 || conn.dropped >= conn.drop_limit) return drop(conn.fd);
+    conn.deadline = Clock::now() + limits.linger;  // it is still sending: give it the time to finish
     return;
   }
   const std::size_t before = conn.in.size();
@@ -339,14 +346,19 @@ void HttpServer::State::take_head(Connection& conn, std::size_t head_end) {
     return refuse(conn, error_response(500, "Interne fout bij het verzoek", req.path));
   }
   if (admission.refusal) return refuse(conn, *admission.refusal);
+  // Our own page's body is read to its end after these refusals, so that the page gets the text, not a reset.
+  const std::uint64_t drain = std::max(kDrainRefused, length);
   if (length > admission.body_limit)
     return refuse(
-        conn, error_response(
-                  413, "Het verzoek is te groot: hier past ten hoogste " + megabytes(admission.body_limit),
-                  req.path));
+        conn,
+        error_response(413,
+                       "Het verzoek is te groot: hier past ten hoogste " + megabytes(admission.body_limit),
+                       req.path),
+        drain);
   if (!reserve(length))
     return refuse(conn,
-                  error_response(503, "Orvalde ontvangt al veel gegevens; probeer het zo opnieuw", req.path));
+                  error_response(503, "Orvalde ontvangt al veel gegevens; probeer het zo opnieuw", req.path),
+                  drain);
   // The connection goes to a worker; its events no longer concern this thread.
   ::epoll_ctl(epoll_fd, EPOLL_CTL_DEL, conn.fd, nullptr);
   auto it = waiting.find(conn.fd);
@@ -361,13 +373,15 @@ void HttpServer::State::take_head(Connection& conn, std::size_t head_end) {
 
 // Answers at once and closes without reading the body; the client's last bytes are read and dropped for
 // a moment, so that closing does not reset the connection before the client has read the answer.
-void HttpServer::State::refuse(Connection& conn, const RouteResponse& r) {
+void HttpServer::State::refuse(Connection& conn, const RouteResponse& r, std::uint64_t drain) {
   std::string out = response_head(r, r.body.size(), false) + r.body;
   (void)!::send(conn.fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   ::shutdown(conn.fd, SHUT_WR);
   conn.in.clear();
   conn.in.shrink_to_fit();
   conn.lingering = true;
+  conn.dropped = 0;
+  conn.drop_limit = drain;
   conn.deadline = Clock::now() + limits.linger;
 }
 

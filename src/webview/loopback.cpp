@@ -3,25 +3,48 @@
 #include <glib.h>
 #include <sys/random.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 namespace od::webview {
 
-std::string random_token() {
+namespace {
+
+std::string random_hex(std::size_t size) {
   unsigned char bytes[32];
+  size = std::min(size, sizeof bytes);
   std::size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+  while (got < size) {
+    ssize_t n = ::getrandom(bytes + got, size - got, 0);
     if (n > 0) got += static_cast<std::size_t>(n);
   }
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
-  for (unsigned char b : bytes) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
+  for (std::size_t i = 0; i < size; ++i) {
+    out += kHex[bytes[i] >> 4];
+    out += kHex[bytes[i] & 15];
   }
   return out;
+}
+
+constexpr std::string_view kHostPrefix = "od-", kHostSuffix = ".localhost";
+
+}  // namespace
+
+std::string random_token() { return random_hex(32); }
+
+std::string random_host_name() {
+  return std::string(kHostPrefix) + random_hex(16) + std::string(kHostSuffix);
+}
+
+bool is_page_host_name(std::string_view name) {
+  if (name.size() != kHostPrefix.size() + 32 + kHostSuffix.size() || !name.starts_with(kHostPrefix) ||
+      !name.ends_with(kHostSuffix))
+    return false;
+  std::string_view hex = name.substr(kHostPrefix.size(), 32);
+  return std::all_of(hex.begin(), hex.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 namespace {
@@ -36,13 +59,17 @@ RouteResponse forbidden() {
   r.status = 403;
   r.set("Content-Type", "text/plain; charset=utf-8");
   r.body = "Geen toegang";
+  r.set("Referrer-Policy", "no-referrer");
   return r;
 }
 
 }  // namespace
 
 LoopbackHost::LoopbackHost(Options options)
-    : options_(std::move(options)),
+    : options_([&] {
+        if (!is_page_host_name(options.host_name)) options.host_name = random_host_name();
+        return std::move(options);
+      }()),
       router_(
           *options_.assets,
           [this](std::string command, std::string window, RequestBody body,
@@ -53,7 +80,7 @@ LoopbackHost::LoopbackHost(Options options)
               ipc(std::move(command), std::move(window), std::move(body), std::move(done));
             });
           },
-          "loopback", options_.path_style, options_.body_limit),
+          "loopback", options_.path_style, options_.body_limit, &job_memory()),
       server_(options_.limits),
       loop_(g_main_loop_new(nullptr, FALSE)) {}
 
@@ -84,13 +111,13 @@ void LoopbackHost::post(std::function<void()> fn) {
 std::string LoopbackHost::launch_address(const std::string& label) {
   std::string token = random_token();
   launches_[token] = label;
-  return "http://127.0.0.1:" + std::to_string(server_.port()) + "/__launch/" + token;
+  return "http://" + our_host() + "/__launch/" + token;
 }
 
 Result<void> LoopbackHost::open_window(const WindowSpec& spec) {
   std::lock_guard lock(mutex_);
   if (windows_.count(spec.label)) return fail("Er is al een venster met het label " + spec.label);
-  Window w{random_token(), spec.url, spec.title, {}};
+  Window w{random_token(), spec.url, spec.title, false};
   sessions_[w.session] = spec.label;
   windows_[spec.label] = w;
   // The main window's address is printed by run(); later windows are announced on standard error.
@@ -131,9 +158,8 @@ void LoopbackHost::emit(std::string_view event, const Json& payload) {
   }
 }
 
-bool LoopbackHost::our_host(const std::string& host) const {
-  const std::string port = std::to_string(server_.port());
-  return host == "127.0.0.1:" + port || host == "localhost:" + port;
+std::string LoopbackHost::our_host() const {
+  return options_.host_name + ":" + std::to_string(server_.port());
 }
 
 std::optional<std::string> LoopbackHost::caller(const HttpRequest& req) const {
@@ -144,25 +170,28 @@ std::optional<std::string> LoopbackHost::caller(const HttpRequest& req) const {
   const bool reading = req.method == "GET" || req.method == "HEAD";
   const std::string* host = header("host");
   const std::string* cookie = header("cookie");
-  if (!host || !cookie) return std::nullopt;
-  // The cookie reaches every port of this host, so the request must also show that it comes from our
-  // origin, wherever it can: its Origin (pages on other ports send theirs) and its fetch metadata.
+  if (!host || !cookie || *host != our_host()) return std::nullopt;
+  // The request must also show that it comes from our origin, wherever it can: its Origin (pages elsewhere
+  // send theirs) and its fetch metadata.
   if (const std::string* origin = header("origin")) {
     if (*origin != "http://" + *host) return std::nullopt;
   } else if (!reading) {
     return std::nullopt;
   }
   if (const std::string* site = header("sec-fetch-site")) {
-    // "none": the user opened our address; "same-site" includes pages on other ports.
+    // "none": the user opened our address; "same-site" includes pages of other names below localhost.
     if (*site != "same-origin" && !(*site == "none" && reading)) return std::nullopt;
   }
-  const std::string session = cookie_value(*cookie, "od_session");
+  // Any valid session among those sent: a cookie of our name that another page tossed in beside ours must
+  // not lock the window out.
   std::lock_guard lock(mutex_);
-  auto it = sessions_.find(session);
-  if (session.empty() || it == sessions_.end()) return std::nullopt;
-  auto w = windows_.find(it->second);
-  if (w == windows_.end() || w->second.host.empty() || w->second.host != *host) return std::nullopt;
-  return it->second;
+  for (const std::string& session : cookie_values(*cookie, "od_session")) {
+    auto it = sessions_.find(session);
+    if (it == sessions_.end()) continue;
+    auto w = windows_.find(it->second);
+    if (w != windows_.end() && w->second.launched) return it->second;
+  }
+  return std::nullopt;
 }
 
 Admission LoopbackHost::admit(HttpRequest& head) const {
@@ -183,7 +212,7 @@ HttpReply LoopbackHost::launch(const HttpRequest& req) {
   auto host = req.headers.find("host");
   auto site = req.headers.find("sec-fetch-site");
   // A launch address is opened by the user, never by another page.
-  if (req.method != "GET" || host == req.headers.end() || !our_host(host->second) ||
+  if (req.method != "GET" || host == req.headers.end() || host->second != our_host() ||
       (site != req.headers.end() && site->second != "none" && site->second != "same-origin")) {
     reply.response = forbidden();
     return reply;
@@ -195,12 +224,13 @@ HttpReply LoopbackHost::launch(const HttpRequest& req) {
     return reply;
   }
   Window& w = windows_[it->second];
-  w.host = host->second;
+  w.launched = true;
   launches_.erase(it);
   reply.response.status = 303;
   reply.response.set("Set-Cookie", "od_session=" + w.session + "; HttpOnly; SameSite=Strict; Path=/");
   reply.response.set("Location", "/" + w.url);
   reply.response.set("Cache-Control", "no-store");
+  reply.response.set("Referrer-Policy", "no-referrer");
   return reply;
 }
 
@@ -248,6 +278,9 @@ HttpReply LoopbackHost::handle(HttpRequest& req) {
   cv.wait(lock, [&] { return result.has_value(); });
   HttpReply reply;
   reply.response = std::move(*result);
+  // Our name is the only thing that keeps the session cookie from other programs: no address of ours
+  // goes to another site, not even the origin.
+  reply.response.set("Referrer-Policy", "no-referrer");
   return reply;
 }
 

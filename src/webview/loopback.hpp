@@ -1,9 +1,11 @@
 // The loopback transport: the same pages served over HTTP on 127.0.0.1 for scripts, tests and machines
-// without a display. Every request carries the per-launch session cookie (set by a one-time launch
-// address) and comes from our exact origin: the Host the session was launched on, a matching Origin where
-// the request carries one (always for state-changing requests), and fetch metadata, where the browser sends
-// it, of our own origin. Pages on other ports of this host are another origin too. A request is decided from
-// its head, before any of its body is read.
+// without a display. The pages live under a host name of their own below "localhost" (a random name that only
+// our launch address tells; browsers resolve every such name to this machine), so the browser sends our
+// session cookie to no other program: a cookie is sent to every port of its host, and a server on another
+// port is never asked for under our name. Every request carries the per-launch session cookie (set by a
+// one-time launch address) and comes from our exact origin: that Host and port, a matching Origin where the
+// request carries one (always for state-changing requests), and fetch metadata, where the browser sends it,
+// of our own origin. A request is decided from its head, before any of its body is read.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "webview/host.hpp"
 #include "webview/http_server.hpp"
@@ -27,10 +30,18 @@ namespace od::webview {
 // 32 random bytes as hex.
 std::string random_token();
 
+// A fresh host name for the pages: 16 random bytes as hex below "localhost".
+std::string random_host_name();
+
+// True for a name random_host_name could have made.
+bool is_page_host_name(std::string_view name);
+
 class LoopbackHost final : public Host {
  public:
   struct Options {
     std::uint16_t port = 0;
+    // The pages' host name (random_host_name); none: a fresh one for this launch.
+    std::string host_name;
     bool port_fixed = false;  // the default port: fall back to a free one when taken
     const AssetStore* assets = nullptr;
     IpcCall ipc;
@@ -66,13 +77,14 @@ class LoopbackHost final : public Host {
     std::string session;
     std::string url;
     std::string title;
-    std::string host;  // the Host its launch address was opened on: the session's only origin
+    bool launched = false;  // its launch address has been opened
   };
   HttpReply handle(HttpRequest& req);
   HttpReply launch(const HttpRequest& req);
   HttpReply events();
   std::string launch_address(const std::string& label);
-  bool our_host(const std::string& host) const;
+  // The Host header of our pages: our name and port.
+  std::string our_host() const;
   // The calling window's label, or nullopt when the request is not from our session and origin.
   std::optional<std::string> caller(const HttpRequest& req) const;
 

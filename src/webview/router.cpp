@@ -8,18 +8,26 @@
 
 namespace od::webview {
 
+namespace {
+
+// Smaller answers never wait for memory.
+constexpr std::size_t kLargeAnswer = 1u << 20;
+
+}  // namespace
+
 const char* const kContentSecurityPolicy =
     "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; "
     "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self'; worker-src 'self' blob:; "
     "frame-src 'self' blob:; object-src 'none'; base-uri 'none'; form-action 'none'";
 
 Router::Router(const AssetStore& assets, IpcCall ipc, std::string transport, std::string path_style,
-               BodyLimit body_limit)
+               BodyLimit body_limit, MemoryBudget* answers)
     : assets_(assets),
       ipc_(std::move(ipc)),
       transport_(std::move(transport)),
       path_style_(std::move(path_style)),
-      body_limit_(std::move(body_limit)) {}
+      body_limit_(std::move(body_limit)),
+      answers_(answers) {}
 
 std::uint64_t Router::body_limit(std::string_view path) const {
   if (!path.starts_with("/ipc/")) return 0;
@@ -109,10 +117,15 @@ void Router::handle(RouteRequest req, std::function<void(RouteResponse)> done) c
         return done(answer_response(Answer::error("Ongeldige JSON in het verzoek")));
       body.json_text.assign(req.body.begin(), req.body.end());
     }
-    ipc_(std::move(command), req.window, std::move(body), [done](Answer a) {
+    ipc_(std::move(command), req.window, std::move(body), [done, answers = answers_](Answer a) {
       RouteResponse r;
       try {
         r = answer_response(a);
+        a = Answer::null();
+        // Two hundred folder listings asked for at once would otherwise wait to be sent side by side; the
+        // wait is on the worker that made the answer, so no more are made meanwhile.
+        if (answers && r.body.size() >= kLargeAnswer)
+          r.hold = std::make_shared<MemoryBudget::Lease>(answers->reserve(r.body.size()));
       } catch (const std::bad_alloc&) {  // the answer cannot be copied out: say so instead of never answering
         r = answer_response(Answer::error("Onvoldoende geheugen voor het antwoord"));
       }

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "common/memory_budget.hpp"
 #include "webview/assets.hpp"
 #include "webview/file_route.hpp"
 #include "webview/host.hpp"
@@ -28,9 +29,10 @@ extern const char* const kContentSecurityPolicy;
 
 class Router {
  public:
-  // Without `body_limit` every command takes a JSON body of at most kJsonBodyLimit.
+  // Without `body_limit` every command takes a JSON body of at most kJsonBodyLimit. With `answers`, a large
+  // answer waits for its share of that budget on the thread that made it and keeps it until it is sent.
   Router(const AssetStore& assets, IpcCall ipc, std::string transport, std::string path_style = "posix",
-         BodyLimit body_limit = nullptr);
+         BodyLimit body_limit = nullptr, MemoryBudget* answers = nullptr);
 
   // `done` is called once: at once for assets and files, later for commands.
   void handle(RouteRequest request, std::function<void(RouteResponse)> done) const;
@@ -47,6 +49,7 @@ class Router {
   std::string transport_;
   std::string path_style_;
   BodyLimit body_limit_;
+  MemoryBudget* answers_;
 };
 
 }  // namespace od::webview

@@ -69,6 +69,12 @@ TEST_F(FileRoute, RefusesWhatIsNotARegularFile) {
   EXPECT_EQ(serve_file(dir_ + "/missing", std::nullopt).status, 404);
   EXPECT_EQ(serve_file("relative/path", std::nullopt).status, 400);
   EXPECT_EQ(serve_file("/dev/zero", std::nullopt).status, 403);
+  // A path longer than the system takes is the request's fault, said in Dutch.
+  for (const std::string& path : {"/" + std::string(5000, 'a'), dir_ + "/" + std::string(300, 'b')}) {
+    RouteResponse r = serve_file(path, std::nullopt);
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.body, "Het pad is te lang");
+  }
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ class Loopback : public ::testing::Test {
     });
     std::string launch = announced.get_future().get();
     port_ = static_cast<std::uint16_t>(std::stoi(launch.substr(launch.rfind(':') + 1)));
-    host_header_ = "127.0.0.1:" + std::to_string(port_);
+    host_header_ = launch.substr(7, launch.find('/', 7) - 7);
     Reply r =
         round_trip(port_, "GET " + launch.substr(launch.find('/', 7)) + " HTTP/1.1\r\nHost: " + host_header_ +
                               "\r\nSec-Fetch-Site: none\r\n\r\n");
@@ -243,6 +243,15 @@ TEST_F(Loopback, GateAndParserTable) {
        403},
       {"the session under another host name",
        "GET " + txt + " HTTP/1.1\r\nHost: localhost:" + port + "\r\nCookie: " + cookie_ + "\r\n\r\n", 403},
+      {"the session on the loopback address",
+       "GET " + txt + " HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nCookie: " + cookie_ + "\r\n\r\n", 403},
+      {"a cookie tossed in before ours",
+       "GET " + txt + " HTTP/1.1\r\nHost: " + host_header_ + "\r\nCookie: od_session=0; " + cookie_ +
+           "\r\n\r\n",
+       200},
+      {"only a tossed cookie",
+       "GET " + txt + " HTTP/1.1\r\nHost: " + host_header_ + "\r\nCookie: od_session=0; od_session=1\r\n\r\n",
+       403},
       {"no cookie", "GET " + txt + " HTTP/1.1\r\nHost: " + host_header_ + "\r\n\r\n", 403},
       {"two Host headers",
        "GET " + txt + " HTTP/1.1\r\nHost: evil.example\r\n" + ours() + "Sec-Fetch-Site: same-origin\r\n\r\n",
@@ -361,6 +370,18 @@ TEST_F(Loopback, BodiesAreCappedPerCommandAndInTotal) {
   EXPECT_EQ(big.status, 413);
   EXPECT_EQ(big.headers["content-type"], "application/json");
   EXPECT_TRUE(big.body.starts_with("\"Het verzoek is te groot")) << big.body;
+  // A page that sends its whole body anyway reads that text, not a reset.
+  {
+    const std::uint64_t size = 8u << 20;
+    int fd = connect_to(port_);
+    ASSERT_TRUE(send_text(
+        fd, "POST /ipc/list_dir HTTP/1.1\r\n" + ours() + origin() +
+                "Content-Type: application/json\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n"));
+    EXPECT_TRUE(send_text(fd, std::string(size, ' ')));
+    std::string pending;
+    EXPECT_EQ(read_reply(fd, pending).status, 413);
+    ::close(fd);
+  }
 
   // Within the limit but beyond what all connections may hold together: whichever head comes second is
   // refused at once, the other is answered once its body has arrived.

@@ -12,6 +12,8 @@ export interface Running {
   home: string;
   launch: string;
   origin: string;
+  /** The Host of our pages: the program's own name below localhost, and its port. */
+  host: string;
   port: number;
   stop: () => Promise<void>;
 }
@@ -58,6 +60,7 @@ export async function startProgram(
     home,
     launch,
     origin: url.origin,
+    host: url.host,
     port: Number(url.port),
     stop: async () => {
       const exited = new Promise((r) => (proc.exitCode !== null ? r(null) : proc.once('exit', r)));

@@ -1,6 +1,8 @@
 import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { connect } from 'node:net';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
@@ -25,17 +27,22 @@ afterAll(async () => {
   await program?.stop();
 });
 
+/** The page shows the product and reaches the back end. */
+async function expectWorkingPage(): Promise<void> {
+  await expect.poll(() => page.textContent('[data-testid=product]')).toBe('Orvalde');
+  const version = await page.evaluate(() =>
+    fetch('/ipc/plugin:app|version', {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: '{}',
+    }).then((r) => r.json()),
+  );
+  expect(version).toBe('2.1.0');
+}
+
 describe('the page in loopback mode', () => {
   test('loads, shows the product and reaches the back end', async () => {
-    await expect.poll(() => page.textContent('[data-testid=product]')).toBe('Orvalde');
-    const version = await page.evaluate(() =>
-      fetch('/ipc/plugin:app|version', {
-        method: 'POST',
-        headers: { 'content-type': 'application/json' },
-        body: '{}',
-      }).then((r) => r.json()),
-    );
-    expect(version).toBe('2.1.0');
+    await expectWorkingPage();
   });
 
   test('an unknown command rejects with the not-found text', async () => {
@@ -69,17 +76,15 @@ describe('requests from outside our pages', () => {
     });
 
   test.each([
-    ['no session cookie', () => ({ Host: `127.0.0.1:${program.port}`, Origin: program.origin })],
+    ['no session cookie', () => ({ Host: program.host, Origin: program.origin })],
     ['a foreign Host', () => ({ Host: `evil.example:${program.port}`, Origin: program.origin, Cookie: cookie })],
     [
-      'a cross-origin POST',
-      () => ({ Host: `127.0.0.1:${program.port}`, Origin: 'http://evil.example', Cookie: cookie }),
+      'the loopback address',
+      () => ({ Host: `127.0.0.1:${program.port}`, Origin: `http://127.0.0.1:${program.port}`, Cookie: cookie }),
     ],
-    ['a POST without Origin', () => ({ Host: `127.0.0.1:${program.port}`, Cookie: cookie })],
-    [
-      'a forged session',
-      () => ({ Host: `127.0.0.1:${program.port}`, Origin: program.origin, Cookie: 'od_session=00' }),
-    ],
+    ['a cross-origin POST', () => ({ Host: program.host, Origin: 'http://evil.example', Cookie: cookie })],
+    ['a POST without Origin', () => ({ Host: program.host, Cookie: cookie })],
+    ['a forged session', () => ({ Host: program.host, Origin: program.origin, Cookie: 'od_session=00' })],
   ])('%s gets 403', async (_name, headers) => {
     const r = await ipc(headers());
     expect(r.status).toBe(403);
@@ -87,16 +92,74 @@ describe('requests from outside our pages', () => {
   });
 
   test('the same request with our credentials is answered', async () => {
-    const r = await ipc({ Host: `127.0.0.1:${program.port}`, Origin: program.origin, Cookie: cookie });
+    const r = await ipc({ Host: program.host, Origin: program.origin, Cookie: cookie });
     expect(r.status).toBe(200);
     expect(r.body.toString()).toBe('null');
   });
 
   test('a launch address works only once', async () => {
     const again = await rawRequest(program.port, new URL(program.launch).pathname, {
-      headers: { Host: `127.0.0.1:${program.port}` },
+      headers: { Host: program.host },
     });
     expect(again.status).toBe(403);
+  });
+});
+
+describe('another local server the same browser visits', () => {
+  test('receives nothing it can replay, and the cookies it tosses do not lock the window out', async () => {
+    const sent: string[] = [];
+    const stolenFolder = join(program.home, 'overgenomen');
+    // What a program on another port of this machine can do: read the cookies the browser sends it, set
+    // cookies named like ours (another path, the localhost domain) and call our commands from its page.
+    const other = createServer((req, res) => {
+      sent.push(req.headers.cookie ?? '');
+      res.writeHead(200, {
+        'content-type': 'text/html',
+        'set-cookie': ['od_session=geworpen; Path=/ipc/', 'od_session=geworpen; Domain=localhost; Path=/'],
+      });
+      res.end(`<script>
+        document.cookie = 'od_session=geworpen2; path=/ipc/create_folder';
+        document.cookie = 'od_session=geworpen2; domain=localhost; path=/';
+        fetch(${JSON.stringify(program.origin + '/ipc/create_folder')}, {
+          method: 'POST', mode: 'no-cors', credentials: 'include', headers: { 'content-type': 'text/plain' },
+          body: ${JSON.stringify(JSON.stringify({ parent: program.home, name: 'overgenomen' }))},
+        }).catch(() => {});
+      </script>`);
+    });
+    await new Promise<void>((resolve) => other.listen(0, '127.0.0.1', resolve));
+    const port = (other.address() as AddressInfo).port;
+    try {
+      const ours = (await page.context().cookies()).find(
+        (c) => c.name === 'od_session' && c.domain === new URL(program.origin).hostname,
+      )!.value;
+      // The user browses to the other program in the same window, with the same cookies.
+      const tab = page;
+      for (const host of ['127.0.0.1', 'localhost', 'ander.localhost']) {
+        await tab.goto(`http://${host}:${port}/`);
+        await tab.goto(`http://${host}:${port}/weer`); // now with what it set
+      }
+      expect(sent.length).toBeGreaterThanOrEqual(6); // and the icons the browser asks for
+      for (const cookie of sent) {
+        expect(cookie).not.toContain(ours);
+        const replayed = await rawRequest(program.port, '/ipc/create_folder', {
+          method: 'POST',
+          headers: { Host: program.host, Origin: program.origin, Cookie: cookie, 'content-type': 'application/json' },
+          body: JSON.stringify({ parent: program.home, name: 'overgenomen' }),
+        });
+        expect(replayed.status).toBe(403);
+      }
+      expect(existsSync(stolenFolder)).toBe(false);
+
+      // Back in the program, the window works on, whatever was tossed into the browser's cookies.
+      await page.goto(`${program.origin}/`);
+      await expectWorkingPage();
+      const path = join(program.home, 'na het gooien.txt');
+      writeFileSync(path, 'nog steeds');
+      const text = await page.evaluate(async (url) => (await fetch(url)).text(), `/file/${encodeURIComponent(path)}`);
+      expect(text).toBe('nog steeds');
+    } finally {
+      await new Promise((r) => other.close(r));
+    }
   });
 });
 
@@ -106,7 +169,7 @@ describe('the file route', () => {
     const path = join(program.home, 'groot bestand.bin');
     writeFileSync(path, data);
     const r = await rawRequest(program.port, `/file/${encodeURIComponent(path)}`, {
-      headers: { Host: `127.0.0.1:${program.port}`, Cookie: cookie, Range: 'bytes=1000000-2999999' },
+      headers: { Host: program.host, Cookie: cookie, Range: 'bytes=1000000-2999999' },
     });
     expect(r.status).toBe(206);
     expect(r.headers['content-range']).toBe(`bytes 1000000-2999999/${data.length}`);
@@ -123,7 +186,7 @@ describe('the file route', () => {
 
   test('a missing file is a clear status', async () => {
     const r = await rawRequest(program.port, `/file/${encodeURIComponent('/geen/bestand')}`, {
-      headers: { Host: `127.0.0.1:${program.port}`, Cookie: cookie },
+      headers: { Host: program.host, Cookie: cookie },
     });
     expect(r.status).toBe(404);
   });
@@ -146,14 +209,14 @@ describe('memory', () => {
     const size = Number(/VmSize:\s+(\d+) kB/.exec(readFileSync(`/proc/${program.proc.pid}/status`, 'utf8'))![1]);
     execFileSync('prlimit', [`--pid=${program.proc.pid}`, `--as=${(size + 256 * 1024) * 1024}`]);
     const answer = await headOnly(
-      `POST /ipc/write_new_file HTTP/1.1\r\nHost: 127.0.0.1:${program.port}\r\nOrigin: ${program.origin}\r\n` +
+      `POST /ipc/write_new_file HTTP/1.1\r\nHost: ${program.host}\r\nOrigin: ${program.origin}\r\n` +
         `Cookie: ${cookie}\r\nContent-Type: application/octet-stream\r\nContent-Length: ${480 * 1024 * 1024}\r\n\r\n`,
     );
     expect(answer).toMatch(/^HTTP\/1\.1 503 /);
     expect(answer).toContain('"Onvoldoende geheugen voor dit verzoek"');
     const again = await rawRequest(program.port, '/ipc/plugin:app%7Cversion', {
       method: 'POST',
-      headers: { Host: `127.0.0.1:${program.port}`, Origin: program.origin, Cookie: cookie },
+      headers: { Host: program.host, Origin: program.origin, Cookie: cookie },
       body: '{}',
     });
     expect(again.body.toString()).toBe('"2.1.0"');
