@@ -7,9 +7,9 @@ import { createRequire } from 'node:module';
 const require = createRequire(join(process.cwd(), 'ui', 'package.json'));
 const { chromium } = require('playwright-core');
 
-/** Starts build/orvalde serving on a free port; resolves once it printed its launch address. */
-export async function serve(home) {
-  const proc = spawn('build/orvalde', ['--serve=0'], {
+/** Starts the program (build/orvalde) serving on a free port; resolves once it printed its launch address. */
+export async function serve(home, binary = 'build/orvalde') {
+  const proc = spawn(binary, ['--serve=0'], {
     env: { PATH: process.env.PATH, HOME: home, ORVALDE_ECB_URL: 'http://127.0.0.1:9' },
     stdio: ['ignore', 'pipe', 'inherit'],
   });

@@ -32,19 +32,15 @@ Json entry_json(const ArchiveEntry& e) {
 Result<Json> archive_info(const std::string& path, const std::optional<std::string>& password) {
   auto kind = detect_archive_kind(path);
   if (!kind) return fail(std::string(kNotExtractableText));
-  auto listing = list_archive(path, *kind, password);
+  // Only counted as the listing goes: an archive of a million entries costs no memory for their names.
+  auto listing = list_archive(path, *kind, password, 0);
   if (!listing) return fail(listing.error());
-  std::uint64_t files = 0, folders = 0, total = 0;
-  for (const auto& e : listing->entries) {
-    (e.dir ? folders : files) += 1;
-    total += e.size;
-  }
-  auto root = single_root(listing->entries);
+  auto root = listing->root.result();
   Json j = Json::object();
   j["format"] = format_name(*kind);
-  j["files"] = files;
-  j["folders"] = folders;
-  j["totalSize"] = total;
+  j["files"] = listing->files;
+  j["folders"] = listing->folders;
+  j["totalSize"] = listing->total_size;
   j["singleRoot"] = root ? Json(lossy_utf8(*root)) : Json(nullptr);
   j["encrypted"] = listing->encrypted;
   return j;

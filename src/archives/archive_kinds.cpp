@@ -154,36 +154,41 @@ Result<Listing> list_archive(const std::string& path, ArchiveKind kind,
   return fail(std::string(kNotReadableText));
 }
 
-std::optional<std::string> single_root(const std::vector<ArchiveEntry>& entries) {
-  if (entries.empty()) return std::nullopt;
-  std::optional<std::string> root;
-  bool below = false;
-  for (const auto& e : entries) {
-    // First non-empty component; a leading "." followed by more of the name is passed over.
-    std::vector<std::string_view> parts;
-    std::string_view n = e.name;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= n.size(); ++i) {
-      if (i == n.size() || n[i] == '/' || n[i] == '\\') {
-        if (i > start) parts.push_back(n.substr(start, i - start));
-        start = i + 1;
-      }
+void SingleRoot::add(const ArchiveEntry& e) {
+  if (!possible_) return;
+  std::string_view n = e.name;
+  // The first non-empty component, or the second when the first is "." and more follows.
+  std::string_view first, second;
+  std::size_t start = 0, parts = 0;
+  for (std::size_t i = 0; i <= n.size() && parts < 2; ++i) {
+    if (i == n.size() || n[i] == '/' || n[i] == '\\') {
+      if (i > start) (parts++ == 0 ? first : second) = n.substr(start, i - start);
+      start = i + 1;
     }
-    std::size_t k = 0;
-    if (!parts.empty() && parts[0] == "." && parts.size() > 1) k = 1;
-    if (k >= parts.size() || parts[k] == ".") return std::nullopt;
-    std::string comp(parts[k]);
-    if (!root) root = comp;
-    if (comp != *root) return std::nullopt;
-    std::string_view trimmed = n;
-    while (!trimmed.empty() && (trimmed.back() == '/' || trimmed.back() == '\\')) trimmed.remove_suffix(1);
-    if (trimmed == comp) {
-      if (!e.dir) return std::nullopt;
-      continue;
-    }
-    below = true;
   }
-  return below ? root : std::nullopt;
+  std::string_view comp = first == "." && parts > 1 ? second : first;
+  if (comp.empty() || comp == ".") {
+    possible_ = false;
+    return;
+  }
+  if (!root_) root_ = std::string(comp);
+  if (comp != *root_) {
+    possible_ = false;
+    return;
+  }
+  std::string_view trimmed = n;
+  while (!trimmed.empty() && (trimmed.back() == '/' || trimmed.back() == '\\')) trimmed.remove_suffix(1);
+  if (trimmed == comp) {
+    if (!e.dir) possible_ = false;
+    return;
+  }
+  below_ = true;
+}
+
+std::optional<std::string> single_root(const std::vector<ArchiveEntry>& entries) {
+  SingleRoot root;
+  for (const auto& e : entries) root.add(e);
+  return root.result();
 }
 
 std::string gz_member_name(const std::string& path) {

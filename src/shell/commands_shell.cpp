@@ -17,7 +17,7 @@ std::vector<CommandRow> shell_commands(App& app) {
        {{"path", ArgType::Path}},
        [](const CommandContext&, const Args& a) { return Answer::from(open_path(a.str("path"))); }},
       {"write_new_file",
-       Kind::Inline,
+       Kind::Blocking,
        {},
        [](const CommandContext&, const Args& a) { return Answer::from(write_new_file(a.body())); },
        {.raw_body = true,

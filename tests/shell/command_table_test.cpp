@@ -44,8 +44,9 @@ TEST(CommandTable, NamesAreUniqueAndExactlyTheFileChangersEmptyTheSearchCache) {
   EXPECT_EQ(changers, (std::set<std::string>{"write_new_file", "copy_into", "paste_files", "delete_paths",
                                              "rename_path", "create_folder", "rename_in_archive",
                                              "extract_archive", "convert_files"}));
-  EXPECT_EQ(inline_commands, (std::set<std::string>{"open_path", "write_new_file", "copy_files_to_clipboard",
-                                                    "reveal_path", "ocr_languages"}));
+  // A write of a whole document takes long on a share: never on the window thread.
+  EXPECT_EQ(inline_commands,
+            (std::set<std::string>{"open_path", "copy_files_to_clipboard", "reveal_path", "ocr_languages"}));
 }
 
 TEST(ShellServices, AnswerThroughTheDispatcherWithTheWindowPermissions) {

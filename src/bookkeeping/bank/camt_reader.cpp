@@ -22,10 +22,19 @@ pugi::xml_node child_element(const pugi::xml_node& element, std::string_view nam
 
 namespace {
 
+// No field of an MT940 statement holds more than a few hundred characters (a description six lines of 65),
+// so a longer text is cut here: a name of a hundred megabytes then costs nothing beyond the file itself.
+constexpr std::size_t kMaxFieldBytes = 4096;
+
 std::optional<std::string> element_text(const pugi::xml_node& element) {
   const auto first = element.first_child();
   if (!first || (first.type() != pugi::node_pcdata && first.type() != pugi::node_cdata)) return std::nullopt;
-  const auto text = trim_space(first.value());
+  auto text = trim_space(first.value());
+  if (text.size() > kMaxFieldBytes) {
+    std::size_t cut = kMaxFieldBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = trim_space(text.substr(0, cut));
+  }
   if (text.empty()) return std::nullopt;
   return std::string(text);
 }

@@ -1,5 +1,7 @@
 #include "bookkeeping/bank/conversion.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "bookkeeping/bank/text_rules.hpp"
 #include "bookkeeping/bank/xml_memory.hpp"
 #include "common/conversion_files.hpp"
+#include "common/memory_budget.hpp"
 #include "common/unicode.hpp"
 
 namespace od::bookkeeping::bank {
@@ -296,6 +299,11 @@ Result<ConvertedStatement> convert_bank_statement(std::string_view bytes, bool t
 }
 
 Result<ConvertedFile> convert_bank_file(const std::string& path, bool to_camt) {
+  // A statement in memory takes some forty times its text (every transaction a record of many fields): large
+  // conversions take turns for the memory.
+  struct stat st {};
+  const std::uint64_t size = ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  MemoryBudget::Lease lease = job_memory().reserve(size * 40);
   auto bytes = read_input_file(path);
   if (!bytes) return fail(bytes.error());
   const auto stamps = conversion_stamps(std::chrono::system_clock::now());

@@ -11,10 +11,9 @@ namespace od::documents {
 namespace {
 
 Result<ConvertOutcome> to_jpeg(const std::string& path) {
-  auto bytes = read_input_file(path);
-  if (!bytes) return fail(bytes.error());
-  const std::string& input = bytes.value();
-  auto jpeg = image_to_jpeg(std::span(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()));
+  auto input = open_input_file(path);
+  if (!input) return fail(input.error());
+  auto jpeg = file_to_jpeg(*input);
   if (!jpeg) return fail(jpeg.error());
   const auto& out = jpeg.value();
   auto created = write_beside_source(path, "jpg",

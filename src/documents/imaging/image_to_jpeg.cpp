@@ -1,6 +1,5 @@
 #include "documents/imaging/image_to_jpeg.hpp"
 
-#include "common/file_io.hpp"
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
 
@@ -31,13 +30,16 @@ Result<std::vector<std::uint8_t>> image_to_jpeg(std::span<const std::uint8_t> by
   return std::move(std::get<ImageBytes>(result));
 }
 
+Result<std::vector<std::uint8_t>> file_to_jpeg(const UserFile& file, const ImageLimits& limits) {
+  auto result = reencode_file_as_jpeg(file, limits);
+  if (auto* error = std::get_if<ImageError>(&result)) return fail(image_error_text(*error));
+  return std::move(std::get<ImageBytes>(result));
+}
+
 Result<std::vector<std::uint8_t>> image_as_jpg(const std::string& path, const ImageLimits& limits) {
-  std::vector<std::uint8_t> bytes;
-  const ReadOutcome read = read_whole_file(path, limits.max_input_bytes, bytes);
-  if (read.problem == ReadOutcome::Problem::TooLarge)
-    return fail(image_error_text({ImageErrorKind::TooLarge, "het bestand is te groot"}));
-  if (!read) return fail(describe_io_error(display_path(path), read.code()));
-  return image_to_jpeg(bytes, limits);
+  UserFile file;
+  if (auto error = file.open(path)) return fail(describe_io_error(display_path(path), error));
+  return file_to_jpeg(file, limits);
 }
 
 }  // namespace od::documents

@@ -26,7 +26,10 @@ std::string image_error_text(const ImageError& error);
 Result<std::vector<std::uint8_t>> image_to_jpeg(std::span<const std::uint8_t> bytes,
                                                 const ImageLimits& limits = {});
 
-// The command's work: the whole file read, then converted.
+// An opened file converted as it is read.
+Result<std::vector<std::uint8_t>> file_to_jpeg(const UserFile& file, const ImageLimits& limits = {});
+
+// The command's work: the file opened and converted as it is read.
 Result<std::vector<std::uint8_t>> image_as_jpg(const std::string& path, const ImageLimits& limits = {});
 
 }  // namespace od::documents

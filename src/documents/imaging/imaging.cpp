@@ -5,21 +5,35 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
 
+#include "common/memory_budget.hpp"
 #include "documents/imaging/vips_support.hpp"
 
 namespace od::documents {
 namespace {
 
-// Loaders for the formats the program calls images; PDF, SVG and the scientific formats stay out.
+// Loaders for the formats the program calls images; PDF, SVG and the scientific formats stay out. The names
+// without their "Buffer" or "Source" ending.
 constexpr std::array<std::string_view, 7> kAllowedLoaders = {
-    "VipsForeignLoadJpegBuffer", "VipsForeignLoadPngBuffer",  "VipsForeignLoadNsgifBuffer",
-    "VipsForeignLoadGifBuffer",  "VipsForeignLoadWebpBuffer", "VipsForeignLoadTiffBuffer",
-    "VipsForeignLoadHeifBuffer",
+    "VipsForeignLoadJpeg", "VipsForeignLoadPng",  "VipsForeignLoadNsgif", "VipsForeignLoadGif",
+    "VipsForeignLoadWebp", "VipsForeignLoadTiff", "VipsForeignLoadHeif",
 };
+
+// "VipsForeignLoadPngBuffer" -> "VipsForeignLoadPng".
+std::string_view loader_base(std::string_view name) {
+  for (std::string_view end : {"Buffer", "Source", "File"})
+    if (name.ends_with(end)) return name.substr(0, name.size() - end.size());
+  return name;
+}
+
+bool is_allowed(std::string_view name) {
+  return std::find(kAllowedLoaders.begin(), kAllowedLoaders.end(), loader_base(name)) !=
+         kAllowedLoaders.end();
+}
 // ImageMagick reads far more than images; it is let in only for BMP, which nothing else here reads.
 constexpr std::string_view kMagickLoader = "VipsForeignLoadMagickBuffer";
 
@@ -75,6 +89,21 @@ ImageResult<ImageBytes> save_jpeg(VipsImage* image, std::uint16_t dpi_x, std::ui
   return with_jfif_density(data, length, dpi_x, dpi_y);
 }
 
+// An SVG drawing: XML text whose first element, within its first kilobytes, is <svg.
+bool is_svg(std::span<const std::uint8_t> bytes) {
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()),
+                        std::min<std::size_t>(bytes.size(), 4096));
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const auto start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos || text[start] != '<') return false;
+  std::size_t at = start;
+  // Past the declaration, comments and a DOCTYPE to the first element.
+  while ((at = text.find('<', at)) != std::string_view::npos && at + 1 < text.size() &&
+         (text[at + 1] == '?' || text[at + 1] == '!'))
+    ++at;
+  return at != std::string_view::npos && text.substr(at, 4) == "<svg";
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> flatten_rgba_onto_white(std::span<const std::uint8_t> rgba) {
@@ -95,24 +124,61 @@ std::string allowed_loader(std::span<const std::uint8_t> bytes) {
     return {};
   }
   std::string_view loader(name);
-  if (std::find(kAllowedLoaders.begin(), kAllowedLoaders.end(), loader) != kAllowedLoaders.end()) {
-    return std::string(loader);
-  }
+  if (is_allowed(loader)) return std::string(loader);
   if (loader == kMagickLoader && bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
     return std::string(loader);
   return {};
 }
 
-ImageResult<ImageBytes> reencode_as_jpeg(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
-  if (bytes.size() > limits.max_input_bytes) {
-    return ImageError{ImageErrorKind::TooLarge, "het bestand is te groot"};
-  }
-  if (!vips_ready()) return ImageError{ImageErrorKind::Other, "de beeldbibliotheek kon niet starten"};
-  std::string loader = allowed_loader(bytes);
-  if (loader.empty()) return ImageError{ImageErrorKind::Unrecognised, "onbekend formaat"};
+namespace {
 
-  // Opening reads only the header, so the size is known before any pixel is decoded.
-  Image image = load(bytes, VIPS_ACCESS_RANDOM);
+// Opens the image: the header only until pixels are asked for.
+using Open = std::function<Image(VipsAccess)>;
+
+// What a conversion holds at its largest: the JPEG and its copy with the density (at worst three bytes a
+// pixel), and the whole decoded image when it must be turned, since turning reads it in any order.
+std::uint64_t memory_estimate(const VipsImage* header, bool turned) {
+  const std::uint64_t pixels = std::uint64_t(header->Xsize) * std::uint64_t(header->Ysize);
+  std::uint64_t bytes = pixels * 3 + (16u << 20);
+  if (turned) bytes += pixels * std::uint64_t(header->Bands) * vips_format_sizeof(header->BandFmt);
+  return bytes;
+}
+
+// Straight alpha over white with the exact integer formula, as a table of every (alpha, value) pair that
+// the pixels stream through: no second copy of the image is ever made.
+ImageResult<Image> flatten_onto_white(Image image) {
+  static const std::vector<std::uint8_t> table = [] {
+    std::vector<std::uint8_t> t(65536);
+    for (unsigned a = 0; a < 256; ++a)
+      for (unsigned c = 0; c < 256; ++c)
+        t[a << 8 | c] = a == 255
+                            ? static_cast<std::uint8_t>(c)
+                            : flatten_channel(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(a));
+    return t;
+  }();
+  VipsImage* out = nullptr;
+  auto step = [&](int status) -> Image {
+    if (status != 0) return nullptr;
+    return Image(out);
+  };
+  Image colour = step(vips_extract_band(image.get(), &out, 0, "n", 3, nullptr));
+  Image alpha = colour ? step(vips_extract_band(image.get(), &out, 3, nullptr)) : nullptr;
+  Image alpha16 = alpha ? step(vips_cast_ushort(alpha.get(), &out, nullptr)) : nullptr;
+  Image high = alpha16 ? step(vips_lshift_const1(alpha16.get(), &out, 8, nullptr)) : nullptr;
+  Image colour16 = high ? step(vips_cast_ushort(colour.get(), &out, nullptr)) : nullptr;
+  Image index = colour16 ? step(vips_orimage(high.get(), colour16.get(), &out, nullptr)) : nullptr;
+  Image lut(index ? vips_image_new_from_memory(table.data(), table.size(), 65536, 1, 1, VIPS_FORMAT_UCHAR)
+                  : nullptr);
+  Image mapped = lut ? step(vips_maplut(index.get(), &out, lut.get(), nullptr)) : nullptr;
+  Image flat = mapped
+                   ? step(vips_copy(mapped.get(), &out, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr))
+                   : nullptr;
+  if (!flat) return vips_failure();
+  return flat;
+}
+
+ImageResult<ImageBytes> reencode(std::string_view loader, const Open& open, const ImageLimits& limits) {
+  Image image = open(VIPS_ACCESS_RANDOM);
   if (!image) return vips_failure();
   std::uint64_t pixels = std::uint64_t(image->Xsize) * std::uint64_t(image->Ysize);
   if (pixels > limits.max_pixels) {
@@ -126,11 +192,13 @@ ImageResult<ImageBytes> reencode_as_jpeg(std::span<const std::uint8_t> bytes, co
 
   // libheif has already applied the container's rotation and mirroring; an EXIF orientation inside a
   // HEIF file must not turn the picture a second time.
-  int orientation = loader == kHeifLoader ? 1 : orientation_of(image.get());
+  int orientation = loader_base(loader) == loader_base(kHeifLoader) ? 1 : orientation_of(image.get());
+  // Many conversions at once take turns for the memory (thumbnails of a folder of photos, say).
+  MemoryBudget::Lease lease = job_memory().reserve(memory_estimate(image.get(), orientation != 1));
   VipsImage* out = nullptr;
   if (orientation == 1) {
     // Nothing to rotate: stream the pixels straight through to the encoder.
-    image = load(bytes, VIPS_ACCESS_SEQUENTIAL);
+    image = open(VIPS_ACCESS_SEQUENTIAL);
     if (!image) return vips_failure();
     if (vips_copy(image.get(), &out, nullptr) != 0) return vips_failure();
     image.reset(out);
@@ -143,24 +211,64 @@ ImageResult<ImageBytes> reencode_as_jpeg(std::span<const std::uint8_t> bytes, co
   auto srgb = to_srgb8(std::move(image));
   if (auto* error = std::get_if<ImageError>(&srgb)) return *error;
   image = std::move(std::get<Image>(srgb));
+  if (image->Bands == 4) {
+    auto flat = flatten_onto_white(std::move(image));
+    if (auto* error = std::get_if<ImageError>(&flat)) return *error;
+    image = std::move(std::get<Image>(flat));
+  }
+  return save_jpeg(image.get(), dpi_x, dpi_y);
+}
 
-  if (image->Bands == 3) return save_jpeg(image.get(), dpi_x, dpi_y);
+struct ObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
 
-  // Alpha: flatten by hand, since the exact integer formula decides the colour of every half-transparent
-  // pixel.
-  size_t size = 0;
-  std::unique_ptr<void, decltype(&g_free)> rgba(vips_image_write_to_memory(image.get(), &size), &g_free);
-  if (!rgba) return vips_failure();
-  int width = image->Xsize;
-  int height = image->Ysize;
-  image.reset();
-  std::vector<std::uint8_t> rgb =
-      flatten_rgba_onto_white(std::span(static_cast<const std::uint8_t*>(rgba.get()), size));
-  rgba.reset();
-  Image flat(vips_image_new_from_memory(rgb.data(), rgb.size(), width, height, 3, VIPS_FORMAT_UCHAR));
-  if (!flat) return vips_failure();
-  flat->Type = VIPS_INTERPRETATION_sRGB;
-  return save_jpeg(flat.get(), dpi_x, dpi_y);
+}  // namespace
+
+ImageResult<ImageBytes> reencode_as_jpeg(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
+  if (bytes.size() > limits.max_input_bytes) {
+    return ImageError{ImageErrorKind::TooLarge, "het bestand is te groot"};
+  }
+  if (!vips_ready()) return ImageError{ImageErrorKind::Other, "de beeldbibliotheek kon niet starten"};
+  std::string loader = allowed_loader(bytes);
+  // A drawing is no photo whose codec is missing: the HEIC advice would send the user astray.
+  if (loader.empty() && is_svg(bytes)) return ImageError{ImageErrorKind::Other, kSvgRefusedText};
+  if (loader.empty()) return ImageError{ImageErrorKind::Unrecognised, "onbekend formaat"};
+  return reencode(
+      loader, [&](VipsAccess access) { return load(bytes, access); }, limits);
+}
+
+ImageResult<ImageBytes> reencode_file_as_jpeg(const UserFile& file, const ImageLimits& limits) {
+  if (file.size() > limits.max_input_bytes) {
+    return ImageError{ImageErrorKind::TooLarge, "het bestand is te groot"};
+  }
+  if (!vips_ready()) return ImageError{ImageErrorKind::Other, "de beeldbibliotheek kon niet starten"};
+  // Read from the file as decoding goes, never whole into memory.
+  std::unique_ptr<VipsSource, ObjectUnref> source(vips_source_new_from_descriptor(file.fd()));
+  if (!source) return vips_failure();
+  const char* found = vips_foreign_find_load_source(source.get());
+  if (!found) vips_error_clear();
+  if (found && is_allowed(found)) {
+    const std::string loader = found;
+    return reencode(
+        loader,
+        [&](VipsAccess access) {
+          return Image(vips_image_new_from_source(source.get(), "", "access", access, "fail_on",
+                                                  VIPS_FAIL_ON_TRUNCATED, nullptr));
+        },
+        limits);
+  }
+  // No loader of ours reads it from a file: BMP (read only from memory here), or no image at all, which its
+  // first bytes tell.
+  std::vector<std::uint8_t> prefix;
+  if (auto error = file.read_prefix(64 * 1024, prefix))
+    return ImageError{ImageErrorKind::Other, error.message()};
+  if (allowed_loader(prefix).empty() || prefix.size() == file.size()) return reencode_as_jpeg(prefix, limits);
+  MemoryBudget::Lease lease = job_memory().reserve(file.size());
+  std::vector<std::uint8_t> whole;
+  if (auto error = file.read_prefix(file.size(), whole))
+    return ImageError{ImageErrorKind::Other, error.message()};
+  return reencode_as_jpeg(whole, limits);
 }
 
 }  // namespace od::documents

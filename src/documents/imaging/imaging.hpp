@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "common/user_file.hpp"
+
 namespace od::documents {
 
 enum class ImageErrorKind {
@@ -20,6 +22,8 @@ struct ImageError {
   ImageErrorKind kind;
   std::string description;
 };
+
+inline constexpr const char* kSvgRefusedText = "een SVG-tekening wordt niet omgezet";
 
 struct ImageLimits {
   // The in-memory stream of the original takes at most a 32-bit length.
@@ -44,6 +48,9 @@ std::vector<std::uint8_t> flatten_rgba_onto_white(std::span<const std::uint8_t> 
 // Decode (first frame, orientation applied, sRGB), flatten onto white and encode as JPEG quality 90 with
 // the source's resolution as JFIF density; no other metadata is written.
 ImageResult<ImageBytes> reencode_as_jpeg(std::span<const std::uint8_t> bytes, const ImageLimits& limits = {});
+
+// The same for an opened file, read as decoding goes (the file is never held whole in memory).
+ImageResult<ImageBytes> reencode_file_as_jpeg(const UserFile& file, const ImageLimits& limits = {});
 
 // The loader that would read these bytes, or "" when none on the allow-list does.
 std::string allowed_loader(std::span<const std::uint8_t> bytes);

@@ -156,6 +156,28 @@ TEST(Conversion, CamtValuesCannotForgeMt940Fields) {
   EXPECT_EQ(refused.error(), "Afschrift S heeft een ongeldige valutacode; MT940 vraagt drie hoofdletters");
 }
 
+// MT940 keeps six lines of a description: a name of megabytes gives the statement its first part gives.
+TEST(Conversion, AHugeNameWritesWhatItsStartWrites) {
+  auto camt = [](const std::string& name) {
+    return "<Document><BkToCstmrStmt><Stmt><Id>S</Id><Acct><Id><IBAN>NL00BANK0123456789</IBAN></Id></Acct>"
+           "<Bal><Tp><CdOrPrtry><Cd>OPBD</Cd></CdOrPrtry></Tp><Amt "
+           "Ccy=\"EUR\">1.00</Amt><Dt><Dt>2024-01-01</Dt>"
+           "</Dt></Bal><Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">2.00</Amt><Dt><Dt>"
+           "2024-01-01</Dt></Dt></Bal><Ntry><Amt "
+           "Ccy=\"EUR\">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts>"
+           "<ValDt><Dt>2024-01-01</Dt></ValDt><NtryDtls><TxDtls><RltdPties><Dbtr><Nm>" +
+           name + "</Nm></Dbtr></RltdPties></TxDtls></NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>";
+  };
+  std::string name;
+  while (name.size() < (4u << 20)) name += "Jans\xC3\xABn ";
+  const auto whole = convert(camt(name), false);
+  const auto start = convert(camt(name.substr(0, 5000)), false);
+  ASSERT_TRUE(whole.ok()) << whole.error();
+  ASSERT_TRUE(start.ok()) << start.error();
+  EXPECT_EQ(whole->text, start->text);
+  EXPECT_NE(whole->text.find("Jans"), std::string::npos);
+}
+
 TEST(Conversion, Warnings) {
   struct Case {
     ConversionTally tally;

@@ -264,10 +264,16 @@ TEST(ImageToJpeg, FailuresAndTheirTexts) {
   } cases[] = {
       {"text named .png", bytes("hallo, dit is geen afbeelding\n"), {}, unreadable},
       {"empty", {}, {}, unreadable},
+      // A drawing gets no advice about photo extensions.
       {"svg",
        bytes("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>"),
        {},
-       unreadable},
+       failed + kSvgRefusedText},
+      {"svg with a declaration and a comment",
+       bytes("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- getekend -->\n<svg width=\"1\" height=\"1\"/>"),
+       {},
+       failed + kSvgRefusedText},
+      {"other XML", bytes("<?xml version=\"1.0\"?><Document/>"), {}, unreadable},
       {"pdf",
        bytes("%PDF-1.4\n1 0 obj<</Type/Catalog>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n"),
        {},

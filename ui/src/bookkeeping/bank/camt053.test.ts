@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { describe, expect, test } from 'vitest';
-import { parseCamt053Text } from './camt053';
+import { DOCTYPE_TEXT, parseCamt053Text } from './camt053';
 
 const NS = 'urn:iso:std:iso:20022:tech:xsd:camt.053.001.02';
 
@@ -88,7 +88,15 @@ describe('CAMT.053', () => {
     });
   });
 
-  test('invalid XML throws', () => {
-    expect(() => parseCamt053Text('<Document><BkToCstmrStmt><Stmt></Document>')).toThrow('Ongeldige XML');
+  test.each([
+    ['a cut element', '<Document><BkToCstmrStmt><Stmt></Document>', 'Ongeldige XML'],
+    [
+      'a DOCTYPE, as the back end refuses it',
+      '<?xml version="1.0"?><!DOCTYPE Document [<!ENTITY n "Jansen">]><Document><BkToCstmrStmt/></Document>',
+      DOCTYPE_TEXT,
+    ],
+    ['a bare DOCTYPE', '<!DOCTYPE Document><Document><BkToCstmrStmt/></Document>', DOCTYPE_TEXT],
+  ])('invalid XML throws: %s', (_name, xml, text) => {
+    expect(() => parseCamt053Text(xml)).toThrow(text);
   });
 });

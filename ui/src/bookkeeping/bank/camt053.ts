@@ -3,6 +3,8 @@
 import type { BankTransaction, ParsedBalance, ParsedStatement, ParsedStatementFile } from './model';
 
 export const INVALID_XML_TEXT = 'Ongeldige XML';
+/** The back end's conversion refuses the same files with the same words. */
+export const DOCTYPE_TEXT = 'Ongeldige XML: een documenttypedeclaratie (DOCTYPE) is niet toegestaan';
 
 function child(el: Element | null | undefined, name: string): Element | null {
   if (!el) return null;
@@ -136,6 +138,9 @@ export function parseCamt053Text(xml: string): ParsedStatementFile {
   // The text is decoded already; the declaration's encoding would only mislead, and some parsers
   // reject its single-quoted form.
   const body = xml.replace(/^\uFEFF?\s*<\?xml[^>]*\?>/, '');
+  // Entities declared in a DOCTYPE could make the shown statement differ from the converted one.
+  const prolog = body.slice(0, body.search(/<[A-Za-z_]/) >>> 0);
+  if (/<!DOCTYPE/i.test(prolog)) throw new Error(DOCTYPE_TEXT);
   const doc = new DOMParser().parseFromString(body, 'application/xml');
   if (doc.getElementsByTagName('parsererror').length > 0) throw new Error(INVALID_XML_TEXT);
   const report = child(doc.documentElement, 'BkToCstmrStmt');
