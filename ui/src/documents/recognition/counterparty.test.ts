@@ -193,6 +193,11 @@ describe('findCounterparty on the shapes of real invoices', () => {
       'Smit Advies B.V.',
     ],
     [
+      'a German greeting to a man is no name either',
+      ['Sehr geehrter Herr Becker,', 'anbei unsere Rechnung.', 'Tischlerei Holzmann'],
+      'Tischlerei Holzmann',
+    ],
+    [
       'a label word split from its value by the columns is no name',
       ['Verkäufer:', 'Nummer        : 549910', 'Autovermietung Kaiser', 'Kaiserstr. 9'],
       'Autovermietung Kaiser',

@@ -222,6 +222,7 @@ describe('findInvoiceNumber', () => {
     ['Booking reference: K7Q3P9', 'K7Q3P9'],
     ['Numéro de réservation : FR-88213', 'FR-88213'],
     ['Buchungsnummer: 4412\nRechnungsnummer: 2025-77', '2025-77'],
+    ['Guest folio\nFolio No. 884120', '884120'],
   ])('%j gives %j', (text, expected) => {
     expect(findInvoiceNumber(text)).toBe(expected);
   });

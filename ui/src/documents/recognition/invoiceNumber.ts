@@ -54,7 +54,7 @@ const MAX_TITLE_GAP = 40;
 const LINE_MARKER_RE = /^\s*(?:nr|no|n[°º]|nummer|number|num[ée]ro)\.?(?![\p{L}])/iu;
 // Booking references stand in for the number on hotel and travel invoices without one.
 const BOOKING_RE =
-  /(?<![\p{L}\d])(?:boekings?|reserverings?|booking|reservation|confirmation|buchungs|reservierungs|best[äa]tigungs)\s*-?\s*(?:nummer|number|nr\.?|no\.?|reference|ref\.?|code|#)(?![\p{L}])|(?<![\p{L}\d])(?:num[ée]ro|n[°º])\s*de\s*(?:r[ée]servation|confirmation)(?![\p{L}])|(?<![\p{L}\d])(?:numer|nr)\s*rezerwacji(?![\p{L}])/giu;
+  /(?<![\p{L}\d])(?:(?:boekings?|reserverings?|booking|reservation|confirmation|buchungs|reservierungs|best[äa]tigungs)\s*-?\s*(?:nummer|number|nr\.?|no\.?|reference|ref\.?|code|#)|folio(?:\s*(?:nummer|number|nr\.?|no\.?|#))?)(?![\p{L}])|(?<![\p{L}\d])(?:num[ée]ro|n[°º])\s*de\s*(?:r[ée]servation|confirmation)(?![\p{L}])|(?<![\p{L}\d])(?:numer|nr)\s*rezerwacji(?![\p{L}])/giu;
 const SEPARATORS_RE = /^[^\S\n]*(?:[:#.][^\S\n]*)*/;
 
 // A date or an amount after a label is no number.

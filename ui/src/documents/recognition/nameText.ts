@@ -81,7 +81,7 @@ const COPYRIGHT_RE =
   /©|\(c\)\s|\bcopyright\b|all rights reserved|alle rechten voorbehouden|alle rechte vorbehalten|tous droits r[ée]serv[ée]s|wszelkie prawa/i;
 // A greeting, and the addressee it may name ("Geachte directie van Bakkerij Jansen B.V.,").
 export const SALUTATION_RE =
-  /^\s*(?:geachte|beste|dear|sehr\s+geehrte|liebe[rs]?|guten\s+tag|madame|monsieur|mesdames|messieurs|cher|ch[èe]re|szanown\p{L}*|witam|hallo|hello|hi)(?![\p{L}])/iu;
+  /^\s*(?:geachte|beste|dear|sehr\s+geehrte[rn]?|liebe[rs]?|guten\s+tag|madame|monsieur|mesdames|messieurs|cher|ch[èe]re|szanown\p{L}*|witam|hallo|hello|hi)(?![\p{L}])/iu;
 const PAGE_RE = /^\s*(?:pagina|page|seite|strona)\s+\d+\s*(?:\/|van|of|von|de|z)\s*\d+\s*$/i;
 const SENTENCE_WORDS = 8;
 export const MAX_NAME_LINE = 300;
