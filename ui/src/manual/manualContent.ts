@@ -212,6 +212,7 @@ export const manualSections: readonly ManualSection[] = [
         title: 'Afletteren',
         text: [
           'Met Afletteren… in `Ctrl+K` koppel je de betalingen van het afschrift aan de facturen en bonnen in een map. Het programma zoekt bij elke betaling een document met hetzelfde bedrag en een passende datum, en toont apart wat zonder bon is en welke facturen nog niet betaald zijn.',
+          'Een afschrijving hoort bij een inkoopfactuur, een bijschrijving bij een verkoopfactuur of creditnota; inkoop of verkoop volgt uit de markering van de map. Zolang er documenten nog niet gelezen zijn, staat er Nog niet gelezen in plaats van Zonder bon. Een document waarvan de bedragen niet kloppen, wordt nooit zeker gekoppeld.',
         ],
       },
       {
@@ -271,6 +272,7 @@ export const manualSections: readonly ManualSection[] = [
         text: [
           'Selecteer facturen en bonnen: de balk onder de lijst telt het totaal en de btw op uit de herkende gegevens. Zoek in een map en submappen met btw: om documenten met een bepaald btw-bedrag, btw-nummer of verlegde btw (btw:verlegd) te vinden.',
           'Voor de aangifte kies je met de rechtermuisknop op een of meer mappen Btw berekenen (met submappen), of je drukt `Ctrl+Shift+B` op een selectie. Het venster Btw-totalen telt per periode de rubrieken van de aangifte omzetbelasting op, met het saldo en de zekerheid van de herkenning. Vergroten toont de aangifte groot.',
+          'Elk document telt met de tarieven van zijn eigen datum: het lage tarief was 6% tot en met 2018, het hoge tarief 19% tot oktober 2012. Assurantiebelasting, toeristenbelasting, accijns, energiebelasting en statiegeld zijn geen btw en tellen niet mee als voorbelasting; btw van een leverancier met een buitenlands btw-nummer ook niet. Mappen die niet te openen waren en opgeslagen controles die niet te lezen zijn, staan boven de rubrieken.',
         ],
         figures: [
           { image: 'btw-menu', alt: 'Btw berekenen in het menu van de rechtermuisknop' },
@@ -281,7 +283,7 @@ export const manualSections: readonly ManualSection[] = [
         id: 'controleren',
         title: 'Controleren en bevestigen',
         text: [
-          'Controleer de btw van elk document in Gegevens. Een vinkje naast het totaal betekent dat excl. btw en btw samen het totaal geven; een waarschuwing betekent dat ze niet optellen. Bij verlegde of intracommunautaire btw berekent het programma de btw die de afnemer aangeeft.',
+          'Controleer de btw van elk document in Gegevens. Een vinkje naast het totaal betekent dat excl. btw en btw samen het totaal geven; een waarschuwing betekent dat ze niet optellen. Kloppen de bedragen niet (excl. btw plus btw is niet het totaal, de btw past niet bij het tarief, of een gewone factuur heeft een negatieve grondslag), dan staat er controleren met de reden: zo’n document telt in geen enkel totaal mee tot je de btw hebt bevestigd. Bij verlegde of intracommunautaire btw berekent het programma de btw die de afnemer aangeeft.',
           'In Btw-totalen loop je met Controleren de documenten langs die niet helemaal zeker zijn: naast het document staan de datum, de relatie, het tarief, de grondslag en de btw, te verbeteren waar nodig. Bevestigen (Enter) bewaart de controle in het bestand zelf, zodat ze ook later en in een ander venster geldt.',
         ],
         figures: [{ image: 'btw-controleren', alt: 'Een factuur controleren naast het formulier met de btw' }],

@@ -1,0 +1,141 @@
+// The VAT classes of a document's amounts: per VAT line or from the amounts alone, by the Dutch rates
+// of the document's date, with the VAT of a supplier abroad never taken for Dutch VAT.
+import type { DocumentFields } from '../model/documentFields';
+import { roundCents } from '../model/amountSyntax';
+import { dutchRateKind, dutchRatesOn, localToday, type DutchRates } from '../model/dutchRates';
+/** "21" holds the Dutch general rate and "9" the reduced rate of each document's date (19% and 6% in 2011). */
+export type VatBucket = '21' | '9' | 'gemengd' | '0' | 'eu' | 'export' | 'verlegd' | 'ander' | 'onbekend';
+
+/** In display order; the rates in the labels are today's (see `bucketLabel` for other dates). */
+export const vatBuckets: Record<VatBucket, string> = {
+  '21': '21% (hoog)',
+  '9': '9% (laag)',
+  gemengd: '21% en 9% gemengd',
+  '0': '0% of geen btw',
+  eu: '0%, binnen de EU (intracommunautair)',
+  export: '0%, uitvoer buiten de EU',
+  verlegd: 'Btw verlegd',
+  ander: 'Ander tarief (buitenland)',
+  onbekend: 'Btw onbekend',
+};
+
+export const bucketOrder = Object.keys(vatBuckets) as VatBucket[];
+
+export interface VatPart {
+  bucket: VatBucket;
+  rate?: number;
+  base: number;
+  vat: number;
+}
+
+/** 21 → "21%", 15.5 → "15,5%". */
+export function percentText(rate: number): string {
+  return `${rate.toFixed(1).replace('.', ',').replace(/,0$/, '')}%`;
+}
+
+/** The label of a bucket for the rates its parts had: "19% (hoog)" for parts of 2011. */
+export function bucketLabel(bucket: VatBucket, rates: readonly number[] = []): string {
+  if ((bucket !== '21' && bucket !== '9') || rates.length === 0) return vatBuckets[bucket];
+  const shown = [...new Set(rates)].sort((a, b) => a - b).map(percentText);
+  return `${shown.join(' en ')} (${bucket === '21' ? 'hoog' : 'laag'})`;
+}
+
+/** The bucket of a VAT line at `rate`, judged by the Dutch rates of the document's date. */
+export function bucketOfLine(
+  rate: number,
+  reverseCharge: boolean,
+  category: string | undefined,
+  intraCommunity: boolean,
+  rates: DutchRates = dutchRatesOn(undefined),
+): VatBucket {
+  if (category === 'AE') return 'verlegd';
+  if (category === 'K') return 'eu';
+  if (category === 'G') return 'export';
+  if (rate === 0) return intraCommunity ? 'eu' : reverseCharge ? 'verlegd' : '0';
+  const kind = dutchRateKind(rate, rates);
+  if (kind === 'hoog') return '21';
+  if (kind === 'laag') return '9';
+  return 'ander';
+}
+
+export function bucketOfAmounts(
+  base: number,
+  vat: number,
+  fields: DocumentFields,
+  rates: DutchRates = dutchRatesOn(fields.documentDate),
+): VatPart {
+  if (Math.abs(vat) < 0.005) {
+    const bucket = fields.intraCommunity ? 'eu' : fields.reverseCharge ? 'verlegd' : '0';
+    return { bucket, rate: 0, base, vat: 0 };
+  }
+  const tolerance = Math.max(0.03, Math.abs(base) * 0.0002);
+  for (const [rate, bucket] of [
+    [rates.high, '21'],
+    [rates.low, '9'],
+  ] as const) {
+    if (Math.abs(vat - (base * rate) / 100) <= tolerance) return { bucket, rate, base, vat };
+  }
+  const effective = base === 0 ? NaN : (vat / base) * 100;
+  if (effective > rates.low && effective < rates.high && fields.currency === 'EUR')
+    return { bucket: 'gemengd', rate: effective, base, vat };
+  const part: VatPart = { bucket: 'ander', base, vat };
+  if (Number.isFinite(effective)) part.rate = effective;
+  return part;
+}
+
+/**
+ * VAT charged by a supplier with a foreign VAT number (not reverse charged) is that country's VAT,
+ * whatever its rate: it is reclaimed there, never as Dutch input VAT.
+ */
+export function chargesForeignVat(fields: DocumentFields): boolean {
+  const id = fields.vatNumber?.trim().toUpperCase();
+  return !!id && !id.startsWith('NL') && fields.reverseCharge !== true && fields.intraCommunity !== true;
+}
+
+/** The buckets whose VAT is Dutch VAT. */
+export const DUTCH_VAT_BUCKETS: ReadonlySet<VatBucket> = new Set(['21', '9', 'gemengd']);
+
+/** The parts of a recognised document, in its own currency, judged by the rates of its date. */
+export function vatParts(fields: DocumentFields, today: string = localToday()): VatPart[] {
+  const parts = dutchVatParts(fields, dutchRatesOn(fields.documentDate, today));
+  if (!chargesForeignVat(fields)) return parts;
+  return parts.map((p) => (DUTCH_VAT_BUCKETS.has(p.bucket) ? { ...p, bucket: 'ander' } : p));
+}
+
+function dutchVatParts(fields: DocumentFields, rates: DutchRates): VatPart[] {
+  const { vatAmount, amountExclVat, totalAmount } = fields;
+  // A document whose only tax is a levy (insurance tax, tourist tax) carries no VAT at all.
+  if (vatAmount === undefined && fields.levies?.length)
+    return [{ bucket: '0', rate: 0, base: totalAmount ?? amountExclVat ?? 0, vat: 0 }];
+  if (vatAmount === undefined) return [{ bucket: 'onbekend', base: amountExclVat ?? totalAmount ?? 0, vat: 0 }];
+  const net = amountExclVat ?? (totalAmount !== undefined ? roundCents(totalAmount - vatAmount) : undefined);
+  const lines = fields.vatLines;
+  if (!lines || lines.length === 0) {
+    const part = bucketOfAmounts(net ?? 0, vatAmount, fields, rates);
+    // A levy inside the amount excluding VAT (a tourist tax) carries no VAT: the rate is of the rest.
+    const levy = roundCents((fields.levies ?? []).reduce((sum, l) => sum + l.amount, 0));
+    if (levy === 0 || net === undefined || part.bucket === '21' || part.bucket === '9') return [part];
+    const taxed = bucketOfAmounts(roundCents(net - levy), vatAmount, fields, rates);
+    if (taxed.bucket !== '21' && taxed.bucket !== '9') return [part];
+    return [taxed, { bucket: '0', rate: 0, base: levy, vat: 0 }];
+  }
+  const parts: VatPart[] = lines.map((l) => ({
+    bucket: bucketOfLine(
+      l.rate,
+      l.category === undefined && fields.reverseCharge === true,
+      l.category,
+      l.category === undefined && fields.intraCommunity === true,
+      rates,
+    ),
+    rate: l.rate,
+    base: l.base,
+    vat: l.vat,
+  }));
+  if (net !== undefined) {
+    const restBase = roundCents(net - lines.reduce((s, l) => s + l.base, 0));
+    const restVat = roundCents(vatAmount - lines.reduce((s, l) => s + l.vat, 0));
+    if (Math.abs(restBase) > 0.02 || Math.abs(restVat) > 0.02)
+      parts.push(bucketOfAmounts(restBase, restVat, fields, rates));
+  }
+  return parts;
+}
