@@ -28,7 +28,9 @@ const statement = [
   ':86:/TRTP/SEPA OVERBOEKING/IBAN/NL02RABO0123456789/NAME/Bakkerij de Graaf/REMI/USTD//F2024102/',
   ':61:2403130313D15,00NTRFNONREF',
   ':86:/TRTP/SEPA OVERBOEKING/NAME/Parkeergarage Centrum/REMI/USTD//Parkeren/',
-  ':62F:C240313EUR1622,00',
+  ':61:2403140314C363,00NTRFNONREF',
+  ':86:/TRTP/SEPA OVERBOEKING/NAME/Kantoor Jansen/REMI/USTD//Terugbetaling F-2024-103/',
+  ':62F:C240314EUR1985,00',
   '-',
 ].join('\r\n');
 
@@ -72,20 +74,27 @@ describe('reconciliation', () => {
     await view.getByRole('button', { name: /Afletteren/ }).click();
     await dialog().waitFor();
     expect(await shown(dialog())).toContain('Afletteren · afschrift-maart.sta');
-    // The invoices are not read yet: they count once read.
+    // The invoices are not read yet: no payment is called "zonder bon" before they are.
+    const table = dialog().getByRole('table', { name: 'Betalingen' });
+    const statuses = () => table.locator('tbody tr td:nth-child(4)').allTextContents();
+    await expect
+      .poll(statuses)
+      .toEqual(['Nog niet gelezen', 'Nog niet gelezen', 'Nog niet gelezen', 'Nog niet gelezen']);
+    expect(await shown(tab('Zonder bon'))).toBe('Zonder bon 0');
     await dialog().getByRole('button', { name: 'Nu lezen' }).click({ timeout: 30_000 });
     await expect.poll(() => shown(tab('Gekoppeld')), { timeout: 30_000 }).toBe('Gekoppeld 2');
-    expect(await shown(tab('Alle'))).toBe('Alle 3');
-    expect(await shown(tab('Zonder bon'))).toBe('Zonder bon 1');
+    expect(await shown(tab('Alle'))).toBe('Alle 4');
+    // The refund from Kantoor Jansen names its invoice, but money coming in does not pay a purchase.
+    expect(await shown(tab('Zonder bon'))).toBe('Zonder bon 2');
     expect(await shown(tab('Twijfel'))).toBe('Twijfel 0');
     expect(await shown(tab('Niet betaald'))).toBe('Niet betaald 1');
-    const table = dialog().getByRole('table', { name: 'Betalingen' });
     const rows = await table.locator('tbody tr').evaluateAll((trs) => trs.map((tr) => tr.textContent ?? ''));
     expect(rows.map((r) => r.replace(/\u00a0/g, ' '))).toEqual([
       '10-03-2024Drukkerij VisserFactuur F-2024-101 Drukkerij Visser−€ 121,00Gekoppeldvisser.xml' +
         'bedrag · factuurnummer · IBAN · datum · naam',
       '12-03-2024Bakkerij de GraafF2024102 Bakkerij de Graaf−€ 242,00Gekoppeldgraaf.xmlbedrag · factuurnummer · datum · naam',
       '13-03-2024Parkeergarage CentrumParkeren Parkeergarage Centrum−€ 15,00Zonder bon',
+      '14-03-2024Kantoor JansenTerugbetaling F-2024-103 Kantoor Jansen€ 363,00Zonder bon',
     ]);
     await page.screenshot({ path: join(shots, 'reconcile-overview.png') });
     await tab('Niet betaald').click();
@@ -138,7 +147,7 @@ describe('reconciliation', () => {
     expect(await shown(dialog())).toContain(join(base, 'bonnen'));
     await dialog().getByRole('button', { name: 'Nu lezen' }).click({ timeout: 30_000 });
     await expect.poll(() => shown(tab('Gekoppeld')), { timeout: 30_000 }).toBe('Gekoppeld 1');
-    expect(await shown(tab('Zonder bon'))).toBe('Zonder bon 2');
+    expect(await shown(tab('Zonder bon'))).toBe('Zonder bon 3');
     const rows = await dialog().getByRole('table', { name: 'Betalingen' }).locator('tbody tr').allTextContents();
     expect(rows.find((r) => r.includes('Parkeergarage'))).toContain('parkeren.xml');
 

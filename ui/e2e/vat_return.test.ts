@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { markFolder, openFolder, shownText, type Running } from './harness';
+import { markFolder, openFolder, previewPanel, shownText, type Running } from './harness';
 import { textPdf } from './files';
 import { HAND_BOXES, WRITTEN } from '../src/vat/__scored__/scoredDocuments';
 
@@ -100,5 +100,20 @@ describe('the VAT return of a quarter', () => {
     expect(goods).toContain('geen Nederlandse btw');
     await page.keyboard.press('Escape');
     await expect.poll(() => dialog().count()).toBe(0);
+  });
+
+  test('the data panel says "controleren" with the reason, and the selection leaves the document out', async () => {
+    await row('Inkoop').dblclick();
+    await row('factuur-2016-klopt-niet.pdf').click();
+    const panel = previewPanel(page);
+    await expect
+      .poll(() => shownText(panel), { timeout: 30_000 })
+      .toContain(
+        'Controleren: Excl. btw € 100,00 + btw € 21,00 is € 121,00, niet het totaal € 150,00. Telt niet mee in totalen tot de btw is gecontroleerd.',
+      );
+    await row('inkoop-2017-adviseur.pdf').click({ modifiers: ['Control'] });
+    const bar = page.getByTestId('selection-bar');
+    await expect.poll(() => shownText(bar)).toContain('1 niet meegeteld: bedragen kloppen niet');
+    expect(await shownText(bar.getByTestId('selection-total'))).toBe('€ 484,00');
   });
 });
