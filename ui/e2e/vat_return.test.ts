@@ -116,4 +116,34 @@ describe('the VAT return of a quarter', () => {
     await expect.poll(() => shownText(bar)).toContain('1 niet meegeteld: bedragen kloppen niet');
     expect(await shownText(bar.getByTestId('selection-total'))).toBe('€ 484,00');
   });
+
+  test('the check form offers the rates of 2016, and a confirmed check counts the invoice', async () => {
+    await page.keyboard.press('Control+a');
+    await page.keyboard.press('Control+Shift+B');
+    await dialog().waitFor();
+    await expect.poll(() => dialog().getByRole('status').count(), { timeout: 60_000 }).toBe(0);
+    await dialog()
+      .getByRole('radio', { name: /^Q2 2016/ })
+      .click();
+    // Purchases of the quarter: 15 (6%) + 12 (hotel, 6%) - 21 (credit note); the invoice to check is out.
+    expect(await shownText(box('5b'))).toBe('5bVoorbelasting€ 6');
+    await dialog()
+      .getByRole('row', { name: /factuur-2016-klopt-niet\.pdf/ })
+      .getByRole('button', { name: 'Btw controleren: bevestigen of verbeteren' })
+      .click();
+    const form = dialog().getByRole('form', { name: 'Btw controleren' });
+    await form.waitFor();
+    const rates = await form.getByLabel('Tarief', { exact: true }).locator('option').allTextContents();
+    expect(rates.filter((r) => r.endsWith('%'))).toEqual(['21%', '6%', '0%']);
+    // The paper's total was a typing error: the lines hold, the total is set right.
+    await form.getByLabel('Totaal incl. btw').fill('121,00');
+    await form.getByLabel('Grondslag', { exact: true }).press('Enter');
+    await expect.poll(() => shownText(dialog())).toContain('factuur-2016-klopt-niet.pdf: ');
+    if ((await form.count()) > 0) await page.keyboard.press('Escape');
+    await expect.poll(() => form.count()).toBe(0);
+    expect(await shownText(box('5b'))).toBe('5bVoorbelasting€ 27');
+    expect(await shownText(dialog())).not.toContain('telt niet mee tot de btw is gecontroleerd');
+    await page.keyboard.press('Escape');
+    await expect.poll(() => dialog().count()).toBe(0);
+  });
 });
