@@ -17,6 +17,7 @@ import { refusingAuditfileConverter } from './bookkeeping/services';
 import { provideDemoXbrlLabels } from './bookkeeping/xbrl/hostSource';
 import { provideDemoPaper } from './documents/preview/demoPaper';
 import { installSearch } from './search/install';
+import { registerWindowDialogs } from './shell/windowDialogs';
 import { runningInShell } from './platform';
 import { demoFileSystem, loadedOnFirstUse, provideDemoFileSystem } from './explorer/fs/demoFileSystem';
 import { provideSearchRunner } from './explorer/fs/fileSystem';
@@ -25,6 +26,7 @@ import { provideDemoContents } from './model/fileContents';
 // The search's stored content index, which the field pipeline's readings fill, and its runner.
 provideSearchRunner(installSearch((location) => demoFileSystem.listFolder(location)));
 provideThumbnailDrawing(drawThumbnail);
+registerWindowDialogs();
 providePreviewers(bookkeepingPreviewers);
 provideStatementFields(statementFields);
 provideDocumentConverters(() => import('./documents/windowConverters').then((m) => m.windowConverters));

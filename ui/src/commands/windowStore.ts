@@ -18,9 +18,12 @@ function stored<T>(key: string, fallback: T, valid: (v: unknown) => v is T): Sto
     }
   };
   return createStore<T>({
+    // The value in use is stored from the start, as another window reads it.
     initial: () => {
       const v = readJson<unknown>(key, fallback);
-      return valid(v) ? v : fallback;
+      const value = valid(v) ? v : fallback;
+      writeJson(key, value);
+      return value;
     },
     save: (v) => writeJson(key, v),
     // A removal leaves this window's value as it is.

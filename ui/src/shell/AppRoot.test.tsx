@@ -44,6 +44,7 @@ async function mount(fs: TestFs, stored: Record<string, unknown>) {
   for (const [k, v] of Object.entries(stored)) localStorage.setItem(k, JSON.stringify(v));
   const { AppRoot } = await import('./AppRoot');
   const { ToastProvider } = await import('../widgets/toasts');
+  (await import('./windowDialogs')).registerWindowDialogs();
   render(
     <Tooltip.Provider>
       <ToastProvider>

@@ -2,7 +2,7 @@
 import { useEffect } from 'react';
 import { writeJson } from '../platform/storage';
 import { storageKeys } from '../platform/storageKeys';
-import { locationLabel } from './PaneSection';
+import { locationLabel } from './paneTexts';
 import { setWindowTitle } from './windowOps';
 
 export function useActiveLocation(location: string | null, driveLabels: ReadonlyMap<string, string>): void {

@@ -1,6 +1,6 @@
 // The window's archive parts: the extract dialog for "Uitpakken…", and the archive panel that the preview
 // shows for an archive, with its drags wired to the window's in-window drag and drag-out.
-import { lazy, Suspense, useCallback, useMemo, useState, type ReactNode } from 'react';
+import { lazy, useCallback, useMemo, type ReactNode } from 'react';
 import type { FileEntry } from '../model/fileEntry';
 import type { Explorer } from '../explorer/state/useExplorer';
 import { folderLabel, isDiskLocation, parentLocation, pathRules } from '../model/location';
@@ -14,6 +14,7 @@ import { isArchive, type ExtractResult } from '../archives/services';
 import { startInternalDrag } from './internalDrag';
 import { extractionReport } from './reports';
 import type { ToastInput } from '../widgets/toastList';
+import { closeDialog, dialogKey, openDialog, type DialogProps } from '../widgets/dialogs';
 
 const ExtractDialog = lazy(() => import('../archives/ExtractDialog').then((m) => ({ default: m.ExtractDialog })));
 const ArchivePanel = lazy(() => import('../archives/ArchivePanel').then((m) => ({ default: m.ArchivePanel })));
@@ -33,25 +34,21 @@ const panelDrag: PanelDrag = {
   dragOut: startDragOut,
 };
 
+/** The extract dialog as the window's open dialog. */
+export const extractDialog = dialogKey<ExtractRequest & { done: ExtractDone }>('uitpakken');
+
+type ExtractDone = (results: ExtractResult[], target: string, openAfter: boolean) => void;
+
+export function ExtractHost({ request, onClose }: DialogProps<ExtractRequest & { done: ExtractDone }>) {
+  return <ExtractDialog request={request} pickFolder={pickFolder} onClose={onClose} onDone={request.done} />;
+}
+
 export function useArchiveUi(o: { inShell: boolean; show: (toast: ToastInput) => void; explorer: () => Explorer }) {
   const { inShell, show, explorer } = o;
-  const [request, setRequest] = useState<ExtractRequest | null>(null);
-
-  const openExtract = useCallback(
-    (entries: readonly FileEntry[]) => {
-      const archives = entries.filter(isArchive);
-      if (archives.length === 0) return;
-      const parent = parentLocation(archives[0].path!);
-      const open = explorer().location;
-      const defaultTarget = parent && isDiskLocation(parent) ? parent : (open ?? '');
-      setRequest({ archives, defaultTarget });
-    },
-    [explorer],
-  );
 
   const done = useCallback(
     (results: ExtractResult[], target: string, openAfter: boolean) => {
-      setRequest(null);
+      closeDialog();
       show(extractionReport(results));
       const next = afterExtraction(results, target, openAfter);
       const x = explorer();
@@ -63,11 +60,17 @@ export function useArchiveUi(o: { inShell: boolean; show: (toast: ToastInput) =>
     [explorer, show],
   );
 
-  const dialog = request ? (
-    <Suspense fallback={null}>
-      <ExtractDialog request={request} pickFolder={pickFolder} onClose={() => setRequest(null)} onDone={done} />
-    </Suspense>
-  ) : null;
+  const openExtract = useCallback(
+    (entries: readonly FileEntry[]) => {
+      const archives = entries.filter(isArchive);
+      if (archives.length === 0) return;
+      const parent = parentLocation(archives[0].path!);
+      const open = explorer().location;
+      const defaultTarget = parent && isDiskLocation(parent) ? parent : (open ?? '');
+      openDialog(extractDialog, { archives, defaultTarget, done });
+    },
+    [explorer, done],
+  );
 
   const renderArchive = useMemo(
     () =>
@@ -76,5 +79,5 @@ export function useArchiveUi(o: { inShell: boolean; show: (toast: ToastInput) =>
     [inShell, show],
   );
 
-  return { openExtract, dialog, renderArchive };
+  return { openExtract, renderArchive };
 }

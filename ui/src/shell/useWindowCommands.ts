@@ -17,7 +17,7 @@ import type { ThemePreference } from '../widgets/theme';
 import { copyText } from '../widgets/copyText';
 import { conversionOffers } from '../documents/services';
 import type { KindOf } from './selectionKinds';
-import { locationLabel } from './PaneSection';
+import { locationLabel } from './paneTexts';
 import { openNewWindow } from './windowOps';
 import { openReconcile, shownStatement, useBankView } from '../bookkeeping/bank/bankView';
 

@@ -1,6 +1,6 @@
 // The VAT totals view's state and rules: what is open, the remembered choices per folder, the side of
 // each document, the periods offered, the order and filters of the table, and the texts around them.
-import { useSyncExternalStore } from 'react';
+import { closeDialog, dialogKey, openDialog, useDialogRequest } from '../widgets/dialogs';
 import type { FileEntry, FolderListing } from '../model/fileEntry';
 import { foldText, formatCount, formatDate, formatMoney } from '../model/format';
 import { baseName } from '../model/location';
@@ -20,26 +20,16 @@ export interface VatTotalsRequest {
   skippedFolders?: SkippedFolder[];
 }
 
-let open: VatTotalsRequest | null = null;
-const listeners = new Set<() => void>();
-const setOpen = (next: VatTotalsRequest | null) => {
-  open = next;
-  for (const l of [...listeners]) l();
-};
-const subscribe = (l: () => void) => {
-  listeners.add(l);
-  return () => listeners.delete(l);
-};
+/** The VAT totals as the window's open dialog. */
+export const vatTotalsDialog = dialogKey<VatTotalsRequest>('btw-totalen');
+
+const setOpen = (request: VatTotalsRequest) => openDialog(vatTotalsDialog, request);
 
 export function useVatTotalsRequest(): VatTotalsRequest | null {
-  return useSyncExternalStore(
-    subscribe,
-    () => open,
-    () => open,
-  );
+  return useDialogRequest(vatTotalsDialog);
 }
 
-export const closeVatTotals = () => setOpen(null);
+export const closeVatTotals = closeDialog;
 
 export interface OpenVatTotalsDeps {
   location: string;

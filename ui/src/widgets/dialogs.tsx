@@ -46,15 +46,14 @@ export function useDialogOpen(): boolean {
   return useSyncExternalStore(open.subscribe, open.get, open.get) !== null;
 }
 
-/** Draws the open dialog; `onClosed` runs after it closes itself. */
-export function DialogHost({ onClosed }: { onClosed: () => void }) {
+/** Draws the open dialog. */
+export function DialogHost() {
   const current = useSyncExternalStore(open.subscribe, open.get, open.get);
   const Dialog = current ? components.get(current.name) : undefined;
   if (!current || !Dialog) return null;
+  // A dialog that closes after another opened leaves the other open.
   const close = () => {
-    if (open.get() !== current) return;
-    closeDialog();
-    onClosed();
+    if (open.get() === current) closeDialog();
   };
   return (
     <Suspense fallback={null}>

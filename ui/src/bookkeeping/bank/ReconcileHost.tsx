@@ -1,12 +1,13 @@
 // The window's reconciliation dialog, loaded when it is first opened.
 import { lazy, Suspense } from 'react';
-import { closeReconcile, useBankView } from './bankView';
+import { closeReconcile, reconcileDialog } from './bankView';
+import { useDialogRequest } from '../../widgets/dialogs';
 import type { ReconcileDialogProps } from './ReconcileDialog';
 
 const ReconcileDialog = lazy(() => import('./ReconcileDialog').then((m) => ({ default: m.ReconcileDialog })));
 
 export function ReconcileHost(props: Omit<ReconcileDialogProps, 'statement' | 'onClose'>) {
-  const { reconciling } = useBankView();
+  const reconciling = useDialogRequest(reconcileDialog);
   if (!reconciling) return null;
   return (
     <Suspense fallback={null}>

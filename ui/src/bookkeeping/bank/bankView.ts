@@ -1,8 +1,9 @@
-// The statement the preview shows, and the one the reconciliation is open for: the window's command
-// list and the preview's button both read and set it here.
+// The statement the preview shows, and the reconciliation opened on it: the window's command list and the
+// preview's button both read and set it here.
 import { useSyncExternalStore } from 'react';
 import type { FileEntry } from '../../model/fileEntry';
 import type { ParsedStatementFile } from './model';
+import { closeDialog, dialogKey, openDialog } from '../../widgets/dialogs';
 
 export interface ShownStatement {
   data: ParsedStatementFile;
@@ -11,10 +12,9 @@ export interface ShownStatement {
 
 interface BankViewState {
   shown: ShownStatement | null;
-  reconciling: ShownStatement | null;
 }
 
-let state: BankViewState = { shown: null, reconciling: null };
+let state: BankViewState = { shown: null };
 const listeners = new Set<() => void>();
 
 function update(next: Partial<BankViewState>): void {
@@ -44,13 +44,14 @@ export function clearShownStatement(shown: ShownStatement): void {
   if (state.shown === shown) update({ shown: null });
 }
 
+/** The reconciliation as the window's open dialog, for the statement it was opened on. */
+export const reconcileDialog = dialogKey<ShownStatement>('afletteren');
+
 export function openReconcile(statement: ShownStatement): void {
-  update({ reconciling: statement });
+  openDialog(reconcileDialog, statement);
 }
 
-export function closeReconcile(): void {
-  update({ reconciling: null });
-}
+export const closeReconcile = closeDialog;
 
 export function shownStatement(): ShownStatement | null {
   return state.shown;
