@@ -1,13 +1,13 @@
 import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { createServer, type RequestListener, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { connect } from 'node:net';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { openApp, rawRequest, startBrowser, startProgram, type Running } from './harness';
+import { rawRequest, startBrowser, startProgram, type Running } from './harness';
 
 let program: Running;
 let browser: Browser;
@@ -17,7 +17,9 @@ let cookie: string;
 beforeAll(async () => {
   program = await startProgram();
   browser = await startBrowser();
-  page = await openApp(browser, program);
+  // A profile of its own, in which a second tab can visit other programs.
+  page = await (await browser.newContext()).newPage();
+  await page.goto(program.launch);
   const cookies = await page.context().cookies();
   cookie = cookies.map((c) => `${c.name}=${c.value}`).join('; ');
 });
@@ -105,60 +107,121 @@ describe('requests from outside our pages', () => {
   });
 });
 
+/**
+ * One step of a test within its own time, so that a step that hangs fails under its own name and not under the
+ * test's limit.
+ */
+async function step<T>(name: string, seconds: number, run: () => Promise<T>): Promise<T> {
+  let timer: NodeJS.Timeout | undefined;
+  const late = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${name}: not done within ${seconds} s`)), seconds * 1000);
+  });
+  try {
+    return await Promise.race([run(), late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/**
+ * A server on one free port of both loopback addresses. The browser tries ::1 before 127.0.0.1 for names below
+ * localhost, where another program of this machine may hold the same port; without IPv6, 127.0.0.1 alone.
+ */
+async function listenOnLoopback(handler: RequestListener): Promise<{ port: number; servers: Server[] }> {
+  const listen = (server: Server, host: string, port: number) =>
+    new Promise<NodeJS.ErrnoException | null>((resolve) => {
+      server.once('error', resolve);
+      server.listen({ port, host, ipv6Only: host === '::1' }, () => resolve(null));
+    });
+  for (let tries = 0; tries < 20; tries++) {
+    const v4 = createServer(handler);
+    const failed = await listen(v4, '127.0.0.1', 0);
+    if (failed) throw failed;
+    const port = (v4.address() as AddressInfo).port;
+    const v6 = createServer(handler);
+    const taken = await listen(v6, '::1', port);
+    if (!taken) return { port, servers: [v4, v6] };
+    if (taken.code !== 'EADDRINUSE') return { port, servers: [v4] };
+    await new Promise((r) => v4.close(r));
+  }
+  throw new Error('no port free on both loopback addresses');
+}
+
 describe('another local server the same browser visits', () => {
   test('receives nothing it can replay, and the cookies it tosses do not lock the window out', async () => {
     const sent: string[] = [];
+    // Called when the page at an address has run its script to the end, its call to our program included.
+    const finished = new Map<string, () => void>();
     const stolenFolder = join(program.home, 'overgenomen');
     // What a program on another port of this machine can do: read the cookies the browser sends it, set
     // cookies named like ours (another path, the localhost domain) and call our commands from its page.
-    const other = createServer((req, res) => {
-      sent.push(req.headers.cookie ?? '');
-      res.writeHead(200, {
-        'content-type': 'text/html',
-        'set-cookie': ['od_session=geworpen; Path=/ipc/', 'od_session=geworpen; Domain=localhost; Path=/'],
-      });
-      res.end(`<script>
-        document.cookie = 'od_session=geworpen2; path=/ipc/create_folder';
-        document.cookie = 'od_session=geworpen2; domain=localhost; path=/';
-        fetch(${JSON.stringify(program.origin + '/ipc/create_folder')}, {
-          method: 'POST', mode: 'no-cors', credentials: 'include', headers: { 'content-type': 'text/plain' },
-          body: ${JSON.stringify(JSON.stringify({ parent: program.home, name: 'overgenomen' }))},
-        }).catch(() => {});
-      </script>`);
-    });
-    await new Promise<void>((resolve) => other.listen(0, '127.0.0.1', resolve));
-    const port = (other.address() as AddressInfo).port;
+    const other = await step('starting the other server', 10, () =>
+      listenOnLoopback((req, res) => {
+        sent.push(req.headers.cookie ?? '');
+        if (req.url?.startsWith('/klaar?')) {
+          finished.get(decodeURIComponent(req.url.slice('/klaar?'.length)))?.();
+          return void res.writeHead(204).end();
+        }
+        res.writeHead(200, {
+          'content-type': 'text/html',
+          'set-cookie': ['od_session=geworpen; Path=/ipc/', 'od_session=geworpen; Domain=localhost; Path=/'],
+        });
+        res.end(`<script>
+          document.cookie = 'od_session=geworpen2; path=/ipc/create_folder';
+          document.cookie = 'od_session=geworpen2; domain=localhost; path=/';
+          fetch(${JSON.stringify(program.origin + '/ipc/create_folder')}, {
+            method: 'POST', mode: 'no-cors', credentials: 'include', headers: { 'content-type': 'text/plain' },
+            body: ${JSON.stringify(JSON.stringify({ parent: program.home, name: 'overgenomen' }))},
+          }).catch(() => {}).finally(() => fetch('/klaar?' + encodeURIComponent(location.href)));
+        </script>`);
+      }),
+    );
+    // The user browses to the other program in a tab of the same browser profile, with the same cookies.
+    const tab = await page.context().newPage();
     try {
       const ours = (await page.context().cookies()).find(
         (c) => c.name === 'od_session' && c.domain === new URL(program.origin).hostname,
       )!.value;
-      // The user browses to the other program in the same window, with the same cookies.
-      const tab = page;
       for (const host of ['127.0.0.1', 'localhost', 'ander.localhost']) {
-        await tab.goto(`http://${host}:${port}/`);
-        await tab.goto(`http://${host}:${port}/weer`); // now with what it set
+        for (const path of ['/', '/weer']) {
+          // The second time with what it set. Each page runs its script to the end before the next opens.
+          const url = `http://${host}:${other.port}${path}`;
+          const ran = new Promise<void>((resolve) => finished.set(url, resolve));
+          await step(`opening ${url}`, 20, () => tab.goto(url, { waitUntil: 'commit', timeout: 20_000 }));
+          await step(`the page at ${url} calling our program`, 20, () => ran);
+        }
       }
-      expect(sent.length).toBeGreaterThanOrEqual(6); // and the icons the browser asks for
-      for (const cookie of sent) {
+      expect(sent.some((cookie) => cookie.includes('od_session=geworpen'))).toBe(true); // the tossing took
+      expect(sent.length).toBeGreaterThanOrEqual(12); // each page and its report, and the icons the browser asks for
+      for (const [i, cookie] of sent.entries()) {
         expect(cookie).not.toContain(ours);
-        const replayed = await rawRequest(program.port, '/ipc/create_folder', {
-          method: 'POST',
-          headers: { Host: program.host, Origin: program.origin, Cookie: cookie, 'content-type': 'application/json' },
-          body: JSON.stringify({ parent: program.home, name: 'overgenomen' }),
-        });
+        const replayed = await step(`replaying the cookies of request ${i + 1}`, 10, () =>
+          rawRequest(program.port, '/ipc/create_folder', {
+            method: 'POST',
+            headers: { Host: program.host, Origin: program.origin, Cookie: cookie, 'content-type': 'application/json' },
+            body: JSON.stringify({ parent: program.home, name: 'overgenomen' }),
+          }),
+        );
         expect(replayed.status).toBe(403);
       }
       expect(existsSync(stolenFolder)).toBe(false);
 
       // Back in the program, the window works on, whatever was tossed into the browser's cookies.
-      await page.goto(`${program.origin}/`);
-      await expectWorkingPage();
+      await step('opening our page again', 20, () => page.reload({ waitUntil: 'commit', timeout: 20_000 }));
+      await step('our page working', 30, expectWorkingPage);
       const path = join(program.home, 'na het gooien.txt');
       writeFileSync(path, 'nog steeds');
-      const text = await page.evaluate(async (url) => (await fetch(url)).text(), `/file/${encodeURIComponent(path)}`);
+      const text = await step('reading a file from our page', 10, () =>
+        page.evaluate(async (url) => (await fetch(url)).text(), `/file/${encodeURIComponent(path)}`),
+      );
       expect(text).toBe('nog steeds');
     } finally {
-      await new Promise((r) => other.close(r));
+      await step('closing the tab', 10, () => tab.close());
+      // Without the browser's kept-alive connections, closing waits for nothing.
+      for (const server of other.servers) {
+        server.closeAllConnections();
+        await step('stopping the other server', 10, () => new Promise((r) => server.close(r)));
+      }
     }
   });
 });
