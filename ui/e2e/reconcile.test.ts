@@ -36,7 +36,7 @@ const statement = [
 
 beforeAll(async () => {
   base = mkdtempSync(join(tmpdir(), 'od-e2e-reconcile-'));
-  dir = join(base, 'afschriften');
+  dir = join(base, 'afschriften inkoop');
   mkdirSync(dir);
   mkdirSync(join(base, 'bonnen'));
   writeFileSync(join(dir, 'afschrift-maart.sta'), statement);
@@ -45,9 +45,9 @@ beforeAll(async () => {
       join(base, file),
       ublXml({ number, issueDate, supplierName, supplierTradingName: null, lines: [{ amount, rate: 21 }] }),
     );
-  invoice('afschriften/visser.xml', 'F-2024-101', '2024-03-01', 'Drukkerij Visser B.V.', 100);
-  invoice('afschriften/graaf.xml', 'F-2024-102', '2024-03-02', 'Bakkerij de Graaf', 200);
-  invoice('afschriften/jansen.xml', 'F-2024-103', '2024-03-03', 'Kantoor Jansen', 300);
+  invoice('afschriften inkoop/visser.xml', 'F-2024-101', '2024-03-01', 'Drukkerij Visser B.V.', 100);
+  invoice('afschriften inkoop/graaf.xml', 'F-2024-102', '2024-03-02', 'Bakkerij de Graaf', 200);
+  invoice('afschriften inkoop/jansen.xml', 'F-2024-103', '2024-03-03', 'Kantoor Jansen', 300);
   invoice('bonnen/parkeren.xml', 'P-2024-015', '2024-03-13', 'Parkeergarage Centrum', 12.4);
   mkdirSync(shots, { recursive: true });
   ({ program, browser, page } = await openFolder(dir));
@@ -84,7 +84,7 @@ describe('reconciliation', () => {
     await dialog().getByRole('button', { name: 'Nu lezen' }).click({ timeout: 30_000 });
     await expect.poll(() => shown(tab('Gekoppeld')), { timeout: 30_000 }).toBe('Gekoppeld 2');
     expect(await shown(tab('Alle'))).toBe('Alle 4');
-    // The refund from Kantoor Jansen names its invoice, but money coming in does not pay a purchase.
+    // The refund from Kantoor Jansen names its invoice, but money coming in pays no purchase of a folder named for them.
     expect(await shown(tab('Zonder bon'))).toBe('Zonder bon 2');
     expect(await shown(tab('Twijfel'))).toBe('Twijfel 0');
     expect(await shown(tab('Niet betaald'))).toBe('Niet betaald 1');
@@ -132,7 +132,7 @@ describe('reconciliation', () => {
     await expect.poll(pickerAt).toBe(dir);
     await page.keyboard.press('Backspace');
     await expect.poll(pickerAt).toBe(base);
-    expect(await picker().getByRole('option').allTextContents()).toEqual(['afschriften', 'bonnen']);
+    expect(await picker().getByRole('option').allTextContents()).toEqual(['afschriften inkoop', 'bonnen']);
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Enter');
@@ -151,12 +151,12 @@ describe('reconciliation', () => {
     const rows = await dialog().getByRole('table', { name: 'Betalingen' }).locator('tbody tr').allTextContents();
     expect(rows.find((r) => r.includes('Parkeergarage'))).toContain('parkeren.xml');
 
-    // Mouse: up, a double click on "afschriften", then the button.
+    // Mouse: up, a double click on "afschriften inkoop", then the button.
     await dialog().getByRole('button', { name: 'Andere map…' }).click();
     await expect.poll(pickerAt).toBe(join(base, 'bonnen'));
     await picker().getByRole('button', { name: 'Naar de bovenliggende map' }).click();
     await expect.poll(pickerAt).toBe(base);
-    await picker().getByRole('option', { name: 'afschriften' }).dblclick();
+    await picker().getByRole('option', { name: 'afschriften inkoop' }).dblclick();
     await expect.poll(pickerAt).toBe(dir);
     await picker().getByRole('button', { name: 'Deze map kiezen' }).click();
     await expect.poll(() => shown(tab('Gekoppeld'))).toBe('Gekoppeld 2');

@@ -212,7 +212,7 @@ export const manualSections: readonly ManualSection[] = [
         title: 'Afletteren',
         text: [
           'Met Afletteren… in `Ctrl+K` koppel je de betalingen van het afschrift aan de facturen en bonnen in een map. Het programma zoekt bij elke betaling een document met hetzelfde bedrag en een passende datum, en toont apart wat zonder bon is en welke facturen nog niet betaald zijn.',
-          'Een afschrijving hoort bij een inkoopfactuur, een bijschrijving bij een verkoopfactuur of creditnota; inkoop of verkoop volgt uit de markering van de map. Zolang er documenten nog niet gelezen zijn, staat er Nog niet gelezen in plaats van Zonder bon. Een document waarvan de bedragen niet kloppen, wordt nooit zeker gekoppeld.',
+          'Een afschrijving hoort bij een inkoopfactuur, een bijschrijving bij een verkoopfactuur of creditnota; inkoop of verkoop volgt uit de markering of de naam van de map. Zegt geen van beide iets, dan wordt een betaling de andere kant op hooguit Twijfel. Zolang er documenten nog niet gelezen zijn, staat er Nog niet gelezen in plaats van Zonder bon. Een document waarvan de bedragen niet kloppen, wordt nooit zeker gekoppeld.',
         ],
       },
       {

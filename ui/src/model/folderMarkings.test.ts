@@ -1,6 +1,13 @@
 import { describe, expect, test, vi } from 'vitest';
 import type { PathRules } from '../platform/path';
-import { createFolderMarkingStore, guessFolderSide, parseMarkings, type MarkingStorage } from './folderMarkings';
+import {
+  createFolderMarkingStore,
+  fileSide,
+  guessFolderSide,
+  parseMarkings,
+  type MarkingStorage,
+} from './folderMarkings';
+import type { FileEntry } from './fileEntry';
 
 /** One local storage shared by the windows of a test, with the storage event of the others. */
 function sharedStorage(initial: string | null = null) {
@@ -147,6 +154,16 @@ describe('loading and guessing', () => {
     ['/home/an/Debiteuren 2025', 'verkoop'],
     ['', 'inkoop'],
   ])('guess %s → %s', (location, side) => expect(guessFolderSide(location)).toBe(side));
+
+  test.each([
+    ['/adm/Facturen', null, { side: 'inkoop', guessed: true }],
+    ['/adm/Bonnen 2024', null, { side: 'inkoop', guessed: false }],
+    ['/adm/Verkoop', null, { side: 'verkoop', guessed: false }],
+    ['/adm/Facturen', 'debiteuren', { side: 'verkoop', guessed: false }],
+  ] as const)('the side of a file in %s (marked %s)', (location, marking, side) => {
+    const file = { id: `${location}/f.pdf`, name: 'f.pdf', location } as FileEntry;
+    expect(fileSide(file, () => (marking ? { marking, from: location } : null))).toEqual(side);
+  });
 
   test('the POSIX root is a key of its own, not an empty one', () => {
     const s = sharedStorage();

@@ -67,10 +67,17 @@ export function parseMarkings(text: string | null): MarkingMap {
 }
 
 const sideWords = ['verkoop', 'omzet', 'debiteur', 'sales', 'uitgaand', 'verzonden'];
+const purchaseWords = ['inkoop', 'crediteur', 'kosten', 'bonnen', 'purchase', 'ingekomen', 'ontvangen'];
 
 export function guessFolderSide(location: string): FolderSide {
   const t = location.toLowerCase();
   return sideWords.some((w) => t.includes(w)) ? 'verkoop' : 'inkoop';
+}
+
+/** Whether a folder's name says its side, not only the guess that leaves it on the purchase side. */
+function namesSide(location: string): boolean {
+  const t = location.toLowerCase();
+  return [...sideWords, ...purchaseWords].some((w) => t.includes(w));
 }
 
 export interface MarkingStorage {
@@ -193,10 +200,18 @@ export function sideHintOf(file: FileEntry): FolderSide | undefined {
   return undefined;
 }
 
-/** The side of a file by itself: its document type, else its folder's marking, else its folder's name. */
-export function fileSide(file: FileEntry, inherited: (location: string) => InheritedMarking | null): FolderSide {
+/**
+ * The side of a file by itself: its document type, else its folder's marking, else its folder's name;
+ * `guessed` when no name of the folder says a side and the purchase side is only the default.
+ */
+export function fileSide(
+  file: FileEntry,
+  inherited: (location: string) => InheritedMarking | null,
+): { side: FolderSide; guessed: boolean } {
   const hint = sideHintOf(file);
-  if (hint) return hint;
+  if (hint) return { side: hint, guessed: false };
   const marking = file.location ? inherited(file.location) : null;
-  return marking ? folderMarkings[marking.marking].side : guessFolderSide(file.location ?? '');
+  if (marking) return { side: folderMarkings[marking.marking].side, guessed: false };
+  const location = file.location ?? '';
+  return { side: guessFolderSide(location), guessed: !namesSide(location) };
 }

@@ -126,6 +126,19 @@ describe('the direction of a payment', () => {
     )!;
     expect(scoreMatch(tx({ amount: 30, text: 'Terugbetaling 2024-0012' }), d)).toBeNull();
   });
+
+  // A folder neither marked nor named for a side ("Facturen") may hold sales invoices: the guessed
+  // purchase side must not hide their payments, nor link a refund with certainty.
+  test.each<[string, number, string]>([
+    ['a debit on the guessed side is linked', -121, 'gekoppeld'],
+    ['a credit against the guessed side is only doubtful', 121, 'twijfel'],
+  ])('side only guessed: %s', (_name, amount, status) => {
+    const record = { currency: 'EUR', total: 121, ibans: [], amounts: [], invoiceNumber: 'F-2024-7' };
+    const d = reconcileDocument('f', record, 'inkoop', true)!;
+    expect(d.direction).toBeUndefined();
+    const r = matchTransactions([tx({ amount, text: 'F-2024-7' })], [d]);
+    expect(r.results.map((x) => x.status)).toEqual([status]);
+  });
 });
 
 describe('matching', () => {

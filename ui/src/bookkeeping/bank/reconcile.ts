@@ -32,6 +32,11 @@ export interface ReconcileDocument {
    * a credit note to a customer), 1 for money coming in (a sales invoice, a supplier's credit note).
    */
   direction?: 1 | -1;
+  /**
+   * The sign the document's side makes likely when that side is only guessed (a folder neither marked
+   * nor named for a side): a payment the other way may still be it, but is never linked with certainty.
+   */
+  likelyDirection?: 1 | -1;
   /** Its figures do not add up: it is never linked with certainty. */
   unsure?: true;
 }
@@ -43,6 +48,8 @@ export interface MatchCandidate {
   document: number;
   score: number;
   reasons: MatchReason[];
+  /** The money went the other way than the document's guessed side makes likely. */
+  against?: true;
 }
 
 /** "niet-gelezen": no document found, but some documents have not been read yet. */
@@ -89,6 +96,7 @@ export function nameTokens(s: string): Set<string> {
 export function scoreMatch(t: ReconcileTransaction, d: ReconcileDocument): MatchCandidate | null {
   if (d.currency !== 'EUR') return null;
   if (d.direction !== undefined && Math.sign(t.amount) !== d.direction) return null;
+  const against = d.likelyDirection !== undefined && Math.sign(t.amount) !== d.likelyDirection;
   const amountHit =
     (d.total !== undefined && cents(d.total) === cents(t.amount)) ||
     (d.payable !== undefined && cents(d.payable) === cents(t.amount));
@@ -127,6 +135,7 @@ export function scoreMatch(t: ReconcileTransaction, d: ReconcileDocument): Match
       reasons.push('naam');
     }
   }
+  if (against) return { transaction: -1, document: -1, score: score - 10, reasons, against };
   return { transaction: -1, document: -1, score, reasons };
 }
 
@@ -162,6 +171,7 @@ export function matchTransactions(
     const has = (r: MatchReason) => c.reasons.includes(r);
     const linked =
       !d.unsure &&
+      !c.against &&
       has('bedrag') &&
       (!d.date || has('datum')) &&
       (has('factuurnummer') || has('IBAN') || has('naam') || amountCount[ti] === 1);
@@ -191,12 +201,20 @@ export function paymentDirection(total: number, side: FolderSide): 1 | -1 | unde
   return (total > 0 ? out : -out) as 1 | -1;
 }
 
-/** A content-index record as a document to match, or null when it is no invoice or has no total. */
-export function reconcileDocument(id: string, f: IndexedFields, side?: FolderSide): ReconcileDocument | null {
+/**
+ * A content-index record as a document to match, or null when it is no invoice or has no total. A side
+ * that is only guessed makes the direction likely, not certain.
+ */
+export function reconcileDocument(
+  id: string,
+  f: IndexedFields,
+  side?: FolderSide,
+  guessed = false,
+): ReconcileDocument | null {
   if (f.total === undefined || f.notInvoice) return null;
   const d: ReconcileDocument = { id, currency: f.currency, total: f.total, ibans: f.ibans };
   const direction = side ? paymentDirection(f.total, side) : undefined;
-  if (direction !== undefined) d.direction = direction;
+  if (direction !== undefined) d[guessed ? 'likelyDirection' : 'direction'] = direction;
   if (f.figures !== undefined) d.unsure = true;
   if (f.payable !== undefined) d.payable = f.payable;
   if (f.invoiceNumber) d.invoiceNumber = f.invoiceNumber;

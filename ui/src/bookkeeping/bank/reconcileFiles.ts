@@ -26,7 +26,7 @@ export interface ReconcileFiles {
 export function reconcileFiles(
   files: readonly FileEntry[],
   recordOf: (file: FileEntry) => IndexedFields | undefined,
-  sideOf: (file: FileEntry) => FolderSide,
+  sideOf: (file: FileEntry) => { side: FolderSide; guessed: boolean },
 ): ReconcileFiles {
   const documents: ReconcileDocument[] = [];
   const unread: FileEntry[] = [];
@@ -36,7 +36,8 @@ export function reconcileFiles(
     const record = recordOf(f);
     if (!record) unread.push(f);
     else {
-      const d = reconcileDocument(f.id, record, sideOf(f));
+      const { side, guessed } = sideOf(f);
+      const d = reconcileDocument(f.id, record, side, guessed);
       if (d) documents.push(d);
     }
   }
