@@ -1,13 +1,17 @@
 // The pane a command, a dialog or a tool acts on: the one the user last worked in. The window provides
 // it; every subsystem reads it here, so none needs the explorer's own state.
 import { createContext, useContext } from 'react';
-import type { FileEntry } from '../model/fileEntry';
+import type { FileEntry, FolderListing } from '../model/fileEntry';
 
 export interface ActivePane {
   focused: FileEntry | null;
   /** The selected entries, or the focused one when nothing is selected. */
   selection: readonly FileEntry[];
   location: string | null;
+  /** The name of the folder shown, as the user knows it. */
+  locationLabel: string;
+  /** Lists a folder as the panes do. */
+  listFolder(location: string): Promise<FolderListing>;
   /** Opens a location here, with an entry focused when given; answers whether it opened. */
   navigate(location: string, options?: { focusId?: string }): Promise<boolean>;
   refresh(): Promise<unknown>;
@@ -19,10 +23,13 @@ export interface ActivePane {
   focusList(): void;
 }
 
-const none: ActivePane = {
+/** No pane: nothing focused, and every request answered with nothing. */
+export const noActivePane: ActivePane = {
   focused: null,
   selection: [],
   location: null,
+  locationLabel: '',
+  listFolder: () => Promise.reject(new Error('Map niet gevonden')),
   navigate: async () => false,
   refresh: async () => undefined,
   showCreated: async () => {},
@@ -30,6 +37,6 @@ const none: ActivePane = {
   focusList: () => {},
 };
 
-export const ActivePaneContext = createContext<ActivePane>(none);
+export const ActivePaneContext = createContext<ActivePane>(noActivePane);
 
 export const useActivePane = (): ActivePane => useContext(ActivePaneContext);

@@ -7,7 +7,6 @@ import { useDisplayPrefs } from '../model/displayPrefs';
 import { openDialog, useDialogOpen } from '../widgets/dialogs';
 import { useTheme } from '../widgets/theme';
 import { filterFocus } from '../explorer/nav/filterFocus';
-import { transactionSearchFocus } from '../bookkeeping/bank/transactionSearchFocus';
 import { useHotkeys } from './commands/useHotkeys';
 import { useWindowCommands } from './useWindowCommands';
 import { manualDialog, openSettings, paletteDialog, renameTemplateDialog, shortcutsDialog } from './windowDialogs';
@@ -66,10 +65,6 @@ export function WindowCommands({ children }: { children: ReactNode }) {
       windowStore.toolsOpen.set(true);
       windowStore.toolsTab.set('valuta');
       windowStore.currencyFocus.set(true);
-    },
-    searchTransactions: () => {
-      windowStore.previewOpen.set(true);
-      transactionSearchFocus.request(true);
     },
   });
   useHotkeys(commands, {

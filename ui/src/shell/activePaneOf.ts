@@ -2,6 +2,7 @@
 // it is asked, on the pane active then.
 import type { ActivePane } from '../commands/activePane';
 import type { WindowParts } from './windowParts';
+import { targetName } from './fileActions';
 
 export function activePaneOf(parts: WindowParts): ActivePane {
   const x = parts.panes[parts.active].explorer;
@@ -13,6 +14,8 @@ export function activePaneOf(parts: WindowParts): ActivePane {
     focused: x.focusedFile,
     selection: x.selectedFiles.length > 0 ? x.selectedFiles : x.focusedFile ? [x.focusedFile] : [],
     location: x.location,
+    locationLabel: targetName(x.location ?? ''),
+    listFolder: (location) => parts.fs.listFolder(location),
     navigate: (location, options) => latest().navigate(location, options),
     refresh: () => latest().refresh(),
     showCreated: (ids) => latest().showCreated(ids),

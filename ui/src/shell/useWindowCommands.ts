@@ -19,7 +19,7 @@ import { conversionOffers } from '../documents/services';
 import type { KindOf } from './selectionKinds';
 import { locationLabel } from './paneTexts';
 import { openNewWindow } from './windowOps';
-import { openReconcile, shownStatement, useBankView } from '../bookkeeping/bank/bankView';
+import { useCommandList } from '../commands/registry';
 
 export interface WindowCommandInputs {
   panes: readonly Pane[];
@@ -65,7 +65,6 @@ export interface WindowControls {
   renameTemplate: (documents: FileEntry[]) => void;
   extract?: (archives: FileEntry[]) => void;
   currency: () => void;
-  searchTransactions: () => void;
 }
 
 function commandActions(c: WindowControls): CommandActions {
@@ -131,14 +130,8 @@ function commandActions(c: WindowControls): CommandActions {
     showShortcuts: c.showShortcuts,
     openSettings: c.openSettings,
     openManual: c.openManual,
-    reconcile: () => {
-      const shown = shownStatement();
-      if (shown) openReconcile(shown);
-    },
-    vatTotals: (entries) => void c.actions.vatTotals(entries),
     extract: c.extract,
     currency: c.currency,
-    searchTransactions: c.searchTransactions,
   };
 }
 
@@ -155,36 +148,38 @@ export function useWindowCommands(inputs: WindowCommandInputs, controls: WindowC
   const targetLocation = favoriteTargetOf(x.focusedFile, x.location);
   const focusedTarget = x.focusedFile?.target === targetLocation ? x.focusedFile : null;
   const other = inputs.panes[1 - inputs.active].explorer.location;
-  const bank = useBankView();
-  return buildCommandList({
-    focused: x.focusedFile,
-    selection: selectionOf(x),
-    location: x.location,
-    canGoBack: x.canGoBack,
-    canGoForward: x.canGoForward,
-    canGoUp: x.canGoUp,
-    filterActive: !!x.query || !!x.typeFilter,
-    sort: x.sort,
-    sidebarEntries: inputs.sections.flatMap((s) => s.entries),
-    theme: inputs.theme,
-    sidebarCollapsed: inputs.sidebarCollapsed,
-    previewOpen: inputs.previewOpen,
-    dataColumns: inputs.dataColumns,
-    view: inputs.view,
-    favoriteTarget: targetLocation
-      ? {
-          location: targetLocation,
-          label: focusedTarget?.name ?? locationLabel(targetLocation, inputs.driveLabels) ?? targetLocation,
-          isFavorite: inputs.isFavorite(targetLocation),
-          marking: folderMarking(targetLocation),
-        }
-      : null,
-    tabs: { on: inputs.tabs, count: inputs.panes[inputs.active].tabs.length },
-    dual: { on: inputs.dual, otherLocation: inputs.dual ? other : null },
-    bankStatementShown: bank.shown !== null,
-    reading: inputs.reading,
-    toolsOpen: inputs.toolsOpen,
-    offers: conversionOffers(selectionOf(x), inputs.kindOf),
-    actions,
-  });
+  const contributed = useCommandList();
+  return buildCommandList(
+    {
+      focused: x.focusedFile,
+      selection: selectionOf(x),
+      location: x.location,
+      canGoBack: x.canGoBack,
+      canGoForward: x.canGoForward,
+      canGoUp: x.canGoUp,
+      filterActive: !!x.query || !!x.typeFilter,
+      sort: x.sort,
+      sidebarEntries: inputs.sections.flatMap((s) => s.entries),
+      theme: inputs.theme,
+      sidebarCollapsed: inputs.sidebarCollapsed,
+      previewOpen: inputs.previewOpen,
+      dataColumns: inputs.dataColumns,
+      view: inputs.view,
+      favoriteTarget: targetLocation
+        ? {
+            location: targetLocation,
+            label: focusedTarget?.name ?? locationLabel(targetLocation, inputs.driveLabels) ?? targetLocation,
+            isFavorite: inputs.isFavorite(targetLocation),
+            marking: folderMarking(targetLocation),
+          }
+        : null,
+      tabs: { on: inputs.tabs, count: inputs.panes[inputs.active].tabs.length },
+      dual: { on: inputs.dual, otherLocation: inputs.dual ? other : null },
+      reading: inputs.reading,
+      toolsOpen: inputs.toolsOpen,
+      offers: conversionOffers(selectionOf(x), inputs.kindOf),
+      actions,
+    },
+    contributed,
+  );
 }

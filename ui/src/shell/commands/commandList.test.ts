@@ -1,14 +1,14 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { buildCommandList, favoriteTargetOf, READING_NOTICE_MS, type CommandState } from './commandList';
-import { commandState, fileAt, folderAt } from './testState';
+import { commandState, fileAt, folderAt, windowCommands, type WindowTestState } from './testState';
 import type { DocumentFields } from '../../model/documentFields';
 import { READING_TEXT, settledReading, type DocumentReading } from '../../documents/pipeline/documentReading';
 
 const demo = fileAt('/x', { id: 'demo:inkoop/factuur.pdf', path: undefined, name: 'factuur.pdf' });
 const drive = { ...folderAt('/'), kind: 'drive' as const, name: 'Systeem' };
 
-function pick(over: Partial<CommandState>, id: string) {
-  const c = buildCommandList(commandState(over)).find((x) => x.id === id);
+function pick(over: WindowTestState, id: string) {
+  const c = windowCommands(over).find((x) => x.id === id);
   if (!c) return null;
   return { label: c.label, reason: c.disabledReason, hint: c.hint, hidden: c.hidden };
 }
@@ -106,7 +106,7 @@ describe('labels and disabled reasons follow the state', () => {
     ],
     [
       'a statement: search the transactions',
-      { bankStatementShown: true },
+      { statementShown: true },
       'search-transactions',
       'Zoek in banktransacties',
       undefined,
@@ -191,7 +191,7 @@ describe('labels and disabled reasons follow the state', () => {
       'Afletteren…',
       'Open eerst een bankafschrift (MT940 of CAMT.053) in het voorbeeld',
     ],
-    ['a statement in the preview', { bankStatementShown: true }, 'reconcile', 'Afletteren…', undefined],
+    ['a statement in the preview', { statementShown: true }, 'reconcile', 'Afletteren…', undefined],
     ['one document for the VAT totals', {}, 'vat-totals', 'Btw berekenen', undefined],
     [
       'several documents for the VAT totals',
@@ -214,7 +214,7 @@ describe('labels and disabled reasons follow the state', () => {
       'Btw berekenen',
       'Selecteer eerst facturen, bonnen of mappen (Ctrl+A voor de hele map)',
     ],
-  ] as [string, Partial<CommandState>, string, string, string | undefined][])('%s', (_n, over, id, label, reason) => {
+  ] as [string, WindowTestState, string, string, string | undefined][])('%s', (_n, over, id, label, reason) => {
     expect(pick(over, id)).toMatchObject({ label, reason });
   });
 
@@ -266,14 +266,12 @@ describe('labels and disabled reasons follow the state', () => {
     const log: string[] = [];
     const selection = [fileAt('/d/a.pdf'), folderAt('/d/k'), fileAt('/d/b.pdf')];
     const list = buildCommandList(commandState({ selection }, log));
-    for (const id of ['status-geboekt', 'copy-name', 'new-tab', 'currency', 'search-transactions'])
-      list.find((c) => c.id === id)!.run();
+    for (const id of ['status-geboekt', 'copy-name', 'new-tab', 'currency']) list.find((c) => c.id === id)!.run();
     expect(log).toEqual([
       'setStatus "geboekt" ' + JSON.stringify([selection[0], selection[2]]),
       'copyText "a.pdf" "Bestandsnaam"',
       'newTab "/d"',
       'currency',
-      'searchTransactions',
     ]);
   });
 });
@@ -437,7 +435,7 @@ describe('the conversion commands follow the offers of the selection', () => {
       'Selecteer eerst een auditfile die nog niet XAF 4.0 is',
     ],
     ['no PDF or photo', {}, 'convert-jpg', 'Converteer naar JPG', 'Selecteer eerst een PDF, PNG of HEIC-foto'],
-  ] as [string, Partial<CommandState>, string, string, string | undefined][])('%s', (_n, over, id, label, reason) => {
+  ] as [string, WindowTestState, string, string, string | undefined][])('%s', (_n, over, id, label, reason) => {
     expect(pick(over, id)).toMatchObject({ label, reason });
   });
 

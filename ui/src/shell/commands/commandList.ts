@@ -6,7 +6,6 @@ import {
   ArrowUp,
   ArrowUpDown,
   BookOpen,
-  Calculator,
   CalendarDays,
   ClipboardCopy,
   ClipboardPaste,
@@ -28,7 +27,6 @@ import {
   Keyboard,
   Landmark,
   LayoutGrid,
-  Link2,
   ListChecks,
   MapPin,
   Monitor,
@@ -45,7 +43,6 @@ import {
   Scissors,
   PackageOpen,
   Search,
-  TextSearch,
   Settings,
   SquareArrowOutUpRight,
   Star,
@@ -65,7 +62,6 @@ import { dutchDate } from '../../documents/fields/fieldRows';
 import type { FileEntry } from '../../model/fileEntry';
 import { formatMoney } from '../../model/format';
 import { isFolderLike } from '../../model/kinds';
-import { formatCount } from '../../model/format';
 import { isArchive } from '../../archives/services';
 import { isDiskLocation, PC } from '../../model/location';
 import { statuses, type FileStatus } from '../../model/statuses';
@@ -126,16 +122,10 @@ export interface CommandActions {
   showShortcuts: () => void;
   openSettings: () => void;
   openManual: (section: 'handleiding' | 'versies') => void;
-  /** Opens the reconciliation for the statement the preview shows. */
-  reconcile: () => void;
-  /** Opens the VAT totals of these files and folders. */
-  vatTotals: (entries: FileEntry[]) => void;
   /** Opens the extract dialog for these archives; absent where archives cannot be read (the demo). */
   extract?: (archives: FileEntry[]) => void;
   /** Opens the quick tools on the currency converter with its amount focused. */
   currency: () => void;
-  /** Focuses the search field of the bank statement the preview shows. */
-  searchTransactions: () => void;
 }
 
 export interface CommandState {
@@ -157,8 +147,6 @@ export interface CommandState {
   favoriteTarget: { location: string; label: string; isFavorite: boolean; marking: FolderMarking | null } | null;
   tabs: { on: boolean; count: number };
   dual: { on: boolean; otherLocation: string | null };
-  /** The preview shows a bank statement. */
-  bankStatementShown: boolean;
   /** The reading of the focused file: its recognised data, or that it is still being read. */
   reading: DocumentReading | null;
   /** The quick tools under the preview are unfolded. */
@@ -795,7 +783,7 @@ async function copyWhenRead(
   else a.notify(missingReason(read, missing));
 }
 
-/** The whole list, in the order keys match in and the palette keeps. */
+/** The copy keys, the text selection and the currency converter. */
 function quickToolCommands(s: CommandState): Command[] {
   const { focused } = s;
   const a = s.actions;
@@ -888,64 +876,7 @@ function quickToolCommands(s: CommandState): Command[] {
       disabledReason: fileReason,
       run: a.currency,
     },
-    {
-      id: 'search-transactions',
-      label: 'Zoek in banktransacties',
-      group: 'Quick-tools',
-      icon: TextSearch,
-      keywords: ['mt940', 'camt', 'bank', 'afschrift', 'transactie', 'mutaties'],
-      disabledReason: s.bankStatementShown ? undefined : 'Selecteer een MT940- of CAMT.053-bestand',
-      run: a.searchTransactions,
-    },
-    vatTotalsCommand(s),
-    {
-      id: 'reconcile',
-      label: 'Afletteren…',
-      group: 'Quick-tools',
-      icon: Link2,
-      keywords: [
-        'afletteren',
-        'bank',
-        'betalingen',
-        'koppelen',
-        'facturen',
-        'bonnen',
-        'zonder bon',
-        'onbetaald',
-        'mt940',
-        'camt',
-      ],
-      disabledReason: s.bankStatementShown
-        ? undefined
-        : 'Open eerst een bankafschrift (MT940 of CAMT.053) in het voorbeeld',
-      run: () => s.actions.reconcile(),
-    },
-    ...archiveCommands(s),
-    ...conversionCommands(s),
   ];
-}
-
-function vatTotalsCommand(s: CommandState): Command {
-  const documents = s.selection.filter((e) => !isFolderLike(e));
-  const folders = s.selection.filter((e) => e.kind === 'folder');
-  const chosen = [...documents, ...folders];
-  const suffix =
-    folders.length > 0
-      ? ' (met submappen)'
-      : documents.length > 1
-        ? ` (${formatCount(documents.length)} bestanden)`
-        : '';
-  return {
-    id: 'vat-totals',
-    label: `Btw berekenen${suffix}`,
-    group: 'Quick-tools',
-    icon: Calculator,
-    hotkeys: [hotkeyMap.vatTotals],
-    keywords: ['btw', 'omzetbelasting', 'aangifte', 'voorbelasting', 'totaal', 'kwartaal', 'totalen'],
-    disabledReason:
-      chosen.length > 0 ? undefined : 'Selecteer eerst facturen, bonnen of mappen (Ctrl+A voor de hele map)',
-    run: () => s.actions.vatTotals(chosen),
-  };
 }
 
 const conversionWords: Record<Exclude<ConvertTarget, 'pdf'>, { keywords: string[]; none: string }> = {
@@ -1005,9 +936,13 @@ function conversionCommands(s: CommandState): Command[] {
   return [pdf, ...others];
 }
 
-export function buildCommandList(s: CommandState): Command[] {
+/** The window's own commands, with those the subsystems give (in their order) among its quick tools. */
+export function buildCommandList(s: CommandState, contributed: readonly Command[] = []): Command[] {
   return [
     ...quickToolCommands(s),
+    ...contributed,
+    ...archiveCommands(s),
+    ...conversionCommands(s),
     ...fileCommands(s),
     ...statusCommands(s),
     ...navigationCommands(s),

@@ -3,7 +3,7 @@ import { describe, expect, test } from 'vitest';
 import { buildCommandList } from './commandList';
 import type { Command } from '../../commands/command';
 import { handleHotkey, hotkeyMap, keyLabels, keyLabelsByName, match, type HotkeyName } from '../../commands/hotkeys';
-import { commandState } from './testState';
+import { commandState, windowCommands, type WindowTestState } from './testState';
 
 // Where a key is pressed: the page, the file list, or the filter field above it.
 function places() {
@@ -150,11 +150,11 @@ describe('conflicts', () => {
       { tabs: { on: false, count: 1 }, dual: { on: false, otherLocation: null }, focused: null },
     ],
     ['tabs and two panes', {}],
-    ['a bank statement with its data', { bankStatementShown: true, fields: { iban: 'NL91ABNA0417164300' } }],
-  ] as [string, Parameters<typeof commandState>[0]][])('%s: no two commands share a key and scope', (_name, over) => {
+    ['a bank statement', { statementShown: true }],
+  ] as [string, WindowTestState][])('%s: no two commands share a key and scope', (_name, over) => {
     const seen = new Map<string, string>();
     const sidebarEntries = Array.from({ length: 12 }, (_, i) => ({ id: `e${i}`, label: `E${i}`, location: `/e${i}` }));
-    for (const c of buildCommandList(commandState({ ...over, sidebarEntries }))) {
+    for (const c of windowCommands({ ...over, sidebarEntries })) {
       for (const h of c.hotkeys ?? []) {
         const id = `${h.ctrl}|${h.alt}|${h.shift}|${h.key}|${h.scope}`;
         expect(seen.get(id), `${c.id} and ${seen.get(id)}`).toBeUndefined();

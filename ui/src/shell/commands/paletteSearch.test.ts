@@ -2,7 +2,7 @@ import { describe, expect, test } from 'vitest';
 import { buildCommandList } from './commandList';
 import type { Command } from '../../commands/command';
 import { commandScore, paletteSearch, wordScore } from '../../commands/paletteSearch';
-import { commandState, fileAt } from './testState';
+import { commandState, fileAt, windowCommands } from './testState';
 
 const cmd = (label: string, extra: Partial<Command> = {}): Command => ({
   id: label,
@@ -43,7 +43,7 @@ describe('word score', () => {
 });
 
 describe('palette search', () => {
-  const commands = buildCommandList(commandState());
+  const commands = windowCommands();
   const files = Array.from({ length: 10 }, (_, i) => fileAt(`/d/map${String.fromCharCode(97 + i)}e.pdf`));
 
   test('an empty query lists every shown command by group, in list order, without files', () => {

@@ -1,6 +1,10 @@
 // A window state for command tests: every action logs its name and arguments.
 import { newFileEntry, type FileEntry } from '../../model/fileEntry';
-import type { CommandActions, CommandState } from './commandList';
+import { buildCommandList, type CommandActions, type CommandState } from './commandList';
+import type { Command } from '../../commands/command';
+import { noActivePane, type ActivePane } from '../../commands/activePane';
+import { reconcileCommand, searchTransactionsCommand } from '../../bookkeeping/bank/bankCommands';
+import { vatTotalsCommand } from '../../vat/vatCommands';
 
 export const fileAt = (path: string, extra: Partial<FileEntry> = {}): FileEntry => ({
   ...newFileEntry(path, path.slice(0, path.lastIndexOf('/')) || '/'),
@@ -38,11 +42,30 @@ export function commandState(over: Partial<CommandState> = {}, log: string[] = [
     favoriteTarget: { location: '/d', label: 'd', isFavorite: false, marking: null },
     tabs: { on: true, count: 2 },
     dual: { on: true, otherLocation: '/e' },
-    bankStatementShown: false,
     reading: null,
     toolsOpen: true,
     offers: [],
     actions,
     ...over,
   };
+}
+
+export type WindowTestState = Partial<CommandState> & { statementShown?: boolean };
+
+/** The window's whole list: its own commands and those the bank statement and the VAT totals give. */
+export function windowCommands(over: WindowTestState = {}, log: string[] = []): Command[] {
+  const { statementShown = false, ...rest } = over;
+  const s = commandState(rest, log);
+  const pane: ActivePane = {
+    ...noActivePane,
+    focused: s.focused,
+    selection: s.selection,
+    location: s.location,
+    locationLabel: s.location ?? '',
+  };
+  return buildCommandList(s, [
+    searchTransactionsCommand(statementShown),
+    vatTotalsCommand(pane, () => {}),
+    reconcileCommand(statementShown),
+  ]);
 }
