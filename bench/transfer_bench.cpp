@@ -1,9 +1,14 @@
-// Copying a tree of mixed file sizes (1 GiB by default; OD_TRANSFER_BENCH_MIB sets it) with the transfer
-// engine against `cp -r` on the same tree, turn by turn in one run. Counters: "ratio" = the median of the
-// turns' ratios ours / cp's (one slow turn of either cannot decide it), "best_ratio" = the fastest run of
-// each compared. The disk is synced between runs, untimed.
+// Copying a tree of mixed file sizes (1 GiB in about 12,000 files by default; OD_TRANSFER_BENCH_MIB sets
+// it) with the transfer engine, progress reported as the command does, against `cp -r` on the same tree,
+// turn by turn in one run. Ours is staged: its time includes syncing every byte to the disk before the copy
+// gets its name; cp's does not (the disk is synced after it, untimed, and "cp_sync_s" is that sync).
+// Counters: "ratio" = the median of the turns' ratios ours / cp's (one slow turn of either cannot decide
+// it), "best_ratio" = the fastest run of each compared, "cpu_ratio" the median ratio of the processor
+// time both spent (the kernel's writeback threads count for neither), which a machine busy with other work
+// disturbs less. The two take turns at going first. OD_TRANSFER_BENCH_WORKERS sets the copy threads.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,8 +59,8 @@ std::string source_tree() {
     };
     const Kind kinds[] = {{"Archief", 128u << 20, 4},
                           {"Scans", 4u << 20, 2},
-                          {"Facturen", 192u << 10, 1},
-                          {"Bonnen", 16u << 10, 1}};
+                          {"Facturen", 128u << 10, 1},
+                          {"Bonnen", 12u << 10, 1}};
     for (const auto& k : kinds) {
       const std::size_t count = std::max<std::size_t>(1, total * k.share / 8 / k.size);
       for (std::size_t i = 0; i < count; ++i) {
@@ -70,6 +75,12 @@ std::string source_tree() {
   return root;
 }
 
+double cpu_seconds(int who) {
+  rusage u{};
+  ::getrusage(who, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -78,35 +89,74 @@ void BM_CopyTreeAgainstCp(benchmark::State& state) {
   const std::string source = source_tree();
   const std::string ours_dir = work_dir() + "/ours";
   const std::string cp_dir = work_dir() + "/cp";
-  double ours = 0, tool = 0, best_ours = 1e9, best_tool = 1e9;
-  std::vector<double> ratios;
+  double ours = 0, tool = 0, tool_sync = 0, best_ours = 1e9, best_tool = 1e9;
+  od::explorer::EngineFaults settings;
+  if (const char* w = std::getenv("OD_TRANSFER_BENCH_WORKERS"))
+    settings.workers = std::strtoul(w, nullptr, 10);
+  std::uint64_t reports = 0, last_done = 0, last_total = 1;
+  // As the command's reporter: every call looks at the clock and sends at most one event per 100 ms.
+  auto last_sent = std::chrono::steady_clock::now();
+  od::explorer::ProgressFn progress = [&](std::uint64_t done, std::uint64_t total) {
+    const auto now = std::chrono::steady_clock::now();
+    if (done < total && now - last_sent < std::chrono::milliseconds(100)) return;
+    last_sent = now;
+    ++reports;
+    last_done = done;
+    last_total = total;
+  };
+  std::vector<double> ratios, cpu_ratios;
+  double ours_cpu = 0, tool_cpu = 0;
+  // Ours, timed with the processor time of all its threads.
+  auto run_ours = [&](double& cpu) {
+    const double c0 = cpu_seconds(RUSAGE_SELF);
+    const auto start = std::chrono::steady_clock::now();
+    auto out = od::explorer::perform_file_operation({source}, ours_dir, progress, false, settings);
+    const double took = seconds_since(start);
+    cpu = cpu_seconds(RUSAGE_SELF) - c0;
+    if (out.error) state.SkipWithError(out.error->c_str());
+    if (last_done != last_total) state.SkipWithError("progress did not reach the end");
+    return took;
+  };
+  // cp, and then the sync that ours did inside its time, apart.
+  auto run_cp = [&](double& cpu) {
+    const double c0 = cpu_seconds(RUSAGE_CHILDREN);
+    auto start = std::chrono::steady_clock::now();
+    if (std::system(("cp -r '" + source + "' '" + cp_dir + "/'").c_str()) != 0)
+      state.SkipWithError("cp -r failed");
+    const double took = seconds_since(start);
+    cpu = cpu_seconds(RUSAGE_CHILDREN) - c0;
+    start = std::chrono::steady_clock::now();
+    ::sync();
+    tool_sync += seconds_since(start);
+    return took;
+  };
+  bool cp_first = false;
   for (auto _ : state) {
-    state.PauseTiming();
     fs::remove_all(ours_dir);
     fs::remove_all(cp_dir);
     fs::create_directory(ours_dir);
     fs::create_directory(cp_dir);
     ::sync();
-    state.ResumeTiming();
-
-    auto start = std::chrono::steady_clock::now();
-    auto out = od::explorer::perform_file_operation({source}, ours_dir, {}, false);
-    const double mine = seconds_since(start);
-    if (out.error) state.SkipWithError(out.error->c_str());
-
-    state.PauseTiming();
-    ::sync();
-    start = std::chrono::steady_clock::now();
-    if (std::system(("cp -r '" + source + "' '" + cp_dir + "/'").c_str()) != 0)
-      state.SkipWithError("cp -r failed");
-    const double theirs = seconds_since(start);
-    state.ResumeTiming();
-
+    // Turn by turn the other goes first, so neither always meets the disk the other left behind.
+    double mine_cpu = 0, theirs_cpu = 0, mine = 0, theirs = 0;
+    if (cp_first) {
+      theirs = run_cp(theirs_cpu);
+      mine = run_ours(mine_cpu);
+    } else {
+      mine = run_ours(mine_cpu);
+      ::sync();
+      theirs = run_cp(theirs_cpu);
+    }
+    cp_first = !cp_first;
+    state.SetIterationTime(mine);
     ours += mine;
     tool += theirs;
+    ours_cpu += mine_cpu;
+    tool_cpu += theirs_cpu;
     best_ours = std::min(best_ours, mine);
     best_tool = std::min(best_tool, theirs);
     if (theirs > 0) ratios.push_back(mine / theirs);
+    if (theirs_cpu > 0) cpu_ratios.push_back(mine_cpu / theirs_cpu);
   }
   fs::remove_all(ours_dir);
   fs::remove_all(cp_dir);
@@ -114,11 +164,17 @@ void BM_CopyTreeAgainstCp(benchmark::State& state) {
   std::sort(ratios.begin(), ratios.end());
   state.counters["ours_s"] = ours / runs;
   state.counters["cp_s"] = tool / runs;
+  state.counters["cp_sync_s"] = tool_sync / runs;
+  state.counters["reports"] = static_cast<double>(reports) / runs;
   state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  std::sort(cpu_ratios.begin(), cpu_ratios.end());
+  state.counters["cpu_ratio"] = cpu_ratios.empty() ? 0 : cpu_ratios[cpu_ratios.size() / 2];
+  state.counters["ours_cpu_s"] = ours_cpu / runs;
+  state.counters["cp_cpu_s"] = tool_cpu / runs;
   state.counters["best_ratio"] = best_tool > 0 ? best_ours / best_tool : 0;
   state.SetLabel("vs cp -r");
 }
-BENCHMARK(BM_CopyTreeAgainstCp)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CopyTreeAgainstCp)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
 
 }  // namespace
 

@@ -2,8 +2,12 @@
 // followed, FIFOs, sockets and devices are skipped (reading a FIFO would block for ever), mode and times are
 // kept. Nothing is ever replaced: an item whose name is taken in the destination gets the next free name
 // "name (2).ext". A move renames without replacing and, across file systems, copies first and removes the
-// source only after its copy fully succeeded. The first failure stops the work; finished items stay, the
-// item in progress is removed again.
+// source only after its copy fully succeeded.
+//
+// A copy never shows a cut item under a real name, even when the program is killed: each item (a file, or a
+// folder with all it holds) is written under a hidden temporary name beside its target, the file system is
+// synced, and only then is the item renamed to its free name. Files are copied by several threads at once.
+// The first failure stops the work; finished items stay, unfinished ones are removed again.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -17,10 +21,13 @@ using ProgressFn = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 // Seams for tests: faults that a real disk gives only by chance.
 struct EngineFaults {
-  // In place of renameat2(RENAME_NOREPLACE): answers 0 or an errno.
+  // In place of renameat2(RENAME_NOREPLACE) of a move: answers 0 or an errno.
   std::function<int(const std::string& from, const std::string& to)> rename;
-  // Asked before each piece of file data is copied to `target`; a non-zero errno fails the copy there.
+  // Asked before each piece of file data is copied to `target` (the path the file will have once its item
+  // is done); a non-zero errno fails the copy there.
   std::function<int(const std::string& target, std::uint64_t written)> before_write;
+  // Threads that copy files; 0 picks by the machine. One makes the order of the work fixed.
+  unsigned workers = 0;
 };
 
 struct EngineOutcome {
@@ -33,7 +40,7 @@ struct EngineOutcome {
 };
 
 // Progress is in bytes of file data: progress(0, total) first, and progress(total, total) after the last
-// item. `destination` is an existing folder.
+// item; in between at most one call per 50 ms. `destination` is an existing folder.
 EngineOutcome perform_file_operation(const std::vector<std::string>& sources, const std::string& destination,
                                      const ProgressFn& progress, bool moving,
                                      const EngineFaults& faults = {});

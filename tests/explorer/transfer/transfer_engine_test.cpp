@@ -46,6 +46,8 @@ void make_tree(const TempDir& dir) {
   ::symlink("weg", (dir / "src/Klant/kapot").c_str());
   ::mkfifo((dir / "src/Klant/pijp").c_str(), 0600);
   ::chmod((dir / "src/Klant/sub").c_str(), 0750);
+  ::utimensat(AT_FDCWD, (dir / "src/Klant/sub").c_str(), old, 0);
+  ::utimensat(AT_FDCWD, (dir / "src/Klant").c_str(), old, 0);
 }
 
 TEST(TransferEngine, CopiesATreeWithLinksModesAndTimesAndSkipsSpecialFiles) {
@@ -64,6 +66,8 @@ TEST(TransferEngine, CopiesATreeWithLinksModesAndTimesAndSkipsSpecialFiles) {
   EXPECT_EQ(a.st_mtim.tv_sec, 1'200'000'000);
   EXPECT_EQ(a.st_mtim.tv_nsec, 500);
   EXPECT_EQ(lstat_of(dir / "dst/Klant/sub").st_mode & 07777, 0750u);
+  EXPECT_EQ(lstat_of(dir / "dst/Klant/sub").st_mtim.tv_sec, 1'200'000'000);
+  EXPECT_EQ(lstat_of(dir / "dst/Klant").st_mtim.tv_sec, 1'200'000'000);
   // Links stay links, never followed: the folder outside is not copied.
   EXPECT_TRUE(S_ISLNK(lstat_of(dir / "dst/Klant/naar-buiten").st_mode));
   EXPECT_EQ(fs::read_symlink(dir / "dst/Klant/naar-buiten"), dir / "outside");
@@ -148,6 +152,7 @@ TEST(TransferEngine, ASourceThatVanishesMidwayFailsAndTheUnfinishedCopyGoes) {
   TempDir dir;
   make_files(dir, {{"src/D/a.txt", "A"}, {"src/D/b.txt", "B"}, {"src/eerst.txt", "1"}, {"dst/", ""}});
   EngineFaults faults;
+  faults.workers = 1;  // the files in their order, so the removal comes before the copy of the other
   // Another program removes the folder's other file while the first one is copied.
   faults.before_write = [&](const std::string& target, std::uint64_t) {
     if (target.ends_with("/D/a.txt")) ::unlink((dir / "src/D/b.txt").c_str());
@@ -175,7 +180,9 @@ TEST(TransferEngine, AFullOrReadOnlyTargetNamesTheFailureAndKeepsTheSources) {
     if (!od::test::mount_tmpfs(dir / "vol", 128) || !od::test::mount_tmpfs(dir / "ro", 64, true))
       return "mount";
     std::string got;
-    EngineOutcome full = perform_file_operation({dir / "src/D"}, dir / "vol", {}, false);
+    EngineFaults in_order;
+    in_order.workers = 1;  // the small file is never the one that finds the disk full
+    EngineOutcome full = perform_file_operation({dir / "src/D"}, dir / "vol", {}, false, in_order);
     got += full.error.value_or("ok") + "\n";
     got += fs::is_empty(dir / "vol") ? "leeg\n" : "niet leeg\n";
     EngineOutcome ro = perform_file_operation({dir / "src/D"}, dir / "ro", {}, true);
