@@ -35,6 +35,21 @@ describe('findCounterparty', () => {
     ["a lead-in 'by' is cut off", ['Delivered by Snel Koeriers Ltd', 'Totaal 1,00'], 'Snel Koeriers Ltd'],
     ['a legal form needs more than itself', ['B.V.', 'Totaal 1,00'], undefined],
     [
+      'the brand on top gives way to its legal name further down',
+      ['Noordlink', 'Factuur', 'Totaal 60,50', 'Noordlink Telecom B.V. · Postbus 3012 · 9701 DA Groningen'],
+      'Noordlink Telecom B.V.',
+    ],
+    [
+      "an owner's account under initials stands for the trade name with the surname",
+      ['Fotografie Lotte Bakker', 'Lindelaan 7', 'Totaal 450,00', 'Graag op NL44RABO0123456789 t.n.v. L. Bakker.'],
+      'Fotografie Lotte Bakker',
+    ],
+    [
+      "a hotel guest's company is the customer",
+      ['THE LIFFEY QUAY HOTEL', '21 Ormond Quay, Dublin 7', '', 'Guest: Mr P. de Vries', 'Company: Jansen Advies B.V.'],
+      'THE LIFFEY QUAY HOTEL',
+    ],
+    [
       'the header legal form beats a footer one',
       ['Alfa Bouw BV', ...Array(20).fill('x'), 'Beta Media BV'],
       'Alfa Bouw BV',
@@ -45,6 +60,19 @@ describe('findCounterparty', () => {
 
   // Texts of PDFs keep their columns as runs of blanks.
   it.each<[string, string[], string | undefined]>([
+    [
+      'a letterhead with its registration below beats a company in the address window',
+      [
+        'Claire Dubois',
+        'Traduction néerlandais – français',
+        '5 impasse du Moulin, 35000 Rennes',
+        'SIRET 448 217 903 00015',
+        '',
+        `${' '.repeat(40)}Jansen Advies B.V.`,
+        `${' '.repeat(40)}Keizersgracht 1`,
+      ],
+      'Claire Dubois',
+    ],
     [
       'a web domain confirms the name as written, on a line with other columns',
       ['Shop Name                 Factuur            Datum 05-03-2025', 'Totaal 12,00', 'www.shopname.nl'],

@@ -66,6 +66,7 @@ const SUPPLIER_BLOCK = 9;
 const WRITTEN_DOMAIN = 6;
 const LEGAL_FORM = 3;
 const FIRST_LINE = 4;
+const LETTERHEAD = 2;
 const HEADING = 3;
 const BESIDE_DETAILS = 3;
 const DOMAIN_ALONE = 1;
@@ -303,7 +304,12 @@ function nameLike(text: string): string | undefined {
   return name;
 }
 
-function headingNames(lines: readonly string[], blocks: PartyBlocks, usable: (i: number) => boolean): Candidate[] {
+function headingNames(
+  lines: readonly string[],
+  blocks: PartyBlocks,
+  details: readonly number[],
+  usable: (i: number) => boolean,
+): Candidate[] {
   let seen = 0;
   for (let i = 0; i < lines.length && seen < 3; i++) {
     if (lines[i].trim() === '' || !usable(i)) continue;
@@ -314,7 +320,11 @@ function headingNames(lines: readonly string[], blocks: PartyBlocks, usable: (i:
     if (blocks.partyAt(i, first.start) === 'customer') continue;
     seen++;
     const name = nameLike(first.text);
-    if (name !== undefined) return [{ name, score: seen === 1 ? FIRST_LINE : HEADING, line: i }];
+    if (name === undefined) continue;
+    // A letterhead: the page's first name with the supplier's registration or tax details just below.
+    if (seen > 1) return [{ name, score: HEADING, line: i }];
+    const letterhead = details.some((d) => d > i && d - i <= 4);
+    return [{ name, score: FIRST_LINE + (letterhead ? LETTERHEAD : 0), line: i }];
   }
   return [];
 }
@@ -401,7 +411,7 @@ export function findCounterparty(
     ...writtenDomainNames(lines, blocks, found, usable),
     ...legalFormNames(lines, blocks, usable),
     ...besideDetails(lines, details, usable),
-    ...headingNames(lines, blocks, usable),
+    ...headingNames(lines, blocks, details, usable),
     ...domainName(found),
   ]);
   if (candidates.length === 0) return undefined;
@@ -429,5 +439,29 @@ export function findCounterparty(
       bestScore = score;
     }
   }
-  return best?.name;
+  return best && fullerName(best, candidates, greeted).name;
+}
+
+// "L. Bakker": an account held by the owner under initials and surname.
+const INITIALS_NAME_RE = /^(?:\p{Lu}\.\s?)+(?:(?:van|de|der|den|von|le|la|du)\s+)*(\p{Lu}[\p{L}'’-]+)\.?$/u;
+
+/**
+ * The fuller form of the chosen name: the brand on top of the page ("Noordlink") has its legal
+ * name elsewhere ("Noordlink Telecom B.V."), and a sole trader's account in the owner's name
+ * ("L. Bakker") stands for the trade name that carries the surname ("Fotografie Lotte Bakker").
+ */
+function fullerName(best: Candidate, candidates: readonly Candidate[], greeted: readonly string[]): Candidate {
+  const key = foldedLetters(best.name);
+  const surname = INITIALS_NAME_RE.exec(best.name)?.[1];
+  const folded = surname && foldedLetters(surname);
+  let fuller: Candidate | undefined;
+  for (const c of candidates) {
+    if (c === best || c.fromDomain) continue;
+    const other = foldedLetters(c.name);
+    if (other.length <= key.length || greeted.some((g) => g.includes(other))) continue;
+    const legalNameOfBrand = !legalForm(best.name) && legalForm(c.name) !== null && other.startsWith(key);
+    const carries = folded !== undefined && c.name.split(/\s+/).some((w) => foldedLetters(w) === folded);
+    if ((legalNameOfBrand || carries) && (!fuller || c.score > fuller.score)) fuller = c;
+  }
+  return fuller ?? best;
 }

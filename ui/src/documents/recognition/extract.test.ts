@@ -237,6 +237,11 @@ describe('isCreditNote', () => {
     ['a total line with the word credit', ['Factuur', 'Totaal credit 121,00'], true],
     ['a credit word followed by a number cue', [...Array(16).fill('regel'), 'Creditnota nr. 12'], true],
     ['a credit-card payment is no credit note', ['Factuur', 'Totaal betaald met credit card 12,00'], false],
+    [
+      "payments taken off a hotel's folio make no credit note",
+      ['Folio', 'Total charges €412.50', 'Total payments -€412.50', 'Balance €0.00'],
+      false,
+    ],
     ['a negative subtotal is not enough', ['Factuur', 'Subtotaal -10,00', 'Totaal 0,00'], false],
     [
       'a credit word late in a long line',

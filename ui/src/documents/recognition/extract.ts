@@ -65,6 +65,9 @@ const SUBTOTAL_START_RE = /\bsub\s*-?tota/i;
 const NEGATIVE_RE =
   /(?<![\p{L}\d.,])-(?:\s?(?:€|eur\b|\$|£)\s?)?\d|(?:€|eur\b|\$|£)\s?-\s?\d|\(\s?(?:€|eur\b|\$|£)?\s?\d[\d.,'\s]*[.,]\d{2}\s?\)|\d[.,]\d{2}\s?-(?![\p{L}\d])/iu;
 const CREDIT_ALONE_RE = /(?<![\p{L}])credit(?![\p{L}]|\s*card)/iu;
+// "Total payments -412.50" on a hotel's folio: money received is subtracted, the document stays an invoice.
+const PAYMENT_RE =
+  /\b(?:payments?|paid|betaling(?:en)?|betaald|voldaan|zahlung(?:en)?|bezahlt|anzahlung|paiements?|r[ée]gl[ée]|acomptes?|wp[łl]at[ay]|zap[łl]acono)\b/iu;
 
 /** The credit word a text starts with, unless a self-billed invoice calls itself "Gutschrift". */
 function creditWordAtStart(text: string, selfBilled: boolean): RegExpExecArray | null {
@@ -91,7 +94,11 @@ export function isCreditNote(lines: readonly string[]): boolean {
     if (rest === '' || CREDIT_FOLLOW_RE.test(rest)) return true;
   }
   return kept.some(
-    (l) => TOTAL_WORDS_RE.test(l) && !SUBTOTAL_START_RE.test(l) && (NEGATIVE_RE.test(l) || CREDIT_ALONE_RE.test(l)),
+    (l) =>
+      TOTAL_WORDS_RE.test(l) &&
+      !SUBTOTAL_START_RE.test(l) &&
+      !PAYMENT_RE.test(l) &&
+      (NEGATIVE_RE.test(l) || CREDIT_ALONE_RE.test(l)),
   );
 }
 

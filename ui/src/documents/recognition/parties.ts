@@ -7,7 +7,7 @@ import { type Cell, cellsOf } from './layout';
 export type Party = 'customer' | 'supplier';
 
 const CUSTOMER_LABEL_RE =
-  /^(?:(factuuradres|afleveradres|leveradres|bill(?:ed)?\s*to|invoice\s*to|ship\s*to|sold\s*to|deliver\s*to|klant(?:gegevens)?|debiteur|aan|t\.?\s?a\.?\s?v\.?|ter attentie van|customer|client|uw\s+gegevens|verzekeringnemer|polishouder|factuur\s+aan|rechnungsempf[äa]nger|rechnungsadresse|lieferadresse|lieferanschrift|warenempf[äa]nger|empf[äa]nger|k[äa]ufer|kunde|auftraggeber|buyer|recipient|purchaser|destinataire|adresse\s+de\s+(?:facturation|livraison)|factur[ée]\s+[àa]|livr[ée]\s+[àa]|acheteur|nabywca|odbiorca|kupuj[ąa]cy|p[łl]atnik|k[öo]pare)\b\s*:?|naam\s*:?\s|to\s*(?::|$))/i;
+  /^(?:(factuuradres|afleveradres|leveradres|bill(?:ed)?\s*to|invoice\s*to|ship\s*to|sold\s*to|deliver\s*to|klant(?:gegevens)?|debiteur|aan|t\.?\s?a\.?\s?v\.?|ter attentie van|customer|client|uw\s+gegevens|verzekeringnemer|guest|gast|polishouder|factuur\s+aan|rechnungsempf[äa]nger|rechnungsadresse|lieferadresse|lieferanschrift|warenempf[äa]nger|empf[äa]nger|k[äa]ufer|kunde|auftraggeber|buyer|recipient|purchaser|destinataire|adresse\s+de\s+(?:facturation|livraison)|factur[ée]\s+[àa]|livr[ée]\s+[àa]|acheteur|nabywca|odbiorca|kupuj[ąa]cy|p[łl]atnik|k[öo]pare)\b\s*:?|naam\s*:?\s|to\s*(?::|$))/i;
 // "Van", "From" and the English role words also open sentences or item lines: as labels they
 // stand alone or take a colon.
 const SUPPLIER_LABEL_RE =
