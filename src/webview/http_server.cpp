@@ -584,29 +584,71 @@ HttpServer::HttpServer(HttpLimits limits) : state_(std::make_shared<State>()) { 
 
 HttpServer::~HttpServer() { stop(); }
 
-bool HttpServer::bind(std::uint16_t port, std::string& error) {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listen_fd_ < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
+namespace {
+
+// 127.0.0.1:port, listening; -1 with errno on failure.
+int listen_ipv4(std::uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
   int one = 1;
-  ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(port);
-  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listen_fd_, 512) != 0) {
-    error = std::strerror(errno);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 512) != 0) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
+  return fd;
+}
+
+// Holds [::1]:port: bound without SO_REUSEADDR and never listening, so no other program can bind it and a
+// browser that tries it is refused at once and goes on to 127.0.0.1. -1 with errno when it cannot be had.
+int hold_ipv6(std::uint16_t port) {
+  int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+  sockaddr_in6 addr{};
+  addr.sin6_family = AF_INET6;
+  addr.sin6_addr = in6addr_loopback;
+  addr.sin6_port = htons(port);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+// Browsers try ::1 before 127.0.0.1 for names below localhost. A program holding our port there would be sent
+// our pages' requests, session cookie and all, under our name: the port is ours on both addresses, or,
+// without IPv6 on this machine, on 127.0.0.1 alone (then nobody can have it on ::1 either).
+bool HttpServer::bind(std::uint16_t port, std::string& error) {
+  for (int tries = 0; tries < (port == 0 ? 64 : 1); ++tries) {
+    listen_fd_ = listen_ipv4(port);
+    if (listen_fd_ < 0) break;
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    hold_fd_ = hold_ipv6(port_);
+    const int e = errno;
+    if (hold_fd_ >= 0 || e == EAFNOSUPPORT || e == EADDRNOTAVAIL) return true;
     ::close(listen_fd_);
     listen_fd_ = -1;
-    return false;
+    errno = e;
+    if (e != EADDRINUSE) break;
   }
-  socklen_t len = sizeof addr;
-  ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
-  return true;
+  error = std::strerror(errno);
+  port_ = 0;
+  return false;
 }
 
 void HttpServer::start(HttpAdmit admit, HttpHandler handler) {
@@ -643,9 +685,9 @@ void HttpServer::stop() {
     s.loop.join();
   }
   for (auto& w : workers) w.join();
-  for (int fd : {s.epoll_fd, s.wake_fd, listen_fd_})
+  for (int fd : {s.epoll_fd, s.wake_fd, listen_fd_, hold_fd_})
     if (fd >= 0) ::close(fd);
-  s.epoll_fd = s.wake_fd = listen_fd_ = -1;
+  s.epoll_fd = s.wake_fd = listen_fd_ = hold_fd_ = -1;
 }
 
 }  // namespace od::webview

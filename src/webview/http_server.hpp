@@ -53,7 +53,8 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // Binds 127.0.0.1:port (0 = any free port). False with errno-based text on failure.
+  // Binds 127.0.0.1:port (0 = any port free there and on ::1) and holds the same port on ::1. False with
+  // errno-based text on failure.
   bool bind(std::uint16_t port, std::string& error);
   std::uint16_t port() const { return port_; }
   // Serves on background threads until stop().
@@ -65,6 +66,7 @@ class HttpServer {
 
  private:
   int listen_fd_ = -1;
+  int hold_fd_ = -1;  // [::1] at our port, bound and never listening
   std::uint16_t port_ = 0;
   std::shared_ptr<State> state_;
 };

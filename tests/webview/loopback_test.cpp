@@ -504,5 +504,60 @@ TEST_F(Loopback, KeepAliveAndBodiesInParts) {
             (std::vector<std::string>{"list_dir main 0", "other main 0", "write_new_file main 300000"}));
 }
 
+// A socket on [::1]:port, bound with SO_REUSEADDR as a server would be, and listening when `listen` says so;
+// -1 with errno when the address cannot be had.
+int bind_ipv6(std::uint16_t port, bool listen) {
+  int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+  sockaddr_in6 addr{};
+  addr.sin6_family = AF_INET6;
+  addr.sin6_addr = in6addr_loopback;
+  addr.sin6_port = htons(port);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || (listen && ::listen(fd, 8) != 0)) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
+  return fd;
+}
+
+// Browsers try ::1 before 127.0.0.1 for our name below localhost: another program must not get our port
+// there, and a browser trying it is refused at once instead of waiting.
+TEST(LoopbackPort, OursOnIpv6TooSoNoOtherProgramIsAskedUnderOurName) {
+  const int probe = bind_ipv6(0, false);
+  if (probe < 0) GTEST_SKIP() << "no IPv6 loopback on this machine";
+  ::close(probe);
+
+  HttpServer server;
+  std::string error;
+  ASSERT_TRUE(server.bind(0, error)) << error;
+  server.start([](HttpRequest&) { return Admission{}; }, [](HttpRequest&) { return HttpReply{}; });
+  const std::uint16_t port = server.port();
+  EXPECT_EQ(bind_ipv6(port, true), -1);
+  EXPECT_EQ(errno, EADDRINUSE);
+  int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 addr{};
+  addr.sin6_family = AF_INET6;
+  addr.sin6_addr = in6addr_loopback;
+  addr.sin6_port = htons(port);
+  EXPECT_NE(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  EXPECT_EQ(errno, ECONNREFUSED);
+  ::close(fd);
+  server.stop();
+
+  // A port another program already holds on ::1 is not taken on 127.0.0.1 alone.
+  const int other = bind_ipv6(0, true);
+  ASSERT_GE(other, 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(other, reinterpret_cast<sockaddr*>(&addr), &len);
+  HttpServer second;
+  EXPECT_FALSE(second.bind(ntohs(addr.sin6_port), error));
+  ::close(other);
+}
+
 }  // namespace
 }  // namespace od::webview
