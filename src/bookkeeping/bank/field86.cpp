@@ -30,23 +30,17 @@ constexpr std::array<std::string_view, 11> kLabels = {
 constexpr std::size_t kMaxLines = 6;
 constexpr std::size_t kLineWidth = 65;
 
-std::string join_lines(std::string_view text) {
-  std::string joined;
-  joined.reserve(text.size());
-  while (!text.empty()) {
-    auto lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    joined.append(line);
-    if (lf == std::string_view::npos) break;
-    text.remove_prefix(lf + 1);
-  }
-  // Trimmed in place, so the text is allocated once.
-  const std::string_view trimmed = trim_space(joined);
-  const auto front = static_cast<std::size_t>(trimmed.data() - joined.data());
-  joined.resize(front + trimmed.size());
-  joined.erase(0, front);
-  return joined;
+// The German form: a three-digit business code, then sub-fields marked "?NN".
+bool is_question_mark_form(std::string_view text) {
+  text = trim_space(text);
+  return text.size() >= 4 && is_ascii_digits(text.substr(0, 3)) && text[3] == '?';
+}
+
+// The codes that make a description slash-coded, as parse_mt86_structured decides.
+bool is_slash_coded(std::string_view text) {
+  for (std::string_view code : {"/EREF/", "/CNTP/", "/REMI/", "/TRTP/", "/IBAN/", "/NAME/"})
+    if (text.find(code) != std::string_view::npos) return true;
+  return false;
 }
 
 std::string_view strip_trailing_slashes(std::string_view v) {
@@ -193,6 +187,40 @@ void read_label_form(TransactionDetails& d, std::string_view text) {
 
 }  // namespace
 
+std::string join_description_lines(std::string_view text) {
+  std::string glued;
+  glued.reserve(text.size());
+  std::vector<std::string_view> lines;
+  for (bool more = true; more;) {
+    const auto lf = text.find('\n');
+    more = lf != std::string_view::npos;
+    std::string_view line = text.substr(0, lf);
+    if (more) text.remove_prefix(lf + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    glued.append(line);
+    lines.push_back(line);
+  }
+  if (is_question_mark_form(glued) || is_slash_coded(glued)) return std::string(trim_space(glued));
+
+  std::string joined;
+  joined.reserve(glued.size());
+  bool glue = true;  // true for the first line, later when the line before filled the width
+  for (const auto line : lines) {
+    // A line that starts with a colon continues a text cut at one, such as a time.
+    if (glue || line.starts_with(':')) {
+      joined.append(line);
+    } else if (const auto own = trim_space(line); !own.empty()) {
+      // The bank ended the line before it itself: the two texts stay apart.
+      const auto kept = trim_space(joined);
+      joined.resize(static_cast<std::size_t>(kept.data() + kept.size() - joined.data()));
+      if (!joined.empty()) joined.push_back(' ');
+      joined.append(own);
+    }
+    glue = count_code_points(line) >= kLineWidth;
+  }
+  return std::string(trim_space(joined));
+}
+
 namespace {
 
 std::optional<std::string_view> cleaned(std::string_view text) {
@@ -231,7 +259,10 @@ std::optional<std::string> parse_mt86_labels(std::string_view text, std::string_
 }
 
 void parse_mt86_structured(BankEntry& entry, std::string_view text) {
-  std::string joined = join_lines(text);
+  read_mt86_text(entry, join_description_lines(text));
+}
+
+void read_mt86_text(BankEntry& entry, std::string joined) {
   if (joined.empty()) return;
   const std::string_view t = joined;
 

@@ -10,6 +10,8 @@ namespace od::bookkeeping::bank {
 
 namespace {
 
+constexpr std::size_t kReferenceLength = 16;
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_capital(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -264,22 +266,20 @@ bool read_entry(std::string_view value, std::string currency, BankEntry& entry, 
     entry.type_code = std::string(rest.substr(0, four));
     rest.remove_prefix(four);
   }
-  if (const auto refs = rest.find("//"); refs != std::string_view::npos) {
-    entry.customer_reference = clean_text(rest.substr(0, refs));
-    entry.bank_reference = clean_text(rest.substr(refs + 2));
-  } else {
-    entry.customer_reference = clean_text(rest);
+  const auto refs = rest.find("//");
+  std::string_view customer = rest.substr(0, refs);
+  // The reference holds at most 16 characters. Some banks write the counter account in its place and the
+  // counterparty's name after it (older Rabobank exports): that text is no reference.
+  if (const auto cut = code_point_offset(customer, kReferenceLength); cut < customer.size()) {
+    std::string beyond(trim_space(customer.substr(cut)));
+    if (entry.supplementary_details) beyond += " " + entry.supplementary_details.str();
+    if (!trim_space(beyond).empty()) entry.supplementary_details = std::move(beyond);
+    customer = customer.substr(0, cut);
   }
+  entry.customer_reference = clean_text(customer);
+  if (refs != std::string_view::npos) entry.bank_reference = clean_text(rest.substr(refs + 2));
   entry.currency = std::move(currency);
   return true;
-}
-
-std::string join_without_separator(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (char c : value)
-    if (c != '\n') out.push_back(c);
-  return out;
 }
 
 }  // namespace
@@ -406,6 +406,7 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
   };
 
   bool after_entry = false;
+  std::optional<std::string> entry_description;  // the description of the entry read last, while it runs on
   FieldReader reader(text);
   std::string_view tag;
   std::string_view value;
@@ -419,6 +420,7 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
       // The field read last is the one before the current line, so the look-ahead starts with this statement.
       if (read_entries) current->entries.reserve(count_entries_ahead(reader.rest()) + 1);
       after_entry = false;
+      entry_description.reset();
       continue;
     }
     if (!current) continue;
@@ -436,6 +438,8 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
     }
     const bool previous_was_entry = after_entry;
     after_entry = false;
+    const bool continues_description = tag_is(tag, "86") && entry_description.has_value();
+    if (!continues_description) entry_description.reset();
     auto raw = [&] { return ":" + std::string(tag) + ":" + std::string(value); };
     // A balance without currency is completed when the statement is.
     auto balance = [&](bool intermediate) {
@@ -473,8 +477,21 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
       if (past_end) ++notes.value_dates_past_month_end;
       after_entry = true;
     } else if (tag_is(tag, "86") && read_entries) {
-      if (previous_was_entry) parse_mt86_structured(s.entries.back(), value);
-      else s.additional_info = clean_reference(join_without_separator(value));
+      if (continues_description) {
+        // Several fields 86 after one entry (older Rabobank exports) are one description, read again whole.
+        auto& entry = s.entries.back();
+        const auto more = join_description_lines(value);
+        if (!entry_description->empty() && !more.empty()) *entry_description += ' ';
+        *entry_description += more;
+        entry.details.clear();
+        entry.additional_info.reset();
+        read_mt86_text(entry, *entry_description);
+      } else if (previous_was_entry) {
+        entry_description = join_description_lines(value);
+        read_mt86_text(s.entries.back(), *entry_description);
+      } else {
+        s.additional_info = clean_reference(join_description_lines(value));
+      }
     } else if (tag_is(tag, "13D") || tag_is(tag, "34F") || tag_is(tag, "90C") || tag_is(tag, "90D")) {
       notes.interim_fields = true;
     }

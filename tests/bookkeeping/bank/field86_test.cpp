@@ -127,6 +127,30 @@ TEST(Field86Reading, CompletesFromFieldSixtyOneAndKeepsTheText) {
   EXPECT_FALSE(empty.additional_info);
 }
 
+TEST(Field86Reading, LinesJoinAsTheBankWroteThem) {
+  const std::string full(65, 'x');
+  struct Case {
+    std::string text, joined;
+  };
+  const Case cases[] = {
+      // Lines the bank ended itself stay apart (ING).
+      {" RC AFREKENING BETALINGSVERKEER\r\nBETREFT REKENING 4715589  \r\nING Bank N.V.",
+       "RC AFREKENING BETALINGSVERKEER BETREFT REKENING 4715589 ING Bank N.V."},
+      // A full line was cut where the width ran out: the next one runs on.
+      {full + "\nyz", full + "yz"},
+      {full + "\n yz", full + " yz"},
+      {std::string(64, 'x') + "\nyz", std::string(64, 'x') + " yz"},
+      // A time cut at its colon.
+      {"Betaald om 16\n:26:37 uur", "Betaald om 16:26:37 uur"},
+      // The coded forms mark their parts themselves and wrap anywhere.
+      {"166?00GUTSCHRIFT?20EREF+Gehalt Oktob\ner?21Firma", "166?00GUTSCHRIFT?20EREF+Gehalt Oktober?21Firma"},
+      {"/CNTP/NL91ABNA0417164300/ABNANL2A/J JANSE\nN/AMSTERDAM/",
+       "/CNTP/NL91ABNA0417164300/ABNANL2A/J JANSEN/AMSTERDAM/"},
+      {"  \n  ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(join_description_lines(c.text), c.joined) << c.text;
+}
+
 TEST(Field86Labels, ValueRunsToTheNextLabel) {
   EXPECT_EQ(parse_mt86_labels("NAAM: A B KENMERK: K1", "NAAM:"), "A B");
   EXPECT_EQ(parse_mt86_labels("naam: x", "IBAN:"), std::nullopt);

@@ -237,13 +237,28 @@ TEST(Mt940Reader, HeaderAndTrailerReadLikeBareFields) {
             "/EREF/EREF-77//CNTP/NL91ABNA0417164300/ABNANL2A/J JANSEN/AMSTERDAM//REMI/USTD//Factuur 12/");
 }
 
-TEST(Mt940Reader, OnlyTheFirstFieldEightySixBelongsToTheEntry) {
-  const auto r = parse_mt940(statement_with(
-      ":61:240101C1,NTRF\r\n:86:/REMI/USTD//regel een\r\n twee/\r\n:86:Info\r\n van het\r\n afschrift\r\n"));
-  ASSERT_TRUE(r.ok());
+TEST(Mt940Reader, EveryFieldEightySixAfterAnEntryBelongsToIt) {
+  // Older Rabobank exports write each line of a description as a field 86 of its own.
+  const auto r = parse_mt940(
+      statement_with(
+          ":61:110527D1213,28N0440121470966      W.P. Jansen\r\n"
+          ":86:Terugboeking\r\n:86:NIET AKKOORD MET AFSCHRIJVING\r\n:86:KOSTEN KINDEROPVANG JUNI\r\n"
+          ":61:110528C1,00N044NONREF\r\n:86:/REMI/USTD//regel een\r\n twee/\r\n") +
+      ":86:Info\r\nvan het\r\n afschrift\r\n");
+  ASSERT_TRUE(r.ok()) << r.error();
   const auto& s = r->front();
-  EXPECT_EQ(s.entries[0].additional_info, "/REMI/USTD//regel een twee/");
-  EXPECT_EQ(s.entries[0].details[0].remittance_lines, std::vector<std::string>{"regel een twee"});
+  ASSERT_EQ(s.entries.size(), 2u);
+  const auto& back = s.entries[0];
+  EXPECT_EQ(back.additional_info, "Terugboeking NIET AKKOORD MET AFSCHRIJVING KOSTEN KINDEROPVANG JUNI");
+  ASSERT_EQ(back.details.size(), 1u);
+  EXPECT_EQ(back.details[0].remittance_lines,
+            std::vector<std::string>{"Terugboeking NIET AKKOORD MET AFSCHRIJVING KOSTEN KINDEROPVANG JUNI"});
+  // The counter account stands where the reference does, the name after it: only the first is a reference.
+  EXPECT_EQ(back.customer_reference, "0121470966");
+  EXPECT_EQ(back.supplementary_details, "W.P. Jansen");
+  EXPECT_EQ(s.entries[1].additional_info, "/REMI/USTD//regel een twee/");
+  EXPECT_EQ(s.entries[1].details[0].remittance_lines, std::vector<std::string>{"regel een twee"});
+  // After the closing balance it is the statement's own.
   EXPECT_EQ(s.additional_info, "Info van het afschrift");
 }
 

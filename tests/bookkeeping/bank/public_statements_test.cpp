@@ -83,5 +83,33 @@ TEST(PublicStatements, ConvertAndConvertBack) {
   EXPECT_EQ(converted + kRefused.size(), files.size());
 }
 
+TEST(PublicStatements, DescriptionsOfDutchBanksAreKeptWhole) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> present, absent;
+  };
+  const Case cases[] = {
+      // Each line of an older Rabobank description is a field 86 of its own; the name after the counter
+      // account in field 61 is no end-to-end reference.
+      {"mt940/dutch-banks/rabobank.sta",
+       {"<AddtlTxInf>W.P. Jansen</AddtlTxInf>",
+        "Terugboeking NIET AKKOORD MET AFSCHRIJVING KOSTEN KINDEROPVANG JUNI",
+        "<EndToEndId>0121470966</EndToEndId>", "KPN - MOBIEL"},
+       {"W.P. Jansen</EndToEndId>"}},
+      // ING's lines are not glued together.
+      {"mt940/dutch-banks/ing.sta",
+       {"RC AFREKENING BETALINGSVERKEER BETREFT REKENING 4715589",
+        "Hr S Marechal ROSMALEN Hr S Marechal ROSMALEN"},
+       {"BETALINGSVERKEERBETREFT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto out = convert(public_bytes(c.file), true);
+    ASSERT_TRUE(out.ok()) << out.error();
+    for (const auto& text : c.present) EXPECT_NE(out->text.find(text), std::string::npos) << text;
+    for (const auto& text : c.absent) EXPECT_EQ(out->text.find(text), std::string::npos) << text;
+  }
+}
+
 }  // namespace
 }  // namespace od::bookkeeping::bank
