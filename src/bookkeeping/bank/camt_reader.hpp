@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <pugixml.hpp>
 
 #include "bookkeeping/bank/model.hpp"
+#include "common/result.hpp"
 
 namespace od::bookkeeping::bank {
 
@@ -22,5 +24,12 @@ std::optional<BankDate> read_camt_date(const pugi::xml_node& element, std::strin
 BankStatement read_camt_statement(const pugi::xml_node& stmt, ConversionTally& tally);
 std::optional<BankEntry> read_camt_entry(const pugi::xml_node& ntry, ConversionTally& tally);
 TransactionDetails read_camt_tx_details(const pugi::xml_node& tx, bool credit, bool reversal);
+
+// The statements of a CAMT.053 document, parsed in place from `text` into `doc`. Errors: "Ongeldige XML: …"
+// (a document type declaration included), "Dit is een CAMT.052- of CAMT.054-bestand, geen
+// CAMT.053-afschrift", "Geen CAMT.053-afschrift gevonden (BkToCstmrStmt ontbreekt)", "Het CAMT.053-bestand
+// bevat geen afschriften".
+Result<std::vector<BankStatement>> read_camt053_document(std::string& text, ConversionTally& tally,
+                                                         pugi::xml_document& doc);
 
 }  // namespace od::bookkeeping::bank

@@ -16,7 +16,6 @@
 #include "bookkeeping/bank/mt940_reader.hpp"
 #include "bookkeeping/bank/mt940_writer.hpp"
 #include "bookkeeping/bank/text_rules.hpp"
-#include "bookkeeping/bank/xml_memory.hpp"
 #include "common/conversion_files.hpp"
 #include "common/memory_budget.hpp"
 #include "common/unicode.hpp"
@@ -79,53 +78,6 @@ std::string joined(const std::vector<std::string>& texts) {
     out += t;
   }
   return out;
-}
-
-// Iterative walk: a deeply nested document must not exhaust the stack.
-bool has_descendant(const pugi::xml_node& root, std::string_view a, std::string_view b) {
-  pugi::xml_node node = root.first_child();
-  while (node && node != root) {
-    if (node.type() == pugi::node_element) {
-      const auto name = local_name(node);
-      if (name == a || name == b) return true;
-    }
-    if (node.first_child()) {
-      node = node.first_child();
-      continue;
-    }
-    while (node != root && !node.next_sibling()) node = node.parent();
-    if (node == root) break;
-    node = node.next_sibling();
-  }
-  return false;
-}
-
-Result<std::vector<BankStatement>> read_camt053(std::string& text, ConversionTally& tally,
-                                                pugi::xml_document& doc) {
-  install_xml_memory();
-  const auto parsed = doc.load_buffer_inplace(text.data(), text.size(),
-                                              pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
-  if (!parsed)
-    return fail(std::string("Ongeldige XML: ") + parsed.description() + " (positie " +
-                std::to_string(parsed.offset) + ")");
-  for (auto node = doc.first_child(); node; node = node.next_sibling())
-    if (node.type() == pugi::node_doctype)
-      return fail("Ongeldige XML: een documenttypedeclaratie (DOCTYPE) is niet toegestaan");
-  const auto root = doc.document_element();
-  const auto statement = child_element(root, "BkToCstmrStmt");
-  if (!statement) {
-    const auto name = local_name(root);
-    if (name == "BkToCstmrDbtCdtNtfctn" || name == "BkToCstmrAcctRpt" ||
-        has_descendant(root, "BkToCstmrDbtCdtNtfctn", "BkToCstmrAcctRpt"))
-      return fail("Dit is een CAMT.052- of CAMT.054-bestand, geen CAMT.053-afschrift");
-    return fail("Geen CAMT.053-afschrift gevonden (BkToCstmrStmt ontbreekt)");
-  }
-  std::vector<BankStatement> statements;
-  for (auto child = statement.first_child(); child; child = child.next_sibling())
-    if (child.type() == pugi::node_element && local_name(child) == "Stmt")
-      statements.push_back(read_camt_statement(child, tally));
-  if (statements.empty()) return fail("Het CAMT.053-bestand bevat geen afschriften");
-  return statements;
 }
 
 }  // namespace
@@ -277,7 +229,7 @@ Result<std::vector<std::string>> converted(std::string_view bytes, std::string* 
     text_out = writer.finish();
   } else {
     pugi::xml_document doc;
-    auto statements = read_camt053(decoded, tally, doc);
+    auto statements = read_camt053_document(decoded, tally, doc);
     if (!statements) return fail(statements.error());
     auto mt940 = write_mt940(*statements, tally);
     if (!mt940) return fail(mt940.error());
