@@ -29,11 +29,30 @@ const taxStatement = [
   '-',
 ].join('\r\n');
 
+// Two accounts in two currencies; the euro statement does not add up (10,00 − 2,50 is not 7,00).
+const twoAccounts = [
+  ':20:EURO',
+  ':25:NL91ABNA0417164300EUR',
+  ':60F:C240101EUR10,00',
+  ':61:2401020102D2,50NTRFNONREF',
+  ':86:/NAME/Bakkerij/REMI/USTD//brood/',
+  ':62F:C240102EUR7,00',
+  '-',
+  ':20:ZLOTY',
+  ':25:PL61109010140000071219812874PLN',
+  ':60F:D240101PLN5,50',
+  ':61:2402300230C1256,70NTRFNONREF',
+  ':86:/NAME/Hurtownia/REMI/USTD//zaliczka/',
+  ':62F:C240229PLN1251,20',
+  '-',
+].join('\r\n');
+
 beforeAll(async () => {
   dir = mkdtempSync(join(tmpdir(), 'od-e2e-bank-'));
   copyFileSync(join(publicData, 'mt940', 'betterplace', 'sepa_mt9401.sta'), join(dir, 'sepa.sta'));
   copyFileSync(join(publicData, 'camt053', 'camt053.v2.multi.statement.xml'), join(dir, 'camt.xml'));
   writeFileSync(join(dir, 'maart.sta'), taxStatement);
+  writeFileSync(join(dir, 'twee-rekeningen.sta'), twoAccounts);
   mkdirSync(shots, { recursive: true });
   ({ program, browser, page } = await openFolder(dir));
 }, 60_000);
@@ -54,15 +73,17 @@ async function select(name: string): Promise<void> {
 }
 
 describe('the bank statement view', () => {
-  test('an MT940 file: account, period, balances and its 97 transactions; search and direction', async () => {
+  test('an MT940 file of 20 accounts: a row per account with its own balances; search and direction', async () => {
     await select('sepa.sta');
     const header = view().locator('header');
-    // The statements in date order: the first account leads, the closing balance is of the last.
-    await expect.poll(() => shown(header)).toContain('50880050/0194804000888+19 rekeningen');
+    await expect.poll(() => shown(header)).toContain('20 rekeningen · 20 afschriften');
     expect(await shown(header)).toContain('MT940');
-    expect(await shown(header)).toContain('Periode · 26 afschriften22-08 t/m 07-09-2007');
-    expect(await shown(header)).toContain('Beginsaldo€ 0,00');
-    expect(await shown(header)).toContain('Eindsaldo−€ 5.113.593,52');
+    const accounts = view().getByRole('list', { name: 'Rekeningen' }).getByRole('listitem');
+    expect(await accounts.count()).toBe(20);
+    // The first account (by date) with its own period and balances, and its check.
+    expect(await shown(accounts.first())).toMatch(
+      /^50880050\/0194804000888EUR.*Beginsaldo € 0,00.*Beginsaldo plus boekingen is gelijk aan het eindsaldo/,
+    );
     const counts = view().getByLabel('Tellingen');
     expect(await shown(counts)).toMatch(/^97 transacties/);
     await view().getByRole('radio', { name: 'Af' }).click();
@@ -77,6 +98,42 @@ describe('the bank statement view', () => {
     await page.screenshot({ path: join(shots, 'bank-mt940.png') });
   });
 
+  test('two accounts in two currencies: each its own balances, sums and check; a date past the month end is said', async () => {
+    await select('twee-rekeningen.sta');
+    const rows = view().getByRole('list', { name: 'Rekeningen' }).getByRole('listitem');
+    await rows.first().waitFor();
+    expect(await rows.count()).toBe(2);
+    const euro = await shown(rows.nth(0));
+    expect(euro).toContain('NL91 ABNA 0417 1643 00EUR01-01 t/m 02-01-2024Beginsaldo € 10,00Eindsaldo € 7,00');
+    expect(euro).toContain(
+      'Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in afschrift EURO: € 7,50 tegen € 7,00 (verschil −€ 0,50)',
+    );
+    const zloty = await shown(rows.nth(1));
+    expect(zloty).toContain(
+      'PL61 1090 1014 0000 0712 1981 2874PLN01-01 t/m 29-02-2024Beginsaldo −PLN 5,50Eindsaldo PLN 1.251,20',
+    );
+    expect(zloty).toContain('Beginsaldo plus boekingen is gelijk aan het eindsaldo');
+    // 30 February is read as the 29th, and the view says so.
+    expect(await shown(view().locator('header'))).toContain(
+      'Bij 1 boeking lag de valutadatum na het einde van de maand (zoals 30 februari); de laatste dag van die maand is gebruikt',
+    );
+    const counts = view().getByLabel('Tellingen');
+    expect(await shown(counts)).toBe(
+      '2 transactiesBij € 0,00Af −€ 2,50Saldo −€ 2,50Bij PLN 1.256,70Af PLN 0,00Saldo +PLN 1.256,70',
+    );
+    const search = view().getByRole('searchbox', { name: 'Transacties doorzoeken' });
+    for (const amount of ['1256.70', '1.256,70']) {
+      await search.fill(amount);
+      await expect.poll(() => shown(counts)).toMatch(/^1 van 2 transacties/);
+      expect(await shown(view().getByRole('list', { name: 'Transacties' }))).toContain('Hurtownia');
+    }
+    await search.fill('');
+    await view().getByRole('combobox', { name: 'Rekening' }).selectOption({ label: 'NL91 ABNA 0417 1643 00 · EUR' });
+    await expect.poll(() => shown(counts)).toBe('1 transactieBij € 0,00Af −€ 2,50Saldo −€ 2,50');
+    await view().getByText('Hurtownia').waitFor({ state: 'detached' });
+    await page.screenshot({ path: join(shots, 'bank-two-accounts.png') });
+  });
+
   test('a CAMT.053 file: both statements, opening and closing balance, an entry opens its detail', async () => {
     await select('camt.xml');
     const header = view().locator('header');
@@ -86,7 +143,7 @@ describe('the bank statement view', () => {
     expect(await shown(header)).toMatch(/Beginsaldo€ [\d.]+,\d\d/);
     expect(await shown(header)).toMatch(/Eindsaldo−?€ [\d.]+,\d\d/);
     expect(await shown(view().getByLabel('Tellingen'))).toMatch(/^2 transacties/);
-    const first = view().getByRole('listitem').first();
+    const first = view().getByRole('list', { name: 'Transacties' }).getByRole('listitem').first();
     await first.focus();
     await page.keyboard.press('Enter');
     await expect.poll(() => shown(view().getByRole('group', { name: 'Transactiegegevens' }))).toContain('Bedrag');

@@ -1,7 +1,6 @@
 // @vitest-environment happy-dom
 import { describe, expect, test } from 'vitest';
-import { parseMt940Text } from '../bookkeeping/bank/mt940';
-import { parseCamt053Text } from '../bookkeeping/bank/camt053';
+import { parseStatementText } from '../bookkeeping/bank/statement';
 import { parseUbl } from '../documents/ubl/ublInvoice';
 import type { ParsedStatementFile } from '../bookkeeping/bank/model';
 import { demoCompany, demoSuppliers } from './data';
@@ -11,7 +10,10 @@ import { fnv1a } from './rng';
 import { demoCamt053Text, demoDocumentText, demoKvkNumber, demoMt940Text, demoTable, demoUblText } from './texts';
 
 /** What a reader made of a month must be the month as generated. */
-function expectSameMonth(parsed: ParsedStatementFile, month: string) {
+function expectSameMonth(parsed: ParsedStatementFile | null, month: string, format: string) {
+  if (!parsed) throw new Error('no statement');
+  expect(parsed.format).toBe(format);
+  expect(parsed.warnings).toEqual([]);
   const m = demoBankMonth(month);
   expect(parsed.statements).toHaveLength(1);
   const [s] = parsed.statements;
@@ -28,17 +30,17 @@ function expectSameMonth(parsed: ParsedStatementFile, month: string) {
       amount: t.amount,
     })),
   ).toEqual(m.transactions);
-  const sum = s.transactions.reduce((total, t) => total + Math.round(t.amount * 100), 0);
-  expect(Math.round(s.opening!.amount * 100) + sum).toBe(Math.round(s.closing!.amount * 100));
+  expect(s.check).toEqual({ state: 'klopt' });
 }
 
 describe('bank statements', () => {
   test('the MT940 reader reads every month back: balances and the same transactions', () => {
-    for (const month of DEMO_BANK_MONTHS) expectSameMonth(parseMt940Text(demoMt940Text(month)), month);
+    for (const month of DEMO_BANK_MONTHS) expectSameMonth(parseStatementText(demoMt940Text(month)), month, 'MT940');
   });
 
   test('the CAMT.053 reader reads every month back, also the 2025 ones a conversion makes', () => {
-    for (const month of DEMO_BANK_MONTHS) expectSameMonth(parseCamt053Text(demoCamt053Text(month)), month);
+    for (const month of DEMO_BANK_MONTHS)
+      expectSameMonth(parseStatementText(demoCamt053Text(month)), month, 'CAMT.053');
   });
 
   test('MT940: CR LF between fields, LF inside field 86 cut at 65 characters, one 61 and 86 per transaction', () => {

@@ -14,7 +14,7 @@ const file = (path: string, over: Partial<FileEntry> = {}): FileEntry => ({
   ...over,
 });
 
-const data: ParsedStatementFile = { format: 'MT940', statements: [] };
+const data: ParsedStatementFile = { format: 'MT940', statements: [], warnings: [] };
 
 test('a folder without documents widens to its parent once; bank files and the statement do not count', async () => {
   const statement = file('C:\\boek\\2024\\bank\\maart.sta', { kind: 'bank' });

@@ -60,6 +60,8 @@ export function TransactionPanel({ tx, onCopy }: { tx: BankTransaction; onCopy: 
       {tx.bookingDate ? row('Boekdatum', dayMonthYear(tx.bookingDate)) : null}
       {tx.valueDate && tx.valueDate !== tx.bookingDate ? row('Valutadatum', dayMonthYear(tx.valueDate)) : null}
       {tx.code ? row('Soort', tx.code) : null}
+      {tx.extra ? row('Aanvullend', tx.extra, tx.extra, true) : null}
+      {tx.pending ? row('Status', 'Nog niet geboekt; telt niet mee in het saldo') : null}
     </div>
   );
 }

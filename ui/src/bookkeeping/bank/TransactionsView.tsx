@@ -1,21 +1,22 @@
-// A bank statement in the preview: account, period and balances, then the transactions with search,
-// direction and the detail of one transaction at a time.
+// A bank statement in the preview: its accounts with their balances and checks, then the transactions with
+// search, direction and account, and the detail of one transaction at a time.
 import { useDeferredValue, useMemo, useRef, useState } from 'react';
 import { Link2 } from 'lucide-react';
 import type { CopyValue } from '../../documents/fields/DataPanel';
-import { amountText } from '../../model/amountSyntax';
 import { formatCount } from '../../model/format';
 import { Choice, focusFirstRow, SearchField, VirtualRows } from '../auditfile/viewer/SearchableList';
-import type { BankTransaction, ParsedBalance, ParsedStatementFile } from './model';
+import type { AccountSummary, BankTransaction, ParsedStatementFile } from './model';
 import {
   accountText,
   searchTransactions,
   statementAmountText,
-  statementPeriodText,
   summarizeStatements,
+  sumsByCurrency,
+  transactionCountText,
   transactionTitle,
   type Direction,
 } from './statement';
+import { AccountButton, AccountList, SingleAccount } from './StatementAccounts';
 import { TransactionPanel } from './TransactionPanel';
 import { CutNotice } from './CutNotice';
 import { transactionSearchFocus } from './transactionSearchFocus';
@@ -25,6 +26,10 @@ const DIRECTIONS = [
   { value: 'in', label: 'Bij' },
   { value: 'out', label: 'Af' },
 ] as const;
+
+/** Value of the account choice for every account. */
+const ALL_ACCOUNTS = '';
+const keyOf = (a: AccountSummary) => `${a.account}|${a.currency}`;
 
 export function TransactionsView({
   data,
@@ -38,26 +43,18 @@ export function TransactionsView({
   const summary = useMemo(() => summarizeStatements(data), [data]);
   const [query, setQuery] = useState('');
   const [direction, setDirection] = useState<Direction>('all');
+  const [accountKey, setAccountKey] = useState(ALL_ACCOUNTS);
   const [openId, setOpenId] = useState<string | null>(null);
   const deferred = useDeferredValue(query);
-  const shown = useMemo(
-    () => searchTransactions(summary.transactions, deferred, direction),
-    [summary, deferred, direction],
-  );
+  const chosen = summary.accounts.find((a) => keyOf(a) === accountKey);
+  const pool = chosen ? chosen.transactions : summary.transactions;
+  const shown = useMemo(() => searchTransactions(pool, deferred, direction), [pool, deferred, direction]);
   const searchRef = useRef<HTMLInputElement>(null);
-  transactionSearchFocus.useTarget(true, searchRef);
   const listRef = useRef<HTMLDivElement>(null);
-  const currency = summary.currency;
-  let incoming = 0;
-  let outgoing = 0;
-  for (const t of shown) {
-    if (t.amount >= 0) incoming += t.amount;
-    else outgoing += t.amount;
-  }
-  const [first, ...others] = summary.accounts;
-  const statementCurrency = (b: ParsedBalance | undefined) => b?.currency ?? currency;
-  const total = summary.transactions.length;
-  const filtered = shown.length !== total;
+  transactionSearchFocus.useTarget(true, searchRef);
+  const sums = sumsByCurrency(shown, chosen?.currency ?? summary.currency);
+  const [first] = summary.accounts;
+  const several = summary.accounts.length > 1;
   const changeQuery = (q: string) => {
     setQuery(q);
     setOpenId(null);
@@ -66,23 +63,13 @@ export function TransactionsView({
     <section aria-label="Bankafschrift" className="flex min-h-0 flex-1 flex-col">
       <header className="flex flex-col gap-2 border-b border-line px-3 py-2">
         <div className="flex items-center gap-2">
-          {first ? (
-            <button
-              type="button"
-              title="IBAN kopiëren"
-              onClick={() => void onCopy(first, 'IBAN')}
-              className="truncate rounded font-mono text-sm font-medium text-fg hover:text-accent"
-            >
-              {accountText(first)}
-            </button>
-          ) : (
-            <span className="text-sm font-medium text-fg">Onbekende rekening</span>
-          )}
-          {others.length > 0 ? (
-            <span className="text-xs text-fg-subtle">
-              +{others.length} {others.length === 1 ? 'rekening' : 'rekeningen'}
+          {several ? (
+            <span className="text-sm font-medium text-fg">
+              {formatCount(summary.accounts.length)} rekeningen · {formatCount(summary.statementCount)} afschriften
             </span>
-          ) : null}
+          ) : (
+            <AccountButton account={first?.account ?? ''} onCopy={onCopy} />
+          )}
           {onReconcile ? (
             <button
               type="button"
@@ -99,14 +86,16 @@ export function TransactionsView({
         {data.truncated ? (
           <CutNotice {...data.truncated}>latere transacties en het eindsaldo ontbreken hier.</CutNotice>
         ) : null}
-        <div className="grid grid-cols-[minmax(0,1.4fr)_minmax(0,1fr)_minmax(0,1fr)] gap-1.5">
-          <Cell
-            label={`Periode${summary.statementCount > 1 ? ` · ${formatCount(summary.statementCount)} afschriften` : ''}`}
-            value={statementPeriodText(summary.from, summary.to)}
-          />
-          <BalanceCell label="Beginsaldo" balance={summary.opening} currency={statementCurrency} onCopy={onCopy} />
-          <BalanceCell label="Eindsaldo" balance={summary.closing} currency={statementCurrency} onCopy={onCopy} />
-        </div>
+        {data.warnings.map((w) => (
+          <p key={w} className="rounded-md bg-amber-50 px-2 py-1 text-xs text-amber-800">
+            {w}
+          </p>
+        ))}
+        {several ? (
+          <AccountList accounts={summary.accounts} onCopy={onCopy} />
+        ) : first ? (
+          <SingleAccount account={first} onCopy={onCopy} />
+        ) : null}
         <div className="flex items-center gap-2">
           <div className="min-w-0 flex-1">
             <SearchField
@@ -118,17 +107,38 @@ export function TransactionsView({
               inputRef={searchRef}
             />
           </div>
-          <Choice label="Richting" value={direction} options={DIRECTIONS} onChange={setDirection} />
+          {several ? null : <Choice label="Richting" value={direction} options={DIRECTIONS} onChange={setDirection} />}
         </div>
-        <div className="flex flex-wrap gap-x-3 text-xs tabular-nums text-fg-muted" aria-label="Tellingen">
-          <span>
-            {filtered
-              ? `${formatCount(shown.length)} van ${formatCount(total)} transacties`
-              : `${formatCount(total)} transacties`}
-          </span>
-          <span>Bij {statementAmountText(incoming, currency)}</span>
-          <span>Af {statementAmountText(outgoing, currency)}</span>
-          <span>Saldo {statementAmountText(incoming + outgoing, currency, true)}</span>
+        {several ? (
+          <div className="flex items-center gap-2">
+            <select
+              aria-label="Rekening"
+              value={accountKey}
+              onChange={(e) => {
+                setAccountKey(e.target.value);
+                setOpenId(null);
+              }}
+              className="min-w-0 flex-1 rounded-md border border-line bg-surface px-1.5 py-1 text-xs text-fg"
+            >
+              <option value={ALL_ACCOUNTS}>Alle rekeningen</option>
+              {summary.accounts.map((a) => (
+                <option key={keyOf(a)} value={keyOf(a)}>
+                  {`${a.account ? accountText(a.account) : 'Onbekende rekening'} · ${a.currency}`}
+                </option>
+              ))}
+            </select>
+            <Choice label="Richting" value={direction} options={DIRECTIONS} onChange={setDirection} />
+          </div>
+        ) : null}
+        <div className="flex flex-col text-xs tabular-nums text-fg-muted" aria-label="Tellingen">
+          <span>{transactionCountText(shown.length, pool.length)}</span>
+          {sums.map((c) => (
+            <span key={c.currency} className="flex flex-wrap gap-x-3">
+              <span>Bij {statementAmountText(c.incoming, c.currency)}</span>
+              <span>Af {statementAmountText(c.outgoing, c.currency)}</span>
+              <span>Saldo {statementAmountText(c.incoming + c.outgoing, c.currency, true)}</span>
+            </span>
+          ))}
         </div>
       </header>
       <VirtualRows
@@ -137,7 +147,7 @@ export function TransactionsView({
         label="Transacties"
         listRef={listRef}
         searchRef={searchRef}
-        empty={total === 0 ? 'Dit afschrift bevat geen transacties.' : 'Geen transacties gevonden.'}
+        empty={pool.length === 0 ? 'Dit afschrift bevat geen transacties.' : 'Geen transacties gevonden.'}
         onActivate={(i) => setOpenId((id) => (id === shown[i].id ? null : shown[i].id))}
         renderRow={(i) => (
           <TransactionRow
@@ -149,44 +159,6 @@ export function TransactionsView({
         )}
       />
     </section>
-  );
-}
-
-function Cell({ label, value, onClick }: { label: string; value: string; onClick?: () => void }) {
-  const body = (
-    <>
-      <span className="truncate text-[11px] text-fg-subtle">{label}</span>
-      <span className="truncate text-sm tabular-nums text-fg">{value}</span>
-    </>
-  );
-  const style = 'flex min-w-0 flex-col items-start rounded-md border border-line bg-surface px-2 py-1 text-left';
-  return onClick ? (
-    <button type="button" title={`${label} kopiëren`} onClick={onClick} className={`${style} hover:border-accent`}>
-      {body}
-    </button>
-  ) : (
-    <div className={style}>{body}</div>
-  );
-}
-
-function BalanceCell({
-  label,
-  balance,
-  currency,
-  onCopy,
-}: {
-  label: string;
-  balance: ParsedBalance | undefined;
-  currency: (b: ParsedBalance | undefined) => string;
-  onCopy: CopyValue;
-}) {
-  if (!balance) return <Cell label={label} value="-" />;
-  return (
-    <Cell
-      label={label}
-      value={statementAmountText(balance.amount, currency(balance))}
-      onClick={() => void onCopy(amountText(balance.amount), label)}
-    />
   );
 }
 
@@ -214,7 +186,10 @@ function TransactionRow({
           <span className="text-[10px] text-fg-subtle">{tx.bookingDate.slice(0, 4)}</span>
         </span>
         <span className="flex min-w-0 flex-1 flex-col">
-          <span className="truncate text-sm text-fg">{transactionTitle(tx)}</span>
+          <span className="truncate text-sm text-fg">
+            {transactionTitle(tx)}
+            {tx.pending ? <span className="ml-1.5 text-xs text-amber-700">nog niet geboekt</span> : null}
+          </span>
           {below ? <span className="truncate text-xs text-fg-subtle">{below}</span> : null}
         </span>
         <span className={`shrink-0 text-sm tabular-nums ${tx.amount >= 0 ? 'text-green-700' : 'text-fg'}`}>

@@ -5,6 +5,8 @@ import type { FileEntry } from '../../model/fileEntry';
 import { BankPreview } from './BankPreview';
 import { isStatementCandidate, STATEMENT_READ_LIMIT, statementLoader, useBankStatement } from './loadStatement';
 import type { ParsedStatementFile } from './model';
+import { readStatementText } from './statementReading';
+import type { StatementReading } from './statementModel';
 
 afterEach(cleanup);
 
@@ -16,6 +18,7 @@ const MT940 = [
   ':86:/NAME/Bakker/REMI/USTD//brood/',
   ':62F:C240102EUR7,50',
 ].join('\n');
+const READING = readStatementText(MT940)!;
 
 const entry = (name: string, over: Partial<FileEntry> = {}): FileEntry => {
   const extension = name.split('.').pop()!;
@@ -44,27 +47,36 @@ test.each([
 
 describe('loading', () => {
   test('one read per file version; a failed read is tried again', async () => {
-    const read = vi.fn(async () => MT940);
+    const read = vi.fn(async () => READING);
     const load = statementLoader(read);
     const file = entry('a.sta');
     expect(await load(file)).toBe(await load(file));
     expect(read).toHaveBeenCalledTimes(1);
-    expect(read).toHaveBeenCalledWith(file, STATEMENT_READ_LIMIT);
+    expect(read).toHaveBeenCalledWith(file);
     await load({ ...file, modifiedAt: '2024-01-03T10:00:00' });
     expect(read).toHaveBeenCalledTimes(2);
-    const failing = statementLoader(vi.fn().mockRejectedValueOnce(new Error('weg')).mockResolvedValue(MT940));
+    const failing = statementLoader(vi.fn().mockRejectedValueOnce(new Error('weg')).mockResolvedValue(READING));
     await expect(failing(file)).rejects.toThrow('weg');
     expect((await failing(file))?.format).toBe('MT940');
-    expect(await statementLoader(async () => 'geen afschrift')(entry('b.txt'))).toBeNull();
+    expect(await statementLoader(async () => null)(entry('b.txt'))).toBeNull();
   });
 
-  test('a file above the read limit is marked cut, and the view says so', async () => {
+  test('a file above the read limit, read in part by the back end, says so', async () => {
     const big = entry('groot.sta', { size: 25 * 1024 * 1024 });
-    const data = await statementLoader(async () => MT940)(big);
-    expect(data?.truncated).toEqual({ readBytes: STATEMENT_READ_LIMIT, fileBytes: big.size });
+    const cut: StatementReading = { ...READING, truncated: { readBytes: STATEMENT_READ_LIMIT, fileBytes: big.size } };
+    const data = await statementLoader(async () => cut)(big);
     render(<BankPreview file={big} onCopy={async () => true} fallback="tekst" load={async () => data} />);
     expect((await screen.findByRole('alert')).textContent).toContain('Alleen het begin is gelezen');
     expect(screen.getByRole('region', { name: 'Bankafschrift' }).textContent).toContain('Af \u2212€ 2,50');
+  });
+
+  test("a statement the readers refuse shows the reason above the file's text", async () => {
+    const refused = () => Promise.reject(new Error('Ongeldige boekingsregel: :61:X'));
+    render(<BankPreview file={entry('a.sta')} onCopy={async () => true} fallback="als tekst" load={refused} />);
+    expect((await screen.findByRole('alert')).textContent).toBe(
+      'Dit bankafschrift kan niet worden gelezen: Ongeldige boekingsregel: :61:X',
+    );
+    expect(screen.getByText('als tekst')).toBeTruthy();
   });
 
   test('a bank file cut inside its statement falls back to its text and still says it was cut', async () => {
@@ -98,7 +110,7 @@ describe('loading', () => {
     });
     expect(result.current).toEqual({ data: null, loading: true });
     rerender({ file: entry('nieuw.sta') });
-    await act(async () => answer({ format: 'MT940', statements: [] }));
+    await act(async () => answer({ format: 'MT940', statements: [], warnings: [] }));
     expect(result.current).toEqual({ data: null, loading: false });
     rerender({ file: null });
     expect(result.current).toEqual({ data: null, loading: false });

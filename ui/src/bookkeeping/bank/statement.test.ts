@@ -3,17 +3,20 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
 import { decodeText } from '../../model/fileContents';
-import type { BankTransaction, ParsedStatementFile } from './model';
+import type { BankTransaction, ParsedStatement, ParsedStatementFile } from './model';
 import {
+  balanceCheckNotes,
   bankStatementFields,
-  detectStatementFormat,
   parseStatementText,
   searchTransactions,
   statementAmountText,
   statementPeriodText,
   summarizeStatements,
+  sumsByCurrency,
+  transactionCountText,
   transactionTitle,
 } from './statement';
+import { detectBankFormat } from './statementReading';
 
 const publicData = join(__dirname, '..', '..', '..', '..', 'tests', 'bookkeeping', 'bank', 'data', 'public');
 
@@ -23,19 +26,21 @@ function fixture(name: string): ParsedStatementFile {
   return parsed;
 }
 
+// As the back end tells them apart.
 test.each([
   ['<Document><BkToCstmrStmt>', 'CAMT.053'],
   ['<c:BkToCstmrStmt\n>', 'CAMT.053'],
-  ['<BkToCstmrStmtX>', null],
   [':20:A\n:25:B\n:60M:C', 'MT940'],
-  ['{1:F01}{4::20:A\n:25:B\n:60F:C', 'MT940'],
+  ['{4::20:A\n:25:B\n:60F:C', 'MT940'],
+  [':20:A\n:25:B\n:13D:2401011200+0100', 'MT942'],
   [':20:A\n:25:B\n:62F:C', null],
-])('format of %j', (text, format) => expect(detectStatementFormat(text)).toBe(format));
+])('format of %j', (text, format) => expect(detectBankFormat(text)).toBe(format));
 
 describe("real banks' statements", () => {
   // Files whose balances agree with their lines: opening plus the lines gives the closing balance.
   test.each([
-    ['mt940/betterplace/sepa_mt9401.sta', 26, 97],
+    // Statements of one account joined by intermediate balances (62M, 60M) are one.
+    ['mt940/betterplace/sepa_mt9401.sta', 20, 97],
     ['mt940/cmxl/mt940.sta', 3, 16],
     ['mt940/betterplace/with_binary_character.sta', 2, 4],
     ['mt940/self-provided/february_30.sta', 1, 1],
@@ -44,10 +49,7 @@ describe("real banks' statements", () => {
     const file = fixture(name);
     expect(file.statements).toHaveLength(statements);
     expect(file.statements.flatMap((s) => s.transactions)).toHaveLength(transactions);
-    for (const s of file.statements) {
-      const sum = s.transactions.reduce((a, t) => a + t.amount, 0);
-      expect(s.opening!.amount + sum).toBeCloseTo(s.closing!.amount, 2);
-    }
+    for (const s of file.statements) expect(s.check).toEqual({ state: 'klopt' });
   });
 
   test('the Dutch banks: Rabobank labels, ING and ABN AMRO lines', () => {
@@ -58,7 +60,7 @@ describe("real banks' statements", () => {
     expect(tmobile).toMatchObject({
       amount: -44.95,
       bookingDate: '2011-06-17',
-      description: 'BETALINGSKENM. 123456789 FACTUURNUMMER 987654321',
+      description: 'BETALINGSKENM.  123456789 FACTUURNUMMER 987654321',
     });
     const ing = fixture('mt940/dutch-banks/ing.sta');
     expect(ing.statements[0].transactions.map((t) => t.amount)).toEqual([-25.03, -3.03, -1.11, -20, -1.1, 3.68, 1]);
@@ -84,67 +86,135 @@ const tx = (over: Partial<BankTransaction>): BankTransaction => ({
   ...over,
 });
 
+const statement = (over: Partial<ParsedStatement>): ParsedStatement => ({
+  reference: 'A',
+  account: '',
+  currency: 'EUR',
+  transactions: [],
+  check: { state: 'klopt' },
+  ...over,
+});
+
 describe('summary', () => {
   test('statements by opening date, lines stably by booking date with empty dates first', () => {
     const file: ParsedStatementFile = {
       format: 'MT940',
+      warnings: [],
       statements: [
-        {
+        statement({
           account: 'NL91ABNA0417164300',
-          currency: 'EUR',
           opening: { date: '2024-02-01', amount: 5, currency: 'EUR' },
           closing: { date: '2024-02-29', amount: 6, currency: 'EUR' },
           transactions: [tx({ id: 'b1', bookingDate: '2024-02-03' }), tx({ id: 'b2', bookingDate: '2024-02-03' })],
-        },
-        {
+        }),
+        statement({
           account: '123',
           currency: 'USD',
           owner: 'Bakker',
           opening: { date: '2024-01-01', amount: 1, currency: 'USD' },
           transactions: [tx({ id: 'a1', bookingDate: '2024-01-20' }), tx({ id: 'a0', bookingDate: '' })],
-        },
+        }),
       ],
     };
     const s = summarizeStatements(file);
     expect(s.transactions.map((t) => t.id)).toEqual(['a0', 'a1', 'b1', 'b2']);
-    expect(s).toMatchObject({
-      accounts: ['123', 'NL91ABNA0417164300'],
-      owner: 'Bakker',
-      currency: 'USD',
-      from: '',
-      to: '2024-02-29',
+    expect(s).toMatchObject({ owner: 'Bakker', currency: 'USD', from: '', to: '2024-02-29', statementCount: 2 });
+    // Each account keeps its own balances: never one account's opening beside another's closing.
+    expect(s.accounts.map((a) => [a.account, a.currency, a.opening?.amount, a.closing?.amount, a.from, a.to])).toEqual([
+      ['123', 'USD', 1, undefined, '', '2024-01-20'],
+      ['NL91ABNA0417164300', 'EUR', 5, 6, '2024-02-01', '2024-02-29'],
+    ]);
+    expect(s.accounts[1].transactions.map((t) => t.id)).toEqual(['b1', 'b2']);
+  });
+
+  test('one account in two currencies, and statements of one account in date order', () => {
+    const s = summarizeStatements({
+      format: 'CAMT.053',
+      warnings: [],
+      statements: [
+        statement({ account: 'X', reference: 'mrt', opening: { date: '2024-03-01', amount: 2, currency: 'EUR' } }),
+        statement({ account: 'X', currency: 'SEK', opening: { date: '2024-01-01', amount: 9, currency: 'SEK' } }),
+        statement({ account: 'X', reference: 'feb', opening: { date: '2024-02-01', amount: 1, currency: 'EUR' } }),
+      ],
     });
-    expect(s.opening?.amount).toBe(1);
-    expect(s.closing?.amount).toBe(6);
+    expect(s.accounts.map((a) => [a.currency, a.statements.map((t) => t.reference), a.opening?.amount])).toEqual([
+      ['SEK', ['A'], 9],
+      ['EUR', ['feb', 'mrt'], 1],
+    ]);
   });
 
   test.each([
-    ['NL91 ABNA 0417 1643 00', undefined, { iban: 'NL91 ABNA 0417 1643 00' }, 'counterparty'],
-    ['123456789', undefined, { counterparty: '123456789' }, 'iban'],
-    ['123456789', 'Bakker BV', { counterparty: 'Bakker BV' }, 'iban'],
-  ])('fields of account %s owner %s', (account, owner, expected, absent) => {
+    [
+      'NL91 ABNA 0417 1643 00',
+      undefined,
+      'EUR',
+      { iban: 'NL91 ABNA 0417 1643 00', totalAmount: -12.5 },
+      'counterparty',
+    ],
+    ['123456789', undefined, 'EUR', { counterparty: '123456789', totalAmount: -12.5 }, 'iban'],
+    ['123456789', 'Bakker BV', 'USD', { counterparty: 'Bakker BV', currency: 'USD', totalAmount: -12.5 }, 'iban'],
+    // A currency the panel cannot name: no amount rather than one labelled euro.
+    ['123456789', 'Bakker BV', 'XYZ', { currency: 'EUR' }, 'totalAmount'],
+  ])('fields of account %s owner %s in %s', (account, owner, currency, expected, absent) => {
     const fields = bankStatementFields({
       format: 'CAMT.053',
-      statements: [
-        {
-          account,
-          owner,
-          currency: 'XYZ',
-          closing: { date: '2024-03-31', amount: -12.5, currency: 'XYZ' },
-          transactions: [],
-        },
-      ],
+      warnings: [],
+      statements: [statement({ account, owner, currency, closing: { date: '2024-03-31', amount: -12.5, currency } })],
     });
-    expect(fields).toMatchObject({
-      ...expected,
-      source: 'bank',
-      isStatement: true,
-      currency: 'EUR',
-      documentDate: '2024-03-31',
-      totalAmount: -12.5,
-    });
+    expect(fields).toMatchObject({ source: 'bank', isStatement: true, documentDate: '2024-03-31', ...expected });
     expect(fields).not.toHaveProperty(absent);
   });
+});
+
+describe('sums and checks', () => {
+  test('sums per currency, the chosen one first; a count in the singular', () => {
+    const sums = sumsByCurrency(
+      [
+        tx({ amount: 10, currency: 'PLN' }),
+        tx({ amount: -2.5 }),
+        tx({ amount: 4, currency: 'DEM' }),
+        tx({ amount: 1 }),
+      ],
+      'EUR',
+    );
+    expect(sums).toEqual([
+      { currency: 'EUR', incoming: 1, outgoing: -2.5 },
+      { currency: 'DEM', incoming: 4, outgoing: 0 },
+      { currency: 'PLN', incoming: 10, outgoing: 0 },
+    ]);
+    expect([transactionCountText(1, 1), transactionCountText(2, 2), transactionCountText(3, 1200)]).toEqual([
+      '1 transactie',
+      '2 transacties',
+      '3 van 1.200 transacties',
+    ]);
+  });
+
+  test.each([
+    [[statement({})], 'ok', 'Beginsaldo plus boekingen is gelijk aan het eindsaldo'],
+    [
+      [statement({}), statement({ reference: 'B' })],
+      'ok',
+      'Beginsaldo plus boekingen is in alle 2 afschriften gelijk aan het eindsaldo',
+    ],
+    [
+      [
+        statement({
+          reference: 'B',
+          currency: 'SEK',
+          opening: { date: '2024-01-01', amount: 100, currency: 'SEK' },
+          closing: { date: '2024-01-31', amount: 110, currency: 'SEK' },
+          check: { state: 'verschil', movement: 20, difference: -10 },
+        }),
+      ],
+      'warning',
+      'Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in afschrift B: SEK 120,00 tegen SEK 110,00 (verschil \u2212SEK 10,00)',
+    ],
+    [
+      [statement({ reference: '', number: '7', check: { state: 'onbekend', reason: 'het eindsaldo ontbreekt' } })],
+      'unknown',
+      'Saldo niet te controleren in afschrift 7: het eindsaldo ontbreekt',
+    ],
+  ])('check notes %#', (statements, tone, text) => expect(balanceCheckNotes(statements)).toEqual([{ tone, text }]));
 });
 
 describe('search', () => {
@@ -162,6 +232,8 @@ describe('search', () => {
   ];
   test.each([
     ['1.234,56', 'all', ['out', 'in']],
+    // With a decimal point too; the tax payment by its assessment number 1234.56.782.H.2310010.
+    ['1234.56', 'all', ['out', 'in', 'tax']],
     ['1234,56', 'out', ['out']],
     ['cafe zon', 'all', ['out']],
     ['', 'in', ['in', 'zero']],

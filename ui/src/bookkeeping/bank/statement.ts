@@ -3,29 +3,16 @@
 import { formatIban, looksLikeIban } from '../../model/iban';
 import { amountText } from '../../model/amountSyntax';
 import { isKnownCurrency, type DocumentFields } from '../../model/documentFields';
-import { foldText, formatAmount } from '../../model/format';
-import { parseCamt053Text } from './camt053';
-import type { BankTransaction, ParsedStatementFile, StatementFormat, StatementSummary } from './model';
-import { parseMt940Text } from './mt940';
+import { foldText, formatAmount, formatCount } from '../../model/format';
+import type { AccountSummary, BankTransaction, ParsedStatement, ParsedStatementFile, StatementSummary } from './model';
 import { taxOfficePayment, taxOfficeSearchWords } from './paymentReference';
+import { readStatementText } from './statementReading';
+import { statementFileView } from './statementView';
 
-export function detectStatementFormat(text: string): StatementFormat | null {
-  if (/<(\w+:)?BkToCstmrStmt[\s>]/.test(text)) return 'CAMT.053';
-  const lines = text.replace(/\{4:/g, '\n');
-  if (/^:20:/m.test(lines) && /^:25:/m.test(lines) && /^:60[FM]:/m.test(lines)) return 'MT940';
-  return null;
-}
-
-/** The parsed file by its detected format; null for neither. CAMT throws "Ongeldige XML". */
+/** The file as the back end reads it; null when it is no statement, a StatementError when it cannot be read. */
 export function parseStatementText(text: string): ParsedStatementFile | null {
-  switch (detectStatementFormat(text)) {
-    case 'CAMT.053':
-      return parseCamt053Text(text);
-    case 'MT940':
-      return parseMt940Text(text);
-    default:
-      return null;
-  }
+  const reading = readStatementText(text);
+  return reading && statementFileView(reading);
 }
 
 function stableSortBy<T>(items: readonly T[], key: (item: T) => string): T[] {
@@ -35,18 +22,53 @@ function stableSortBy<T>(items: readonly T[], key: (item: T) => string): T[] {
     .map((x) => x.item);
 }
 
-export function summarizeStatements(file: ParsedStatementFile): StatementSummary {
-  const statements = stableSortBy(file.statements, (s) => s.opening?.date || s.transactions[0]?.bookingDate || '');
-  const transactions = stableSortBy(
-    statements.flatMap((s) => s.transactions),
-    (t) => t.bookingDate,
-  );
-  const dates = [
+const byBookingDate = (transactions: readonly BankTransaction[]) => stableSortBy(transactions, (t) => t.bookingDate);
+
+/** All booking dates (empty ones first) and the balances' dates, sorted. */
+function datesOf(statements: readonly ParsedStatement[], transactions: readonly BankTransaction[]): string[] {
+  return [
     ...transactions.map((t) => t.bookingDate),
     ...statements.flatMap((s) => [s.opening?.date ?? '', s.closing?.date ?? '']).filter((d) => d !== ''),
   ].sort();
-  const accounts: string[] = [];
-  for (const s of statements) if (s.account !== '' && !accounts.includes(s.account)) accounts.push(s.account);
+}
+
+/** One account in one currency: its statements in date order, its balances and their checks. */
+function accountSummary(statements: ParsedStatement[]): AccountSummary {
+  const transactions = byBookingDate(statements.flatMap((s) => s.transactions));
+  const dates = datesOf(statements, transactions);
+  const summary: AccountSummary = {
+    account: statements[0].account,
+    currency: statements[0].currency,
+    statements,
+    from: dates[0] ?? '',
+    to: dates[dates.length - 1] ?? '',
+    transactions,
+  };
+  const owner = statements.find((s) => s.owner)?.owner;
+  if (owner) summary.owner = owner;
+  const opening = statements.find((s) => s.opening)?.opening;
+  if (opening) summary.opening = opening;
+  const closing = [...statements].reverse().find((s) => s.closing)?.closing;
+  if (closing) summary.closing = closing;
+  return summary;
+}
+
+/**
+ * The statements by account and currency, each account with its own balances: an account's opening
+ * balance is that of its first statement, its closing balance that of its last.
+ */
+export function summarizeStatements(file: ParsedStatementFile): StatementSummary {
+  const statements = stableSortBy(file.statements, (s) => s.opening?.date || s.transactions[0]?.bookingDate || '');
+  const groups = new Map<string, ParsedStatement[]>();
+  for (const s of statements) {
+    const key = `${s.account}\u0000${s.currency}`;
+    const group = groups.get(key);
+    if (group) group.push(s);
+    else groups.set(key, [s]);
+  }
+  const accounts = [...groups.values()].map(accountSummary);
+  const transactions = byBookingDate(statements.flatMap((s) => s.transactions));
+  const dates = datesOf(statements, transactions);
   const summary: StatementSummary = {
     format: file.format,
     accounts,
@@ -58,10 +80,6 @@ export function summarizeStatements(file: ParsedStatementFile): StatementSummary
   };
   const owner = statements.find((s) => s.owner)?.owner;
   if (owner) summary.owner = owner;
-  const opening = statements.find((s) => s.opening)?.opening;
-  if (opening) summary.opening = opening;
-  const closing = [...statements].reverse().find((s) => s.closing)?.closing;
-  if (closing) summary.closing = closing;
   return summary;
 }
 
@@ -81,6 +99,7 @@ export function transactionSearchText(tx: BankTransaction): string {
         tx.code,
         amountText(magnitude),
         formatAmount(magnitude),
+        magnitude.toFixed(2),
         taxOfficeSearchWords(tx),
       ]
         .filter((p): p is string => !!p)
@@ -110,20 +129,24 @@ export function searchTransactions(
   });
 }
 
+/** The data panel's fields: the first account and its closing balance, in that balance's own currency. */
 export function bankStatementFields(file: ParsedStatementFile): DocumentFields {
   const s = summarizeStatements(file);
-  const a = s.accounts[0];
+  const first = s.accounts[0];
+  const a = s.accounts.find((g) => g.account !== '')?.account;
+  const currency = first?.closing?.currency ?? first?.currency ?? 'EUR';
   const fields: DocumentFields = {
     source: 'bank',
     isStatement: true,
-    currency: isKnownCurrency(s.currency) ? s.currency : 'EUR',
+    currency: isKnownCurrency(currency) ? currency : 'EUR',
     currencyConfidence: 'hoog',
   };
   const counterparty = s.owner ?? (a !== undefined && !looksLikeIban(a) ? a : undefined);
   if (counterparty) fields.counterparty = counterparty;
-  const date = s.closing?.date || s.to;
+  const date = first?.closing?.date || s.to;
   if (date) fields.documentDate = date;
-  if (s.closing) fields.totalAmount = s.closing.amount;
+  // A balance in a currency the panel cannot name is left out rather than shown as euros.
+  if (first?.closing && isKnownCurrency(currency)) fields.totalAmount = first.closing.amount;
   if (a !== undefined && looksLikeIban(a)) fields.iban = a;
   return fields;
 }
@@ -135,7 +158,7 @@ export function statementAmountText(amount: number, currency: string, withSign =
   return `${sign}${unit}${formatAmount(Math.abs(amount))}`;
 }
 
-/** An ISO date as dd-mm-yyyy, taken as written: a bank's impossible date is shown, not moved. */
+/** An ISO date as dd-mm-yyyy; the readers give only dates that exist. */
 export function dayMonthYear(iso: string): string {
   return `${iso.slice(8, 10)}-${iso.slice(5, 7)}-${iso.slice(0, 4)}`;
 }
@@ -155,4 +178,72 @@ export function transactionTitle(tx: BankTransaction): string {
 
 export function accountText(account: string): string {
   return looksLikeIban(account) ? formatIban(account) : account;
+}
+
+export interface CurrencySums {
+  currency: string;
+  incoming: number;
+  outgoing: number;
+}
+
+/** The shown amounts per currency, never summed across currencies; `first` leads, the others follow by code. */
+export function sumsByCurrency(transactions: readonly BankTransaction[], first: string): CurrencySums[] {
+  const sums = new Map<string, CurrencySums>([[first, { currency: first, incoming: 0, outgoing: 0 }]]);
+  for (const t of transactions) {
+    let s = sums.get(t.currency);
+    if (!s) sums.set(t.currency, (s = { currency: t.currency, incoming: 0, outgoing: 0 }));
+    if (t.amount >= 0) s.incoming += t.amount;
+    else s.outgoing += t.amount;
+  }
+  const [lead, ...rest] = sums.values();
+  return [lead, ...rest.sort((a, b) => (a.currency < b.currency ? -1 : 1))];
+}
+
+/** "1 transactie", "2 transacties", "3 van 1.200 transacties". */
+export function transactionCountText(shown: number, total: number): string {
+  const noun = total === 1 ? 'transactie' : 'transacties';
+  return shown === total ? `${formatCount(total)} ${noun}` : `${formatCount(shown)} van ${formatCount(total)} ${noun}`;
+}
+
+/** How a statement is named to the user: its reference, else its number, else its closing date. */
+export function statementName(s: ParsedStatement): string {
+  return s.reference || s.number || (s.closing ? dayMonthYear(s.closing.date) : '') || 'zonder kenmerk';
+}
+
+export interface CheckNote {
+  tone: 'ok' | 'warning' | 'unknown';
+  text: string;
+}
+
+/** The balance check of an account's statements, as sentences: every difference, else what could not be checked. */
+export function balanceCheckNotes(statements: readonly ParsedStatement[]): CheckNote[] {
+  const notes: CheckNote[] = [];
+  for (const s of statements) {
+    const c = s.check;
+    if (c.state !== 'verschil') continue;
+    const currency = s.closing?.currency ?? s.currency;
+    notes.push({
+      tone: 'warning',
+      text:
+        `Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in afschrift ${statementName(s)}: ` +
+        `${statementAmountText(s.opening!.amount + c.movement, currency)} tegen ${statementAmountText(s.closing!.amount, currency)} ` +
+        `(verschil ${statementAmountText(c.difference, currency, true)})`,
+    });
+  }
+  if (notes.length > 0) return notes;
+  for (const s of statements) {
+    const c = s.check;
+    if (c.state === 'onbekend')
+      notes.push({ tone: 'unknown', text: `Saldo niet te controleren in afschrift ${statementName(s)}: ${c.reason}` });
+  }
+  if (notes.length > 0) return notes;
+  return [
+    {
+      tone: 'ok',
+      text:
+        statements.length > 1
+          ? `Beginsaldo plus boekingen is in alle ${formatCount(statements.length)} afschriften gelijk aan het eindsaldo`
+          : 'Beginsaldo plus boekingen is gelijk aan het eindsaldo',
+    },
+  ];
 }

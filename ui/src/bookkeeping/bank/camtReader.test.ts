@@ -1,6 +1,9 @@
 // @vitest-environment happy-dom
 import { describe, expect, test } from 'vitest';
-import { DOCTYPE_TEXT, parseCamt053Text } from './camt053';
+import { DOCTYPE_TEXT } from './camtReader';
+import { parseStatementText } from './statement';
+
+const parseCamt053Text = (xml: string) => parseStatementText(xml)!;
 
 const NS = 'urn:iso:std:iso:20022:tech:xsd:camt.053.001.02';
 
@@ -21,7 +24,7 @@ const parties =
   '<Cdtr><Pty><Nm>Ontvanger NV</Nm></Pty></Cdtr><CdtrAcct><Id><IBAN>NL04RABO0200112244</IBAN></Id></CdtrAcct></RltdPties>';
 
 describe('CAMT.053', () => {
-  test('the first of PRCD and OPBD is the opening balance; account, owner and number', () => {
+  test('OPBD is the opening balance before PRCD, as the conversion takes it; account, owner and number', () => {
     const file = parseCamt053Text(
       camt(
         '<Id>S1</Id><ElctrncSeqNb>7</ElctrncSeqNb><Acct><Id><Othr><Id>123456789</Id></Othr></Id><Ownr><Nm>Bakker</Nm></Ownr></Acct>' +
@@ -35,7 +38,7 @@ describe('CAMT.053', () => {
       owner: 'Bakker',
       number: '7',
       currency: 'EUR',
-      opening: { date: '2023-12-31', amount: -5, currency: 'EUR' },
+      opening: { date: '2024-01-01', amount: 9, currency: 'EUR' },
       closing: { date: '2024-01-31', amount: 15 },
     });
   });
@@ -51,6 +54,7 @@ describe('CAMT.053', () => {
     expect(tx).toMatchObject({ id: '0-0-0', counterparty: name, counterIban: iban, amount, bookingDate: '2024-01-05' });
     // One detail without an amount of its own takes the entry's; no texts: the entry's information.
     expect(tx).toMatchObject({ description: 'Extra info', reference: 'SVC1' });
+    expect(tx.valueDate).toBe('2024-01-05');
   });
 
   test('a pending entry without details, bank codes and several details with their own texts', () => {
@@ -72,6 +76,7 @@ describe('CAMT.053', () => {
     const [pending, first, second] = file.statements[0].transactions;
     expect(pending).toMatchObject({
       id: '0-0',
+      pending: true,
       amount: -10,
       code: 'PMNT/RCDT/ESCT',
       description: 'Extra info',
@@ -88,15 +93,29 @@ describe('CAMT.053', () => {
     });
   });
 
+  test('what the conversion leaves out, the view leaves out; entries without a date are counted', () => {
+    const noCurrency =
+      '<Ntry><Amt>1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts><ValDt><Dt>2024-01-02</Dt></ValDt></Ntry>';
+    const noDate = '<Ntry><Amt Ccy="EUR">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts></Ntry>';
+    const file = parseCamt053Text(camt(noCurrency + noDate + bal('ITBD', '1.00') + bal('CLBD', '1,00')));
+    expect(file.statements[0].transactions).toEqual([]);
+    expect(file.statements[0].opening).toBeUndefined();
+    expect(file.statements[0].closing).toBeUndefined();
+    expect(file.warnings).toEqual(['1 boeking zonder datum overgeslagen']);
+  });
+
   test.each([
-    ['a cut element', '<Document><BkToCstmrStmt><Stmt></Document>', 'Ongeldige XML'],
+    ['<Document><BkToCstmrStmt><Stmt></Document>', 'Ongeldige XML'],
+    // A DOCTYPE is refused before it is parsed, with the back end's words.
     [
-      'a DOCTYPE, as the back end refuses it',
       '<?xml version="1.0"?><!DOCTYPE Document [<!ENTITY n "Jansen">]><Document><BkToCstmrStmt/></Document>',
       DOCTYPE_TEXT,
     ],
-    ['a bare DOCTYPE', '<!DOCTYPE Document><Document><BkToCstmrStmt/></Document>', DOCTYPE_TEXT],
-  ])('invalid XML throws: %s', (_name, xml, text) => {
-    expect(() => parseCamt053Text(xml)).toThrow(text);
-  });
+    ['<!DOCTYPE Document><Document><BkToCstmrStmt/></Document>', DOCTYPE_TEXT],
+    ['<Document><BkToCstmrStmt/></Document>', 'Het CAMT.053-bestand bevat geen afschriften'],
+    [
+      '<Document><BkToCstmrAcctRpt/><!-- BkToCstmrStmt --></Document>',
+      'Dit is een CAMT.052- of CAMT.054-bestand, geen CAMT.053-afschrift',
+    ],
+  ])('%s is refused', (xml, error) => expect(() => parseCamt053Text(xml)).toThrow(error));
 });

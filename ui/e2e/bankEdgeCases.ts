@@ -1,0 +1,104 @@
+// Statement files made for the readers' tests: the faults and tolerances real banks' files show, one each.
+const mt940 = (...fields: string[]) =>
+  [':20:A', ':25:NL91ABNA0417164300EUR', ':60F:C200101EUR100,00', ...fields, ':62F:C200131EUR100,00', '-'].join('\r\n');
+const camt = (body: string, ns = 'urn:iso:std:iso:20022:tech:xsd:camt.053.001.02') =>
+  `<?xml version="1.0" encoding="UTF-8"?><Document xmlns="${ns}"><BkToCstmrStmt><GrpHdr><MsgId>M</MsgId></GrpHdr>${body}</BkToCstmrStmt></Document>`;
+const bal = (code: string, amount: string, date = '2024-01-01', attrs = ' Ccy="EUR"', ind = 'CRDT') =>
+  `<Bal><Tp><CdOrPrtry><Cd>${code}</Cd></CdOrPrtry></Tp><Amt${attrs}>${amount}</Amt><CdtDbtInd>${ind}</CdtDbtInd><Dt><Dt>${date}</Dt></Dt></Bal>`;
+const ntry = (inner: string, amount = '<Amt Ccy="EUR">12.50</Amt>') =>
+  `<Ntry>${amount}<CdtDbtInd>DBIT</CdtDbtInd><Sts>BOOK</Sts>${inner}</Ntry>`;
+const utf16 = (text: string) => Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, 'utf16le')]);
+const cp1252 = (text: string) => Buffer.from(text.replace('€', '\u0080'), 'latin1');
+
+/** Generated statement files, each a fault or a tolerance every reader of statements must handle alike. */
+export const bankEdgeCases: Record<string, string | Buffer> = {
+  'vier-spaties.sta': mt940(':61:200115    D10,00NTRFNONREF', ':86:/NAME/Bakker/'),
+  'saldo-zonder-valuta.sta': mt940(':61:200115C1,NTRF').replace(':60F:C200101EUR', ':60F:C200101'),
+  'saldo-zonder-valuta-nergens.sta': mt940(':61:200115C1,NTRF').replace(/EUR/g, ''),
+  '30-februari.sta': mt940(':61:2002300230D1,00NTRFNONREF', ':86:rente'),
+  'jaargrens.sta': mt940(':61:2001011231D1,00NTRF', ':61:1912310101C1,00NTRF'),
+  'rekeningen-en-valuta.sta': [
+    ':20:E',
+    ':25:NL91ABNA0417164300EUR',
+    ':60F:C240101EUR10,00',
+    ':61:240102D2,50NTRFNONREF',
+    ':62F:C240102EUR7,50',
+    '-',
+    ':20:P',
+    ':25:PL61109010140000071219812874PLN',
+    ':60F:D240101PLN5,50',
+    ':61:240102C1256,70NTRFNONREF',
+    ':62F:C240102PLN1251,20',
+    '-',
+    ':20:D',
+    ':25:DE89370400440532013000',
+    ':60F:C010101DEM0,',
+    ':61:010102C1,NMSC',
+    ':62F:C010102DEM2,',
+    '-',
+  ].join('\n'),
+  'rabobank-regels.sta': mt940(
+    ':61:200527D1213,28N0440121470966      W.P. Jansen',
+    ':86:Terugboeking',
+    ':86:NIET AKKOORD MET AFSCHRIJVING',
+    ':86:KOSTEN KINDEROPVANG JUNI',
+  ),
+  'omschrijving-65.sta': mt940(
+    ':61:200115D1,NTRF',
+    `:86:/TRTP/SEPA OVERBOEKING/IBAN/NL91ABNA0417164300/NAME/J JANSEN/REMI/U\nSTD//Factuur 12/`,
+    ':61:200115D1,NTRF',
+    `:86:/REMI/USTD//${'x'.repeat(53)}\nvervolg/\n:26:37 uur`,
+  ),
+  'duits-vraagteken.sta': mt940(':61:200115D1,NTRF', ':86:166?00GUTSCHRIFT?20EREF+Gehalt Oktob\ner?21Firma'),
+  'tussensaldi.sta': [
+    ':20:A',
+    ':25:NL91ABNA0417164300',
+    ':60F:C200101EUR1,',
+    ':61:200102C1,',
+    ':62M:C200102EUR2,',
+    '-',
+    ':20:B',
+    ':25:NL91ABNA0417164300',
+    ':60M:C200102EUR2,',
+    ':61:200103D1,',
+    ':62F:C200103EUR1,',
+    ':64:C200103EUR1,',
+    ':65:C200104EUR1,',
+    ':86:Info van het afschrift',
+    '-',
+  ].join('\n'),
+  'eigen-velden.sta': mt940(':61:200115D1,NTRF', ':NS:22Test', ':86:tekst'),
+  'groot-bedrag.sta': mt940(':61:200115C9999999999999,99999NTRF').replace('C200131EUR100,00', 'C200131EUR0,'),
+  'windows-1252.sta': cp1252(mt940(':61:200115D1,NTRF', ':86:Café € 5')),
+  'utf-16.sta': utf16(mt940(':61:200115D1,NTRF', ':86:Zoë')),
+  'mt942.sta': ':20:A\n:25:NL91ABNA0417164300\n:13D:2001011200+0100\n:34F:EUR0,\n:61:200101C1,\n-',
+  'ongeldige-regel.sta': mt940(':61:200115X1,NTRF'),
+  'zonder-eindsaldo.sta': ':20:A\n:25:B\n:60F:C200101EUR1,\n:61:200101C1,\n-',
+  'opbd-prcd.xml': camt(
+    `<Stmt><Id>S</Id><Acct><Id><IBAN>NL91ABNA0417164300</IBAN></Id><Ccy>EUR</Ccy><Ownr><Nm>Bakker</Nm></Ownr></Acct>${bal('PRCD', '5.00', '2023-12-31', ' Ccy="EUR"', 'DBIT')}${bal('OPBD', '9.00')}${bal('CLBD', '-1')}${bal('CLAV', '2.00')}${bal('FWAV', '3', '2024-01-02', '')}</Stmt>`,
+  ),
+  'alleen-tussensaldi.xml': camt(
+    `<Stmt><Id>T</Id>${bal('ITBD', '1.00', '2024-01-01', ' Ccy="SEK"')}${bal('ITBD', '2.00')}</Stmt>`,
+  ),
+  'boekingen.xml': camt(
+    `<Stmt><Id>N</Id><Acct><Id><Othr><Id>123</Id></Othr></Id></Acct>${bal('OPBD', '0', '2024-02-30')}` +
+      ntry(
+        '<BookgDt><DtTm>2024-03-01T23:59:59+01:00</DtTm></BookgDt><AddtlNtryInf>Zonder datum van waarde</AddtlNtryInf>',
+      ) +
+      ntry('<ValDt><Dt>2024-03-02</Dt></ValDt>', '<Amt>1.00</Amt>') +
+      ntry('') +
+      `<Ntry><Amt Ccy="USD">7</Amt><CdtDbtInd>CRDT</CdtDbtInd><RvslInd>true</RvslInd><Sts><Cd>PDNG</Cd></Sts><ValDt><Dt>2024-03-03</Dt></ValDt>` +
+      `<BkTxCd><Domn><Cd>PMNT</Cd><Fmly><Cd>RCDT</Cd><SubFmlyCd>ESCT</SubFmlyCd></Fmly></Domn><Prtry><Cd>X</Cd><Issr>B</Issr></Prtry></BkTxCd>` +
+      `<NtryDtls><TxDtls><Refs><EndToEndId>NOTPROVIDED</EndToEndId><AcctSvcrRef>R1</AcctSvcrRef></Refs><AmtDtls><TxAmt><Amt Ccy="USD">3</Amt></TxAmt></AmtDtls>` +
+      `<RltdPties><Dbtr><Pty><Nm>Betaler</Nm></Pty></Dbtr><Cdtr><Nm>Ontvanger</Nm><Id><OrgId><Othr><Id>NL00ZZZ</Id></Othr></OrgId></Id></Cdtr><CdtrAcct><Id><IBAN>NL91ABNA0417164300</IBAN></Id></CdtrAcct></RltdPties>` +
+      `<RmtInf><Ustrd> een </Ustrd><Ustrd/><Strd><CdtrRefInf><Ref>RF18539007547034</Ref></CdtrRefInf></Strd></RmtInf></TxDtls>` +
+      `<TxDtls><AddtlTxInf>tweede</AddtlTxInf></TxDtls></NtryDtls></Ntry></Stmt>`,
+  ),
+  'voorvoegsel.xml': camt(`<Stmt><Id> </Id>${bal('OPBD', '1.5')}</Stmt>`)
+    .replace(/<(\/?)(\w)/g, '<$1c:$2')
+    .replace('xmlns=', 'xmlns:c='),
+  'camt054.xml': '<Document><BkToCstmrDbtCdtNtfctn/><!-- geen BkToCstmrStmt --></Document>',
+  'zonder-afschriften.xml': camt(''),
+  'kapot.xml': '<Document><BkToCstmrStmt><Stmt></Document>',
+  'gewone-tekst.txt': 'Boodschappenlijst: brood, kaas.',
+};

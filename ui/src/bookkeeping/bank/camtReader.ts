@@ -1,0 +1,288 @@
+// CAMT.053 statements read into the neutral model by local element names, so every version of the message
+// reads alike. A port of the back end's reader, rule for rule, for the browser demo.
+import type { ReadingTally } from './mt940Reader';
+import {
+  bookedNetMovement,
+  parseDecimalAmount,
+  StatementError,
+  trimSpace,
+  validDate,
+  type Balance,
+  type Entry,
+  type Statement,
+  type TransactionDetails,
+} from './statementModel';
+
+/** The back end's conversion refuses the same files with the same words. */
+export const DOCTYPE_TEXT = 'Ongeldige XML: een documenttypedeclaratie (DOCTYPE) is niet toegestaan';
+/** No field of a statement holds more: a longer text is cut at this many bytes of UTF-8, as the back end cuts it. */
+const MAX_FIELD_BYTES = 4096;
+
+const TEXT_NODE = 3;
+const CDATA_NODE = 4;
+
+function childElement(el: Element | null | undefined, name: string): Element | null {
+  if (!el) return null;
+  for (let c = el.firstElementChild; c; c = c.nextElementSibling) if (c.localName === name) return c;
+  return null;
+}
+
+function childElements(el: Element | null | undefined, name: string): Element[] {
+  const out: Element[] = [];
+  if (!el) return out;
+  for (let c = el.firstElementChild; c; c = c.nextElementSibling) if (c.localName === name) out.push(c);
+  return out;
+}
+
+/**
+ * The element's own first text, trimmed; undefined when empty. As the back end's XML reader keeps them,
+ * comments, processing instructions and text of only white space are no nodes.
+ */
+function elementText(el: Element | null): string | undefined {
+  if (!el) return undefined;
+  for (let n = el.firstChild; n; n = n.nextSibling) {
+    if (n.nodeType === TEXT_NODE && /^[ \t\r\n]*$/.test(n.nodeValue ?? '')) continue;
+    if (n.nodeType === Node.COMMENT_NODE || n.nodeType === Node.PROCESSING_INSTRUCTION_NODE) continue;
+    if (n.nodeType !== TEXT_NODE && n.nodeType !== CDATA_NODE) return undefined;
+    const t = cutField(trimSpace(n.nodeValue ?? ''));
+    return t === '' ? undefined : t;
+  }
+  return undefined;
+}
+
+function cutField(text: string): string {
+  if (text.length * 3 <= MAX_FIELD_BYTES) return text;
+  const bytes = new TextEncoder().encode(text);
+  if (bytes.length <= MAX_FIELD_BYTES) return text;
+  let cut = MAX_FIELD_BYTES;
+  while (cut > 0 && (bytes[cut] & 0xc0) === 0x80) cut--;
+  return trimSpace(new TextDecoder().decode(bytes.subarray(0, cut)));
+}
+
+function follow(el: Element | null | undefined, path: readonly string[]): Element | null {
+  let cur = el ?? null;
+  for (const name of path) cur = childElement(cur, name);
+  return cur;
+}
+
+const childText = (el: Element | null | undefined, ...path: string[]) => elementText(follow(el, path));
+const childTextOr = (el: Element | null | undefined, first: string[], second: string[]) =>
+  childText(el, ...first) ?? childText(el, ...second);
+
+function readAmount(el: Element | null): { amount: string; currency: string } | undefined {
+  const amt = childElement(el, 'Amt');
+  const text = elementText(amt);
+  if (text === undefined) return undefined;
+  const amount = parseDecimalAmount(text, '.');
+  const currency = amt!.getAttribute('Ccy');
+  if (amount === undefined || currency === null) return undefined;
+  return { amount, currency };
+}
+
+function readDate(el: Element, name: string): string | undefined {
+  const holder = childElement(el, name);
+  if (!holder) return undefined;
+  const t = childText(holder, 'Dt') ?? childText(holder, 'DtTm');
+  if (t === undefined || t.length < 10 || t[4] !== '-' || t[7] !== '-') return undefined;
+  const year = /^([+-]?)([0-9]+)$/.exec(t.slice(0, 4));
+  const month = /^\+?[0-9]+$/.test(t.slice(5, 7)) ? Number(t.slice(5, 7)) : NaN;
+  const day = /^\+?[0-9]+$/.test(t.slice(8, 10)) ? Number(t.slice(8, 10)) : NaN;
+  if (!year || Number.isNaN(month) || Number.isNaN(day)) return undefined;
+  return validDate(year[1] === '-' ? -Number(year[2]) : Number(year[2]), month, day);
+}
+
+function put<T extends object, K extends keyof T>(o: T, key: K, value: T[K] | undefined): void {
+  if (value !== undefined) o[key] = value;
+}
+
+function readTxDetails(tx: Element, credit: boolean, reversal: boolean): TransactionDetails {
+  const d: TransactionDetails = { remittanceLines: [], counterparty: {} };
+  const creditorSide = credit === reversal;
+  const side = creditorSide ? 'Cdtr' : 'Dbtr';
+  const sideAccount = creditorSide ? 'CdtrAcct' : 'DbtrAcct';
+  const sideAgent = creditorSide ? 'CdtrAgt' : 'DbtrAgt';
+
+  const rmt = childElement(tx, 'RmtInf');
+  for (const strd of childElements(rmt, 'Strd')) {
+    const reference = childText(strd, 'CdtrRefInf', 'Ref');
+    if (reference !== undefined) {
+      const issuer = childText(strd, 'CdtrRefInf', 'Tp', 'Issr');
+      d.creditorReference = issuer === undefined ? { reference } : { reference, issuer };
+      break;
+    }
+  }
+  const endToEnd = childText(tx, 'Refs', 'EndToEndId');
+  if (endToEnd !== 'NOTPROVIDED') put(d, 'endToEndId', endToEnd);
+  put(d, 'instructionId', childText(tx, 'Refs', 'InstrId'));
+  put(d, 'paymentInfoId', childText(tx, 'Refs', 'PmtInfId'));
+  put(d, 'mandateId', childText(tx, 'Refs', 'MndtId'));
+
+  let creditor = follow(tx, ['RltdPties', 'Cdtr']);
+  if (creditor) {
+    creditor = childElement(creditor, 'Pty') ?? creditor;
+    put(d, 'creditorId', childTextOr(creditor, ['Id', 'PrvtId', 'Othr', 'Id'], ['Id', 'OrgId', 'Othr', 'Id']));
+  }
+  const amount = readAmount(follow(tx, ['AmtDtls', 'TxAmt'])) ?? readAmount(tx);
+  if (amount) d.amount = amount.amount;
+
+  const parties = childElement(tx, 'RltdPties');
+  const cp = d.counterparty;
+  put(cp, 'name', childTextOr(parties, [side, 'Nm'], [side, 'Pty', 'Nm']));
+  put(cp, 'iban', childText(parties, sideAccount, 'Id', 'IBAN'));
+  put(cp, 'accountOther', childText(parties, sideAccount, 'Id', 'Othr', 'Id'));
+  const agents = childElement(tx, 'RltdAgts');
+  put(cp, 'bic', childTextOr(agents, [sideAgent, 'FinInstnId', 'BIC'], [sideAgent, 'FinInstnId', 'BICFI']));
+  put(cp, 'town', childTextOr(parties, [side, 'PstlAdr', 'TwnNm'], [side, 'Pty', 'PstlAdr', 'TwnNm']));
+  put(d, 'ultimateDebtor', childTextOr(parties, ['UltmtDbtr', 'Nm'], ['UltmtDbtr', 'Pty', 'Nm']));
+  put(d, 'ultimateCreditor', childTextOr(parties, ['UltmtCdtr', 'Nm'], ['UltmtCdtr', 'Pty', 'Nm']));
+  for (const r of childElements(tx, 'RmtInf'))
+    for (const u of childElements(r, 'Ustrd')) {
+      const line = elementText(u);
+      if (line !== undefined) d.remittanceLines.push(line);
+    }
+  put(d, 'purpose', childText(tx, 'Purp', 'Cd'));
+  put(d, 'returnReason', childText(tx, 'RtrInf', 'Rsn', 'Cd'));
+  return d;
+}
+
+function readEntry(ntry: Element, tally: ReadingTally): Entry | undefined {
+  const amount = readAmount(ntry);
+  if (!amount) return undefined;
+  const credit = childText(ntry, 'CdtDbtInd') === 'CRDT';
+  const reversal = childText(ntry, 'RvslInd') === 'true';
+  const status = childText(ntry, 'Sts', 'Cd') ?? childText(ntry, 'Sts');
+  const bookingDate = readDate(ntry, 'BookgDt');
+  const valueDate = readDate(ntry, 'ValDt') ?? bookingDate;
+  if (valueDate === undefined) {
+    tally.entriesWithoutDate++;
+    return undefined;
+  }
+  const e: Entry = {
+    currency: amount.currency,
+    amount: amount.amount,
+    credit,
+    reversal,
+    pending: status !== 'BOOK',
+    valueDate,
+    details: [],
+  };
+  put(e, 'bookingDate', bookingDate);
+  const domain = follow(ntry, ['BkTxCd', 'Domn']);
+  const dom = childText(domain, 'Cd');
+  const fam = childText(domain, 'Fmly', 'Cd');
+  const sub = childText(domain, 'Fmly', 'SubFmlyCd');
+  if (dom !== undefined && fam !== undefined && sub !== undefined)
+    e.bankTransactionCode = { domain: dom, family: fam, subfamily: sub };
+  const prtry = follow(ntry, ['BkTxCd', 'Prtry']);
+  const code = childText(prtry, 'Cd');
+  if (code !== undefined) {
+    const issuer = childText(prtry, 'Issr');
+    e.proprietaryCode = issuer === undefined ? { code } : { code, issuer };
+  }
+  let firstBankRef: string | undefined;
+  let firstInfo: string | undefined;
+  for (const dtls of childElements(ntry, 'NtryDtls'))
+    for (const tx of childElements(dtls, 'TxDtls')) {
+      e.details.push(readTxDetails(tx, credit, reversal));
+      firstBankRef ??= childText(tx, 'Refs', 'AcctSvcrRef');
+      firstInfo ??= childText(tx, 'AddtlTxInf');
+    }
+  put(e, 'bankReference', childText(ntry, 'AcctSvcrRef') ?? firstBankRef);
+  put(e, 'additionalInfo', childText(ntry, 'AddtlNtryInf') ?? firstInfo);
+  return e;
+}
+
+function readStatement(stmt: Element, tally: ReadingTally): Statement {
+  const acct = childElement(stmt, 'Acct');
+  let currency = childText(acct, 'Ccy');
+  for (const bal of childElements(stmt, 'Bal')) {
+    if (currency !== undefined) break;
+    currency = childElement(bal, 'Amt')?.getAttribute('Ccy') ?? undefined;
+  }
+  const statementCurrency = currency ?? 'EUR';
+  const s: Statement = {
+    reference: childText(stmt, 'Id') ?? '',
+    account: { id: '', currency: statementCurrency },
+    forwardAvailable: [],
+    netMovement: null,
+    entries: [],
+  };
+  let opbd: Balance | undefined;
+  let prcd: Balance | undefined;
+  // Intermediate balances of a statement page (ITBD): the first stands in for a missing opening balance,
+  // the last for a missing closing balance.
+  const intermediate: Balance[] = [];
+  for (let el = stmt.firstElementChild; el; el = el.nextElementSibling) {
+    if (el.localName === 'Ntry') {
+      const e = readEntry(el, tally);
+      if (e) s.entries.push(e);
+      continue;
+    }
+    if (el.localName !== 'Bal') continue;
+    const code = childText(el, 'Tp', 'CdOrPrtry', 'Cd') ?? childText(el, 'Tp', 'CdOrPrtry', 'Prtry');
+    if (code === undefined) continue;
+    const amt = childElement(el, 'Amt');
+    const text = elementText(amt);
+    const amount = text === undefined ? undefined : parseDecimalAmount(text, '.');
+    if (amount === undefined) continue;
+    const debit = elementText(childElement(el, 'CdtDbtInd')) === 'DBIT' && amount !== '0';
+    const date = readDate(el, 'Dt');
+    if (date === undefined) continue;
+    const b: Balance = {
+      currency: amt!.getAttribute('Ccy') ?? statementCurrency,
+      amount: debit ? `-${amount}` : amount,
+      date,
+      intermediate: false,
+    };
+    if (code === 'OPBD') opbd = b;
+    else if (code === 'PRCD') prcd = b;
+    else if (code === 'CLBD') s.closing = b;
+    else if (code === 'CLAV') s.closingAvailable = b;
+    else if (code === 'FWAV') s.forwardAvailable.push(b);
+    else if (code === 'ITBD') intermediate.push({ ...b, intermediate: true });
+  }
+  put(s, 'opening', opbd ?? prcd);
+  if (intermediate.length > 0) {
+    const two = intermediate.length >= 2;
+    if (!s.opening && (two || s.closing)) s.opening = intermediate[0];
+    if (!s.closing && (two || s.opening)) s.closing = intermediate[intermediate.length - 1];
+  }
+  if (acct) {
+    s.account.id = childText(acct, 'Id', 'IBAN') ?? childText(acct, 'Id', 'Othr', 'Id') ?? '';
+    put(s.account, 'servicerBic', childTextOr(acct, ['Svcr', 'FinInstnId', 'BIC'], ['Svcr', 'FinInstnId', 'BICFI']));
+    put(s.account, 'owner', childTextOr(acct, ['Ownr', 'Nm'], ['Ownr', 'Pty', 'Nm']));
+  }
+  put(s, 'statementNumber', childText(stmt, 'ElctrncSeqNb') ?? childText(stmt, 'LglSeqNb'));
+  put(s, 'additionalInfo', childText(stmt, 'AddtlStmtInf'));
+  s.netMovement = bookedNetMovement(s.entries);
+  return s;
+}
+
+function hasDescendant(root: Element, names: readonly string[]): boolean {
+  const walker = root.ownerDocument.createTreeWalker(root, 1 /* elements */);
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) if (names.includes((n as Element).localName)) return true;
+  return false;
+}
+
+/** The statements of a CAMT.053 document; throws a StatementError with the back end's text otherwise. */
+export function readCamt053Document(xml: string, tally: ReadingTally): Statement[] {
+  // The text is decoded already: the declaration's encoding would only mislead.
+  const body = xml.replace(/^\uFEFF?\s*<\?xml[^>]*\?>/, '');
+  // Refused before parsing: entities declared in a DOCTYPE would be expanded by the parser.
+  const prolog = body.slice(0, body.search(/<[A-Za-z_]/) >>> 0);
+  if (/<!DOCTYPE/i.test(prolog)) throw new StatementError(DOCTYPE_TEXT);
+  const doc = new DOMParser().parseFromString(body, 'application/xml');
+  if (doc.getElementsByTagName('parsererror').length > 0) throw new StatementError('Ongeldige XML');
+  if (doc.doctype) throw new StatementError(DOCTYPE_TEXT);
+  const root = doc.documentElement;
+  const report = childElement(root, 'BkToCstmrStmt');
+  if (!report) {
+    const other = ['BkToCstmrDbtCdtNtfctn', 'BkToCstmrAcctRpt'];
+    if (other.includes(root.localName) || hasDescendant(root, other))
+      throw new StatementError('Dit is een CAMT.052- of CAMT.054-bestand, geen CAMT.053-afschrift');
+    throw new StatementError('Geen CAMT.053-afschrift gevonden (BkToCstmrStmt ontbreekt)');
+  }
+  const statements = childElements(report, 'Stmt').map((stmt) => readStatement(stmt, tally));
+  if (statements.length === 0) throw new StatementError('Het CAMT.053-bestand bevat geen afschriften');
+  return statements;
+}

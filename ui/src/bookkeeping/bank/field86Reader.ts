@@ -1,0 +1,270 @@
+// Field 86 of an MT940 entry read into transaction details: the slash-coded form ("/TRTP/…/NAME/…"), the
+// label form ("NAAM: … OMSCHRIJVING: …") and the lines joined as the bank wrote them. A port of the back
+// end's reader, rule for rule.
+import {
+  cleanReference,
+  isAsciiDigits,
+  isBicShaped,
+  isIbanShaped,
+  isUnicodeSpace,
+  trimSpace,
+  type Entry,
+  type TransactionDetails,
+} from './statementModel';
+
+// Search order matters: CDTRREFTP before CDTRREF.
+const CODES = [
+  'TRTP',
+  'IBAN',
+  'BIC',
+  'NAME',
+  'REMI',
+  'EREF',
+  'MARF',
+  'CSID',
+  'CNTP',
+  'ORDP',
+  'BENM',
+  'PURP',
+  'RTRN',
+  'ULTC',
+  'ULTD',
+  'SVCL',
+  'PREF',
+  'ADDR',
+  'ISDT',
+  'CDTRREFTP',
+  'CDTRREF',
+  'CHGS',
+  'EXCH',
+  'OCMT',
+  'TRCD',
+  'ID',
+] as const;
+type Code = (typeof CODES)[number];
+
+const LABELS = [
+  'IBAN:',
+  'BIC:',
+  'NAAM:',
+  'NAME:',
+  'OMSCHRIJVING:',
+  'KENMERK:',
+  'MACHTIGING:',
+  'INCASSANT:',
+  'BETALINGSKENM.:',
+  'BETALINGSKENMERK:',
+  'ID BEGUNSTIGDE:',
+];
+
+const LINE_WIDTH = 65;
+
+function trimEndSpace(text: string): string {
+  let end = text.length;
+  while (end > 0 && isUnicodeSpace(text.charCodeAt(end - 1))) end--;
+  return text.slice(0, end);
+}
+const stripTrailingSlashes = (v: string): string => v.replace(/\/+$/, '');
+const trimSlashes = (v: string): string => stripTrailingSlashes(v.replace(/^\/+/, ''));
+const asciiUpper = (text: string): string => text.replace(/[a-z]/g, (c) => c.toUpperCase());
+const codePoints = (text: string): number => Array.from(text).length;
+
+/** The German form: a three-digit business code, then sub-fields marked "?NN". */
+function isQuestionMarkForm(text: string): boolean {
+  const t = trimSpace(text);
+  return t.length >= 4 && isAsciiDigits(t.slice(0, 3)) && t[3] === '?';
+}
+
+/** The codes that make a description slash-coded, as readMt86Text decides. */
+const isSlashCoded = (text: string): boolean =>
+  ['/EREF/', '/CNTP/', '/REMI/', '/TRTP/', '/IBAN/', '/NAME/'].some((code) => text.includes(code));
+
+/**
+ * The lines of a description as one text. In the coded forms (slash codes, the German "?NN" sub-fields)
+ * the codes make the structure and a line break only wraps the text, so the lines are joined as they stand.
+ * In free text a line as wide as a field line allows (65 characters) runs on into the next one, as does a
+ * line that starts with a colon (a time cut at its colon); any other line break is one blank, so lines the
+ * bank ended stay apart.
+ */
+export function joinDescriptionLines(text: string): string {
+  const lines = text.split('\n').map((line) => (line.endsWith('\r') ? line.slice(0, -1) : line));
+  const glued = lines.join('');
+  if (isQuestionMarkForm(glued) || isSlashCoded(glued)) return trimSpace(glued);
+  let joined = '';
+  let glue = true;
+  for (const line of lines) {
+    if (glue || line.startsWith(':')) {
+      joined += line;
+    } else {
+      const own = trimSpace(line);
+      if (own !== '') {
+        joined = trimEndSpace(joined);
+        if (joined !== '') joined += ' ';
+        joined += own;
+      }
+    }
+    glue = codePoints(line) >= LINE_WIDTH;
+  }
+  return trimSpace(joined);
+}
+
+export function lastSlashPart(text: string): string | undefined {
+  let last: string | undefined;
+  for (const part of text.split('/')) {
+    const t = trimSpace(part);
+    if (t !== '') last = t;
+  }
+  return last;
+}
+
+function labelValue(text: string, upper: string, label: string): string | undefined {
+  const at = upper.indexOf(label);
+  if (at < 0) return undefined;
+  const start = at + label.length;
+  let end = upper.length;
+  for (const other of LABELS) {
+    const found = upper.indexOf(other, start);
+    if (found >= 0) end = Math.min(end, found);
+  }
+  return text.slice(start, end);
+}
+
+export function parseMt86Labels(text: string, label: string): string | undefined {
+  const v = labelValue(text, asciiUpper(text), label);
+  return v === undefined ? undefined : cleanReference(v);
+}
+
+function set<K extends keyof TransactionDetails>(d: TransactionDetails, key: K, v: TransactionDetails[K] | undefined) {
+  if (v === undefined) delete d[key];
+  else d[key] = v;
+}
+
+function readSlashForm(d: TransactionDetails, v: Map<Code, string>): void {
+  const has = (c: Code) => v.get(c);
+  const x = (c: Code, apply: (value: string) => void) => {
+    const value = has(c);
+    if (value !== undefined) apply(value);
+  };
+  x('TRTP', (s) => set(d, 'transactionType', cleanReference(s)));
+  x('EREF', (s) => set(d, 'endToEndId', cleanReference(s)));
+  x('PREF', (s) => set(d, 'paymentInfoId', cleanReference(s)));
+  x('MARF', (s) => set(d, 'mandateId', cleanReference(s)));
+  x('CSID', (s) => set(d, 'creditorId', cleanReference(s)));
+  x('PURP', (s) => set(d, 'purpose', lastSlashPart(s)));
+  x('RTRN', (s) => set(d, 'returnReason', lastSlashPart(s)));
+  x('ULTD', (s) => set(d, 'ultimateDebtor', cleanReference(s.split('/')[0])));
+  x('ULTC', (s) => set(d, 'ultimateCreditor', cleanReference(s.split('/')[0])));
+  const cp = d.counterparty;
+  const put = (key: keyof typeof cp, value: string | undefined) => {
+    if (value === undefined) delete cp[key];
+    else cp[key] = value;
+  };
+  x('CNTP', (s) => {
+    const parts = s.split('/');
+    if (isIbanShaped(parts[0])) put('iban', parts[0]);
+    else put('accountOther', cleanReference(parts[0]));
+    if (parts.length >= 2 && isBicShaped(parts[1])) put('bic', parts[1]);
+    if (parts.length === 3) {
+      put('name', cleanReference(parts[2]));
+    } else if (parts.length >= 4) {
+      put('name', cleanReference(parts.slice(2, -1).join('/')));
+      put('town', cleanReference(parts[parts.length - 1]));
+    }
+  });
+  x('IBAN', (s) => (isIbanShaped(s) ? put('iban', s) : put('accountOther', cleanReference(s))));
+  x('BIC', (s) => {
+    if (isBicShaped(s)) put('bic', s);
+  });
+  x('NAME', (s) => put('name', cleanReference(s)));
+  x('REMI', (remi) => {
+    if (remi.startsWith('STRD/')) {
+      const rest = remi.slice(5);
+      const slash = rest.indexOf('/');
+      const issuer = slash >= 0 ? cleanReference(rest.slice(0, slash)) : undefined;
+      const reference = cleanReference(trimSlashes(slash >= 0 ? rest.slice(slash + 1) : rest));
+      if (reference !== undefined) d.creditorReference = issuer === undefined ? { reference } : { reference, issuer };
+    } else {
+      const line = cleanReference(
+        remi.startsWith('USTD//') ? remi.slice(6) : remi.startsWith('USTD/') ? remi.slice(5) : remi,
+      );
+      if (line !== undefined) d.remittanceLines.push(line);
+    }
+  });
+  if (!d.creditorReference) {
+    const reference = v.has('CDTRREF') ? cleanReference(v.get('CDTRREF')!) : undefined;
+    if (reference !== undefined) {
+      const tp = v.get('CDTRREFTP');
+      const at = tp?.indexOf('ISSR/') ?? -1;
+      const issuer = tp !== undefined && at >= 0 ? lastSlashPart(tp.slice(at + 5)) : undefined;
+      d.creditorReference = issuer === undefined ? { reference } : { reference, issuer };
+    }
+  }
+}
+
+function readLabelForm(d: TransactionDetails, text: string): void {
+  const upper = asciiUpper(text);
+  const value = (label: string) => {
+    const v = labelValue(text, upper, label);
+    return v === undefined ? undefined : cleanReference(v);
+  };
+  const cp = d.counterparty;
+  const iban = value('IBAN:');
+  if (iban !== undefined) cp.iban = iban.replace(/ /g, '');
+  const bic = value('BIC:');
+  if (bic !== undefined && isBicShaped(bic)) cp.bic = bic;
+  const name = value('NAAM:') ?? value('NAME:');
+  if (name !== undefined) cp.name = name;
+  set(d, 'mandateId', value('MACHTIGING:'));
+  set(d, 'creditorId', value('INCASSANT:'));
+  set(d, 'endToEndId', value('KENMERK:'));
+  const reference = value('BETALINGSKENMERK:') ?? value('BETALINGSKENM.:');
+  if (reference !== undefined) d.creditorReference = { reference };
+  if (upper.includes('OMSCHRIJVING:')) {
+    const line = value('OMSCHRIJVING:');
+    if (line !== undefined) d.remittanceLines.push(line);
+  } else {
+    d.remittanceLines.push(text);
+  }
+}
+
+/** The slash-coded sub-fields: every "/CODE/" at any slash, its value up to the next; the first one wins. */
+function subFields(t: string): Map<Code, string> {
+  const found: { code: Code; pos: number }[] = [];
+  for (let i = t.indexOf('/'); i >= 0; i = t.indexOf('/', i + 1)) {
+    const first = t[i + 1];
+    if (first === undefined || first < 'A' || first > 'Z') continue;
+    const code = CODES.find((c) => t.startsWith(c, i + 1) && t[i + 1 + c.length] === '/');
+    if (code) found.push({ code, pos: i });
+  }
+  const values = new Map<Code, string>();
+  found.forEach(({ code, pos }, k) => {
+    if (values.has(code)) return;
+    const start = pos + code.length + 2;
+    const end = k + 1 < found.length ? found[k + 1].pos : t.length;
+    // A code written right after the one before ("/TRTP/IBAN/") leaves this one the rest of the text.
+    values.set(code, trimSpace(stripTrailingSlashes(end >= start ? t.slice(start, end) : t.slice(start))));
+  });
+  return values;
+}
+
+/** Reads a joined description into one new details of the entry, and keeps the text as its additional info. */
+export function readMt86Text(entry: Entry, joined: string): void {
+  if (joined === '') return;
+  const d: TransactionDetails = { remittanceLines: [], counterparty: {} };
+  entry.details.push(d);
+  const values = subFields(joined);
+  if (['EREF', 'CNTP', 'REMI', 'TRTP', 'IBAN', 'NAME'].some((c) => values.has(c as Code))) readSlashForm(d, values);
+  else readLabelForm(d, joined);
+
+  const first = entry.details[0];
+  if (
+    !first.counterparty.iban &&
+    !first.counterparty.accountOther &&
+    entry.supplementaryDetails !== undefined &&
+    isIbanShaped(entry.supplementaryDetails)
+  )
+    first.counterparty.iban = entry.supplementaryDetails;
+  if (!first.creditorReference && entry.customerReference !== undefined && /^[0-9]{16}$/.test(entry.customerReference))
+    first.creditorReference = { reference: entry.customerReference, issuer: 'CUR' };
+  entry.additionalInfo = joined;
+}

@@ -1,0 +1,174 @@
+// The MT940 reading as the bank view shows it. The reader itself is checked against the back end's, file
+// by file, in the end-to-end differential test; these are the view's own readings of the fields.
+import { describe, expect, test } from 'vitest';
+import { joinDescriptionLines } from './field86Reader';
+import type { BankTransaction, ParsedStatementFile } from './model';
+import { parseStatementText } from './statement';
+import { StatementError } from './statementModel';
+
+const statement = (...fields: string[]) =>
+  [':20:A', ':25:NL91ABNA0417164300EUR', ':60F:C240101EUR0,', ...fields, ':62F:C240131EUR0,', '-'].join('\r\n');
+
+function read(text: string): ParsedStatementFile {
+  const file = parseStatementText(text);
+  if (!file) throw new Error('no statement');
+  return file;
+}
+
+const only = (...fields: string[]): BankTransaction => read(statement(...fields)).statements[0].transactions[0];
+
+describe('field 61', () => {
+  test.each([
+    [
+      '2401150115CR123,45NTRFREF1//BANK1',
+      { bookingDate: '2024-01-15', valueDate: '2024-01-15', amount: 123.45, code: 'TRF', reference: 'REF1' },
+    ],
+    ['240115RD10,00NTRFX', { amount: 10, reference: 'X' }],
+    ['240115RC10,00NTRFX', { amount: -10, reference: 'X' }],
+    ['991231D5,00NMSCNONREF//B', { bookingDate: '1999-12-31', amount: -5, reference: 'B', code: 'MSC' }],
+    [
+      '240115C1,NTRF1234567890123456',
+      { amount: 1, paymentReference: '1234567890123456', reference: '1234567890123456' },
+    ],
+    // The entry date is the booking date; the value date stays beside it.
+    [
+      '1105210523D107,N426NONREF',
+      { bookingDate: '2011-05-23', valueDate: '2011-05-21', amount: -107, code: '426', reference: undefined },
+    ],
+    ['240115C1,00NTRFEREF', { amount: 1, reference: undefined }],
+    // Blanks where the entry date stands, as some banks write it.
+    ['200101    D65,00NTRFNONREF', { bookingDate: '2020-01-01', amount: -65, reference: undefined }],
+    // 30 February is the month's last day: never shown as a date that does not exist.
+    ['2002300230D1,00NTRFNONREF', { bookingDate: '2020-02-29', valueDate: '2020-02-29', reference: undefined }],
+    // Older Rabobank: the counter account where the reference stands, the name after it.
+    ['110527D1213,28N0440121470966      W.P. Jansen', { reference: '0121470966', extra: 'W.P. Jansen' }],
+  ])('%s', (line, { reference, ...expected }: Partial<BankTransaction>) => {
+    const tx = only(`:61:${line}`);
+    expect(tx).toMatchObject({ currency: 'EUR', ...expected });
+    expect(tx.reference).toBe(reference);
+  });
+
+  test('the IBAN of the later lines, and a line that is no entry refuses the file with its text', () => {
+    expect(only(':61:240115C5,00NTRFNONREF\r\nNL91ABNA\r\n0417164300').counterIban).toBeUndefined();
+    expect(only(':61:240115C5,00NTRFNONREF\r\nNL91ABNA0417164300', ':86:x').counterIban).toBe('NL91ABNA0417164300');
+    expect(() => read(statement(':61:GEEN BOEKING'))).toThrow(
+      new StatementError('Ongeldige boekingsregel: :61:GEEN BOEKING'),
+    );
+  });
+});
+
+describe('field 86', () => {
+  test('the structured form', () => {
+    const tx = only(
+      ':61:240101C1,NTRF',
+      ':86:/TRTP/SEPA OVERBOEKING/IBAN/NL91ABNA0417164300/BIC/ABNANL2A/NAME/Jan/REMI/USTD//factuur 12/EREF/NOTPROVIDED',
+    );
+    expect(tx).toMatchObject({ counterparty: 'Jan', counterIban: 'NL91ABNA0417164300', description: 'factuur 12' });
+    expect(tx.reference).toBeUndefined();
+    expect(tx.code).toBe('SEPA OVERBOEKING');
+  });
+
+  test('a structured remittance, a counterparty account and the first of a repeated code', () => {
+    const tx = only(
+      ':61:240101D1,NTRF',
+      ':86:/CNTP/NL04RABO0200112244/RABONL2U/Belastingdienst///REMI/STRD/CUR/3123456787031001/NAME/Later/',
+    );
+    expect(tx).toMatchObject({
+      counterIban: 'NL04RABO0200112244',
+      paymentReference: '3123456787031001',
+      description: 'Betalingskenmerk 3123456787031001',
+      counterparty: 'Later',
+    });
+    expect(only(':61:240101D1,NTRF', ':86:/NAME/Eerste/NAME/Tweede/').counterparty).toBe('Eerste');
+  });
+
+  test('the label form keeps each value up to the next label', () => {
+    const tx = only(':61:240101D1,NTRF', ':86:NAAM: X OMSCHRIJVING: Y BETALINGSKENMERK: 1234 5678 9012 3456');
+    expect(tx).toMatchObject({ counterparty: 'X', description: 'Y', paymentReference: '1234 5678 9012 3456' });
+    expect(only(':61:240101D1,NTRF', ':86:SEPA BETALING Fa 12').description).toBe('SEPA BETALING Fa 12');
+  });
+
+  test('several fields 86 after one entry are its description; after the closing balance the statement its own', () => {
+    const file = read(
+      [
+        ':20:X',
+        ':25:1291.99.348EUR',
+        ':60F:C110614EUR473,17',
+        ':61:110527D1213,28N0440121470966      W.P. Jansen',
+        ':86:Terugboeking',
+        ':86:NIET AKKOORD MET AFSCHRIJVING',
+        ':86:KOSTEN KINDEROPVANG JUNI',
+        ':62F:D110615EUR740,11',
+        ':86:D000004',
+      ].join('\n'),
+    );
+    const [tx] = file.statements[0].transactions;
+    expect(tx.description).toBe('Terugboeking NIET AKKOORD MET AFSCHRIJVING KOSTEN KINDEROPVANG JUNI');
+    expect(tx).toMatchObject({ amount: -1213.28, code: '044', reference: '0121470966' });
+  });
+
+  test.each([
+    // Lines the bank ended itself stay apart (ING).
+    [
+      ' RC AFREKENING BETALINGSVERKEER\r\nBETREFT REKENING 4715589  \r\nING Bank N.V.',
+      'RC AFREKENING BETALINGSVERKEER BETREFT REKENING 4715589 ING Bank N.V.',
+    ],
+    // A full line of 65 characters was cut where the width ran out: the next one runs on.
+    [`${'x'.repeat(65)}\nyz`, `${'x'.repeat(65)}yz`],
+    [`${'x'.repeat(64)}\nyz`, `${'x'.repeat(64)} yz`],
+    // A time cut at its colon; the coded forms wrap anywhere.
+    ['Betaald om 16\n:26:37 uur', 'Betaald om 16:26:37 uur'],
+    ['166?00GUTSCHRIFT?20EREF+Gehalt Oktob\ner?21Firma', '166?00GUTSCHRIFT?20EREF+Gehalt Oktober?21Firma'],
+    [
+      '/CNTP/NL91ABNA0417164300/ABNANL2A/J JANSE\nN/AMSTERDAM/',
+      '/CNTP/NL91ABNA0417164300/ABNANL2A/J JANSEN/AMSTERDAM/',
+    ],
+  ])('lines %j join as %j', (lines, joined) => expect(joinDescriptionLines(lines)).toBe(joined));
+});
+
+describe('whole files', () => {
+  test('headers with nested blocks, the currency of the account, and statements without account or entries left out', () => {
+    const text = [
+      '{1:F01ABNANL2AAXXX0000000000}{2:I940ABNANL2AXXXXN}{3:{108:ABC}}{4:',
+      ':20:REF',
+      ':25:NL91ABNA0417164300EUR',
+      ':28C:12/1',
+      ':60F:C240101EUR100,00',
+      ':61:2401020102D25,50NTRFNONREF//B1',
+      ':86:/NAME/Winkel/REMI/USTD//bon/',
+      ':61:2401030103C10,NTRFNONREF',
+      ':62F:C240103EUR84,50',
+      '-}',
+      '{1:F01}{4:',
+      ':20:LEEG',
+      ':60F:C240101EUR0,00',
+      ':62F:C240101EUR0,00',
+      '-}',
+    ].join('\r\n');
+    const file = read(text);
+    expect(file.format).toBe('MT940');
+    expect(file.statements).toHaveLength(1);
+    const [s] = file.statements;
+    expect(s).toMatchObject({
+      reference: 'REF',
+      account: 'NL91ABNA0417164300',
+      currency: 'EUR',
+      number: '12/1',
+      opening: { date: '2024-01-01', amount: 100, currency: 'EUR' },
+      closing: { date: '2024-01-03', amount: 84.5 },
+      check: { state: 'klopt' },
+    });
+    expect(s.transactions.map((t) => [t.id, t.amount, t.currency, t.description])).toEqual([
+      ['0-0-0', -25.5, 'EUR', 'bon'],
+      ['0-1', 10, 'EUR', 'TRF'],
+    ]);
+  });
+
+  test('balances without currency take the account currency; a statement that does not add up is marked', () => {
+    const s = read(
+      [':20:A', ':25:NL91ABNA0417164300EUR', ':60F:C2401010,00', ':61:240102C5,NTRF', ':62F:C2401024,00'].join('\n'),
+    ).statements[0];
+    expect(s.opening).toEqual({ date: '2024-01-01', amount: 0, currency: 'EUR' });
+    expect(s.check).toEqual({ state: 'verschil', movement: 5, difference: -1 });
+  });
+});

@@ -1,0 +1,427 @@
+// MT940 statements read into the neutral model: tolerant of what banks put around the message, strict about
+// balances and entry lines. A port of the back end's reader, rule for rule, for the browser demo.
+import { joinDescriptionLines, readMt86Text } from './field86Reader';
+import {
+  cleanReference,
+  isAsciiDigits,
+  isBicShaped,
+  removeSpace,
+  StatementError,
+  statementCurrency,
+  trimSpace,
+  validDate,
+  parseDecimalAmount,
+  bookedNetMovement,
+  dateParts,
+  type Balance,
+  type Entry,
+  type Statement,
+} from './statementModel';
+
+/** What the reading noted, counted as the back end's conversion counts it. */
+export interface ReadingTally {
+  entriesWithoutDate: number;
+  valueDatesPastMonthEnd: number;
+  nonStandardFields: number;
+  nonStandardTags: string[];
+  interimReports: number;
+}
+
+export const emptyTally = (): ReadingTally => ({
+  entriesWithoutDate: 0,
+  valueDatesPastMonthEnd: 0,
+  nonStandardFields: 0,
+  nonStandardTags: [],
+  interimReports: 0,
+});
+
+const REFERENCE_LENGTH = 16;
+const FIELD_NUMBERS = new Set(['13', '20', '21', '25', '28', '34', '60', '61', '62', '64', '65', '86', '90']);
+
+const isDigit = (c: string | undefined) => c !== undefined && c >= '0' && c <= '9';
+const isCapital = (c: string | undefined) => c !== undefined && c >= 'A' && c <= 'Z';
+
+/** ":NN:" or ":NNA:", and banks' own fields such as ":NS:"; the tag's length (2 or 3) or 0. */
+function tagLength(line: string): number {
+  const tagChar = (c: string) => isDigit(c) || isCapital(c);
+  if (line.length < 4 || line[0] !== ':' || !tagChar(line[1]) || !tagChar(line[2])) return 0;
+  if (line[3] === ':') return 2;
+  if (line.length >= 5 && isCapital(line[3]) && line[4] === ':') return 3;
+  return 0;
+}
+
+/** A line in field 86 that starts with a number no field has is text cut at a colon (a time "16:26:37"). */
+function wrapsInDescription(openTag: string, line: string, tagSize: number): boolean {
+  if (openTag !== '86' || tagSize !== 2 || !isDigit(line[1]) || !isDigit(line[2])) return false;
+  return !FIELD_NUMBERS.has(line.slice(1, 3));
+}
+
+interface Field {
+  tag: string;
+  value: string;
+}
+
+function readFields(text: string): Field[] {
+  const fields: Field[] = [];
+  let open = false;
+  const lines = text.split('\n');
+  lines.forEach((raw, index) => {
+    let line = raw;
+    if (index < lines.length - 1 && line.endsWith('\r')) line = line.slice(0, -1);
+    while (line.length > 2 && (line.startsWith('{1:') || line.startsWith('{2:') || line.startsWith('{4:'))) {
+      const block = line.indexOf('{4:');
+      open = false;
+      if (block < 0 || block + 3 === line.length) return;
+      line = line.slice(block + 3);
+    }
+    const trimmed = trimSpace(line);
+    if (trimmed.startsWith('-')) {
+      const after = trimmed.replace(/^-+/, '').replace(/^\}+/, '');
+      if (trimSpace(after) === '' || trimmed.startsWith('-}')) {
+        open = false;
+        return;
+      }
+    }
+    const n = tagLength(line);
+    const last = fields[fields.length - 1];
+    if (n && !(open && last && wrapsInDescription(last.tag, line, n))) {
+      fields.push({ tag: line.slice(1, 1 + n), value: line.slice(n + 2) });
+      open = true;
+      return;
+    }
+    if (open && trimmed !== '') last.value += `\n${line}`;
+  });
+  return fields;
+}
+
+function yymmddNumbers(text: string): [number, number, number] | undefined {
+  if (text.length !== 6 || !isAsciiDigits(text)) return undefined;
+  const yy = Number(text.slice(0, 2));
+  return [yy < 80 ? 2000 + yy : 1900 + yy, Number(text.slice(2, 4)), Number(text.slice(4, 6))];
+}
+
+export function parseYymmdd(text: string): string | undefined {
+  const d = yymmddNumbers(text);
+  return d ? validDate(...d) : undefined;
+}
+
+/** A balance; its currency is empty when the field names none. */
+export function parseMt940Balance(value: string, intermediate: boolean): Balance | undefined {
+  const text = trimSpace(value);
+  if (text.length < 7) return undefined;
+  const mark = text[0];
+  if (mark !== 'C' && mark !== 'D') return undefined;
+  const date = parseYymmdd(text.slice(1, 7));
+  if (!date) return undefined;
+  let rest = text.slice(7);
+  let currency = '';
+  // Some banks leave the currency out; the statement's is taken then.
+  if (rest !== '' && !isDigit(rest[0])) {
+    if (rest.length < 3) return undefined;
+    currency = rest.slice(0, 3).toUpperCase();
+    if (!/^[A-Z]{3}$/.test(currency) || !/^[A-Za-z]{3}$/.test(rest.slice(0, 3))) return undefined;
+    rest = rest.slice(3);
+  }
+  const amount = parseDecimalAmount(rest, ',');
+  if (amount === undefined) return undefined;
+  return { currency, amount: mark === 'D' && amount !== '0' ? `-${amount}` : amount, date, intermediate };
+}
+
+function readAccount(value: string): Statement['account'] {
+  const account: Statement['account'] = { id: '' };
+  const lf = value.indexOf('\n');
+  let text = trimSpace(lf < 0 ? value : value.slice(0, lf));
+  if (lf >= 0) {
+    const second = trimSpace(value.slice(lf + 1).split('\n')[0]);
+    if (isBicShaped(second)) account.servicerBic = second;
+  }
+  const slash = text.indexOf('/');
+  if (slash >= 0 && isBicShaped(text.slice(0, slash))) {
+    account.servicerBic = text.slice(0, slash);
+    text = text.slice(slash + 1);
+  }
+  let id = removeSpace(text);
+  if (/[0-9][A-Z]{3}$/.test(id)) {
+    account.currency = id.slice(-3);
+    id = id.slice(0, -3);
+  }
+  account.id = id;
+  return account;
+}
+
+/** A value date past its month's end (30 February, as banks that count months of 30 days write) is its last day. */
+function valueDateOf(yymmdd: string): { date: string; pastEnd: boolean } | undefined {
+  const d = yymmddNumbers(yymmdd);
+  if (!d) return undefined;
+  const date = validDate(...d);
+  if (date) return { date, pastEnd: false };
+  const [year, month, day] = d;
+  if (month < 1 || month > 12 || day < 29 || day > 31) return undefined;
+  for (let last = 30; last >= 28; last--) {
+    const moved = validDate(year, month, last);
+    if (moved) return { date: moved, pastEnd: true };
+  }
+  return undefined;
+}
+
+/** An entry from a field 61 value, or undefined when the line is no valid entry. */
+function readEntry(value: string, currency: string): { entry: Entry; pastEnd: boolean } | undefined {
+  const lines = value.split('\n');
+  const line = trimSpace(lines[0]);
+  const supplementary = lines
+    .slice(1)
+    .map((l) => trimSpace(l))
+    .filter((l) => l !== '')
+    .join(' ');
+  if (line.length < 6) return undefined;
+  const valueDate = valueDateOf(line.slice(0, 6));
+  if (!valueDate) return undefined;
+  const entry: Entry = {
+    currency,
+    amount: '0',
+    credit: false,
+    reversal: false,
+    pending: false,
+    valueDate: valueDate.date,
+    details: [],
+  };
+  if (supplementary !== '') entry.supplementaryDetails = supplementary;
+  let pos = 6;
+  if (line.length >= 10 && line.slice(6, 10) === '    ') {
+    // Some banks pad the optional entry date with blanks.
+    pos = 10;
+  } else if (line.length >= 10 && isAsciiDigits(line.slice(6, 10))) {
+    const month = Number(line.slice(6, 8));
+    const day = Number(line.slice(8, 10));
+    const [valueYear, valueMonth] = dateParts(valueDate.date);
+    let year = valueYear;
+    if (valueMonth === 12 && month === 1) year++;
+    if (valueMonth === 1 && month === 12) year--;
+    const booking = validDate(year, month, day);
+    if (booking) entry.bookingDate = booking;
+    pos = 10;
+  }
+  let rest = line.slice(pos);
+  const mark = /^(RC|RD|C|D)/.exec(rest)?.[1];
+  if (!mark) return undefined;
+  entry.credit = mark === 'C' || mark === 'RD';
+  entry.reversal = mark.startsWith('R');
+  rest = rest.slice(mark.length);
+  if (/^[A-Za-z]/.test(rest)) rest = rest.slice(1);
+  const run = /^[0-9,]*/.exec(rest)![0];
+  const amount = run === '' ? undefined : parseDecimalAmount(run, ',');
+  if (amount === undefined) return undefined;
+  entry.amount = amount;
+  rest = rest.slice(run.length);
+  const chars = Array.from(rest);
+  if ((rest[0] === 'S' || rest[0] === 'F' || rest[0] === 'N') && chars.length >= 4) {
+    entry.typeCode = chars.slice(0, 4).join('');
+    rest = chars.slice(4).join('');
+  }
+  const refs = rest.indexOf('//');
+  let customer = refs < 0 ? rest : rest.slice(0, refs);
+  // The reference holds at most 16 characters. Some banks write the counter account in its place and the
+  // counterparty's name after it (older Rabobank exports): that text is no reference.
+  const customerChars = Array.from(customer);
+  if (customerChars.length > REFERENCE_LENGTH) {
+    let beyond = trimSpace(customerChars.slice(REFERENCE_LENGTH).join(''));
+    if (entry.supplementaryDetails !== undefined) beyond += ` ${entry.supplementaryDetails}`;
+    if (trimSpace(beyond) !== '') entry.supplementaryDetails = beyond;
+    customer = customerChars.slice(0, REFERENCE_LENGTH).join('');
+  }
+  const customerReference = cleanReference(customer);
+  if (customerReference !== undefined) entry.customerReference = customerReference;
+  if (refs >= 0) {
+    const bankReference = cleanReference(rest.slice(refs + 2));
+    if (bankReference !== undefined) entry.bankReference = bankReference;
+  }
+  return { entry, pastEnd: valueDate.pastEnd };
+}
+
+interface StatementNotes {
+  balanceWithoutCurrency: string;
+  interimFields: boolean;
+  valueDatesPastMonthEnd: number;
+  nonStandardFields: number;
+  nonStandardTags: string[];
+}
+
+const freshNotes = (): StatementNotes => ({
+  balanceWithoutCurrency: '',
+  interimFields: false,
+  valueDatesPastMonthEnd: 0,
+  nonStandardFields: 0,
+  nonStandardTags: [],
+});
+
+/** A balance without currency takes the statement's: the account's, else that of another balance. */
+function completeCurrencies(s: Statement, notes: StatementNotes): void {
+  if (notes.balanceWithoutCurrency === '') return;
+  const balances = [s.opening, s.closing, s.closingAvailable, ...s.forwardAvailable];
+  const known = s.account.currency ?? balances.find((b) => b && b.currency !== '')?.currency;
+  if (known === undefined)
+    throw new StatementError(
+      `Het saldo ${notes.balanceWithoutCurrency} in afschrift ${s.reference} noemt geen valuta, en het afschrift noemt er ook elders geen`,
+    );
+  for (const b of balances) if (b && b.currency === '') b.currency = known;
+  for (const e of s.entries) if (e.currency === '') e.currency = known;
+}
+
+function newStatement(reference: string): Statement {
+  return { reference, account: { id: '' }, forwardAvailable: [], netMovement: null, entries: [] };
+}
+
+/** The statements of an MT940 text; throws a StatementError with the back end's text when it cannot be read. */
+export function parseMt940(text: string, tally: ReadingTally = emptyTally()): Statement[] {
+  const kept: Statement[] = [];
+  let current: Statement | null = null;
+  let notes = freshNotes();
+  let held: Statement | null = null;
+  let deferred: string | null = null;
+  let withoutBalances = false;
+  let any = false;
+  let interim = false;
+
+  const complete = (s: Statement) => {
+    // An MT942 interim report between the statements: the day's statement carries its entries.
+    if (notes.interimFields && !s.opening && !s.closing) {
+      tally.interimReports++;
+      interim = true;
+      return;
+    }
+    if (s.entries.length === 0 && s.account.id === '') return;
+    any = true;
+    completeCurrencies(s, notes);
+    if (withoutBalances) return;
+    if (!s.opening || !s.closing) {
+      deferred = `Afschrift ${s.reference} mist een begin- of eindsaldo (:60F: / :62F:)`;
+      withoutBalances = true;
+      held = null;
+      return;
+    }
+    tally.valueDatesPastMonthEnd += notes.valueDatesPastMonthEnd;
+    tally.nonStandardFields += notes.nonStandardFields;
+    for (const tag of notes.nonStandardTags) if (!tally.nonStandardTags.includes(tag)) tally.nonStandardTags.push(tag);
+    const prev: Statement | null = held;
+    if (prev && prev.closing!.intermediate && s.opening.intermediate && prev.account.id === s.account.id) {
+      prev.entries.push(...s.entries);
+      prev.forwardAvailable.push(...s.forwardAvailable);
+      prev.closing = s.closing;
+      if (s.closingAvailable) prev.closingAvailable = s.closingAvailable;
+      if (s.additionalInfo !== undefined) prev.additionalInfo = s.additionalInfo;
+      return;
+    }
+    if (prev) kept.push(prev);
+    held = s;
+  };
+
+  let afterEntry = false;
+  let entryDescription: string | null = null;
+  for (const { tag, value } of readFields(text)) {
+    if (tag === '20') {
+      if (current) complete(current);
+      current = newStatement(trimSpace(value));
+      notes = freshNotes();
+      afterEntry = false;
+      entryDescription = null;
+      continue;
+    }
+    if (!current) continue;
+    const s: Statement = current;
+    // A bank's own field is left out; it does not stand between an entry and its description.
+    if (!isDigit(tag[0]) || !isDigit(tag[1])) {
+      if (trimSpace(value) !== '') {
+        notes.nonStandardFields++;
+        const name = `:${tag}:`;
+        if (!notes.nonStandardTags.includes(name)) notes.nonStandardTags.push(name);
+      }
+      continue;
+    }
+    const previousWasEntry = afterEntry;
+    afterEntry = false;
+    const continuesDescription = tag === '86' && entryDescription !== null;
+    if (!continuesDescription) entryDescription = null;
+    const raw = `:${tag}:${value}`;
+    const balance = (intermediate: boolean) => {
+      const b = parseMt940Balance(value, intermediate);
+      if (b && b.currency === '' && notes.balanceWithoutCurrency === '') notes.balanceWithoutCurrency = raw;
+      return b;
+    };
+    switch (tag) {
+      case '21':
+        setOptional(s, 'relatedReference', cleanReference(value));
+        break;
+      case '25':
+      case '25P':
+        s.account = readAccount(value);
+        break;
+      case '28':
+      case '28C':
+        setOptional(s, 'statementNumber', cleanReference(value));
+        break;
+      case '60F':
+      case '60M':
+        s.opening = balance(tag === '60M');
+        if (!s.opening) throw new StatementError(`Ongeldig beginsaldo: ${raw}`);
+        break;
+      case '62F':
+      case '62M':
+        s.closing = balance(tag === '62M');
+        if (!s.closing) throw new StatementError(`Ongeldig eindsaldo: ${raw}`);
+        break;
+      case '64':
+        setOptional(s, 'closingAvailable', balance(false));
+        break;
+      case '65': {
+        const b = balance(false);
+        if (b) s.forwardAvailable.push(b);
+        break;
+      }
+      case '61': {
+        const read = readEntry(value, statementCurrency(s));
+        if (!read) throw new StatementError(`Ongeldige boekingsregel: ${raw}`);
+        s.entries.push(read.entry);
+        if (read.pastEnd) notes.valueDatesPastMonthEnd++;
+        afterEntry = true;
+        break;
+      }
+      case '86': {
+        const entry = s.entries[s.entries.length - 1];
+        if (continuesDescription) {
+          // Several fields 86 after one entry (older Rabobank exports) are one description, read again whole.
+          const more = joinDescriptionLines(value);
+          entryDescription = `${entryDescription}${entryDescription !== '' && more !== '' ? ' ' : ''}${more}`;
+          entry.details = [];
+          delete entry.additionalInfo;
+          readMt86Text(entry, entryDescription);
+        } else if (previousWasEntry) {
+          entryDescription = joinDescriptionLines(value);
+          readMt86Text(entry, entryDescription);
+        } else {
+          setOptional(s, 'additionalInfo', cleanReference(joinDescriptionLines(value)));
+        }
+        break;
+      }
+      case '13D':
+      case '34F':
+      case '90C':
+      case '90D':
+        notes.interimFields = true;
+        break;
+    }
+  }
+  if (current) complete(current);
+  if (!any) {
+    if (interim) throw new StatementError('Dit is een MT942-tussentijds rapport, geen dagafschrift');
+    throw new StatementError('Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)');
+  }
+  if (deferred !== null) throw new StatementError(deferred);
+  if (held) kept.push(held);
+  for (const s of kept) s.netMovement = bookedNetMovement(s.entries);
+  return kept;
+}
+
+function setOptional<K extends keyof Statement>(s: Statement, key: K, value: Statement[K] | undefined): void {
+  if (value === undefined) delete s[key];
+  else s[key] = value;
+}
