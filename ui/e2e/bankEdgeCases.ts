@@ -49,6 +49,14 @@ export const bankEdgeCases: Record<string, string | Buffer> = {
     ':61:200115D1,NTRF',
     `:86:/REMI/USTD//${'x'.repeat(53)}\nvervolg/\n:26:37 uur`,
   ),
+  // Fields 86 that run on up to the next statement and up to the end of the file.
+  'omschrijving-tot-het-eind.sta': [1, 2]
+    .map((n) =>
+      [`:20:S${n}`, ':25:NL91ABNA0417164300', ':60F:C200101EUR1,', ':62F:C200101EUR0,', ':61:200101D1,NTRF']
+        .concat(':86:/NAME/Bakker/', ':86:/REMI/brood/', `:86:regel ${n}`)
+        .join('\n'),
+    )
+    .join('\n'),
   'duits-vraagteken.sta': mt940(':61:200115D1,NTRF', ':86:166?00GUTSCHRIFT?20EREF+Gehalt Oktob\ner?21Firma'),
   'tussensaldi.sta': [
     ':20:A',
@@ -93,6 +101,14 @@ export const bankEdgeCases: Record<string, string | Buffer> = {
       `<RltdPties><Dbtr><Pty><Nm>Betaler</Nm></Pty></Dbtr><Cdtr><Nm>Ontvanger</Nm><Id><OrgId><Othr><Id>NL00ZZZ</Id></Othr></OrgId></Id></Cdtr><CdtrAcct><Id><IBAN>NL91ABNA0417164300</IBAN></Id></CdtrAcct></RltdPties>` +
       `<RmtInf><Ustrd> een </Ustrd><Ustrd/><Strd><CdtrRefInf><Ref>RF18539007547034</Ref></CdtrRefInf></Strd></RmtInf></TxDtls>` +
       `<TxDtls><AddtlTxInf>tweede</AddtlTxInf></TxDtls></NtryDtls></Ntry></Stmt>`,
+  ),
+  // Longer than any field holds: cut at the same byte, never inside a character.
+  'lange-naam.xml': camt(
+    `<Stmt><Id>L</Id>${bal('OPBD', '0')}${bal('CLBD', '-12.50')}` +
+      ntry(
+        `<ValDt><Dt>2024-01-02</Dt></ValDt><NtryDtls><TxDtls><RltdPties><Cdtr><Nm>De ${'Jansën '.repeat(700)}</Nm></Cdtr></RltdPties></TxDtls></NtryDtls>`,
+      ) +
+      '</Stmt>',
   ),
   'voorvoegsel.xml': camt(`<Stmt><Id> </Id>${bal('OPBD', '1.5')}</Stmt>`)
     .replace(/<(\/?)(\w)/g, '<$1c:$2')

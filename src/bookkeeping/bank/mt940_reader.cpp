@@ -407,11 +407,23 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
 
   bool after_entry = false;
   std::optional<std::string> entry_description;  // the description of the entry read last, while it runs on
+  // Fields 86 that run on are read once, after the last of them: read again at each, a file of many would
+  // take time growing with the square of their number.
+  bool description_grown = false;
+  auto read_grown_description = [&] {
+    if (!description_grown) return;
+    description_grown = false;
+    auto& entry = current->entries.back();
+    entry.details.clear();
+    entry.additional_info.reset();
+    read_mt86_text(entry, *entry_description);
+  };
   FieldReader reader(text);
   std::string_view tag;
   std::string_view value;
   while (reader.next(tag, value)) {
     if (tag_is(tag, "20")) {
+      read_grown_description();
       if (current)
         if (auto done = complete(std::move(*current)); !done) return done;
       current.emplace();
@@ -439,7 +451,10 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
     const bool previous_was_entry = after_entry;
     after_entry = false;
     const bool continues_description = tag_is(tag, "86") && entry_description.has_value();
-    if (!continues_description) entry_description.reset();
+    if (!continues_description) {
+      read_grown_description();
+      entry_description.reset();
+    }
     auto raw = [&] { return ":" + std::string(tag) + ":" + std::string(value); };
     // A balance without currency is completed when the statement is.
     auto balance = [&](bool intermediate) {
@@ -478,14 +493,11 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
       after_entry = true;
     } else if (tag_is(tag, "86") && read_entries) {
       if (continues_description) {
-        // Several fields 86 after one entry (older Rabobank exports) are one description, read again whole.
-        auto& entry = s.entries.back();
+        // Several fields 86 after one entry (older Rabobank exports) are one description, read whole.
         const auto more = join_description_lines(value);
         if (!entry_description->empty() && !more.empty()) *entry_description += ' ';
         *entry_description += more;
-        entry.details.clear();
-        entry.additional_info.reset();
-        read_mt86_text(entry, *entry_description);
+        description_grown = true;
       } else if (previous_was_entry) {
         entry_description = join_description_lines(value);
         read_mt86_text(s.entries.back(), *entry_description);
@@ -496,6 +508,7 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
       notes.interim_fields = true;
     }
   }
+  read_grown_description();
   if (current)
     if (auto done = complete(std::move(*current)); !done) return done;
 

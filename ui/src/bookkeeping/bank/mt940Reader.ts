@@ -317,8 +317,20 @@ export function parseMt940(text: string, tally: ReadingTally = emptyTally()): St
 
   let afterEntry = false;
   let entryDescription: string | null = null;
+  // Fields 86 that run on are read once, after the last of them: read again at each, a file of many would take
+  // time growing with the square of their number.
+  let descriptionGrown = false;
+  const readGrownDescription = () => {
+    if (!descriptionGrown || !current) return;
+    descriptionGrown = false;
+    const entry = current.entries[current.entries.length - 1];
+    entry.details = [];
+    delete entry.additionalInfo;
+    readMt86Text(entry, entryDescription!);
+  };
   for (const { tag, value } of readFields(text)) {
     if (tag === '20') {
+      readGrownDescription();
       if (current) complete(current);
       current = newStatement(trimSpace(value));
       notes = freshNotes();
@@ -340,7 +352,10 @@ export function parseMt940(text: string, tally: ReadingTally = emptyTally()): St
     const previousWasEntry = afterEntry;
     afterEntry = false;
     const continuesDescription = tag === '86' && entryDescription !== null;
-    if (!continuesDescription) entryDescription = null;
+    if (!continuesDescription) {
+      readGrownDescription();
+      entryDescription = null;
+    }
     const raw = `:${tag}:${value}`;
     const balance = (intermediate: boolean) => {
       const b = parseMt940Balance(value, intermediate);
@@ -388,12 +403,10 @@ export function parseMt940(text: string, tally: ReadingTally = emptyTally()): St
       case '86': {
         const entry = s.entries[s.entries.length - 1];
         if (continuesDescription) {
-          // Several fields 86 after one entry (older Rabobank exports) are one description, read again whole.
+          // Several fields 86 after one entry (older Rabobank exports) are one description, read whole.
           const more = joinDescriptionLines(value);
           entryDescription = `${entryDescription}${entryDescription !== '' && more !== '' ? ' ' : ''}${more}`;
-          entry.details = [];
-          delete entry.additionalInfo;
-          readMt86Text(entry, entryDescription);
+          descriptionGrown = true;
         } else if (previousWasEntry) {
           entryDescription = joinDescriptionLines(value);
           readMt86Text(entry, entryDescription);
@@ -410,6 +423,7 @@ export function parseMt940(text: string, tally: ReadingTally = emptyTally()): St
         break;
     }
   }
+  readGrownDescription();
   if (current) complete(current);
   if (!any) {
     if (interim) throw new StatementError('Dit is een MT942-tussentijds rapport, geen dagafschrift');
