@@ -147,7 +147,7 @@ std::uint64_t memory_estimate(const VipsImage* header, bool turned) {
 // Straight alpha over white with the exact integer formula, as a table of every (alpha, value) pair that
 // the pixels stream through: no second copy of the image is ever made.
 ImageResult<Image> flatten_onto_white(Image image) {
-  static const std::vector<std::uint8_t> table = [] {
+  static const std::vector<std::uint8_t> kWhiteOver = [] {
     std::vector<std::uint8_t> t(65536);
     for (unsigned a = 0; a < 256; ++a)
       for (unsigned c = 0; c < 256; ++c)
@@ -167,8 +167,9 @@ ImageResult<Image> flatten_onto_white(Image image) {
   Image high = alpha16 ? step(vips_lshift_const1(alpha16.get(), &out, 8, nullptr)) : nullptr;
   Image colour16 = high ? step(vips_cast_ushort(colour.get(), &out, nullptr)) : nullptr;
   Image index = colour16 ? step(vips_orimage(high.get(), colour16.get(), &out, nullptr)) : nullptr;
-  Image lut(index ? vips_image_new_from_memory(table.data(), table.size(), 65536, 1, 1, VIPS_FORMAT_UCHAR)
-                  : nullptr);
+  Image lut(
+      index ? vips_image_new_from_memory(kWhiteOver.data(), kWhiteOver.size(), 65536, 1, 1, VIPS_FORMAT_UCHAR)
+            : nullptr);
   Image mapped = lut ? step(vips_maplut(index.get(), &out, lut.get(), nullptr)) : nullptr;
   Image flat = mapped
                    ? step(vips_copy(mapped.get(), &out, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr))
