@@ -409,6 +409,8 @@ class DesktopHost final : public Host {
   }
 
  private:
+  // The window icon in the sizes the desktop asks for most, all from the one icon the interface carries;
+  // without it windows get the theme's default and start-up goes on.
   void set_icon(const AssetStore& assets) {
     if (!assets.contains("/icon.png")) return;
     auto icon = assets.lookup("/icon.png");
@@ -416,7 +418,14 @@ class DesktopHost final : public Host {
     if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon->bytes->data()),
                                 icon->bytes->size(), nullptr) &&
         gdk_pixbuf_loader_close(loader, nullptr)) {
-      if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(pixbuf);
+      if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
+        GList* list = g_list_append(nullptr, g_object_ref(pixbuf));
+        for (int size : {128, 32})
+          if (size < gdk_pixbuf_get_width(pixbuf))
+            list = g_list_append(list, gdk_pixbuf_scale_simple(pixbuf, size, size, GDK_INTERP_HYPER));
+        gtk_window_set_default_icon_list(list);
+        g_list_free_full(list, g_object_unref);
+      }
     }
     g_object_unref(loader);
   }
@@ -600,6 +609,10 @@ class DesktopHost final : public Host {
 
 std::unique_ptr<Host> make_desktop_host(const AssetStore& assets, IpcCall ipc, const std::string& app_id,
                                         BodyLimit body_limit) {
+  // The window class names the desktop entry (its file is named after the identifier), so the desktop
+  // shows the entry's name and icon for our windows.
+  g_set_prgname(app_id.c_str());
+  gdk_set_program_class("Orvalde");
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   platform::use_gtk_clipboard();
   return std::make_unique<DesktopHost>(assets, std::move(ipc), app_id, std::move(body_limit));
