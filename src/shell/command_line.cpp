@@ -1,6 +1,9 @@
 #include "shell/command_line.hpp"
 
+#include <sys/stat.h>
+
 #include <charconv>
+#include <filesystem>
 
 namespace od::shell {
 
@@ -45,6 +48,27 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     }
   }
   return out;
+}
+
+std::optional<std::string> start_location(const std::vector<std::string>& args, const std::string& cwd) {
+  bool options = true;
+  for (const std::string& a : args) {
+    if (options && a == "--") {
+      options = false;
+      continue;
+    }
+    if (a.empty() || (options && a.size() > 1 && a[0] == '-')) continue;
+    std::filesystem::path path(a);
+    if (path.is_relative()) path = std::filesystem::path(cwd) / path;
+    path = path.lexically_normal();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (!S_ISDIR(st.st_mode)) path = path.parent_path();
+    std::string text = path.string();
+    if (text.size() > 1 && text.ends_with('/')) text.pop_back();
+    return text;
+  }
+  return std::nullopt;
 }
 
 }  // namespace od::shell

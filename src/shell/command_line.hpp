@@ -2,6 +2,7 @@
 // --help and --version work on any machine and leave the user's folders alone.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct CommandLine {
 // Arguments without their program name. Words that are not options (such as paths a desktop hands
 // over) are left alone; "--" ends the options. The first --help or --version wins over the rest.
 CommandLine parse_command_line(const std::vector<std::string>& args);
+
+// Where a window opened with these arguments starts: the folder named by the first word that is not an
+// option (a file stands for the folder holding it), relative to `cwd`. The desktop hands over the files
+// a user opens with Orvalde this way. Nothing when there is no such word or it names nothing here.
+std::optional<std::string> start_location(const std::vector<std::string>& args, const std::string& cwd);
 
 // The short usage, ending in a line feed.
 std::string usage_text();

@@ -15,6 +15,7 @@
 #include "shell/allocator_limits.hpp"
 #include "shell/app.hpp"
 #include "shell/command_line.hpp"
+#include "shell/windows.hpp"
 #include "webview/assets.hpp"
 #include "webview/desktop.hpp"
 #include "webview/loopback.hpp"
@@ -102,13 +103,16 @@ CommandLine options_or_exit(int argc, char** argv) {
   limit_allocator();
   const CommandLine options = options_or_exit(argc, argv);
   App app(build_config());
+  char cwd[4096];
+  const std::string here = ::getcwd(cwd, sizeof cwd) ? cwd : "";
+  // A file opened from the desktop: the first window shows its folder.
+  const auto start = start_location(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), here);
 
   // Before any window or state file: a second start hands over to the running process and ends here.
   bool single = false;
   if (auto dir = platform::runtime_dir(app.config().identifier)) {
     webview::SecondLaunch self;
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd)) self.cwd = cwd;
+    self.cwd = here;
     for (int i = 1; i < argc; ++i) self.args.emplace_back(argv[i]);
     auto role = webview::SingleInstance::acquire(*dir, self);
     if (role && *role == webview::SingleInstance::Role::HandedOver) _exit(0);
@@ -150,15 +154,16 @@ CommandLine options_or_exit(int argc, char** argv) {
   }
   app.attach(*host);
   if (single)
-    webview::SingleInstance::serve([&app](webview::SecondLaunch) {
-      // The arguments and working folder are not used; a failure shows nothing.
-      (void)app.open_new_window(std::nullopt);
+    webview::SingleInstance::serve([&app](webview::SecondLaunch launch) {
+      // A file opened from the desktop shows its folder; a failure shows nothing.
+      (void)app.open_new_window(start_location(launch.args, launch.cwd));
     });
 
   int code = host->run([&] {
     const auto& w = app.config().main_window;
     webview::WindowSpec spec{w.label,  w.page,      w.title,      w.width,
                              w.height, w.min_width, w.min_height, std::nullopt};
+    if (start) spec.url = window_address(*start);
     if (auto r = host->open_window(spec); !r) fatal("Orvalde kon niet starten: " + r.error());
     if (auto r = setup_app(app); !r)
       fatal("Failed to setup app: error encountered during setup hook: " + r.error());

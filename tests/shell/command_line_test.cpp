@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.hpp"
+
 namespace od::shell {
 namespace {
 
@@ -57,6 +59,32 @@ TEST(CommandLine, UsageNamesEveryOption) {
   for (const char* option : {"--serve[=POORT]", "--help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_EQ(usage.back(), '\n');
+}
+
+// A file opened from the desktop starts the window in its folder.
+TEST(CommandLine, StartsInTheFolderOfTheFirstPath) {
+  od::test::TempDir dir;
+  dir.write("Bank 2026/afschrift.sta", ":20:X\n");
+  const std::string bank = dir / "Bank 2026";
+  const struct {
+    std::vector<std::string> args;
+    std::string cwd;
+    std::optional<std::string> start;
+  } cases[] = {
+      {{bank + "/afschrift.sta"}, "/", bank},
+      {{bank + "/"}, "/", bank},
+      {{"afschrift.sta"}, bank, bank},
+      {{"../Bank 2026/./afschrift.sta"}, bank, bank},
+      {{"--serve", bank + "/afschrift.sta", "/"}, "/", bank},
+      {{"--", "--serve"}, dir.path(), std::nullopt},
+      {{bank + "/ontbreekt.sta"}, "/", std::nullopt},
+      {{"--serve", "--version"}, "/", std::nullopt},
+      {{}, "/", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args.back());
+    EXPECT_EQ(start_location(c.args, c.cwd), c.start);
+  }
 }
 
 }  // namespace
