@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build/asan
 
-.PHONY: all setup ui build build-asan run test test-cpp test-ui test-e2e bench fuzz clean format figures demo
+.PHONY: all setup ui build build-asan run install test test-cpp test-ui test-e2e bench fuzz clean format figures demo icons
 
 all: build
 
@@ -28,6 +28,16 @@ build-asan: ui $(ASAN)/build.ninja
 
 run: build
 	@$(BUILD)/orvalde
+
+# Installs the build for this user like a desktop program (menu entry, icons, file types); the same
+# script as in the release package. Remove it again with `scripts/install.sh --uninstall`.
+install: build
+	@$(BUILD)/package/install.sh
+
+# The page's icons, drawn from the program's one icon (the build makes the desktop's sizes itself).
+icons:
+	@rsvg-convert -w 256 -h 256 packaging/orvalde.svg -o ui/public/icon.png
+	@rsvg-convert -w 32 -h 32 packaging/orvalde.svg | convert png:- ui/public/favicon.ico
 
 # The browser demo: the same interface as static files; without the back end it shows the generated administration.
 demo: ui

@@ -43,6 +43,7 @@ target_include_directories(od_assets PUBLIC "${CMAKE_SOURCE_DIR}/src")
 add_executable(orvalde "${CMAKE_SOURCE_DIR}/src/main.cpp")
 target_link_libraries(orvalde PRIVATE od_shell od_webview od_assets)
 set_target_properties(orvalde PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+include(cmake/package.cmake)
 
 if(OD_FUZZ)
   file(GLOB fuzzers CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes a release the update service accepts: the per-user install folder packed as tar.gz, its minisign
+# Makes a release the update service accepts: the per-user install folder packed as tar.gz (the build's
+# package folder build/package: the program, install.sh, its menu entry, icons and file types), its minisign
 # signature (prehashed, minisign's default) made with the caller's secret key, and the update manifest
 # (latest.json) that points at the package. The package is checked against the public key before the
 # manifest is written, so a release signed with the wrong key never leaves this script.
@@ -19,7 +20,7 @@ die() {
 }
 
 usage() {
-  sed -n '7,9p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '8,10p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -58,6 +59,9 @@ command -v minisign >/dev/null || die "minisign is not installed"
 [ -d "$install_dir" ] || die "install folder '$install_dir' does not exist"
 [ -f "$install_dir/$program" ] && [ -x "$install_dir/$program" ] ||
   die "install folder '$install_dir' has no executable '$program'"
+# The package installs itself on a new machine, and the updater lets it refresh the desktop entry.
+[ -f "$install_dir/install.sh" ] && [ -x "$install_dir/install.sh" ] ||
+  die "install folder '$install_dir' has no executable install.sh (the build's package folder has one)"
 [ -f "$secret_key" ] || die "secret key '$secret_key' does not exist"
 [ -f "$public_key" ] || die "public key '$public_key' does not exist"
 [ -z "$notes" ] || [ -f "$notes" ] || die "notes file '$notes' does not exist"

@@ -23,3 +23,12 @@ set_tests_properties(DesktopSmoke.DragOutReachesAnotherProgram PROPERTIES TIMEOU
 # The loopback update server (HTTP and HTTPS) of the update service's tests.
 pkg_check_modules(OD_UPDATE_SERVER_T REQUIRED IMPORTED_TARGET cpp-httplib openssl)
 target_link_libraries(webview_tests PRIVATE PkgConfig::OD_UPDATE_SERVER_T)
+# Installed like a desktop program: the install script in a throw-away home, started from its menu entry,
+# updated in place, removed again.
+add_executable(apply_update "${CMAKE_SOURCE_DIR}/tests/webview/tools/apply_update.cpp")
+target_link_libraries(apply_update PRIVATE od_webview)
+set_target_properties(apply_update PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+add_test(NAME DesktopSmoke.InstalledStartedUpdatedAndRemoved
+         COMMAND "${CMAKE_SOURCE_DIR}/tests/webview/install_smoke.sh" "${OD_PACKAGE_DIR}" $<TARGET_FILE:x11_close>
+                 $<TARGET_FILE:apply_update>)
+set_tests_properties(DesktopSmoke.InstalledStartedUpdatedAndRemoved PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)

@@ -62,6 +62,8 @@ class ReleaseScriptTest : public ::testing::Test {
     dir_.write("bouw/orvalde", kNewProgram);
     fs::permissions(build_ + "/orvalde", fs::perms::owner_all);
     dir_.write("bouw/lib/helper.txt", "nieuw");
+    dir_.write("bouw/install.sh", "#!/bin/sh\n");
+    fs::permissions(build_ + "/install.sh", fs::perms::owner_all);
     dir_.write("notes.txt", "Sneller zoeken\nNieuwe weergave\n");
     install_ = dir_ / "programma";
     dir_.write("programma/orvalde", kOldProgram);
@@ -146,6 +148,11 @@ TEST_F(ReleaseScriptTest, WhatCannotBecomeAGoodReleaseIsRefusedAndNothingIsWritt
       {"an address the updater would not fetch from", "--base-url http://updates.example.nl/pakket"},
       {"the public key of another secret key", "--public-key " + sh_quote(keys_ / "ander.pub")},
       {"no program in the folder", "--program ontbreekt"},
+      {"no install script in the folder", "--install-dir " + sh_quote(dir_ / "zonder"),
+       [&] {
+         dir_.write("zonder/orvalde", kNewProgram);
+         fs::permissions(dir_ / "zonder/orvalde", fs::perms::owner_all);
+       }},
       {"a named pipe in the folder", {}, [&] { ASSERT_EQ(::mkfifo((build_ + "/pijp").c_str(), 0600), 0); }},
   };
   for (const auto& c : cases) {

@@ -267,6 +267,34 @@ TEST_F(UpdaterTest, OffersOnlyANewerVersionAndInstallsOnlyWhatWasOffered) {
   expect_untouched("without a key");
 }
 
+// The new version's install script runs in the new folder to put its menu entry and icons in place; a
+// script that fails leaves the update installed.
+TEST_F(UpdaterTest, TheNewVersionsInstallScriptRefreshesTheDesktopEntry) {
+  const std::string log = dir_ / "install-log";
+  const struct {
+    const char* name;
+    std::string script;
+    std::string logged;
+  } cases[] = {
+      {"a script that works", "#!/bin/sh\necho \"$(dirname \"$0\") $*\" > '" + log + "'\n",
+       install_ + " --refresh\n"},
+      {"a script that fails", "#!/bin/sh\necho mislukt > '" + log + "'\nexit 3\n", "mislukt\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir_ / "pakket.tar.gz";
+    std::ofstream(file, std::ios::binary)
+        << make_package({{"orvalde", kNewProgram}, {"install.sh", c.script}});
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    auto r = install_package(fd, {install_, "orvalde"});
+    ::close(fd);
+    ASSERT_TRUE(r) << c.name << ": " << r.error();
+    EXPECT_EQ(read_file(install_ + "/orvalde"), kNewProgram) << c.name;
+    EXPECT_EQ(read_file(log), c.logged) << c.name;
+    fs::remove(file);
+  }
+}
+
 TEST(UpdateSignature, TheLegacyFormSignsTheBytesThemselves) {
   KeyPair key;
   TempDir dir;

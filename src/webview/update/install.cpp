@@ -6,6 +6,7 @@
 #include <linux/fs.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 
 // Marks a folder as a previous version we moved aside, so start-up removes only what we made.
 constexpr const char* kPreviousMark = ".orvalde-vorige-versie";
+// Beside the program in every release package.
+constexpr const char* kInstallScript = "install.sh";
 
 struct ReadFree {
   void operator()(archive* a) const { archive_read_free(a); }
@@ -106,6 +109,29 @@ void sync_dir(const std::string& path) {
   }
 }
 
+// The new version's install script puts its menu entry, icons and file types in place; it changes
+// nothing where the desktop integration was never installed. Its failure does not undo the update.
+void refresh_desktop_entry(const std::string& install_dir) {
+  const std::string script = install_dir + "/" + kInstallScript;
+  struct stat st {};
+  if (::lstat(script.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IXUSR)) return;
+  const pid_t pid = ::fork();
+  if (pid < 0) return;
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+    }
+    char* argv[] = {const_cast<char*>(script.c_str()), const_cast<char*>("--refresh"), nullptr};
+    ::execv(script.c_str(), argv);
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+}
+
 }  // namespace
 
 std::string previous_version_dir(const std::string& install_dir) { return install_dir + ".vorige"; }
@@ -145,6 +171,7 @@ Result<void> install_package(int fd, const InstallTarget& target) {
     ::close(mark);
   if (::rename(staging.c_str(), previous.c_str()) != 0) remove_tree(staging);
   sync_dir(parent);
+  refresh_desktop_entry(target.install_dir);
   return ok();
 }
 

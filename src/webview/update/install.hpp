@@ -14,7 +14,8 @@ struct InstallTarget {
   std::string exe_name;     // the program's file name in it; the package must hold it
 };
 
-// Unpacks the archive behind `fd` (from its start) and swaps it in. On any error the install folder is
+// Unpacks the archive behind `fd` (from its start) and swaps it in, then lets the new version's
+// install.sh refresh the desktop entry, icons and file types. On any error the install folder is
 // untouched and nothing new is left beside it.
 Result<void> install_package(int fd, const InstallTarget& target);
 
