@@ -32,7 +32,9 @@ struct AppContext {
   int version_major = 2, version_minor = 1, version_patch = 0;
   std::string identifier;
   std::string package = "orvalde";
-  std::string installer_type = "map";  // updates replace a per-user install folder
+  // The package kind the installer and the update service take: a tar.gz of the per-user install
+  // folder, installed by its install.sh.
+  std::string installer_type = "tar.gz";
   WindowConfig main_window;
   UpdateConfig update;
 };

@@ -63,7 +63,7 @@ TEST(ShellServices, AnswerThroughTheDispatcherWithTheWindowPermissions) {
   const Case cases[] = {
       {"plugin:app|version", "main", Json::object(), "2.1.0", ""},
       {"plugin:app|name", "venster-2", Json::object(), "Orvalde", ""},
-      {"plugin:app|installer_type", "main", Json::object(), "map", ""},
+      {"plugin:app|installer_type", "main", Json::object(), "tar.gz", ""},
       {"plugin:app|version", "hulp", Json::object(), nullptr,
        "Command plugin:app|version not allowed by ACL"},
       {"plugin:window|close", "main", Json::object(), nullptr,

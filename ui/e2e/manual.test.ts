@@ -50,6 +50,24 @@ describe('the manual', () => {
     await dialog().waitFor({ state: 'detached' });
   });
 
+  test('a search for removing finds how to install and remove the program on this machine', async () => {
+    await page.getByRole('listbox', { name: 'Bestanden' }).focus();
+    await page.keyboard.press('F1');
+    await dialog().waitFor();
+    await search().fill('uninstall');
+    await expect
+      .poll(() => contents().getByRole('button').allTextContents())
+      .toEqual(['Aan de slag', 'Installeren en bijwerken']);
+    const topic = dialog().locator('#hb-installeren');
+    await expect.poll(() => topic.isVisible()).toBe(true);
+    const text = (await topic.textContent()) ?? '';
+    for (const words of ['install.sh --uninstall', 'make install', '~/.local/share', 'MT940'])
+      expect(text).toContain(words);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await dialog().waitFor({ state: 'detached' });
+  });
+
   test('the side bar button opens it at the top; the command list opens the change log', async () => {
     await page.getByRole('button', { name: /^Handleiding/ }).click();
     await dialog().getByRole('heading', { name: 'Aan de slag' }).waitFor();

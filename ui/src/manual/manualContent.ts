@@ -11,8 +11,10 @@ export const manualSections: readonly ManualSection[] = [
         id: 'installeren',
         title: 'Installeren en bijwerken',
         text: [
-          'Orvalde installeert per gebruiker, in een eigen map in je profiel; beheerdersrechten zijn daarvoor niet nodig. Het installatiebestand staat op de downloadpagina, samen met de versiegeschiedenis.',
-          'Het programma kijkt zelf of er een nieuwe versie is en meldt die. Bijwerken gebeurt pas als je daarvoor kiest; de nieuwe versie is ondertekend en wordt gecontroleerd voordat ze wordt geïnstalleerd. De huidige versie blijft staan tot de nieuwe gestart is.',
+          'Orvalde installeer je per gebruiker, zonder beheerdersrechten. Pak het pakket van de downloadpagina (orvalde-versie-linux-x86_64.tar.gz) uit in een lege map en start daar install.sh. Bouw je Orvalde zelf, dan doet make install hetzelfde met je eigen build. Het script meldt elk bestand dat het neerzet.',
+          'Het programma komt in de map orvalde onder ~/.local/share (of onder $XDG_DATA_HOME als je die gebruikt). Daarnaast zet het script een item in het menu bij Kantoor, de pictogrammen en de bestandstypen van MT940-bankafschriften (.sta, .940) en auditfiles (.xaf). Open je zo’n bestand vanuit je bestandsbeheer met Orvalde, dan start Orvalde in de map van dat bestand.',
+          'Het programma kijkt zelf of er een nieuwe versie is en meldt die. Bijwerken gebeurt pas als je daarvoor kiest; de nieuwe versie is ondertekend en wordt gecontroleerd voordat ze in dezelfde map komt, samen met het menu-item en de pictogrammen van die versie. De vorige versie blijft ernaast staan tot de nieuwe gestart is.',
+          'Verwijderen doe je met ~/.local/share/orvalde/install.sh --uninstall: dat haalt alles weg wat de installatie neerzette. Je statussen, instellingen en wisselkoersen blijven staan in ~/.local/share/nl.orvalde.verkenner; gooi die map zelf weg als je ze niet meer nodig hebt.',
         ],
       },
       {
