@@ -4,9 +4,9 @@
 # of bank statements (MT940) and auditfiles (XAF). It lives in the release package beside the program, and
 # `make install` runs the copy the build makes.
 #
-#   install.sh               install, or replace an installed version
-#   install.sh --uninstall   remove everything the installer wrote (your own data stays)
-#   install.sh --refresh     run by the program after an update: menu entry, icons and file types anew
+#   install.sh               installeren, of een geïnstalleerde versie vervangen
+#   install.sh --uninstall   alles verwijderen wat de installatie neerzette (je eigen gegevens blijven)
+#   install.sh --refresh     na een update, door het programma zelf: menu-item, pictogrammen, bestandstypen
 #
 # Everything goes below $XDG_DATA_HOME (~/.local/share): the program in orvalde/, the entry in
 # applications/, the icons in icons/hicolor/, the file types in mime/packages/.
@@ -24,6 +24,7 @@ case "${1:-}" in
   --uninstall) mode=uninstall ;;
   --refresh) mode=refresh ;;
   *)
+    echo "Gebruik:" >&2
     sed -n '7,9p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
     ;;
@@ -177,10 +178,14 @@ uninstall() {
   for f in "$program_dir" "$program_dir.vorige" "$data"/.orvalde.nieuw-* "$data"/.orvalde.oud-*; do
     [ -e "$f" ] || continue
     rm -rf "$f"
+    removed+=("$data")
     echo "  verwijderd:    $f"
   done
   remove_empty "${removed[@]}" "$data/applications" "$data/mime" "$data/icons/hicolor" "$data"
-  echo "Je eigen gegevens (statussen, instellingen, wisselkoersen) blijven staan in $data/$id."
+  [ ${#removed[@]} -gt 0 ] || echo "  er was niets van Orvalde geïnstalleerd"
+  if [ -d "$data/$id" ]; then
+    echo "Je eigen gegevens (statussen, instellingen, wisselkoersen) blijven staan in $data/$id."
+  fi
 }
 
 case $mode in

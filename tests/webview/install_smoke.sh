@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The install package as a user meets it, in a throw-away home: the install
-# script writes a menu entry that desktop-file-validate accepts, bank statements (MT940) and auditfiles
-# get their file types with Orvalde as the program for them, the icons are there at every size; the
-# program starts from its menu entry under Xvfb on the statement's folder and its window carries the icon; an update package
-# installed by the update service brings its changed entry and icon and the entry still starts it; and
-# --uninstall leaves the home as it was (but for the program's own data, which stays on purpose).
+# The install package as a user meets it, in a throw-away home: the install script writes a menu entry
+# that desktop-file-validate accepts, bank statements (MT940) and auditfiles get their file types with
+# Orvalde as their program, and the icons are there at every size; the program starts from its menu
+# entry under Xvfb on the statement's folder, and its window carries the icon; an update package put in
+# place by the update service brings its changed entry and icon, and the entry still starts it; and
+# --uninstall leaves the home as it was, but for the program's own data, which stays on purpose.
 set -euo pipefail
 package=$1
 closer=$2
@@ -35,7 +35,8 @@ fail() {
 
 # Every name, kind and content below the home.
 snapshot() {
-  (cd "$home" && find . -mindepth 1 \( -type f -printf '%p f ' -exec sha256sum {} \; \) -o ! -type f -printf '%p %y\n' | sort)
+  (cd "$home" && find . -mindepth 1 \( -type f -printf '%p f ' -exec sha256sum {} \; \) \
+    -o ! -type f -printf '%p %y\n' | sort)
 }
 snapshot >"$work/before"
 
@@ -64,7 +65,8 @@ validate_entry() {
 
 # --- install ---
 "$package/install.sh" >"$work/install.out" 2>&1 || { cat "$work/install.out"; fail "install.sh"; }
-grep -q "menu-item: *$data/applications/$id.desktop" "$work/install.out" || fail "the report names no menu entry"
+grep -q "menu-item: *$data/applications/$id.desktop" "$work/install.out" ||
+  fail "the report names no menu entry"
 [ -x "$data/orvalde/orvalde" ] || fail "no program in the install folder"
 validate_entry
 grep -qxF "Exec=\"$data/orvalde/orvalde\" %F" "$data/applications/$id.desktop" ||
@@ -125,20 +127,22 @@ cp -RL --link "$package" "$work/nieuw"
 icon32=$work/nieuw/share/icons/hicolor/32x32/apps/$id.png
 rm "$icon32"
 convert "$package/share/icons/hicolor/32x32/apps/$id.png" -negate "$icon32"
-sed -i 's/^Comment=.*/Comment=Nieuwe versie: facturen en bankafschriften verwerken/' "$work/nieuw/share/applications/$id.desktop"
+comment="Comment=Nieuwe versie: facturen en bankafschriften verwerken"
+sed -i "s/^Comment=.*/$comment/" "$work/nieuw/share/applications/$id.desktop"
 tar -C "$work/nieuw" --hard-dereference -cf "$work/update.tar" .
 "$apply_update" "$work/update.tar" "$data/orvalde" || fail "the update did not install"
 cmp -s "$work/nieuw/share/icons/hicolor/32x32/apps/$id.png" "$data/icons/hicolor/32x32/apps/$id.png" ||
   fail "the update's icon was not installed"
-grep -qx "Comment=Nieuwe versie: facturen en bankafschriften verwerken" "$data/applications/$id.desktop" ||
+grep -qxF "$comment" "$data/applications/$id.desktop" ||
   fail "the update's entry was not installed"
 validate_entry
 win=$(launch)
 close_all "$win"
 
 # --- removed: the home as before, but for the program's own data ---
-"$data/orvalde/install.sh" --uninstall >"$work/uninstall.out" 2>&1 || { cat "$work/uninstall.out"; fail "--uninstall"; }
-grep -q "blijven staan in $data/$id" "$work/uninstall.out" || fail "the report does not say where the data stays"
+"$data/orvalde/install.sh" --uninstall >"$work/uninstall.out" 2>&1 ||
+  { cat "$work/uninstall.out"; fail "--uninstall"; }
+grep -qF "blijven staan in $data/$id" "$work/uninstall.out" || fail "the report does not say where the data stays"
 snapshot | grep -v -e "^\./\.local/share/$id[/ ]" -e "^\./\.cache/$id[/ ]" \
   -e '^\./\.local d$' -e '^\./\.local/share d$' -e '^\./\.cache d$' >"$work/after" || true
 diff "$work/before" "$work/after" || fail "--uninstall left the home changed"
