@@ -11,7 +11,17 @@ closer=$2
 apply_update=$3
 work=$(mktemp -d)
 xvfb_pid="" app_pid=""
-trap 'kill $xvfb_pid 2>/dev/null || true; [ -n "$app_pid" ] && kill $app_pid 2>/dev/null; rm -rf "$work"' EXIT
+# The programs this test started are the ones with a window on its own display.
+cleanup() {
+  local w
+  for w in $(xdotool search --name 'Orvalde$' 2>/dev/null || true); do
+    kill "$(xdotool getwindowpid "$w" 2>/dev/null)" 2>/dev/null || true
+  done
+  [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
+  kill $xvfb_pid 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 source "$(dirname "$0")/xvfb.sh"
 start_xvfb "$work" 1600x1000x24 || { echo "Xvfb did not start"; exit 1; }
@@ -28,14 +38,13 @@ printf ':20:STARTUMS\r\n:25:NL91ABNA0417164300\r\n' >"$home/Bank/afschrift.sta"
 printf '<?xml version="1.0"?>\n<auditfile/>\n' >"$home/Bank/boekjaar.xaf"
 
 fail() {
-  echo "FAIL: $*"
-  [ -f "$work/err" ] && tail -n 20 "$work/err"
+  echo "FAIL: $*" >&2
   exit 1
 }
 
-# Every name, kind and content below the home.
+# Every name, kind and content below the home (its run folder is the session's, not the home's).
 snapshot() {
-  (cd "$home" && find . -mindepth 1 \( -type f -printf '%p f ' -exec sha256sum {} \; \) \
+  (cd "$home" && find . -mindepth 1 -path ./run -prune -o \( -type f -printf '%p f ' -exec sha256sum {} \; \) \
     -o ! -type f -printf '%p %y\n' | sort)
 }
 snapshot >"$work/before"
