@@ -106,27 +106,24 @@ XDG_DATA_HOME=$odd "$odd/orvalde/install.sh" --uninstall >/dev/null 2>&1 || fail
 # --- started from the menu entry, with the program's icon and the entry's window class ---
 win=$(launch)
 xprop -id "$win" WM_CLASS | grep -q "\"$id\"" || fail "window class: $(xprop -id "$win" WM_CLASS)"
-# The window's icon is the installed one: the 32 px image the window offers matches the 32 px icon.
+# The window's icon is the installed one: the largest image the window offers matches the 256 px icon.
 xprop -id "$win" -notype 32c _NET_WM_ICON >"$work/wm-icon"
-convert "$data/icons/hicolor/32x32/apps/$id.png" -depth 8 rgba:"$work/icon32.rgba"
-python3 - "$work/wm-icon" "$work/icon32.rgba" <<'EOF' || fail "the window's icon is not the program's"
+convert "$data/icons/hicolor/256x256/apps/$id.png" -depth 8 rgba:"$work/icon256.rgba"
+python3 - "$work/wm-icon" "$work/icon256.rgba" <<'EOF' || fail "the window's icon is not the program's"
 import sys
 values = [int(v) for v in open(sys.argv[1]).read().split("=", 1)[1].replace(",", " ").split()]
-sizes, icon32, i = [], None, 0
+icons, i = {}, 0
 while i + 2 <= len(values):
     w, h = values[i], values[i + 1]
-    sizes.append(w)
-    if w == 32 and h == 32:
-        icon32 = values[i + 2:i + 2 + w * h]
+    icons[w] = values[i + 2:i + 2 + w * h]
     i += 2 + w * h
-assert {32, 128, 256} <= set(sizes), sizes
+assert 256 in icons, sorted(icons)
 want = open(sys.argv[2], "rb").read()
 diff = 0
-for p, argb in enumerate(icon32):
+for p, argb in enumerate(icons[256]):
     got = [(argb >> 16) & 255, (argb >> 8) & 255, argb & 255, (argb >> 24) & 255]
     diff = max(diff, max(abs(a - b) for a, b in zip(got, want[p * 4:p * 4 + 4])))
-# Scaled by the window from the large icon against drawn at 32 px: close, not equal.
-assert diff < 80, diff
+assert diff <= 8, diff
 EOF
 close_all "$win"
 
