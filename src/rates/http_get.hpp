@@ -1,4 +1,4 @@
-// One HTTPS GET through libcurl: certificate checking on, a time-out for the whole request and a cap on
+// The rates' downloads through the program's HTTP client: a time-out for the whole request and a cap on
 // the body. Failures come back as the user's text.
 #pragma once
 #include <chrono>
@@ -17,7 +17,7 @@ struct HttpLimits {
 };
 
 // "ECB niet bereikbaar: ..." when the request fails (no connection, time-out, refused certificate, an HTTP
-// error status); "Download onderbroken: ..." when the body breaks off or exceeds the cap.
+// error status, a redirect); "Download onderbroken: ..." when the body breaks off or exceeds the cap.
 Result<std::vector<std::uint8_t>> http_get_bytes(const std::string& url, const HttpLimits& limits);
 
 }  // namespace od::rates

@@ -183,6 +183,7 @@ TEST_F(Refresh, BadAnswersFailWithTheRightTextAndKeepTheTable) {
   const Case cases[] = {
       {"HTTP 500", Reply::http_status(500), "ECB niet bereikbaar: HTTP-status 500"},
       {"HTTP 404", Reply::http_status(404), "ECB niet bereikbaar: HTTP-status 404"},
+      {"redirect", Reply::http_status(302), "ECB niet bereikbaar: HTTP-status 302"},
       {"no answer", Reply::of(Reply::Hang), "ECB niet bereikbaar: geen antwoord binnen 1 s"},
       {"announced over the cap", Reply::of(Reply::Oversize, cap + 1),
        "Download onderbroken: het antwoord is groter dan 20 MiB"},

@@ -1,4 +1,4 @@
-// The update service's HTTP client: libcurl with certificate checks, a time-out while nothing arrives and
+// The update service's downloads through the program's HTTP client: a time-out while nothing arrives and
 // a cap on the body. Only the origin (scheme, host and port) of the update endpoint is ever contacted: a
 // redirect anywhere else is refused, not followed.
 #pragma once
