@@ -5,6 +5,7 @@
 
 #include "common/hex.hpp"
 #include "common/unicode.hpp"
+#include "common/xml_escape.hpp"
 
 namespace od::vat {
 
@@ -16,8 +17,7 @@ constexpr std::string_view kDescriptionClose = "</rdf:Description>";
 std::string declaration() { return "xmlns:od=\"" + std::string(kOdNamespace) + "\""; }
 
 std::string description_element(std::string_view text) {
-  return "<rdf:Description rdf:about=\"\" " + declaration() + " od:btw=\"" + xml_escape_attribute(text) +
-         "\"/>";
+  return "<rdf:Description rdf:about=\"\" " + declaration() + " od:btw=\"" + xml_escape(text) + "\"/>";
 }
 
 bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -118,30 +118,6 @@ bool only_ours(std::string_view element, std::size_t tag_end) {
 }
 
 }  // namespace
-
-std::string xml_escape_attribute(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 16);
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 std::string xml_unescape(std::string_view text) {
   std::string out;

@@ -9,7 +9,6 @@ namespace od::vat {
 // Our namespace; every build must keep this exact text to read older checks.
 inline constexpr std::string_view kOdNamespace = "https://orvalde.nl/ns/1.0/";
 
-std::string xml_escape_attribute(std::string_view text);
 std::string xml_unescape(std::string_view text);
 
 // A new packet, or the existing one with our Description replaced; nothing

@@ -5,6 +5,7 @@
 #include "common/json.hpp"
 #include "common/json_limits.hpp"
 #include "common/paths.hpp"
+#include "common/xml_escape.hpp"
 
 namespace od::webview {
 
@@ -68,15 +69,8 @@ RouteResponse Router::asset(const RouteRequest& req) const {
   if (found->mime == "text/html") {
     // The page learns its window and transport from a meta tag, so no inline script is needed.
     Json info = {{"label", req.window}, {"transport", transport_}, {"pathStyle", path_style_}};
-    std::string content;
-    for (char c : info.dump()) {
-      if (c == '"') content += "&quot;";
-      else if (c == '&') content += "&amp;";
-      else if (c == '<') content += "&lt;";
-      else content += c;
-    }
     std::string html = *found->bytes;
-    std::string meta = "<meta name=\"orvalde-shell\" content=\"" + content + "\">";
+    std::string meta = "<meta name=\"orvalde-shell\" content=\"" + xml_escape(info.dump()) + "\">";
     auto head = html.find("<head>");
     if (head != std::string::npos) html.insert(head + 6, meta);
     else html.insert(0, meta);

@@ -184,7 +184,7 @@ TEST(XmpPacket, EscapingAndReading) {
   std::string text = "a & < > \" ' b";
   auto packet = build_xmp_packet(std::nullopt, text);
   ASSERT_TRUE(packet);
-  EXPECT_NE(packet->find("od:btw=\"a &amp; &lt; &gt; &quot; ' b\"/>"), std::string::npos);
+  EXPECT_NE(packet->find("od:btw=\"a &amp; &lt; &gt; &quot; &apos; b\"/>"), std::string::npos);
   EXPECT_EQ(extract_btw_value(*packet), text);
   EXPECT_EQ(packet->substr(packet->size() - 19), "<?xpacket end=\"w\"?>");
 }

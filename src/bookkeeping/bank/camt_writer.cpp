@@ -8,12 +8,11 @@
 #include <unordered_map>
 
 #include "bookkeeping/bank/text_rules.hpp"
+#include "common/xml_escape.hpp"
 
 namespace od::bookkeeping::bank {
 
 namespace {
-
-void append_escaped(std::string& out, std::string_view text);
 
 constexpr std::array<std::string_view, 57> kSwiftCodes = {
     "BNK", "BOE", "BRF", "CAR", "CAS", "CHG", "CHK", "CLR", "CMI", "CMN", "CMP", "CMS", "CMT", "CMZ", "COL",
@@ -253,7 +252,7 @@ void XmlWriter::text(std::string_view name, std::string_view value) {
   out_ += '<';
   out_ += name;
   out_ += '>';
-  append_escaped(out_, value);
+  append_xml_escaped(out_, value);
   out_ += "</";
   out_ += name;
   out_ += ">\n";
@@ -272,77 +271,12 @@ void XmlWriter::amount(std::string_view name, Amount value, std::string_view cur
   out_ += '<';
   out_ += name;
   out_ += " Ccy=\"";
-  append_escaped(out_, currency);
+  append_xml_escaped(out_, currency);
   out_ += "\">";
   out_ += format_amount(magnitude(value), currency_decimals(currency), '.');
   out_ += "</";
   out_ += name;
   out_ += ">\n";
-}
-
-namespace {
-
-// Printable ASCII other than the five characters XML escapes: copied in runs, not byte by byte.
-constexpr auto kPlainXml = [] {
-  std::array<bool, 256> plain{};
-  for (int b = 0x20; b < 0x7f; ++b) plain[static_cast<std::size_t>(b)] = true;
-  for (char c : std::string_view("\"&'<>")) plain[static_cast<unsigned char>(c)] = false;
-  return plain;
-}();
-
-bool is_plain_xml(unsigned char b) { return kPlainXml[b]; }
-
-void append_escaped(std::string& out, std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t run = pos;
-    while (run < text.size() && is_plain_xml(static_cast<unsigned char>(text[run]))) ++run;
-    if (run > pos) {
-      out.append(text.data() + pos, run - pos);
-      pos = run;
-      if (pos == text.size()) break;
-    }
-    const auto b = static_cast<unsigned char>(text[pos]);
-    if (b >= 0x80) {
-      const char32_t cp = next_code_point(text, pos);
-      // U+FFFE and U+FFFF are not allowed in XML 1.0; they would make the document unreadable.
-      append_utf8(out, cp == 0xFFFE || cp == 0xFFFF ? U' ' : cp);
-      continue;
-    }
-    ++pos;
-    switch (b) {
-      case '"':
-        out += "&quot;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '\t':
-      case '\n':
-      case '\r':
-        out.push_back(static_cast<char>(b));
-        break;
-      default:
-        out.push_back(b < 32 ? ' ' : static_cast<char>(b));
-    }
-  }
-}
-
-}  // namespace
-
-std::string xml_escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  append_escaped(out, text);
-  return out;
 }
 
 std::optional<std::string> truncate_chars(std::string_view text, std::size_t n) {

@@ -26,7 +26,6 @@ class XmlWriter {
   int depth_ = 1;
 };
 
-std::string xml_escape(std::string_view text);
 std::optional<std::string> truncate_chars(std::string_view text, std::size_t n);
 std::vector<std::string> remittance_chunks(const std::vector<std::string>& lines);
 

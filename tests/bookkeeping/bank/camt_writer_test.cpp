@@ -239,8 +239,6 @@ TEST(CamtWriter, TransactionDetails) {
 }
 
 TEST(CamtWriter, TextRules) {
-  EXPECT_EQ(xml_escape("a<b>&\"'\x01\t\n"), "a&lt;b&gt;&amp;&quot;&apos; \t\n");
-  EXPECT_EQ(xml_escape("x\xEF\xBF\xBEy\xEF\xBF\xBF"), "x y ");  // U+FFFE / U+FFFF are not XML
   EXPECT_EQ(truncate_chars("  \x02 abc  ", 35), "abc");
   EXPECT_EQ(truncate_chars("\xC2\x85\t ", 35), std::nullopt);
   EXPECT_EQ(truncate_chars("ééééé", 3), "ééé");
