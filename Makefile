@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build/asan
 
-.PHONY: all setup ui build build-asan run install test test-cpp test-ui test-e2e bench fuzz clean format figures demo icons
+.PHONY: all setup ui build build-asan run install test test-cpp test-ui test-e2e bench fuzz clean format figures demo icons commands
 
 all: build
 
@@ -58,6 +58,11 @@ test: build build-asan
 # The manual's figures, photographed anew from the running program; `make build` then embeds them.
 figures: build
 	@cd ui && OD_WRITE_FIGURES=1 OD_BINARY=$(CURDIR)/$(BUILD)/orvalde npx vitest run -c vitest.e2e.config.ts e2e/manual_figures.test.ts
+
+# The interface's copy of the command table, written anew from the back end's table.
+commands: build-asan
+	@OD_WRITE_COMMANDS=1 $(ASAN)/tests/shell_tests --gtest_filter='CommandContract.TheInterfaceHasTheTableAsItIs' >/dev/null
+	@echo "Written: ui/src/platform/commandTable.ts"
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done

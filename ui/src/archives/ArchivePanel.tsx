@@ -1,5 +1,6 @@
 // The preview of an archive: its entries as a tree with multi-selection and keys, renaming inside a ZIP,
 // and entries dragged onto a folder of the window (extracted there) or out of the window.
+import { errorText } from '../common/errors';
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import { ChevronDown, ChevronRight, Folder, Lock, Pencil } from 'lucide-react';
 import type { FileEntry } from '../model/fileEntry';
@@ -109,8 +110,7 @@ export function ArchivePanel({
     let live = true; // an answer for an older archive or reload is dropped
     commands.entries(archive).then(
       (listing) => live && setLoaded({ key, listing }),
-      (e: unknown) =>
-        live && setLoaded({ key, error: typeof e === 'string' ? e : e instanceof Error ? e.message : String(e) }),
+      (e: unknown) => live && setLoaded({ key, error: errorText(e) }),
     );
     return () => {
       live = false;
@@ -165,7 +165,7 @@ export function ArchivePanel({
       setSelection({ focus: renamed, anchor: renamed, selected: new Set([renamed]) });
       setReload((n) => n + 1);
     } catch (e) {
-      show({ message: 'Naam wijzigen mislukt', detail: String(e instanceof Error ? e.message : e), tone: 'error' });
+      show({ message: 'Naam wijzigen mislukt', detail: errorText(e), tone: 'error' });
       tree.current?.querySelector<HTMLElement>(`[data-path="${CSS.escape(row.path)}"]`)?.focus();
     }
   };
@@ -194,7 +194,7 @@ export function ArchivePanel({
     const failed = (title: string) => (e: unknown) => {
       if (archiveFailure(e).kind !== 'error')
         show({ message: 'Beveiligd met een wachtwoord', detail: PASSWORD_HINT, tone: 'info' });
-      else show({ message: title, detail: String(e instanceof Error ? e.message : e), tone: 'error' });
+      else show({ message: title, detail: errorText(e), tone: 'error' });
     };
     drag.begin({
       label,

@@ -1,4 +1,5 @@
 import { describe, expect, test } from 'vitest';
+import { CommandError } from '../platform';
 import { archiveFailure, isArchive } from './services';
 
 describe('isArchive', () => {
@@ -21,6 +22,7 @@ describe('archive failures', () => {
     ['wachtwoord:nodig', { kind: 'password-needed' }],
     ['wachtwoord:onjuist', { kind: 'password-wrong' }],
     [new Error('wachtwoord:onjuist'), { kind: 'password-wrong' }],
+    [new CommandError('archive_entries', 'wachtwoord:nodig'), { kind: 'password-needed' }],
     ['Wachtwoord:nodig', { kind: 'error', text: 'Wachtwoord:nodig' }],
     ['Archief beschadigd', { kind: 'error', text: 'Archief beschadigd' }],
   ])('%s', (e, failure) => {

@@ -1,4 +1,5 @@
 // What the shell and the explorer use of the archives subsystem: the archive test and its commands.
+import { errorText } from '../common/errors';
 import { invoke, listen } from '../platform';
 import type { FileEntry } from '../model/fileEntry';
 
@@ -53,24 +54,32 @@ export interface ExtractResult {
   items: string[];
 }
 
+declare module '../platform/invoke' {
+  interface CommandAnswers {
+    archive_info: ArchiveInfo;
+    archive_entries: ArchiveListing;
+    extract_archive: ExtractResult;
+    extract_for_drag: string[];
+    rename_in_archive: string;
+  }
+}
+
 /** What a rejected archive command means: a password prompt, a retry prompt, or an error text. */
 export type ArchiveFailure = { kind: 'password-needed' } | { kind: 'password-wrong' } | { kind: 'error'; text: string };
 
 export function archiveFailure(e: unknown): ArchiveFailure {
-  const text = typeof e === 'string' ? e : e instanceof Error ? e.message : String(e);
+  const text = errorText(e);
   if (text === PASSWORD_NEEDED) return { kind: 'password-needed' };
   if (text === PASSWORD_WRONG) return { kind: 'password-wrong' };
   return { kind: 'error', text };
 }
 
-export const archiveInfo = (path: string, password: string | null = null) =>
-  invoke<ArchiveInfo>('archive_info', { path, password });
+export const archiveInfo = (path: string, password: string | null = null) => invoke('archive_info', { path, password });
 
 export const archiveEntries = (path: string, password: string | null = null) =>
-  invoke<ArchiveListing>('archive_entries', { path, password });
+  invoke('archive_entries', { path, password });
 
-export const extractArchive = (path: string, options: ExtractOptions) =>
-  invoke<ExtractResult>('extract_archive', { path, options });
+export const extractArchive = (path: string, options: ExtractOptions) => invoke('extract_archive', { path, options });
 
 /**
  * Extracts and, while the call runs, passes the "extract-progress" events on. The events carry no call of
@@ -90,7 +99,7 @@ export async function extractWithProgress(
 }
 
 export const extractForDrag = (path: string, only: string[], password: string | null = null) =>
-  invoke<string[]>('extract_for_drag', { path, only, password });
+  invoke('extract_for_drag', { path, only, password });
 
 export const renameInArchive = (path: string, from: string, to: string) =>
-  invoke<string>('rename_in_archive', { path, from, to });
+  invoke('rename_in_archive', { path, from, to });

@@ -1,7 +1,7 @@
 // Converting a selection of files on disk. Some conversions run in the window (images to one PDF,
 // PDF to JPG, e-invoice to PDF, and the auditfile conversion of the bookkeeping formats); everything
 // else goes to the back end in one "convert_files" command.
-import { errorText } from '../model/errors';
+import { errorText } from '../common/errors';
 import { newFileEntry, type FileEntry } from '../model/fileEntry';
 import { isPossibleUbl } from '../model/readableDocument';
 import {

@@ -2,7 +2,7 @@
 // other images are decoded upright, scaled down to at most 2,480 px and re-encoded as JPEG.
 import type { FileEntry } from '../model/fileEntry';
 import { newFileEntry } from '../model/fileEntry';
-import { errorText } from '../model/errors';
+import { errorText } from '../common/errors';
 import { localDate } from '../model/format';
 import { joinPath, parentLocation } from '../model/location';
 import { readFileBytes, writeNewFile } from '../model/fileContents';

@@ -1,7 +1,7 @@
 // PDF pages to JPEG files in the window: 200 dpi, at most 4,000 px on the longer side, on white.
 import type { FileEntry } from '../model/fileEntry';
 import { newFileEntry } from '../model/fileEntry';
-import { errorText } from '../model/errors';
+import { errorText } from '../common/errors';
 import { fileUrl, writeNewFile } from '../model/fileContents';
 import { joinPath, parentLocation } from '../model/location';
 import { withPdfDocument } from './pdfDocument';

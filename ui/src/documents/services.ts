@@ -56,24 +56,33 @@ export async function auditfileConverter(): Promise<AuditfileConverter> {
   return loadAuditfileConverter();
 }
 
+declare module '../platform/invoke' {
+  interface CommandAnswers {
+    convert_files: ConvertResult[];
+    office_preview_pdf: string;
+    image_as_jpg: ArrayBuffer;
+    'plugin:opener|open_url': null;
+  }
+}
+
 export function convertFilesCommand(
   paths: string[],
   target: ConvertTarget,
-  call: Invoke = (command, args) => invoke(command, args),
+  call: Invoke = invoke,
 ): Promise<ConvertResult[]> {
-  return call<ConvertResult[]>('convert_files', { paths, target });
+  return call('convert_files', { paths, target });
 }
 
 export function ocrLanguages(): Promise<string[]> {
-  return invoke<string[]>('ocr_languages');
+  return invoke('ocr_languages');
 }
 
 export function officePreviewPdf(path: string): Promise<string> {
-  return invoke<string>('office_preview_pdf', { path });
+  return invoke('office_preview_pdf', { path });
 }
 
 export function imageAsJpg(path: string): Promise<ArrayBuffer> {
-  return invoke<ArrayBuffer>('image_as_jpg', { path });
+  return invoke('image_as_jpg', { path });
 }
 
 export interface ConversionTarget {

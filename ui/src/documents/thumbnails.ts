@@ -48,7 +48,7 @@ function rotationOf(entry: FileEntry): Promise<number> {
   let r = rotations.get(key);
   if (!r) {
     r = rotationChain.then(() =>
-      invoke<{ rotation?: unknown }>('ocr_file', { path: entry.path, language: null, autoRotate: true }).then(
+      invoke('ocr_file', { path: entry.path!, language: null, autoRotate: true }).then(
         (reading) => (typeof reading?.rotation === 'number' && reading.rotation % 90 === 0 ? reading.rotation : 0),
         () => 0,
       ),

@@ -2,7 +2,7 @@
 // selected files, then breadth first the files in the selected folders, at most six levels deep and
 // 5,000 files in all.
 import type { FileEntry, FolderListing } from './fileEntry';
-import { errorText } from './errors';
+import { errorText } from '../common/errors';
 import { isFolderLike } from './kinds';
 
 export const VAT_FILE_LIMIT = 5000;

@@ -1,5 +1,6 @@
 // The document reader, as every subsystem that wants a document's fields calls it. The reader itself
 // belongs to the documents subsystem and registers at start-up; it stores what it reads in the content index.
+import { errorText } from '../common/errors';
 import type { FileEntry } from './fileEntry';
 
 /** What reading one document gave; a failure is an answer with `error`, never a rejection. */
@@ -21,6 +22,6 @@ export async function fieldsForFile(file: FileEntry): Promise<FieldsResult> {
   try {
     return await fieldsReader(file);
   } catch (e) {
-    return { fields: null, error: e instanceof Error ? e.message : String(e) };
+    return { fields: null, error: errorText(e) };
   }
 }

@@ -90,9 +90,15 @@ export async function readFileText(
   return decodeText(bytes, bytes.length === limit);
 }
 
+declare module '../platform/invoke' {
+  interface CommandAnswers {
+    write_new_file: string;
+  }
+}
+
 /** Writes a new file through "write_new_file"; the answer is the free name it used. */
 export function writeNewFile(path: string, bytes: Uint8Array): Promise<string> {
-  return invoke<string>('write_new_file', bytes, { headers: { 'x-path': encodeURIComponent(path) } });
+  return invoke('write_new_file', bytes, { headers: { 'x-path': encodeURIComponent(path) } });
 }
 
 export const FILES_CHANGED = 'od-files-changed';

@@ -1,10 +1,18 @@
 // The window's cache of VAT checks, and reading and writing them through the
 // back end. Nothing of it is persisted: the document itself holds the check.
 import { createStore } from '../common/store';
+import { errorText } from '../common/errors';
 import { invoke, runningInShell } from '../platform';
 import { parseVatCheck, type VatCheck } from './vatCheck';
 
 export type VatStorageKind = 'pdf' | 'xmp' | 'ntfs' | 'demo';
+
+declare module '../platform/invoke' {
+  interface CommandAnswers {
+    read_vat_check: string | null;
+    write_vat_check: VatStorageKind;
+  }
+}
 
 /** What the VAT check code needs of a file entry. */
 export interface VatCheckFile {
@@ -69,7 +77,7 @@ export async function loadVatCheck(file: VatCheckFile): Promise<VatCheck | null>
   if (!runningInShell() || !file.path) return null;
   const key = keyOf(file);
   try {
-    const text = await invoke<string | null>('read_vat_check', { path: file.path });
+    const text = await invoke('read_vat_check', { path: file.path });
     if (typeof text !== 'string') {
       setProblem(key, undefined);
       return null;
@@ -83,7 +91,7 @@ export async function loadVatCheck(file: VatCheckFile): Promise<VatCheck | null>
     return check;
   } catch (e) {
     // The document is read as if unchecked, but the totals say that its check is missing.
-    setProblem(key, e instanceof Error ? e.message : String(e));
+    setProblem(key, errorText(e));
     return null;
   }
 }
@@ -96,7 +104,7 @@ export async function saveVatCheck(file: VatCheckFile, check: VatCheck): Promise
   changed();
   if (!runningInShell() || !file.path) return 'demo';
   try {
-    return await invoke<VatStorageKind>('write_vat_check', { path: file.path, json: JSON.stringify(check) });
+    return await invoke('write_vat_check', { path: file.path, json: JSON.stringify(check) });
   } catch (e) {
     if (before) records.set(key, before);
     else records.delete(key);

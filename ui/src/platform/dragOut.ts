@@ -2,8 +2,14 @@
 // drag has ended; where no system drag can be started (the loopback page), it answers an error.
 import { invoke } from './invoke';
 
-export function startSystemDrag(paths: readonly string[], image: string): Promise<void> {
-  return invoke<void>('plugin:drag|start_drag', { item: [...paths], image, options: { mode: 'copy' } });
+declare module './invoke' {
+  interface CommandAnswers {
+    'plugin:drag|start_drag': null;
+  }
+}
+
+export async function startSystemDrag(paths: readonly string[], image: string): Promise<void> {
+  await invoke('plugin:drag|start_drag', { item: [...paths], image });
 }
 
 export const DRAG_IMAGE_SIZE = 64;

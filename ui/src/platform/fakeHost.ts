@@ -1,17 +1,22 @@
 // For tests: a command layer that records its calls and answers from a table (a function may throw).
-import type { Invoke } from './invoke';
+import type { AnswerOf, CommandName, Invoke } from './invoke';
 
 export interface HostCall {
   command: string;
   args?: Record<string, unknown>;
 }
 
-export function fakeHost(answers: Record<string, unknown | ((args?: Record<string, unknown>) => unknown)> = {}) {
+type Answers = Partial<Record<CommandName, unknown | ((args?: Record<string, unknown>) => unknown)>>;
+
+export function fakeHost(answers: Answers = {}) {
   const calls: HostCall[] = [];
-  const invoke: Invoke = async <T>(command: string, args?: Record<string, unknown>) => {
-    calls.push({ command, args });
+  const invoke: Invoke = async <C extends CommandName>(command: C, args?: unknown) => {
+    const given = args as Record<string, unknown> | undefined;
+    calls.push({ command, args: given });
     const a = answers[command];
-    return (typeof a === 'function' ? await (a as (x?: Record<string, unknown>) => unknown)(args) : (a ?? null)) as T;
+    return (
+      typeof a === 'function' ? await (a as (x?: Record<string, unknown>) => unknown)(given) : (a ?? null)
+    ) as AnswerOf<C>;
   };
   return { calls, invoke };
 }

@@ -1,5 +1,16 @@
-export { invoke, invokeItems } from './invoke';
-export type { Invoke, InvokeArgs, InvokeOptions } from './invoke';
+export { CommandError, invoke, invokeItems } from './invoke';
+export type {
+  AnswerOf,
+  ArgsOf,
+  CommandAnswers,
+  CommandArgs,
+  CommandName,
+  Invoke,
+  InvokeItems,
+  InvokeOptions,
+  ItemsCommand,
+  RawBody,
+} from './invoke';
 export type { ConvertItems } from './jsonStream';
 export { listen, listenInShell } from './events';
 export { fetchFile, fileUrl } from './files';

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test } from 'vitest';
-import { invoke, setFetchForTests } from './invoke';
+import { CommandError, invoke, setFetchForTests } from './invoke';
 import { parseShellInfo } from './shell';
 import { fileUrl } from './files';
 
@@ -29,24 +29,30 @@ describe('invoke', () => {
     expect(f.seen[0].init.body).toBe('{"path":"/x"}');
   });
 
-  test('rejects with the error text', async () => {
-    restore = fake(422, '"Command list_dirs not found"', 'application/json').restore;
-    await expect(invoke('list_dirs')).rejects.toBe('Command list_dirs not found');
+  test.each([
+    ['the back end text', 422, '"wachtwoord:nodig"', 'application/json', 'wachtwoord:nodig'],
+    ['a sentence when there is no text', 403, 'Geen toegang', 'text/plain', 'Opdracht archive_info mislukt (403)'],
+  ])('rejects with an Error carrying %s', async (_, status, body, type, message) => {
+    restore = fake(status, body, type).restore;
+    const failure = await invoke('archive_info', { path: '/a.zip' }).catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(CommandError);
+    expect(failure).toMatchObject({ message, command: 'archive_info' });
+  });
+
+  test('a transport failure rejects with an Error too', async () => {
+    setFetchForTests(() => Promise.reject(new TypeError('Failed to fetch')));
+    restore = () => setFetchForTests(fetch);
+    await expect(invoke('list_drives')).rejects.toThrow('Geen verbinding met Orvalde (Failed to fetch)');
   });
 
   test('sends raw bytes with headers and resolves bytes answers as an ArrayBuffer', async () => {
     const f = fake(200, new Uint8Array([1, 2, 3]), 'application/octet-stream');
     restore = f.restore;
-    const answer = await invoke<ArrayBuffer>('image_as_jpg', new Uint8Array([9]), { headers: { 'x-path': '%41' } });
-    expect([...new Uint8Array(answer)]).toEqual([1, 2, 3]);
+    const answer = await invoke('write_new_file', new Uint8Array([9]), { headers: { 'x-path': '%41' } });
+    expect([...new Uint8Array(answer as unknown as ArrayBuffer)]).toEqual([1, 2, 3]);
     const headers = f.seen[0].init.headers as Record<string, string>;
     expect(headers['content-type']).toBe('application/octet-stream');
     expect(headers['x-path']).toBe('%41');
-  });
-
-  test('a failure without text still rejects with a sentence', async () => {
-    restore = fake(403, 'Geen toegang', 'text/plain').restore;
-    await expect(invoke('list_dir', { path: '/' })).rejects.toBe('Opdracht list_dir mislukt (403)');
   });
 });
 

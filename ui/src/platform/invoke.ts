@@ -1,15 +1,51 @@
-// Calls a back-end command. Arguments go as a JSON object; raw bytes go as the body with their
-// parameters in request headers. A failure rejects with the back end's (Dutch) error text.
+// Calls a back-end command by its name in the command table (`commandTable.ts`, made from the back end's own),
+// with the arguments the table gives it. Arguments go as a JSON object; raw bytes go as the body with their
+// parameters in request headers. A failure rejects with a `CommandError` whose message is the back end's
+// (Dutch) text.
+import type { CommandArgs, CommandName, RawBody } from './commandTable';
+import { errorText } from '../common/errors';
 import { readItems, type ConvertItems } from './jsonStream';
 
-export type InvokeArgs = Record<string, unknown> | ArrayBuffer | Uint8Array;
+export type { CommandArgs, CommandName, RawBody } from './commandTable';
+
+/**
+ * What each command answers. The subsystem that calls a command declares its answer beside the type it reads
+ * it into: `declare module '../platform/invoke' { interface CommandAnswers { archive_info: ArchiveInfo } }`.
+ */
+export interface CommandAnswers {
+  'plugin:app|version': string;
+  'plugin:app|name': string;
+  'plugin:app|identifier': string;
+  'plugin:app|installer_type': string;
+}
+
+/** Fails the type check while a command of the table has no declared answer; the error names it. */
+type AnswerForEvery<Missing extends never> = Missing;
+export type EveryCommandAnswered = AnswerForEvery<Exclude<CommandName, keyof CommandAnswers>>;
+
+export type AnswerOf<C extends CommandName> = C extends keyof CommandAnswers ? CommandAnswers[C] : never;
 
 export interface InvokeOptions {
   headers?: Record<string, string>;
 }
 
-/** A command layer as the adapters take it: `invoke` with JSON arguments, or a fake in tests. */
-export type Invoke = <T>(command: string, args?: Record<string, unknown>) => Promise<T>;
+/** A command's arguments, left out when it takes none (or only ones that may be missing). */
+export type ArgsOf<C extends CommandName> =
+  Record<string, never> extends CommandArgs[C] ? [args?: CommandArgs[C]] : [args: CommandArgs[C]];
+
+/** A command layer as the adapters take it: the host's `invoke`, or a fake in tests. */
+export type Invoke = <C extends CommandName>(command: C, ...args: ArgsOf<C>) => Promise<AnswerOf<C>>;
+
+/** A rejected command. `message` is the back end's text: a Dutch sentence, or a token such as "wachtwoord:nodig". */
+export class CommandError extends Error {
+  readonly command: string;
+
+  constructor(command: string, message: string) {
+    super(message);
+    this.name = 'CommandError';
+    this.command = command;
+  }
+}
 
 type Fetch = typeof fetch;
 let fetchImpl: Fetch = (...args) => fetch(...args);
@@ -24,12 +60,12 @@ export function hostFetch(input: string, init?: RequestInit): Promise<Response> 
   return fetchImpl(input, init);
 }
 
-function isBytes(a: InvokeArgs | undefined): a is ArrayBuffer | Uint8Array {
+function isBytes(a: unknown): a is RawBody {
   return a instanceof ArrayBuffer || a instanceof Uint8Array;
 }
 
 /** Sends the command; resolves with the answer when the back end accepted it, else rejects with its text. */
-async function post(command: string, args?: InvokeArgs, options?: InvokeOptions): Promise<Response> {
+async function post(command: string, args?: object, options?: InvokeOptions): Promise<Response> {
   const headers: Record<string, string> = { ...(options?.headers ?? {}) };
   let body: BodyInit;
   if (isBytes(args)) {
@@ -43,31 +79,53 @@ async function post(command: string, args?: InvokeArgs, options?: InvokeOptions)
   try {
     response = await fetchImpl(`/ipc/${encodeURIComponent(command)}`, { method: 'POST', headers, body });
   } catch (e) {
-    throw `Geen verbinding met Orvalde (${e instanceof Error ? e.message : String(e)})`;
+    throw new CommandError(command, `Geen verbinding met Orvalde (${errorText(e)})`);
   }
   if (response.ok) return response;
   const type = response.headers.get('content-type') ?? '';
   if (type.startsWith('application/json')) {
     const text: unknown = await response.json().catch(() => null);
-    if (typeof text === 'string') throw text;
+    if (typeof text === 'string') throw new CommandError(command, text);
   }
-  throw `Opdracht ${command} mislukt (${response.status})`;
+  throw new CommandError(command, `Opdracht ${command} mislukt (${response.status})`);
 }
 
-export async function invoke<T = unknown>(command: string, args?: InvokeArgs, options?: InvokeOptions): Promise<T> {
+export function invoke<C extends CommandName>(command: C, ...args: ArgsOf<C>): Promise<AnswerOf<C>>;
+/** With request headers: the parameters of a raw body. */
+export function invoke<C extends CommandName>(
+  command: C,
+  args: CommandArgs[C],
+  options: InvokeOptions | undefined,
+): Promise<AnswerOf<C>>;
+export async function invoke<C extends CommandName>(
+  command: C,
+  args?: CommandArgs[C],
+  options?: InvokeOptions,
+): Promise<AnswerOf<C>> {
   const response = await post(command, args, options);
   const type = response.headers.get('content-type') ?? '';
-  if (type.startsWith('application/octet-stream')) return (await response.arrayBuffer()) as T;
-  return (await response.json()) as T;
+  if (type.startsWith('application/octet-stream')) return (await response.arrayBuffer()) as AnswerOf<C>;
+  return (await response.json()) as AnswerOf<C>;
 }
+
+/** The commands whose answer holds one long array: listings and search hits. */
+export type ItemsCommand = 'list_dir' | 'search_files';
+
+/** `invokeItems` as the adapters take it, or a fake in tests. */
+export type InvokeItems = <T extends object, C extends ItemsCommand = ItemsCommand>(
+  command: C,
+  args: CommandArgs[C],
+  key: string,
+  convert: ConvertItems<T>,
+) => Promise<T>;
 
 /**
  * For an answer object with one long array under `key`: the array's items are parsed and converted in
  * batches while the answer arrives, so little is left to do after its last byte.
  */
-export async function invokeItems<T extends object>(
-  command: string,
-  args: Record<string, unknown>,
+export async function invokeItems<T extends object, C extends ItemsCommand = ItemsCommand>(
+  command: C,
+  args: CommandArgs[C],
   key: string,
   convert: ConvertItems<T>,
 ): Promise<T> {

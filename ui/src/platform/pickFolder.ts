@@ -9,9 +9,15 @@ export type FolderPicker = (start: string, title: string) => Promise<string | nu
 /** The system's folder chooser through the shell's dialog service; `start` only when it is a real path. */
 export function nativePickFolder(start: string, title: string, invoke: Invoke = hostInvoke): Promise<string | null> {
   const defaultPath = isPathText(start) ? start : null;
-  return invoke<string | null>('plugin:dialog|open', {
+  return invoke('plugin:dialog|open', {
     options: { directory: true, multiple: false, title, defaultPath },
   }).then((chosen) => (typeof chosen === 'string' && chosen ? chosen : null));
+}
+
+declare module './invoke' {
+  interface CommandAnswers {
+    'plugin:dialog|open': string | string[] | null;
+  }
 }
 
 /** A disk path in either style, not a location such as "pc:" or a search. */

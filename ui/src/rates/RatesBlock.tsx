@@ -3,9 +3,10 @@
 import { useState, type ReactNode } from 'react';
 import * as Tooltip from '@radix-ui/react-tooltip';
 import { Coins, Loader2, RefreshCw } from 'lucide-react';
+import { errorText } from '../common/errors';
 import { formatDate } from '../model/format';
 import { useRatePairs } from './ratePairs';
-import { formatRate, failureText } from './rateTable';
+import { formatRate } from './rateTable';
 import { useRates, windowRates } from './ratesStore';
 import { changeText, ratesBlockModel, type Dot, type RatesBlockModel } from './ratesView';
 
@@ -46,7 +47,7 @@ export function RatesBlock({
     } catch (e) {
       onNotify({
         message: 'ECB niet bereikbaar; koersen uit de lokale opslag worden gebruikt',
-        detail: failureText(e),
+        detail: errorText(e),
         tone: 'info',
       });
     } finally {

@@ -48,11 +48,6 @@ export function isRate(v: unknown): v is number {
   return typeof v === 'number' && Number.isFinite(v) && v > 0;
 }
 
-export function failureText(e: unknown): string {
-  if (typeof e === 'string') return e;
-  return e instanceof Error ? e.message : String(e);
-}
-
 /** The answer of the rate commands as a table; anything else is refused, so a quote never reads garbage. */
 export function asRateTable(value: unknown): RateTable {
   const o = (typeof value === 'object' && value !== null ? value : {}) as Record<string, unknown>;

@@ -2,6 +2,7 @@
 // rate of a currency on a document date, the newest rates, and pairs such as EUR/USD. In the browser
 // demo it holds a made-up table instead.
 import { useSyncExternalStore } from 'react';
+import { errorText } from '../common/errors';
 import { invoke as hostInvoke, listenInShell, runningInShell, type Invoke } from '../platform';
 import { currencyCodes } from '../model/documentFields';
 import { localDate } from '../model/format';
@@ -9,7 +10,6 @@ import { demoRateTable } from './demoRates';
 import {
   asRateTable,
   dayBefore,
-  failureText,
   isRate,
   type LatestQuote,
   type PairRate,
@@ -24,6 +24,14 @@ export const RATES_UPDATED_EVENT = 'ecb-rates-updated';
 
 /** How many table dates a quote may reach back: an older rate is stale, and no rate is shown instead. */
 const LOOK_BACK_ROWS = 10;
+
+// Read as unknown: the table is checked as it comes in (asRateTable).
+declare module '../platform/invoke' {
+  interface CommandAnswers {
+    get_ecb_rates: unknown;
+    refresh_ecb_rates: unknown;
+  }
+}
 
 export interface RatesStoreDeps {
   source: RateSource;
@@ -63,11 +71,11 @@ export function createRatesStore(deps: RatesStoreDeps): RatesStore {
     publish({ status, table, error: err });
   };
 
-  const fail = (e: unknown) => publish({ status: 'fout', table: snapshot.table, error: failureText(e) });
+  const fail = (e: unknown) => publish({ status: 'fout', table: snapshot.table, error: errorText(e) });
 
   const load = async () => {
     try {
-      setTable(asRateTable(await deps.invoke<unknown>('get_ecb_rates')));
+      setTable(asRateTable(await deps.invoke('get_ecb_rates')));
     } catch (e) {
       fail(e);
     }
@@ -125,11 +133,11 @@ export function createRatesStore(deps: RatesStoreDeps): RatesStore {
     async refresh() {
       if (deps.source === 'Demo') return;
       try {
-        setTable(asRateTable(await deps.invoke<unknown>('refresh_ecb_rates')));
+        setTable(asRateTable(await deps.invoke('refresh_ecb_rates')));
       } catch (e) {
         // The back end has stored the failure in its table: take that first, then report.
         await load();
-        throw failureText(e);
+        throw e;
       }
     },
     indexOnOrBefore,

@@ -1,7 +1,7 @@
 // Listing a search location runs the search: the back end finds names below the root, the content
 // index narrows them by recognised data, and a summary of the run is kept for the search bar.
 import { useSyncExternalStore } from 'react';
-import type { ConvertItems } from '../platform/jsonStream';
+import type { InvokeItems } from '../platform';
 import { toFileEntry, type DirEntry, type FileEntry, type FolderListing } from '../model/fileEntry';
 import { formatDate, formatMoney } from '../model/format';
 import { isDemoLocation, parseSearchLocation } from '../model/location';
@@ -208,12 +208,11 @@ export function demoTermMatches(term: string, name: string): boolean {
   return new RegExp(`^${source.join('')}$`, 's').test(n);
 }
 
-export type InvokeItems = <T extends object>(
-  command: string,
-  args: Record<string, unknown>,
-  key: string,
-  convert: ConvertItems<T>,
-) => Promise<T>;
+declare module '../platform/invoke' {
+  interface CommandAnswers {
+    search_files: { hits: DirEntry[]; total: number; scanned: number; truncated: boolean };
+  }
+}
 
 export interface RunnerDeps {
   invokeItems: InvokeItems;

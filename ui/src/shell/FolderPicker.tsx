@@ -1,5 +1,6 @@
 // The window's own folder browser, for pages that have no system chooser (a browser on the loopback
 // address): the folders of a place, one level at a time, by mouse or keyboard.
+import { errorText } from '../common/errors';
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import * as Dialog from '@radix-ui/react-dialog';
 import { DialogCloseButton } from '../widgets/DialogCloseButton';
@@ -61,7 +62,7 @@ export function FolderPickerDialog({
         setError(note);
       } catch (e) {
         if (mine !== latest.current) return;
-        const text = `Kan ${displayName(folderLabel(location))} niet openen: ${e instanceof Error ? e.message : String(e)}`;
+        const text = `Kan ${displayName(folderLabel(location))} niet openen: ${errorText(e)}`;
         setError(text);
         if (fallback !== null) void go(fallback, null, text);
       } finally {

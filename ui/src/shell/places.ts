@@ -2,17 +2,23 @@
 // folders at start and on every window focus. A failed fetch keeps what was there.
 import { useEffect, useState } from 'react';
 import { invoke as hostInvoke, type Invoke } from '../platform';
-import type { DriveInfo } from '../model/fileEntry';
 import { setMountPoints, setPlaceLabels } from '../model/location';
 import { knownFolderOrder, noPlaces, type CloudFolder, type KnownFolderKey, type Places } from './sidebarSections';
 
 export type { Invoke };
 
-const defaultInvoke: Invoke = (command, args) => hostInvoke(command, args);
+declare module '../platform/invoke' {
+  interface CommandAnswers {
+    'plugin:path|resolve_directory': string;
+    list_cloud_folders: CloudFolder[];
+  }
+}
+
+const defaultInvoke: Invoke = hostInvoke;
 
 /** The user's known folder (desktop, downloads, documents, pictures); rejects when it cannot be resolved. */
 export function knownFolder(key: KnownFolderKey, invoke: Invoke = defaultInvoke): Promise<string> {
-  return invoke<string>('plugin:path|resolve_directory', { directory: key });
+  return invoke('plugin:path|resolve_directory', { directory: key });
 }
 
 /** Every known folder that resolves, by key. */
@@ -34,11 +40,11 @@ export async function knownFolders(invoke: Invoke = defaultInvoke): Promise<Plac
 /** Drives and cloud folders again; each list that fails to come stays as it was. */
 export async function refreshedPlaces(prev: Places, invoke: Invoke = defaultInvoke): Promise<Places> {
   const [drives, cloud] = await Promise.all([
-    invoke<DriveInfo[]>('list_drives').then(
+    invoke('list_drives').then(
       (d) => (Array.isArray(d) ? d : prev.drives),
       () => prev.drives,
     ),
-    invoke<CloudFolder[]>('list_cloud_folders').then(
+    invoke('list_cloud_folders').then(
       (c) => (Array.isArray(c) ? c : prev.cloud),
       () => prev.cloud,
     ),

@@ -6,7 +6,7 @@ import type { FileEntry } from '../model/fileEntry';
 import { formatCount } from '../model/format';
 import { pathRules } from '../model/location';
 import type { Pane } from '../explorer/state/usePane';
-import { errorText } from '../model/errors';
+import { errorText } from '../common/errors';
 import { startDragOut } from '../platform/dragOut';
 import { invoke, runningInShell } from '../platform';
 import type { FileActions } from './fileActions';
@@ -19,7 +19,13 @@ import type { DragDropEvent } from './externalDrop';
 export const INTO_ITSELF_TEXT = 'Een map kan niet in zichzelf of in een eigen submap worden gezet';
 export const DEMO_DRAG_OUT_TEXT = "Demo-bestanden bestaan niet op schijf en kunnen niet naar andere programma's";
 
-const volumeKeys = (paths: string[]) => invoke<(string | null)[]>('volume_keys', { paths });
+declare module '../platform/invoke' {
+  interface CommandAnswers {
+    volume_keys: (string | null)[];
+  }
+}
+
+const volumeKeys = (paths: string[]) => invoke('volume_keys', { paths });
 
 export function dragLabel(files: readonly Pick<FileEntry, 'name'>[]): string {
   return files.length === 1 ? files[0].name : `${formatCount(files.length)} bestanden`;

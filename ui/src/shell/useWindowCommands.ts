@@ -1,7 +1,7 @@
 // The window's command list: the window's state read on each render, and actions that act on the
 // pane active when they run. The keys, the palette and the shortcuts overview all take it from here.
 import { useState } from 'react';
-import { errorText } from '../model/errors';
+import { errorText } from '../common/errors';
 import type { FileEntry } from '../model/fileEntry';
 import type { DocumentReading } from '../documents/pipeline/documentReading';
 import type { Pane } from '../explorer/state/usePane';

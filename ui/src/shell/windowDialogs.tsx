@@ -3,7 +3,7 @@
 import { useSyncExternalStore } from 'react';
 import { createStore } from '../common/store';
 import { formatCount } from '../model/format';
-import { errorText } from '../model/errors';
+import { errorText } from '../common/errors';
 import { useCommands } from '../commands/registry';
 import { windowStore, useWindowValue } from '../commands/windowStore';
 import { dialogKey, openDialog, registerDialog, type DialogProps } from '../widgets/dialogs';

@@ -1,8 +1,15 @@
 // What the root asks of the window: new windows, the title and the back end's events. In a plain
 // browser these fall back to the page's own means or do nothing.
 import { invoke, listenInShell, runningInShell } from '../platform';
-import { errorText } from '../model/errors';
+import { errorText } from '../common/errors';
 import { parseDragDropEvent, type DragDropEvent } from './externalDrop';
+
+declare module '../platform/invoke' {
+  interface CommandAnswers {
+    new_window: null;
+    'plugin:window|set_title': null;
+  }
+}
 
 export const PRODUCT = 'Orvalde';
 

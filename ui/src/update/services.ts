@@ -4,6 +4,17 @@ import { readText, writeText } from '../platform/storage';
 import { storageKeys } from '../platform/storageKeys';
 import type { DownloadEvent, UpdateOffer, UpdaterServices } from './types';
 
+declare module '../platform/invoke' {
+  interface CommandAnswers {
+    'plugin:updater|check': UpdateOffer | null;
+    'plugin:updater|download_and_install': null;
+    'plugin:process|restart': null;
+    'plugin:notification|is_permission_granted': boolean;
+    'plugin:notification|request_permission': string;
+    'plugin:notification|notify': null;
+  }
+}
+
 interface ProgressPayload {
   id: string;
   event: DownloadEvent['event'];
@@ -15,8 +26,8 @@ let installs = 0;
 export function shellUpdaterServices(): UpdaterServices {
   return {
     inShell: runningInShell(),
-    version: () => invoke<string>('plugin:app|version'),
-    check: () => invoke<UpdateOffer | null>('plugin:updater|check'),
+    version: () => invoke('plugin:app|version'),
+    check: () => invoke('plugin:updater|check'),
     async downloadAndInstall(offer, onEvent) {
       // Progress reaches every window; this install's events carry its own id.
       const id = `${Date.now()}-${++installs}`;
@@ -29,10 +40,10 @@ export function shellUpdaterServices(): UpdaterServices {
         stop();
       }
     },
-    relaunch: () => invoke<void>('plugin:process|restart'),
-    isPermissionGranted: () => invoke<boolean>('plugin:notification|is_permission_granted'),
-    requestPermission: () => invoke<string>('plugin:notification|request_permission'),
-    sendNotification: (n) => invoke<void>('plugin:notification|notify', { options: n }),
+    relaunch: () => invoke('plugin:process|restart').then(() => {}),
+    isPermissionGranted: () => invoke('plugin:notification|is_permission_granted'),
+    requestPermission: () => invoke('plugin:notification|request_permission'),
+    sendNotification: (n) => invoke('plugin:notification|notify', { options: n }).then(() => {}),
     readAnnounced: () => readText(storageKeys.updateGemeld),
     writeAnnounced: (version) => writeText(storageKeys.updateGemeld, version),
   };

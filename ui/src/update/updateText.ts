@@ -1,4 +1,5 @@
 // The texts of the update prompts: an update error in the user's words, and the progress of an install.
+import { errorText } from '../common/errors';
 import type { UpdatePhase } from './types';
 
 export const SIGNATURE_TEXT = 'De handtekening van de download klopt niet, dus de update is niet geïnstalleerd.';
@@ -8,7 +9,7 @@ const internetWords = /release JSON|network|connect|dns|request|timed? ?out/i;
 
 /** The error as text: a bad signature and network trouble get their own advice, anything else stays. */
 export function updateErrorText(error: unknown): string {
-  const text = error instanceof Error ? error.message : String(error);
+  const text = errorText(error);
   if (/signature/i.test(text)) return SIGNATURE_TEXT;
   if (internetWords.test(text)) return INTERNET_TEXT;
   return text;

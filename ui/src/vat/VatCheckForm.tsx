@@ -1,5 +1,6 @@
 // "Btw controleren": the document beside a compact form, prefilled from its stored check or from what
 // was recognised; the arithmetic is checked as the user types, and Enter saves the check into the file.
+import { errorText } from '../common/errors';
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { ChevronLeft, SkipForward } from 'lucide-react';
 import { PreviewFrame } from '../documents/preview/PreviewFrame';
@@ -82,7 +83,7 @@ export function VatCheckForm({
     try {
       await onSave({ ...check, status, gecontroleerd: new Date().toISOString() });
     } catch (e) {
-      setSaveError(`Opslaan lukte niet: ${e instanceof Error ? e.message : String(e)}`);
+      setSaveError(`Opslaan lukte niet: ${errorText(e)}`);
     } finally {
       setSaving(false);
     }

@@ -4,7 +4,7 @@ import type { Command } from '../commands/command';
 import { useActivePane, type ActivePane } from '../commands/activePane';
 import { commandSource } from '../commands/registry';
 import { hotkeyMap } from '../commands/hotkeys';
-import { errorText } from '../model/errors';
+import { errorText } from '../common/errors';
 import { formatCount } from '../model/format';
 import { isFolderLike } from '../model/kinds';
 import { useToast, type ShowToast } from '../widgets/toasts';

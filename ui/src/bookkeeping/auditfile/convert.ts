@@ -60,6 +60,6 @@ export const hostAuditfileConverter: AuditfileConverter = auditfileConversion({
   read: (file) => readFileBytes(file),
   write: writeNewFile,
   client: auditfileClient(),
-  version: () => invoke<string>('plugin:app|version'),
+  version: () => invoke('plugin:app|version'),
   today: () => new Date(),
 });

@@ -1,4 +1,5 @@
 // What the preview shows for the selected file when it is a report: detection, loading, the result.
+import { errorText } from '../../common/errors';
 import { useEffect, useState } from 'react';
 import type { FileEntry } from '../../model/fileEntry';
 import type { XbrlReport } from '../xbrl/model';
@@ -55,7 +56,7 @@ export function useReport(
         const read = await xbrl.load(candidate);
         set(read ? { ...IDLE, report: { kind: 'xbrl', report: read } } : IDLE);
       } catch (e) {
-        set({ ...IDLE, error: e instanceof Error ? e.message : String(e) });
+        set({ ...IDLE, error: errorText(e) });
       }
     })();
     return () => {

@@ -5,12 +5,18 @@ import { useEffect, useState } from 'react';
 import { invoke } from '../../platform';
 import type { FileEntry } from '../../model/fileEntry';
 import { readFileText } from '../../model/fileContents';
-import { errorText } from '../../model/errors';
+import { errorText } from '../../common/errors';
 import { FifoPromiseCache } from '../../common/fifoPromiseCache';
 import type { ParsedStatementFile } from './model';
 import type { StatementReading } from './statementModel';
 import { readStatementText } from './statementReading';
 import { statementFileView } from './statementView';
+
+declare module '../../platform/invoke' {
+  interface CommandAnswers {
+    read_bank_statement: StatementReading | null;
+  }
+}
 
 export const STATEMENT_READ_LIMIT = 20_971_520;
 const CACHE_ENTRIES = 12;
@@ -25,7 +31,7 @@ export type ReadStatement = (file: FileEntry) => Promise<StatementReading | null
 
 /** A file on disk is read by the back end, as a conversion reads it; a demo file from its generated text. */
 export const readStatement: ReadStatement = async (file) => {
-  if (file.path) return invoke<StatementReading | null>('read_bank_statement', { path: file.path });
+  if (file.path) return invoke('read_bank_statement', { path: file.path });
   if (file.extracted == null) return null;
   const text = await readFileText(file, STATEMENT_READ_LIMIT);
   return text ? readStatementText(text) : null;

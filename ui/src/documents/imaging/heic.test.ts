@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { FileEntry } from '../../model/fileEntry';
+import type { AnswerOf, CommandName, Invoke } from '../../platform';
 import { createHeicLoader, isHeic, missingHeicExtensions, storeExtensionUrl } from './heic';
 
 function photo(path: string, modifiedAt = '2024-05-01T10:00:00'): FileEntry {
@@ -18,11 +19,12 @@ function photo(path: string, modifiedAt = '2024-05-01T10:00:00'): FileEntry {
 
 function fakeBackEnd(fail: (path: string) => string | null) {
   const calls: string[] = [];
-  const invoke = <T>(command: string, args: Record<string, unknown>): Promise<T> => {
-    const path = String(args.path);
+  const invoke: Invoke = <C extends CommandName>(command: C, args?: unknown): Promise<AnswerOf<C>> => {
+    const path = String((args as { path?: string }).path);
     calls.push(`${command} ${path}`);
     const error = fail(path);
-    return error ? Promise.reject(error) : Promise.resolve(new Uint8Array([0xff, 0xd8, 0xff, 0xd9]).buffer as T);
+    const jpeg = new Uint8Array([0xff, 0xd8, 0xff, 0xd9]).buffer;
+    return error ? Promise.reject(error) : Promise.resolve(jpeg as AnswerOf<C>);
   };
   return { calls, invoke };
 }

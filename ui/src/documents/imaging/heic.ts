@@ -1,7 +1,8 @@
 // HEIC photos for the preview: the web view cannot decode them, so the back end re-encodes them as JPEG
 // (image_as_jpg). Answers are cached per path and modification time; a failure leaves no entry behind.
+import { errorText } from '../../common/errors';
 import type { FileEntry } from '../../model/fileEntry';
-import { invoke, pathStyle, runningInShell } from '../../platform';
+import { invoke, pathStyle, runningInShell, type Invoke } from '../../platform';
 
 export type StoreExtensionId = 'heif' | 'hevc';
 
@@ -33,19 +34,13 @@ export function storeExtensionsOffered(): boolean {
   return runningInShell() && pathStyle() === 'windows';
 }
 
-export function openStoreExtension(id: StoreExtensionId): Promise<unknown> {
+export function openStoreExtension(id: StoreExtensionId): Promise<null> {
   return invoke('plugin:opener|open_url', { url: storeExtensionUrl(id) });
 }
 
 export interface HeicDeps {
   inShell: () => boolean;
-  invoke: <T>(command: string, args: Record<string, unknown>) => Promise<T>;
-}
-
-function messageOf(e: unknown): string {
-  if (typeof e === 'string') return e;
-  if (e instanceof Error) return e.message;
-  return String(e);
+  invoke: Invoke;
 }
 
 export function createHeicLoader(deps: HeicDeps): (file: FileEntry) => Promise<Blob> {
@@ -55,11 +50,11 @@ export function createHeicLoader(deps: HeicDeps): (file: FileEntry) => Promise<B
     const key = `${file.path}|${file.modifiedAt}`;
     const cached = cache.get(key);
     if (cached) return cached;
-    const request: Promise<Blob> = deps.invoke<ArrayBuffer>('image_as_jpg', { path: file.path }).then(
+    const request: Promise<Blob> = deps.invoke('image_as_jpg', { path: file.path }).then(
       (bytes) => new Blob([bytes], { type: 'image/jpeg' }),
       (e: unknown) => {
         if (cache.get(key) === request) cache.delete(key);
-        throw new Error(messageOf(e));
+        throw new Error(errorText(e));
       },
     );
     cache.set(key, request);
@@ -71,4 +66,4 @@ export function createHeicLoader(deps: HeicDeps): (file: FileEntry) => Promise<B
   };
 }
 
-export const heicAsJpeg = createHeicLoader({ inShell: runningInShell, invoke: (c, a) => invoke(c, a) });
+export const heicAsJpeg = createHeicLoader({ inShell: runningInShell, invoke });

@@ -28,6 +28,15 @@ export interface OcrReading {
   rotation: number;
 }
 
+declare module '../../platform/invoke' {
+  interface CommandAnswers {
+    ocr_file: OcrReading;
+    ocr_file_readings: OcrReading[];
+    ocr_image: OcrReading;
+    ocr_languages: string[];
+  }
+}
+
 export const OCR_CACHE_SIZE = 200;
 export const PAGE_RENDER_WIDTH = 2000;
 export const RENDER_FAILED_TEXT = 'Pagina renderen mislukt';
@@ -66,12 +75,10 @@ export interface OcrHost {
 
 export const windowOcrHost: OcrHost = {
   inShell: runningInShell,
-  ocrFile: (path, language, autoRotate) => invoke<OcrReading>('ocr_file', { path, language, autoRotate }),
-  ocrFileReadings: (path, language, rotation) =>
-    invoke<OcrReading[]>('ocr_file_readings', { path, language, rotation }),
-  ocrImage: (png, language) =>
-    invoke<OcrReading>('ocr_image', png, language ? { headers: { 'x-language': language } } : undefined),
-  languages: () => invoke<string[]>('ocr_languages'),
+  ocrFile: (path, language, autoRotate) => invoke('ocr_file', { path, language, autoRotate }),
+  ocrFileReadings: (path, language, rotation) => invoke('ocr_file_readings', { path, language, rotation }),
+  ocrImage: (png, language) => invoke('ocr_image', png, language ? { headers: { 'x-language': language } } : undefined),
+  languages: () => invoke('ocr_languages'),
   autoRotate: autoRotateOn,
 };
 

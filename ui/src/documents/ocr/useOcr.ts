@@ -1,7 +1,7 @@
 // Hooks over the window's OCR: the reading of the image in the preview and the recognizer's languages.
 import { useEffect, useState } from 'react';
 import type { FileEntry } from '../../model/fileEntry';
-import { errorText } from '../../model/errors';
+import { errorText } from '../../common/errors';
 import { useLatest } from '../../common/useLatest';
 import { useAutoRotate } from '../autoRotate';
 import type { Ocr, OcrReading } from './ocrReadings';

@@ -2,6 +2,7 @@
 // panel, the copy keys and the command palette. It says whether the file is still being read, so
 // nothing reports a value as missing before the reading has ended. A stored VAT check is laid over
 // what was read; an answer for a file that is no longer focused is dropped.
+import { errorText } from '../../common/errors';
 import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { FileEntry } from '../../model/fileEntry';
 import { vatCheckToFields, type VatCheck } from '../../model/vatCheck';
@@ -42,7 +43,7 @@ function hasOverlay(file: FileEntry): boolean {
 }
 
 function failed(e: unknown): FieldsReading {
-  return { fields: null, error: e instanceof Error ? e.message : String(e) };
+  return { fields: null, error: errorText(e) };
 }
 
 type Settled<T> = { key: string; value: T };

@@ -1,6 +1,7 @@
 // Where a file's recognised fields come from, and the window's memory of them: a stored VAT check
 // first, then the PDF's text layer (or OCR of its pages), OCR of a photo, a UBL e-invoice or a bank
 // statement in XML. Calls for one file share one reading; failures are kept apart and retried.
+import { errorText } from '../../common/errors';
 import type { FileEntry } from '../../model/fileEntry';
 import type { VatCheck } from '../../model/vatCheck';
 import { vatCheckToFields } from '../../model/vatCheck';
@@ -43,10 +44,6 @@ export function fileKey(file: FileEntry): string {
 export function builtInFields(file: FileEntry): DocumentFields | null {
   if (file.path || file.kind === 'bank' || file.extracted == null || typeof file.extracted !== 'object') return null;
   return demoDocumentFields(file, file.extracted as DemoExtracted);
-}
-
-function message(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
 }
 
 export interface FieldsPipeline {
@@ -118,7 +115,7 @@ export function createFieldsPipeline(sources: PipelineSources): FieldsPipeline {
       failures.delete(key);
       const work = settle(
         key,
-        read(file).catch((e: unknown): FieldsReading => ({ fields: null, error: message(e) })),
+        read(file).catch((e: unknown): FieldsReading => ({ fields: null, error: errorText(e) })),
       );
       inFlight.set(key, work);
       return work;

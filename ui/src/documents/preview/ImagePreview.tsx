@@ -1,5 +1,6 @@
 // Images upright by the OCR's rotation with the recognised words over them, and HEIC photos through the
 // JPEG copy the back end makes.
+import { errorText } from '../../common/errors';
 import { useEffect, useState, type SyntheticEvent } from 'react';
 import type { FileEntry } from '../../model/fileEntry';
 import { fileUrl } from '../../model/fileContents';
@@ -109,7 +110,7 @@ export function HeicPreview({
         setState({ phase: 'klaar', url });
       },
       (e: unknown) => {
-        if (!cancelled) setState({ phase: 'fout', message: e instanceof Error ? e.message : String(e ?? '') });
+        if (!cancelled) setState({ phase: 'fout', message: errorText(e) });
       },
     );
     return () => {

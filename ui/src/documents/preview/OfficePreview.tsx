@@ -3,7 +3,7 @@
 import { useEffect, useState, type MouseEvent } from 'react';
 import { FileText, Sheet } from 'lucide-react';
 import type { FileEntry } from '../../model/fileEntry';
-import { errorText } from '../../model/errors';
+import { errorText } from '../../common/errors';
 import { invoke } from '../../platform';
 import { officePreviewPdf } from '../services';
 import { EXCEL_EXTENSIONS } from './routes';
@@ -65,12 +65,16 @@ export interface SheetPreview {
   totalColumns: number;
 }
 
+declare module '../../platform/invoke' {
+  interface CommandAnswers {
+    read_spreadsheet: SheetPreview[];
+  }
+}
+
 const workbooks = promiseCache<SheetPreview[]>(20);
 
 function readWorkbook(file: FileEntry): Promise<SheetPreview[]> {
-  return workbooks(`${file.path}|${file.modifiedAt}`, () =>
-    invoke<SheetPreview[]>('read_spreadsheet', { path: file.path }),
-  );
+  return workbooks(`${file.path}|${file.modifiedAt}`, () => invoke('read_spreadsheet', { path: file.path! }));
 }
 
 export function firstShownSheet(sheets: readonly SheetPreview[]): number {
@@ -155,27 +159,42 @@ function SheetBody({ sheet }: { sheet: SheetPreview }) {
   );
 }
 
-function openLink(e: MouseEvent<HTMLDivElement>): void {
-  const link = e.target instanceof Element ? e.target.closest('a') : null;
-  if (!link) return;
-  e.preventDefault();
-  const href = link.getAttribute('href');
-  if (href) void invoke('plugin:opener|open_url', { url: href }).catch(() => {});
-}
+const openUrl = (url: string) => invoke('plugin:opener|open_url', { url });
 
-export function WordQuickView({ file, read = wordHtml }: { file: FileEntry; read?: typeof wordHtml }) {
+export function WordQuickView({
+  file,
+  read = wordHtml,
+  open = openUrl,
+}: {
+  file: FileEntry;
+  read?: typeof wordHtml;
+  open?: (url: string) => Promise<unknown>;
+}) {
   const loaded = useLoaded(() => read(file), [file.path, file.modifiedAt]);
+  const [linkError, setLinkError] = useState<string | null>(null);
   if (!loaded) return <LoadingNote text="Document lezen…" />;
   if ('error' in loaded) return <WarningNote text={wordErrorText(loaded.error)} />;
   if (loaded.value.trim() === '') {
     return <p className="bg-white p-6 text-xs text-paper-fg shadow-card">Dit document heeft geen tekst.</p>;
   }
+  const openLink = (e: MouseEvent<HTMLDivElement>) => {
+    const link = e.target instanceof Element ? e.target.closest('a') : null;
+    if (!link) return;
+    e.preventDefault();
+    const href = link.getAttribute('href');
+    if (!href) return;
+    setLinkError(null);
+    open(href).catch((err: unknown) => setLinkError(`Koppeling openen lukte niet: ${errorText(err)}`));
+  };
   return (
-    <div
-      className="od-word bg-white p-6 text-left text-xs text-neutral-900 shadow-card"
-      onClick={openLink}
-      dangerouslySetInnerHTML={{ __html: loaded.value }}
-    />
+    <>
+      {linkError && <WarningNote text={linkError} />}
+      <div
+        className="od-word bg-white p-6 text-left text-xs text-neutral-900 shadow-card"
+        onClick={openLink}
+        dangerouslySetInnerHTML={{ __html: loaded.value }}
+      />
+    </>
   );
 }
 

@@ -4,7 +4,7 @@ import { useEffect, useRef, useState, type CSSProperties } from 'react';
 import type { PDFDocumentProxy, PDFPageProxy, RenderTask } from 'pdfjs-dist';
 import type { FileEntry } from '../../model/fileEntry';
 import { fileUrl } from '../../model/fileContents';
-import { errorText } from '../../model/errors';
+import { errorText } from '../../common/errors';
 import { openPdfDocument, pdfjs } from '../pdfDocument';
 import { LoadingNote, WarningNote } from './notes';
 import { windowOcr } from '../ocr/windowOcr';

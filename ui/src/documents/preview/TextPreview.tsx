@@ -3,7 +3,7 @@ import { useEffect, useMemo, useState } from 'react';
 import type { FileEntry } from '../../model/fileEntry';
 import { DEFAULT_TEXT_LIMIT, readFileText } from '../../model/fileContents';
 import { parseCsv } from '../../model/csv';
-import { errorText } from '../../model/errors';
+import { errorText } from '../../common/errors';
 import { columnLetters, isNegativeCell, numericCsvColumns } from './sheet';
 import { LoadingNote, WarningNote } from './notes';
 

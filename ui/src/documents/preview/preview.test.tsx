@@ -6,8 +6,15 @@ import { kindOfExtension } from '../../model/kinds';
 import { previewRoute } from './routes';
 import { PreviewContent } from './PreviewFrame';
 import { TextPreview } from './TextPreview';
-import { ExactPreview, OfficePreview, truncationNote, WorkbookView, type SheetPreview } from './OfficePreview';
-import { setFetchForTests } from '../../platform/invoke';
+import {
+  ExactPreview,
+  OfficePreview,
+  truncationNote,
+  WordQuickView,
+  WorkbookView,
+  type SheetPreview,
+} from './OfficePreview';
+import { CommandError, setFetchForTests } from '../../platform/invoke';
 import { morePagesText } from './PdfPreview';
 
 afterEach(cleanup);
@@ -99,6 +106,15 @@ describe('Office preview modes', () => {
     fireEvent.click(screen.getByText('Voorbeeld maken met Word'));
     await screen.findByText('Word maakt de exacte weergave…');
     expect(renderPdf).toHaveBeenCalledExactlyOnceWith('/data/a.doc');
+  });
+
+  test('a link in a Word document that cannot be opened says why', async () => {
+    const open = vi.fn(() => Promise.reject(new CommandError('plugin:opener|open_url', 'Geen verbinding met Orvalde')));
+    const read = () => Promise.resolve('<p>Zie <a href="https://example.nl/voorwaarden">de voorwaarden</a></p>');
+    render(<WordQuickView file={file('a.docx')} read={read} open={open} />);
+    fireEvent.click(await screen.findByText('de voorwaarden'));
+    expect(open).toHaveBeenCalledExactlyOnceWith('https://example.nl/voorwaarden');
+    await screen.findByText('Koppeling openen lukte niet: Geen verbinding met Orvalde');
   });
 
   test('an exact view that fails shows the back end text', async () => {

@@ -3,7 +3,7 @@
 // back to the plain text view.
 import { useEffect, useState } from 'react';
 import type { FileEntry } from '../../model/fileEntry';
-import { errorText } from '../../model/errors';
+import { errorText } from '../../common/errors';
 import { formatSize } from '../../model/format';
 import { baseName } from '../../model/location';
 import { TextPreview } from '../preview/TextPreview';

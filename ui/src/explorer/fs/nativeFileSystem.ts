@@ -1,17 +1,39 @@
 // The disk adapter: every operation is one back-end command.
-import { invoke as hostInvoke, invokeItems as hostInvokeItems, type ConvertItems, type Invoke } from '../../platform';
+import {
+  invoke as hostInvoke,
+  invokeItems as hostInvokeItems,
+  type ArgsOf,
+  type CommandName,
+  type ConvertItems,
+  type Invoke,
+  type InvokeItems,
+  type ItemsCommand,
+  type CommandArgs,
+} from '../../platform';
 import { driveToFileEntry, toFileEntry, type DirEntry, type DriveInfo, type FileEntry } from '../../model/fileEntry';
-import { errorText } from '../../model/errors';
+import { errorText } from '../../common/errors';
 import { PC, setMountPoints } from '../../model/location';
 import type { FileSystemAdapter, OpenWithApp, TransferResult } from './types';
 
-/** A command whose answer holds one long array under `key`, converted in batches as it arrives. */
-export type InvokeItems = <T extends object>(
-  command: string,
-  args: Record<string, unknown>,
-  key: string,
-  convert: ConvertItems<T>,
-) => Promise<T>;
+declare module '../../platform/invoke' {
+  interface CommandAnswers {
+    list_dir: { path: string; entries: DirEntry[] };
+    list_drives: DriveInfo[];
+    set_status: null;
+    open_path: null;
+    reveal_path: null;
+    copy_files_to_clipboard: null;
+    create_folder: string;
+    paste_files: TransferResult;
+    copy_into: TransferResult;
+    clipboard_file_count: number;
+    rename_path: string;
+    delete_paths: null;
+    open_with_apps: OpenWithApp[];
+    open_with_app: null;
+    open_with_dialog: null;
+  }
+}
 
 export interface NativeDeps {
   invoke: Invoke;
@@ -19,7 +41,7 @@ export interface NativeDeps {
 }
 
 const defaultDeps: NativeDeps = {
-  invoke: (command, args) => hostInvoke(command, args),
+  invoke: hostInvoke,
   invokeItems: hostInvokeItems,
 };
 
@@ -44,13 +66,13 @@ function pathOf(entry: FileEntry): string {
 
 /** Without a transport of its own, a given `invoke` answers whole and the items are converted after. */
 function wholeThenConvert(invoke: Invoke): InvokeItems {
-  return async <T extends object>(
-    command: string,
-    args: Record<string, unknown>,
+  return async <T extends object, C extends ItemsCommand = ItemsCommand>(
+    command: C,
+    args: CommandArgs[C],
     key: string,
     convert: ConvertItems<T>,
   ) => {
-    const whole = await invoke<Record<string, unknown>>(command, args);
+    const whole = (await invoke(command, ...([args] as ArgsOf<C>))) as Record<string, unknown>;
     const items = whole?.[key];
     return (Array.isArray(items) ? { ...whole, [key]: convert(items, whole as Partial<T>) } : whole) as T;
   };
@@ -63,13 +85,12 @@ export function createNativeFileSystem(deps: Partial<NativeDeps> = {}): FileSyst
   const failure = (e: unknown) => {
     throw new Error(errorText(e));
   };
-  const call = <T>(command: string, args?: Record<string, unknown>): Promise<T> =>
-    d.invoke<T>(command, args).catch(failure);
+  const call = <C extends CommandName>(command: C, ...args: ArgsOf<C>) => d.invoke(command, ...args).catch(failure);
 
   return {
     async listFolder(location) {
       if (location === PC) {
-        const drives = await call<DriveInfo[]>('list_drives');
+        const drives = await call('list_drives');
         setMountPoints(drives.map((dr) => dr.path));
         return { location: PC, entries: drives.map(driveToFileEntry) };
       }
@@ -98,27 +119,27 @@ export function createNativeFileSystem(deps: Partial<NativeDeps> = {}): FileSyst
     },
     async createFolder(location) {
       if (location === PC) throw new Error(refusals.newFolderInPc);
-      return call<string>('create_folder', { parent: location });
+      return call('create_folder', { parent: location });
     },
     async pasteFiles(location) {
       if (location === PC) throw new Error(refusals.pasteInPc);
-      return call<TransferResult>('paste_files', { destination: location });
+      return call('paste_files', { destination: location });
     },
     async copyInto(paths, destination, options) {
       if (destination === PC) throw new Error(refusals.copyIntoPc);
-      return call<TransferResult>('copy_into', { paths, destination, moving: options?.move ?? false });
+      return call('copy_into', { paths, destination, moving: options?.move ?? false });
     },
     clipboardFileCount() {
-      return call<number>('clipboard_file_count');
+      return call('clipboard_file_count');
     },
     rename(entry, newName) {
-      return call<string>('rename_path', { path: pathOf(entry), newName });
+      return call('rename_path', { path: pathOf(entry), newName });
     },
     async remove(entries) {
       await call('delete_paths', { paths: diskPaths(entries) });
     },
     openWithApps(entry) {
-      return call<OpenWithApp[]>('open_with_apps', { path: pathOf(entry) });
+      return call('open_with_apps', { path: pathOf(entry) });
     },
     async openWith(entry, appId) {
       await call('open_with_app', { path: pathOf(entry), id: appId });

@@ -1,6 +1,6 @@
 // One pane's explorer state and its operations, outside React so the sequencing can be tested on its own.
 import type { FileEntry } from '../../model/fileEntry';
-import { errorText } from '../../model/errors';
+import { errorText } from '../../common/errors';
 import { isFolderLike } from '../../model/kinds';
 import { parentLocation } from '../../model/location';
 import type { FileStatus } from '../../model/statuses';

@@ -1,5 +1,6 @@
 // The stand-alone auditfile page: a dropped or chosen file is read in the browser and shown in the same
 // viewer as the preview panel's. Nothing leaves the browser.
+import { errorText } from '../../../common/errors';
 import { useCallback, useEffect, useRef, useState, type ChangeEvent } from 'react';
 import { Loader2, Upload } from 'lucide-react';
 import { formatSize } from '../../../model/format';
@@ -45,9 +46,7 @@ export function AuditfilePage({
     setState({ kind: 'reading', name });
     read().then(
       (file) => request === latest.current && setState({ kind: 'ready', file, id: request }),
-      (e: unknown) =>
-        request === latest.current &&
-        setState({ kind: 'error', message: e instanceof Error && e.message ? e.message : String(e) }),
+      (e: unknown) => request === latest.current && setState({ kind: 'error', message: errorText(e) }),
     );
   }, []);
   const open = useCallback((file: ChosenFile) => run(file.name, () => readChosenFile(file, client)), [run, client]);
