@@ -95,12 +95,14 @@ export function PdfPageView({
   const [page, setPage] = useState<PDFPageProxy | null>(null);
   const [near, setNear] = useState(n <= EAGER_PAGES);
   const [reading, setReading] = useState<OcrReading | null>(null);
+  // Why the page could not be drawn: a blank page would pass for an empty one.
+  const [failure, setFailure] = useState<string | null>(null);
 
   useEffect(() => {
     let cancelled = false;
     doc.getPage(n).then(
       (p) => !cancelled && setPage(p),
-      () => {},
+      (e: unknown) => !cancelled && setFailure(errorText(e)),
     );
     return () => {
       cancelled = true;
@@ -140,11 +142,23 @@ export function PdfPageView({
     let text: { cancel(): void } | null = null;
     try {
       render = page.render({ canvas, viewport, transform: [f, 0, 0, f, 0, 0] });
-    } catch {
+    } catch (e) {
+      setFailure(errorText(e));
       return;
     }
     render.promise
-      .then(async () => {
+      .then(
+        () => {
+          if (!cancelled) setFailure(null);
+          return true;
+        },
+        (e: unknown) => {
+          if (!cancelled) setFailure(errorText(e));
+          return false;
+        },
+      )
+      .then(async (drawn) => {
+        if (!drawn) return;
         // Marks the page as painted, for tests and measurements.
         boxRef.current?.setAttribute('data-drawn', '');
         const content = await page.getTextContent();
@@ -163,7 +177,7 @@ export function PdfPageView({
         text = layer;
         await layer.render();
       })
-      // A page that fails keeps what it has.
+      // The page is drawn; without its text layer it is still right, only not selectable.
       .catch(() => {});
     return () => {
       cancelled = true;
@@ -189,6 +203,11 @@ export function PdfPageView({
       <canvas ref={canvasRef} className="absolute inset-0 h-full w-full" />
       <div ref={textRef} className="textLayer" />
       {reading ? <OcrTextLayer reading={reading} /> : null}
+      {failure ? (
+        <div className="absolute inset-x-0 top-0">
+          <WarningNote text={`Pagina ${n} kan niet worden getoond: ${failure}`} />
+        </div>
+      ) : null}
     </div>
   );
 }

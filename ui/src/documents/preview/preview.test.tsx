@@ -15,7 +15,8 @@ import {
   type SheetPreview,
 } from './OfficePreview';
 import { CommandError, setFetchForTests } from '../../platform/invoke';
-import { morePagesText } from './PdfPreview';
+import { morePagesText, PdfPageView } from './PdfPreview';
+import type { PDFDocumentProxy, PDFPageProxy } from 'pdfjs-dist';
 
 afterEach(cleanup);
 
@@ -183,3 +184,22 @@ test.each([
   [41, "Nog 1 pagina's; open het bestand om alles te zien."],
   [100, "Nog 60 pagina's; open het bestand om alles te zien."],
 ])('a PDF of %i pages: %s', (pages, note) => expect(morePagesText(pages)).toBe(note));
+
+describe('a PDF page that cannot be drawn', () => {
+  const brokenPage = {
+    getViewport: () => ({ width: 100, height: 140 }),
+    render: () => ({ promise: Promise.reject(new Error('Beschadigde inhoud')), cancel() {} }),
+  } as unknown as PDFPageProxy;
+  test.each([
+    [
+      'the page cannot be read',
+      () => Promise.reject(new Error('Ongeldige paginaverwijzing')),
+      'Ongeldige paginaverwijzing',
+    ],
+    ['the page cannot be drawn', () => Promise.resolve(brokenPage), 'Beschadigde inhoud'],
+  ])('says so when %s', async (_, getPage, reason) => {
+    const doc = { getPage } as unknown as PDFDocumentProxy;
+    render(<PdfPageView document={doc} documentKey="/data/a.pdf|1" page={1} width={100} quality={1} />);
+    await screen.findByText(`Pagina 1 kan niet worden getoond: ${reason}`);
+  });
+});
