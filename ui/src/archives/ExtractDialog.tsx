@@ -2,11 +2,10 @@
 // asked when the archive needs one. The password lives in this dialog's state for the running extraction
 // only; it is never stored and is gone when the dialog closes.
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
-import * as Dialog from '@radix-ui/react-dialog';
 import { FolderOpen, Lock, PackageOpen } from 'lucide-react';
 import type { FileEntry } from '../model/fileEntry';
 import { formatCount, formatSize } from '../model/format';
-import { DialogCloseButton } from '../widgets/DialogCloseButton';
+import { DialogFrame, DialogHeader } from '../widgets/DialogFrame';
 import { displayName } from '../platform/path';
 import type { FolderPicker } from '../platform/pickFolder';
 import { archiveFolderName } from './entryTree';
@@ -67,22 +66,8 @@ export function progressPercent(p: Progress): number {
   return p.total > 0 ? Math.round((Math.min(p.done, p.total) / p.total) * 100) : 0;
 }
 
-export function ExtractDialog({
-  request,
-  pickFolder,
-  onClose,
-  onDone,
-  commands = hostCommands,
-}: {
-  request: ExtractRequest | null;
-  pickFolder: FolderPicker;
-  onClose: () => void;
-  /** Every archive was extracted: report it and show the result. */
-  onDone: (results: ExtractResult[], target: string, openAfter: boolean) => void;
-  commands?: ExtractCommands;
-}) {
-  const archives = request?.archives ?? [];
-  const one = archives.length === 1;
+/** The first archive's contents, read anew for each request, with the form's state that starts over. */
+function useArchiveForm(request: ExtractRequest | null, commands: ExtractCommands) {
   const [target, setTarget] = useState('');
   const [newFolder, setNewFolder] = useState(true);
   const [name, setName] = useState('');
@@ -93,10 +78,6 @@ export function ExtractDialog({
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [progress, setProgress] = useState<Progress | null>(null);
-  const nameField = useRef<HTMLInputElement>(null);
-  const passwordField = useRef<HTMLInputElement>(null);
-  const submit = useRef<HTMLButtonElement>(null);
-  const busy = progress !== null;
 
   useEffect(() => {
     setTarget(request?.defaultTarget ?? '');
@@ -132,6 +113,136 @@ export function ExtractDialog({
     };
   }, [request, commands]);
 
+  return {
+    target,
+    setTarget,
+    newFolder,
+    setNewFolder,
+    name,
+    setName,
+    openAfter,
+    setOpenAfter,
+    password,
+    setPassword,
+    passwordState,
+    setPasswordState,
+    info,
+    loading,
+    error,
+    setError,
+    progress,
+    setProgress,
+  };
+}
+
+/** The line about the archive's contents, and the hint under the folder choice. */
+function formTexts(form: ReturnType<typeof useArchiveForm>, archives: number): { summary: string; hint: string } {
+  const { info, passwordState, loading, newFolder } = form;
+  let summary = '';
+  if (info) summary = infoSummary(info, archives);
+  else if (passwordState) summary = 'Beveiligd archief: de inhoud is pas te zien met het wachtwoord.';
+  else if (loading) summary = 'Inhoud lezen…';
+  let hint =
+    'De bestanden komen in de gekozen map. Bestaande bestanden blijven staan; een nieuw bestand met dezelfde naam krijgt een nummer.';
+  if (newFolder && info?.singleRoot)
+    hint = `Het archief bevat al één map (${displayName(info.singleRoot)}); de inhoud daarvan komt direct in de nieuwe map, zonder dubbele map.`;
+  else if (newFolder) hint = 'Bestaat de map al, dan krijgt de nieuwe een nummer, bijv. "Facturen (2)".';
+  return { summary, hint };
+}
+
+const button = 'rounded-md border border-line px-3 py-1 text-sm hover:bg-surface-3 disabled:opacity-50';
+
+function TargetField({
+  target,
+  defaultTarget,
+  busy,
+  onChoose,
+  onReset,
+}: {
+  target: string;
+  defaultTarget: string | undefined;
+  busy: boolean;
+  onChoose: () => void;
+  onReset: () => void;
+}) {
+  return (
+    <div className="flex flex-col gap-1">
+      <span className="text-xs font-medium">Uitpakken naar</span>
+      <div className="flex items-center gap-2">
+        <input
+          readOnly
+          aria-label="Doelmap"
+          value={displayName(target)}
+          title={displayName(target)}
+          className="min-w-0 flex-1 truncate rounded-md border border-line bg-surface-2 px-2 py-1 font-mono text-xs"
+        />
+        <button
+          type="button"
+          disabled={busy}
+          className={`${button} flex items-center gap-1 text-xs`}
+          onClick={onChoose}
+        >
+          <FolderOpen aria-hidden className="h-3.5 w-3.5" /> Andere map…
+        </button>
+      </div>
+      {defaultTarget !== undefined && target !== defaultTarget ? (
+        <button
+          type="button"
+          disabled={busy}
+          className="self-start text-xs text-accent hover:underline"
+          onClick={onReset}
+        >
+          Terug naar de open map
+        </button>
+      ) : null}
+    </div>
+  );
+}
+
+function ExtractProgress({ progress, archives }: { progress: Progress; archives: number }) {
+  return (
+    <div className="flex flex-col gap-1" data-testid="extract-progress">
+      <div className="flex justify-between text-xs text-fg-muted">
+        <span>{progressText(progress, archives)}</span>
+        {progress.total > 0 ? <span>{progressPercent(progress)}%</span> : null}
+      </div>
+      <div
+        role="progressbar"
+        aria-label="Voortgang"
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={progress.total > 0 ? progressPercent(progress) : undefined}
+        className="h-1.5 overflow-hidden rounded-full bg-surface-3"
+      >
+        <div className="h-full bg-accent" style={{ width: `${progressPercent(progress)}%` }} />
+      </div>
+    </div>
+  );
+}
+
+export function ExtractDialog({
+  request,
+  pickFolder,
+  onClose,
+  onDone,
+  commands = hostCommands,
+}: {
+  request: ExtractRequest | null;
+  pickFolder: FolderPicker;
+  onClose: () => void;
+  /** Every archive was extracted: report it and show the result. */
+  onDone: (results: ExtractResult[], target: string, openAfter: boolean) => void;
+  commands?: ExtractCommands;
+}) {
+  const archives = request?.archives ?? [];
+  const one = archives.length === 1;
+  const form = useArchiveForm(request, commands);
+  const { target, setTarget, newFolder, name, password, passwordState, error, setError, progress, setProgress } = form;
+  const nameField = useRef<HTMLInputElement>(null);
+  const passwordField = useRef<HTMLInputElement>(null);
+  const submit = useRef<HTMLButtonElement>(null);
+  const busy = progress !== null;
+
   useEffect(() => {
     if (passwordState) passwordField.current?.focus();
   }, [passwordState]);
@@ -160,10 +271,10 @@ export function ExtractDialog({
       // Archives already extracted stay so; the user corrects and tries again.
       const f = archiveFailure(err);
       if (f.kind === 'password-wrong') {
-        setPasswordState('onjuist');
+        form.setPasswordState('onjuist');
         setError(WRONG_PASSWORD_TEXT);
       } else if (f.kind === 'password-needed') {
-        setPasswordState('nodig');
+        form.setPasswordState('nodig');
         setError(PASSWORD_NEEDED_TEXT);
       } else {
         setError(f.text);
@@ -172,7 +283,7 @@ export function ExtractDialog({
     } finally {
       setProgress(null);
     }
-    onDone(results, target, openAfter);
+    onDone(results, target, form.openAfter);
   };
 
   const chooseTarget = async () => {
@@ -183,156 +294,93 @@ export function ExtractDialog({
   const title = one
     ? `Uitpakken · ${displayName(archives[0].name)}`
     : `Uitpakken · ${formatCount(archives.length)} archieven`;
-  let summary = '';
-  if (info) summary = infoSummary(info, archives.length);
-  else if (passwordState) summary = 'Beveiligd archief: de inhoud is pas te zien met het wachtwoord.';
-  else if (loading) summary = 'Inhoud lezen…';
-  let hint =
-    'De bestanden komen in de gekozen map. Bestaande bestanden blijven staan; een nieuw bestand met dezelfde naam krijgt een nummer.';
-  if (newFolder && info?.singleRoot)
-    hint = `Het archief bevat al één map (${displayName(info.singleRoot)}); de inhoud daarvan komt direct in de nieuwe map, zonder dubbele map.`;
-  else if (newFolder) hint = 'Bestaat de map al, dan krijgt de nieuwe een nummer, bijv. "Facturen (2)".';
-  const button = 'rounded-md border border-line px-3 py-1 text-sm hover:bg-surface-3 disabled:opacity-50';
+  const { summary, hint } = formTexts(form, archives.length);
 
   return (
-    <Dialog.Root
+    <DialogFrame
       open={request !== null}
-      onOpenChange={(o) => {
-        if (!o && !busy) onClose();
+      busy={busy}
+      onOpenChange={(o) => !o && onClose()}
+      onOpenAutoFocus={(e) => {
+        e.preventDefault();
+        (one ? nameField.current : null)?.select();
+        (one ? nameField.current : submit.current)?.focus();
       }}
+      size="w-[min(560px,calc(100vw-32px))]"
     >
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-[1000] animate-overlay-in bg-black/30" />
-        <Dialog.Content
-          aria-describedby={undefined}
-          onEscapeKeyDown={(e) => busy && e.preventDefault()}
-          onPointerDownOutside={(e) => busy && e.preventDefault()}
-          onOpenAutoFocus={(e) => {
-            e.preventDefault();
-            (one ? nameField.current : null)?.select();
-            (one ? nameField.current : submit.current)?.focus();
-          }}
-          className="fixed top-1/2 left-1/2 z-[1001] flex w-[min(560px,calc(100vw-32px))] -translate-x-1/2 -translate-y-1/2 animate-pop-in flex-col overflow-hidden rounded-xl border border-line bg-surface text-fg shadow-floating"
-        >
-          <div className="flex items-center gap-2 border-b border-line px-4 py-3">
-            <PackageOpen aria-hidden className="h-4 w-4 text-fg-muted" />
-            <Dialog.Title className="flex-1 truncate text-sm font-semibold">{title}</Dialog.Title>
-            <DialogCloseButton disabled={busy} />
-          </div>
-          <form className="flex flex-col gap-3 p-4 text-sm" onSubmit={(e) => void run(e)}>
-            {summary ? (
-              <p className="text-xs text-fg-muted" data-testid="extract-summary">
-                {summary}
-              </p>
-            ) : null}
-            <div className="flex flex-col gap-1">
-              <span className="text-xs font-medium">Uitpakken naar</span>
-              <div className="flex items-center gap-2">
-                <input
-                  readOnly
-                  aria-label="Doelmap"
-                  value={displayName(target)}
-                  title={displayName(target)}
-                  className="min-w-0 flex-1 truncate rounded-md border border-line bg-surface-2 px-2 py-1 font-mono text-xs"
-                />
-                <button
-                  type="button"
-                  disabled={busy}
-                  className={`${button} flex items-center gap-1 text-xs`}
-                  onClick={() => void chooseTarget()}
-                >
-                  <FolderOpen aria-hidden className="h-3.5 w-3.5" /> Andere map…
-                </button>
-              </div>
-              {request && target !== request.defaultTarget ? (
-                <button
-                  type="button"
-                  disabled={busy}
-                  className="self-start text-xs text-accent hover:underline"
-                  onClick={() => setTarget(request.defaultTarget)}
-                >
-                  Terug naar de open map
-                </button>
-              ) : null}
-            </div>
-            <div className="flex flex-col gap-1">
-              <Check checked={newFolder} disabled={busy} onChange={setNewFolder}>
-                {one ? 'In een nieuwe map' : 'Elk archief in een eigen map (met de naam van het archief)'}
-              </Check>
-              {one && newFolder ? (
-                <input
-                  ref={nameField}
-                  aria-label="Naam van de nieuwe map"
-                  value={name}
-                  disabled={busy}
-                  spellCheck={false}
-                  onFocus={(e) => e.currentTarget.select()}
-                  onChange={(e) => setName(e.currentTarget.value)}
-                  className="ml-6 rounded-md border border-line bg-surface px-2 py-1"
-                />
-              ) : null}
-              <p className="ml-6 text-xs text-fg-muted">{hint}</p>
-            </div>
-            {passwordState ? (
-              <label className="flex flex-col gap-1">
-                <span className="flex items-center gap-1 text-xs font-medium">
-                  <Lock aria-hidden className="h-3.5 w-3.5" /> Wachtwoord van het archief
-                </span>
-                <input
-                  ref={passwordField}
-                  type="password"
-                  autoComplete="off"
-                  value={password}
-                  disabled={busy}
-                  aria-invalid={passwordState === 'onjuist' ? true : undefined}
-                  onChange={(e) => setPassword(e.currentTarget.value)}
-                  className={`rounded-md border bg-surface px-2 py-1 ${passwordState === 'onjuist' ? 'border-red-500' : 'border-line'}`}
-                />
-              </label>
-            ) : null}
-            <Check checked={openAfter} disabled={busy} onChange={setOpenAfter}>
-              Map openen na uitpakken
-            </Check>
-            {progress ? (
-              <div className="flex flex-col gap-1" data-testid="extract-progress">
-                <div className="flex justify-between text-xs text-fg-muted">
-                  <span>{progressText(progress, archives.length)}</span>
-                  {progress.total > 0 ? <span>{progressPercent(progress)}%</span> : null}
-                </div>
-                <div
-                  role="progressbar"
-                  aria-label="Voortgang"
-                  aria-valuemin={0}
-                  aria-valuemax={100}
-                  aria-valuenow={progress.total > 0 ? progressPercent(progress) : undefined}
-                  className="h-1.5 overflow-hidden rounded-full bg-surface-3"
-                >
-                  <div className="h-full bg-accent" style={{ width: `${progressPercent(progress)}%` }} />
-                </div>
-              </div>
-            ) : null}
-            {error ? (
-              <p role="alert" className="text-xs text-red-600 dark:text-red-400">
-                {error}
-              </p>
-            ) : null}
-            <div className="flex justify-end gap-2">
-              <button type="button" disabled={busy} className={button} onClick={onClose}>
-                Annuleren
-              </button>
-              <button
-                ref={submit}
-                type="submit"
-                disabled={busy || (passwordState !== null && password === '')}
-                className={`${button} border-accent bg-accent text-accent-fg hover:bg-accent/90`}
-              >
-                Uitpakken
-              </button>
-            </div>
-          </form>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+      <DialogHeader busy={busy} icon={<PackageOpen aria-hidden className="h-4 w-4 text-fg-muted" />} title={title} />
+      <form className="flex flex-col gap-3 p-4 text-sm" onSubmit={(e) => void run(e)}>
+        {summary ? (
+          <p className="text-xs text-fg-muted" data-testid="extract-summary">
+            {summary}
+          </p>
+        ) : null}
+        <TargetField
+          target={target}
+          defaultTarget={request?.defaultTarget}
+          busy={busy}
+          onChoose={() => void chooseTarget()}
+          onReset={() => request && setTarget(request.defaultTarget)}
+        />
+        <div className="flex flex-col gap-1">
+          <Check checked={newFolder} disabled={busy} onChange={form.setNewFolder}>
+            {one ? 'In een nieuwe map' : 'Elk archief in een eigen map (met de naam van het archief)'}
+          </Check>
+          {one && newFolder ? (
+            <input
+              ref={nameField}
+              aria-label="Naam van de nieuwe map"
+              value={name}
+              disabled={busy}
+              spellCheck={false}
+              onFocus={(e) => e.currentTarget.select()}
+              onChange={(e) => form.setName(e.currentTarget.value)}
+              className="ml-6 rounded-md border border-line bg-surface px-2 py-1"
+            />
+          ) : null}
+          <p className="ml-6 text-xs text-fg-muted">{hint}</p>
+        </div>
+        {passwordState ? (
+          <label className="flex flex-col gap-1">
+            <span className="flex items-center gap-1 text-xs font-medium">
+              <Lock aria-hidden className="h-3.5 w-3.5" /> Wachtwoord van het archief
+            </span>
+            <input
+              ref={passwordField}
+              type="password"
+              autoComplete="off"
+              value={password}
+              disabled={busy}
+              aria-invalid={passwordState === 'onjuist' ? true : undefined}
+              onChange={(e) => form.setPassword(e.currentTarget.value)}
+              className={`rounded-md border bg-surface px-2 py-1 ${passwordState === 'onjuist' ? 'border-red-500' : 'border-line'}`}
+            />
+          </label>
+        ) : null}
+        <Check checked={form.openAfter} disabled={busy} onChange={form.setOpenAfter}>
+          Map openen na uitpakken
+        </Check>
+        {progress ? <ExtractProgress progress={progress} archives={archives.length} /> : null}
+        {error ? (
+          <p role="alert" className="text-xs text-red-600 dark:text-red-400">
+            {error}
+          </p>
+        ) : null}
+        <div className="flex justify-end gap-2">
+          <button type="button" disabled={busy} className={button} onClick={onClose}>
+            Annuleren
+          </button>
+          <button
+            ref={submit}
+            type="submit"
+            disabled={busy || (passwordState !== null && password === '')}
+            className={`${button} border-accent bg-accent text-accent-fg hover:bg-accent/90`}
+          >
+            Uitpakken
+          </button>
+        </div>
+      </form>
+    </DialogFrame>
   );
 }
 

@@ -1,6 +1,6 @@
 // "Handleiding": the manual with its contents and search on the left and one long page on the right,
 // ending in the change log. Escape closes the enlarged figure first, then the search, then the dialog.
-import * as Dialog from '@radix-ui/react-dialog';
+import { DialogFrame, DialogHeader } from '../widgets/DialogFrame';
 import { BookOpen, ExternalLink, RotateCcwClock } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { KeyCaps } from '../widgets/KeyCaps';
@@ -18,7 +18,6 @@ import {
   type Release,
 } from './manualModel';
 import { releases as allReleases } from './releases';
-import { DialogCloseButton } from '../widgets/DialogCloseButton';
 
 export interface ManualDialogProps {
   open: boolean;
@@ -72,116 +71,112 @@ export function ManualDialog({
   };
 
   return (
-    <Dialog.Root open={open} onOpenChange={onOpenChange}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-[1000] animate-overlay-in bg-black/20 backdrop-blur-[2px] dark:bg-black/45" />
-        <Dialog.Content
-          aria-describedby={undefined}
-          onEscapeKeyDown={(e) => {
-            if (enlarged) setEnlarged(null);
-            else if (query) setQuery('');
-            else return;
-            e.preventDefault();
-          }}
-          className="glass fixed top-1/2 left-1/2 z-[1001] flex h-[min(860px,calc(100vh-32px))] w-[min(1180px,calc(100vw-32px))] -translate-x-1/2 -translate-y-1/2 animate-pop-in flex-col overflow-hidden rounded-xl border border-line text-fg shadow-2xl"
-        >
-          <div className="flex h-12 shrink-0 items-center gap-2 border-b border-line px-4">
-            <BookOpen aria-hidden className="size-4 text-accent" />
-            <Dialog.Title className="text-sm font-semibold">Handleiding</Dialog.Title>
-            <span className="flex flex-1 items-center gap-1 text-xs text-fg-subtle">
-              Ook met <KeyCaps keys={['F1']} /> · alle sneltoetsen met <KeyCaps keys={['?']} />
-            </span>
-            <DialogCloseButton />
+    <DialogFrame
+      open={open}
+      onOpenChange={onOpenChange}
+      look="glass"
+      size="h-[min(860px,calc(100vh-32px))] w-[min(1180px,calc(100vw-32px))]"
+      onEscapeKeyDown={(e) => {
+        if (enlarged) setEnlarged(null);
+        else if (query) setQuery('');
+        else return;
+        e.preventDefault();
+      }}
+    >
+      <DialogHeader
+        tall
+        icon={<BookOpen aria-hidden className="size-4 text-accent" />}
+        title="Handleiding"
+        aside={
+          <span className="flex flex-1 items-center gap-1 text-xs text-fg-subtle">
+            Ook met <KeyCaps keys={['F1']} /> · alle sneltoetsen met <KeyCaps keys={['?']} />
+          </span>
+        }
+      />
+      <div className="flex min-h-0 flex-1">
+        <nav aria-label="Inhoud van de handleiding" className="flex w-64 shrink-0 flex-col border-r border-line">
+          <div className="p-2">
+            <input
+              type="search"
+              autoFocus
+              spellCheck={false}
+              value={query}
+              onChange={(e) => setQuery(e.target.value)}
+              placeholder="Zoeken in de handleiding"
+              aria-label="Zoeken in de handleiding"
+              className="h-8 w-full rounded-md border border-line bg-surface px-2 text-sm outline-none focus:border-accent"
+            />
           </div>
-          <div className="flex min-h-0 flex-1">
-            <nav aria-label="Inhoud van de handleiding" className="flex w-64 shrink-0 flex-col border-r border-line">
-              <div className="p-2">
-                <input
-                  type="search"
-                  autoFocus
-                  spellCheck={false}
-                  value={query}
-                  onChange={(e) => setQuery(e.target.value)}
-                  placeholder="Zoeken in de handleiding"
-                  aria-label="Zoeken in de handleiding"
-                  className="h-8 w-full rounded-md border border-line bg-surface px-2 text-sm outline-none focus:border-accent"
-                />
-              </div>
-              <div className="min-h-0 flex-1 overflow-y-auto px-2 pb-2">
-                {shown.length === 0 ? (
-                  <p className="px-2 py-1 text-xs text-fg-muted">{noMatchText(query)}</p>
-                ) : (
-                  shown.map((s) => (
-                    <div key={s.id} className="mb-1">
-                      <ContentsButton label={s.title} onClick={() => scrollTo(s.id)} strong />
-                      {s.topics.map((t) => (
-                        <ContentsButton key={t.id} label={t.title} onClick={() => scrollTo(t.id)} />
-                      ))}
-                    </div>
-                  ))
-                )}
-                {searching ? null : (
-                  <>
-                    <hr className="my-2 border-line" />
-                    <button
-                      type="button"
-                      onClick={() => scrollTo('versies')}
-                      className="flex w-full items-center gap-1.5 rounded-md px-2 py-1 text-left text-sm font-medium hover:bg-surface-2"
-                    >
-                      <RotateCcwClock aria-hidden className="size-4" /> Versiegeschiedenis
-                    </button>
-                  </>
-                )}
-              </div>
-            </nav>
-            <div ref={pane} data-testid="handleiding-pagina" className="min-w-0 flex-1 overflow-y-auto px-6 py-5">
-              <div className="mx-auto flex max-w-3xl flex-col gap-8">
-                {shown.map((s) => (
-                  <section key={s.id} id={`hb-${s.id}`} aria-label={s.title} className="flex flex-col gap-5">
-                    <h2 className="border-b border-line pb-1 text-xl font-semibold">{s.title}</h2>
-                    {s.topics.map((t) => (
-                      <article key={t.id} id={`hb-${t.id}`} className="flex flex-col gap-2">
-                        <h3 className="text-base font-semibold">{t.title}</h3>
-                        {t.text.map((p, i) => (
-                          <p key={i} className="text-[13px] leading-relaxed text-fg-muted">
-                            <WithKeys text={p} />
-                          </p>
-                        ))}
-                        {t.steps ? (
-                          <ol className="list-decimal pl-5 text-[13px] leading-relaxed text-fg-muted">
-                            {t.steps.map((step, i) => (
-                              <li key={i}>
-                                <WithKeys text={step} />
-                              </li>
-                            ))}
-                          </ol>
-                        ) : null}
-                        <Figures
-                          figures={(t.figures ?? []).flatMap((f) => figureOf(f) ?? [])}
-                          onEnlarge={setEnlarged}
-                        />
-                      </article>
+          <div className="min-h-0 flex-1 overflow-y-auto px-2 pb-2">
+            {shown.length === 0 ? (
+              <p className="px-2 py-1 text-xs text-fg-muted">{noMatchText(query)}</p>
+            ) : (
+              shown.map((s) => (
+                <div key={s.id} className="mb-1">
+                  <ContentsButton label={s.title} onClick={() => scrollTo(s.id)} strong />
+                  {s.topics.map((t) => (
+                    <ContentsButton key={t.id} label={t.title} onClick={() => scrollTo(t.id)} />
+                  ))}
+                </div>
+              ))
+            )}
+            {searching ? null : (
+              <>
+                <hr className="my-2 border-line" />
+                <button
+                  type="button"
+                  onClick={() => scrollTo('versies')}
+                  className="flex w-full items-center gap-1.5 rounded-md px-2 py-1 text-left text-sm font-medium hover:bg-surface-2"
+                >
+                  <RotateCcwClock aria-hidden className="size-4" /> Versiegeschiedenis
+                </button>
+              </>
+            )}
+          </div>
+        </nav>
+        <div ref={pane} data-testid="handleiding-pagina" className="min-w-0 flex-1 overflow-y-auto px-6 py-5">
+          <div className="mx-auto flex max-w-3xl flex-col gap-8">
+            {shown.map((s) => (
+              <section key={s.id} id={`hb-${s.id}`} aria-label={s.title} className="flex flex-col gap-5">
+                <h2 className="border-b border-line pb-1 text-xl font-semibold">{s.title}</h2>
+                {s.topics.map((t) => (
+                  <article key={t.id} id={`hb-${t.id}`} className="flex flex-col gap-2">
+                    <h3 className="text-base font-semibold">{t.title}</h3>
+                    {t.text.map((p, i) => (
+                      <p key={i} className="text-[13px] leading-relaxed text-fg-muted">
+                        <WithKeys text={p} />
+                      </p>
                     ))}
-                  </section>
+                    {t.steps ? (
+                      <ol className="list-decimal pl-5 text-[13px] leading-relaxed text-fg-muted">
+                        {t.steps.map((step, i) => (
+                          <li key={i}>
+                            <WithKeys text={step} />
+                          </li>
+                        ))}
+                      </ol>
+                    ) : null}
+                    <Figures figures={(t.figures ?? []).flatMap((f) => figureOf(f) ?? [])} onEnlarge={setEnlarged} />
+                  </article>
                 ))}
-                {searching ? null : (
-                  <ChangeLog
-                    releases={releases}
-                    currentVersion={currentVersion}
-                    offered={unlistedOffer(releases, offeredVersion)}
-                    downloadPage={downloadPage}
-                    openUrl={openUrl}
-                  />
-                )}
-              </div>
-            </div>
+              </section>
+            ))}
+            {searching ? null : (
+              <ChangeLog
+                releases={releases}
+                currentVersion={currentVersion}
+                offered={unlistedOffer(releases, offeredVersion)}
+                downloadPage={downloadPage}
+                openUrl={openUrl}
+              />
+            )}
           </div>
-          {enlarged ? (
-            <Enlarged figure={enlarged} url={figures.get(enlarged.image)} onClose={() => setEnlarged(null)} />
-          ) : null}
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+        </div>
+      </div>
+      {enlarged ? (
+        <Enlarged figure={enlarged} url={figures.get(enlarged.image)} onClose={() => setEnlarged(null)} />
+      ) : null}
+    </DialogFrame>
   );
 }
 

@@ -1,6 +1,6 @@
 // "Instellingen": every persistent preference of the interface in one dialog. It owns no setting:
 // each control writes the store that owns it at once, so there is no OK or Cancel.
-import * as Dialog from '@radix-ui/react-dialog';
+import { DialogFrame, DialogHeader } from '../widgets/DialogFrame';
 import * as Tabs from '@radix-ui/react-tabs';
 import * as ToggleGroup from '@radix-ui/react-toggle-group';
 import { Monitor, Moon, Sun, type LucideIcon } from 'lucide-react';
@@ -13,7 +13,6 @@ import type { ThemePreference } from '../widgets/theme';
 import { SettingsSection, SwitchRow } from '../widgets/SwitchRow';
 import { settingsTabs, type SettingsTab } from './settingsTabs';
 import { ViewSettings } from './ViewSettings';
-import { DialogCloseButton } from '../widgets/DialogCloseButton';
 
 export const DEMO_UPDATES_LINE = 'In de demo in de browser heb je altijd de nieuwste versie.';
 
@@ -45,42 +44,36 @@ const themeOptions: { id: ThemePreference; label: string; icon: LucideIcon }[] =
 export function SettingsDialog(props: SettingsDialogProps) {
   const { open, onOpenChange, tab, onTabChange } = props;
   return (
-    <Dialog.Root open={open} onOpenChange={onOpenChange}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-[1000] animate-overlay-in bg-black/20 backdrop-blur-[2px] dark:bg-black/45" />
-        <Dialog.Content
-          aria-describedby={undefined}
-          className="glass fixed top-1/2 left-1/2 z-[1001] flex h-[min(560px,calc(100vh-48px))] w-[min(760px,calc(100vw-32px))] -translate-x-1/2 -translate-y-1/2 animate-pop-in flex-col overflow-hidden rounded-xl border border-line text-fg shadow-2xl"
-        >
-          <div className="flex h-12 shrink-0 items-center border-b border-line px-4">
-            <Dialog.Title className="flex-1 text-sm font-semibold">Instellingen</Dialog.Title>
-            <DialogCloseButton />
-          </div>
-          <Tabs.Root
-            value={tab}
-            onValueChange={(v) => onTabChange(v as SettingsTab)}
-            orientation="vertical"
-            className="flex min-h-0 flex-1"
-          >
-            <Tabs.List aria-label="Onderdelen" className="flex w-48 shrink-0 flex-col gap-0.5 border-r border-line p-2">
-              {settingsTabs.map((t) => (
-                <Tabs.Trigger
-                  key={t.value}
-                  value={t.value}
-                  className="flex h-8 items-center gap-2 rounded-md px-2.5 text-left text-[13px] text-fg-muted hover:bg-surface-2 data-[state=active]:bg-accent-soft data-[state=active]:font-medium data-[state=active]:text-fg"
-                >
-                  <t.icon aria-hidden className="size-4 shrink-0" />
-                  {t.label}
-                </Tabs.Trigger>
-              ))}
-            </Tabs.List>
-            <Tabs.Content value={tab} className="min-w-0 flex-1 overflow-y-auto p-5 outline-none">
-              {open ? <TabContent {...props} /> : null}
-            </Tabs.Content>
-          </Tabs.Root>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+    <DialogFrame
+      open={open}
+      onOpenChange={onOpenChange}
+      look="glass"
+      size="h-[min(560px,calc(100vh-48px))] w-[min(760px,calc(100vw-32px))]"
+    >
+      <DialogHeader tall title="Instellingen" />
+      <Tabs.Root
+        value={tab}
+        onValueChange={(v) => onTabChange(v as SettingsTab)}
+        orientation="vertical"
+        className="flex min-h-0 flex-1"
+      >
+        <Tabs.List aria-label="Onderdelen" className="flex w-48 shrink-0 flex-col gap-0.5 border-r border-line p-2">
+          {settingsTabs.map((t) => (
+            <Tabs.Trigger
+              key={t.value}
+              value={t.value}
+              className="flex h-8 items-center gap-2 rounded-md px-2.5 text-left text-[13px] text-fg-muted hover:bg-surface-2 data-[state=active]:bg-accent-soft data-[state=active]:font-medium data-[state=active]:text-fg"
+            >
+              <t.icon aria-hidden className="size-4 shrink-0" />
+              {t.label}
+            </Tabs.Trigger>
+          ))}
+        </Tabs.List>
+        <Tabs.Content value={tab} className="min-w-0 flex-1 overflow-y-auto p-5 outline-none">
+          {open ? <TabContent {...props} /> : null}
+        </Tabs.Content>
+      </Tabs.Root>
+    </DialogFrame>
   );
 }
 

@@ -2,8 +2,7 @@
 // address): the folders of a place, one level at a time, by mouse or keyboard.
 import { errorText } from '../common/errors';
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
-import * as Dialog from '@radix-ui/react-dialog';
-import { DialogCloseButton } from '../widgets/DialogCloseButton';
+import { DialogCloseAction, DialogFrame, DialogHeader } from '../widgets/DialogFrame';
 import { ArrowUp } from 'lucide-react';
 import type { FileEntry, FolderListing } from '../model/fileEntry';
 import { dutchCollator } from '../model/format';
@@ -112,88 +111,80 @@ export function FolderPickerDialog({
   const canChoose = at !== null && isDiskLocation(at) && !loading;
   const button = 'rounded-md border border-line px-3 py-1 text-sm hover:bg-surface-3 disabled:opacity-50';
   return (
-    <Dialog.Root open={request !== null} onOpenChange={(o) => !o && onDone(null)}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-[1100] animate-overlay-in bg-black/30" />
-        <Dialog.Content
-          aria-describedby={undefined}
-          onOpenAutoFocus={(e) => {
-            e.preventDefault();
-            list.current?.focus();
-          }}
-          className="fixed top-1/2 left-1/2 z-[1101] flex h-[min(560px,80vh)] w-[min(560px,calc(100vw-32px))] -translate-x-1/2 -translate-y-1/2 animate-pop-in flex-col overflow-hidden rounded-xl border border-line bg-surface text-fg shadow-floating"
+    <DialogFrame
+      open={request !== null}
+      onOpenChange={(o) => !o && onDone(null)}
+      layer="above"
+      size="h-[min(560px,80vh)] w-[min(560px,calc(100vw-32px))]"
+      onOpenAutoFocus={(e) => {
+        e.preventDefault();
+        list.current?.focus();
+      }}
+    >
+      <DialogHeader title={request?.title ?? 'Map kiezen'} />
+      <div className="flex items-center gap-2 border-b border-line px-4 py-2 text-xs">
+        <button
+          type="button"
+          aria-label="Naar de bovenliggende map"
+          title="Naar de bovenliggende map (Backspace)"
+          disabled={!up || loading}
+          className="rounded-md border border-line p-1 hover:bg-surface-3 disabled:opacity-50"
+          onClick={() => up && void go(up)}
         >
-          <div className="flex items-center gap-2 border-b border-line px-4 py-3">
-            <Dialog.Title className="flex-1 truncate text-sm font-semibold">
-              {request?.title ?? 'Map kiezen'}
-            </Dialog.Title>
-            <DialogCloseButton />
-          </div>
-          <div className="flex items-center gap-2 border-b border-line px-4 py-2 text-xs">
-            <button
-              type="button"
-              aria-label="Naar de bovenliggende map"
-              title="Naar de bovenliggende map (Backspace)"
-              disabled={!up || loading}
-              className="rounded-md border border-line p-1 hover:bg-surface-3 disabled:opacity-50"
-              onClick={() => up && void go(up)}
-            >
-              <ArrowUp aria-hidden className="h-3.5 w-3.5" />
-            </button>
-            <span className="min-w-0 flex-1 truncate font-mono" data-testid="folder-picker-at" title={at ?? ''}>
-              {at === null ? '' : at === PC ? 'Deze pc' : displayName(at)}
-            </span>
-          </div>
+          <ArrowUp aria-hidden className="h-3.5 w-3.5" />
+        </button>
+        <span className="min-w-0 flex-1 truncate font-mono" data-testid="folder-picker-at" title={at ?? ''}>
+          {at === null ? '' : at === PC ? 'Deze pc' : displayName(at)}
+        </span>
+      </div>
+      <div
+        ref={list}
+        role="listbox"
+        tabIndex={0}
+        aria-label="Mappen"
+        aria-activedescendant={active >= 0 ? `folder-picker-${active}` : undefined}
+        onKeyDown={onKeyDown}
+        className="min-h-0 flex-1 overflow-auto p-1 text-sm focus:outline-none focus-visible:ring-2 focus-visible:ring-accent"
+      >
+        {folders.map((f, i) => (
           <div
-            ref={list}
-            role="listbox"
-            tabIndex={0}
-            aria-label="Mappen"
-            aria-activedescendant={active >= 0 ? `folder-picker-${active}` : undefined}
-            onKeyDown={onKeyDown}
-            className="min-h-0 flex-1 overflow-auto p-1 text-sm focus:outline-none focus-visible:ring-2 focus-visible:ring-accent"
+            key={f.location}
+            id={`folder-picker-${i}`}
+            data-index={i}
+            role="option"
+            aria-selected={i === active}
+            title={displayName(f.location)}
+            className={`flex cursor-default items-center gap-2 rounded-md px-2 py-1 ${i === active ? 'bg-accent-soft' : 'hover:bg-surface-3'}`}
+            onClick={() => setActive(i)}
+            onDoubleClick={() => open(i)}
           >
-            {folders.map((f, i) => (
-              <div
-                key={f.location}
-                id={`folder-picker-${i}`}
-                data-index={i}
-                role="option"
-                aria-selected={i === active}
-                title={displayName(f.location)}
-                className={`flex cursor-default items-center gap-2 rounded-md px-2 py-1 ${i === active ? 'bg-accent-soft' : 'hover:bg-surface-3'}`}
-                onClick={() => setActive(i)}
-                onDoubleClick={() => open(i)}
-              >
-                <KindIcon kind={f.kind} />
-                <span className="truncate">{displayName(f.name)}</span>
-              </div>
-            ))}
-            {!loading && folders.length === 0 && at !== null ? (
-              <p className="px-2 py-1 text-fg-muted">Geen submappen</p>
-            ) : null}
-            {loading ? <p className="px-2 py-1 text-fg-muted">Mappen lezen…</p> : null}
+            <KindIcon kind={f.kind} />
+            <span className="truncate">{displayName(f.name)}</span>
           </div>
-          {error ? (
-            <p role="alert" className="border-t border-line px-4 py-2 text-xs text-red-600 dark:text-red-400">
-              {error}
-            </p>
-          ) : null}
-          <div className="flex items-center justify-end gap-2 border-t border-line px-4 py-3">
-            <span className="mr-auto text-xs text-fg-muted">Dubbelklik of Enter opent een map</span>
-            <Dialog.Close className={button}>Annuleren</Dialog.Close>
-            <button
-              type="button"
-              disabled={!canChoose}
-              className={`${button} border-accent bg-accent text-accent-fg hover:bg-accent/90`}
-              onClick={() => at && onDone(at)}
-            >
-              Deze map kiezen
-            </button>
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+        ))}
+        {!loading && folders.length === 0 && at !== null ? (
+          <p className="px-2 py-1 text-fg-muted">Geen submappen</p>
+        ) : null}
+        {loading ? <p className="px-2 py-1 text-fg-muted">Mappen lezen…</p> : null}
+      </div>
+      {error ? (
+        <p role="alert" className="border-t border-line px-4 py-2 text-xs text-red-600 dark:text-red-400">
+          {error}
+        </p>
+      ) : null}
+      <div className="flex items-center justify-end gap-2 border-t border-line px-4 py-3">
+        <span className="mr-auto text-xs text-fg-muted">Dubbelklik of Enter opent een map</span>
+        <DialogCloseAction className={button}>Annuleren</DialogCloseAction>
+        <button
+          type="button"
+          disabled={!canChoose}
+          className={`${button} border-accent bg-accent text-accent-fg hover:bg-accent/90`}
+          onClick={() => at && onDone(at)}
+        >
+          Deze map kiezen
+        </button>
+      </div>
+    </DialogFrame>
   );
 }
 

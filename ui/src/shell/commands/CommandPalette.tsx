@@ -1,6 +1,6 @@
 // The command palette: type to find a command or a file of this folder, arrows to choose, Enter to run.
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import * as Dialog from '@radix-ui/react-dialog';
+import { DialogFrame, HiddenDialogTitle } from '../../widgets/DialogFrame';
 import { Search } from 'lucide-react';
 import type { FileEntry } from '../../model/fileEntry';
 import { formatDate } from '../../model/format';
@@ -36,18 +36,15 @@ export function stepActive(items: readonly PaletteItem[], from: number, step: 1 
 
 export function CommandPalette(p: CommandPaletteProps) {
   return (
-    <Dialog.Root open={p.open} onOpenChange={p.onOpenChange}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-[1000] animate-overlay-in bg-black/30" />
-        <Dialog.Content
-          aria-describedby={undefined}
-          className="fixed top-[12vh] left-1/2 z-[1001] flex max-h-[min(560px,72vh)] w-[min(640px,calc(100vw-32px))] -translate-x-1/2 animate-pop-in flex-col overflow-hidden rounded-xl border border-line bg-surface text-fg shadow-floating"
-        >
-          <Dialog.Title className="sr-only">Opdrachten</Dialog.Title>
-          {p.open ? <PaletteBody {...p} /> : null}
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+    <DialogFrame
+      open={p.open}
+      onOpenChange={p.onOpenChange}
+      placement="top"
+      size="max-h-[min(560px,72vh)] w-[min(640px,calc(100vw-32px))]"
+    >
+      <HiddenDialogTitle>Opdrachten</HiddenDialogTitle>
+      {p.open ? <PaletteBody {...p} /> : null}
+    </DialogFrame>
   );
 }
 

@@ -1,5 +1,5 @@
 // "Sneltoetsen": the list's own keys, then every command that has a shortcut, by group.
-import * as Dialog from '@radix-ui/react-dialog';
+import { DialogCloseAction, DialogFrame, DialogHeader } from '../../widgets/DialogFrame';
 import { commandGroups, type Command } from '../../commands/command';
 import { keyLabels } from '../../commands/hotkeys';
 import { KeyCaps } from '../../widgets/KeyCaps';
@@ -44,36 +44,30 @@ export function ShortcutsOverview({
   commands: readonly Command[];
 }) {
   return (
-    <Dialog.Root open={open} onOpenChange={onOpenChange}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-[1000] animate-overlay-in bg-black/30" />
-        <Dialog.Content
-          aria-describedby={undefined}
-          className="fixed top-1/2 left-1/2 z-[1001] flex max-h-[80vh] w-[min(760px,calc(100vw-32px))] -translate-x-1/2 -translate-y-1/2 animate-pop-in flex-col overflow-hidden rounded-xl border border-line bg-surface text-fg shadow-floating"
-        >
-          <div className="flex items-center border-b border-line px-4 py-3">
-            <Dialog.Title className="flex-1 text-sm font-semibold">Sneltoetsen</Dialog.Title>
-            <Dialog.Close className="rounded-md px-2.5 py-1 text-sm text-fg-muted hover:bg-surface-3 hover:text-fg">
-              Sluiten
-            </Dialog.Close>
-          </div>
-          <div className="min-h-0 columns-2 gap-6 overflow-y-auto p-4">
-            {open
-              ? shortcutSections(commands).map((s) => (
-                  <section key={s.title} aria-label={s.title} className="mb-4 break-inside-avoid">
-                    <h3 className="mb-1 text-2xs font-semibold tracking-wide text-fg-subtle uppercase">{s.title}</h3>
-                    {s.rows.map((r, i) => (
-                      <div key={i} className="flex items-center gap-2 py-0.5 text-sm">
-                        <KeyCaps keys={r.keys} />
-                        <span className="min-w-0 truncate">{r.label}</span>
-                      </div>
-                    ))}
-                  </section>
-                ))
-              : null}
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+    <DialogFrame open={open} onOpenChange={onOpenChange} size="max-h-[80vh] w-[min(760px,calc(100vw-32px))]">
+      <DialogHeader
+        title="Sneltoetsen"
+        close={
+          <DialogCloseAction className="rounded-md px-2.5 py-1 text-sm text-fg-muted hover:bg-surface-3 hover:text-fg">
+            Sluiten
+          </DialogCloseAction>
+        }
+      />
+      <div className="min-h-0 columns-2 gap-6 overflow-y-auto p-4">
+        {open
+          ? shortcutSections(commands).map((s) => (
+              <section key={s.title} aria-label={s.title} className="mb-4 break-inside-avoid">
+                <h3 className="mb-1 text-2xs font-semibold tracking-wide text-fg-subtle uppercase">{s.title}</h3>
+                {s.rows.map((r, i) => (
+                  <div key={i} className="flex items-center gap-2 py-0.5 text-sm">
+                    <KeyCaps keys={r.keys} />
+                    <span className="min-w-0 truncate">{r.label}</span>
+                  </div>
+                ))}
+              </section>
+            ))
+          : null}
+      </div>
+    </DialogFrame>
   );
 }
