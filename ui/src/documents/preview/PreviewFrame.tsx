@@ -1,5 +1,5 @@
 // The scrollable, zoomable frame in which a file is drawn, with its toolbar; the content is chosen by kind.
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { MoveHorizontal, MoveVertical, ScanText, ZoomIn, ZoomOut } from 'lucide-react';
 import type { FileEntry } from '../../model/fileEntry';
 import { typeNameOf } from '../../model/kinds';
@@ -18,6 +18,7 @@ import type { RegionFindings } from '../ocr/regionText';
 import { runningInShell } from '../../platform';
 import { useAmountHighlight } from './amountHighlight';
 import { demoPaper } from './demoPaper';
+import { IconButton } from '../../widgets/IconButton';
 
 function useObservedSize(ref: React.RefObject<HTMLElement | null>): { width: number; height: number } {
   const [size, setSize] = useState({ width: 0, height: 0 });
@@ -121,27 +122,34 @@ export function PreviewFrame({
         >
           {onOcrModeChange ? (
             <>
-              <ToolButton
+              <IconButton
+                look="tool"
                 label={ocrMode ? 'OCR-selectie stoppen' : 'Tekst selecteren (OCR)'}
                 title={`${ocrMode ? 'OCR-selectie stoppen' : 'Tekst selecteren (OCR)'} (Alt+O)`}
                 pressed={ocrMode}
                 onClick={() => onOcrModeChange(!ocrMode)}
               >
                 <ScanText className="h-4 w-4" />
-              </ToolButton>
+              </IconButton>
               <span aria-hidden className="mx-0.5 h-5 w-px bg-line" />
             </>
           ) : null}
-          <ToolButton
+          <IconButton
+            look="tool"
             label={previewFitHeight ? 'Passend op breedte' : 'Passend in hoogte: hele pagina in beeld'}
             pressed={previewFitHeight}
             onClick={() => updateDisplayPrefs({ previewFitHeight: !previewFitHeight })}
           >
             {previewFitHeight ? <MoveHorizontal className="h-4 w-4" /> : <MoveVertical className="h-4 w-4" />}
-          </ToolButton>
-          <ToolButton label="Uitzoomen" disabled={step === 0} onClick={() => setStep((s) => Math.max(0, s - 1))}>
+          </IconButton>
+          <IconButton
+            look="tool"
+            label="Uitzoomen"
+            disabled={step === 0}
+            onClick={() => setStep((s) => Math.max(0, s - 1))}
+          >
             <ZoomOut className="h-4 w-4" />
-          </ToolButton>
+          </IconButton>
           <button
             type="button"
             title="Zoom herstellen"
@@ -150,13 +158,14 @@ export function PreviewFrame({
           >
             {Math.round(zoom * 100)}%
           </button>
-          <ToolButton
+          <IconButton
+            look="tool"
             label="Inzoomen"
             disabled={step === ZOOM_STEPS.length - 1}
             onClick={() => setStep((s) => Math.min(ZOOM_STEPS.length - 1, s + 1))}
           >
             <ZoomIn className="h-4 w-4" />
-          </ToolButton>
+          </IconButton>
         </div>
       )}
       {card ? (
@@ -192,36 +201,6 @@ function useOcrEscape(on: boolean, onEscape: () => void) {
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
   }, [on]);
-}
-
-function ToolButton({
-  label,
-  title,
-  pressed,
-  disabled,
-  onClick,
-  children,
-}: {
-  label: string;
-  title?: string;
-  pressed?: boolean;
-  disabled?: boolean;
-  onClick: () => void;
-  children: ReactNode;
-}) {
-  return (
-    <button
-      type="button"
-      aria-label={label}
-      title={title ?? label}
-      aria-pressed={pressed}
-      disabled={disabled}
-      onClick={onClick}
-      className="rounded-md p-1.5 text-fg hover:bg-surface-2 disabled:opacity-40 aria-pressed:bg-accent-soft"
-    >
-      {children}
-    </button>
-  );
 }
 
 export function PreviewContent({

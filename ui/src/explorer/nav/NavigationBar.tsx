@@ -1,10 +1,11 @@
-import type { KeyboardEvent, ReactNode, Ref } from 'react';
+import type { KeyboardEvent, Ref } from 'react';
 import { ArrowLeft, ArrowRight, ArrowUp, Columns3, Command, PanelRight, RotateCw, Search, Star, X } from 'lucide-react';
 import type { Crumb } from '../../model/location';
 import { formatCount } from '../../model/format';
 import { typeFilters } from '../../model/kinds';
 import { AddressField } from './AddressField';
 import { Breadcrumbs } from './Breadcrumbs';
+import { IconButton } from '../../widgets/IconButton';
 
 export type NavAction =
   | 'back'
@@ -57,40 +58,6 @@ export interface NavigationBarProps {
   onSearch: (() => void) | null;
   /** The key caps of the actions whose shortcut works in this window; the others show none. */
   hotkeys?: Partial<Record<NavAction, string>>;
-}
-
-function IconButton({
-  label,
-  hotkey,
-  disabled,
-  pressed,
-  onClick,
-  children,
-}: {
-  label: string;
-  hotkey?: string;
-  disabled?: boolean;
-  pressed?: boolean;
-  onClick: () => void;
-  children: ReactNode;
-}) {
-  return (
-    <button
-      type="button"
-      aria-label={label}
-      title={hotkey ? `${label} (${hotkey})` : label}
-      disabled={disabled}
-      aria-pressed={pressed}
-      onClick={onClick}
-      className={
-        'flex size-8 shrink-0 items-center justify-center rounded-md text-fg-muted hover:bg-surface-3 hover:text-fg ' +
-        'disabled:text-fg-subtle disabled:opacity-50 disabled:hover:bg-transparent ' +
-        (pressed ? 'bg-accent-soft text-accent' : '')
-      }
-    >
-      {children}
-    </button>
-  );
 }
 
 export function NavigationBar(p: NavigationBarProps) {
