@@ -19,8 +19,14 @@ import { provideDemoPaper } from './documents/preview/demoPaper';
 import { installSearch } from './search/install';
 import { registerWindowDialogs } from './shell/windowDialogs';
 import { registerCommands } from './commands/registry';
+import { registerMenuItems } from './commands/menu';
 import { reconcileCommands, transactionSearchCommands } from './bookkeeping/bank/bankCommands';
-import { vatCommands } from './vat/vatCommands';
+import { vatCommands, vatMenuContribution } from './vat/vatCommands';
+import { conversionMenuContribution, conversionSource, quickToolSource } from './documents/documentCommands';
+import { extractMenuContribution, extractSource } from './archives/extractCommand';
+import { explorerSources } from './explorer/explorerCommands';
+import { searchSource } from './search/searchCommand';
+import { registerWindowCommands } from './shell/commands/windowCommandSources';
 import { runningInShell } from './platform';
 import { demoFileSystem, loadedOnFirstUse, provideDemoFileSystem } from './explorer/fs/demoFileSystem';
 import { provideSearchRunner } from './explorer/fs/fileSystem';
@@ -30,7 +36,18 @@ import { provideDemoContents } from './model/fileContents';
 provideSearchRunner(installSearch((location) => demoFileSystem.listFolder(location)));
 provideThumbnailDrawing(drawThumbnail);
 registerWindowDialogs();
-registerCommands(transactionSearchCommands, vatCommands, reconcileCommands);
+registerWindowCommands();
+registerCommands(
+  quickToolSource,
+  transactionSearchCommands,
+  vatCommands,
+  reconcileCommands,
+  extractSource,
+  conversionSource,
+  ...explorerSources,
+  searchSource,
+);
+registerMenuItems(vatMenuContribution, extractMenuContribution, conversionMenuContribution);
 providePreviewers(bookkeepingPreviewers);
 provideStatementFields(statementFields);
 provideDocumentConverters(() => import('./documents/windowConverters').then((m) => m.windowConverters));

@@ -4,6 +4,8 @@ import { createContext, useContext } from 'react';
 import type { FileEntry, FolderListing } from '../model/fileEntry';
 
 export interface ActivePane {
+  /** The pane's place in the window: 0, or 1 for the right of two. */
+  index: number;
   focused: FileEntry | null;
   /** The selected entries, or the focused one when nothing is selected. */
   selection: readonly FileEntry[];
@@ -21,10 +23,15 @@ export interface ActivePane {
   showWritten(ids: readonly string[]): Promise<void>;
   /** Gives the keyboard back to the file list. */
   focusList(): void;
+  /** These requests held to the pane active now, for work that ends after the user may have moved on. */
+  held(): PaneRequests;
 }
+
+export type PaneRequests = Pick<ActivePane, 'navigate' | 'refresh' | 'showCreated' | 'showWritten'>;
 
 /** No pane: nothing focused, and every request answered with nothing. */
 export const noActivePane: ActivePane = {
+  index: 0,
   focused: null,
   selection: [],
   location: null,
@@ -35,6 +42,7 @@ export const noActivePane: ActivePane = {
   showCreated: async () => {},
   showWritten: async () => {},
   focusList: () => {},
+  held: () => noActivePane,
 };
 
 export const ActivePaneContext = createContext<ActivePane>(noActivePane);

@@ -20,3 +20,7 @@ export interface Command {
   hidden?: boolean;
   run: () => void;
 }
+
+/** The first reason that applies, or none. */
+export const firstReason = (...reasons: (string | false | null | undefined)[]): string | undefined =>
+  reasons.find((r): r is string => typeof r === 'string');

@@ -45,6 +45,7 @@ async function mount(fs: TestFs, stored: Record<string, unknown>) {
   const { AppRoot } = await import('./AppRoot');
   const { ToastProvider } = await import('../widgets/toasts');
   (await import('./windowDialogs')).registerWindowDialogs();
+  (await import('./commands/windowCommandSources')).registerWindowCommands();
   render(
     <Tooltip.Provider>
       <ToastProvider>

@@ -2,7 +2,6 @@
 // providers that let every part reach the window's panes, its active pane and its commands.
 import { runningInShell } from '../platform';
 import { listenTransferProgress } from '../platform/hostEvents';
-import { ActivePaneContext } from '../commands/activePane';
 import { toggle, useWindowValue, windowStore } from '../commands/windowStore';
 import { keyLabelsByName } from '../commands/hotkeys';
 import { DialogHost } from '../widgets/dialogs';
@@ -12,6 +11,7 @@ import { fileSystem } from '../explorer/fs/fileSystem';
 import type { FileSystem } from '../explorer/fs/types';
 import { TransferToast } from '../explorer/TransferToast';
 import { PreviewPanel } from '../documents/preview/PreviewPanel';
+import { useConvertFiles } from '../documents/documentCommands';
 import { UpdateBadge } from '../update/UpdateBadge';
 import { PageFolderPicker } from './FolderPicker';
 import { Sidebar, SIDEBAR_COLLAPSED_WIDTH, SIDEBAR_WIDTH } from './Sidebar';
@@ -19,9 +19,9 @@ import { PaneSection } from './PaneSection';
 import { WindowCommands } from './WindowCommands';
 import { manualDialog, openSettings, shortcutsDialog } from './windowDialogs';
 import { openDialog } from '../widgets/dialogs';
-import { activePaneOf } from './activePaneOf';
+import { WindowContexts } from './WindowContexts';
 import { useWindowSetup } from './useWindowSetup';
-import { useWindowParts, WindowPartsContext } from './windowParts';
+import { useWindowParts } from './windowParts';
 
 const PANE_LIST_WIDTH = 540;
 
@@ -37,23 +37,21 @@ export function reservedWidth(sidebarCollapsed: boolean, dualPane: boolean): num
 export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const parts = useWindowSetup(fs);
   return (
-    <WindowPartsContext.Provider value={parts}>
-      <ActivePaneContext.Provider value={activePaneOf(parts)}>
-        <WindowCommands>
-          <div className="flex h-full w-full bg-app text-fg">
-            <WindowSidebar />
-            <main className="m-2 ml-0 flex min-w-0 flex-1 overflow-hidden rounded-xl border border-line bg-surface shadow-card">
-              <PaneSection index={0} />
-              {parts.dual ? <PaneSection index={1} /> : null}
-              <WindowPreview />
-            </main>
-            <TransferToast subscribe={listenTransferProgress} />
-            <DialogHost />
-            {runningInShell() ? <PageFolderPicker listFolder={(location) => fs.listFolder(location)} /> : null}
-          </div>
-        </WindowCommands>
-      </ActivePaneContext.Provider>
-    </WindowPartsContext.Provider>
+    <WindowContexts parts={parts}>
+      <WindowCommands>
+        <div className="flex h-full w-full bg-app text-fg">
+          <WindowSidebar />
+          <main className="m-2 ml-0 flex min-w-0 flex-1 overflow-hidden rounded-xl border border-line bg-surface shadow-card">
+            <PaneSection index={0} />
+            {parts.dual ? <PaneSection index={1} /> : null}
+            <WindowPreview />
+          </main>
+          <TransferToast subscribe={listenTransferProgress} />
+          <DialogHost />
+          {runningInShell() ? <PageFolderPicker listFolder={(location) => fs.listFolder(location)} /> : null}
+        </div>
+      </WindowCommands>
+    </WindowContexts>
   );
 }
 
@@ -85,6 +83,7 @@ function WindowPreview() {
   const parts = useWindowParts();
   const x = parts.panes[parts.active].explorer;
   const open = useWindowValue(windowStore.previewOpen);
+  const convert = useConvertFiles();
   return (
     <PreviewPanel
       open={open}
@@ -95,7 +94,7 @@ function WindowPreview() {
       file={x.focusedFile}
       selectedCount={x.selectedFiles.length}
       selectedFiles={x.selectedFiles}
-      onConvertToPdf={(images, choice) => parts.actions.convert('pdf', images, { ...choice })}
+      onConvertToPdf={(images, choice) => convert('pdf', images, choice)}
       onOpenFile={(entry) => void parts.actions.open(entry)}
       onRevealFile={(entry) => void parts.actions.reveal(entry)}
       onCopy={(text, label) => copyText(text, label, parts.show)}

@@ -6,16 +6,15 @@ import { folderMarking, inheritedFolderMarking } from '../model/folderMarkings';
 import { useDisplayPrefs } from '../model/displayPrefs';
 import { displayName } from '../platform/path';
 import { FileList } from '../explorer/views/FileList';
-import { conversionOffers } from '../documents/services';
 import { FileContextMenu } from './FileContextMenu';
 import { contextMenu } from './contextMenuModel';
 import { menuActions } from './menuActions';
 import { escapeInList } from './paneKeys';
 import { RenameInPlace } from './RenameInPlace';
-import { useSelectionKinds } from './selectionKinds';
 import { emptyMessage } from './paneTexts';
 import { renameTemplateDialog } from './windowDialogs';
 import { openDialog } from '../widgets/dialogs';
+import { useContributedMenuItems } from '../commands/menu';
 import { useWindowParts } from './windowParts';
 
 export function PaneFiles({ index }: { index: number }) {
@@ -23,17 +22,14 @@ export function PaneFiles({ index }: { index: number }) {
   const { actions } = parts;
   const x = parts.panes[index].explorer;
   const prefs = useDisplayPrefs();
-  // The active pane's kinds come from the window, which reads them once for the command list too.
-  const ownKinds = useSelectionKinds(parts.active === index ? [] : x.selectedFiles);
-  const kindOf = parts.active === index ? parts.kindOf : ownKinds;
   // The entries the open menu acts on, fixed by the right click that opened it.
   const menuEntries = useRef<FileEntry[]>([]);
   const latest = () => parts.latest().panes[index].explorer;
+  const contributed = useContributedMenuItems();
   const menu = menuActions(actions, {
     refresh: () => void latest().refresh(),
     disk: isDiskLocation(x.location ?? ''),
     renameTemplate: (documents) => openDialog(renameTemplateDialog, documents),
-    extract: parts.inShell ? parts.archiveUi.openExtract : undefined,
     tabs: prefs.tabs,
     dual: parts.dual,
   });
@@ -70,8 +66,7 @@ export function PaneFiles({ index }: { index: number }) {
               location: x.location,
               canFavorite: !!x.location && x.location !== PC,
               clipboardCount,
-              // An e-invoice first, then an auditfile by its content.
-              offers: entries.length > 0 ? conversionOffers(entries, kindOf) : [],
+              contributed: entries.length > 0 ? contributed(entries) : [],
               isFavorite: parts.favorites.isFavorite,
               markingOf: folderMarking,
               inheritedMarking: inheritedFolderMarking,

@@ -1,6 +1,7 @@
 // The active pane as every subsystem sees it: its files now, and what it is asked to do at the time
 // it is asked, on the pane active then.
-import type { ActivePane } from '../commands/activePane';
+import type { ActivePane, PaneRequests } from '../commands/activePane';
+import type { Explorer } from '../explorer/state/useExplorer';
 import type { WindowParts } from './windowParts';
 import { targetName } from './fileActions';
 
@@ -10,16 +11,24 @@ export function activePaneOf(parts: WindowParts): ActivePane {
     const { panes, active } = parts.latest();
     return panes[active].explorer;
   };
+  const requests = (at: () => Explorer): PaneRequests => ({
+    navigate: (location, options) => at().navigate(location, options),
+    refresh: () => at().refresh(),
+    showCreated: (ids) => at().showCreated(ids),
+    showWritten: (ids) => at().store.showWritten(ids),
+  });
   return {
+    ...requests(latest),
+    held: () => {
+      const now = latest();
+      return requests(() => now);
+    },
+    index: parts.active,
     focused: x.focusedFile,
     selection: x.selectedFiles.length > 0 ? x.selectedFiles : x.focusedFile ? [x.focusedFile] : [],
     location: x.location,
     locationLabel: targetName(x.location ?? ''),
     listFolder: (location) => parts.fs.listFolder(location),
-    navigate: (location, options) => latest().navigate(location, options),
-    refresh: () => latest().refresh(),
-    showCreated: (ids) => latest().showCreated(ids),
-    showWritten: (ids) => latest().store.showWritten(ids),
     focusList: () => parts.focusList(),
   };
 }

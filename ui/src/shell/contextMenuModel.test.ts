@@ -1,6 +1,10 @@
 import { describe, expect, test, vi } from 'vitest';
 import type { FileEntry } from '../model/fileEntry';
 import type { FolderMarking } from '../model/folderMarkings';
+import type { ConvertTarget } from '../documents/services';
+import { conversionMenu } from '../documents/documentCommands';
+import { extractMenuItems } from '../archives/extractCommand';
+import { vatMenuItems } from '../vat/vatCommands';
 import { contextMenu, type MenuActions, type MenuInputs, type MenuItem, type MenuNode } from './contextMenuModel';
 
 const file = (name: string, kind: FileEntry['kind'] = 'pdf'): FileEntry => ({
@@ -38,26 +42,36 @@ function actions(): MenuActions {
     paste: f(),
     copyPath: f(),
     setStatus: f(),
-    vatTotals: f(),
     markFolders: f(),
     refresh: f(),
     newFolder: f(),
     rename: f(),
     renameTemplate: f(),
     remove: f(),
-    convert: f(),
-    extract: f(),
     openInNewWindow: f(),
   };
 }
 
-function inputs(over: Partial<MenuInputs> = {}, marks: Record<string, FolderMarking> = {}): MenuInputs {
+/** The window's menu inputs, with what the VAT totals, the archives and the conversions offer for the
+ * entries; `offered: false` stands for a window whose subsystems offer nothing (the demo reads no archives). */
+type Over = Partial<MenuInputs> & { offers?: { target: ConvertTarget; files: FileEntry[] }[]; offered?: boolean };
+
+function inputs(over: Over = {}, marks: Record<string, FolderMarking> = {}): MenuInputs {
+  const { offers = [], offered = true, ...rest } = over;
+  const entries = rest.entries ?? [];
+  const contributed = offered
+    ? [
+        ...vatMenuItems(entries, vi.fn()),
+        ...extractMenuItems(entries, vi.fn()),
+        ...conversionMenu(entries, offers, vi.fn()),
+      ]
+    : [];
   return {
     entries: [],
     location: 'C:\\Data',
     canFavorite: true,
     clipboardCount: 0,
-    offers: [],
+    contributed,
     isFavorite: () => false,
     markingOf: (l) => marks[l] ?? null,
     inheritedMarking: (l) => {
@@ -66,7 +80,7 @@ function inputs(over: Partial<MenuInputs> = {}, marks: Record<string, FolderMark
       return null;
     },
     actions: actions(),
-    ...over,
+    ...rest,
   };
 }
 
@@ -82,7 +96,7 @@ const find = (nodes: MenuNode[], id: string) => nodes.find((n) => n.kind !== 'se
 
 describe('the menu by selection and place', () => {
   const noDiskActions = { ...actions(), paste: undefined, newFolder: undefined };
-  test.each<[string, Partial<MenuInputs>, string[]]>([
+  test.each<[string, Over, string[]]>([
     ['the drive list background', { location: 'pc:', canFavorite: false, actions: noDiskActions }, ['Vernieuwen']],
     [
       'a folder background with an empty clipboard',
@@ -189,7 +203,8 @@ describe('the menu by selection and place', () => {
       'without the actions the window lacks, their entries are absent',
       {
         entries: [file('a.zip', 'other')],
-        actions: { ...actions(), vatTotals: undefined, extract: undefined, renameTemplate: undefined },
+        offered: false,
+        actions: { ...actions(), renameTemplate: undefined },
       },
       [
         'Openen in standaardprogramma',

@@ -4,78 +4,17 @@ import type { FileEntry } from '../model/fileEntry';
 import { formatCount } from '../model/format';
 import { isFolderLike } from '../model/kinds';
 import { statuses, type FileStatus } from '../model/statuses';
-import { isArchive } from '../archives/services';
-import { conversionTargets, type ConvertTarget } from '../documents/services';
 import { folderMarkings, type FolderMarking, type InheritedMarking } from '../model/folderMarkings';
-import { hotkeyMap, hotkeyText, type HotkeyName } from '../commands/hotkeys';
+import {
+  menuCount as count,
+  menuItem as item,
+  menuKey as key,
+  type MenuItem,
+  type MenuNode,
+  type MenuSub,
+} from '../commands/menu';
 
-export type MenuIcon =
-  | 'folder-plus'
-  | 'clipboard-paste'
-  | 'star'
-  | 'folder-check'
-  | 'rotate-cw'
-  | 'folder-open'
-  | 'external-link'
-  | 'panel-top'
-  | 'columns-2'
-  | 'app-window'
-  | 'copy'
-  | 'scissors'
-  | 'clipboard-copy'
-  | 'circle-dot'
-  | 'circle-off'
-  | 'calculator'
-  | 'package-open'
-  | 'file-output'
-  | 'pencil'
-  | 'text-cursor-input'
-  | 'trash';
-
-export interface MenuItem {
-  kind: 'item';
-  id: string;
-  label: string;
-  icon?: MenuIcon;
-  /** The shortcut's keys, on the right. */
-  shortcut?: string;
-  /** A small text on the right where there is no shortcut. */
-  hint?: string;
-  disabled?: boolean;
-  danger?: boolean;
-  /** A filled star for a favourite. */
-  filled?: boolean;
-  checked?: boolean;
-  /** A status's coloured dot (a style class). */
-  dot?: string;
-  /** Runs once the menu has closed, and the menu leaves the focus where the action put it. */
-  afterClose?: boolean;
-  run: () => void;
-}
-
-export interface MenuSub {
-  kind: 'sub';
-  id: string;
-  label: string;
-  icon?: MenuIcon;
-  hint?: string;
-  items: MenuNode[];
-}
-
-/** The open-with submenu: its applications are asked for when it opens. */
-export interface MenuOpenWith {
-  kind: 'openWith';
-  id: 'openWith';
-  label: string;
-  icon: MenuIcon;
-  file: FileEntry;
-}
-
-export interface MenuSeparator {
-  kind: 'separator';
-}
-
-export type MenuNode = MenuItem | MenuSub | MenuOpenWith | MenuSeparator;
+export type { MenuIcon, MenuItem, MenuNode, MenuOpenWith, MenuSub } from '../commands/menu';
 
 /** What the menu can do; an action that is not given leaves its entry out. */
 export interface MenuActions {
@@ -88,7 +27,6 @@ export interface MenuActions {
   paste?: () => void;
   copyPath: (entry: FileEntry) => void;
   setStatus: (entries: FileEntry[], status: FileStatus | null) => void;
-  vatTotals?: (entries: FileEntry[]) => void;
   markFolders: (locations: string[], marking: FolderMarking | null) => void;
   refresh: () => void;
   /** Only where the pane shows a disk location. */
@@ -96,8 +34,6 @@ export interface MenuActions {
   rename: (entry: FileEntry) => void;
   renameTemplate?: (entries: FileEntry[]) => void;
   remove: (entries: FileEntry[]) => void;
-  convert: (target: ConvertTarget, files: FileEntry[]) => void;
-  extract?: (entries: FileEntry[]) => void;
   openInNewWindow: (location: string) => void;
   /** Only while tabs are on. */
   openInNewTab?: (location: string) => void;
@@ -112,7 +48,8 @@ export interface MenuInputs {
   /** The location is set and not the drive list. */
   canFavorite: boolean;
   clipboardCount: number;
-  offers: readonly { target: ConvertTarget; files: FileEntry[] }[];
+  /** What the subsystems offer for the entries (the VAT totals, extracting, converting), after the status. */
+  contributed: readonly MenuNode[];
   isFavorite: (location: string) => boolean;
   /** A folder's own marking. */
   markingOf: (location: string) => FolderMarking | null;
@@ -120,12 +57,6 @@ export interface MenuInputs {
   inheritedMarking: (location: string) => InheritedMarking | null;
   actions: MenuActions;
 }
-
-const key = (name: HotkeyName) => hotkeyText(hotkeyMap[name]);
-const item = (m: Omit<MenuItem, 'kind'>): MenuItem => ({ kind: 'item', ...m });
-
-/** "‹n› bestanden" and the like, for counts above one. */
-const count = (n: number, word: string) => `${formatCount(n)} ${word}`;
 
 /** The markings submenu for some folders: the shared marking checked, the inherited one named. */
 export function markingsMenu(locations: readonly string[], inp: MenuInputs): MenuSub {
@@ -252,10 +183,8 @@ export function selectionMenu(inp: MenuInputs): MenuNode[] {
   const single = entries.length === 1 ? entries[0] : null;
   const copyable = entries.filter((e) => e.path && e.kind !== 'drive');
   const documents = entries.filter((e) => !isFolderLike(e));
-  const archives = entries.filter((e) => isArchive(e));
   const removable = entries.filter((e) => e.kind !== 'drive');
   const folderTargets = entries.flatMap((e) => (e.kind === 'folder' && e.target ? [e.target] : []));
-  const vatSet = [...documents, ...entries.filter((e) => e.kind === 'folder')];
   const openWithFile = single && !isFolderLike(single) && single.path ? single : null;
   const singleTarget = single && isFolderLike(single) && single.target ? single.target : null;
 
@@ -354,53 +283,7 @@ export function selectionMenu(inp: MenuInputs): MenuNode[] {
 
   const work: MenuNode[] = [];
   if (documents.length > 0) work.push(statusMenu(documents, inp));
-  if (vatSet.length > 0 && a.vatTotals) {
-    const run = a.vatTotals;
-    const suffix =
-      folderTargets.length > 0
-        ? ' (met submappen)'
-        : documents.length > 1
-          ? ` (${count(documents.length, 'bestanden')})`
-          : '';
-    work.push(
-      item({
-        id: 'vatTotals',
-        label: `Btw berekenen${suffix}`,
-        icon: 'calculator',
-        shortcut: key('vatTotals'),
-        run: () => run(vatSet),
-      }),
-    );
-  }
-  if (archives.length > 0 && a.extract) {
-    const run = a.extract;
-    work.push(
-      item({
-        id: 'extract',
-        label: 'Uitpakken…',
-        icon: 'package-open',
-        hint: archives.length > 1 ? count(archives.length, 'archieven') : undefined,
-        run: () => run(archives),
-      }),
-    );
-  }
-  if (inp.offers.length > 0) {
-    const many = entries.length > 1;
-    work.push({
-      kind: 'sub',
-      id: 'convert',
-      label: 'Converteren naar',
-      icon: 'file-output',
-      items: inp.offers.map((o) =>
-        item({
-          id: `convert-${o.target}`,
-          label: conversionTargets.find((t) => t.id === o.target)?.menuLabel ?? o.target,
-          hint: many ? fileCountText(o.files.length) : undefined,
-          run: () => a.convert(o.target, o.files),
-        }),
-      ),
-    });
-  }
+  work.push(...inp.contributed);
 
   const change: MenuNode[] = [];
   if (removable.length === 1) {
@@ -442,10 +325,6 @@ export function selectionMenu(inp: MenuInputs): MenuNode[] {
     );
 
   return joinGroups([open, marks, clip, work, change]);
-}
-
-export function fileCountText(n: number): string {
-  return n === 1 ? '1 bestand' : `${formatCount(n)} bestanden`;
 }
 
 /** The menu for the entries, or the background menu when there are none. */

@@ -52,7 +52,6 @@ function setup(panes: Pane[], active = 0, fs: Partial<FileSystem> = {}) {
     active: () => active,
     dual: () => panes.length > 1,
     fs: fs as FileSystem,
-    converter: { convertFiles: () => Promise.reject(new Error('niet in deze test')) },
     show: (t) => toasts.push(t),
     favorites: {
       isFavorite: () => false,

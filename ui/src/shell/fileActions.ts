@@ -12,11 +12,8 @@ import { baseName, isDemoLocation, isDiskLocation } from '../model/location';
 import { demoFolderName } from '../model/demoFolders';
 import type { Pane } from '../explorer/state/usePane';
 import type { ShowToast } from '../widgets/toasts';
-import { conversionTargets, type ConvertTarget, type ImagesToPdfOptions } from '../documents/services';
-import type { FileConverter } from '../documents/fileConversions';
 import {
   clipboardReport,
-  conversionReports,
   deleteReport,
   favoriteToggleReport,
   markingReport,
@@ -27,7 +24,6 @@ import {
 import { copyText } from '../widgets/copyText';
 import { openNewWindow } from './windowOps';
 import { setFolderMarkings, type FolderMarking } from '../model/folderMarkings';
-import { openVatTotals } from '../vat/vatView';
 
 export interface Renaming {
   id: string;
@@ -39,7 +35,6 @@ export interface ActionContext {
   active: () => number;
   dual: () => boolean;
   fs: FileSystem;
-  converter: FileConverter;
   show: ShowToast;
   favorites: {
     isFavorite: (location: string) => boolean;
@@ -84,21 +79,6 @@ export function createFileActions(ctx: ActionContext) {
 
   const actions = {
     reportTransfer,
-
-    /** Converts, reports what was written and what failed, and selects the new files. */
-    async convert(target: ConvertTarget, files: FileEntry[], options: ImagesToPdfOptions = {}): Promise<void> {
-      if (files.length === 0) return;
-      const label = conversionTargets.find((t) => t.id === target)?.label ?? target;
-      if (target === 'pdf') ctx.show({ message: 'Bezig met omzetten naar PDF…', tone: 'info' });
-      try {
-        const x = explorer();
-        const outcome = await ctx.converter.convertFiles(files, target, options);
-        await x.showCreated(outcome.created.map((e) => e.id));
-        for (const toast of conversionReports(outcome, label)) ctx.show(toast);
-      } catch (e) {
-        ctx.show({ message: `Converteren mislukt: ${errorText(e)}`, tone: 'error' });
-      }
-    },
 
     async open(entry: FileEntry): Promise<void> {
       if (isFolderLike(entry) && entry.target) {
@@ -301,17 +281,6 @@ export function createFileActions(ctx: ActionContext) {
       if (locations.length === 0) return;
       setFolderMarkings(locations, marking);
       ctx.show(markingReport(locations.length, marking));
-    },
-
-    /** The VAT totals of the chosen files, or of the documents in the chosen folders. */
-    async vatTotals(entries: FileEntry[] = selection()): Promise<void> {
-      const location = explorer().location ?? '';
-      await openVatTotals(entries, {
-        location,
-        folderLabel: targetName(location),
-        listFolder: (l) => ctx.fs.listFolder(l),
-        show: ctx.show,
-      }).catch(fail(ctx.show, 'error'));
     },
   };
   return actions;

@@ -13,7 +13,6 @@ export function menuActions(
     tabs: boolean;
     dual: boolean;
     renameTemplate: (entries: FileEntry[]) => void;
-    extract?: (entries: FileEntry[]) => void;
   },
 ): MenuActions {
   return {
@@ -26,14 +25,11 @@ export function menuActions(
     copyPath: (e) => void a.copyPath(e),
     setStatus: (e, s) => void a.setStatus(s, e),
     markFolders: a.markFolders,
-    vatTotals: (e) => void a.vatTotals(e),
     refresh: pane.refresh,
     newFolder: pane.disk ? () => void a.newFolder() : undefined,
     rename: (e) => a.startRename(e),
     renameTemplate: pane.disk ? pane.renameTemplate : undefined,
-    extract: pane.extract,
     remove: (e) => void a.remove(e),
-    convert: (t, files) => void a.convert(t, files),
     openInNewWindow: (l) => void a.openInNewWindow(l),
     openInNewTab: pane.tabs ? a.openInNewTab : undefined,
     openInOtherPane: pane.dual ? (l) => void a.openInOtherPane(l) : undefined,

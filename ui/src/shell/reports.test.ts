@@ -1,12 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import {
-  clipboardReport,
-  conversionReports,
-  deleteReport,
-  extractionReport,
-  statusReport,
-  transferReport,
-} from './reports';
+import { clipboardReport, deleteReport, statusReport, transferReport } from './reports';
 
 const REPLACED = 'Bestaande bestanden zijn vervangen of overgeslagen, zoals gekozen in Windows';
 const t = (created: number, count: number, skipped: number, cancelled = false, moved = false) => ({
@@ -69,46 +62,5 @@ describe('other reports', () => {
     const r = clipboardReport(n, cut);
     expect(r.message).toBe(message);
     expect(r.detail).toContain(detail);
-  });
-
-  test.each([
-    [
-      [{ location: '/d/x', folder: 'x', files: 1, skipped: [], items: [] }],
-      { message: '1 bestand uitgepakt', detail: 'In /d/x', tone: 'success' },
-    ],
-    [
-      [
-        { location: '/d/x', folder: 'x', files: 2, skipped: ['../a'], items: [] },
-        { location: '/d/y', folder: 'y', files: 3, skipped: ['b'], items: [] },
-      ],
-      {
-        message: '5 bestanden uitgepakt',
-        detail: 'In 2 mappen; 2 overgeslagen (naam buiten de doelmap of ongeldig)',
-        tone: 'info',
-      },
-    ],
-  ])('extraction %#', (results, toast) => {
-    expect(extractionReport(results)).toEqual({ ...toast, duration: 4000 });
-  });
-
-  test('conversion: created, first two warnings, one error toast naming the rest', () => {
-    const toasts = conversionReports(
-      {
-        created: [{ name: 'a.pdf' }, { name: 'b.pdf' }],
-        warnings: ['w1', 'w2', 'w3'],
-        failed: [
-          { file: { name: 'c.docx' }, error: 'Word kon het niet openen' },
-          { file: { name: 'd.docx' }, error: 'x' },
-          { file: { name: 'e.docx' }, error: 'y' },
-        ],
-      },
-      'PDF',
-    );
-    expect(toasts).toEqual([
-      { message: '2 bestanden aangemaakt (PDF)', detail: 'a.pdf, b.pdf' },
-      { message: 'w1', tone: 'info', duration: 9000 },
-      { message: 'w2', tone: 'info', duration: 9000 },
-      { message: 'Word kon het niet openen', detail: 'c.docx en nog 2', tone: 'error', duration: 9000 },
-    ]);
   });
 });

@@ -1,6 +1,5 @@
 // The one toast that follows each file action, as pure functions of the action's outcome.
 import type { TransferResult } from '../explorer/fs/types';
-import type { ExtractResult } from '../archives/services';
 import type { ToastInput } from '../widgets/toastList';
 import { displayName } from '../platform/path';
 import { folderMarkings, type FolderMarking } from '../model/folderMarkings';
@@ -69,18 +68,6 @@ export function clipboardReport(count: number, cut: boolean): ToastInput {
   };
 }
 
-export function extractionReport(results: readonly ExtractResult[]): ToastInput {
-  const files = results.reduce((sum, r) => sum + r.files, 0);
-  const skipped = results.reduce((sum, r) => sum + r.skipped.length, 0);
-  const place = results.length === 1 ? results[0].location : `${results.length} mappen`;
-  return {
-    message: files === 1 ? '1 bestand uitgepakt' : `${files} bestanden uitgepakt`,
-    detail: skipped > 0 ? `In ${place}; ${skipped} overgeslagen (naam buiten de doelmap of ongeldig)` : `In ${place}`,
-    tone: skipped > 0 ? 'info' : 'success',
-    duration: 4000,
-  };
-}
-
 export function favoriteToggleReport(added: boolean): ToastInput {
   return { message: added ? 'Toegevoegd aan favorieten' : 'Verwijderd uit favorieten' };
 }
@@ -100,32 +87,6 @@ export function markingReport(count: number, marking: FolderMarking | null): Toa
     message: `${what} gemarkeerd als ${folderMarkings[marking].label.toLowerCase()}`,
     detail: `Telt bij btw als ${side}, ook in submappen`,
   };
-}
-
-/** Created files of a conversion: "‹label› aangemaakt" or "‹n› bestanden aangemaakt (‹label›)". */
-export function conversionReports(
-  outcome: { created: { name: string }[]; failed: { file: { name: string }; error: string }[]; warnings: string[] },
-  targetLabel: string,
-): ToastInput[] {
-  const toasts: ToastInput[] = [];
-  const n = outcome.created.length;
-  if (n > 0) {
-    toasts.push({
-      message: n === 1 ? `${targetLabel} aangemaakt` : `${n} bestanden aangemaakt (${targetLabel})`,
-      detail: outcome.created.map((c) => c.name).join(', '),
-    });
-  }
-  for (const w of outcome.warnings.slice(0, 2)) toasts.push({ message: w, tone: 'info', duration: 9000 });
-  if (outcome.failed.length > 0) {
-    const first = outcome.failed[0];
-    toasts.push({
-      message: first.error,
-      detail: outcome.failed.length === 1 ? first.file.name : `${first.file.name} en nog ${outcome.failed.length - 1}`,
-      tone: 'error',
-      duration: 9000,
-    });
-  }
-  return toasts;
 }
 
 export function imagesToPdfReport(created: readonly { name: string }[]): ToastInput | null {

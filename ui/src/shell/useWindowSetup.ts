@@ -4,7 +4,6 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { runningInShell } from '../platform';
 import type { FileEntry } from '../model/fileEntry';
-import { isSearchLocation, PC, searchLocation } from '../model/location';
 import { isFolderLike } from '../model/kinds';
 import { relocateFolderMarkings, removeFolderMarkings } from '../model/folderMarkings';
 import { updateDisplayPrefs, useDisplayPrefs } from '../model/displayPrefs';
@@ -15,8 +14,7 @@ import type { FileSystem } from '../explorer/fs/types';
 import { useViewMode } from '../explorer/views/viewModes';
 import { useDocumentReading } from '../documents/pipeline/documentReading';
 import { readingSources } from '../documents/pipeline/windowPipeline';
-import { fileConverter } from '../documents/fileConversions';
-import { searchFieldFocus } from '../search/searchFocus';
+import { startSearch as startSearchIn } from '../search/searchCommand';
 import { favoriteOps, useFavorites } from './favorites';
 import { createFileActions, type Renaming } from './fileActions';
 import { createOpenWithCache } from './openWithCache';
@@ -67,7 +65,6 @@ export function useWindowSetup(fs: FileSystem): WindowParts {
         active: () => latest.current.active,
         dual: () => latest.current.dual,
         fs,
-        converter: fileConverter,
         show,
         favorites: favoriteOps,
         markings: { relocate: relocateFolderMarkings, removeInside: removeFolderMarkings },
@@ -86,7 +83,7 @@ export function useWindowSetup(fs: FileSystem): WindowParts {
   }, [fs, actions]);
 
   const rowDrag = useRowDrag({ pane: paneAt, actions, show });
-  const archiveUi = useArchiveUi({ inShell, show, explorer: activeExplorer });
+  const archiveUi = useArchiveUi({ inShell, show });
   useFirstPaneStart(panes[0], { inShell, onStarted: () => focusList(0) });
   useDualPaneStart(dual, panes[0].explorer.location, panes[1]);
   useActiveLocation(panes[active].explorer.location, driveLabels);
@@ -104,9 +101,7 @@ export function useWindowSetup(fs: FileSystem): WindowParts {
   });
   const startSearch = (i: number) => {
     const x = latest.current.panes[i].explorer;
-    if (!x.location || x.location === PC) return;
-    if (isSearchLocation(x.location)) searchFieldFocus.request(i);
-    else void x.navigate(searchLocation(x.location, '')).then((ok) => ok && searchFieldFocus.request(i));
+    startSearchIn({ index: i, location: x.location, navigate: (l) => x.navigate(l) });
   };
   const toggleDataColumns = () => {
     // Data columns live in the details view.

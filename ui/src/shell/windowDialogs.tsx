@@ -26,7 +26,7 @@ import { useUpdater } from '../update/useUpdater';
 import { CommandPalette } from './commands/CommandPalette';
 import { ShortcutsOverview } from './commands/ShortcutsOverview';
 import { RenameTemplateDialog } from './RenameTemplateDialog';
-import { ExtractHost, extractDialog } from './useArchiveUi';
+import { ExtractHost, extractDialog } from '../archives/extractCommand';
 import { useWindowParts } from './windowParts';
 
 export const paletteDialog = dialogKey('opdrachten');

@@ -1,7 +1,6 @@
 import { expect, test } from 'vitest';
-import { buildCommandList } from './commandList';
 import { shortcutSections } from './ShortcutsOverview';
-import { commandState } from './testState';
+import { buildCommandList, commandState } from './testState';
 
 test('the overview: the list keys first, then each group with its shortcut commands in list order', () => {
   const sections = shortcutSections(buildCommandList(commandState({ tabs: { on: false, count: 1 } })));

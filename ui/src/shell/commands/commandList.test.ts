@@ -1,6 +1,15 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { buildCommandList, favoriteTargetOf, READING_NOTICE_MS, type CommandState } from './commandList';
-import { commandState, fileAt, folderAt, windowCommands, type WindowTestState } from './testState';
+import { favoriteTargetOf } from './commandList';
+import { READING_NOTICE_MS } from '../../documents/documentCommands';
+import {
+  buildCommandList,
+  commandState,
+  fileAt,
+  folderAt,
+  windowCommands,
+  type CommandState,
+  type WindowTestState,
+} from './testState';
 import type { DocumentFields } from '../../model/documentFields';
 import { READING_TEXT, settledReading, type DocumentReading } from '../../documents/pipeline/documentReading';
 

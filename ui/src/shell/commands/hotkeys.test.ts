@@ -1,9 +1,8 @@
 // @vitest-environment happy-dom
 import { describe, expect, test } from 'vitest';
-import { buildCommandList } from './commandList';
 import type { Command } from '../../commands/command';
 import { handleHotkey, hotkeyMap, keyLabels, keyLabelsByName, match, type HotkeyName } from '../../commands/hotkeys';
-import { commandState, windowCommands, type WindowTestState } from './testState';
+import { buildCommandList, commandState, windowCommands, type WindowTestState } from './testState';
 
 // Where a key is pressed: the page, the file list, or the filter field above it.
 function places() {

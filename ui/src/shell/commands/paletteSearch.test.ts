@@ -1,8 +1,7 @@
 import { describe, expect, test } from 'vitest';
-import { buildCommandList } from './commandList';
 import type { Command } from '../../commands/command';
 import { commandScore, paletteSearch, wordScore } from '../../commands/paletteSearch';
-import { commandState, fileAt, windowCommands } from './testState';
+import { buildCommandList, commandState, fileAt, windowCommands } from './testState';
 
 const cmd = (label: string, extra: Partial<Command> = {}): Command => ({
   id: label,
