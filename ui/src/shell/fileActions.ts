@@ -56,7 +56,8 @@ export function targetName(location: string): string {
 
 const fail = (show: ShowToast, tone: 'error' | 'info') => (e: unknown) => show({ message: errorText(e), tone });
 
-export function createFileActions(ctx: ActionContext) {
+/** What every group of actions reads when it runs: the active pane, its explorer and its selection. */
+function activeAt(ctx: ActionContext) {
   const pane = () => ctx.panes()[ctx.active()];
   const explorer = () => pane().explorer;
   const selection = (): FileEntry[] => {
@@ -64,22 +65,15 @@ export function createFileActions(ctx: ActionContext) {
     if (x.selectedFiles.length > 0) return x.selectedFiles;
     return x.focusedFile ? [x.focusedFile] : [];
   };
+  return { pane, explorer, selection };
+}
 
-  const moveAlong = (relocated: readonly [string, string][] | undefined) => {
-    for (const [from, to] of relocated ?? []) {
-      ctx.favorites.relocate(from, to);
-      ctx.markings.relocate(from, to);
-    }
-  };
+type At = ReturnType<typeof activeAt>;
 
-  const reportTransfer = (result: TransferResult, name?: string | null) => {
-    moveAlong(result.relocated);
-    ctx.show(transferReport(result, name));
-  };
-
-  const actions = {
-    reportTransfer,
-
+/** Opening a file or folder: with its program or another, revealed, in a tab, the other pane or a new window. */
+function openingActions(ctx: ActionContext, at: At) {
+  const { pane, explorer } = at;
+  return {
     async open(entry: FileEntry): Promise<void> {
       if (isFolderLike(entry) && entry.target) {
         if (await explorer().navigate(entry.target)) ctx.focusList();
@@ -103,10 +97,33 @@ export function createFileActions(ctx: ActionContext) {
       await ctx.fs.openWithDialog(entry).catch(fail(ctx.show, 'error'));
     },
 
+    async openWithApp(entry: FileEntry, appId: string): Promise<void> {
+      await ctx.fs.openWith(entry, appId).catch(fail(ctx.show, 'error'));
+    },
+
     async reveal(entry: FileEntry): Promise<void> {
       await ctx.fs.reveal(entry).catch(fail(ctx.show, 'info'));
     },
 
+    openInNewTab(location: string): void {
+      void pane().openTab(location);
+    },
+
+    async openInOtherPane(location: string): Promise<void> {
+      if (!ctx.dual()) return;
+      await ctx.panes()[1 - ctx.active()].explorer.navigate(location);
+    },
+
+    async openInNewWindow(location: string): Promise<void> {
+      await openNewWindow(location).catch(fail(ctx.show, 'error'));
+    },
+  };
+}
+
+/** Making a folder and renaming: in place, or many with a template. */
+function namingActions(ctx: ActionContext, at: At) {
+  const { explorer } = at;
+  return {
     async newFolder(): Promise<void> {
       const x = explorer();
       const at = x.store.get().location;
@@ -158,7 +175,13 @@ export function createFileActions(ctx: ActionContext) {
       ctx.setRenaming(null);
       ctx.focusList();
     },
+  };
+}
 
+/** Deleting, the statuses of files, the favourites and markings of folders, and a file's path. */
+function keepingActions(ctx: ActionContext, at: At) {
+  const { explorer, selection } = at;
+  return {
     async remove(files: FileEntry[] = selection()): Promise<void> {
       const items = files.filter((f) => f.kind !== 'drive');
       if (items.length === 0) return;
@@ -188,6 +211,43 @@ export function createFileActions(ctx: ActionContext) {
       if (n === 1) x.moveFocus(1);
       ctx.show(report);
     },
+
+    toggleFavorite(location: string): void {
+      const added = !ctx.favorites.isFavorite(location);
+      if (added) ctx.favorites.add(location);
+      else ctx.favorites.remove(location);
+      ctx.show(favoriteToggleReport(added));
+    },
+
+    markFolders(locations: string[], marking: FolderMarking | null): void {
+      if (locations.length === 0) return;
+      setFolderMarkings(locations, marking);
+      ctx.show(markingReport(locations.length, marking));
+    },
+
+    async copyPath(entry: FileEntry): Promise<void> {
+      await copyText(entry.path ?? entry.id, 'Pad', ctx.show);
+    },
+  };
+}
+
+/** The clipboard, and copies and moves between the panes and into folders. */
+function transferActions(ctx: ActionContext, at: At) {
+  const { explorer, selection } = at;
+  const moveAlong = (relocated: readonly [string, string][] | undefined) => {
+    for (const [from, to] of relocated ?? []) {
+      ctx.favorites.relocate(from, to);
+      ctx.markings.relocate(from, to);
+    }
+  };
+
+  const reportTransfer = (result: TransferResult, name?: string | null) => {
+    moveAlong(result.relocated);
+    ctx.show(transferReport(result, name));
+  };
+
+  return {
+    reportTransfer,
 
     async copyToClipboard(cut: boolean, files: FileEntry[] = selection()): Promise<void> {
       if (files.length === 0) return;
@@ -248,42 +308,17 @@ export function createFileActions(ctx: ActionContext) {
         fail(ctx.show, 'error')(e);
       }
     },
-
-    toggleFavorite(location: string): void {
-      const added = !ctx.favorites.isFavorite(location);
-      if (added) ctx.favorites.add(location);
-      else ctx.favorites.remove(location);
-      ctx.show(favoriteToggleReport(added));
-    },
-
-    async copyPath(entry: FileEntry): Promise<void> {
-      await copyText(entry.path ?? entry.id, 'Pad', ctx.show);
-    },
-
-    async openWithApp(entry: FileEntry, appId: string): Promise<void> {
-      await ctx.fs.openWith(entry, appId).catch(fail(ctx.show, 'error'));
-    },
-
-    openInNewTab(location: string): void {
-      void pane().openTab(location);
-    },
-
-    async openInOtherPane(location: string): Promise<void> {
-      if (!ctx.dual()) return;
-      await ctx.panes()[1 - ctx.active()].explorer.navigate(location);
-    },
-
-    async openInNewWindow(location: string): Promise<void> {
-      await openNewWindow(location).catch(fail(ctx.show, 'error'));
-    },
-
-    markFolders(locations: string[], marking: FolderMarking | null): void {
-      if (locations.length === 0) return;
-      setFolderMarkings(locations, marking);
-      ctx.show(markingReport(locations.length, marking));
-    },
   };
-  return actions;
+}
+
+export function createFileActions(ctx: ActionContext) {
+  const at = activeAt(ctx);
+  return {
+    ...openingActions(ctx, at),
+    ...namingActions(ctx, at),
+    ...keepingActions(ctx, at),
+    ...transferActions(ctx, at),
+  };
 }
 
 export type FileActions = ReturnType<typeof createFileActions>;
