@@ -177,17 +177,24 @@ export function backgroundMenu(inp: MenuInputs): MenuNode[] {
   return joinGroups([first, paste, rest]);
 }
 
-export function selectionMenu(inp: MenuInputs): MenuNode[] {
-  const a = inp.actions;
-  const entries = inp.entries;
+/** What a selection menu is built from: the entries by what can be done with them. */
+function selectionFacts(entries: readonly FileEntry[]) {
   const single = entries.length === 1 ? entries[0] : null;
-  const copyable = entries.filter((e) => e.path && e.kind !== 'drive');
-  const documents = entries.filter((e) => !isFolderLike(e));
-  const removable = entries.filter((e) => e.kind !== 'drive');
-  const folderTargets = entries.flatMap((e) => (e.kind === 'folder' && e.target ? [e.target] : []));
-  const openWithFile = single && !isFolderLike(single) && single.path ? single : null;
-  const singleTarget = single && isFolderLike(single) && single.target ? single.target : null;
+  return {
+    single,
+    copyable: entries.filter((e) => e.path && e.kind !== 'drive'),
+    documents: entries.filter((e) => !isFolderLike(e)),
+    removable: entries.filter((e) => e.kind !== 'drive'),
+    folderTargets: entries.flatMap((e) => (e.kind === 'folder' && e.target ? [e.target] : [])),
+    openWithFile: single && !isFolderLike(single) && single.path ? single : null,
+    singleTarget: single && isFolderLike(single) && single.target ? single.target : null,
+  };
+}
 
+type SelectionFacts = ReturnType<typeof selectionFacts>;
+
+/** Opening: in its program, a tab, the other pane, a new window, with another app; revealing. */
+function openGroup(a: MenuActions, { single, singleTarget, openWithFile }: SelectionFacts): MenuNode[] {
   const open: MenuNode[] = [];
   if (single) {
     const folder = isFolderLike(single);
@@ -233,7 +240,12 @@ export function selectionMenu(inp: MenuInputs): MenuNode[] {
     open.push({ kind: 'openWith', id: 'openWith', label: 'Openen met', icon: 'app-window', file: openWithFile });
   if (single?.path)
     open.push(item({ id: 'reveal', label: 'Tonen in Verkenner', icon: 'folder-open', run: () => a.reveal(single) }));
+  return open;
+}
 
+/** The favourite and the markings of folders. */
+function marksGroup(inp: MenuInputs, { singleTarget, folderTargets }: SelectionFacts): MenuNode[] {
+  const a = inp.actions;
   const marks: MenuNode[] = [];
   if (singleTarget) {
     const fav = inp.isFavorite(singleTarget);
@@ -249,7 +261,11 @@ export function selectionMenu(inp: MenuInputs): MenuNode[] {
     );
   }
   if (folderTargets.length > 0) marks.push(markingsMenu(folderTargets, inp));
+  return marks;
+}
 
+/** The clipboard: the files, or the path of one. */
+function clipGroup(a: MenuActions, { single, copyable }: SelectionFacts): MenuNode[] {
   const clip: MenuNode[] = [];
   if (copyable.length > 0) {
     const many = copyable.length > 1;
@@ -280,11 +296,11 @@ export function selectionMenu(inp: MenuInputs): MenuNode[] {
         run: () => a.copyPath(single),
       }),
     );
+  return clip;
+}
 
-  const work: MenuNode[] = [];
-  if (documents.length > 0) work.push(statusMenu(documents, inp));
-  work.push(...inp.contributed);
-
+/** Renaming, in place or with a template, and deleting. */
+function changeGroup(a: MenuActions, { documents, removable }: SelectionFacts): MenuNode[] {
   const change: MenuNode[] = [];
   if (removable.length === 1) {
     const only = removable[0];
@@ -323,8 +339,16 @@ export function selectionMenu(inp: MenuInputs): MenuNode[] {
         run: () => a.remove(removable),
       }),
     );
+  return change;
+}
 
-  return joinGroups([open, marks, clip, work, change]);
+export function selectionMenu(inp: MenuInputs): MenuNode[] {
+  const facts = selectionFacts(inp.entries);
+  // The work on documents: the status, then what the subsystems offer.
+  const work: MenuNode[] = facts.documents.length > 0 ? [statusMenu(facts.documents, inp)] : [];
+  work.push(...inp.contributed);
+  const a = inp.actions;
+  return joinGroups([openGroup(a, facts), marksGroup(inp, facts), clipGroup(a, facts), work, changeGroup(a, facts)]);
 }
 
 /** The menu for the entries, or the background menu when there are none. */
