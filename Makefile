@@ -65,6 +65,7 @@ commands: build-asan
 	@echo "Written: ui/src/platform/commandTable.ts"
 
 bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target benches
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== startup"; node bench/startup.mjs
 	@echo "== file list"; node bench/file_list.mjs
