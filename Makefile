@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build/asan
 
-.PHONY: all setup ui build build-asan run install test test-cpp test-ui test-e2e bench fuzz clean format figures demo icons commands
+.PHONY: all setup ui build build-program build-asan run install test test-cpp test-ui test-e2e bench fuzz clean format figures demo icons commands
 
 all: build
 
@@ -21,6 +21,10 @@ $(ASAN)/build.ninja:
 	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOD_SANITIZE=ON -DOD_UI_DIST=$(CURDIR)/ui/dist >/dev/null
 
 build: ui $(BUILD)/build.ninja
+	@cmake --build $(BUILD) -j $(JOBS) --target all benches
+
+# The program and its package without the benchmarks: what the tests run.
+build-program: ui $(BUILD)/build.ninja
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: ui $(ASAN)/build.ninja
@@ -45,7 +49,7 @@ demo: ui
 	@echo "Demo in $(BUILD)/demo: python3 -m http.server -d $(BUILD)/demo 8000, then open http://localhost:8000"
 
 # Every runner writes its counts to build/results; the summary sums them.
-test: build build-asan
+test: build-program build-asan
 	@rm -rf build/results && mkdir -p build/results
 	@status=0; \
 	scripts/check-style.sh || status=1; \
@@ -65,7 +69,6 @@ commands: build-asan
 	@echo "Written: ui/src/platform/commandTable.ts"
 
 bench: build
-	@cmake --build $(BUILD) -j $(JOBS) --target benches
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== startup"; node bench/startup.mjs
 	@echo "== file list"; node bench/file_list.mjs

@@ -85,7 +85,7 @@ endforeach()
 if(NOT OD_SANITIZE)
   find_package(benchmark REQUIRED)
   file(GLOB benches CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*_bench.cpp")
-  # Not part of the default build: `make test` needs only the program, `make bench` builds these.
+  # Outside the default build: `make build` builds them, `make test` needs only the program.
   add_custom_target(benches)
   foreach(b IN LISTS benches)
     get_filename_component(name ${b} NAME_WE)
