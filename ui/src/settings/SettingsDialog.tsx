@@ -1,7 +1,6 @@
 // "Instellingen": every persistent preference of the interface in one dialog. It owns no setting:
 // each control writes the store that owns it at once, so there is no OK or Cancel.
 import { DialogFrame, DialogHeader } from '../widgets/DialogFrame';
-import * as Tabs from '@radix-ui/react-tabs';
 import * as ToggleGroup from '@radix-ui/react-toggle-group';
 import { Monitor, Moon, Sun, type LucideIcon } from 'lucide-react';
 import type { ReactNode } from 'react';
@@ -11,6 +10,7 @@ import { RecognisedDataSettings } from '../documents/fields/RecognisedDataSettin
 import { RatePairSettings } from '../rates/RatePairSettings';
 import type { ThemePreference } from '../widgets/theme';
 import { SettingsSection, SwitchRow } from '../widgets/SwitchRow';
+import { Tab, TabList, TabPanel, TabsRoot } from '../widgets/Tabs';
 import { settingsTabs, type SettingsTab } from './settingsTabs';
 import { ViewSettings } from './ViewSettings';
 
@@ -51,28 +51,19 @@ export function SettingsDialog(props: SettingsDialogProps) {
       size="h-[min(560px,calc(100vh-48px))] w-[min(760px,calc(100vw-32px))]"
     >
       <DialogHeader tall title="Instellingen" />
-      <Tabs.Root
-        value={tab}
-        onValueChange={(v) => onTabChange(v as SettingsTab)}
-        orientation="vertical"
-        className="flex min-h-0 flex-1"
-      >
-        <Tabs.List aria-label="Onderdelen" className="flex w-48 shrink-0 flex-col gap-0.5 border-r border-line p-2">
+      <TabsRoot value={tab} onChange={onTabChange} orientation="vertical" className="flex min-h-0 flex-1">
+        <TabList label="Onderdelen" className="flex w-48 shrink-0 flex-col gap-0.5 border-r border-line p-2">
           {settingsTabs.map((t) => (
-            <Tabs.Trigger
-              key={t.value}
-              value={t.value}
-              className="flex h-8 items-center gap-2 rounded-md px-2.5 text-left text-[13px] text-fg-muted hover:bg-surface-2 data-[state=active]:bg-accent-soft data-[state=active]:font-medium data-[state=active]:text-fg"
-            >
+            <Tab key={t.value} value={t.value} look="side">
               <t.icon aria-hidden className="size-4 shrink-0" />
               {t.label}
-            </Tabs.Trigger>
+            </Tab>
           ))}
-        </Tabs.List>
-        <Tabs.Content value={tab} className="min-w-0 flex-1 overflow-y-auto p-5 outline-none">
+        </TabList>
+        <TabPanel value={tab} className="min-w-0 flex-1 overflow-y-auto p-5 outline-none">
           {open ? <TabContent {...props} /> : null}
-        </Tabs.Content>
-      </Tabs.Root>
+        </TabPanel>
+      </TabsRoot>
     </DialogFrame>
   );
 }

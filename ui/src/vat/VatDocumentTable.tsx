@@ -19,6 +19,7 @@ import {
   type TableTab,
 } from './vatView';
 import { LEVEL_COLOURS, smallButton as button } from './vatTotalsStyles';
+import { Tab, TabStrip } from '../widgets/Tabs';
 
 export function VatDocumentTable({
   toCheck,
@@ -66,20 +67,13 @@ export function VatDocumentTable({
   return (
     <div className="flex min-w-0 flex-1 flex-col gap-2 p-4 text-sm">
       <div className="flex items-center gap-2">
-        <div role="tablist" aria-label="Documenten" className="flex gap-1">
+        <TabStrip label="Documenten" value={tab} onChange={setTab} className="flex gap-1">
           {tabs.map((t) => (
-            <button
-              key={t.id}
-              type="button"
-              role="tab"
-              aria-selected={tab === t.id}
-              onClick={() => setTab(t.id)}
-              className="rounded-md px-2 py-1 text-xs hover:bg-surface-3 aria-selected:bg-accent-soft aria-selected:font-medium"
-            >
+            <Tab key={t.id} value={t.id} look="count">
               {t.label} <span className="tabular-nums text-fg-muted">{formatCount(counts[t.id])}</span>
-            </button>
+            </Tab>
           ))}
-        </div>
+        </TabStrip>
         {toCheck > 0 ? (
           <button
             type="button"

@@ -2,7 +2,6 @@
 // how certain it is and why, the VAT per rate, and a table in which each document can be left out or
 // moved between purchases and sales.
 import { useState } from 'react';
-import * as Dialog from '@radix-ui/react-dialog';
 import { Calculator, ClipboardCopy, LoaderCircle, Minimize2 } from 'lucide-react';
 import type { FileEntry } from '../model/fileEntry';
 import { formatCount, formatMoney } from '../model/format';
@@ -15,7 +14,7 @@ import type { QuoteFn, VatDocument } from './vatBreakdown';
 import { periodLabel, vatReturnText } from './vatReturn';
 import { checkList, footerNote, shownDocuments, vatViewTitle } from './vatView';
 import { VatReturnForm, type CopyValue } from './VatReturnForm';
-import { DialogCloseButton } from '../widgets/DialogCloseButton';
+import { DialogCloseAction, DialogFrame, DialogHeader } from '../widgets/DialogFrame';
 import { useVatTotals, type VatTotalsSource } from './useVatTotals';
 import { VatTotalsPane } from './VatTotalsPane';
 import { VatDocumentTable } from './VatDocumentTable';
@@ -90,139 +89,164 @@ export function VatTotalsDialog({
     setView((v) => ({ ...v, overrides: { ...v.overrides, [d.file.id]: { ...v.overrides[d.file.id], ...change } } }));
 
   return (
-    <Dialog.Root open onOpenChange={(o) => !o && onClose()}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-[1000] animate-overlay-in bg-black/30" />
-        <Dialog.Content
-          aria-describedby={undefined}
-          onEscapeKeyDown={(e) => {
-            if (ocrMode) setOcrMode(false);
-            else if (enlarged) setEnlarged(false);
-            else if (checking) setChecking(null);
-            else return;
-            e.preventDefault();
-          }}
-          className="fixed top-1/2 left-1/2 z-[1001] flex h-[min(840px,calc(100vh-32px))] w-[min(1180px,calc(100vw-32px))] -translate-x-1/2 -translate-y-1/2 animate-pop-in flex-col overflow-hidden rounded-xl border border-line bg-surface text-fg shadow-floating"
-        >
-          <div className="flex items-center gap-2 border-b border-line px-4 py-3">
-            <Calculator aria-hidden className="h-4 w-4 text-fg-muted" />
-            <Dialog.Title className="flex-1 truncate text-sm font-semibold">
-              Btw-totalen{' '}
-              <span className="font-normal text-fg-muted">
-                · {title}
-                {checking ? ' · controleren' : ''}
-              </span>
-            </Dialog.Title>
-            <DialogCloseButton />
-          </div>
-          {reading ? (
-            <div role="status" className="border-b border-line px-4 py-2 text-xs">
-              <div className="flex items-center gap-2">
-                <LoaderCircle aria-hidden className="h-3.5 w-3.5 animate-spin text-fg-muted" />
-                <span>
-                  {formatCount(done)} van {formatCount(docs.length)} documenten gelezen
-                  {ocr ? " (foto's en scans via OCR, dat duurt even)" : ''}
-                </span>
-                <span className="ml-auto text-fg-muted">Totalen en zekerheid zijn voorlopig</span>
-              </div>
-              <div className="mt-1 h-1 overflow-hidden rounded bg-surface-3">
-                <div className="h-full bg-accent" style={{ width: `${(done / Math.max(1, docs.length)) * 100}%` }} />
-              </div>
-            </div>
-          ) : null}
-          {checking ? (
-            <div className="flex items-center gap-2 border-b border-line px-4 py-2 text-xs">
-              <button type="button" className={button} onClick={() => setChecking(null)}>
-                Overzicht <span className="text-fg-muted">Esc</span>
+    <DialogFrame
+      open
+      onOpenChange={(o) => !o && onClose()}
+      onEscapeKeyDown={(e) => {
+        if (ocrMode) setOcrMode(false);
+        else if (enlarged) setEnlarged(false);
+        else if (checking) setChecking(null);
+        else return;
+        e.preventDefault();
+      }}
+      size="h-[min(840px,calc(100vh-32px))] w-[min(1180px,calc(100vw-32px))]"
+    >
+      <DialogHeader
+        icon={<Calculator aria-hidden className="h-4 w-4 text-fg-muted" />}
+        title={
+          <>
+            Btw-totalen{' '}
+            <span className="font-normal text-fg-muted">
+              · {title}
+              {checking ? ' · controleren' : ''}
+            </span>
+          </>
+        }
+      />
+      {reading ? <ReadingStatus done={done} total={docs.length} ocr={ocr} /> : null}
+      {checking ? (
+        <CheckingBar
+          savedNote={savedNote}
+          confidence={totals.confidence}
+          balance={totals.balance}
+          toCheck={toCheck.length}
+          onOverview={() => setChecking(null)}
+        />
+      ) : null}
+      <div className="flex min-h-0 flex-1 overflow-hidden">
+        {checking && current ? (
+          <VatCheckForm
+            key={current.file.id}
+            doc={current}
+            position={checking.index + 1}
+            count={checking.ids.length}
+            side={sideOf(current).side}
+            sideSource={sideOf(current).source}
+            onToggleSide={() =>
+              setOverride(current, { side: sideOf(current).side === 'inkoop' ? 'verkoop' : 'inkoop' })
+            }
+            onSave={(check) => saveCheck(current, check)}
+            onPrevious={() => move(-1)}
+            onSkip={() => move(1)}
+            ocrMode={ocrMode}
+            onOcrModeChange={setOcrMode}
+            onCopy={onCopy}
+            quote={quote}
+          />
+        ) : enlarged ? (
+          <div className="min-h-0 flex-1 overflow-auto p-4">
+            <div className="mb-3 flex items-center gap-2">
+              <button type="button" className={button} onClick={() => setEnlarged(false)}>
+                <Minimize2 aria-hidden className="h-3.5 w-3.5" /> Overzicht
               </button>
-              <span role="status" className="truncate text-green-700 dark:text-green-300">
-                {savedNote}
-              </span>
-              <span className="ml-auto text-fg-muted">
-                {totals.confidence !== null ? `Zekerheid ${totals.confidence}% · ` : ''}
-                {totals.balance >= 0 ? 'Te betalen' : 'Terug te vragen'} {formatMoney(Math.abs(totals.balance))} · nog{' '}
-                {toCheck.length} te controleren
-              </span>
+              <h2 className="text-sm font-semibold">Aangifte omzetbelasting · {periodLabel(view.period)}</h2>
             </div>
-          ) : null}
-          <div className="flex min-h-0 flex-1 overflow-hidden">
-            {checking && current ? (
-              <VatCheckForm
-                key={current.file.id}
-                doc={current}
-                position={checking.index + 1}
-                count={checking.ids.length}
-                side={sideOf(current).side}
-                sideSource={sideOf(current).source}
-                onToggleSide={() =>
-                  setOverride(current, { side: sideOf(current).side === 'inkoop' ? 'verkoop' : 'inkoop' })
-                }
-                onSave={(check) => saveCheck(current, check)}
-                onPrevious={() => move(-1)}
-                onSkip={() => move(1)}
-                ocrMode={ocrMode}
-                onOcrModeChange={setOcrMode}
-                onCopy={onCopy}
-                quote={quote}
-              />
-            ) : enlarged ? (
-              <div className="min-h-0 flex-1 overflow-auto p-4">
-                <div className="mb-3 flex items-center gap-2">
-                  <button type="button" className={button} onClick={() => setEnlarged(false)}>
-                    <Minimize2 aria-hidden className="h-3.5 w-3.5" /> Overzicht
-                  </button>
-                  <h2 className="text-sm font-semibold">Aangifte omzetbelasting · {periodLabel(view.period)}</h2>
-                </div>
-                <VatReturnForm
-                  rubrieken={totals.rubrieken}
-                  whole={whole}
-                  balance={totals.balance}
-                  size="large"
-                  onCopy={onCopy}
-                />
-              </div>
-            ) : (
-              <>
-                <VatTotalsPane
-                  docs={docs}
-                  totals={totals}
-                  whole={whole}
-                  view={view}
-                  setView={setView}
-                  reading={reading}
-                  followMarking={docs.filter((d) => sideOf(d).source !== undefined).length}
-                  onEnlarge={() => setEnlarged(true)}
-                  onCopy={onCopy}
-                />
-                <VatDocumentTable
-                  toCheck={toCheck.length}
-                  onCheck={startCheck}
-                  docs={shownDocuments(docs, view.period)}
-                  multipleFolders={new Set(eligible.map((f) => f.location)).size > 1}
-                  included={included}
-                  sideOf={sideOf}
-                  setOverride={setOverride}
-                  onShowInList={(f) => {
-                    onClose();
-                    onShowInList(f);
-                  }}
-                />
-              </>
-            )}
+            <VatReturnForm
+              rubrieken={totals.rubrieken}
+              whole={whole}
+              balance={totals.balance}
+              size="large"
+              onCopy={onCopy}
+            />
           </div>
-          <div className="flex items-center gap-2 border-t border-line px-4 py-2 text-xs">
-            <span className="flex-1 text-fg-muted">{footerNote(files.length, eligible.length)}</span>
-            <button
-              type="button"
-              className={button}
-              onClick={() => onCopy(vatReturnText(totals, title, view.period), 'Btw-overzicht')}
-            >
-              <ClipboardCopy aria-hidden className="h-3.5 w-3.5" /> Kopieer overzicht
-            </button>
-            <Dialog.Close className={button}>Sluiten</Dialog.Close>
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+        ) : (
+          <>
+            <VatTotalsPane
+              docs={docs}
+              totals={totals}
+              whole={whole}
+              view={view}
+              setView={setView}
+              reading={reading}
+              followMarking={docs.filter((d) => sideOf(d).source !== undefined).length}
+              onEnlarge={() => setEnlarged(true)}
+              onCopy={onCopy}
+            />
+            <VatDocumentTable
+              toCheck={toCheck.length}
+              onCheck={startCheck}
+              docs={shownDocuments(docs, view.period)}
+              multipleFolders={new Set(eligible.map((f) => f.location)).size > 1}
+              included={included}
+              sideOf={sideOf}
+              setOverride={setOverride}
+              onShowInList={(f) => {
+                onClose();
+                onShowInList(f);
+              }}
+            />
+          </>
+        )}
+      </div>
+      <div className="flex items-center gap-2 border-t border-line px-4 py-2 text-xs">
+        <span className="flex-1 text-fg-muted">{footerNote(files.length, eligible.length)}</span>
+        <button
+          type="button"
+          className={button}
+          onClick={() => onCopy(vatReturnText(totals, title, view.period), 'Btw-overzicht')}
+        >
+          <ClipboardCopy aria-hidden className="h-3.5 w-3.5" /> Kopieer overzicht
+        </button>
+        <DialogCloseAction className={button}>Sluiten</DialogCloseAction>
+      </div>
+    </DialogFrame>
+  );
+}
+
+function ReadingStatus({ done, total, ocr }: { done: number; total: number; ocr: boolean }) {
+  return (
+    <div role="status" className="border-b border-line px-4 py-2 text-xs">
+      <div className="flex items-center gap-2">
+        <LoaderCircle aria-hidden className="h-3.5 w-3.5 animate-spin text-fg-muted" />
+        <span>
+          {formatCount(done)} van {formatCount(total)} documenten gelezen
+          {ocr ? " (foto's en scans via OCR, dat duurt even)" : ''}
+        </span>
+        <span className="ml-auto text-fg-muted">Totalen en zekerheid zijn voorlopig</span>
+      </div>
+      <div className="mt-1 h-1 overflow-hidden rounded bg-surface-3">
+        <div className="h-full bg-accent" style={{ width: `${(done / Math.max(1, total)) * 100}%` }} />
+      </div>
+    </div>
+  );
+}
+
+function CheckingBar({
+  savedNote,
+  confidence,
+  balance,
+  toCheck,
+  onOverview,
+}: {
+  savedNote: string;
+  confidence: number | null;
+  balance: number;
+  toCheck: number;
+  onOverview: () => void;
+}) {
+  return (
+    <div className="flex items-center gap-2 border-b border-line px-4 py-2 text-xs">
+      <button type="button" className={button} onClick={onOverview}>
+        Overzicht <span className="text-fg-muted">Esc</span>
+      </button>
+      <span role="status" className="truncate text-green-700 dark:text-green-300">
+        {savedNote}
+      </span>
+      <span className="ml-auto text-fg-muted">
+        {confidence !== null ? `Zekerheid ${confidence}% · ` : ''}
+        {balance >= 0 ? 'Te betalen' : 'Terug te vragen'} {formatMoney(Math.abs(balance))} · nog {toCheck} te
+        controleren
+      </span>
+    </div>
   );
 }

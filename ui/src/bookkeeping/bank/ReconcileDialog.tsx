@@ -1,8 +1,7 @@
 // "Afletteren": the payments of the shown statement against the invoices and receipts of its folder,
 // with the links, the doubts, the payments without a document and the documents not paid.
 import { useEffect, useMemo, useState } from 'react';
-import * as Dialog from '@radix-ui/react-dialog';
-import { DialogCloseButton } from '../../widgets/DialogCloseButton';
+import { DialogFrame, DialogHeader } from '../../widgets/DialogFrame';
 import { ClipboardCopy, FolderOpen, Info, Link2, LoaderCircle } from 'lucide-react';
 import type { CopyValue } from '../../documents/fields/DataPanel';
 import { fieldsForFile } from '../../model/documentReader';
@@ -10,6 +9,7 @@ import type { FileEntry, FolderListing } from '../../model/fileEntry';
 import { formatCount } from '../../model/format';
 import { contentIndex, useIndexVersion } from '../../model/contentIndex';
 import { UnreadBar, useReadInTurns } from '../../widgets/UnreadBar';
+import { Tab, TabList, TabPanel, TabsRoot } from '../../widgets/Tabs';
 import { displayName } from '../../platform/path';
 import { fileSide, inheritedFolderMarking, useFolderMarkings } from '../../model/folderMarkings';
 import type { ShownStatement } from './bankView';
@@ -123,100 +123,89 @@ export function ReconcileDialog({
   const button = 'flex items-center gap-1 rounded-md border border-line px-2 py-0.5 text-xs hover:bg-surface-3';
 
   return (
-    <Dialog.Root
+    <DialogFrame
       open={statement !== null}
       onOpenChange={(o) => {
         if (o) return;
         stopReading();
         onClose();
       }}
+      size="h-[85vh] w-[min(1000px,calc(100vw-32px))]"
     >
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-[1000] animate-overlay-in bg-black/30" />
-        <Dialog.Content
-          aria-describedby={undefined}
-          className="fixed top-1/2 left-1/2 z-[1001] flex h-[85vh] w-[min(1000px,calc(100vw-32px))] -translate-x-1/2 -translate-y-1/2 animate-pop-in flex-col overflow-hidden rounded-xl border border-line bg-surface text-fg shadow-floating"
-        >
-          <div className="flex items-center gap-2 border-b border-line px-4 py-3">
-            <Link2 aria-hidden className="h-4 w-4 text-fg-muted" />
-            <Dialog.Title className="flex-1 truncate text-sm font-semibold">
-              Afletteren{' '}
-              <span className="font-normal text-fg-muted">· {statement ? displayName(statement.file.name) : ''}</span>
-            </Dialog.Title>
-            <DialogCloseButton />
+      <DialogHeader
+        icon={<Link2 aria-hidden className="h-4 w-4 text-fg-muted" />}
+        title={
+          <>
+            Afletteren{' '}
+            <span className="font-normal text-fg-muted">· {statement ? displayName(statement.file.name) : ''}</span>
+          </>
+        }
+      />
+      <div className="flex min-h-0 flex-1 flex-col gap-3 overflow-hidden p-4 text-sm">
+        <div className="flex flex-wrap items-center gap-2 text-xs">
+          <span className="text-fg-muted">Facturen en bonnen uit</span>
+          <span className="min-w-0 max-w-[50%] truncate font-mono" title={folder}>
+            {folder || '–'}
+          </span>
+          {pickFolder ? (
+            <button type="button" className={button} onClick={() => void chooseFolder()}>
+              <FolderOpen aria-hidden className="h-3.5 w-3.5" /> Andere map…
+            </button>
+          ) : null}
+          <label className="flex items-center gap-1">
+            <input type="checkbox" checked={subfolders} onChange={(e) => setSubfolders(e.currentTarget.checked)} />
+            met submappen
+          </label>
+          <button
+            type="button"
+            title="Het overzicht kopiëren, om in Excel te plakken"
+            className={`${button} ml-auto`}
+            onClick={() => void onCopy(overviewText(outcome.results, nameOf), 'Overzicht')}
+          >
+            <ClipboardCopy aria-hidden className="h-3.5 w-3.5" /> Kopieer overzicht
+          </button>
+        </div>
+        {files === null ? (
+          <div role="status" className="flex items-center gap-2 text-xs text-fg-muted">
+            <LoaderCircle aria-hidden className="h-3.5 w-3.5 animate-spin" /> Map doorzoeken…
           </div>
-          <div className="flex min-h-0 flex-1 flex-col gap-3 overflow-hidden p-4 text-sm">
-            <div className="flex flex-wrap items-center gap-2 text-xs">
-              <span className="text-fg-muted">Facturen en bonnen uit</span>
-              <span className="min-w-0 max-w-[50%] truncate font-mono" title={folder}>
-                {folder || '–'}
-              </span>
-              {pickFolder ? (
-                <button type="button" className={button} onClick={() => void chooseFolder()}>
-                  <FolderOpen aria-hidden className="h-3.5 w-3.5" /> Andere map…
-                </button>
-              ) : null}
-              <label className="flex items-center gap-1">
-                <input type="checkbox" checked={subfolders} onChange={(e) => setSubfolders(e.currentTarget.checked)} />
-                met submappen
-              </label>
-              <button
-                type="button"
-                title="Het overzicht kopiëren, om in Excel te plakken"
-                className={`${button} ml-auto`}
-                onClick={() => void onCopy(overviewText(outcome.results, nameOf), 'Overzicht')}
-              >
-                <ClipboardCopy aria-hidden className="h-3.5 w-3.5" /> Kopieer overzicht
-              </button>
-            </div>
-            {files === null ? (
-              <div role="status" className="flex items-center gap-2 text-xs text-fg-muted">
-                <LoaderCircle aria-hidden className="h-3.5 w-3.5 animate-spin" /> Map doorzoeken…
-              </div>
-            ) : null}
-            {unread.length > 0 || reading ? (
-              <UnreadBar
-                message={
-                  unread.length === 1
-                    ? '1 document is nog niet gelezen en telt nog niet mee.'
-                    : `${formatCount(unread.length)} documenten zijn nog niet gelezen en tellen nog niet mee.`
-                }
-                reading={reading}
-                onRead={() => startReading(unread)}
-                onStop={stopReading}
-              />
-            ) : null}
-            <div role="tablist" aria-label="Filter" className="flex flex-wrap gap-1">
-              {tabs.map((t) => (
-                <button
-                  key={t.id}
-                  type="button"
-                  role="tab"
-                  aria-selected={filter === t.id}
-                  onClick={() => setFilter(t.id)}
-                  className="rounded-md px-2 py-1 text-xs hover:bg-surface-3 aria-selected:bg-accent-soft aria-selected:font-medium"
-                >
-                  {t.label} <span className="tabular-nums text-fg-muted">{formatCount(counts[t.id])}</span>
-                </button>
-              ))}
-            </div>
-            <div role="tabpanel" className="min-h-0 flex-1 overflow-auto rounded-md border border-line">
-              {filter === 'niet-betaald' ? (
-                <UnpaidList ids={unpaid} documents={documents} files={byId} onReveal={onReveal} />
-              ) : (
-                <ResultTable results={shownResults} files={byId} onReveal={onReveal} />
-              )}
-            </div>
-            <p className="flex items-start gap-2 text-xs text-fg-muted">
-              <Info aria-hidden className="mt-0.5 h-3.5 w-3.5 shrink-0" />
-              Gekoppeld op exact bedrag (totaal of te betalen), versterkt door factuurnummer in de omschrijving, IBAN,
-              datum en naam. Twijfel: meer documenten met hetzelfde bedrag, een factuurnummer zonder kloppend bedrag
-              (deelbetaling) of een datum ver van de betaling. Alleen betalingen en documenten in euro's. Een
-              afschrijving hoort bij een inkoopfactuur, een bijschrijving bij een verkoopfactuur of creditnota.
-            </p>
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+        ) : null}
+        {unread.length > 0 || reading ? (
+          <UnreadBar
+            message={
+              unread.length === 1
+                ? '1 document is nog niet gelezen en telt nog niet mee.'
+                : `${formatCount(unread.length)} documenten zijn nog niet gelezen en tellen nog niet mee.`
+            }
+            reading={reading}
+            onRead={() => startReading(unread)}
+            onStop={stopReading}
+          />
+        ) : null}
+        <TabsRoot value={filter} onChange={setFilter} className="flex min-h-0 flex-1 flex-col gap-3">
+          <TabList label="Filter" className="flex flex-wrap gap-1">
+            {tabs.map((t) => (
+              <Tab key={t.id} value={t.id} look="count">
+                {t.label} <span className="tabular-nums text-fg-muted">{formatCount(counts[t.id])}</span>
+              </Tab>
+            ))}
+          </TabList>
+          <TabPanel value={filter} className="min-h-0 flex-1 overflow-auto rounded-md border border-line">
+            {filter === 'niet-betaald' ? (
+              <UnpaidList ids={unpaid} documents={documents} files={byId} onReveal={onReveal} />
+            ) : (
+              <ResultTable results={shownResults} files={byId} onReveal={onReveal} />
+            )}
+          </TabPanel>
+        </TabsRoot>
+        <p className="flex items-start gap-2 text-xs text-fg-muted">
+          <Info aria-hidden className="mt-0.5 h-3.5 w-3.5 shrink-0" />
+          Gekoppeld op exact bedrag (totaal of te betalen), versterkt door factuurnummer in de omschrijving, IBAN, datum
+          en naam. Twijfel: meer documenten met hetzelfde bedrag, een factuurnummer zonder kloppend bedrag
+          (deelbetaling) of een datum ver van de betaling. Alleen betalingen en documenten in euro's. Een afschrijving
+          hoort bij een inkoopfactuur, een bijschrijving bij een verkoopfactuur of creditnota.
+        </p>
+      </div>
+    </DialogFrame>
   );
 }

@@ -13,6 +13,7 @@ import { wordErrorText, wordHtml } from './wordHtml';
 import { LoadingNote, WarningNote } from './notes';
 import { SheetGrid } from './TextPreview';
 import { PdfPreview } from './PdfPreview';
+import { Tab, TabStrip } from '../../widgets/Tabs';
 
 const QUICK = new Set<string>([...EXCEL_EXTENSIONS, 'docx', 'docm']);
 
@@ -121,24 +122,25 @@ export function WorkbookView({ file, read = readWorkbook }: { file: FileEntry; r
   return (
     <div className="flex flex-col gap-2">
       {sheets.length > 1 ? (
-        <div role="tablist" aria-label="Werkbladen" className="flex flex-wrap gap-1">
+        <TabStrip
+          label="Werkbladen"
+          value={String(index)}
+          onChange={(i) => setSelected(Number(i))}
+          className="flex flex-wrap gap-1"
+        >
           {sheets.map((s, i) => (
-            <button
+            <Tab
               key={i}
-              type="button"
-              role="tab"
-              aria-selected={i === index}
+              value={String(i)}
+              look="chip"
               title={s.hidden ? 'Verborgen werkblad' : undefined}
-              onClick={() => setSelected(i)}
-              className={`flex items-center gap-1 rounded-md border px-2 py-0.5 text-xs ${
-                i === index ? 'border-accent bg-accent-soft text-fg' : 'border-line bg-surface text-fg-muted'
-              } ${s.hidden ? 'italic' : ''}`}
+              className={s.hidden ? 'italic' : undefined}
             >
               <Sheet className="h-3.5 w-3.5" aria-hidden />
               {s.hidden ? `${s.name} (verborgen)` : s.name}
-            </button>
+            </Tab>
           ))}
-        </div>
+        </TabStrip>
       ) : null}
       <SheetBody key={index} sheet={sheet} />
     </div>

@@ -10,6 +10,7 @@ import { DataPanel, type CopyValue } from '../fields/DataPanel';
 import { useDocumentReading, type DocumentReading } from '../pipeline/documentReading';
 import { readingSources } from '../pipeline/windowPipeline';
 import { CurrencyTab } from '../../rates/CurrencyTab';
+import { Tab, TabStrip } from '../../widgets/Tabs';
 
 export interface QuickTab {
   id: string;
@@ -98,26 +99,26 @@ export function QuickTools({
       style={{ maxHeight: open ? '48%' : undefined }}
     >
       <div className="flex items-center gap-1 px-2 py-1">
-        <div role="tablist" aria-label="Quick-tools" className="flex flex-1 gap-1">
+        <TabStrip
+          label="Quick-tools"
+          value={open ? current.id : ''}
+          onChange={(id) => {
+            setTab(id);
+            setOpen(true);
+          }}
+          // Moving along closed tools does not open them.
+          activation={open ? 'automatic' : 'manual'}
+          className="flex flex-1 gap-1"
+        >
           {tabs.map((t) => (
-            <button
-              key={t.id}
-              type="button"
-              role="tab"
-              aria-selected={open && t.id === current.id}
-              onClick={() => {
-                setTab(t.id);
-                setOpen(true);
-              }}
-              className="flex items-center gap-1 rounded-md px-2 py-1 text-xs font-medium text-fg-muted aria-selected:bg-accent-soft aria-selected:text-fg"
-            >
+            <Tab key={t.id} value={t.id} look="tool">
               {t.label}
               {t.badge ? (
                 <span className="rounded-full bg-accent px-1.5 text-[10px] text-accent-fg">{t.badge}</span>
               ) : null}
-            </button>
+            </Tab>
           ))}
-        </div>
+        </TabStrip>
         {open && current.id === 'gegevens' ? (
           <button
             type="button"

@@ -161,7 +161,7 @@ describe('WorkbookView', () => {
     const hiddenTab = screen.getByRole('tab', { name: 'Geheim (verborgen)' });
     expect(hiddenTab.getAttribute('title')).toBe('Verborgen werkblad');
     expect(screen.getByRole('tab', { name: 'Omzet' }).getAttribute('aria-selected')).toBe('true');
-    fireEvent.click(hiddenTab);
+    fireEvent.mouseDown(hiddenTab);
     screen.getByText('x');
   });
 

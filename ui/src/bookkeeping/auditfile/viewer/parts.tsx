@@ -1,8 +1,9 @@
 // Small building blocks shared by the auditfile views.
-import type { KeyboardEvent, ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import { CircleAlert, CircleCheck, Info, TriangleAlert } from 'lucide-react';
 import type { AuditCheck } from '../checks';
 import { formatNumber } from '../labels';
+import { Tab, TabStrip } from '../../../widgets/Tabs';
 
 export type CopyValue = (text: string, label: string) => Promise<boolean> | void;
 
@@ -84,29 +85,10 @@ export function ViewTabs<T extends string>({
   view: T;
   onChange: (view: T) => void;
 }) {
-  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
-    const at = views.findIndex((v) => v.id === view);
-    const step = e.key === 'ArrowRight' ? 1 : e.key === 'ArrowLeft' ? -1 : 0;
-    if (!step) return;
-    e.preventDefault();
-    const next = views[(at + step + views.length) % views.length];
-    onChange(next.id);
-    e.currentTarget.querySelector<HTMLButtonElement>(`[data-view="${next.id}"]`)?.focus();
-  };
   return (
-    <div role="tablist" aria-label={label} className="mt-2 flex gap-1" onKeyDown={onKeyDown}>
+    <TabStrip label={label} value={view} onChange={onChange} className="mt-2 flex gap-1">
       {views.map((v) => (
-        <button
-          key={v.id}
-          type="button"
-          role="tab"
-          data-view={v.id}
-          aria-selected={view === v.id}
-          tabIndex={view === v.id ? 0 : -1}
-          title={v.tip}
-          onClick={() => onChange(v.id)}
-          className="flex items-center gap-1 rounded-md px-2 py-1 text-sm text-fg hover:bg-surface-3 aria-selected:bg-accent-soft aria-selected:font-medium"
-        >
+        <Tab key={v.id} value={v.id} title={v.tip} look="view">
           {v.label}
           {v.badge ? (
             <span
@@ -116,8 +98,8 @@ export function ViewTabs<T extends string>({
               {formatNumber(v.badge)}
             </span>
           ) : null}
-        </button>
+        </Tab>
       ))}
-    </div>
+    </TabStrip>
   );
 }
