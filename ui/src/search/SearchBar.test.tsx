@@ -5,7 +5,8 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { newFileEntry } from '../model/fileEntry';
 import { searchLocation } from '../model/location';
 import { parseQuery } from './queryLanguage';
-import { SearchBar, summaryText, unreadText, withPrefix, type SearchBarProps } from './SearchBar';
+import { SearchBar, type SearchBarProps } from './SearchBar';
+import { summaryText, unreadText, withPrefix } from './searchBarTexts';
 import { searchSummaries, type SearchSummary } from './searchRunner';
 
 afterEach(() => {

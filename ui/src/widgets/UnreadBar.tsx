@@ -5,16 +5,21 @@ import { LoaderCircle } from 'lucide-react';
 import type { FileEntry } from '../model/fileEntry';
 import { formatCount } from '../model/format';
 import { readInTurns, type ReadRun } from './readInTurns';
+import { useLatest } from '../common/useLatest';
 
 export interface ReadProgress {
   done: number;
   total: number;
 }
 
-/** Reads a list in three turns; the run stops when the component goes or `stop` is called. */
-export function useReadInTurns(read: (file: FileEntry) => Promise<unknown>) {
+/**
+ * Reads a list in three turns; the run stops when the component goes or `stop` is called. `onDone` is
+ * called when a run ends, stopped or not, unless a newer run or a reset took its place.
+ */
+export function useReadInTurns(read: (file: FileEntry) => Promise<unknown>, onDone?: () => void) {
   const [reading, setReading] = useState<ReadProgress | null>(null);
   const run = useRef<ReadRun | null>(null);
+  const done = useLatest(onDone);
   useEffect(() => () => run.current?.stop(), []);
   const start = (files: readonly FileEntry[]) => {
     const list = files.slice();
@@ -25,6 +30,7 @@ export function useReadInTurns(read: (file: FileEntry) => Promise<unknown>) {
       if (run.current !== r) return;
       run.current = null;
       setReading(null);
+      done.current?.();
     });
   };
   const stop = () => run.current?.stop();
@@ -37,24 +43,41 @@ export function useReadInTurns(read: (file: FileEntry) => Promise<unknown>) {
   return { reading, start, stop, reset };
 }
 
+const looks = {
+  panel: {
+    bar: 'flex items-center gap-3 rounded-md bg-amber-500/10 px-3 py-2 text-xs text-amber-800 dark:text-amber-200',
+    message: 'min-w-0 flex-1',
+    counted: '',
+  },
+  /** The thin line under the search bar, which names what runs. */
+  line: {
+    bar: 'flex items-center gap-3 rounded-md bg-amber-500/5 px-2 py-1 text-fg-muted',
+    message: 'min-w-0 flex-1 truncate',
+    counted: ' Lezen ',
+  },
+};
+
 export function UnreadBar({
   message,
   reading,
   onRead,
   onStop,
+  look = 'panel',
 }: {
   message: string;
   reading: ReadProgress | null;
   onRead: () => void;
   onStop: () => void;
+  look?: keyof typeof looks;
 }) {
+  const l = looks[look];
   return (
-    <div className="flex items-center gap-3 rounded-md bg-amber-500/10 px-3 py-2 text-xs text-amber-800 dark:text-amber-200">
-      <span className="min-w-0 flex-1">{message}</span>
+    <div className={l.bar}>
+      <span className={l.message}>{message}</span>
       {reading ? (
         <>
           <LoaderCircle aria-hidden size={14} className="animate-spin" />
-          <span className="tabular-nums">{`${formatCount(reading.done)} van ${formatCount(reading.total)}`}</span>
+          <span className="tabular-nums">{`${l.counted}${formatCount(reading.done)} van ${formatCount(reading.total)}`}</span>
           <button
             type="button"
             onClick={onStop}
