@@ -1,7 +1,7 @@
 // The Valuta tab of the quick tools: an amount in a foreign currency in euro on a date (normally the
 // document's), next to today's value. Follows the focused document when it is in another currency.
 import { useEffect, useRef, useState, type ReactNode } from 'react';
-import * as ToggleGroup from '@radix-ui/react-toggle-group';
+import { Segmented } from '../widgets/Segmented';
 import { Copy, Pencil } from 'lucide-react';
 import type { FileEntry } from '../model/fileEntry';
 import { formatAmount, formatDate, formatMoney, localDate } from '../model/format';
@@ -77,24 +77,13 @@ export function CurrencyTab({
           onChange={(e) => setAmount(e.target.value)}
           className="h-7 w-32 rounded-md border border-line bg-surface px-2 text-right text-sm tabular-nums focus-visible:ring-2 focus-visible:ring-accent focus-visible:outline-none"
         />
-        <ToggleGroup.Root
-          type="single"
-          aria-label="Valuta"
+        <Segmented
+          label="Valuta"
+          look="codes"
           value={quick ? currency : ''}
-          onValueChange={(v) => v && setCurrency(v)}
-          className="inline-flex rounded-md border border-line p-0.5"
-        >
-          {quickCurrencies.map((c) => (
-            <ToggleGroup.Item
-              key={c}
-              value={c}
-              title={currencyName(c)}
-              className="rounded px-2 py-0.5 text-xs font-medium text-fg-muted hover:bg-surface-3 data-[state=on]:bg-accent-soft data-[state=on]:text-fg"
-            >
-              {c}
-            </ToggleGroup.Item>
-          ))}
-        </ToggleGroup.Root>
+          onChange={setCurrency}
+          options={quickCurrencies.map((c) => ({ value: c, label: c, title: currencyName(c) }))}
+        />
         <CurrencySelect
           label="Meer valuta's"
           placeholder="Meer…"

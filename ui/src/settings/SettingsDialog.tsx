@@ -1,7 +1,6 @@
 // "Instellingen": every persistent preference of the interface in one dialog. It owns no setting:
 // each control writes the store that owns it at once, so there is no OK or Cancel.
 import { DialogFrame, DialogHeader } from '../widgets/DialogFrame';
-import * as ToggleGroup from '@radix-ui/react-toggle-group';
 import { Monitor, Moon, Sun, type LucideIcon } from 'lucide-react';
 import type { ReactNode } from 'react';
 import type { ViewModeId } from '../explorer/views/viewModes';
@@ -11,6 +10,7 @@ import { RatePairSettings } from '../rates/RatePairSettings';
 import type { ThemePreference } from '../widgets/theme';
 import { SettingsSection, SwitchRow } from '../widgets/SwitchRow';
 import { Tab, TabList, TabPanel, TabsRoot } from '../widgets/Tabs';
+import { Segmented } from '../widgets/Segmented';
 import { settingsTabs, type SettingsTab } from './settingsTabs';
 import { ViewSettings } from './ViewSettings';
 
@@ -123,24 +123,19 @@ function TabContent(props: SettingsDialogProps) {
 
 function ThemeChoice({ value, onChange }: { value: ThemePreference; onChange: (t: ThemePreference) => void }) {
   return (
-    <ToggleGroup.Root
-      type="single"
-      role="radiogroup"
-      aria-label="Thema"
+    <Segmented
+      label="Thema"
+      look="setting"
       value={value}
-      // A second click on the chosen one would leave none chosen; a theme is always chosen.
-      onValueChange={(v) => v && onChange(v as ThemePreference)}
-      className="inline-flex w-fit rounded-lg border border-line bg-surface-2 p-0.5"
-    >
-      {themeOptions.map((o) => (
-        <ToggleGroup.Item
-          key={o.id}
-          value={o.id}
-          className="inline-flex h-7 items-center gap-1.5 rounded-md px-3 text-xs text-fg-muted hover:text-fg data-[state=on]:bg-surface data-[state=on]:font-medium data-[state=on]:text-fg data-[state=on]:shadow-card"
-        >
-          <o.icon aria-hidden className="size-3.5" /> {o.label}
-        </ToggleGroup.Item>
-      ))}
-    </ToggleGroup.Root>
+      onChange={onChange}
+      options={themeOptions.map((o) => ({
+        value: o.id,
+        label: (
+          <>
+            <o.icon aria-hidden className="size-3.5" /> {o.label}
+          </>
+        ),
+      }))}
+    />
   );
 }

@@ -8,6 +8,7 @@ import type { SideTotals, totalsWholeEuros, vatReturnTotals } from './vatReturn'
 import { confidenceLevel, periodOptions, type VatViewState } from './vatView';
 import { VatReturnForm, type CopyValue } from './VatReturnForm';
 import { LEVEL_BARS, LEVEL_COLOURS, smallButton as button } from './vatTotalsStyles';
+import { Segmented } from '../widgets/Segmented';
 
 type Totals = ReturnType<typeof vatReturnTotals>;
 
@@ -95,41 +96,32 @@ export function VatTotalsPane({
       </section>
       <section aria-label="Periode">
         <div className="mb-1 text-xs text-fg-muted">Periode</div>
-        <div role="radiogroup" aria-label="Periode" className="flex flex-wrap gap-1">
-          {periods.map((p) => (
-            <button
-              key={p.period}
-              type="button"
-              role="radio"
-              aria-checked={view.period === p.period}
-              onClick={() => setView((v) => ({ ...v, period: p.period }))}
-              className="rounded-md border border-line px-2 py-0.5 text-xs hover:bg-surface-3 aria-checked:border-accent aria-checked:bg-accent-soft aria-checked:font-medium"
-            >
-              {p.label}
-              {p.count !== undefined ? ` (${p.count})` : ''}
-            </button>
-          ))}
-        </div>
+        <Segmented
+          label="Periode"
+          look="apart"
+          value={view.period}
+          onChange={(period) => setView((v) => ({ ...v, period }))}
+          options={periods.map((p) => ({
+            value: p.period,
+            label: `${p.label}${p.count !== undefined ? ` (${p.count})` : ''}`,
+          }))}
+        />
       </section>
       <section aria-label="In- of verkoop" className="text-xs">
         <div className="flex items-center gap-2">
           <span title="Voor documenten waarvan niet bekend is of het in- of verkoop is; per document aan te passen in de lijst">
             {followMarking > 0 ? 'Overige documenten zijn' : 'Documenten in deze map zijn'}
           </span>
-          <div role="radiogroup" aria-label="In- of verkoop" className="flex gap-1">
-            {(['inkoop', 'verkoop'] as const).map((s) => (
-              <button
-                key={s}
-                type="button"
-                role="radio"
-                aria-checked={view.side === s}
-                onClick={() => setView((v) => ({ ...v, side: s }))}
-                className="rounded-md border border-line px-2 py-0.5 hover:bg-surface-3 aria-checked:border-accent aria-checked:bg-accent-soft aria-checked:font-medium"
-              >
-                {s === 'inkoop' ? 'Inkoop' : 'Verkoop'}
-              </button>
-            ))}
-          </div>
+          <Segmented
+            label="In- of verkoop"
+            look="apart"
+            value={view.side}
+            onChange={(side) => setView((v) => ({ ...v, side }))}
+            options={[
+              { value: 'inkoop', label: 'Inkoop' },
+              { value: 'verkoop', label: 'Verkoop' },
+            ]}
+          />
         </div>
         {followMarking > 0 ? (
           <p className="mt-1 text-fg-muted">

@@ -4,7 +4,8 @@ import { useDeferredValue, useMemo, useRef, useState } from 'react';
 import { Link2 } from 'lucide-react';
 import type { CopyValue } from '../../documents/fields/DataPanel';
 import { formatCount } from '../../model/format';
-import { Choice, focusFirstRow, SearchField, VirtualRows } from '../auditfile/viewer/SearchableList';
+import { focusFirstRow, SearchField, VirtualRows } from '../auditfile/viewer/SearchableList';
+import { Segmented } from '../../widgets/Segmented';
 import type { AccountSummary, BankTransaction, ParsedStatementFile } from './model';
 import {
   accountText,
@@ -107,7 +108,9 @@ export function TransactionsView({
               inputRef={searchRef}
             />
           </div>
-          {several ? null : <Choice label="Richting" value={direction} options={DIRECTIONS} onChange={setDirection} />}
+          {several ? null : (
+            <Segmented label="Richting" value={direction} options={DIRECTIONS} onChange={setDirection} />
+          )}
         </div>
         {several ? (
           <div className="flex items-center gap-2">
@@ -127,7 +130,7 @@ export function TransactionsView({
                 </option>
               ))}
             </select>
-            <Choice label="Richting" value={direction} options={DIRECTIONS} onChange={setDirection} />
+            <Segmented label="Richting" value={direction} options={DIRECTIONS} onChange={setDirection} />
           </div>
         ) : null}
         <div className="flex flex-col text-xs tabular-nums text-fg-muted" aria-label="Tellingen">

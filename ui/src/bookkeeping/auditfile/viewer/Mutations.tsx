@@ -9,7 +9,8 @@ import type { AuditLine } from '../model';
 import type { AuditViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
 import { CopyField, type CopyValue } from './parts';
-import { Choice, focusFirstRow, SearchField, VirtualRows } from './SearchableList';
+import { focusFirstRow, SearchField, VirtualRows } from './SearchableList';
+import { Segmented } from '../../../widgets/Segmented';
 
 /** Labels of extra line fields; others show under their own name. */
 export const EXTRA_LABELS: Record<string, string> = {
@@ -89,7 +90,7 @@ export function Mutations({
           onArrowDown={() => focusFirstRow(listRef.current)}
         />
         <div className="flex flex-wrap items-center gap-2">
-          <Choice
+          <Segmented
             label="Debet of credit"
             value={side}
             onChange={(s) => {

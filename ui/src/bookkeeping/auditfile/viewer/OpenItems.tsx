@@ -4,7 +4,8 @@ import { clipboardCents, formatCents, formatIsoDate, formatNumber, mutationTypeL
 import { foldText, isOverdue, matchesWords, openItems, searchWords, type OpenItem } from '../lists';
 import type { AuditViewModel } from '../viewModel';
 import type { CopyValue } from './parts';
-import { Choice, focusFirstRow, SearchField, VirtualRows } from './SearchableList';
+import { focusFirstRow, SearchField, VirtualRows } from './SearchableList';
+import { Segmented } from '../../../widgets/Segmented';
 
 export function OpenItems({ vm, copy }: { vm: AuditViewModel; copy: CopyValue }) {
   const af = vm.auditfile;
@@ -58,7 +59,7 @@ export function OpenItems({ vm, copy }: { vm: AuditViewModel; copy: CopyValue })
           onArrowDown={() => focusFirstRow(listRef.current)}
         />
         <div className="flex flex-wrap items-center gap-3">
-          <Choice
+          <Segmented
             label="Kant"
             value={side}
             onChange={(s) => {

@@ -8,7 +8,8 @@ import type { AuditRelation } from '../model';
 import type { AuditViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
 import { CopyField, type CopyValue } from './parts';
-import { Choice, focusFirstRow, SearchField, VirtualRows } from './SearchableList';
+import { focusFirstRow, SearchField, VirtualRows } from './SearchableList';
+import { Segmented } from '../../../widgets/Segmented';
 
 type KindChoice = 'all' | 'customers' | 'suppliers';
 
@@ -85,7 +86,7 @@ export function Relations({
         />
         <div className="flex items-center justify-between gap-2">
           {anyKind ? (
-            <Choice
+            <Segmented
               label="Soort relatie"
               value={choice}
               onChange={(c) => {

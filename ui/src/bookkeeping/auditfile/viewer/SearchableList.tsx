@@ -140,33 +140,3 @@ export function focusFirstRow(list: HTMLDivElement | null): void {
   list?.scrollTo({ top: 0 });
   requestAnimationFrame(() => list?.querySelector<HTMLElement>('[data-row="0"]')?.focus());
 }
-
-/** A segmented choice of a few options. */
-export function Choice<T extends string>({
-  label,
-  value,
-  options,
-  onChange,
-}: {
-  label: string;
-  value: T;
-  options: readonly { value: T; label: string }[];
-  onChange: (value: T) => void;
-}) {
-  return (
-    <div role="radiogroup" aria-label={label} className="inline-flex rounded-md border border-line bg-surface p-0.5">
-      {options.map((o) => (
-        <button
-          key={o.value}
-          type="button"
-          role="radio"
-          aria-checked={value === o.value}
-          onClick={() => onChange(o.value)}
-          className="rounded px-2 py-0.5 text-xs text-fg hover:bg-surface-3 aria-checked:bg-accent-soft aria-checked:font-medium"
-        >
-          {o.label}
-        </button>
-      ))}
-    </div>
-  );
-}

@@ -5,7 +5,8 @@ import { accountTypeLabel, formatCents, formatNumber } from '../labels';
 import { searchWords, sideMark, trialRows, trialSearchTexts, type AccountKindChoice } from '../lists';
 import { isTrialProfitAndLoss, type AuditViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
-import { Choice, focusFirstRow, SearchField, VirtualRows } from './SearchableList';
+import { focusFirstRow, SearchField, VirtualRows } from './SearchableList';
+import { Segmented } from '../../../widgets/Segmented';
 
 const cell = 'w-24 shrink-0 text-right tabular-nums';
 
@@ -51,7 +52,7 @@ export function TrialBalance({
           onArrowDown={() => focusFirstRow(listRef.current)}
         />
         {typed ? (
-          <Choice
+          <Segmented
             label="Soort rekening"
             value={choice}
             onChange={setChoice}

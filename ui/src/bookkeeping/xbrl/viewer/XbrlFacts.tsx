@@ -4,7 +4,8 @@ import { useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { formatNumber } from '../../auditfile/labels';
 import { matchesWords, searchWords } from '../../auditfile/lists';
 import { CopyField, type CopyValue } from '../../auditfile/viewer/parts';
-import { Choice, focusFirstRow, SearchField, VirtualRows } from '../../auditfile/viewer/SearchableList';
+import { focusFirstRow, SearchField, VirtualRows } from '../../auditfile/viewer/SearchableList';
+import { Segmented } from '../../../widgets/Segmented';
 import { applyIxtFormat } from '../ixt';
 import {
   contextOf,
@@ -112,7 +113,7 @@ export function XbrlFacts({
           onArrowDown={() => focusFirstRow(listRef.current)}
           inputRef={searchRef}
         />
-        {anyText ? <Choice label="Soort feit" value={kind} options={KIND_OPTIONS} onChange={setKind} /> : null}
+        {anyText ? <Segmented label="Soort feit" value={kind} options={KIND_OPTIONS} onChange={setKind} /> : null}
         {table.common.length ? (
           <div className="text-xs text-fg-subtle" title="Geldt voor alle posten met een dimensie">
             Alle posten: {table.common.map((d) => dimensionText(d, report.labels)).join(' · ')}
