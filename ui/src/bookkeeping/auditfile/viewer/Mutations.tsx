@@ -1,6 +1,6 @@
 // "Mutaties": every transaction line, filtered by journal, period, account, relation, side and search,
 // with the whole booking under an opened row.
-import { useDeferredValue, useMemo, useRef, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { X } from 'lucide-react';
 import { clipboardCents, formatCents, formatIsoDate, formatNumber, journalTypeLabel } from '../labels';
 import { mutationRows, searchWords, usedPeriods, type DebitCreditChoice } from '../lists';
@@ -9,7 +9,7 @@ import type { AuditLine } from '../model';
 import type { AuditViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
 import { CopyField, type CopyValue } from './parts';
-import { focusFirstRow, SearchField, VirtualRows } from './SearchableList';
+import { ListScreen, OpeningRow, useListScreen } from './ListScreen';
 import { Segmented } from '../../../widgets/Segmented';
 
 /** Labels of extra line fields; others show under their own name. */
@@ -48,20 +48,12 @@ export function Mutations({
   copy: CopyValue;
 }) {
   const af = vm.auditfile;
-  const [query, setQuery] = useState('');
+  const { query, setQuery, deferred, open, toggle, closing } = useListScreen<number>();
   const [side, setSide] = useState<DebitCreditChoice>('all');
-  const [open, setOpen] = useState<number | null>(null);
-  const deferred = useDeferredValue(query);
   const periods = useMemo(() => usedPeriods(af), [af]);
   const rows = useMemo(() => mutationRows(vm, filter, side, searchWords(deferred)), [vm, filter, side, deferred]);
-  const searchRef = useRef<HTMLInputElement>(null);
-  const listRef = useRef<HTMLDivElement>(null);
   const money = (c: number, sign = false) => formatCents(c, { currency: vm.currency, sign });
-  // Changing what is shown closes the opened row.
-  const changeFilter = (f: MutationsFilter) => {
-    setOpen(null);
-    setFilter(f);
-  };
+  const changeFilter = closing(setFilter);
   let debit = 0;
   let credit = 0;
   for (const i of rows) {
@@ -77,113 +69,103 @@ export function Mutations({
   };
 
   return (
-    <div className="flex min-h-0 flex-1 flex-col">
-      <div className="flex shrink-0 flex-col gap-2 border-b border-line px-3 py-2">
-        <SearchField
-          value={query}
-          onChange={(q) => {
-            setOpen(null);
-            setQuery(q);
-          }}
-          placeholder="Zoek op omschrijving, boekstuk, rekening, relatie of bedrag"
-          inputRef={searchRef}
-          onArrowDown={() => focusFirstRow(listRef.current)}
-        />
-        <div className="flex flex-wrap items-center gap-2">
-          <Segmented
-            label="Debet of credit"
-            value={side}
-            onChange={(s) => {
-              setOpen(null);
-              setSide(s);
-            }}
-            options={[
-              { value: 'all', label: 'Alle' },
-              { value: 'D', label: 'D' },
-              { value: 'C', label: 'C' },
-            ]}
-          />
-          <select
-            aria-label="Dagboek"
-            className={selectClass}
-            value={filter.journal ?? ''}
-            onChange={(e) =>
-              changeFilter({ ...filter, journal: e.target.value === '' ? undefined : Number(e.target.value) })
-            }
-          >
-            <option value="">Alle dagboeken</option>
-            {af.journals.map((j, i) => (
-              <option key={i} value={i}>
-                {`${j.id} ${j.description ?? ''}`.trim()}
-              </option>
-            ))}
-          </select>
-          {periods.length > 1 ? (
+    <ListScreen
+      query={query}
+      onQueryChange={setQuery}
+      placeholder="Zoek op omschrijving, boekstuk, rekening, relatie of bedrag"
+      filters={
+        <>
+          <div className="flex flex-wrap items-center gap-2">
+            <Segmented
+              label="Debet of credit"
+              value={side}
+              onChange={closing(setSide)}
+              options={[
+                { value: 'all', label: 'Alle' },
+                { value: 'D', label: 'D' },
+                { value: 'C', label: 'C' },
+              ]}
+            />
             <select
-              aria-label="Periode"
+              aria-label="Dagboek"
               className={selectClass}
-              value={filter.period ?? ''}
-              onChange={(e) => changeFilter({ ...filter, period: e.target.value === '' ? undefined : e.target.value })}
+              value={filter.journal ?? ''}
+              onChange={(e) =>
+                changeFilter({ ...filter, journal: e.target.value === '' ? undefined : Number(e.target.value) })
+              }
             >
-              <option value="">Alle perioden</option>
-              {periods.map((p) => (
-                <option key={p} value={p}>
-                  {periodLabel(p)}
+              <option value="">Alle dagboeken</option>
+              {af.journals.map((j, i) => (
+                <option key={i} value={i}>
+                  {`${j.id} ${j.description ?? ''}`.trim()}
                 </option>
               ))}
             </select>
-          ) : null}
-        </div>
-        {filter.account !== undefined || filter.relation !== undefined ? (
-          <div className="flex flex-wrap gap-1">
-            {filter.account !== undefined ? (
-              <Chip
-                text={`Rekening ${filter.account} ${account?.description ?? ''}`.trim()}
-                onRemove={() => changeFilter({ ...filter, account: undefined })}
-              />
-            ) : null}
-            {filter.relation !== undefined ? (
-              <Chip
-                text={`Relatie ${relation?.name || filter.relation}`}
-                onRemove={() => changeFilter({ ...filter, relation: undefined })}
-              />
+            {periods.length > 1 ? (
+              <select
+                aria-label="Periode"
+                className={selectClass}
+                value={filter.period ?? ''}
+                onChange={(e) =>
+                  changeFilter({ ...filter, period: e.target.value === '' ? undefined : e.target.value })
+                }
+              >
+                <option value="">Alle perioden</option>
+                {periods.map((p) => (
+                  <option key={p} value={p}>
+                    {periodLabel(p)}
+                  </option>
+                ))}
+              </select>
             ) : null}
           </div>
-        ) : null}
-        <div className="flex flex-wrap gap-x-3 text-xs tabular-nums text-fg-subtle" aria-label="Samenvatting">
-          <span>
-            {rows.length === af.lines.count
-              ? `${formatNumber(rows.length)} regels`
-              : `${formatNumber(rows.length)} van ${formatNumber(af.lines.count)} regels`}
-          </span>
-          <span>Debet {money(debit)}</span>
-          <span>Credit {money(credit)}</span>
-          <span>Saldo {money(debit - credit, true)}</span>
-        </div>
-      </div>
-      <VirtualRows
-        count={rows.length}
-        rowHeight={52}
-        label="Mutaties"
-        searchRef={searchRef}
-        listRef={listRef}
-        empty={af.lines.count === 0 ? 'Deze auditfile bevat geen mutaties.' : 'Geen mutaties gevonden.'}
-        onActivate={(i) => setOpen(open === rows[i] ? null : rows[i])}
-        renderRow={(i) => {
-          const index = rows[i];
-          return (
-            <MutationRow
-              vm={vm}
-              index={index}
-              open={open === index}
-              onToggle={() => setOpen(open === index ? null : index)}
-              copy={copy}
-              showAccount={(code) => changeFilter({ account: code })}
-            />
-          );
-        }}
-      />
-    </div>
+          {filter.account !== undefined || filter.relation !== undefined ? (
+            <div className="flex flex-wrap gap-1">
+              {filter.account !== undefined ? (
+                <Chip
+                  text={`Rekening ${filter.account} ${account?.description ?? ''}`.trim()}
+                  onRemove={() => changeFilter({ ...filter, account: undefined })}
+                />
+              ) : null}
+              {filter.relation !== undefined ? (
+                <Chip
+                  text={`Relatie ${relation?.name || filter.relation}`}
+                  onRemove={() => changeFilter({ ...filter, relation: undefined })}
+                />
+              ) : null}
+            </div>
+          ) : null}
+          <div className="flex flex-wrap gap-x-3 text-xs tabular-nums text-fg-subtle" aria-label="Samenvatting">
+            <span>
+              {rows.length === af.lines.count
+                ? `${formatNumber(rows.length)} regels`
+                : `${formatNumber(rows.length)} van ${formatNumber(af.lines.count)} regels`}
+            </span>
+            <span>Debet {money(debit)}</span>
+            <span>Credit {money(credit)}</span>
+            <span>Saldo {money(debit - credit, true)}</span>
+          </div>
+        </>
+      }
+      count={rows.length}
+      rowHeight={52}
+      label="Mutaties"
+      empty={af.lines.count === 0 ? 'Deze auditfile bevat geen mutaties.' : 'Geen mutaties gevonden.'}
+      onActivate={(i) => toggle(rows[i])}
+      renderRow={(i) => {
+        const index = rows[i];
+        return (
+          <MutationRow
+            vm={vm}
+            index={index}
+            open={open === index}
+            onToggle={() => toggle(index)}
+            copy={copy}
+            showAccount={(code) => changeFilter({ account: code })}
+          />
+        );
+      }}
+    />
   );
 }
 
@@ -236,14 +218,11 @@ function MutationRow({
     l.relation !== undefined ? relation?.name || l.relation : undefined,
   ].filter((x) => x);
   return (
-    <div className={open ? 'bg-surface' : undefined}>
-      <button
-        type="button"
-        tabIndex={-1}
-        aria-expanded={open}
-        onClick={onToggle}
-        className="flex w-full items-center gap-2 px-3 py-1.5 text-left text-sm hover:bg-surface-3"
-      >
+    <OpeningRow
+      open={open}
+      onToggle={onToggle}
+      openClass="bg-surface"
+      before={
         <span className="w-11 shrink-0 text-center text-xs tabular-nums text-fg-subtle">
           {date ? (
             <>
@@ -255,16 +234,17 @@ function MutationRow({
             '-'
           )}
         </span>
-        <span className="min-w-0 flex-1">
-          <span className="block truncate text-fg">{lineTitle(vm, l)}</span>
-          <span className="block truncate text-xs text-fg-subtle">{sub.join(' · ')}</span>
-        </span>
+      }
+      title={lineTitle(vm, l)}
+      sub={sub.join(' · ')}
+      after={
         <span className="shrink-0 tabular-nums text-fg">
           {formatCents(Math.abs(l.amount))} {l.amount < 0 ? 'C' : 'D'}
         </span>
-      </button>
-      {open ? <MutationDetail vm={vm} index={index} copy={copy} showAccount={showAccount} /> : null}
-    </div>
+      }
+    >
+      <MutationDetail vm={vm} index={index} copy={copy} showAccount={showAccount} />
+    </OpeningRow>
   );
 }
 

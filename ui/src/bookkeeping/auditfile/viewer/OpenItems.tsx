@@ -1,21 +1,17 @@
 // "Open posten": invoices from the subledgers with what is still open on them.
-import { useDeferredValue, useMemo, useRef, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { clipboardCents, formatCents, formatIsoDate, formatNumber, mutationTypeLabel } from '../labels';
 import { foldText, isOverdue, matchesWords, openItems, searchWords, type OpenItem } from '../lists';
 import type { AuditViewModel } from '../viewModel';
 import type { CopyValue } from './parts';
-import { focusFirstRow, SearchField, VirtualRows } from './SearchableList';
+import { ListScreen, OpeningRow, useListScreen } from './ListScreen';
 import { Segmented } from '../../../widgets/Segmented';
 
 export function OpenItems({ vm, copy }: { vm: AuditViewModel; copy: CopyValue }) {
   const af = vm.auditfile;
-  const [query, setQuery] = useState('');
+  const { query, setQuery, deferred, open, toggle, closing } = useListScreen<OpenItem>();
   const [side, setSide] = useState<OpenItem['side']>('debiteuren');
   const [onlyOpen, setOnlyOpen] = useState(true);
-  const [open, setOpen] = useState<OpenItem | null>(null);
-  const deferred = useDeferredValue(query);
-  const searchRef = useRef<HTMLInputElement>(null);
-  const listRef = useRef<HTMLDivElement>(null);
   const { items, texts } = useMemo(() => {
     const items = openItems(af);
     const texts = new Map(
@@ -44,122 +40,99 @@ export function OpenItems({ vm, copy }: { vm: AuditViewModel; copy: CopyValue })
   const end = af.header.endDate;
   const overdue = rows.filter((i) => isOverdue(i, end)).length;
   const total = rows.reduce((s, i) => s + i.balance, 0);
-  const reset = () => setOpen(null);
   return (
-    <div className="flex min-h-0 flex-1 flex-col">
-      <div className="flex shrink-0 flex-col gap-2 border-b border-line px-3 py-2">
-        <SearchField
-          value={query}
-          onChange={(q) => {
-            reset();
-            setQuery(q);
-          }}
-          placeholder="Zoek op relatie, factuur of bedrag"
-          inputRef={searchRef}
-          onArrowDown={() => focusFirstRow(listRef.current)}
-        />
-        <div className="flex flex-wrap items-center gap-3">
-          <Segmented
-            label="Kant"
-            value={side}
-            onChange={(s) => {
-              reset();
-              setSide(s);
-            }}
-            options={[
-              { value: 'debiteuren', label: 'Debiteuren' },
-              { value: 'crediteuren', label: 'Crediteuren' },
-            ]}
-          />
-          <label className="flex items-center gap-1 text-xs text-fg">
-            <input
-              type="checkbox"
-              checked={onlyOpen}
-              onChange={(e) => {
-                reset();
-                setOnlyOpen(e.target.checked);
-              }}
+    <ListScreen
+      query={query}
+      onQueryChange={setQuery}
+      placeholder="Zoek op relatie, factuur of bedrag"
+      filters={
+        <>
+          <div className="flex flex-wrap items-center gap-3">
+            <Segmented
+              label="Kant"
+              value={side}
+              onChange={closing(setSide)}
+              options={[
+                { value: 'debiteuren', label: 'Debiteuren' },
+                { value: 'crediteuren', label: 'Crediteuren' },
+              ]}
             />
-            Alleen openstaand
-          </label>
-        </div>
-        <div className="flex flex-wrap gap-x-3 text-xs tabular-nums text-fg-subtle" aria-label="Samenvatting">
-          <span>{formatNumber(rows.length)} posten</span>
-          <span>Totaal {formatCents(Math.abs(total), { currency: vm.currency })}</span>
-          {end ? (
-            <span title={`Vervaldatum vóór het einde van het boekjaar (${formatIsoDate(end)})`}>
-              {formatNumber(overdue)} vervallen
-            </span>
-          ) : null}
-        </div>
-      </div>
-      <VirtualRows
-        count={rows.length}
-        rowHeight={48}
-        label="Open posten"
-        searchRef={searchRef}
-        listRef={listRef}
-        empty={onlyOpen ? 'Geen openstaande posten.' : 'Geen posten gevonden.'}
-        onActivate={(i) => setOpen(open === rows[i] ? null : rows[i])}
-        renderRow={(i) => {
-          const item = rows[i];
-          const name =
-            item.relation !== undefined ? vm.relations.get(item.relation)?.name || item.relation : 'Onbekende relatie';
-          const late = isOverdue(item, end);
-          return (
-            <div>
-              <button
-                type="button"
-                tabIndex={-1}
-                aria-expanded={open === item}
-                onClick={() => setOpen(open === item ? null : item)}
-                className="flex w-full items-center gap-2 px-3 py-1.5 text-left text-sm hover:bg-surface-3"
-              >
-                <span className="min-w-0 flex-1">
-                  <span className="block truncate text-fg">{name}</span>
-                  <span className="block truncate text-xs text-fg-subtle">
-                    Factuur {item.invoice}
-                    {item.invoiceDate ? ` · ${formatIsoDate(item.invoiceDate)}` : ''}
-                    {item.dueDate ? (
-                      <span className={late ? 'font-medium text-red-600' : undefined}>
-                        {' '}
-                        · vervalt {formatIsoDate(item.dueDate)}
-                      </span>
-                    ) : null}
+            <label className="flex items-center gap-1 text-xs text-fg">
+              <input type="checkbox" checked={onlyOpen} onChange={(e) => closing(setOnlyOpen)(e.target.checked)} />
+              Alleen openstaand
+            </label>
+          </div>
+          <div className="flex flex-wrap gap-x-3 text-xs tabular-nums text-fg-subtle" aria-label="Samenvatting">
+            <span>{formatNumber(rows.length)} posten</span>
+            <span>Totaal {formatCents(Math.abs(total), { currency: vm.currency })}</span>
+            {end ? (
+              <span title={`Vervaldatum vóór het einde van het boekjaar (${formatIsoDate(end)})`}>
+                {formatNumber(overdue)} vervallen
+              </span>
+            ) : null}
+          </div>
+        </>
+      }
+      count={rows.length}
+      rowHeight={48}
+      label="Open posten"
+      empty={onlyOpen ? 'Geen openstaande posten.' : 'Geen posten gevonden.'}
+      onActivate={(i) => toggle(rows[i])}
+      renderRow={(i) => {
+        const item = rows[i];
+        const name =
+          item.relation !== undefined ? vm.relations.get(item.relation)?.name || item.relation : 'Onbekende relatie';
+        const late = isOverdue(item, end);
+        return (
+          <OpeningRow
+            open={open === item}
+            onToggle={() => toggle(item)}
+            title={name}
+            sub={
+              <>
+                Factuur {item.invoice}
+                {item.invoiceDate ? ` · ${formatIsoDate(item.invoiceDate)}` : ''}
+                {item.dueDate ? (
+                  <span className={late ? 'font-medium text-red-600' : undefined}>
+                    {' '}
+                    · vervalt {formatIsoDate(item.dueDate)}
                   </span>
-                </span>
-                <span className="shrink-0 tabular-nums text-fg">{formatCents(Math.abs(item.balance))}</span>
-              </button>
-              {open === item ? (
-                <ul className="border-t border-line bg-surface px-3 py-1 text-xs">
-                  {item.lines.map(({ line, opening }, k) => (
-                    <li key={k}>
-                      <button
-                        type="button"
-                        title="Bedrag kopiëren"
-                        onClick={() => void copy(clipboardCents(line.amount), 'Bedrag')}
-                        className="flex w-full gap-2 rounded py-0.5 text-left hover:bg-surface-3"
-                      >
-                        <span className="min-w-0 flex-1 truncate text-fg">
-                          {mutationTypeLabel(line.mutationType) ?? 'Mutatie'}
-                          {line.journal || line.transaction
-                            ? ` · ${[line.journal, line.transaction].filter((x) => x).join(' ')}`
-                            : ''}
-                          {opening ? ' · beginbalans' : ''}
-                          {line.description ? ` · ${line.description}` : ''}
-                        </span>
-                        <span className="shrink-0 tabular-nums">
-                          {formatCents(line.amount, { currency: vm.currency, sign: true })}
-                        </span>
-                      </button>
-                    </li>
-                  ))}
-                </ul>
-              ) : null}
-            </div>
-          );
-        }}
-      />
-    </div>
+                ) : null}
+              </>
+            }
+            after={<span className="shrink-0 tabular-nums text-fg">{formatCents(Math.abs(item.balance))}</span>}
+          >
+            <ItemLines item={item} currency={vm.currency} copy={copy} />
+          </OpeningRow>
+        );
+      }}
+    />
+  );
+}
+
+function ItemLines({ item, currency, copy }: { item: OpenItem; currency: string | undefined; copy: CopyValue }) {
+  return (
+    <ul className="border-t border-line bg-surface px-3 py-1 text-xs">
+      {item.lines.map(({ line, opening }, k) => (
+        <li key={k}>
+          <button
+            type="button"
+            title="Bedrag kopiëren"
+            onClick={() => void copy(clipboardCents(line.amount), 'Bedrag')}
+            className="flex w-full gap-2 rounded py-0.5 text-left hover:bg-surface-3"
+          >
+            <span className="min-w-0 flex-1 truncate text-fg">
+              {mutationTypeLabel(line.mutationType) ?? 'Mutatie'}
+              {line.journal || line.transaction
+                ? ` · ${[line.journal, line.transaction].filter((x) => x).join(' ')}`
+                : ''}
+              {opening ? ' · beginbalans' : ''}
+              {line.description ? ` · ${line.description}` : ''}
+            </span>
+            <span className="shrink-0 tabular-nums">{formatCents(line.amount, { currency, sign: true })}</span>
+          </button>
+        </li>
+      ))}
+    </ul>
   );
 }

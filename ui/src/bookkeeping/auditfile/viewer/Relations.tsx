@@ -1,5 +1,5 @@
 // "Relaties": customers and suppliers with the balance of their lines, and everything known of each.
-import { useDeferredValue, useMemo, useRef, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { countryName, vatNumberStatus } from '../../../documents/recognition/vatNumbers';
 import { clipboardCents, formatCents, formatIsoDate, formatNumber, relationTypeLabel } from '../labels';
 import { addressText, relationKind, searchWords, sideMark, sortedRelations, foldText, matchesWords } from '../lists';
@@ -8,7 +8,7 @@ import type { AuditRelation } from '../model';
 import type { AuditViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
 import { CopyField, type CopyValue } from './parts';
-import { focusFirstRow, SearchField, VirtualRows } from './SearchableList';
+import { ListScreen, OpeningRow, useListScreen } from './ListScreen';
 import { Segmented } from '../../../widgets/Segmented';
 
 type KindChoice = 'all' | 'customers' | 'suppliers';
@@ -27,12 +27,8 @@ export function Relations({
   showMutations: (f: MutationsFilter) => void;
 }) {
   const af = vm.auditfile;
-  const [query, setQuery] = useState('');
+  const { query, setQuery, deferred, open, toggle, closing } = useListScreen<string>();
   const [choice, setChoice] = useState<KindChoice>('all');
-  const [open, setOpen] = useState<string | null>(null);
-  const deferred = useDeferredValue(query);
-  const searchRef = useRef<HTMLInputElement>(null);
-  const listRef = useRef<HTMLDivElement>(null);
   const { sorted, texts, balances } = useMemo(() => {
     const sorted = sortedRelations(af.relations);
     const texts = sorted.map((r) =>
@@ -72,27 +68,17 @@ export function Relations({
     return words.length === 0 || matchesWords(texts[i], words);
   });
   return (
-    <div className="flex min-h-0 flex-1 flex-col">
-      <div className="flex shrink-0 flex-col gap-2 border-b border-line px-3 py-2">
-        <SearchField
-          value={query}
-          onChange={(q) => {
-            setOpen(null);
-            setQuery(q);
-          }}
-          placeholder="Zoek op naam, nummer, btw-nummer, IBAN of plaats"
-          inputRef={searchRef}
-          onArrowDown={() => focusFirstRow(listRef.current)}
-        />
+    <ListScreen
+      query={query}
+      onQueryChange={setQuery}
+      placeholder="Zoek op naam, nummer, btw-nummer, IBAN of plaats"
+      filters={
         <div className="flex items-center justify-between gap-2">
           {anyKind ? (
             <Segmented
               label="Soort relatie"
               value={choice}
-              onChange={(c) => {
-                setOpen(null);
-                setChoice(c);
-              }}
+              onChange={closing(setChoice)}
               options={[
                 { value: 'all', label: 'Alle' },
                 { value: 'customers', label: 'Klanten' },
@@ -108,56 +94,43 @@ export function Relations({
               : `${formatNumber(rows.length)} van ${formatNumber(sorted.length)} relaties`}
           </span>
         </div>
-      </div>
-      <VirtualRows
-        count={rows.length}
-        rowHeight={48}
-        label="Relaties"
-        searchRef={searchRef}
-        listRef={listRef}
-        empty={sorted.length === 0 ? 'Deze auditfile bevat geen relaties.' : 'Geen relaties gevonden.'}
-        onActivate={(i) => setOpen(open === rows[i].id ? null : rows[i].id)}
-        renderRow={(i) => {
-          const r = rows[i];
-          const b = balances.get(r.id);
-          const city = r.addresses.find((a) => a.city)?.city;
-          return (
-            <div>
-              <button
-                type="button"
-                tabIndex={-1}
-                aria-expanded={open === r.id}
-                onClick={() => setOpen(open === r.id ? null : r.id)}
-                className="flex w-full items-center gap-2 px-3 py-1.5 text-left text-sm hover:bg-surface-3"
-              >
-                <span className="min-w-0 flex-1">
-                  <span className="block truncate text-fg">{r.name || r.id}</span>
-                  <span className="block truncate text-xs text-fg-subtle">
-                    {[r.id, relationTypeLabel(r.type), city].filter((x) => x).join(' · ')}
-                  </span>
-                </span>
-                <span className="shrink-0 text-right text-xs tabular-nums text-fg-subtle">
-                  {b ? (
-                    <>
-                      <span className="text-sm text-fg">
-                        {formatCents(Math.abs(b.sum))} {sideMark(b.sum)}
-                      </span>
-                      <br />
-                      {formatNumber(b.lines)} regels
-                    </>
-                  ) : (
-                    'geen mutaties'
-                  )}
-                </span>
-              </button>
-              {open === r.id ? (
-                <RelationDetail vm={vm} relation={r} balance={b?.sum} copy={copy} showMutations={showMutations} />
-              ) : null}
-            </div>
-          );
-        }}
-      />
-    </div>
+      }
+      count={rows.length}
+      rowHeight={48}
+      label="Relaties"
+      empty={sorted.length === 0 ? 'Deze auditfile bevat geen relaties.' : 'Geen relaties gevonden.'}
+      onActivate={(i) => toggle(rows[i].id)}
+      renderRow={(i) => {
+        const r = rows[i];
+        const b = balances.get(r.id);
+        const city = r.addresses.find((a) => a.city)?.city;
+        return (
+          <OpeningRow
+            open={open === r.id}
+            onToggle={() => toggle(r.id)}
+            title={r.name || r.id}
+            sub={[r.id, relationTypeLabel(r.type), city].filter((x) => x).join(' · ')}
+            after={
+              <span className="shrink-0 text-right text-xs tabular-nums text-fg-subtle">
+                {b ? (
+                  <>
+                    <span className="text-sm text-fg">
+                      {formatCents(Math.abs(b.sum))} {sideMark(b.sum)}
+                    </span>
+                    <br />
+                    {formatNumber(b.lines)} regels
+                  </>
+                ) : (
+                  'geen mutaties'
+                )}
+              </span>
+            }
+          >
+            <RelationDetail vm={vm} relation={r} balance={b?.sum} copy={copy} showMutations={showMutations} />
+          </OpeningRow>
+        );
+      }}
+    />
   );
 }
 
