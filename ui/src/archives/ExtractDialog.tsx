@@ -9,6 +9,7 @@ import { DialogFrame, DialogHeader } from '../widgets/DialogFrame';
 import { displayName } from '../platform/path';
 import type { FolderPicker } from '../platform/pickFolder';
 import { archiveFolderName } from './entryTree';
+import { Button } from '../widgets/Button';
 import {
   archiveFailure,
   archiveInfo,
@@ -150,8 +151,6 @@ function formTexts(form: ReturnType<typeof useArchiveForm>, archives: number): {
   return { summary, hint };
 }
 
-const button = 'rounded-md border border-line px-3 py-1 text-sm hover:bg-surface-3 disabled:opacity-50';
-
 function TargetField({
   target,
   defaultTarget,
@@ -176,14 +175,9 @@ function TargetField({
           title={displayName(target)}
           className="min-w-0 flex-1 truncate rounded-md border border-line bg-surface-2 px-2 py-1 font-mono text-xs"
         />
-        <button
-          type="button"
-          disabled={busy}
-          className={`${button} flex items-center gap-1 text-xs`}
-          onClick={onChoose}
-        >
+        <Button look="dialog" disabled={busy} className="flex items-center gap-1 text-xs" onClick={onChoose}>
           <FolderOpen aria-hidden className="h-3.5 w-3.5" /> Andere map…
-        </button>
+        </Button>
       </div>
       {defaultTarget !== undefined && target !== defaultTarget ? (
         <button
@@ -367,17 +361,17 @@ export function ExtractDialog({
           </p>
         ) : null}
         <div className="flex justify-end gap-2">
-          <button type="button" disabled={busy} className={button} onClick={onClose}>
+          <Button look="dialog" disabled={busy} onClick={onClose}>
             Annuleren
-          </button>
-          <button
+          </Button>
+          <Button
             ref={submit}
+            look="primary"
             type="submit"
             disabled={busy || (passwordState !== null && password === '')}
-            className={`${button} border-accent bg-accent text-accent-fg hover:bg-accent/90`}
           >
             Uitpakken
-          </button>
+          </Button>
         </div>
       </form>
     </DialogFrame>

@@ -4,6 +4,7 @@
 import type { FileEntry, FolderListing } from './fileEntry';
 import { errorText } from '../common/errors';
 import { isFolderLike } from './kinds';
+import { formatCount } from './format';
 
 export const VAT_FILE_LIMIT = 5000;
 export const VAT_DEPTH_LIMIT = 6;
@@ -56,4 +57,10 @@ export async function collectVatFiles(
   }
   if (files.length > VAT_FILE_LIMIT) truncated = true;
   return { files: files.slice(0, VAT_FILE_LIMIT), folders, truncated, skipped };
+}
+
+/** The line that names the folders that could not be searched, whose documents do not count. */
+export function skippedFoldersNote(folders: readonly SkippedFolder[]): string {
+  const list = folders.map((f) => `${f.location} (${f.reason})`).join('; ');
+  return `${formatCount(folders.length)} ${folders.length === 1 ? 'map kon' : 'mappen konden'} niet worden doorzocht; de documenten daarin tellen niet mee: ${list}.`;
 }

@@ -10,6 +10,7 @@ import { folderLabel, isDiskLocation, parentLocation, PC } from '../model/locati
 import { KindIcon } from '../widgets/KindIcon';
 import { displayName } from '../platform/path';
 import { setPageFolderPicker } from '../platform/pickFolder';
+import { Button, buttonClass } from '../widgets/Button';
 
 export interface FolderRequest {
   start: string;
@@ -109,7 +110,6 @@ export function FolderPickerDialog({
   }, [active]);
 
   const canChoose = at !== null && isDiskLocation(at) && !loading;
-  const button = 'rounded-md border border-line px-3 py-1 text-sm hover:bg-surface-3 disabled:opacity-50';
   return (
     <DialogFrame
       open={request !== null}
@@ -174,15 +174,10 @@ export function FolderPickerDialog({
       ) : null}
       <div className="flex items-center justify-end gap-2 border-t border-line px-4 py-3">
         <span className="mr-auto text-xs text-fg-muted">Dubbelklik of Enter opent een map</span>
-        <DialogCloseAction className={button}>Annuleren</DialogCloseAction>
-        <button
-          type="button"
-          disabled={!canChoose}
-          className={`${button} border-accent bg-accent text-accent-fg hover:bg-accent/90`}
-          onClick={() => at && onDone(at)}
-        >
+        <DialogCloseAction className={buttonClass('dialog')}>Annuleren</DialogCloseAction>
+        <Button look="primary" disabled={!canChoose} onClick={() => at && onDone(at)}>
           Deze map kiezen
-        </button>
+        </Button>
       </div>
     </DialogFrame>
   );

@@ -18,8 +18,9 @@ import {
   tableOrder,
   type TableTab,
 } from './vatView';
-import { LEVEL_COLOURS, smallButton as button } from './vatTotalsStyles';
+import { LEVEL_COLOURS } from './vatTotalsStyles';
 import { Tab, TabStrip } from '../widgets/Tabs';
+import { Button } from '../widgets/Button';
 
 export function VatDocumentTable({
   toCheck,
@@ -75,14 +76,12 @@ export function VatDocumentTable({
           ))}
         </TabStrip>
         {toCheck > 0 ? (
-          <button
-            type="button"
-            className={button}
+          <Button
             title="Elk document onder 100% bekijken en de btw bevestigen of verbeteren; de controle wordt in het bestand opgeslagen"
             onClick={() => onCheck()}
           >
             <ShieldCheck aria-hidden className="h-3.5 w-3.5" /> Controleren {toCheck}
-          </button>
+          </Button>
         ) : null}
         <input
           type="search"

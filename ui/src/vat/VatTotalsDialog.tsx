@@ -18,8 +18,8 @@ import { DialogCloseAction, DialogFrame, DialogHeader } from '../widgets/DialogF
 import { useVatTotals, type VatTotalsSource } from './useVatTotals';
 import { VatTotalsPane } from './VatTotalsPane';
 import { VatDocumentTable } from './VatDocumentTable';
-import { smallButton as button } from './vatTotalsStyles';
 import type { VatTotalsRequest } from './vatView';
+import { Button, buttonClass } from '../widgets/Button';
 
 export interface VatTotalsDialogProps {
   request: VatTotalsRequest;
@@ -146,9 +146,9 @@ export function VatTotalsDialog({
         ) : enlarged ? (
           <div className="min-h-0 flex-1 overflow-auto p-4">
             <div className="mb-3 flex items-center gap-2">
-              <button type="button" className={button} onClick={() => setEnlarged(false)}>
+              <Button onClick={() => setEnlarged(false)}>
                 <Minimize2 aria-hidden className="h-3.5 w-3.5" /> Overzicht
-              </button>
+              </Button>
               <h2 className="text-sm font-semibold">Aangifte omzetbelasting · {periodLabel(view.period)}</h2>
             </div>
             <VatReturnForm
@@ -190,14 +190,10 @@ export function VatTotalsDialog({
       </div>
       <div className="flex items-center gap-2 border-t border-line px-4 py-2 text-xs">
         <span className="flex-1 text-fg-muted">{footerNote(files.length, eligible.length)}</span>
-        <button
-          type="button"
-          className={button}
-          onClick={() => onCopy(vatReturnText(totals, title, view.period), 'Btw-overzicht')}
-        >
+        <Button onClick={() => onCopy(vatReturnText(totals, title, view.period), 'Btw-overzicht')}>
           <ClipboardCopy aria-hidden className="h-3.5 w-3.5" /> Kopieer overzicht
-        </button>
-        <DialogCloseAction className={button}>Sluiten</DialogCloseAction>
+        </Button>
+        <DialogCloseAction className={buttonClass('small')}>Sluiten</DialogCloseAction>
       </div>
     </DialogFrame>
   );
@@ -236,9 +232,9 @@ function CheckingBar({
 }) {
   return (
     <div className="flex items-center gap-2 border-b border-line px-4 py-2 text-xs">
-      <button type="button" className={button} onClick={onOverview}>
+      <Button onClick={onOverview}>
         Overzicht <span className="text-fg-muted">Esc</span>
-      </button>
+      </Button>
       <span role="status" className="truncate text-green-700 dark:text-green-300">
         {savedNote}
       </span>

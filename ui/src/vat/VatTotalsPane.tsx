@@ -7,8 +7,9 @@ import { bucketLabel, bucketOrder, vatIssueTexts, type VatDocument, type VatIssu
 import type { SideTotals, totalsWholeEuros, vatReturnTotals } from './vatReturn';
 import { confidenceLevel, periodOptions, type VatViewState } from './vatView';
 import { VatReturnForm, type CopyValue } from './VatReturnForm';
-import { LEVEL_BARS, LEVEL_COLOURS, smallButton as button } from './vatTotalsStyles';
+import { LEVEL_BARS, LEVEL_COLOURS } from './vatTotalsStyles';
 import { Segmented } from '../widgets/Segmented';
+import { Button } from '../widgets/Button';
 
 type Totals = ReturnType<typeof vatReturnTotals>;
 
@@ -133,9 +134,9 @@ export function VatTotalsPane({
       <section aria-label="Aangifte omzetbelasting">
         <div className="mb-1 flex items-center gap-2">
           <span className="text-xs font-medium">Aangifte omzetbelasting</span>
-          <button type="button" className={`${button} ml-auto`} onClick={onEnlarge}>
+          <Button className="ml-auto" onClick={onEnlarge}>
             <Maximize2 aria-hidden className="h-3.5 w-3.5" /> Vergroten
-          </button>
+          </Button>
         </div>
         <button
           type="button"

@@ -1,4 +1,4 @@
-// The looks the VAT totals share: the colours of the confidence levels and the small buttons.
+// The looks the VAT totals share: the colours of the confidence levels.
 export const LEVEL_COLOURS = {
   hoog: 'text-green-700 dark:text-green-300',
   redelijk: 'text-amber-700 dark:text-amber-300',
@@ -6,6 +6,3 @@ export const LEVEL_COLOURS = {
 } as const;
 
 export const LEVEL_BARS = { hoog: 'bg-green-600', redelijk: 'bg-amber-500', laag: 'bg-red-600' } as const;
-
-export const smallButton =
-  'flex items-center gap-1 rounded-md border border-line px-2 py-0.5 text-xs hover:bg-surface-3 disabled:opacity-50';

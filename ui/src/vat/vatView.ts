@@ -4,7 +4,7 @@ import { closeDialog, dialogKey, openDialog, useDialogRequest } from '../widgets
 import type { FileEntry, FolderListing } from '../model/fileEntry';
 import { foldText, formatCount, formatDate, formatMoney } from '../model/format';
 import { baseName } from '../model/location';
-import { collectVatFiles, type SkippedFolder } from '../model/collectVatFiles';
+import { collectVatFiles, skippedFoldersNote, type SkippedFolder } from '../model/collectVatFiles';
 import { folderMarkings, guessFolderSide, type FolderSide, type InheritedMarking } from '../model/folderMarkings';
 import { percentText, type VatDocument } from './vatBreakdown';
 import { inPeriod, periodLabel, quarterOf, type VatPeriod } from './vatReturn';
@@ -224,12 +224,7 @@ export function skippedNotes(
   unreadableChecks: readonly { name: string; reason: string }[],
 ): string[] {
   const out: string[] = [];
-  if (folders.length > 0) {
-    const list = folders.map((f) => `${f.location} (${f.reason})`).join('; ');
-    out.push(
-      `${formatCount(folders.length)} ${folders.length === 1 ? 'map kon' : 'mappen konden'} niet worden doorzocht; de documenten daarin tellen niet mee: ${list}.`,
-    );
-  }
+  if (folders.length > 0) out.push(skippedFoldersNote(folders));
   if (unreadableChecks.length > 0) {
     const list = unreadableChecks.map((c) => `${c.name} (${c.reason})`).join('; ');
     out.push(

@@ -40,3 +40,24 @@ test('a folder without documents widens to its parent once; bank files and the s
   expect(screen.getByTitle('C:\\boek\\2024').textContent).toBe('C:\\boek\\2024');
   expect(screen.getByRole('tab', { name: /^Niet betaald/ }).textContent).toBe('Niet betaald 0');
 });
+
+test('a folder that cannot be listed is named, not taken for an empty one and widened', async () => {
+  const statement = file('C:\\boek\\2024\\bank\\maart.sta', { kind: 'bank' });
+  const listFolder = vi.fn(async (): Promise<FolderListing> => {
+    throw new Error('Geen toegang');
+  });
+  render(
+    <ReconcileDialog
+      statement={{ data, file: statement }}
+      onClose={() => {}}
+      onReveal={() => {}}
+      onCopy={async () => true}
+      listFolder={listFolder}
+    />,
+  );
+  await waitFor(() => expect(screen.queryByText('Map doorzoeken…')).toBeNull());
+  expect(listFolder).toHaveBeenCalledOnce();
+  expect(screen.getByRole('alert').textContent).toBe(
+    '1 map kon niet worden doorzocht; de documenten daarin tellen niet mee: C:\\boek\\2024\\bank (Geen toegang).',
+  );
+});

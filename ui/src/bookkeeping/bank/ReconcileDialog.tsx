@@ -7,6 +7,7 @@ import type { CopyValue } from '../../documents/fields/DataPanel';
 import { fieldsForFile } from '../../model/documentReader';
 import type { FileEntry, FolderListing } from '../../model/fileEntry';
 import { formatCount } from '../../model/format';
+import { skippedFoldersNote } from '../../model/collectVatFiles';
 import { contentIndex, useIndexVersion } from '../../model/contentIndex';
 import { UnreadBar, useReadInTurns } from '../../widgets/UnreadBar';
 import { Tab, TabList, TabPanel, TabsRoot } from '../../widgets/Tabs';
@@ -24,6 +25,7 @@ import {
 import { reconcileFiles, useStatementFolderFiles } from './reconcileFiles';
 import { ResultTable, UnpaidList } from './ReconcileTables';
 import { summarizeStatements } from './statement';
+import { Button } from '../../widgets/Button';
 
 type Filter = 'alle' | ReconcileStatus | 'niet-betaald';
 
@@ -60,7 +62,13 @@ export function ReconcileDialog({
     return resetReading;
   }, [statement]);
 
-  const files = useStatementFolderFiles(statement?.file ?? null, folder, setFolder, subfolders, listFolder);
+  const { files, skipped } = useStatementFolderFiles(
+    statement?.file ?? null,
+    folder,
+    setFolder,
+    subfolders,
+    listFolder,
+  );
 
   const transactions = useMemo(
     () =>
@@ -120,7 +128,6 @@ export function ReconcileDialog({
     { id: 'belastingdienst', label: 'Belastingdienst' },
     { id: 'niet-betaald', label: 'Niet betaald' },
   ];
-  const button = 'flex items-center gap-1 rounded-md border border-line px-2 py-0.5 text-xs hover:bg-surface-3';
 
   return (
     <DialogFrame
@@ -148,27 +155,32 @@ export function ReconcileDialog({
             {folder || '–'}
           </span>
           {pickFolder ? (
-            <button type="button" className={button} onClick={() => void chooseFolder()}>
+            <Button onClick={() => void chooseFolder()}>
               <FolderOpen aria-hidden className="h-3.5 w-3.5" /> Andere map…
-            </button>
+            </Button>
           ) : null}
           <label className="flex items-center gap-1">
             <input type="checkbox" checked={subfolders} onChange={(e) => setSubfolders(e.currentTarget.checked)} />
             met submappen
           </label>
-          <button
-            type="button"
+          <Button
+            className="ml-auto"
             title="Het overzicht kopiëren, om in Excel te plakken"
-            className={`${button} ml-auto`}
+
             onClick={() => void onCopy(overviewText(outcome.results, nameOf), 'Overzicht')}
           >
             <ClipboardCopy aria-hidden className="h-3.5 w-3.5" /> Kopieer overzicht
-          </button>
+          </Button>
         </div>
         {files === null ? (
           <div role="status" className="flex items-center gap-2 text-xs text-fg-muted">
             <LoaderCircle aria-hidden className="h-3.5 w-3.5 animate-spin" /> Map doorzoeken…
           </div>
+        ) : null}
+        {skipped.length > 0 ? (
+          <p role="alert" className="text-xs text-amber-700 dark:text-amber-400">
+            {skippedFoldersNote(skipped)}
+          </p>
         ) : null}
         {unread.length > 0 || reading ? (
           <UnreadBar

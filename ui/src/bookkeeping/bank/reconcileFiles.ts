@@ -5,7 +5,8 @@ import type { FileEntry, FolderListing } from '../../model/fileEntry';
 import { isFolderLike } from '../../model/kinds';
 import { parentLocation, PC } from '../../model/location';
 import type { IndexedFields } from '../../model/contentIndex';
-import { collectVatFiles } from '../../model/collectVatFiles';
+import { collectVatFiles, type SkippedFolder } from '../../model/collectVatFiles';
+import { errorText } from '../../common/errors';
 import type { FolderSide } from '../../model/folderMarkings';
 import { canReadDocument, ocrAvailable } from '../../model/readableDocument';
 import { reconcileDocument, type ReconcileDocument } from './reconcile';
@@ -44,9 +45,17 @@ export function reconcileFiles(
   return { documents, unread, byId };
 }
 
+export interface StatementFolderFiles {
+  /** Null while the folder is searched. */
+  files: FileEntry[] | null;
+  /** Folders that could not be listed: their documents are missing. */
+  skipped: SkippedFolder[];
+}
+
 /**
- * The files of `folder` for the statement: null while the folder is searched. A folder without documents
- * makes the search move to its parent once per opening (`resetKey` marks an opening).
+ * The files of `folder` for the statement. A folder without documents makes the search move to its
+ * parent once per opening; a folder that cannot be listed is named instead, so its payments are not
+ * shown as without a document as if it were empty.
  */
 export function useStatementFolderFiles(
   statement: FileEntry | null,
@@ -54,8 +63,8 @@ export function useStatementFolderFiles(
   setFolder: (location: string) => void,
   subfolders: boolean,
   listFolder: (location: string) => Promise<FolderListing>,
-): FileEntry[] | null {
-  const [files, setFiles] = useState<FileEntry[] | null>(null);
+): StatementFolderFiles {
+  const [found, setFound] = useState<StatementFolderFiles>({ files: null, skipped: [] });
   const widened = useRef(false);
   useEffect(() => {
     widened.current = false;
@@ -63,16 +72,22 @@ export function useStatementFolderFiles(
   useEffect(() => {
     if (!statement || folder === '') return;
     let current = true;
-    setFiles(null);
+    setFound({ files: null, skipped: [] });
     void (async () => {
-      const listing = await listFolder(folder).catch(() => ({ location: folder, entries: [] }));
-      const entries = subfolders
-        ? (await collectVatFiles(listing.entries, listFolder)).files
-        : listing.entries.filter((e) => !isFolderLike(e));
+      let listing: FolderListing;
+      try {
+        listing = await listFolder(folder);
+      } catch (e) {
+        if (current) setFound({ files: [], skipped: [{ location: folder, reason: errorText(e) }] });
+        return;
+      }
+      const collected = subfolders
+        ? await collectVatFiles(listing.entries, listFolder)
+        : { files: listing.entries.filter((e) => !isFolderLike(e)), skipped: [] };
       if (!current) return;
       const ocr = ocrAvailable();
-      const kept = entries.filter((e) => e.id !== statement.id && canReadDocument(e, ocr) && !isBankFile(e));
-      if (kept.length === 0 && !widened.current) {
+      const kept = collected.files.filter((e) => e.id !== statement.id && canReadDocument(e, ocr) && !isBankFile(e));
+      if (kept.length === 0 && collected.skipped.length === 0 && !widened.current) {
         widened.current = true;
         const parent = parentLocation(folder);
         if (parent && parent !== PC) {
@@ -80,11 +95,11 @@ export function useStatementFolderFiles(
           return;
         }
       }
-      setFiles(kept);
+      setFound({ files: kept, skipped: collected.skipped });
     })();
     return () => {
       current = false;
     };
   }, [statement, folder, subfolders, listFolder]);
-  return files;
+  return found;
 }
