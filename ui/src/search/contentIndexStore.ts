@@ -51,6 +51,7 @@ export class ContentIndex implements ContentIndexView {
   }
 
   private store(): Promise<IndexStorage | null> {
+    // Without storage the index lives in memory: documents are read again in the next session.
     this.storage ??= this.deps.openStorage().catch(() => null);
     return this.storage;
   }

@@ -47,6 +47,7 @@ function wrap(db: IDBDatabase): IndexStorage {
 }
 
 /** The database, or null when the web view refuses or lacks IndexedDB: the index then lives in memory. */
+/** Null where the browser gives no database: the index then lives in memory. */
 export function openIndexStorage(factory: IDBFactory | undefined = globalThis.indexedDB): Promise<IndexStorage | null> {
   return new Promise((resolve) => {
     try {

@@ -194,6 +194,7 @@ export function FileContextMenu({
     deferred.current = null;
     setCount(0);
     const n = ++opening.current;
+    // A clipboard that cannot be read offers nothing to paste.
     void clipboardCount()
       .catch(() => 0)
       .then((c) => {

@@ -89,6 +89,7 @@ export async function movesOnDrop(
     const [t, ...rest] = await deviceKeys([target, ...dragged]);
     return t !== null && rest.length === dragged.length && rest.every((k) => k === t);
   } catch {
+    // Without the devices the paths decide, as where the back end gives none.
     return sameVolume(target, dragged, rules);
   }
 }

@@ -19,6 +19,7 @@ export function createOpenWithCache(ask: (file: FileEntry) => Promise<OpenWithAp
         answers.set(key, answer);
         answer.catch(() => answers.delete(key));
       }
+      // The menu then offers only the chooser; the failed answer is asked again next time.
       return answer.catch(() => []);
     },
   };

@@ -38,6 +38,7 @@ export async function chooseStart(input: StartInput, deps: StartDeps): Promise<s
   };
   for (const c of firstCandidates(input)) if (await attempt(c)) return c;
   if (input.inShell) {
+    // Without the known folders the start goes on to the next candidate.
     const known = await deps.known().catch(() => ({}));
     const d = downloadsCandidate(known);
     if (await attempt(d)) return d;

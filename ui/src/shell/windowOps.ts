@@ -35,6 +35,7 @@ export async function openNewWindow(location: string | null): Promise<void> {
 
 export function setWindowTitle(label: string | null): void {
   if (!runningInShell()) return;
+  // The title is a comfort: a window that refuses it keeps its old one.
   invoke('plugin:window|set_title', { value: windowTitle(label) }).catch(() => {});
 }
 

@@ -35,6 +35,7 @@ export function auditfileConversion(deps: AuditfileConversionDeps): AuditfileCon
       if (file.size > AUDITFILE_SIZE_LIMIT)
         throw new Error('Deze auditfile is te groot om om te zetten (meer dan 500 MB).');
       const bytes = await deps.read(file);
+      // The version only names the generator in the file; without it the file is as good.
       const version = await deps.version().catch(() => null);
       const result = await deps.client.convert(bytes, {
         generator: version ? `Orvalde ${version}` : 'Orvalde',

@@ -13,6 +13,7 @@ export function provideDemoXbrlLabels(labels: (file: FileEntry) => Promise<Label
   demoLabels = labels;
 }
 
+/** A file the report refers to (a schema, a linkbase); one that cannot be read leaves its labels out. */
 async function readPath(path: string): Promise<Uint8Array | null> {
   try {
     const response = await fetchFile(path);

@@ -104,6 +104,7 @@ export async function readLocalLabels(
   const fromSchemas: (string | null)[] = [];
   for (const href of doc.schemaRefs.slice(0, MAX_SCHEMAS)) {
     const path = resolveHref(folder, href, style);
+    // A schema or linkbase that cannot be read leaves its labels out; the report still shows.
     const text = path ? await read(path).catch(() => null) : null;
     if (!path || text === null) continue;
     const [schemaTag] = startTags(text, 'schema');

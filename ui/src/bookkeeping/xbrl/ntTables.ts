@@ -13,6 +13,7 @@ export function loadNtTables(): Promise<NtTables> {
     for (const load of Object.values(TABLE_FILES)) Object.assign(tables, await load());
     return tables;
   })().catch(() => {
+    // Labels then come from the concept names; the tables are tried again next time.
     loaded = null;
     return {};
   });

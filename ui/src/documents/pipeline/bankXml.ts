@@ -16,6 +16,7 @@ export async function bankXmlFields(
     const currency = /<(?:[\w.-]+:)?Ccy>\s*([A-Z]{3})\s*</.exec(head)?.[1] ?? 'EUR';
     return { ...statementRecord('bank', currency), currencyConfidence: 'hoog' };
   } catch {
+    // A head that cannot be read makes no statement record, rather than one of a guessed currency.
     return null;
   }
 }

@@ -113,6 +113,7 @@ export function useDocumentReading(
   const overlay = file && !statement && hasOverlay(file);
   const check = useKeyedWork<VatCheck | null>(
     `${fileKey}|${checkVersion}`,
+    // The store records a check it cannot read and the totals name it; the reading goes on without it.
     overlay ? () => sources.loadVatCheck(file).catch(() => null) : null,
   );
   if (!file) return settledReading({ state: 'leeg', fields: null });

@@ -144,13 +144,15 @@ describe('fields for a file', () => {
     expect(s.index).toHaveBeenCalledWith(file, bank, null);
   });
 
-  test('a UBL reader that throws lets the bank test run', async () => {
+  test('a UBL reader that throws lets the bank test run; without a statement its reason is shown', async () => {
     const bank = fields({ isStatement: true });
     const s = sources({
       ublFields: vi.fn(() => Promise.reject(new Error('kapot'))),
       bankFields: vi.fn(async () => bank),
     });
     expect((await createFieldsPipeline(s).fieldsForFile(entry('e.xml'))).fields).toBe(bank);
+    const none = sources({ ublFields: vi.fn(() => Promise.reject(new Error('kapot'))) });
+    expect(await createFieldsPipeline(none).fieldsForFile(entry('f.xml'))).toEqual({ fields: null, error: 'kapot' });
   });
 
   test('a demo file answers its built-in record without reading', async () => {

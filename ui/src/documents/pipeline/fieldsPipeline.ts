@@ -72,12 +72,19 @@ export function createFieldsPipeline(sources: PipelineSources): FieldsPipeline {
     if (file.path && isPdf) return { fields: await sources.pdfFields(file, 'los') };
     if (file.path && file.kind === 'image' && sources.imageFields) return { fields: await sources.imageFields(file) };
     if (isPossibleUbl(file)) {
-      const ubl = await sources.ublFields(file).catch(() => null);
+      // A reader that fails may face a statement in XML: the bank test runs before the failure counts.
+      let failure: unknown = null;
+      const ubl = await sources.ublFields(file).catch((e: unknown) => {
+        failure = e;
+        return null;
+      });
       const fields = ubl ?? (file.path ? await sources.bankFields(file) : null);
       if (fields) {
         sources.index(file, fields, null);
         return { fields };
       }
+      // An e-invoice that could not be read is not called no e-invoice: the reason is shown.
+      if (failure !== null) return { fields: null, error: errorText(failure) };
       if (file.path) sources.index(file, null, null);
       return { fields: null, skipped: NOT_UBL_TEXT };
     }

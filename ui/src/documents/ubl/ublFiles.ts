@@ -33,6 +33,7 @@ export async function ublFiles(
   const worker = async () => {
     while (next < queue.length) {
       const file = queue[next++];
+      // A file that cannot be read is offered no e-invoice conversions.
       if (await readOne(file).catch(() => null)) ids.add(file.id);
     }
   };
