@@ -118,7 +118,7 @@ describe('a pane in the running program', () => {
     await expect.poll(tabs).toEqual(['Facturen', 'Facturen']);
     await page.getByLabel('Bovenliggende map', { exact: true }).click();
     await expect.poll(tabs).toEqual(['Facturen', rootName]);
-    await paneTabs().first().dispatchEvent('pointerdown', { button: 0 });
+    await paneTabs().first().click();
     await expect.poll(async () => (await rows()).length).toBe(2);
     await page.reload();
     await expect.poll(tabs).toEqual(['Facturen', rootName]);

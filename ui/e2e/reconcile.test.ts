@@ -115,6 +115,17 @@ describe('reconciliation', () => {
     await dialog().waitFor();
     // The documents were read before: the outcome is there at once.
     await expect.poll(() => shown(tab('Gekoppeld'))).toBe('Gekoppeld 2');
+    // The filters move with the arrow keys, each showing its own payments.
+    await tab('Alle').click();
+    await page.keyboard.press('ArrowRight');
+    await expect.poll(() => shown(dialog().getByRole('tab', { selected: true }))).toBe('Gekoppeld 2');
+    const statuses = dialog().getByRole('table', { name: 'Betalingen' }).locator('tbody tr td:nth-child(4)');
+    await expect.poll(() => statuses.allTextContents()).toEqual(['Gekoppeld', 'Gekoppeld']);
+    await page.keyboard.press('End');
+    await expect.poll(() => shown(dialog().getByRole('tab', { selected: true }))).toBe('Niet betaald 1');
+    expect(await shown(dialog().getByRole('table', { name: 'Niet betaald' }))).toBe(
+      '03-03-2024jansen.xmlKantoor Jansen€ 363,00',
+    );
     await page.keyboard.press('Escape');
     await expect.poll(() => dialog().count()).toBe(0);
   });
