@@ -11,7 +11,6 @@ import { fileSystem } from '../explorer/fs/fileSystem';
 import type { FileSystem } from '../explorer/fs/types';
 import { TransferToast } from '../explorer/TransferToast';
 import { PreviewPanel } from '../documents/preview/PreviewPanel';
-import { useConvertFiles } from '../documents/documentCommands';
 import { UpdateBadge } from '../update/UpdateBadge';
 import { PageFolderPicker } from './FolderPicker';
 import { Sidebar, SIDEBAR_COLLAPSED_WIDTH, SIDEBAR_WIDTH } from './Sidebar';
@@ -83,7 +82,6 @@ function WindowPreview() {
   const parts = useWindowParts();
   const x = parts.panes[parts.active].explorer;
   const open = useWindowValue(windowStore.previewOpen);
-  const convert = useConvertFiles();
   return (
     <PreviewPanel
       open={open}
@@ -94,7 +92,6 @@ function WindowPreview() {
       file={x.focusedFile}
       selectedCount={x.selectedFiles.length}
       selectedFiles={x.selectedFiles}
-      onConvertToPdf={(images, choice) => convert('pdf', images, choice)}
       onOpenFile={(entry) => void parts.actions.open(entry)}
       onRevealFile={(entry) => void parts.actions.reveal(entry)}
       onCopy={(text, label) => copyText(text, label, parts.show)}

@@ -14,6 +14,7 @@ import { defaultImagesToPdf, type ImagesToPdfChoice } from '../imagesToPdf';
 import { ImagesToPdfTab, imagesOf } from './ImagesToPdfTab';
 import { displayName } from '../../platform/path';
 import { previewers } from './previewers';
+import { useConvertFiles } from '../documentCommands';
 
 // The viewers and the field recognition load with the first file shown, not with the window.
 const PreviewFrame = lazy(() => import('./PreviewFrame').then((m) => ({ default: m.PreviewFrame })));
@@ -33,7 +34,6 @@ export interface PreviewPanelProps {
   /** Shows a short message (a saved attachment, a failure) as the window's toast. */
   onNotify?: (notice: Notice) => void;
   selectedFiles: readonly FileEntry[];
-  onConvertToPdf: (images: FileEntry[], choice: ImagesToPdfChoice) => Promise<void>;
   /** The text selection on the preview, held by the window. */
   ocrMode?: boolean;
   onOcrModeChange?: (on: boolean) => void;
@@ -56,6 +56,7 @@ export function PreviewPanel(p: PreviewPanelProps) {
   const [resizing, setResizing] = useState(false);
   // Kept for the window, not stored.
   const [pdfChoice, setPdfChoice] = useState<ImagesToPdfChoice>(defaultImagesToPdf);
+  const convert = useConvertFiles();
   const max = Math.max(380, (typeof window === 'undefined' ? 0 : window.innerWidth) - p.reserved);
   const own = p.file ? (p.renderOwn?.(p.file) ?? null) : null;
   return (
@@ -122,7 +123,7 @@ export function PreviewPanel(p: PreviewPanelProps) {
                           selected={p.selectedFiles}
                           choice={pdfChoice}
                           onChoice={setPdfChoice}
-                          onConvert={p.onConvertToPdf}
+                          onConvert={(images, choice) => convert('pdf', images, choice)}
                         />
                       ),
                     },
