@@ -1,6 +1,8 @@
 // What the browser benchmarks share: the program in loopback mode with a given home folder, and
 // Debian's Chromium without anything that reaches the network.
 import { spawn } from 'node:child_process';
+import { closeSync, mkdirSync, mkdtempSync, openSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
 
@@ -89,4 +91,14 @@ export async function startBareChromium() {
     },
     close: () => proc.kill('SIGTERM'),
   };
+}
+
+/** A new home folder holding one folder of `count` empty invoices named factuur-000000.pdf and on. */
+export function homeWithInvoices(prefix, folderName, count) {
+  const home = mkdtempSync(join(tmpdir(), prefix));
+  const folder = join(home, folderName);
+  mkdirSync(folder);
+  const digits = String(count - 1).length;
+  for (let i = 0; i < count; i++) closeSync(openSync(join(folder, `factuur-${String(i).padStart(digits, '0')}.pdf`), 'w'));
+  return { home, folder };
 }

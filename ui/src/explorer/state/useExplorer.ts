@@ -143,6 +143,8 @@ export function useExplorer({
 
   const focusedIndex = focusedIndexOf(visibleFiles, state.selection);
   const selectedFiles = useMemo(() => selectedFilesOf(visibleFiles, state.selection), [visibleFiles, state.selection]);
+  // One list per selection: the list view makes its set of ids from it, thousands after Ctrl+A.
+  const selectedIds = useMemo(() => selectedFiles.map((f) => f.id), [selectedFiles]);
 
   return {
     ...state,
@@ -154,7 +156,7 @@ export function useExplorer({
     focusedIndex,
     focusedFile: focusedIndex >= 0 ? visibleFiles[focusedIndex] : null,
     selectedFiles,
-    selectedIds: selectedFiles.map((f) => f.id),
+    selectedIds,
     canGoBack: state.history.back.length > 0,
     canGoForward: state.history.forward.length > 0,
     canGoUp: state.location !== null && parentLocation(state.location) !== null,
