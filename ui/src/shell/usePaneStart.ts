@@ -6,10 +6,13 @@ import { readJson } from '../platform/storage';
 import { storageKeys } from '../platform/storageKeys';
 import { useLatest } from '../common/useLatest';
 import { knownFolders } from './places';
+import { listEarly } from '../explorer/fs/fileSystem';
 import { chooseStart, mapParameter, type StartDeps } from './startLocation';
 
 // Read once per page: a window opened at a location keeps that as its start.
 const startMap = typeof window === 'undefined' ? null : mapParameter(window.location.search);
+// The listing starts now rather than once the window is drawn.
+if (startMap) listEarly(startMap);
 
 function readLastLocation(): string | null {
   const v = readJson<unknown>(storageKeys.lastLocation, null);

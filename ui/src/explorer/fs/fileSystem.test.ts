@@ -2,7 +2,7 @@ import { describe, expect, test } from 'vitest';
 import type { FileEntry } from '../../model/fileEntry';
 import { newFileEntry } from '../../model/fileEntry';
 import { demoFileSystem } from './demoFileSystem';
-import { createFileSystem } from './fileSystem';
+import { createFileSystem, withEarlyListing } from './fileSystem';
 import { createNativeFileSystem } from './nativeFileSystem';
 import { fakeHost } from '../../platform/fakeHost';
 
@@ -148,5 +148,35 @@ describe('facade routing and refusals', () => {
       ['open_with_dialog', { path: 'C:\\Data\\a.pdf' }],
       ['clipboard_file_count', undefined],
     ]);
+  });
+});
+
+describe('listing ahead', () => {
+  test('the first listing of the folder asked ahead takes that answer; any other listing drops it', async () => {
+    const host = fakeHost({ list_dir: { path: 'C:\\Data', entries: [] } });
+    const { fileSystem: fs, listEarly } = withEarlyListing(facade(host));
+    const asked = () => host.calls.filter((c) => c.command === 'list_dir').length;
+    listEarly('C:\\Data');
+    expect(asked()).toBe(1);
+    await fs.listFolder('C:\\Data');
+    expect(asked()).toBe(1);
+    // Taken once: a later visit reads the folder again.
+    await fs.listFolder('C:\\Data');
+    expect(asked()).toBe(2);
+    // Another folder first: the listing asked ahead is not kept for later.
+    listEarly('C:\\Data');
+    await fs.listFolder('C:\\Andere');
+    await fs.listFolder('C:\\Data');
+    expect(asked()).toBe(5);
+  });
+
+  test('a listing asked ahead that fails fails for whoever takes it', async () => {
+    const host = fakeHost({});
+    const { fileSystem: fs, listEarly } = withEarlyListing({
+      ...facade(host),
+      listFolder: () => Promise.reject(new Error('Map niet gevonden')),
+    });
+    listEarly('C:\\Weg');
+    await expect(fs.listFolder('C:\\Weg')).rejects.toThrow('Map niet gevonden');
   });
 });

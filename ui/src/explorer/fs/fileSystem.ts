@@ -62,11 +62,44 @@ export function createFileSystem(parts: FacadeParts): FileSystem {
   };
 }
 
+/**
+ * A facade that can list one folder ahead, before anyone asks: the first listing of that folder takes
+ * the answer; any other listing drops it, so a later visit reads the folder afresh.
+ */
+export function withEarlyListing(fs: FileSystem): { fileSystem: FileSystem; listEarly: (location: string) => void } {
+  let early: { location: string; listing: Promise<FolderListing> } | null = null;
+  return {
+    fileSystem: {
+      ...fs,
+      listFolder(location) {
+        const taken = early?.location === location ? early.listing : null;
+        early = null;
+        return taken ?? fs.listFolder(location);
+      },
+    },
+    listEarly(location) {
+      const listing = fs.listFolder(location);
+      // A failure reaches whoever takes the listing.
+      listing.catch(() => {});
+      early = { location, listing };
+    },
+  };
+}
+
 const inShell = runningInShell();
 
+const page = withEarlyListing(
+  createFileSystem({
+    inShell,
+    native: inShell ? createNativeFileSystem() : null,
+    demo: demoFileSystem,
+  }),
+);
+
 /** The page's facade: the disk adapter exists only inside the desktop shell. */
-export const fileSystem: FileSystem = createFileSystem({
-  inShell,
-  native: inShell ? createNativeFileSystem() : null,
-  demo: demoFileSystem,
-});
+export const fileSystem: FileSystem = page.fileSystem;
+
+/** Lists the folder a window opens at while the page is still starting, so the back end works meanwhile. */
+export function listEarly(location: string): void {
+  if (inShell && location !== '') page.listEarly(location);
+}
