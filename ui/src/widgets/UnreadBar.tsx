@@ -55,6 +55,12 @@ const looks = {
     message: 'min-w-0 flex-1 truncate',
     counted: ' Lezen ',
   },
+  /** The strip above a list's columns. */
+  strip: {
+    bar: 'flex h-9 shrink-0 items-center gap-3 border-b border-line bg-amber-500/5 px-3 text-xs text-fg-muted',
+    message: 'min-w-0 flex-1 truncate',
+    counted: '',
+  },
 };
 
 export function UnreadBar({
@@ -63,16 +69,19 @@ export function UnreadBar({
   onRead,
   onStop,
   look = 'panel',
+  status = false,
 }: {
   message: string;
   reading: ReadProgress | null;
   onRead: () => void;
   onStop: () => void;
   look?: keyof typeof looks;
+  /** Announced to screen readers as it changes. */
+  status?: boolean;
 }) {
   const l = looks[look];
   return (
-    <div className={l.bar}>
+    <div role={status ? 'status' : undefined} className={l.bar}>
       <span className={l.message}>{message}</span>
       {reading ? (
         <>
