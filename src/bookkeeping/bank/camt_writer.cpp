@@ -437,32 +437,31 @@ Camt053Writer::Camt053Writer(std::string_view creation_time, std::string_view me
 }
 
 Result<void> Camt053Writer::statement(const BankStatement& s, ConversionTally& tally) {
+  EntryTotals totals;
+  for (const auto& e : s.entries) totals.add(e);
+  auto head = statement_head(s, totals, tally);
+  if (!head) return fail(head.error());
+  for (const auto& e : s.entries) entry(e, *head);
+  statement_end(s);
+  return ok();
+}
+
+Result<std::string> Camt053Writer::statement_head(const BankStatement& s, const EntryTotals& totals,
+                                                  ConversionTally& tally) {
   auto& w = w_;
   const auto too_large = [](const BankStatement& s) {
     return fail("De bedragen in afschrift " + s.reference + " zijn samen te groot om te verwerken");
   };
   if (s.account.id.empty()) return fail("Afschrift " + s.reference + " heeft geen rekeningnummer");
   if (!s.opening || !s.closing) return fail("Afschrift " + s.reference + " mist een begin- of eindsaldo");
-  const std::string currency = statement_currency(s);
-  const auto net = booked_net_movement(s);
-  if (!net) return too_large(s);
+  std::string currency = statement_currency(s);
   // Checked before anything of the statement is written, so a refused statement leaves no half element.
-  std::uint64_t credit_count = 0, debit_count = 0;
-  Amount credit_sum = 0, debit_sum = 0;
-  for (const auto& e : s.entries) {
-    if (e.pending) continue;
-    auto& sum = e.credit ? credit_sum : debit_sum;
-    ++(e.credit ? credit_count : debit_count);
-    const auto next = checked_add(sum, e.amount);
-    if (!next) return too_large(s);
-    sum = *next;
-  }
-  const auto total = checked_add(credit_sum, debit_sum);
-  const auto net_sum = checked_sub(credit_sum, debit_sum);
+  if (totals.too_large) return too_large(s);
+  const auto total = checked_add(totals.credit_sum, totals.debit_sum);
+  const auto net_sum = checked_sub(totals.credit_sum, totals.debit_sum);
   if (!total || !net_sum) return too_large(s);
-  const auto expected = checked_add(s.opening->amount, *net);
+  const auto expected = checked_add(s.opening->amount, totals.net);
   if (!expected || *expected != s.closing->amount) tally.mismatching_statements.push_back(s.reference);
-
   w.open("Stmt");
   const auto found = reference_counts_.find(s.reference);
   const std::size_t same = found == reference_counts_.end() ? 1 : found->second;
@@ -505,26 +504,31 @@ Result<void> Camt053Writer::statement(const BankStatement& s, ConversionTally& t
   const unsigned decimals = currency_decimals(currency);
   w.open("TxsSummry");
   w.open("TtlNtries");
-  w.text("NbOfNtries", std::to_string(credit_count + debit_count));
+  w.text("NbOfNtries", std::to_string(totals.credit_count + totals.debit_count));
   w.text("Sum", format_amount(magnitude(*total), decimals, '.'));
   w.text("TtlNetNtryAmt", format_amount(magnitude(*net_sum), decimals, '.'));
   w.text("CdtDbtInd", *net_sum >= 0 ? "CRDT" : "DBIT");
   w.close("TtlNtries");
   w.open("TtlCdtNtries");
-  w.text("NbOfNtries", std::to_string(credit_count));
-  w.text("Sum", format_amount(magnitude(credit_sum), decimals, '.'));
+  w.text("NbOfNtries", std::to_string(totals.credit_count));
+  w.text("Sum", format_amount(magnitude(totals.credit_sum), decimals, '.'));
   w.close("TtlCdtNtries");
   w.open("TtlDbtNtries");
-  w.text("NbOfNtries", std::to_string(debit_count));
-  w.text("Sum", format_amount(magnitude(debit_sum), decimals, '.'));
+  w.text("NbOfNtries", std::to_string(totals.debit_count));
+  w.text("Sum", format_amount(magnitude(totals.debit_sum), decimals, '.'));
   w.close("TtlDbtNtries");
   w.close("TxsSummry");
 
-  for (const auto& e : s.entries)
-    if (!e.pending) write_camt_entry(w, e, currency);
-  text_if(w, "AddtlStmtInf", s.additional_info, 500);
-  w.close("Stmt");
-  return ok();
+  return currency;
+}
+
+void Camt053Writer::entry(const BankEntry& e, std::string_view currency) {
+  if (!e.pending) write_camt_entry(w_, e, currency);
+}
+
+void Camt053Writer::statement_end(const BankStatement& s) {
+  text_if(w_, "AddtlStmtInf", s.additional_info, 500);
+  w_.close("Stmt");
 }
 
 std::string Camt053Writer::finish() {

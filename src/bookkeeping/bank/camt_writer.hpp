@@ -43,6 +43,13 @@ class Camt053Writer {
                 std::unordered_map<std::string, std::size_t> reference_counts);
   // A refused statement writes nothing.
   Result<void> statement(const BankStatement& statement, ConversionTally& tally);
+  // A statement in three steps, for one whose entries are not all in memory: the head from the statement
+  // without its entries and the totals of all of them (gives the currency the entries are written in), each
+  // entry, the end.
+  Result<std::string> statement_head(const BankStatement& statement, const EntryTotals& totals,
+                                     ConversionTally& tally);
+  void entry(const BankEntry& entry, std::string_view currency);
+  void statement_end(const BankStatement& statement);
   std::string finish();
   std::string& out() { return w_.out(); }
 

@@ -217,10 +217,23 @@ Result<std::vector<std::string>> converted(std::string_view bytes, std::string* 
     // CAMT.053 takes about ten times the bytes of MT940; reserving spares copies of a growing text. Pages not
     // written are never touched, but the reservation is capped so a large input cannot ask for gigabytes.
     if (!drain) writer.out().reserve(std::min<std::size_t>(text.size() * 10 + 4096, std::size_t{512} << 20));
-    const auto read = read_mt940_statements(
+    // CAMT.053 puts the closing balance and the totals before the entries, MT940 after them: each statement
+    // is read once for its head and totals, then its entries again one at a time, so no statement is held
+    // whole.
+    const auto read = read_mt940_heads(
         text,
-        [&](BankStatement&& s) -> Result<void> {
-          if (auto written = writer.statement(s, tally); !written) return written;
+        [&](StatementHead&& head) -> Result<void> {
+          auto currency = writer.statement_head(head.statement, head.totals, tally);
+          if (!currency) return fail(currency.error());
+          for (const auto part : head.parts) {
+            const auto entries = read_mt940_entries(part, [&](BankEntry&& e) -> Result<void> {
+              writer.entry(e, *currency);
+              if (drain && writer.out().size() >= kDrainAt) return (*drain)(writer.out());
+              return ok();
+            });
+            if (!entries) return entries;
+          }
+          writer.statement_end(head.statement);
           if (drain && writer.out().size() >= kDrainAt) return (*drain)(writer.out());
           return ok();
         },
@@ -251,11 +264,12 @@ Result<ConvertedStatement> convert_bank_statement(std::string_view bytes, bool t
 }
 
 Result<ConvertedFile> convert_bank_file(const std::string& path, bool to_camt) {
-  // A statement in memory takes some forty times its text (every transaction a record of many fields): large
+  // MT940 is written out as it is read, holding the file and at most a decoded copy of it; a CAMT.053
+  // document is read whole, some forty times its text (every transaction a record of many fields). Large
   // conversions take turns for the memory.
   struct stat st {};
   const std::uint64_t size = ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  MemoryBudget::Lease lease = job_memory().reserve(size * 40);
+  MemoryBudget::Lease lease = job_memory().reserve(to_camt ? size * 3 + kDrainAt : size * 40);
   auto bytes = read_input_file(path);
   if (!bytes) return fail(bytes.error());
   const auto stamps = conversion_stamps(std::chrono::system_clock::now());

@@ -59,4 +59,33 @@ std::optional<Amount> booked_net_movement(const BankStatement& statement) {
   return net;
 }
 
+void EntryTotals::add(const BankEntry& e) {
+  if (e.pending) return;
+  auto& sum = e.credit ? credit_sum : debit_sum;
+  ++(e.credit ? credit_count : debit_count);
+  const auto next_sum = checked_add(sum, e.amount);
+  const auto next_net = checked_add(net, e.credit ? e.amount : -e.amount);
+  if (!next_sum || !next_net) {
+    too_large = true;
+    return;
+  }
+  sum = *next_sum;
+  net = *next_net;
+}
+
+void EntryTotals::add(const EntryTotals& more) {
+  credit_count += more.credit_count;
+  debit_count += more.debit_count;
+  const auto credit = checked_add(credit_sum, more.credit_sum);
+  const auto debit = checked_add(debit_sum, more.debit_sum);
+  const auto both = checked_add(net, more.net);
+  if (more.too_large || !credit || !debit || !both) {
+    too_large = true;
+    return;
+  }
+  credit_sum = *credit;
+  debit_sum = *debit;
+  net = *both;
+}
+
 }  // namespace od::bookkeeping::bank

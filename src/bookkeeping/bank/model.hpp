@@ -146,6 +146,18 @@ std::optional<BankDate> valid_date(std::int32_t year, std::uint32_t month, std::
 // Net movement of the booked entries (+credit, -debit); none when the sum does not fit in 64 bits.
 std::optional<Amount> booked_net_movement(const BankStatement& statement);
 
+// The sums of a statement's booked entries, which CAMT.053 writes before the entries.
+struct EntryTotals {
+  std::uint64_t credit_count = 0;
+  std::uint64_t debit_count = 0;
+  Amount credit_sum = 0;
+  Amount debit_sum = 0;
+  Amount net = 0;
+  bool too_large = false;  // a sum does not fit in 64 bits
+  void add(const BankEntry& entry);
+  void add(const EntryTotals& more);
+};
+
 // Checked arithmetic for sums of amounts: a crafted file must not wrap a total.
 std::optional<Amount> checked_add(Amount a, Amount b);
 std::optional<Amount> checked_sub(Amount a, Amount b);

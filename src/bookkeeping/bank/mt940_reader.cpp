@@ -355,30 +355,55 @@ void add_notes(ConversionTally* tally, const StatementNotes& notes) {
       tally->non_standard_tags.push_back(tag);
 }
 
+// How a reading hands over what it read. By default each statement comes whole. With `entries` each entry is
+// handed over once complete and not kept; with `heads` the statements come without entries, with their totals
+// and the parts of the text that hold them.
+struct ReadMode {
+  bool read_entries = true;  // false: an entry line only marks its statement as having entries
+  const EntryReceiver* entries = nullptr;
+  const HeadReceiver* heads = nullptr;
+  bool streams() const { return entries || heads; }
+};
+
+// One statement as read so far: with its entries, or with their totals when they are handed over one by one.
+struct Piece {
+  BankStatement s;
+  EntryTotals totals;
+  std::vector<std::string_view> parts;
+  bool handed_entries = false;
+  bool has_entries() const { return handed_entries || !s.entries.empty(); }
+};
+
 // Statement by statement: a statement is complete when the next ":20:" starts, and is handed over once the
 // statement after it shows it is not continued (intermediate balances of one account are joined). Faults in
 // the file win over what the receiver refuses, and the first statement without balances is reported only when
-// no field of the file is invalid, as a reader of the whole file would. With `read_entries` false an entry
-// line only marks its statement as having entries.
-Result<void> read_statements(std::string_view text, bool read_entries, const StatementReceiver& receive,
+// no field of the file is invalid, as a reader of the whole file would.
+Result<void> read_statements(std::string_view text, const ReadMode& mode, const StatementReceiver& receive,
                              ConversionTally* tally) {
-  std::optional<BankStatement> current;
+  std::optional<Piece> current;
+  const char* current_start = nullptr;
   StatementNotes notes;
-  std::optional<BankStatement> held;
+  std::optional<Piece> held;
   std::optional<Error> deferred;  // a statement without balances, or what the receiver refused
   bool without_balances = false;
   bool any = false;
   bool interim = false;
 
+  auto hand_over = [&](Piece&& p) -> Result<void> {
+    if (mode.heads) return (*mode.heads)(StatementHead{std::move(p.s), p.totals, std::move(p.parts)});
+    return receive(std::move(p.s));
+  };
   // Only a fault of the file itself is returned; the rest is deferred.
-  auto complete = [&](BankStatement&& s) -> Result<void> {
+  auto complete = [&](Piece&& p, const char* end) -> Result<void> {
+    p.parts.push_back(text.substr(current_start - text.data(), end - current_start));
+    auto& s = p.s;
     // An MT942 interim report between the statements: the day's statement carries its entries.
     if (notes.interim_fields && !s.opening && !s.closing) {
       if (tally) ++tally->interim_reports;
       interim = true;
       return ok();
     }
-    if (s.entries.empty() && s.account.id.empty()) return ok();
+    if (!p.has_entries() && s.account.id.empty()) return ok();
     any = true;
     if (auto currencies = complete_currencies(s, notes); !currencies) return currencies;
     if (without_balances) return ok();
@@ -389,19 +414,23 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
       return ok();
     }
     add_notes(tally, notes);
-    if (held && held->closing->intermediate && s.opening->intermediate && held->account.id == s.account.id) {
-      auto& prev = *held;
+    if (held && held->s.closing->intermediate && s.opening->intermediate &&
+        held->s.account.id == s.account.id) {
+      auto& prev = held->s;
       for (auto& e : s.entries) prev.entries.push_back(std::move(e));
       for (auto& b : s.forward_available) prev.forward_available.push_back(std::move(b));
       prev.closing = s.closing;
       if (s.closing_available) prev.closing_available = s.closing_available;
       if (s.additional_info) prev.additional_info = s.additional_info;
+      held->totals.add(p.totals);
+      held->handed_entries = held->handed_entries || p.handed_entries;
+      for (auto part : p.parts) held->parts.push_back(part);
       return ok();
     }
     if (held && !deferred) {
-      if (auto taken = receive(std::move(*held)); !taken) deferred = fail(taken.error());
+      if (auto taken = hand_over(std::move(*held)); !taken) deferred = fail(taken.error());
     }
-    held = std::move(s);
+    held = std::move(p);
     return ok();
   };
 
@@ -413,10 +442,19 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
   auto read_grown_description = [&] {
     if (!description_grown) return;
     description_grown = false;
-    auto& entry = current->entries.back();
+    auto& entry = current->s.entries.back();
     entry.details.clear();
     entry.additional_info.reset();
     read_mt86_text(entry, *entry_description);
+  };
+  // The entry read last is complete once another entry or statement starts.
+  auto hand_over_entry = [&]() -> Result<void> {
+    if (!mode.streams() || !current || current->s.entries.empty()) return ok();
+    BankEntry entry = std::move(current->s.entries.back());
+    current->s.entries.clear();
+    current->totals.add(entry);
+    current->handed_entries = true;
+    return mode.entries ? (*mode.entries)(std::move(entry)) : ok();
   };
   FieldReader reader(text);
   std::string_view tag;
@@ -424,19 +462,24 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
   while (reader.next(tag, value)) {
     if (tag_is(tag, "20")) {
       read_grown_description();
+      if (auto handed = hand_over_entry(); !handed) return handed;
+      // The tag is a view into the text, just after the line's colon.
+      const char* start = tag.data() - 1;
       if (current)
-        if (auto done = complete(std::move(*current)); !done) return done;
+        if (auto done = complete(std::move(*current), start); !done) return done;
       current.emplace();
+      current_start = start;
       notes = {};
-      current->reference = std::string(trim_space(value));
+      current->s.reference = std::string(trim_space(value));
       // The field read last is the one before the current line, so the look-ahead starts with this statement.
-      if (read_entries) current->entries.reserve(count_entries_ahead(reader.rest()) + 1);
+      if (mode.read_entries && !mode.streams())
+        current->s.entries.reserve(count_entries_ahead(reader.rest()) + 1);
       after_entry = false;
       entry_description.reset();
       continue;
     }
     if (!current) continue;
-    auto& s = *current;
+    auto& s = current->s;
     // A bank's own field is left out; it does not stand between an entry and its description.
     if (!is_standard_tag(tag)) {
       if (!trim_space(value).empty()) {
@@ -480,10 +523,11 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
     } else if (tag_is(tag, "65")) {
       if (auto b = balance(false)) s.forward_available.push_back(*b);
     } else if (tag_is(tag, "61")) {
-      if (!read_entries) {
+      if (!mode.read_entries) {
         if (s.entries.empty()) s.entries.emplace_back();
         continue;
       }
+      if (auto handed = hand_over_entry(); !handed) return handed;
       // The currency comes first: it may be taken from the first entry, which must not be this one.
       std::string currency = statement_currency(s);
       bool past_end = false;
@@ -491,7 +535,7 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
         return fail("Ongeldige boekingsregel: " + raw());
       if (past_end) ++notes.value_dates_past_month_end;
       after_entry = true;
-    } else if (tag_is(tag, "86") && read_entries) {
+    } else if (tag_is(tag, "86") && mode.read_entries) {
       if (continues_description) {
         // Several fields 86 after one entry (older Rabobank exports) are one description, read whole.
         const auto more = join_description_lines(value);
@@ -509,15 +553,16 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
     }
   }
   read_grown_description();
+  if (auto handed = hand_over_entry(); !handed) return handed;
   if (current)
-    if (auto done = complete(std::move(*current)); !done) return done;
+    if (auto done = complete(std::move(*current), text.data() + text.size()); !done) return done;
 
   if (!any) {
     if (interim) return fail("Dit is een MT942-tussentijds rapport, geen dagafschrift");
     return fail("Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)");
   }
   if (!deferred && held) {
-    if (auto taken = receive(std::move(*held)); !taken) deferred = fail(taken.error());
+    if (auto taken = hand_over(std::move(*held)); !taken) deferred = fail(taken.error());
   }
   if (deferred) return *deferred;
   return ok();
@@ -527,13 +572,22 @@ Result<void> read_statements(std::string_view text, bool read_entries, const Sta
 
 Result<void> read_mt940_statements(std::string_view text, const StatementReceiver& receive,
                                    ConversionTally* tally) {
-  return read_statements(text, true, receive, tally);
+  return read_statements(text, {}, receive, tally);
+}
+
+Result<void> read_mt940_heads(std::string_view text, const HeadReceiver& receive, ConversionTally* tally) {
+  return read_statements(text, {.heads = &receive}, nullptr, tally);
+}
+
+Result<void> read_mt940_entries(std::string_view part, const EntryReceiver& receive) {
+  return read_statements(
+      part, {.entries = &receive}, [](BankStatement&&) { return ok(); }, nullptr);
 }
 
 Result<std::vector<std::string>> mt940_statement_references(std::string_view text) {
   std::vector<std::string> references;
   auto read = read_statements(
-      text, false,
+      text, {.read_entries = false},
       [&](BankStatement&& s) -> Result<void> {
         references.push_back(std::move(s.reference));
         return ok();
@@ -546,7 +600,7 @@ Result<std::vector<std::string>> mt940_statement_references(std::string_view tex
 Result<std::vector<BankStatement>> parse_mt940(std::string_view text, ConversionTally* tally) {
   std::vector<BankStatement> statements;
   auto read = read_statements(
-      text, true,
+      text, {},
       [&](BankStatement&& s) -> Result<void> {
         statements.push_back(std::move(s));
         return ok();

@@ -26,6 +26,23 @@ using StatementReceiver = std::function<Result<void>(BankStatement&&)>;
 Result<void> read_mt940_statements(std::string_view text, const StatementReceiver& receive,
                                    ConversionTally* tally = nullptr);
 
+// A statement without its entries: their totals, and the parts of the text that hold them (one, or more for a
+// statement continued under intermediate balances), which read_mt940_entries reads again.
+struct StatementHead {
+  BankStatement statement;
+  EntryTotals totals;
+  std::vector<std::string_view> parts;
+};
+using HeadReceiver = std::function<Result<void>(StatementHead&&)>;
+using EntryReceiver = std::function<Result<void>(BankEntry&&)>;
+
+// As read_mt940_statements, for a statement too large to hold: every entry is read, counted and left, so
+// memory does not grow with the entries.
+Result<void> read_mt940_heads(std::string_view text, const HeadReceiver& receive,
+                              ConversionTally* tally = nullptr);
+// The entries of one part of a StatementHead, in order, one at a time.
+Result<void> read_mt940_entries(std::string_view part, const EntryReceiver& receive);
+
 // The references of the statements read_mt940_statements hands over, in order, without reading their entries.
 // When it fails, read_mt940_statements fails as well (possibly with an earlier fault it does not look for).
 Result<std::vector<std::string>> mt940_statement_references(std::string_view text);

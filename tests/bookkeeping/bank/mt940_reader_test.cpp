@@ -2,14 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "bookkeeping/bank/text_rules.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace od::bookkeeping::bank {
 namespace {
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(OD_SOURCE_DIR) + "/tests/bookkeeping/bank/data/" + name, std::ios::binary);
+std::string fixture(const std::filesystem::path& name) {
+  std::ifstream in(std::filesystem::path(OD_SOURCE_DIR) / "tests/bookkeeping/bank/data" / name,
+                   std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
@@ -336,10 +346,138 @@ TEST(Mt940Reader, FaultsOfTheFileComeBeforeWhatTheReceiverRefuses) {
     });
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error(), c.error);
-    // The whole-file reader reports the same fault.
+    // The whole-file reader and the reader of heads report the same fault.
     if (c.error != "geweigerd") EXPECT_EQ(parse_mt940(c.text).error(), c.error);
     EXPECT_LE(handed, 1);
+    const auto heads =
+        read_mt940_heads(c.text, [](StatementHead&&) -> Result<void> { return fail("geweigerd"); });
+    ASSERT_FALSE(heads.ok());
+    EXPECT_EQ(heads.error(), c.error);
   }
+}
+
+// The statements as heads, with their entries read again part by part.
+Result<std::vector<BankStatement>> read_by_heads(std::string_view text, std::vector<EntryTotals>& totals) {
+  std::vector<BankStatement> statements;
+  auto read = read_mt940_heads(text, [&](StatementHead&& head) -> Result<void> {
+    auto& s = statements.emplace_back(std::move(head.statement));
+    EXPECT_TRUE(s.entries.empty());
+    for (const auto part : head.parts) {
+      auto entries = read_mt940_entries(part, [&](BankEntry&& e) {
+        // Where the statement names its currency only after the entries, they are read without it.
+        if (e.currency.empty()) e.currency = statement_currency(s);
+        s.entries.push_back(std::move(e));
+        return ok();
+      });
+      if (!entries) return entries;
+    }
+    totals.push_back(head.totals);
+    return ok();
+  });
+  if (!read) return fail(read.error());
+  return statements;
+}
+
+TEST(Mt940Reader, HeadsWithTheirEntriesReadAgainAreTheWholeStatements) {
+  const std::string continued =
+      ":20:A\r\n:25:NL00BANK0123456789\r\n:60F:C240101EUR10,\r\n:61:240101C5,NTRF\r\n:86:eerste\r\n"
+      ":62M:C240101EUR15,\r\n-\r\n";
+  const std::string interim =
+      ":20:TUSSEN\r\n:25:NL00BANK0123456789\r\n:34F:EUR0,\r\n:61:240101D7,NTRF\r\n:90D:1EUR7,\r\n-\r\n";
+  const std::string rest =
+      ":20:A2\r\n:25:NL00BANK0123456789\r\n:60M:C240101EUR15,\r\n:61:240102D1,NTRF\r\n:86:twee\r\n"
+      ":86:delen\r\n:NS:eigen veld\r\n:86:en drie\r\n:62F:C240102EUR14,\r\n:86:slot\r\n-\r\n";
+  const std::string blocks =
+      "{1:F01BANK}{2:O940}{4:\r\n:20:B\r\n:25:NL00BANK0000000001\r\n:60F:C240101,\r\n:61:240101C1,NTRF\r\n"
+      ":62F:C240101USD1,\r\n-}{5:}\r\n{1:F01BANK}{4::20:C\r\n:25:NL00BANK0000000001\r\n:60F:C240101EUR0,\r\n"
+      ":62F:C240101EUR0,\r\n-}";
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"continued around an interim report", continued + interim + rest},
+      {"blocks around the statements", blocks},
+      {"wrapped.sta", fixture("wrapped.sta")},
+      {"bare.sta", fixture("bare.sta")},
+      {"statement.sta", fixture("statement.sta")},
+  };
+  const std::string data = std::string(OD_SOURCE_DIR) + "/tests/bookkeeping/bank/data/";
+  for (const auto& file : std::filesystem::recursive_directory_iterator(data + "public/mt940"))
+    if (file.is_regular_file() && file.path().extension() != ".md")
+      cases.emplace_back(file.path().filename(), fixture(file.path().lexically_relative(data)));
+  int compared = 0;
+  for (const auto& [what, text] : cases) {
+    SCOPED_TRACE(what);
+    ConversionTally whole_tally, heads_tally;
+    const auto whole = parse_mt940(text, &whole_tally);
+    std::vector<EntryTotals> totals;
+    const auto heads = read_by_heads(text, totals);
+    ASSERT_EQ(whole.ok(), heads.ok());
+    if (!whole.ok()) {
+      EXPECT_EQ(heads.error(), whole.error());
+      continue;
+    }
+    ASSERT_EQ(heads->size(), whole->size());
+    for (std::size_t i = 0; i < whole->size(); ++i) {
+      EXPECT_EQ((*heads)[i], (*whole)[i]);
+      EntryTotals expected;
+      for (const auto& e : (*whole)[i].entries) expected.add(e);
+      EXPECT_EQ(totals[i].credit_count + totals[i].debit_count, expected.credit_count + expected.debit_count);
+      EXPECT_EQ(totals[i].credit_sum, expected.credit_sum);
+      EXPECT_EQ(totals[i].debit_sum, expected.debit_sum);
+      EXPECT_EQ(totals[i].net, expected.net);
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 10);
+}
+
+// Bytes the program has allocated and not freed.
+std::size_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const auto info = ::mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
+TEST(Mt940Reader, EntriesReadOneAtATimeKeepMemoryFlat) {
+  std::string text = ":20:GROOT\r\n:25:NL00BANK0123456789\r\n:60F:C240101EUR0,\r\n";
+  constexpr int kEntries = 5000;
+  for (int i = 0; i < kEntries; ++i)
+    text += ":61:240101C1,00NTRFREF" + std::to_string(i) +
+            "\r\n:86:/TRTP/SEPA OVERBOEKING/IBAN/NL91ABNA0417164300/"
+            "NAME/Leverancier " +
+            std::to_string(i) + " BV/REMI/Factuur " + std::to_string(i) + "\r\n";
+  text += ":62F:C240101EUR" + std::to_string(kEntries) + ",00\r\n-\r\n";
+
+  const std::size_t before = heap_in_use();
+  std::size_t most = 0;
+  auto note = [&] { most = std::max(most, heap_in_use() - std::min(before, heap_in_use())); };
+  // Whole, the statement holds every entry: the measure sees them.
+  ASSERT_TRUE(read_mt940_statements(text, [&](BankStatement&& s) {
+                note();
+                EXPECT_EQ(s.entries.size(), std::size_t{kEntries});
+                return ok();
+              }).ok());
+  EXPECT_GT(most, std::size_t{2} << 20);
+
+  most = 0;
+  int entries = 0;
+  ASSERT_TRUE(read_mt940_heads(text, [&](StatementHead&& head) -> Result<void> {
+                note();
+                EXPECT_EQ(head.totals.credit_count, std::uint64_t{kEntries});
+                for (const auto part : head.parts)
+                  if (auto read = read_mt940_entries(part,
+                                                     [&](BankEntry&&) {
+                                                       note();
+                                                       ++entries;
+                                                       return ok();
+                                                     });
+                      !read)
+                    return read;
+                return ok();
+              }).ok());
+  EXPECT_EQ(entries, kEntries);
+  EXPECT_LT(most, std::size_t{512} << 10);
 }
 
 TEST(Mt940Field25, AccountBicAndCurrency) {
