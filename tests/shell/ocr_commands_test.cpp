@@ -66,9 +66,7 @@ TEST(OcrCommandRows, OcrImageTakesRawBytesOnly) {
   body.headers["x-language"] = "nl";
   Answer bytes = call_command(d, "ocr_image", std::move(body));
   ASSERT_TRUE(bytes.is_error());
-  EXPECT_EQ(bytes.error_text(),
-            "Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de "
-            "Microsoft Store)");
+  EXPECT_EQ(bytes.error_text(), "Dit afbeeldingsformaat kan niet worden gelezen");
 }
 
 TEST(OcrCommandRows, LanguagesAreAListOfTags) {

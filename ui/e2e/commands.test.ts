@@ -242,7 +242,7 @@ const steps: [string, Step][] = [
           .poll(() => overview.getByRole('region', { name: 'Bestandslijst' }).textContent())
           .toContain('SpatieSelectie aan/uit');
         expect(await overview.getByRole('region', { name: 'Weergave' }).textContent()).toContain(
-          'CtrlKCommand Palette',
+          'CtrlKOpdrachten zoeken',
         );
         await overview.getByRole('button', { name: 'Sluiten' }).click();
         await expect.poll(() => overview.count()).toBe(0);

@@ -64,7 +64,7 @@ describe('the context menu with the mouse', () => {
       .toEqual([
         'Openen in standaardprogrammaEnter',
         'Openen met',
-        'Tonen in Verkenner',
+        'Tonen in bestandsbeheer',
         'KopiërenCtrl+C',
         'KnippenCtrl+X',
         'Kopieer padCtrl+Shift+C',

@@ -75,8 +75,6 @@ describe('HEIC photos in the page', () => {
       });
       return { status: r.status, text: (await r.json()) as unknown };
     }, path);
-    expect(answer.text).toBe(
-      'Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de Microsoft Store)',
-    );
+    expect(answer.text).toBe('Dit afbeeldingsformaat kan niet worden gelezen');
   });
 });

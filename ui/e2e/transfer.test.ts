@@ -169,7 +169,7 @@ test('statuses follow moved files and folders, also through a cut and paste', as
   expect(statuses[archived]).toBeUndefined();
   expect(await call('paste_files', { destination: join(home, 'Doel') })).toEqual({
     ok: false,
-    value: 'Er staan geen bestanden op het klembord. Kopieer eerst bestanden, hier of in Verkenner.',
+    value: 'Er staan geen bestanden op het klembord. Kopieer eerst bestanden, hier of in bestandsbeheer.',
   });
 });
 

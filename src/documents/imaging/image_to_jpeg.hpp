@@ -11,12 +11,10 @@
 
 namespace od::documents {
 
-// The interface matches on these two texts to offer the missing codec, so they stay as they are.
-inline constexpr const char* kImageUnreadableText =
-    "Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de Microsoft "
-    "Store)";
+// An image no loader reads, and a HEIC photo whose HEVC decoder libheif lacks.
+inline constexpr const char* kImageUnreadableText = "Dit afbeeldingsformaat kan niet worden gelezen";
 inline constexpr const char* kHevcMissingText =
-    "Voor HEIC-foto's heeft Windows ook de HEVC-video-extensie nodig (Microsoft Store)";
+    "Voor deze HEIC-foto ontbreekt de HEVC-decoder van libheif op dit systeem";
 
 // The fixed text of an unreadable format or a missing HEVC codec; nothing for the other kinds.
 std::optional<std::string> store_extension_text(ImageErrorKind kind);

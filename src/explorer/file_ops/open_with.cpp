@@ -55,7 +55,7 @@ Result<void> open_with_app(const std::string& path, const std::string& id) {
 }
 
 Result<void> reveal_path(const std::string& path) {
-  if (!path_exists(path)) return fail("path doesn't exist");
+  if (!path_exists(path)) return fail("Dit bestand of deze map bestaat niet (meer)");
   return platform::reveal_in_folder(path);
 }
 

@@ -26,7 +26,7 @@ namespace od::explorer {
 inline constexpr std::string_view kTransferBusyText =
     "Er loopt al een kopieer- of verplaatsactie. Wacht tot die klaar is.";
 inline constexpr std::string_view kNoClipboardFilesText =
-    "Er staan geen bestanden op het klembord. Kopieer eerst bestanden, hier of in Verkenner.";
+    "Er staan geen bestanden op het klembord. Kopieer eerst bestanden, hier of in bestandsbeheer.";
 inline constexpr std::string_view kIntoItselfText =
     "Een map kan niet in zichzelf of in een van zijn submappen worden geplakt";
 

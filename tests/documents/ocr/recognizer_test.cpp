@@ -199,11 +199,9 @@ TEST(RecognizeImage, FailureTexts) {
     const char* text;
   };
   const Case cases[] = {
-      {ImageErrorKind::Unrecognised,
-       "Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de "
-       "Microsoft Store)"},
+      {ImageErrorKind::Unrecognised, "Dit afbeeldingsformaat kan niet worden gelezen"},
       {ImageErrorKind::CodecMissing,
-       "Voor HEIC-foto's heeft Windows ook de HEVC-video-extensie nodig (Microsoft Store)"},
+       "Voor deze HEIC-foto ontbreekt de HEVC-decoder van libheif op dit systeem"},
       {ImageErrorKind::TooLarge, "Tekstherkenning mislukt: de afbeelding is te groot"},
   };
   for (const auto& c : cases) {

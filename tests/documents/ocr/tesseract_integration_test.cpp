@@ -93,9 +93,7 @@ TEST_F(TesseractReading, TheGreyStretchReadsAFaintScan) {
 TEST_F(TesseractReading, FailuresInDutch) {
   auto not_an_image = recognize_image(platform, {'h', 'e', 'l', 'l', 'o'}, std::nullopt, false);
   ASSERT_FALSE(not_an_image);
-  EXPECT_EQ(not_an_image.error(),
-            "Dit afbeeldingsformaat kan Windows niet lezen (voor HEIC: installeer de HEIF-extensie uit de "
-            "Microsoft Store)");
+  EXPECT_EQ(not_an_image.error(), "Dit afbeeldingsformaat kan niet worden gelezen");
 
   struct Case {
     std::optional<std::string> tag;

@@ -119,7 +119,7 @@ TEST(RevealPath, FallsBackToOpeningTheFolder) {
   ::unsetenv("DISPLAY");
   ::mkdir((dir / "map met spatie").c_str(), 0755);
   dir.write("map met spatie/a.pdf", "");
-  EXPECT_EQ(reveal_path(dir / "weg.pdf").error(), "path doesn't exist");
+  EXPECT_EQ(reveal_path(dir / "weg.pdf").error(), "Dit bestand of deze map bestaat niet (meer)");
   ASSERT_TRUE(reveal_path(dir / "map met spatie/a.pdf"));
   wait_for_content(dir, "argv", "file://" + dir.path() + "/map%20met%20spatie\n");
 }

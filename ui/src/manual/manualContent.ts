@@ -91,7 +91,7 @@ export const manualSections: readonly ManualSection[] = [
         id: 'weergave',
         title: 'Weergave',
         text: [
-          "Er zijn zeven weergaven, net als in Verkenner: extra grote, grote, normale en kleine pictogrammen, lijst, details en tegels. Wissel met `Ctrl+Shift+1` tot en met `Ctrl+Shift+7` of onder Instellingen > Weergave. Grote pictogrammen tonen een miniatuur van foto's en PDF's.",
+          "Er zijn zeven weergaven, net als in een bestandsbeheerder: extra grote, grote, normale en kleine pictogrammen, lijst, details en tegels. Wissel met `Ctrl+Shift+1` tot en met `Ctrl+Shift+7` of onder Instellingen > Weergave. Grote pictogrammen tonen een miniatuur van foto's en PDF's.",
           'In de detailweergave sorteer je met een klik op een kolomkop; een tweede klik keert de volgorde om. Kolommen maak je breder of smaller door de rand van de kop te verslepen.',
         ],
         figures: [

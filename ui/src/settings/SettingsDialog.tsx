@@ -105,7 +105,10 @@ function TabContent(props: SettingsDialogProps) {
       );
     case 'thema':
       return (
-        <SettingsSection title="Thema" description="Systeem volgt de instelling van Windows, ook als die verandert.">
+        <SettingsSection
+          title="Thema"
+          description="Systeem volgt de instelling van het bureaublad, ook als die verandert."
+        >
           <ThemeChoice value={props.theme} onChange={props.onThemeChange} />
         </SettingsSection>
       );

@@ -51,7 +51,7 @@ export function ViewSettings({ view, onViewChange, previewOpen, onPreviewOpenCha
         title="Bestanden weergeven als"
         description={
           <>
-            Zoals in Verkenner; ook met <Keys keys={keyLabels(viewHotkey(1))} /> t/m 7.
+            Ook met <Keys keys={keyLabels(viewHotkey(1))} /> t/m 7.
           </>
         }
       >

@@ -122,7 +122,7 @@ describe('the menu by selection and place', () => {
       [
         'Openen in standaardprogramma',
         'Openen met ›',
-        'Tonen in Verkenner',
+        'Tonen in bestandsbeheer',
         '-',
         'Kopiëren',
         'Knippen',
@@ -179,7 +179,7 @@ describe('the menu by selection and place', () => {
         'Openen in nieuw tabblad',
         'Openen in ander paneel',
         'Openen in nieuw venster',
-        'Tonen in Verkenner',
+        'Tonen in bestandsbeheer',
         '-',
         'Toevoegen aan favorieten',
         'Markeren als ›',
@@ -209,7 +209,7 @@ describe('the menu by selection and place', () => {
       [
         'Openen in standaardprogramma',
         'Openen met ›',
-        'Tonen in Verkenner',
+        'Tonen in bestandsbeheer',
         '-',
         'Kopiëren',
         'Knippen',

@@ -239,7 +239,9 @@ function openGroup(a: MenuActions, { single, singleTarget, openWithFile }: Selec
   if (openWithFile)
     open.push({ kind: 'openWith', id: 'openWith', label: 'Openen met', icon: 'app-window', file: openWithFile });
   if (single?.path)
-    open.push(item({ id: 'reveal', label: 'Tonen in Verkenner', icon: 'folder-open', run: () => a.reveal(single) }));
+    open.push(
+      item({ id: 'reveal', label: 'Tonen in bestandsbeheer', icon: 'folder-open', run: () => a.reveal(single) }),
+    );
   return open;
 }
 

@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { clipboardReport, deleteReport, statusReport, transferReport } from './reports';
 
-const REPLACED = 'Bestaande bestanden zijn vervangen of overgeslagen, zoals gekozen in Windows';
+const REPLACED = 'Bestaande bestanden zijn vervangen of overgeslagen, zoals gekozen';
 const t = (created: number, count: number, skipped: number, cancelled = false, moved = false) => ({
   created: Array.from({ length: created }, (_, i) => `/d/${i}`),
   moved,
@@ -54,7 +54,7 @@ describe('other reports', () => {
   });
 
   test.each([
-    [1, false, 'Bestand gekopieerd', 'in Verkenner, Outlook'],
+    [1, false, 'Bestand gekopieerd', 'in bestandsbeheer, een mailprogramma'],
     [4, false, '4 bestanden gekopieerd', 'uploadvenster'],
     [1, true, 'Bestand geknipt', 'dan wordt het verplaatst'],
     [2, true, '2 bestanden geknipt', 'dan wordt het verplaatst'],

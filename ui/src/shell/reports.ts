@@ -4,7 +4,7 @@ import type { ToastInput } from '../widgets/toastList';
 import { displayName } from '../platform/path';
 import { folderMarkings, type FolderMarking } from '../model/folderMarkings';
 
-const REPLACED_OR_SKIPPED = 'Bestaande bestanden zijn vervangen of overgeslagen, zoals gekozen in Windows';
+const REPLACED_OR_SKIPPED = 'Bestaande bestanden zijn vervangen of overgeslagen, zoals gekozen';
 
 /** Copy, move, paste, drop and transfer to the other pane; `targetName` is left out for a paste. */
 export function transferReport(
@@ -59,12 +59,12 @@ export function clipboardReport(count: number, cut: boolean): ToastInput {
   if (cut) {
     return {
       message: count === 1 ? 'Bestand geknipt' : `${count} bestanden geknipt`,
-      detail: 'Plak met Ctrl+V in een andere map, hier of in Verkenner: dan wordt het verplaatst',
+      detail: 'Plak met Ctrl+V in een andere map, hier of in bestandsbeheer: dan wordt het verplaatst',
     };
   }
   return {
     message: count === 1 ? 'Bestand gekopieerd' : `${count} bestanden gekopieerd`,
-    detail: 'Plak met Ctrl+V in een andere map, in Verkenner, Outlook of een uploadvenster',
+    detail: 'Plak met Ctrl+V in een andere map, in bestandsbeheer, een mailprogramma of een uploadvenster',
   };
 }
 

@@ -123,9 +123,9 @@ export function UpdatePanel({ onShowReleases, store = updaterStore() }: UpdatePa
       </div>
       <div className="flex flex-col gap-1 text-xs text-fg-muted">
         <p>
-          De app kijkt bij het starten en daarna elke zes uur of er een nieuwe versie is, en meldt dat met een
-          Windows-melding en linksonder in de zijbalk. Bij bijwerken sluit de app, installeert de nieuwe versie en start
-          vanzelf opnieuw.
+          De app kijkt bij het starten en daarna elke zes uur of er een nieuwe versie is, en meldt dat met een melding
+          van het bureaublad en linksonder in de zijbalk. Bij bijwerken sluit de app, installeert de nieuwe versie en
+          start vanzelf opnieuw.
         </p>
         <p>Je bestanden, statussen en instellingen blijven gewoon staan.</p>
         <p>Elke update is digitaal ondertekend; een update die niet van ons komt, wordt geweigerd.</p>

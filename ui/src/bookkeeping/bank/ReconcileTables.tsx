@@ -27,7 +27,7 @@ function FileLink({ file, onReveal }: { file: FileEntry | undefined; onReveal: (
   return (
     <button
       type="button"
-      title="Tonen in Verkenner"
+      title="Tonen in bestandsbeheer"
       onClick={() => onReveal(file)}
       className="max-w-full truncate text-left text-accent underline-offset-2 hover:underline"
     >

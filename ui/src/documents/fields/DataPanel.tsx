@@ -52,7 +52,7 @@ export function DataPanel({
       <p role="status" className="flex items-center gap-2 p-3 text-sm text-fg-subtle">
         <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
         {file.kind === 'image'
-          ? 'Tekst herkennen met Windows OCR…'
+          ? 'Tekst herkennen met Tesseract…'
           : file.kind === 'pdf'
             ? 'Tekst uit de PDF lezen…'
             : 'Gegevens lezen…'}

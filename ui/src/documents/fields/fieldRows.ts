@@ -258,7 +258,7 @@ export function sourceNote(f: DocumentFields): string | null {
     case 'bank':
       return 'Uit het bankafschrift; de transacties staan in het voorbeeld.';
     case 'ocr':
-      return `Herkend met Windows OCR${f.ocrLanguage ? ` (${f.ocrLanguage})` : ''}; controleer de waarden.`;
+      return `Herkend met Tesseract${f.ocrLanguage ? ` (${f.ocrLanguage})` : ''}; controleer de waarden.`;
     case 'ubl':
       return 'Uit de UBL-factuur: de waarden staan zo in de XML, er is niets herkend of geschat.';
     case 'pdf-tekst':
@@ -286,6 +286,6 @@ export function ocrCurrencyWarning(f: DocumentFields, ocrLanguages: readonly str
   let text = `Het valutateken is niet gelezen (${f.currency} is afgeleid uit het document); controleer de bedragen.`;
   if (ocrLanguages && !ocrLanguages.some((l) => l.toLowerCase().startsWith('en')))
     text +=
-      ' De Nederlandse tekstherkenning leest £ soms als 2. Voeg in Windows-instellingen bij Tijd en taal de taal Engels (Verenigd Koninkrijk) toe, dan herkent de app Engelstalige bonnen opnieuw in het Engels.';
+      ' De Nederlandse tekstherkenning leest £ soms als 2. Installeer het Engelse taalpakket van Tesseract (tesseract-ocr-eng), dan herkent de app Engelstalige bonnen opnieuw in het Engels.';
   return text;
 }

@@ -204,7 +204,7 @@ describe('fieldRows', () => {
   ])('OCR currency warning with languages %o adds the English hint: %s', (languages, hint) => {
     const text = ocrCurrencyWarning({ currency: 'GBP', source: 'ocr', currencyConfidence: 'middel' }, languages);
     expect(text).toMatch(/^Het valutateken is niet gelezen \(GBP is afgeleid uit het document\)/);
-    expect(text!.includes('Engels (Verenigd Koninkrijk)')).toBe(hint);
+    expect(text!.includes('Engelse taalpakket van Tesseract')).toBe(hint);
   });
 });
 

@@ -166,8 +166,8 @@ function PanelHeader({ file, selectedCount, onOpenFile, onRevealFile, onClose }:
           {file.path && !folderLike ? (
             <button
               type="button"
-              aria-label="Tonen in Verkenner"
-              title="Tonen in Verkenner"
+              aria-label="Tonen in bestandsbeheer"
+              title="Tonen in bestandsbeheer"
               className={button}
               onClick={() => onRevealFile(file)}
             >

@@ -19,7 +19,7 @@ test('the overview: the list keys first, then each group with its shortcut comma
     { keys: ['Alt', '→'], label: 'Vooruit' },
   ]);
   // Tabs off: the tab cycling keys are hidden, and not listed under another name.
-  expect(nav.map((r) => r.label)).not.toContain('Command Palette');
+  expect(nav.map((r) => r.label)).not.toContain('Opdrachten zoeken');
   expect(nav.map((r) => r.label)).not.toContain('Volgend tabblad');
-  expect(sections.at(-1)!.rows[0]).toEqual({ keys: ['Ctrl', 'K'], label: 'Command Palette' });
+  expect(sections.at(-1)!.rows[0]).toEqual({ keys: ['Ctrl', 'K'], label: 'Opdrachten zoeken' });
 });

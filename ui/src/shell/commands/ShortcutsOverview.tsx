@@ -28,7 +28,7 @@ export function shortcutSections(commands: readonly Command[]): ShortcutSection[
     // while tabs are off) is left out, as it would be from the palette.
     const rows = commands
       .filter((c) => c.group === group && c.hotkeys?.length && (!c.hidden || c.id === 'palette'))
-      .map((c) => ({ keys: keyLabels(c.hotkeys![0]), label: c.hidden ? 'Command Palette' : c.label }));
+      .map((c) => ({ keys: keyLabels(c.hotkeys![0]), label: c.hidden ? 'Opdrachten zoeken' : c.label }));
     if (rows.length > 0) sections.push({ title: group, rows });
   }
   return sections;

@@ -292,7 +292,7 @@ export function panelCommands(s: PanelState): Command[] {
   return [
     {
       id: 'palette',
-      label: 'Command Palette',
+      label: 'Opdrachten',
       group: 'Weergave',
       icon: CommandIcon,
       hotkeys: [hotkeyMap.palette],
