@@ -84,6 +84,10 @@ describe('the manual', () => {
     await card.waitFor();
     await expect.poll(() => card.isVisible()).toBe(true);
     expect(await card.textContent()).toContain('17 november 2026');
+    // The running version is in the log, marked as such.
+    await expect
+      .poll(() => dialog().getByRole('article', { name: 'Versie 2.1.0' }).textContent())
+      .toContain('Deze versie');
     await expect.poll(() => card.evaluate((el) => el.getBoundingClientRect().top < window.innerHeight)).toBe(true);
     await page.screenshot({ path: join(shots, 'manual-changelog.png') });
   });

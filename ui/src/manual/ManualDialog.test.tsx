@@ -93,7 +93,8 @@ describe('the manual', () => {
 
   test.each([
     ['2.0.0', ['Versie 2.0.0']],
-    ['2.1.0', []],
+    ['2.1.0', ['Versie 2.1.0']],
+    ['2.3.0', []],
     [null, []],
   ])('running %s: "Deze versie" on %j', (current, cards) => {
     show({ currentVersion: current });

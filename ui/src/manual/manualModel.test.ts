@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterEach, describe, expect, test } from 'vitest';
 import { manualSections } from './manualContent';
 import { formatReleaseDate, keyParts, noMatchText, searchManual, unlistedOffer } from './manualModel';
@@ -73,6 +75,7 @@ describe('the change log', () => {
 
   test('releases are newest first, with whole records and unique versions', () => {
     expect(releases.map((r) => r.version)).toEqual([
+      '2.1.0',
       '2.0.2',
       '2.0.0',
       '1.1.11',
@@ -83,16 +86,24 @@ describe('the change log', () => {
       '1.1.0',
       '1.0.0',
     ]);
-    expect(releases.map((r) => r.changes.length)).toEqual([4, 11, 5, 9, 3, 9, 11, 6, 9]);
+    expect(releases.map((r) => r.changes.length)).toEqual([8, 4, 11, 5, 9, 3, 9, 11, 6, 9]);
     const dates = releases.map((r) => r.date);
     expect([...dates].sort().reverse()).toEqual(dates);
-    for (const r of releases) expect(r.file).toBe(`Orvalde_${r.version}_x64-setup.exe`);
+    for (const r of releases) expect(r.file).toBe(`orvalde-${r.version}-linux-x86_64.tar.gz`);
+  });
+
+  test('the newest entry is the running version', () => {
+    const running = JSON.parse(readFileSync(join(__dirname, '..', '..', 'package.json'), 'utf8')) as {
+      version: string;
+    };
+    expect(releases[0].version).toBe(running.version);
   });
 
   test.each([
     [null, null],
     ['2.0.2', null],
-    ['2.1.0', '2.1.0'],
+    ['2.1.0', null],
+    ['2.2.0', '2.2.0'],
   ])('an offer of %s is announced as unlisted: %s', (offered, expected) =>
     expect(unlistedOffer(releases, offered)).toBe(expected),
   );

@@ -1,9 +1,25 @@
-// The change log, newest first. Updated with each release; the running version need not be listed.
+// The change log, newest first, from the running version down. Updated with each release.
 import type { Release } from './manualModel';
 
-const file = (version: string) => `Orvalde_${version}_x64-setup.exe`;
+const file = (version: string) => `orvalde-${version}-linux-x86_64.tar.gz`;
 
 export const releases: readonly Release[] = [
+  {
+    version: '2.1.0',
+    date: '2026-12-16',
+    file: file('2.1.0'),
+    summary: 'Bankafschriften, btw-totalen en auditfiles in eigen weergaven; installeren op Linux.',
+    changes: [
+      'Een MT940- of CAMT.053-bestand toont elke rekening en valuta apart, met saldi en een controle van het eindsaldo.',
+      'Btw berekenen over een map of selectie, met de aangifte per rubriek en een controle per document.',
+      'Betalingen koppelen aan facturen en bonnen in de map (afletteren).',
+      'Auditfiles tonen de proef- en saldibalans, de dagboeken en de mutaties per rekening.',
+      'XBRL-rapporten tonen hun feiten met perioden en bedragen.',
+      'Kopiëren en verplaatsen naar een andere schijf laat nooit een half bestand achter.',
+      'Installeren per gebruiker met install.sh, met een menu-item en de bestandstypen MT940 en XAF.',
+      'Teksten noemen wat op Linux gebruikt wordt: Tesseract voor tekstherkenning en je bestandsbeheer.',
+    ],
+  },
   {
     version: '2.0.2',
     date: '2026-11-17',

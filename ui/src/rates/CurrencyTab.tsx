@@ -9,6 +9,7 @@ import { parseDate } from '../model/amountsAndDates';
 import { amountText, parseAmountText } from '../model/amountSyntax';
 import { quickCurrencies, type DocumentFields } from '../model/documentFields';
 import { useRates, windowRates } from './ratesStore';
+import type { RatesStatus } from './rateTable';
 import { conversion, dateInWords, quoteLine, type ConversionRow } from './ratesView';
 import { CurrencySelect, currencyName } from './CurrencySelect';
 
@@ -98,6 +99,7 @@ export function CurrencyTab({
           <RowView
             key={row.label}
             row={row}
+            status={snap.status}
             dateEditor={
               i === 0 ? (
                 <DateEditor
@@ -129,10 +131,12 @@ export function CurrencyTab({
 
 function RowView({
   row,
+  status,
   dateEditor,
   onCopy,
 }: {
   row: ConversionRow;
+  status: RatesStatus;
   dateEditor: ReactNode;
   onCopy: (text: string, label: string) => Promise<boolean>;
 }) {
@@ -143,7 +147,7 @@ function RowView({
           {row.label}
           {dateEditor}
         </span>
-        <span className="truncate text-2xs text-fg-subtle tabular-nums">{quoteLine(row.quote)}</span>
+        <span className="truncate text-2xs text-fg-subtle tabular-nums">{quoteLine(row.quote, status)}</span>
       </div>
       <span className="text-sm font-semibold tabular-nums">
         {row.eur !== undefined ? formatMoney(row.eur, 'EUR') : '–'}

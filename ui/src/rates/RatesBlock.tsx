@@ -45,8 +45,11 @@ export function RatesBlock({
         detail: usd ? `ECB-publicatie van ${formatDate(usd.date)}` : undefined,
       });
     } catch (e) {
+      const stored = store.getSnapshot().table?.dates.length ?? 0;
       onNotify({
-        message: 'ECB niet bereikbaar; koersen uit de lokale opslag worden gebruikt',
+        message: stored
+          ? 'ECB niet bereikbaar; de opgeslagen koersen worden gebruikt'
+          : 'ECB niet bereikbaar; er zijn nog geen koersen opgeslagen',
         detail: errorText(e),
         tone: 'info',
       });

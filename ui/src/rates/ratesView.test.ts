@@ -131,7 +131,7 @@ describe('the Valuta tab', () => {
       ['Vandaag', TODAY, '2025-03-10', 1154.2],
     ]);
     expect(c.difference).toBe(1.06);
-    expect(quoteLine(c.rows[0].quote)).toBe('1 EUR = 1,0840 USD · 07-03-2025');
+    expect(quoteLine(c.rows[0].quote, 'gereed')).toBe('1 EUR = 1,0840 USD · 07-03-2025');
   });
 
   test.each([
@@ -150,7 +150,11 @@ describe('the Valuta tab', () => {
     const before = conversion(10, 'USD', { documentDate: '2025-01-02', today: TODAY }, store.quote);
     expect(before.rows[0]).toMatchObject({ quote: undefined, eur: undefined });
     expect(before.difference).toBeUndefined();
-    expect(quoteLine(undefined)).toBe('Koers ophalen…');
+    expect([quoteLine(undefined, 'laden'), quoteLine(undefined, 'fout'), quoteLine(undefined, 'gereed')]).toEqual([
+      'Koers ophalen…',
+      'Geen koers: de ECB is niet bereikbaar',
+      'Geen ECB-koers voor deze datum',
+    ]);
     expect(conversion(undefined, 'USD', { today: TODAY }, store.quote).rows[0].eur).toBeUndefined();
   });
 

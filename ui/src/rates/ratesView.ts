@@ -3,7 +3,14 @@
 import { currencyCodes } from '../model/documentFields';
 import { formatDate } from '../model/format';
 import { DEFAULT_RATE_PAIRS, MAX_RATE_PAIRS, type RatePair } from './ratePairs';
-import { convertToEur, fetchedText, type PairRate, type RateQuote, type RatesSnapshot } from './rateTable';
+import {
+  convertToEur,
+  fetchedText,
+  type PairRate,
+  type RateQuote,
+  type RatesSnapshot,
+  type RatesStatus,
+} from './rateTable';
 import type { RatesStore } from './ratesStore';
 import { DUTCH_MONTHS } from '../common/dutchMonths';
 
@@ -125,8 +132,10 @@ export function conversion(
   return { rows: [first, today], difference };
 }
 
-/** "1 EUR = 1,0694 USD · 03-07-2026", or the wait text without a rate. */
-export function quoteLine(q: RateQuote | undefined): string {
-  if (!q) return 'Koers ophalen…';
+/** "1 EUR = 1,0694 USD · 03-07-2026"; without a rate, whether it is still coming or why there is none. */
+export function quoteLine(q: RateQuote | undefined, status: RatesStatus): string {
+  if (!q && status === 'laden') return 'Koers ophalen…';
+  if (!q && status === 'fout') return 'Geen koers: de ECB is niet bereikbaar';
+  if (!q) return 'Geen ECB-koers voor deze datum';
   return `1 EUR = ${q.rate.toFixed(4).replace('.', ',')} ${q.currency} · ${formatDate(q.date)}`;
 }

@@ -104,13 +104,14 @@ describe('file actions', () => {
     expect(three.explorer.moveFocus).not.toHaveBeenCalled();
   });
 
-  test('transfer to the other pane: its location as the name, favourites and markings move along, the other pane refreshes', async () => {
+  test('transfer to the other pane: the folder named by its name, favourites and markings move along, the other pane refreshes', async () => {
     const left = fakePane('/d', [file('Klanten', { kind: 'folder' })]);
-    const right = fakePane('/x');
+    // The page's path style outside the program is Windows'.
+    const right = fakePane('C:\\Werkmap\\Doel');
     const { actions, toasts, moves } = setup([left, right], 0);
     await actions.transferToOtherPane(true);
-    expect(left.explorer.transferTo).toHaveBeenCalledWith(['/d/Klanten'], '/x', true);
-    expect(toasts).toEqual([{ message: '1 item verplaatst naar /x' }]);
+    expect(left.explorer.transferTo).toHaveBeenCalledWith(['/d/Klanten'], 'C:\\Werkmap\\Doel', true);
+    expect(toasts).toEqual([{ message: '1 item verplaatst naar Doel' }]);
     expect(moves).toEqual(['fav /d/Klanten -> /x/Klanten', 'mark /d/Klanten -> /x/Klanten']);
     expect(right.explorer.refresh).toHaveBeenCalled();
   });

@@ -277,7 +277,7 @@ function transferActions(ctx: ActionContext, at: At) {
       const paths = files.map((f) => f.path ?? f.id);
       try {
         const result = await explorer().transferTo(paths, target, move);
-        reportTransfer(result, isDemoLocation(target) ? targetName(target) : target);
+        reportTransfer(result, targetName(target));
       } catch (e) {
         fail(ctx.show, 'error')(e);
       }
@@ -288,7 +288,7 @@ function transferActions(ctx: ActionContext, at: At) {
     async dropInto(target: string, paths: string[], move: boolean): Promise<void> {
       try {
         const result = await explorer().transferTo(paths, target, move);
-        reportTransfer(result, isDemoLocation(target) ? targetName(target) : target);
+        reportTransfer(result, targetName(target));
       } catch (e) {
         fail(ctx.show, 'error')(e);
       }

@@ -137,7 +137,7 @@ export function WorkbookView({ file, read = readWorkbook }: { file: FileEntry; r
               className={s.hidden ? 'italic' : undefined}
             >
               <Sheet className="h-3.5 w-3.5" aria-hidden />
-              {s.hidden ? `${s.name} (verborgen)` : s.name}
+              {s.hidden && !/verborgen/i.test(s.name) ? `${s.name} (verborgen)` : s.name}
             </Tab>
           ))}
         </TabStrip>

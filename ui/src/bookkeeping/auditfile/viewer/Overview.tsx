@@ -135,9 +135,9 @@ export function Overview({
                   </span>
                 </span>
                 <span className="shrink-0 text-right text-xs tabular-nums text-fg-subtle">
-                  {formatNumber(j.transactionCount)} boekingen
+                  {formatNumber(j.transactionCount)} {j.transactionCount === 1 ? 'boeking' : 'boekingen'}
                   <br />
-                  {formatNumber(j.lineCount)} regels
+                  {formatNumber(j.lineCount)} {j.lineCount === 1 ? 'regel' : 'regels'}
                 </span>
               </button>
             </li>
