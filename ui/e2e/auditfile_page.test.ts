@@ -112,6 +112,18 @@ describe('the stand-alone auditfile page', () => {
     await expect.poll(() => shown(viewer(page).getByLabel('Samenvatting'))).toMatch(/^\d+ van 121 regels/);
   });
 
+  test("the example offered on a fresh page opens the demo's made-up auditfile", async () => {
+    const fresh = await browser.newPage();
+    try {
+      await fresh.goto(`${origin}/auditfile-viewer.html`);
+      await fresh.getByRole('button', { name: 'Probeer een voorbeeld' }).click();
+      await fresh.getByText('Voorbeeld: Auditfile_2025.xaf (fictief)').waitFor({ timeout: 30_000 });
+      expect(await shown(viewer(fresh).getByRole('region', { name: 'Kerncijfers' }))).toMatch(/Totaal debet€ [1-9]/);
+    } finally {
+      await fresh.close();
+    }
+  });
+
   test('a hostile or encrypted .xfc gets its Dutch error and the page takes the next file', async () => {
     await choose(page, 'vreemd.xfc');
     const alert = page.getByRole('alert');

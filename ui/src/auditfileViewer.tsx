@@ -7,9 +7,11 @@ import { ToastProvider, useToast } from './widgets/toasts';
 import './shell/styles.css';
 import { auditfileClient } from './bookkeeping/auditfile/client';
 import { AuditfilePage } from './bookkeeping/auditfile/page/AuditfilePage';
-import { auditfileExample } from './bookkeeping/auditfile/page/readChosenFile';
+import { auditfileExample, provideAuditfileExample } from './bookkeeping/auditfile/page/readChosenFile';
 
 const client = auditfileClient();
+// The demo's made-up auditfile, loaded only when the example is asked for.
+provideAuditfileExample(() => import('./demo/annual/books').then((m) => m.demoAuditfileText()));
 
 function Page() {
   const show = useToast();

@@ -32,6 +32,7 @@ const navHotkeyNames: Partial<Record<NavAction, HotkeyName>> = {
   up: 'up',
   refresh: 'refresh',
   favorite: 'favorite',
+  search: 'search',
   palette: 'palette',
   dataColumns: 'dataColumns',
   togglePreview: 'togglePreview',

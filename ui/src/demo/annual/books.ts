@@ -45,6 +45,9 @@ const texts: Record<string, () => string> = {
   ixbrl: () => inlineXbrlText(annualFigures(books()), annualCompany),
 };
 
+/** The archive year's auditfile: the stand-alone auditfile page's example. */
+export const demoAuditfileText = (): string => texts.auditfile();
+
 /** The text of one of the archive's three report documents (by its id), or undefined for any other. */
 export function demoAnnualText(document: { id: string }): string | undefined {
   const kind = /^demo:archief-(auditfile|xbrl|ixbrl)$/.exec(document.id)?.[1];

@@ -11,6 +11,7 @@ import { useDocumentReading, type DocumentReading } from '../pipeline/documentRe
 import { readingSources } from '../pipeline/windowPipeline';
 import { CurrencyTab } from '../../rates/CurrencyTab';
 import { Tab, TabStrip } from '../../widgets/Tabs';
+import { useOcrLanguages } from '../ocr/useOcr';
 
 export interface QuickTab {
   id: string;
@@ -59,6 +60,7 @@ export function QuickTools({
   const prefs = useDisplayPrefs();
   const own = useDocumentReading(given ? null : file, null, readingSources);
   const reading = given ?? own;
+  const ocrLanguages = useOcrLanguages();
   const tabs: QuickTab[] = [
     {
       id: 'gegevens',
@@ -73,6 +75,7 @@ export function QuickTools({
           onCopy={onCopy}
           onStartOcr={onStartOcr}
           ocrKeys={ocrKeys}
+          ocrLanguages={ocrLanguages ?? null}
         />
       ),
     },

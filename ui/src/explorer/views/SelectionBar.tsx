@@ -6,6 +6,7 @@ import type { FileEntry } from '../../model/fileEntry';
 import { formatMoney } from '../../model/format';
 import { contentIndex, useIndexVersion } from '../../model/contentIndex';
 import { canReadDocument, ocrAvailable } from '../../model/readableDocument';
+import { keyLabelsByName } from '../../commands/hotkeys';
 import { selectedCountText, selectionTotals, unreadText, unsureText } from './selectionTotals';
 
 const TOTALS_TITLE =
@@ -81,6 +82,8 @@ export function SelectionBar({ selected }: { selected: readonly FileEntry[] }) {
       <span className="ml-auto hidden items-center gap-3 text-2xs @min-[48rem]:flex">
         <Keys keys={['↑', '↓']} label=" navigeren" />
         <Keys keys={['Shift']} label=" meerdere" />
+        <Keys keys={['1-4']} label=" status" />
+        <Keys keys={keyLabelsByName('palette')} label=" opdrachten" />
       </span>
     </div>
   );
