@@ -4,6 +4,7 @@ import { createRoot } from 'react-dom/client';
 import * as Tooltip from '@radix-ui/react-tooltip';
 import { copyText } from './widgets/copyText';
 import { ToastProvider, useToast } from './widgets/toasts';
+import { installTruncatedTitles } from './widgets/truncatedTitles';
 import './shell/styles.css';
 import { auditfileClient } from './bookkeeping/auditfile/client';
 import { AuditfilePage } from './bookkeeping/auditfile/page/AuditfilePage';
@@ -20,6 +21,7 @@ function Page() {
   );
 }
 
+installTruncatedTitles();
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
     <Tooltip.Provider delayDuration={500} skipDelayDuration={200}>

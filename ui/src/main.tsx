@@ -3,6 +3,7 @@ import { createRoot } from 'react-dom/client';
 import * as Tooltip from '@radix-ui/react-tooltip';
 import { AppRoot } from './shell/AppRoot';
 import { ToastProvider } from './widgets/toasts';
+import { installTruncatedTitles } from './widgets/truncatedTitles';
 import './shell/styles.css';
 import { provideAuditfileConverter, provideDocumentConverters } from './documents/services';
 import { provideDemoConversions } from './documents/fileConversions';
@@ -69,6 +70,7 @@ if (!runningInShell()) {
   provideDemoXbrlLabels((file) => import('./demo/annual/labels').then((m) => m.demoAnnualLabels(file)));
 }
 
+installTruncatedTitles();
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
     <Tooltip.Provider delayDuration={500} skipDelayDuration={200}>
