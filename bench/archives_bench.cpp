@@ -1,6 +1,7 @@
 // Listing a ZIP of 100,000 entries (archive_entries in-process) against `unzip -Z1` (or `bsdtar -tf` when it
 // is installed) on the same file, and extracting a large ZIP against `unzip -q`. Size of the large ZIP in
 // MiB: OD_ARCHIVE_BENCH_MIB (default 1024). Counters "ratio" = ours / the tool's, from the same run.
+// Extraction runs in interleaved pairs and reports the median ratio.
 // Also: the memory archive_entries takes for a ZIP of 2,000,000 entries (in a child process, so nothing
 // else counts), and extracting 200,000 entries that all lie at the top level, against `unzip -q`.
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -127,34 +129,55 @@ long rss_kib() {
   return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Extracts zip into an empty folder with extract_archive_to and with `unzip -q`, in the same run; with
-// want_items, the answer must name that many top-level items.
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Extracts zip into an empty folder with extract_archive_to and with `unzip -q`, in the same run, one pair
+// per iteration, the order turning each time (so the disk's write-back of one run weighs on both alike);
+// with want_items, the answer must name that many top-level items. "ratio" is the median of the pairs'
+// ratios.
 void extract_against_unzip(benchmark::State& state, const std::string& zip, std::size_t want_items) {
-  double ours = 0, tool = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    std::string out = work_dir() + "/out";
+  std::vector<double> ours, tool, ratios;
+  const std::string out = work_dir() + "/out";
+  auto fresh = [&] {
     fs::remove_all(out);
     fs::create_directory(out);
+  };
+  auto run_ours = [&] {
+    fresh();
     od::archives::ExtractOptions o;
     o.target = out;
     auto start = std::chrono::steady_clock::now();
     auto r = od::archives::extract_archive_to(zip, o, nullptr);
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!r) state.SkipWithError(r.error().c_str());
     else if (want_items && r->items.size() != want_items) state.SkipWithError("items");
-    state.PauseTiming();
-    fs::remove_all(out);
-    fs::create_directory(out);
-    tool += seconds_of("unzip -q -o '" + zip + "' -d '" + out + "'");
-    fs::remove_all(out);
-    state.ResumeTiming();
-    ++runs;
+    return took;
+  };
+  auto run_tool = [&] {
+    fresh();
+    return seconds_of("unzip -q -o '" + zip + "' -d '" + out + "'");
+  };
+  for (auto _ : state) {
+    double a = 0, b = 0;
+    if (ours.size() % 2 == 0) {
+      a = run_ours();
+      b = run_tool();
+    } else {
+      b = run_tool();
+      a = run_ours();
+    }
+    ours.push_back(a);
+    tool.push_back(b);
+    ratios.push_back(b > 0 ? a / b : 0);
   }
-  state.counters["ours_s"] = ours / runs;
-  state.counters["tool_s"] = tool / runs;
-  state.counters["ratio"] = tool > 0 ? ours / tool : 0;
-  state.SetLabel("vs unzip -q");
+  fs::remove_all(out);
+  state.counters["ours_s"] = median(ours);
+  state.counters["tool_s"] = median(tool);
+  state.counters["ratio"] = median(ratios);
+  state.SetLabel("vs unzip -q, median of " + std::to_string(ratios.size()) + " interleaved pairs");
 }
 
 void BM_ArchiveEntriesOf2MillionMemory(benchmark::State& state) {
@@ -193,7 +216,7 @@ BENCHMARK(BM_ArchiveEntriesOf2MillionMemory)->Unit(benchmark::kMillisecond)->Ite
 void BM_ExtractFlat200k(benchmark::State& state) {
   extract_against_unzip(state, flat_zip("flat.zip", 200'000, top_name), 200'000);
 }
-BENCHMARK(BM_ExtractFlat200k)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ExtractFlat200k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ListZip100k(benchmark::State& state) {
   std::string p = many_entries_zip();
@@ -215,7 +238,7 @@ void BM_ListZip100k(benchmark::State& state) {
 BENCHMARK(BM_ListZip100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ExtractLargeZip(benchmark::State& state) { extract_against_unzip(state, large_zip(), 0); }
-BENCHMARK(BM_ExtractLargeZip)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ExtractLargeZip)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

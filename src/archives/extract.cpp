@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <unordered_map>
 
 #include "archives/archive_errors.hpp"
 #include "archives/libarchive_reader.hpp"
@@ -206,10 +207,12 @@ Result<void> write_entry_file(ExtractPlan& plan, std::string_view name, ByteRead
   // never leaves a short file that looks complete. Nothing existing is opened or replaced.
   StagedFile file(join_path(*parent, parts->back(), kNativePathStyle));
   if (int err = file.open(0666)) return fail(describe_io_error(lossy_utf8(file.path()), err));
-  std::uint8_t buf[8192];
+  // Large pieces: a big entry then costs few writes.
+  if (plan.buffer.empty()) plan.buffer.resize(256u << 10);
+  std::uint8_t* buf = plan.buffer.data();
   for (;;) {
     if (!room_left(plan, file.fd())) return fail(std::string(kDiskFullText));
-    auto r = data.read(buf, sizeof buf);
+    auto r = data.read(buf, plan.buffer.size());
     if (!r) return fail(r.error());
     if (*r == 0) break;
     plan.written += *r;
@@ -234,24 +237,39 @@ Result<void> write_entry_file(ExtractPlan& plan, std::string_view name, ByteRead
   return ok();
 }
 
-std::optional<std::uint64_t> dos_time_to_filetime(int year, int month, int day, int hour, int minute,
-                                                  int second) {
-  if (day == 0 || month < 1 || month > 12) return std::nullopt;
-  if (hour > 23 || minute > 59) return std::nullopt;
-  if (second > 59) second = 59;
+namespace {
+
+// The start of a local hour as Unix time; none for an impossible or pre-1970 date. mktime looks at the
+// time-zone file on every call, so the hours already seen are kept: an archive's entries share few hours,
+// and offsets change only on the hour.
+std::optional<std::time_t> local_hour_start(int year, int month, int day, int hour) {
+  thread_local std::unordered_map<std::int64_t, std::optional<std::time_t>> hours;
+  const std::int64_t key = ((static_cast<std::int64_t>(year) * 16 + month) * 32 + day) * 32 + hour;
+  if (auto it = hours.find(key); it != hours.end()) return it->second;
+  if (hours.size() >= 4096) hours.clear();
   std::tm tm{};
   tm.tm_year = year - 1900;
   tm.tm_mon = month - 1;
   tm.tm_mday = day;
   tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
   tm.tm_isdst = -1;
   std::time_t t = std::mktime(&tm);
+  std::optional<std::time_t> start;
   // mktime normalises an impossible date (31 February) instead of failing.
-  if (t == static_cast<std::time_t>(-1) || tm.tm_mday != day || tm.tm_mon != month - 1) return std::nullopt;
-  if (t < 0) return std::nullopt;
-  return unix_to_filetime(t);
+  if (t != static_cast<std::time_t>(-1) && tm.tm_mday == day && tm.tm_mon == month - 1 && t >= 0) start = t;
+  return hours[key] = start;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> dos_time_to_filetime(int year, int month, int day, int hour, int minute,
+                                                  int second) {
+  if (day == 0 || month < 1 || month > 12) return std::nullopt;
+  if (hour > 23 || minute > 59) return std::nullopt;
+  if (second > 59) second = 59;
+  auto start = local_hour_start(year, month, day, hour);
+  if (!start) return std::nullopt;
+  return unix_to_filetime(*start + minute * 60 + second);
 }
 
 std::optional<std::uint64_t> dos_fields_to_filetime(std::uint16_t date, std::uint16_t time) {

@@ -70,6 +70,7 @@ struct ExtractPlan {
   std::uint64_t next_space_check = 0;
   std::unordered_set<std::string> item_set;  // `items`, for a lookup per file
   std::unordered_set<std::string> cleaned;   // folders whose leftovers were cleared
+  std::vector<std::uint8_t> buffer;          // for the entries' data, reused
 };
 
 inline constexpr std::string_view kTooLargeText =

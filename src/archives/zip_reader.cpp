@@ -79,24 +79,6 @@ Result<void> probe_entry(zip_t* z, zip_uint64_t i) {
   return ok();
 }
 
-// The same check from our own directory, without the library's per-entry machinery: the local header must
-// be there, whole, with its signature.
-Result<void> probe_local_header(int fd, std::uint64_t size, const ZipDirEntry& e) {
-  std::uint8_t head[30];
-  if (e.local_offset > size || size - e.local_offset < sizeof head)
-    return fail(zip_error_text(ZipError::Damaged, ""));
-  ssize_t n;
-  do {
-    n = ::pread(fd, head, sizeof head, static_cast<off_t>(e.local_offset));
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return fail(zip_error_text(ZipError::Io, system_error_text(errno)));
-  if (n != sizeof head || std::memcmp(head, "PK\x03\x04", 4) != 0)
-    return fail(zip_error_text(ZipError::Damaged, ""));
-  std::uint64_t rest = static_cast<std::uint64_t>(head[26] | (head[27] << 8)) + (head[28] | (head[29] << 8));
-  if (size - e.local_offset - sizeof head < rest) return fail(zip_error_text(ZipError::Damaged, ""));
-  return ok();
-}
-
 class ZipEntryReader final : public ByteReader {
  public:
   // `authenticated_size`: a stored AE-2 entry whose authentication code we checked; the library's CRC
@@ -193,6 +175,125 @@ Result<void> write_decoded(ExtractPlan& plan, const std::string& name, ByteReade
   return write_entry_file(plan, name, checked, ft);
 }
 
+// The archive read forward through one window: entries lie one after another, so a run of small entries
+// costs one read instead of a seek and a read for every header and every entry's data.
+class ArchiveWindow {
+ public:
+  ArchiveWindow(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+
+  // Up to max bytes at offset into out (fewer only at the end of the file); large reads bypass the window.
+  Result<std::size_t> read(std::uint64_t offset, std::uint8_t* out, std::size_t max) {
+    if (offset >= size_ || max == 0) return std::size_t{0};
+    max = static_cast<std::size_t>(std::min<std::uint64_t>(max, size_ - offset));
+    if (!holds(offset)) {
+      if (max >= kWindow) return pread_some(offset, out, max);
+      if (auto r = load(offset); !r) return fail(r.error());
+    }
+    std::size_t n = std::min<std::size_t>(max, static_cast<std::size_t>(start_ + length_ - offset));
+    std::memcpy(out, data_.data() + (offset - start_), n);
+    return n;
+  }
+  std::uint64_t size() const { return size_; }
+
+ private:
+  static constexpr std::size_t kWindow = 1u << 20, kFirstWindow = 16u << 10;
+  bool holds(std::uint64_t offset) const { return offset >= start_ && offset < start_ + length_; }
+  Result<std::size_t> pread_some(std::uint64_t offset, std::uint8_t* out, std::size_t max) {
+    for (;;) {
+      ssize_t n = ::pread(fd_, out, max, static_cast<off_t>(offset));
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) return fail(zip_error_text(ZipError::Io, system_error_text(errno)));
+    }
+  }
+  // Reading forward, the window grows to its full size; a jump back (entries out of file order) starts
+  // small again, so that a scattered reading does not cost a megabyte per entry.
+  Result<void> load(std::uint64_t offset) {
+    next_ = offset >= start_ + length_ ? std::min(kWindow, next_ * 2) : kFirstWindow;
+    data_.resize(next_);
+    auto r = pread_some(offset, data_.data(), next_);
+    if (!r) return fail(r.error());
+    if (*r == 0) return fail(zip_error_text(ZipError::Damaged, ""));
+    start_ = offset;
+    length_ = *r;
+    return ok();
+  }
+
+  int fd_;
+  std::uint64_t size_;
+  std::vector<std::uint8_t> data_;
+  std::uint64_t start_ = 0;
+  std::size_t length_ = 0;
+  std::size_t next_ = kFirstWindow / 2;
+};
+
+// One entry's stored bytes through the window.
+class WindowReader final : public ByteReader {
+ public:
+  WindowReader(ArchiveWindow& window, std::uint64_t offset, std::uint64_t length)
+      : window_(window), offset_(offset), left_(length) {}
+  Result<std::size_t> read(std::uint8_t* out, std::size_t max) override {
+    if (left_ == 0) return std::size_t{0};
+    auto r = window_.read(offset_, out, static_cast<std::size_t>(std::min<std::uint64_t>(max, left_)));
+    if (r && *r == 0) return fail(zip_error_text(ZipError::Damaged, ""));
+    if (!r) return r;
+    offset_ += *r;
+    left_ -= *r;
+    return r;
+  }
+  // The checks of CheckedReader ask this of every decoder; failures here are the file's.
+  bool source_failed() const { return true; }
+
+ private:
+  ArchiveWindow& window_;
+  std::uint64_t offset_, left_;
+};
+
+// Where an entry's data starts: after its local header, which must be there, whole, with its signature.
+Result<std::uint64_t> local_data_start(ArchiveWindow& window, const ZipDirEntry& e) {
+  std::uint8_t head[30];
+  std::size_t got = 0;
+  while (got < sizeof head) {
+    auto r = window.read(e.local_offset + got, head + got, sizeof head - got);
+    if (!r) return fail(r.error());
+    if (*r == 0) return fail(zip_error_text(ZipError::Damaged, ""));
+    got += *r;
+  }
+  if (std::memcmp(head, "PK\x03\x04", 4) != 0) return fail(zip_error_text(ZipError::Damaged, ""));
+  std::uint64_t start =
+      e.local_offset + sizeof head + (head[26] | (head[27] << 8)) + (head[28] | (head[29] << 8));
+  if (start > window.size()) return fail(zip_error_text(ZipError::Damaged, ""));
+  return start;
+}
+
+// The same, with all of the entry's compressed bytes inside the file.
+Result<std::uint64_t> data_offset(ArchiveWindow& window, const ZipDirEntry& e) {
+  auto start = local_data_start(window, e);
+  if (start && window.size() - *start < e.compressed_size) return fail(zip_error_text(ZipError::Damaged, ""));
+  return start;
+}
+
+// An entry we read past the library: not encrypted, stored or deflated, and described alike by both
+// directory readers.
+bool is_plain(const ZipDirEntry& e, const zip_stat_t& st) {
+  bool encrypted =
+      (e.flags & 0x0001) || ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE);
+  return !encrypted && (e.method == ZIP_CM_STORE || e.method == ZIP_CM_DEFLATE) &&
+         (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == e.method && (st.valid & ZIP_STAT_SIZE) &&
+         st.size == e.size && (st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size == e.compressed_size &&
+         (st.valid & ZIP_STAT_CRC);
+}
+
+Result<void> write_plain(ExtractPlan& plan, const std::string& name, ArchiveWindow& window,
+                         std::uint64_t start, const ZipDirEntry& e, const zip_stat_t& st,
+                         std::optional<std::uint64_t> ft) {
+  WindowReader raw(window, start, e.compressed_size);
+  if (e.method == ZIP_CM_STORE) {
+    CheckedReader<WindowReader> checked(raw, st, false);
+    return write_entry_file(plan, name, checked, ft);
+  }
+  return write_decoded<GzipReader>(plan, name, raw, st, false, ft, GzipReader::Framing::RawDeflate);
+}
+
 bool is_dir_name(std::string_view name) {
   return !name.empty() && (name.back() == '/' || name.back() == '\\');
 }
@@ -210,11 +311,12 @@ std::optional<Listing> list_zip_head(const std::string& path, std::size_t keep) 
   auto read_at = [](void* ctx, std::uint64_t offset, std::size_t length) -> Result<std::string> {
     return pread_exact(*static_cast<int*>(ctx), offset, length);
   };
+  ArchiveWindow window(fd, size);
   auto walked = walk_zip_directory(size, read_at, &fd, [&](ZipDirEntry& e) {
     auto name = zip_entry_name(e);
     if (!name) return usable = false;
     if (e.flags & 0x0001) listing.encrypted = true;
-    if (listing.entries.size() < keep && !probe_local_header(fd, size, e)) return usable = false;
+    if (listing.entries.size() < keep && !local_data_start(window, e)) return usable = false;
     bool dir = is_dir_name(*name);
     listing.add({std::move(*name), dir, e.size});
     return true;
@@ -237,12 +339,15 @@ Result<Listing> list_zip(const std::string& path, std::size_t keep) {
   zip_int64_t count = zip_get_num_entries(z, 0);
   listing.entries.reserve(std::min(static_cast<std::size_t>(count), keep));
   bool own = opened->fd >= 0 && opened->directory.size() == static_cast<std::size_t>(count);
+  ArchiveWindow window(opened->fd, opened->size);
   for (zip_int64_t i = 0; i < count; ++i) {
     auto idx = static_cast<zip_uint64_t>(i);
-    auto p =
-        own ? probe_local_header(opened->fd, opened->size, opened->directory[static_cast<std::size_t>(i)])
-            : probe_entry(z, idx);
-    if (!p) return fail(p.error());
+    if (own) {
+      if (auto p = local_data_start(window, opened->directory[static_cast<std::size_t>(i)]); !p)
+        return fail(p.error());
+    } else if (auto p = probe_entry(z, idx); !p) {
+      return fail(p.error());
+    }
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(z, idx, 0, &st) != 0) return fail(archive_error(z));
@@ -262,34 +367,52 @@ Result<void> extract_zip(const std::string& path, const std::optional<std::strin
   zip_t* z = opened->zip.get();
   zip_int64_t count = zip_get_num_entries(z, 0);
   const auto& dir = opened->directory;
-  bool have_dir = dir.size() == static_cast<std::size_t>(count);
+  bool have_dir = dir.size() == static_cast<std::size_t>(count) && opened->fd >= 0;
+  ArchiveWindow window(opened->fd, opened->size);
   for (zip_int64_t i = 0; i < count; ++i) {
     auto idx = static_cast<zip_uint64_t>(i);
-    if (auto p = probe_entry(z, idx); !p) return fail(p.error());
-    const char* raw = zip_get_name(z, idx, 0);
-    std::string name = raw ? raw : "";
-    if (!plan.wanted.empty() && !match_selection(plan.wanted, name)) continue;
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(z, idx, 0, &st) != 0) return fail(archive_error(z));
-    OwnDecoding own = own_decoding(st);
-    zip_flags_t open_flags = own == OwnDecoding::None ? 0 : ZIP_FL_COMPRESSED;
-    // The library loses the entry's reader chain when it refuses an encryption method: refuse it first.
-    if (password && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE &&
-        !zip_encryption_method_supported(st.encryption_method, 0)) {
-      zip_error_t e;
-      zip_error_init_with_code(&e, ZIP_ER_ENCRNOTSUPP);
-      std::string text = zip_error_text_for_code(ZIP_ER_ENCRNOTSUPP, zip_error_strerror(&e));
-      zip_error_fini(&e);
-      return fail(text);
+    const ZipDirEntry* plain = have_dir && is_plain(dir[static_cast<std::size_t>(i)], st)
+                                   ? &dir[static_cast<std::size_t>(i)]
+                                   : nullptr;
+    std::uint64_t plain_start = 0;
+    if (plain) {
+      auto start = data_offset(window, *plain);
+      if (!start) return fail(start.error());
+      plain_start = *start;
+    } else if (auto p = probe_entry(z, idx); !p) {
+      return fail(p.error());
     }
-    zip_file_t* f = password ? zip_fopen_index_encrypted(z, idx, open_flags, password->c_str())
-                             : zip_fopen_index(z, idx, open_flags);
-    if (!f) return fail(archive_error(z));
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(f, zip_fclose);
-    if (is_dir_name(name)) {
+    const char* raw = zip_get_name(z, idx, 0);
+    std::string name = raw ? raw : "";
+    if (!plan.wanted.empty() && !match_selection(plan.wanted, name)) continue;
+    if (plain && is_dir_name(name)) {
       if (auto r = make_entry_dir(plan, name); !r) return r;
       continue;
+    }
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(nullptr, zip_fclose);
+    OwnDecoding own = own_decoding(st);
+    if (!plain) {
+      zip_flags_t open_flags = own == OwnDecoding::None ? 0 : ZIP_FL_COMPRESSED;
+      // The library loses the entry's reader chain when it refuses an encryption method: refuse it first.
+      if (password && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE &&
+          !zip_encryption_method_supported(st.encryption_method, 0)) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, ZIP_ER_ENCRNOTSUPP);
+        std::string text = zip_error_text_for_code(ZIP_ER_ENCRNOTSUPP, zip_error_strerror(&e));
+        zip_error_fini(&e);
+        return fail(text);
+      }
+      zip_file_t* f = password ? zip_fopen_index_encrypted(z, idx, open_flags, password->c_str())
+                               : zip_fopen_index(z, idx, open_flags);
+      if (!f) return fail(archive_error(z));
+      file.reset(f);
+      if (is_dir_name(name)) {
+        if (auto r = make_entry_dir(plan, name); !r) return r;
+        continue;
+      }
     }
     std::uint32_t attrs = 0;
     zip_uint8_t opsys = 0;
@@ -314,8 +437,13 @@ Result<void> extract_zip(const std::string& path, const std::optional<std::strin
       if (!*real) return fail(std::string(kPasswordWrong));
       authenticated = st.size;
     }
-    ZipEntryReader reader(f, encrypted, authenticated);
     Result<void> r = ok();
+    if (plain) {
+      r = write_plain(plan, name, window, plain_start, *plain, st, ft);
+      if (!r) return fail(wrong_password_text(password.has_value(), r.error()));
+      continue;
+    }
+    ZipEntryReader reader(file.get(), encrypted, authenticated);
     switch (own) {
       case OwnDecoding::None:
         r = write_entry_file(plan, name, reader, ft);
