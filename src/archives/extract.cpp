@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 #include <unordered_map>
 
 #include "archives/archive_errors.hpp"
@@ -119,19 +120,27 @@ std::optional<std::vector<std::string>> safe_parts(ExtractPlan& plan, std::strin
   return parts;
 }
 
+Result<void> drain_writes(ExtractPlan& plan);
+
 // Creates location/parts[0..count) one by one. An existing folder is fine; a link or a file in the way is not
-// (a link planted there could lead the entries out of the location).
-Result<std::string> make_dirs(const std::string& location, const std::vector<std::string>& parts,
-                              std::size_t count) {
-  std::string path = location;
+// (a link planted there could lead the entries out of the location). Each folder is looked at once; before
+// that, the files still being written are finished, as a one-by-one extraction would have them.
+Result<std::string> make_dirs(ExtractPlan& plan, const std::vector<std::string>& parts, std::size_t count) {
+  std::string path = plan.location;
   for (std::size_t i = 0; i < count; ++i) {
     path = join_path(path, parts[i], kNativePathStyle);
+    if (plan.made.count(path)) continue;
+    if (auto drained = drain_writes(plan); !drained) return fail(drained.error());
+    plan.made.insert(path);
     if (::mkdir(path.c_str(), 0777) == 0) continue;
     int err = errno;
     if (err != EEXIST) return fail(describe_io_error(lossy_utf8(path), err));
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return fail(describe_io_error(lossy_utf8(path), errno));
-    if (!S_ISDIR(st.st_mode)) return fail(describe_io_error(lossy_utf8(path), ENOTDIR));
+    if (!S_ISDIR(st.st_mode)) {
+      plan.made.erase(path);
+      return fail(describe_io_error(lossy_utf8(path), ENOTDIR));
+    }
   }
   return path;
 }
@@ -161,7 +170,7 @@ void record_top_item(ExtractPlan& plan, const std::string& path) {
 Result<void> make_entry_dir(ExtractPlan& plan, std::string_view name) {
   auto parts = safe_parts(plan, name);
   if (!parts) return ok();
-  auto dir = make_dirs(plan.location, *parts, parts->size());
+  auto dir = make_dirs(plan, *parts, parts->size());
   if (!dir) return fail(dir.error());
   record_top_item(plan, *dir);
   return ok();
@@ -195,45 +204,145 @@ timespec unix_time(std::uint64_t filetime) {
 
 }  // namespace
 
-Result<void> write_entry_file(ExtractPlan& plan, std::string_view name, ByteReader& data,
-                              std::optional<std::uint64_t> filetime) {
-  auto parts = safe_parts(plan, name);
-  if (!parts) return ok();
-  auto parent = make_dirs(plan.location, *parts, parts->size() - 1);
-  if (!parent) return fail(parent.error());
-  // Leftovers of an extraction that was cut off go at the first write into their folder.
-  if (plan.cleaned.insert(*parent).second) remove_stale_temporaries(*parent);
-  // Written under a temporary name and given its free name when whole, so that a cut-off extraction
-  // never leaves a short file that looks complete. Nothing existing is opened or replaced.
-  StagedFile file(join_path(*parent, parts->back(), kNativePathStyle));
-  if (int err = file.open(0666)) return fail(describe_io_error(lossy_utf8(file.path()), err));
-  // Large pieces: a big entry then costs few writes.
-  if (plan.buffer.empty()) plan.buffer.resize(256u << 10);
-  std::uint8_t* buf = plan.buffer.data();
-  for (;;) {
-    if (!room_left(plan, file.fd())) return fail(std::string(kDiskFullText));
-    auto r = data.read(buf, plan.buffer.size());
+namespace {
+
+// Entries up to this size are written by the parallel writers.
+constexpr std::size_t kSmallEntry = 64u << 10;
+
+unsigned writer_threads() { return std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u); }
+
+std::string skipped_name(const ExtractPlan& plan, std::string_view name) {
+  auto relative = plan.wanted.empty() ? std::optional<std::string>(name) : match_selection(plan.wanted, name);
+  return relative.value_or(std::string(name));
+}
+
+// Reads up to `want` bytes of data into plan.buffer from `have` on, with the guards: the bytes an
+// extraction may write, and the space it leaves free (checked on fd).
+Result<std::size_t> read_guarded(ExtractPlan& plan, ByteReader& data, std::size_t have, std::size_t want,
+                                 int fd) {
+  while (have < want) {
+    if (!room_left(plan, fd)) return fail(std::string(kDiskFullText));
+    auto r = data.read(plan.buffer.data() + have, want - have);
     if (!r) return fail(r.error());
     if (*r == 0) break;
     plan.written += *r;
     if (plan.written > plan.byte_limit) return fail(std::string(kTooLargeText));
-    if (int err = write_all(file.fd(), buf, *r)) return fail(system_error_text(err));
+    have += *r;
   }
+  return have;
+}
+
+// Every file counted once, in order, whichever thread wrote it.
+void report_progress(ExtractPlan& plan, std::uint64_t files) {
+  if (!plan.progress) return;
+  while (plan.reported < files) {
+    ++plan.reported;
+    plan.progress(plan.reported, std::max(plan.reported, plan.total));
+  }
+}
+
+Result<void> submit_small(ExtractPlan& plan, std::string_view name, const std::string& path, std::size_t size,
+                          const std::optional<timespec>& modified, bool top) {
+  if (!plan.writes) plan.writes = std::make_unique<ParallelWrites>(writer_threads());
+  ExtractPlan::Pending pending{SIZE_MAX, std::string(name)};
+  if (top) {
+    pending.item = plan.items.size();
+    plan.items.emplace_back();  // filled with the name it gets
+  } else {
+    record_top_item(plan, path);
+  }
+  ParallelWrites::Job job{path, std::vector<std::uint8_t>(plan.buffer.begin(), plan.buffer.begin() + size),
+                          modified, plan.pending.size()};
+  plan.pending.push_back(std::move(pending));
+  plan.writes->submit(std::move(job));
+  if (plan.writes->failed()) return drain_writes(plan);
+  report_progress(plan, plan.files + plan.writes->done());
+  return ok();
+}
+
+Result<void> drain_writes(ExtractPlan& plan) {
+  if (!plan.writes) return ok();
+  std::optional<std::string> failure;
+  std::size_t top_files = 0, top_written = 0;
+  for (const auto& pending : plan.pending) top_files += pending.item != SIZE_MAX;
+  for (auto& [slot, outcome] : plan.writes->drain()) {
+    auto& pending = plan.pending[slot];
+    using Kind = ParallelWrites::Outcome::Kind;
+    if (outcome.kind == Kind::Written) {
+      plan.files += 1;
+      if (pending.item != SIZE_MAX) {
+        plan.items[pending.item] = outcome.path;
+        plan.item_set.insert(outcome.path);
+        ++top_written;
+      }
+    } else if (outcome.kind == Kind::NameTooLong) {
+      plan.skipped.push_back(skipped_name(plan, pending.name));
+    } else if (!failure) {
+      failure = describe_io_error(lossy_utf8(outcome.path), outcome.error);
+    }
+  }
+  plan.pending.clear();
+  // Files at the top that were not written leave no item.
+  if (top_written < top_files)
+    plan.items.erase(std::remove(plan.items.begin(), plan.items.end(), std::string()), plan.items.end());
+  if (failure) return fail(*failure);
+  return ok();
+}
+
+}  // namespace
+
+Result<void> finish_writes(ExtractPlan& plan) {
+  auto r = drain_writes(plan);
+  plan.writes.reset();
+  if (r) report_progress(plan, plan.files);
+  return r;
+}
+
+Result<void> write_entry_file(ExtractPlan& plan, std::string_view name, ByteReader& data,
+                              std::optional<std::uint64_t> filetime) {
+  auto parts = safe_parts(plan, name);
+  if (!parts) return ok();
+  auto parent = make_dirs(plan, *parts, parts->size() - 1);
+  if (!parent) return fail(parent.error());
+  // Leftovers of an extraction that was cut off go at the first write into their folder.
+  if (plan.cleaned.insert(*parent).second) remove_stale_temporaries(*parent);
   std::optional<timespec> modified;
   if (filetime && *filetime >= kFiletime1970) modified = unix_time(*filetime);
+  const std::string path = join_path(*parent, parts->back(), kNativePathStyle);
+  // Large pieces: a big entry then costs few writes.
+  if (plan.buffer.empty()) plan.buffer.resize(256u << 10);
+  if (!plan.location_fd.valid())
+    plan.location_fd.reset(::open(plan.location.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  auto head = read_guarded(plan, data, 0, kSmallEntry + 1, plan.location_fd.get());
+  if (!head) return fail(head.error());
+  if (*head <= kSmallEntry && plan.location_fd.valid())
+    return submit_small(plan, name, path, *head, modified, parts->size() == 1);
+
+  // Larger: written here, after the small ones before it, so that names are taken in archive order.
+  if (auto drained = drain_writes(plan); !drained) return drained;
+  // Written under a temporary name and given its free name when whole, so that a cut-off extraction
+  // never leaves a short file that looks complete. Nothing existing is opened or replaced.
+  StagedFile file(path);
+  if (int err = file.open(0666)) return fail(describe_io_error(lossy_utf8(file.path()), err));
+  std::size_t have = *head;
+  for (;;) {
+    if (have == 0) break;
+    if (int err = write_all(file.fd(), plan.buffer.data(), have)) return fail(system_error_text(err));
+    auto r = read_guarded(plan, data, 0, plan.buffer.size(), file.fd());
+    if (!r) return fail(r.error());
+    have = *r;
+  }
   if (int err = file.commit(false, modified ? &*modified : nullptr)) {
     // A numbered free name can outgrow what the file system holds: that entry is left out.
     if (err == ENAMETOOLONG) {
-      auto relative =
-          plan.wanted.empty() ? std::optional<std::string>(name) : match_selection(plan.wanted, name);
-      plan.skipped.push_back(relative.value_or(std::string(name)));
+      plan.skipped.push_back(skipped_name(plan, name));
       return ok();
     }
     return fail(describe_io_error(lossy_utf8(file.path()), err));
   }
   record_top_item(plan, file.path());
   plan.files += 1;
-  if (plan.progress) plan.progress(plan.files, std::max(plan.files, plan.total));
+  report_progress(plan, plan.files);
   return ok();
 }
 
@@ -419,6 +528,9 @@ Result<ExtractResult> extract_archive_to(const std::string& path, const ExtractO
       limits.min_bytes, archive_size > UINT64_MAX / limits.ratio ? UINT64_MAX : archive_size * limits.ratio);
 
   auto r = extract_entries(path, *kind, password, plan);
+  // Also after a failure: nothing may still be writing when the new folder goes.
+  auto finished = finish_writes(plan);
+  if (r && !finished) r = fail(finished.error());
   if (!r) {
     if (created) {
       std::error_code ec;

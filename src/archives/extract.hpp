@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -10,6 +11,8 @@
 
 #include "archives/archive_kinds.hpp"
 #include "archives/byte_reader.hpp"
+#include "archives/parallel_writes.hpp"
+#include "common/fd.hpp"
 #include "common/json.hpp"
 #include "common/result.hpp"
 
@@ -62,6 +65,7 @@ struct ExtractPlan {
   std::optional<std::string> root;
   ProgressFn progress;
   std::uint64_t files = 0;
+  std::uint64_t reported = 0;  // the files progress has counted
   std::uint64_t total = 0;
   std::uint64_t written = 0;
   std::uint64_t byte_limit = UINT64_MAX;
@@ -71,6 +75,16 @@ struct ExtractPlan {
   std::unordered_set<std::string> item_set;  // `items`, for a lookup per file
   std::unordered_set<std::string> cleaned;   // folders whose leftovers were cleared
   std::vector<std::uint8_t> buffer;          // for the entries' data, reused
+  std::unordered_set<std::string> made;      // folders made or found as folders
+  // Small entries go to writers on other threads (see ParallelWrites); what the plan records of them
+  // waits in `pending` by slot until finish_writes.
+  struct Pending {
+    std::size_t item = SIZE_MAX;  // its place in `items`, for a file at the top
+    std::string name;             // as the archive names it, for `skipped`
+  };
+  std::unique_ptr<ParallelWrites> writes;
+  std::vector<Pending> pending;
+  Fd location_fd;  // for the free-space guard of the small entries
 };
 
 inline constexpr std::string_view kTooLargeText =
@@ -98,6 +112,10 @@ std::optional<std::uint64_t> dos_time_to_filetime(int year, int month, int day, 
 // The packed fields of a ZIP or RAR header.
 std::optional<std::uint64_t> dos_fields_to_filetime(std::uint16_t date, std::uint16_t time);
 std::optional<std::uint64_t> unix_to_filetime(std::int64_t seconds, std::int64_t nanoseconds = 0);
+
+// Waits for the small entries' writers and records what they did in archive order: the files, the items,
+// the entries left out; fails with the first failure.
+Result<void> finish_writes(ExtractPlan& plan);
 
 // Creates `path`, or the first free numbered candidate, exclusively (an existing folder is never taken over).
 Result<std::string> create_unique_dir(const std::string& path, unsigned mode);

@@ -71,6 +71,37 @@ TEST(Extract, NeverOverwrites) {
   EXPECT_EQ(test::read_file(target / "a (3).txt"), "nieuw");
 }
 
+// Small entries are written by several threads: clashing names still go by archive order, as one by one,
+// also around a large entry written on its own, and the items keep that order.
+TEST(Extract, ClashingNamesAreNumberedInArchiveOrder) {
+  const std::string big(100 << 10, 'x');
+  std::vector<test::RawZipEntry> entries = {{"a.txt", "1"}, {"a (2).txt", "2"}, {"a.txt", "3"},
+                                            {"a.txt", big}, {"a (3).txt", "5"}, {"A.txt", "6"}};
+  std::vector<std::pair<std::string, std::string>> want = {{"a.txt", "1"},         {"a (2).txt", "2"},
+                                                           {"a (3).txt", "3"},     {"a (4).txt", big},
+                                                           {"a (3) (2).txt", "5"}, {"A.txt", "6"}};
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "f" + std::to_string(i % 150) + ".txt";
+    entries.push_back({name, std::to_string(i)});
+    want.push_back({i < 150 ? name : "f" + std::to_string(i % 150) + " (2).txt", std::to_string(i)});
+  }
+  entries.push_back({"a.txt", "7"});
+  want.push_back({"a (5).txt", "7"});
+  TempDir dir;
+  std::string zip = dir / "dubbel.zip";
+  test::write_file(zip, test::raw_zip(entries));
+  TempDir target;
+  auto r = extract_archive_to(zip, into(target.path()), nullptr);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->files, want.size());
+  std::vector<std::string> items;
+  for (const auto& [name, data] : want) {
+    items.push_back(target / name);
+    EXPECT_EQ(test::read_file(target / name), data) << name;
+  }
+  EXPECT_EQ(r->items, items);
+}
+
 // Unsafe names, for every kind that can carry them: nothing may land outside the target.
 TEST(Extract, UnsafeNamesStayInsideForEveryKind) {
   std::vector<std::string> names = {"../evil.txt", "C:/evil.txt", "map/../../evil.txt",
