@@ -143,7 +143,7 @@ export function NavigationBar(p: NavigationBarProps) {
             value={p.query}
             onChange={(e) => p.onQueryChange(e.target.value)}
             onKeyDown={p.onFilterKeyDown}
-            className="h-8 w-full rounded-md border border-line bg-surface-2 pr-8 pl-2.5 text-fg placeholder:text-fg-subtle focus:border-accent focus:outline-none"
+            className={`h-8 w-full rounded-md border border-line bg-surface-2 ${!p.query && keys.filter ? 'pr-14' : 'pr-8'} pl-2.5 text-fg placeholder:text-fg-subtle focus:border-accent focus:outline-none`}
           />
           {p.query ? (
             <button

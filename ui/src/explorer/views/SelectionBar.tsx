@@ -18,9 +18,12 @@ const UNREAD_TITLE =
 
 function Keys({ keys, label }: { keys: string[]; label: string }) {
   return (
-    <span className="flex items-center gap-1">
+    <span className="flex shrink-0 items-center gap-1 whitespace-nowrap">
       {keys.map((k) => (
-        <kbd key={k} className="rounded border border-line bg-surface px-1 font-sans text-2xs text-fg-muted">
+        <kbd
+          key={k}
+          className="rounded border border-line bg-surface px-1 font-sans text-2xs whitespace-nowrap text-fg-muted"
+        >
           {k}
         </kbd>
       ))}
