@@ -139,6 +139,9 @@ function call(port, host, method, path, headers, body) {
       let size = 0;
       res.on('data', (d) => (size += d.length));
       res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, size }));
+      // An answer cut off midway (the program stops sending to a client that reads too slowly) is counted.
+      res.on('aborted', () => resolve({ status: 'afgebroken', headers: res.headers, size }));
+      res.on('error', () => resolve({ status: 'afgebroken', headers: res.headers, size }));
     });
     req.on('error', reject);
     req.end(body);

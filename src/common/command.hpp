@@ -105,6 +105,12 @@ class Answer {
   static Answer null() { return json(nullptr); }
   static Answer bytes(Bytes b) { return Answer(Kind::Bytes, nullptr, std::move(b), {}); }
   static Answer error(std::string text) { return Answer(Kind::Error, nullptr, {}, std::move(text)); }
+  // JSON already written as text, for an answer too large to build as a value first.
+  static Answer json_text(std::string text) {
+    Answer a(Kind::Json, nullptr, {}, {});
+    a.text_ = std::move(text);
+    return a;
+  }
 
   // A Result<T> whose value converts to JSON (to_json, or a Json itself).
   template <class T>
@@ -116,12 +122,16 @@ class Answer {
 
   Kind kind() const { return kind_; }
   bool is_error() const { return kind_ == Kind::Error; }
-  const Json& json_value() const { return json_; }
+  const Json& json_value() const {
+    if (text_ && json_.is_null()) json_ = Json::parse(*text_);
+    return json_;
+  }
   const Bytes& bytes_value() const { return bytes_; }
   const std::string& error_text() const { return error_; }
   // The body a transport sends: JSON text, or the error as a JSON string. Bytes that are not UTF-8 (a native
   // name that slipped into a text) become U+FFFD rather than an exception on the way out.
   std::string text() const {
+    if (text_) return *text_;
     constexpr auto replace = Json::error_handler_t::replace;
     return kind_ == Kind::Error ? Json(error_).dump(-1, ' ', false, replace)
                                 : json_.dump(-1, ' ', false, replace);
@@ -131,9 +141,10 @@ class Answer {
   Answer(Kind k, Json j, Bytes b, std::string e)
       : kind_(k), json_(std::move(j)), bytes_(std::move(b)), error_(std::move(e)) {}
   Kind kind_;
-  Json json_;
+  mutable Json json_;  // read from text_ when asked for
   Bytes bytes_;
   std::string error_;
+  std::optional<std::string> text_;
 };
 
 // The folders the application keeps its state in; resolved once at start-up.

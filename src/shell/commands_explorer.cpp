@@ -47,7 +47,9 @@ Answer search_files_command(const CommandContext& ctx, const Args& args) {
   if (!root) return Answer::error(root.error());
   query->root = std::move(*root);
   auto store = ctx.get<explorer::StatusStore>();
-  return Answer::from(explorer::search_files(*query, store.get()));
+  auto result = explorer::search_files(*query, store.get());
+  if (!result) return Answer::error(result.error());
+  return Answer::json_text(explorer::search_result_text(*result));
 }
 
 // The store is created at start-up; a missing one answers like a broken one.

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -16,6 +17,14 @@
 
 namespace od::explorer {
 
+namespace {
+
+// A hit as a record and as answer text, with room for the text's growth.
+constexpr std::uint64_t kAnswerBytesPerHit = 640;
+constexpr std::uint64_t kLargeSearch = 1u << 20;
+
+}  // namespace
+
 void to_json(Json& j, const SearchResult& r) {
   j = Json::object();
   j["root"] = r.root;
@@ -27,6 +36,32 @@ void to_json(Json& j, const SearchResult& r) {
   j["scanned"] = r.scanned;
   j["truncated"] = r.truncated;
   j["elapsedMs"] = r.elapsed_ms;
+}
+
+std::string search_result_text(const SearchResult& r) {
+  constexpr auto replace = Json::error_handler_t::replace;
+  const auto dump = [&](const Json& j) { return j.dump(-1, ' ', false, replace); };
+  std::size_t size = r.root.size() + 128;
+  for (const auto& h : r.hits) size += h.name.size() + h.path.size() + 96;
+  std::string out;
+  out.reserve(size);
+  out += "{\"root\":";
+  out += dump(r.root);
+  out += ",\"hits\":[";
+  for (std::size_t i = 0; i < r.hits.size(); ++i) {
+    if (i) out += ',';
+    out += dump(r.hits[i]);
+  }
+  out += "],\"total\":";
+  out += std::to_string(r.total);
+  out += ",\"scanned\":";
+  out += std::to_string(r.scanned);
+  out += ",\"truncated\":";
+  out += r.truncated ? "true" : "false";
+  out += ",\"elapsedMs\":";
+  out += std::to_string(r.elapsed_ms);
+  out += '}';
+  return out;
 }
 
 Result<SearchResult> search_files(const SearchQuery& query, const StatusStore* statuses, SearchCache& cache,
@@ -45,6 +80,12 @@ Result<SearchResult> search_files(const SearchQuery& query, const StatusStore* s
   auto scan = search_scan_task(canonical, query.fresh, cache, settings);
   if (!scan) return fail(scan.error());
 
+  // Two hundred large searches at once take turns for the memory of their hits and answer text, instead of
+  // all building them side by side.
+  const std::uint64_t most_hits = std::min<std::uint64_t>(query.limit, scan->entries->size());
+  MemoryBudget::Lease memory;
+  if (most_hits * kAnswerBytesPerHit >= kLargeSearch)
+    memory = job_memory().reserve(most_hits * kAnswerBytesPerHit);
   const SearchCriteria criteria = prepare_criteria(query);
   CollectedHits collected = collect_hits(*scan->entries, criteria, statuses);
 
@@ -63,6 +104,7 @@ Result<SearchResult> search_files(const SearchQuery& query, const StatusStore* s
   result.total = collected.total;
   result.scanned = scan->entries->size();
   result.truncated = scan->truncated;
+  result.memory = std::move(memory);
   const auto span = std::chrono::steady_clock::now() - started;
   result.elapsed_ms =
       span.count() < 0

@@ -225,5 +225,37 @@ TEST(SearchFiles, UnreadableFolders) {
   EXPECT_EQ(search_as_nobody(dir / "open/dicht"), "Geen toegang tot " + (dir / "open/dicht"));
 }
 
+TEST(SearchFiles, AnswerTextIsTheResultAsJson) {
+  TempDir dir;
+  dir.write("a\"b\\c.pdf", "1");
+  dir.write(std::string("ongeldig-\xff.pdf"), "");
+  dir.write("Inkoop/afschrift.xml", "<Document><BkToCstmrStmt>");
+  for (std::uint64_t limit : {0, 1, 10}) {
+    SCOPED_TRACE(limit);
+    auto r = search_files(query(dir.path(), {}, limit), nullptr);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(search_result_text(*r), Json(*r).dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+  clear_search_cache();
+}
+
+TEST(SearchFiles, ManyHitsTakeTheirShareOfTheMemoryBudget) {
+  TempDir dir;
+  for (int i = 0; i < 2000; ++i) dir.write("map/factuur-" + std::to_string(i) + ".pdf", "");
+  const auto held = job_memory().held();
+  {
+    auto many = search_files(query(dir.path(), {"factuur"}, 5000), nullptr);
+    ASSERT_TRUE(many.ok()) << many.error();
+    EXPECT_EQ(many->hits.size(), 2000u);
+    EXPECT_GE(job_memory().held() - held, 2000u * 256);
+  }
+  EXPECT_EQ(job_memory().held(), held);
+  // A small search does not wait in line behind large jobs.
+  auto few = search_files(query(dir.path(), {"factuur-7"}, 10), nullptr);
+  ASSERT_TRUE(few.ok());
+  EXPECT_EQ(few->memory.bytes(), 0u);
+  clear_search_cache();
+}
+
 }  // namespace
 }  // namespace od::explorer
