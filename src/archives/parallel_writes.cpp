@@ -101,6 +101,7 @@ std::vector<std::pair<std::size_t, ParallelWrites::Outcome>> ParallelWrites::dra
   idle_.wait(lock, [&] { return queued_ == 0; });
   auto out = std::move(outcomes_);
   outcomes_.clear();
+  done_ = 0;  // the caller counts what it took
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return out;
 }

@@ -40,6 +40,7 @@ class ParallelWrites {
   void submit(Job job);
   // Waits until every queued job is done and answers their outcomes by slot order, taking them.
   std::vector<std::pair<std::size_t, Outcome>> drain();
+  // Files written since the last drain.
   std::size_t done() const;
   bool failed() const;
 
