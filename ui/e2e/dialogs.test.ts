@@ -49,11 +49,28 @@ async function largestDifference(a: Buffer, b: Buffer): Promise<number> {
   );
 }
 
-/** A screenshot of a band across the middle of the panel, clear of the toasts at the window's foot. */
-async function panelShot(dialog: Locator): Promise<Buffer> {
-  const box = (await dialog.boundingBox())!;
-  const clip = { x: box.x + 8, y: box.y + box.height / 2, width: box.width - 16, height: 32 };
-  return page.screenshot({ clip, animations: 'disabled' });
+const setRootHidden = (hidden: boolean) =>
+  page.evaluate((h) => (document.getElementById('root')!.style.visibility = h ? 'hidden' : ''), hidden);
+
+/**
+ * A band across the middle of the panel (clear of the toasts at the window's foot), over the list and
+ * with nothing of the window behind it. A dialog may still fill in while it is photographed on a slow
+ * machine: the pair counts only when the panel over the list looks the same before and after.
+ */
+async function panelShots(dialog: Locator): Promise<{ over: Buffer; alone: Buffer }> {
+  for (let attempt = 0; attempt < 20; attempt++) {
+    const box = (await dialog.boundingBox())!;
+    const clip = { x: box.x + 8, y: box.y + box.height / 2, width: box.width - 16, height: 32 };
+    const shot = () => page.screenshot({ clip, animations: 'disabled' });
+    const over = await shot();
+    await setRootHidden(true);
+    const alone = await shot();
+    await setRootHidden(false);
+    const again = await shot();
+    const moved = JSON.stringify(await dialog.boundingBox()) !== JSON.stringify(box);
+    if (!moved && over.equals(again)) return { over, alone };
+  }
+  throw new Error('the dialog kept changing while it was photographed');
 }
 
 describe('a dialog over the list', () => {
@@ -65,14 +82,14 @@ describe('a dialog over the list', () => {
     await page.keyboard.press(key);
     const dialog = page.getByRole('dialog', { name });
     await dialog.waitFor();
-    const over = await panelShot(dialog);
-    // The same panel with nothing of the window behind it.
-    await page.evaluate(() => (document.getElementById('root')!.style.visibility = 'hidden'));
-    const alone = await panelShot(dialog);
-    await page.evaluate(() => (document.getElementById('root')!.style.visibility = ''));
-    // 82 % white over black text leaves a difference near 46; a readable panel stays within a faint shade.
-    expect(await largestDifference(over, alone)).toBeLessThan(16);
-    await page.keyboard.press('Escape');
-    await dialog.waitFor({ state: 'detached' });
+    try {
+      const { over, alone } = await panelShots(dialog);
+      // 82 % white over black text leaves a difference near 46; a readable panel stays within a faint shade.
+      expect(await largestDifference(over, alone)).toBeLessThan(16);
+    } finally {
+      await setRootHidden(false);
+      await page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached' });
+    }
   });
 });
