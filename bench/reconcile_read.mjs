@@ -33,57 +33,62 @@ function folderWith(count) {
 }
 
 const { proc, launch } = await serve(home, process.env.OD_BINARY);
-const origin = new URL(launch).origin;
-const browser = await startBareChromium();
-await browser.navigate(launch);
-
-const helpers = `
-  const until = (test, ms = 60000) => new Promise((resolve, reject) => {
-    const start = performance.now();
-    const poll = () => {
-      const found = test();
-      if (found) resolve(found);
-      else if (performance.now() - start > ms) reject(new Error('te lang gewacht'));
-      else setTimeout(poll, 5);
-    };
-    poll();
-  });
-  const click = (el) => {
-    for (const type of ['mousedown', 'mouseup', 'click']) el.dispatchEvent(new MouseEvent(type, { bubbles: true, button: 0 }));
-  };
-  const button = (root, text) => [...root.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith(text));
-`;
-
-// Opens the reconciliation for the statement, clicks "Nu lezen" and resolves with the time until the
-// offer to read is gone, and the number of documents it offered.
-const readAll = `(async () => {
-  ${helpers}
-  const row = await until(() => [...document.querySelectorAll('[role=option]')].find((o) => o.textContent.includes('afschrift.sta')));
-  click(row);
-  const open = await until(() => button(document, 'Afletteren'));
-  click(open);
-  const dialog = await until(() => document.querySelector('[role=dialog]'));
-  const read = await until(() => button(dialog, 'Nu lezen'));
-  const offered = /(\\d+) document/.exec(read.parentElement.textContent)?.[1];
-  const start = performance.now();
-  click(read);
-  await until(() => !button(dialog, 'Nu lezen') && !button(dialog, 'Stoppen'));
-  return { ms: performance.now() - start, offered: Number(offered) };
-})()`;
-
 const COUNTS = [1, 5, 20];
 const times = COUNTS.map(() => []);
-for (let run = 0; run < RUNS; run++) {
-  for (const [i, count] of COUNTS.entries()) {
-    await browser.navigate(`${origin}/?map=${encodeURIComponent(folderWith(count))}`);
-    const { ms, offered } = await browser.evaluate(readAll);
-    if (offered !== count) throw new Error(`${offered} documenten aangeboden, ${count} verwacht`);
-    times[i].push(ms);
+// A failed run still stops the program and the browser and removes its folders.
+let browser;
+try {
+  const origin = new URL(launch).origin;
+  browser = await startBareChromium();
+  await browser.navigate(launch);
+
+  const helpers = `
+    const until = (test, ms = 60000) => new Promise((resolve, reject) => {
+      const start = performance.now();
+      const poll = () => {
+        const found = test();
+        if (found) resolve(found);
+        else if (performance.now() - start > ms) reject(new Error('te lang gewacht'));
+        else setTimeout(poll, 5);
+      };
+      poll();
+    });
+    const click = (el) => {
+      for (const type of ['mousedown', 'mouseup', 'click']) el.dispatchEvent(new MouseEvent(type, { bubbles: true, button: 0 }));
+    };
+    const button = (root, text) => [...root.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith(text));
+  `;
+
+  // Opens the reconciliation for the statement, clicks "Nu lezen" and resolves with the time until the
+  // offer to read is gone, and the number of documents it offered.
+  const readAll = `(async () => {
+    ${helpers}
+    const row = await until(() => [...document.querySelectorAll('[role=option]')].find((o) => o.textContent.includes('afschrift.sta')));
+    click(row);
+    const open = await until(() => button(document, 'Afletteren'));
+    click(open);
+    const dialog = await until(() => document.querySelector('[role=dialog]'));
+    const read = await until(() => button(dialog, 'Nu lezen'));
+    const offered = /(\\d+) document/.exec(read.parentElement.textContent)?.[1];
+    const start = performance.now();
+    click(read);
+    await until(() => !button(dialog, 'Nu lezen') && !button(dialog, 'Stoppen'));
+    return { ms: performance.now() - start, offered: Number(offered) };
+  })()`;
+
+  for (let run = 0; run < RUNS; run++) {
+    for (const [i, count] of COUNTS.entries()) {
+      await browser.navigate(`${origin}/?map=${encodeURIComponent(folderWith(count))}`);
+      const { ms, offered } = await browser.evaluate(readAll);
+      if (offered !== count) throw new Error(`${offered} documenten aangeboden, ${count} verwacht`);
+      times[i].push(ms);
+    }
   }
+} finally {
+  browser?.close();
+  proc.kill('SIGTERM');
+  rmSync(home, { recursive: true, force: true });
 }
-browser.close();
-proc.kill('SIGTERM');
-rmSync(home, { recursive: true, force: true });
 
 const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
 const [one, five, twenty] = times.map(median);
