@@ -95,6 +95,9 @@ const linesOfEveryKind =
   '<trLine><nr>2</nr><accID>1100</accID><creditAmount>-10.01</creditAmount><debitAmount/></trLine>' +
   '<trLine/>' +
   '<trLine><nr>4</nr><accID>1100</accID><amnt>abc</amnt><unknown><deep>1</deep></unknown></trLine>' +
+  '<trLine><nr> </nr><recordID>5</recordID><accountID>1200</accountID><accID>1300</accID><desc>a<b>x</b>c</desc>' +
+  '<amnt>3</amnt><amntTp> c </amntTp><vat>leeg</vat><vat><vatID>H<x/></vatID><vatAmnt>1</vatAmnt></vat>' +
+  '<currency>EUR</currency><currency><curCode>USD</curCode></currency><veld>v1</veld><veld>v2</veld><leeg> </leeg></trLine>' +
   '</transaction></journal>' +
   '<journal><journalID>M</journalID><type>G</type><transaction><transactionID>3</transactionID>' +
   '<line><recordID>1</recordID><accountID>1000</accountID><debitAmount>5</debitAmount><documentID>D</documentID>' +
