@@ -1,8 +1,10 @@
 // Reading a generated XAF 3.2 auditfile of about 200 MB with the interface's reader, as the worker
 // does: decode the bytes, then scan and read them into the model. Reported: the time of each step,
-// the peak resident memory and the heap the model keeps, against the file size; and as a baseline
-// the time libxml2 takes to stream-parse the same file (xmllint --stream), which builds no model.
-// Run: node --expose-gc --max-old-space-size=8192 bench/auditfile.mjs [size in MB]
+// the memory the model keeps, and, against libxml2 stream-parsing the same file (xmllint --stream,
+// which builds no model), the ratio of the times as the median of interleaved pairs. Each timed read
+// runs in a fresh process, as in a fresh worker, which also gives the read's own peak: the resident
+// memory it adds to a process that holds the file's bytes.
+// Run: node --expose-gc --max-old-space-size=8192 bench/auditfile.mjs [size in MB]   (OD_RUNS pairs, 5)
 import { spawnSync } from "node:child_process";
 import {
   mkdtempSync,
@@ -17,9 +19,27 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 
+// One timed read in this process: node auditfile.mjs --read <reader bundle> <file>.
+if (process.argv[2] === "--read") {
+  const reader = await import(process.argv[3]);
+  const data = new Uint8Array(readFileSync(process.argv[4]));
+  global.gc?.();
+  const base = process.memoryUsage().rss;
+  const t0 = performance.now();
+  const af = reader.readAuditfileBytes
+    ? reader.readAuditfileBytes(data)
+    : reader.readAuditfile(reader.decodeAuditfileText(data));
+  const ms = performance.now() - t0;
+  const peak = process.resourceUsage().maxRSS * 1024;
+  console.log(JSON.stringify({ ms, added: peak - base, lines: af.lines.count }));
+  process.exit(0);
+}
+
 const source = join(import.meta.dirname, "..");
 const targetMb = Number(process.argv[2] ?? 200);
 const dir = mkdtempSync(join(tmpdir(), "od-auditfile-bench-"));
+// Also when a step fails: the generated file is large.
+process.on("exit", () => rmSync(dir, { recursive: true, force: true }));
 
 // The reader is TypeScript: bundled for Node once, before the clock runs.
 const bundle = join(dir, "reader.mjs");
@@ -114,9 +134,36 @@ af = null;
 const windowModel = (await used()) - before;
 const peakRss = process.resourceUsage().maxRSS * 1024;
 
-t0 = performance.now();
-const lint = spawnSync("xmllint", ["--stream", "--noout", file]);
-const xmllintMs = performance.now() - t0;
+const RUNS = Number(process.env.OD_RUNS ?? 5);
+const readOnce = () => {
+  const child = spawnSync(
+    process.execPath,
+    ["--expose-gc", "--max-old-space-size=8192", import.meta.filename, "--read", bundle, file],
+    { encoding: "utf8", maxBuffer: 1 << 20 },
+  );
+  if (child.status !== 0) throw new Error(`read failed: ${child.stderr}`);
+  return JSON.parse(child.stdout);
+};
+const lintOnce = () => {
+  const t = performance.now();
+  const lint = spawnSync("xmllint", ["--stream", "--noout", file]);
+  if (lint.status !== 0) throw new Error(`xmllint failed: ${lint.status}`);
+  return performance.now() - t;
+};
+const pairs = [];
+for (let run = 0; run < RUNS; run++) {
+  // Alternate which goes first, so neither always finds the file warmer in the cache.
+  let read, lintMs;
+  if (run % 2 === 0) {
+    read = readOnce();
+    lintMs = lintOnce();
+  } else {
+    lintMs = lintOnce();
+    read = readOnce();
+  }
+  pairs.push({ read, lintMs, ratio: read.ms / lintMs });
+}
+const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
 
 const mb = (n) => `${(n / 1024 / 1024).toFixed(0)} MB`;
 const lineCount = copy.lines.count ?? copy.lines.length;
@@ -136,6 +183,12 @@ console.log(
   `peak resident: ${mb(peakRss)} (file bytes held throughout: ${mb(bytes)})`,
 );
 console.log(
-  `baseline xmllint --stream: ${xmllintMs.toFixed(0)} ms (status ${lint.status}); reader / xmllint: ${((decodeMs + readMs) / xmllintMs).toFixed(2)}`,
+  `reader (decode and read, fresh process) ${median(pairs.map((p) => p.read.ms)).toFixed(0)} ms, ` +
+    `xmllint --stream ${median(pairs.map((p) => p.lintMs)).toFixed(0)} ms; ` +
+    `reader / xmllint: ${median(pairs.map((p) => p.ratio)).toFixed(2)} (median of ${RUNS} interleaved pairs: ` +
+    `${pairs.map((p) => p.ratio.toFixed(2)).join(", ")})`,
 );
-rmSync(dir, { recursive: true, force: true });
+console.log(
+  `the read's own peak: ${mb(median(pairs.map((p) => p.read.added)))} resident beyond the file's bytes ` +
+    `(${((100 * median(pairs.map((p) => p.read.added))) / bytes).toFixed(0)}% of the file)`,
+);

@@ -75,55 +75,88 @@ export interface AuditLines {
   extra: Record<number, Record<string, string>>;
 }
 
-/** A typed array that grows by doubling while a reader adds to it. */
-class Column<T extends Int32Array | Float64Array> {
+/** `fresh`, a larger array, holding `old`'s values. */
+function grown<T extends Int32Array | Float64Array>(old: T, fresh: T): T {
+  fresh.set(old);
+  return fresh;
+}
+
+/**
+ * A typed array that grows by doubling while a reader adds to it. One class per element type, so each
+ * `push` sees one kind of array: a reader calls it several times for every line.
+ */
+class IntColumn {
   length = 0;
-  constructor(private data: T) {}
+  data: Int32Array;
+  constructor(capacity: number) {
+    this.data = new Int32Array(capacity);
+  }
   push(v: number) {
-    if (this.length === this.data.length) {
-      const grown = new (this.data.constructor as new (n: number) => T)(Math.max(16, this.data.length * 2));
-      grown.set(this.data);
-      this.data = grown;
-    }
+    if (this.length === this.data.length) this.data = grown(this.data, new Int32Array(this.length * 2 || 16));
     this.data[this.length++] = v;
-  }
-  at(i: number): number {
-    return this.data[i];
-  }
-  put(i: number, v: number) {
-    this.data[i] = v;
-  }
-  /** Exactly the values added, in a buffer of their own. */
-  done(): T {
-    return this.data.slice(0, this.length) as T;
   }
 }
 
-const intColumn = (capacity: number) => new Column(new Int32Array(capacity));
-const numberColumn = (capacity: number) => new Column(new Float64Array(capacity));
+class NumberColumn {
+  length = 0;
+  data: Float64Array;
+  constructor(capacity: number) {
+    this.data = new Float64Array(capacity);
+  }
+  push(v: number) {
+    if (this.length === this.data.length) this.data = grown(this.data, new Float64Array(this.length * 2 || 16));
+    this.data[this.length++] = v;
+  }
+}
 
+/** Exactly the values added, in a buffer of their own. */
+const done = <T extends Int32Array | Float64Array>(c: { data: T; length: number }): T => c.data.slice(0, c.length) as T;
+
+const intColumn = (capacity: number) => new IntColumn(capacity);
+const numberColumn = (capacity: number) => new NumberColumn(capacity);
+
+/**
+ * The texts of one column. Codes (accounts, relations, periods) are kept once each: the viewer takes
+ * their index for the text. Free texts (descriptions, document numbers) are kept once each only while
+ * that pays: when most of the first few thousand differ, later ones are stored as they come, which
+ * saves a lookup per line and the index itself. A text equal to the one before costs no lookup at all.
+ */
 class Table {
   readonly values: string[] = [];
-  private readonly index = new Map<string, number>();
+  private index: Map<string, number> | undefined = new Map();
+  private last: string | undefined;
+  private lastAt = -1;
+  private lookups = 0;
+  constructor(private readonly codes: boolean) {}
   of(value: string | undefined): number {
     if (value === undefined) return -1;
-    let i = this.index.get(value);
-    if (i === undefined) {
+    if (value === this.last) return this.lastAt;
+    let i: number | undefined;
+    if (this.index === undefined) {
       i = this.values.length;
       this.values.push(value);
-      this.index.set(value, i);
+    } else {
+      i = this.index.get(value);
+      if (i === undefined) {
+        i = this.values.length;
+        this.values.push(value);
+        this.index.set(value, i);
+      }
+      if (!this.codes && ++this.lookups === 4096 && this.values.length > 2048) this.index = undefined;
     }
+    this.last = value;
+    this.lastAt = i;
     return i;
   }
 }
 
 /** Fills a line store one line at a time, as a reader scans. */
 export class AuditLinesBuilder {
-  private readonly tx: Column<Int32Array>;
-  private readonly amount: Column<Float64Array>;
-  private readonly texts = {} as Record<LineText, Column<Int32Array>>;
+  private readonly tx: IntColumn;
+  private readonly amount: NumberColumn;
+  private readonly texts = {} as Record<LineText, IntColumn>;
   private readonly tables = {} as Record<LineText | 'vatId', Table>;
-  private readonly vatStart: Column<Int32Array>;
+  private readonly vatStart: IntColumn;
   private readonly vatId = intColumn(64);
   private readonly vatPercentage = numberColumn(64);
   private readonly vatAmount = numberColumn(64);
@@ -136,9 +169,9 @@ export class AuditLinesBuilder {
     this.amount = numberColumn(capacity);
     for (const c of LINE_TEXTS) {
       this.texts[c] = intColumn(capacity);
-      this.tables[c] = new Table();
+      this.tables[c] = new Table(c === 'account' || c === 'relation');
     }
-    this.tables.vatId = new Table();
+    this.tables.vatId = new Table(true);
     this.vatStart = intColumn(capacity + 1);
     this.vatStart.push(0);
   }
@@ -150,12 +183,22 @@ export class AuditLinesBuilder {
   add(line: AuditLine): void {
     this.tx.push(line.tx);
     this.amount.push(line.amount);
-    for (const c of LINE_TEXTS) this.texts[c].push(this.tables[c].of(line[c]));
-    for (const v of line.vat ?? []) {
-      this.vatId.push(this.tables.vatId.of(v.id));
-      this.vatPercentage.push(v.percentage ?? NaN);
-      this.vatAmount.push(v.amount ?? NaN);
-    }
+    // Spelled out rather than looped over the column names: this runs for every line of a large file.
+    const texts = this.texts;
+    const tables = this.tables;
+    texts.nr.push(tables.nr.of(line.nr));
+    texts.account.push(tables.account.of(line.account));
+    texts.description.push(tables.description.of(line.description));
+    texts.docRef.push(tables.docRef.of(line.docRef));
+    texts.effectiveDate.push(tables.effectiveDate.of(line.effectiveDate));
+    texts.relation.push(tables.relation.of(line.relation));
+    texts.invoiceRef.push(tables.invoiceRef.of(line.invoiceRef));
+    if (line.vat)
+      for (const v of line.vat) {
+        this.vatId.push(this.tables.vatId.of(v.id));
+        this.vatPercentage.push(v.percentage ?? NaN);
+        this.vatAmount.push(v.amount ?? NaN);
+      }
     this.vatStart.push(this.vatId.length);
     if (line.foreign) this.foreign[this.count] = line.foreign;
     if (line.extra) this.extra[this.count] = line.extra;
@@ -164,27 +207,27 @@ export class AuditLinesBuilder {
 
   /** Moves line i's amount by `cents`: a reader that learns later how the file writes its amounts. */
   shiftAmount(i: number, cents: number): void {
-    this.amount.put(i, this.amount.at(i) + cents);
+    this.amount.data[i] += cents;
   }
 
   done(): AuditLines {
     const texts = {} as Record<LineText, Int32Array>;
     const tables = {} as Record<LineText | 'vatId', string[]>;
     for (const c of LINE_TEXTS) {
-      texts[c] = this.texts[c].done();
+      texts[c] = done(this.texts[c]);
       tables[c] = this.tables[c].values;
     }
     tables.vatId = this.tables.vatId.values;
     return {
       count: this.count,
-      tx: this.tx.done(),
-      amount: this.amount.done(),
+      tx: done(this.tx),
+      amount: done(this.amount),
       texts,
       tables,
-      vatStart: this.vatStart.done(),
-      vatId: this.vatId.done(),
-      vatPercentage: this.vatPercentage.done(),
-      vatAmount: this.vatAmount.done(),
+      vatStart: done(this.vatStart),
+      vatId: done(this.vatId),
+      vatPercentage: done(this.vatPercentage),
+      vatAmount: done(this.vatAmount),
       foreign: this.foreign,
       extra: this.extra,
     };
@@ -281,13 +324,13 @@ export class AuditTransactionsBuilder {
   private readonly firstLine = intColumn(256);
   private readonly lineCount = intColumn(256);
   private readonly amount = numberColumn(256);
-  private readonly texts = {} as Record<TransactionText, Column<Int32Array>>;
+  private readonly texts = {} as Record<TransactionText, IntColumn>;
   private readonly tables = {} as Record<TransactionText, Table>;
 
   constructor() {
     for (const c of TRANSACTION_TEXTS) {
       this.texts[c] = intColumn(256);
-      this.tables[c] = new Table();
+      this.tables[c] = new Table(c === 'period');
     }
   }
 
@@ -310,32 +353,32 @@ export class AuditTransactionsBuilder {
   set(i: number, fields: TransactionFields): void {
     for (const c of TRANSACTION_TEXTS) {
       const v = fields[c];
-      if (v !== undefined) this.texts[c].put(i, this.tables[c].of(v));
+      if (v !== undefined) this.texts[c].data[i] = this.tables[c].of(v);
     }
-    if (fields.amount !== undefined) this.amount.put(i, fields.amount);
+    if (fields.amount !== undefined) this.amount.data[i] = fields.amount;
   }
 
   addLine(i: number): void {
-    this.lineCount.put(i, this.lineCount.at(i) + 1);
+    this.lineCount.data[i]++;
   }
 
   journalOf(i: number): number {
-    return this.journal.at(i);
+    return this.journal.data[i];
   }
 
   done(): AuditTransactions {
     const texts = {} as Record<TransactionText, Int32Array>;
     const tables = {} as Record<TransactionText, string[]>;
     for (const c of TRANSACTION_TEXTS) {
-      texts[c] = this.texts[c].done();
+      texts[c] = done(this.texts[c]);
       tables[c] = this.tables[c].values;
     }
     return {
       count: this.length,
-      journal: this.journal.done(),
-      firstLine: this.firstLine.done(),
-      lineCount: this.lineCount.done(),
-      amount: this.amount.done(),
+      journal: done(this.journal),
+      firstLine: done(this.firstLine),
+      lineCount: done(this.lineCount),
+      amount: done(this.amount),
       texts,
       tables,
     };

@@ -2,8 +2,10 @@
 // gather their simple fields and apply them when they close; records are read as small subtrees.
 import { stripUndefined } from './adf';
 import { CreditSigns } from './creditSigns';
-import { decodeEntities, localName, parseAttributes, scanXml } from './scanXml';
+import { decodeEntities, localName, parseAttributes, scanXml, SliceCache } from './scanXml';
 import { determineVersion } from './version';
+import { plainNumber, typedAmount, xmlAmount } from './numbers';
+import { LineCollector, type FlatChildren, type ReadLine } from './lineFields';
 import { AuditLinesBuilder, AuditTransactionsBuilder } from './lineStore';
 import {
   emptyAuditfile,
@@ -11,11 +13,11 @@ import {
   type AuditAddress,
   type AuditChange,
   type Auditfile,
-  type AuditLine,
-  type AuditLineVat,
   type AuditRelation,
   type AuditSubledgerLine,
 } from './model';
+
+export { plainNumber, typedAmount, xmlAmount } from './numbers';
 
 const CONTAINERS = new Set([
   'auditfile',
@@ -63,33 +65,10 @@ type Frame =
   | { kind: 'container'; name: string; fields: Map<string, string> }
   | { kind: 'record'; name: string; node: XmlNode }
   | { kind: 'field'; name: string; text: string; dropped: boolean }
-  | { kind: 'ignored'; name: string };
-
-// ---- numbers -------------------------------------------------------------------------------------
-
-/** A decimal amount in cents, rounded half away from zero; read from the digits, not through a float. */
-export function xmlAmount(raw: string | undefined): number | undefined {
-  const m = /^([+-]?)(\d*)(?:\.(\d*))?$/.exec((raw ?? '').trim());
-  if (!m || (m[2] === '' && (m[3] ?? '') === '')) return undefined;
-  const fraction = (m[3] ?? '').padEnd(3, '0');
-  let cents = Number(m[2] || '0') * 100 + Number(fraction.slice(0, 2));
-  if (fraction.charCodeAt(2) >= 0x35) cents += 1;
-  return m[1] === '-' && cents !== 0 ? -cents : cents;
-}
-
-/** An amount signed by its debit/credit type: "C" makes it negative. */
-export function typedAmount(raw: string | undefined, type: string | undefined): number | undefined {
-  const v = xmlAmount(raw);
-  if (v === undefined) return undefined;
-  return type?.trim().toUpperCase() === 'C' && v !== 0 ? -v : v;
-}
-
-export function plainNumber(raw: string | undefined): number | undefined {
-  const s = (raw ?? '').trim();
-  if (s === '') return undefined;
-  const v = Number(s);
-  return Number.isFinite(v) ? v : undefined;
-}
+  | { kind: 'ignored'; name: string }
+  // A transaction line and the elements inside it, read flat (see lineFields).
+  | { kind: 'line'; name: string }
+  | { kind: 'lineField'; name: string; level: number; index: number };
 
 // ---- subtree helpers -----------------------------------------------------------------------------
 
@@ -207,27 +186,6 @@ function relation(node: XmlNode): AuditRelation {
   return stripUndefined(r);
 }
 
-const LINE_FIELDS = new Set([
-  'nr',
-  'recordID',
-  'accID',
-  'accountID',
-  'amnt',
-  'amntTp',
-  'debitAmount',
-  'creditAmount',
-  'desc',
-  'description',
-  'docRef',
-  'documentID',
-  'effDate',
-  'effectiveDate',
-  'custSupID',
-  'invRef',
-  'vat',
-  'currency',
-]);
-
 function simpleExtras(node: XmlNode, known: Set<string>): Record<string, string> | undefined {
   let extra: Record<string, string> | undefined;
   for (const c of node.children) {
@@ -255,43 +213,6 @@ function signedAmount(node: XmlNode): { amount: number; credit: number | undefin
     amount: typedAmount(raw, type) ?? 0,
     credit: type?.trim().toUpperCase() === 'C' ? xmlAmount(raw) : undefined,
   };
-}
-
-function transactionLine(node: XmlNode, tx: number, amount: number): AuditLine {
-  const line: AuditLine = {
-    tx,
-    nr: pick(node, 'nr', 'recordID'),
-    account: pick(node, 'accID', 'accountID') ?? '',
-    amount,
-    description: pick(node, 'desc', 'description'),
-    docRef: pick(node, 'docRef', 'documentID'),
-    effectiveDate: pick(node, 'effDate', 'effectiveDate'),
-    relation: pick(node, 'custSupID'),
-    invoiceRef: pick(node, 'invRef'),
-    extra: simpleExtras(node, LINE_FIELDS),
-  };
-  const vat = childrenNamed(node, 'vat').map((v): AuditLineVat => {
-    const type = pick(v, 'vatAmntTp');
-    return stripUndefined({
-      id: pick(v, 'vatID', 'vatCode'),
-      percentage: plainNumber(pick(v, 'vatPerc', 'vatPercentage')),
-      amount: type !== undefined ? typedAmount(pick(v, 'vatAmnt'), type) : xmlAmount(pick(v, 'vatAmnt', 'vatAmount')),
-    });
-  });
-  if (vat.length) line.vat = vat;
-  const cur = node.children.find((c) => c.name === 'currency');
-  if (cur) {
-    const cd = pick(cur, 'currencyDebitAmount');
-    const cc = pick(cur, 'currencyCreditAmount');
-    let foreign: number | undefined;
-    if (cd !== undefined || cc !== undefined) foreign = (xmlAmount(cd) ?? 0) - (xmlAmount(cc) ?? 0);
-    else {
-      foreign = xmlAmount(pick(cur, 'curAmnt'));
-      if (foreign !== undefined && amount < 0) foreign = -Math.abs(foreign);
-    }
-    line.foreign = stripUndefined({ currency: pick(cur, 'curCode', 'currencyCode') ?? '', amount: foreign });
-  }
-  return stripUndefined(line);
 }
 
 const SUBLEDGER_LINE_FIELDS = new Set([
@@ -524,7 +445,7 @@ class XmlAuditfileReader {
     this.subledger = -1;
   }
 
-  placeRecord(node: XmlNode, parent: string): void {
+  placeRecord(node: XmlNode): void {
     const af = this.af;
     switch (node.name) {
       case 'header':
@@ -577,10 +498,6 @@ class XmlAuditfileReader {
       case 'obLine':
         this.placeOpeningLine(node);
         break;
-      case 'trLine':
-      case 'line':
-        if (parent === 'transaction') this.placeLine(node);
-        break;
       case 'sbLine':
       case 'obSbLine':
         this.placeSubledgerLine(node);
@@ -599,12 +516,13 @@ class XmlAuditfileReader {
     this.af.opening.lines.push(line);
   }
 
-  private placeLine(node: XmlNode): void {
+  /** The line being collected belongs to the open transaction, if there is one (else it is ignored). */
+  placeLine(collected: LineCollector): void {
     const tx = this.transaction;
     if (tx < 0) return;
-    const { amount, credit } = signedAmount(node);
+    const { line, credit }: ReadLine = collected.finish(tx);
     this.lineCredits.see(credit, this.lines.length);
-    this.lines.add(transactionLine(node, tx, amount));
+    this.lines.add(line);
     this.transactions.addLine(tx);
     this.af.journals[this.transactions.journalOf(tx)].lineCount++;
   }
@@ -641,8 +559,19 @@ class XmlAuditfileReader {
 }
 
 /** A stack frame of the scan: what kind of element is open. */
-function scanFrame(stack: Frame[], name: string, onUnknown: (key: string) => void): Frame {
+function scanFrame(stack: Frame[], name: string, line: LineCollector, onUnknown: (key: string) => void): Frame {
   const top = stack[stack.length - 1];
+  if (top?.kind === 'line') {
+    if (name === 'vat' || name === 'currency') line.inner.count = 0;
+    return { kind: 'lineField', name, level: 1, index: line.fields.open(name) };
+  }
+  if (top?.kind === 'lineField') {
+    if (top.level === 1) line.fields.nested[top.index] = true;
+    else if (top.level === 2) line.inner.nested[top.index] = true;
+    if (top.level === 1 && (top.name === 'vat' || top.name === 'currency'))
+      return { kind: 'lineField', name, level: 2, index: line.inner.open(name) };
+    return { kind: 'lineField', name, level: 3, index: -1 };
+  }
   if (top?.kind === 'record') {
     const node: XmlNode = { name, text: '', children: [] };
     top.node.children.push(node);
@@ -655,8 +584,20 @@ function scanFrame(stack: Frame[], name: string, onUnknown: (key: string) => voi
   }
   if (top?.kind === 'ignored') return { kind: 'ignored', name };
   if (CONTAINERS.has(name)) return { kind: 'container', name, fields: new Map() };
+  if (top?.name === 'transaction' && (name === 'trLine' || name === 'line')) {
+    line.start();
+    return { kind: 'line', name };
+  }
   if (top && RECORDS[top.name]?.includes(name)) return { kind: 'record', name, node: { name, text: '', children: [] } };
   return { kind: 'field', name, text: '', dropped: false };
+}
+
+/** A line's element closes: its text is final, and a `vat` or `currency` child is taken in. */
+function closeLineField(frame: Frame & { kind: 'lineField' }, line: LineCollector): void {
+  if (frame.level === 1) {
+    line.fields.texts[frame.index] = line.fields.texts[frame.index].trim();
+    if (frame.name === 'vat' || frame.name === 'currency') line.closeInner(frame.name);
+  } else if (frame.level === 2) line.inner.texts[frame.index] = line.inner.texts[frame.index].trim();
 }
 
 /** The root element's own namespace: `xmlns`, or `xmlns:prefix` for a prefixed root. */
@@ -669,6 +610,16 @@ function rootNamespace(rawName: string, attributes: string): string | undefined 
 export function readXafXml(text: string, lines = new AuditLinesBuilder()): Auditfile {
   const reader = new XmlAuditfileReader(lines);
   const af = reader.af;
+  const line = new LineCollector();
+  const values = new SliceCache(text);
+  // A prefixed file would otherwise cut a new local name from every tag.
+  const locals = new Map<string, string>();
+  const local = (rawName: string) => {
+    if (rawName.indexOf(':') < 0) return rawName;
+    let name = locals.get(rawName);
+    if (name === undefined) locals.set(rawName, (name = localName(rawName)));
+    return name;
+  };
   readComments(af, text);
   const seen = new Set<string>();
   const stack: Frame[] = [];
@@ -685,33 +636,46 @@ export function readXafXml(text: string, lines = new AuditLinesBuilder()): Audit
           parent.fields.set(frame.name, frame.text.trim());
       } else if (frame.kind === 'record') {
         frame.node.text = frame.node.text.trim();
-        if (parent?.kind !== 'record') reader.placeRecord(frame.node, parent?.name ?? '');
-      }
+        if (parent?.kind !== 'record') reader.placeRecord(frame.node);
+      } else if (frame.kind === 'lineField') closeLineField(frame, line);
+      else if (frame.kind === 'line') reader.placeLine(line);
     }
   };
 
   scanXml(text, {
     open(rawName, attributes) {
-      const name = localName(rawName);
+      const name = local(rawName);
       seen.add(name);
       if (!rootSeen) {
         rootSeen = true;
         const ns = rootNamespace(rawName, attributes);
         if (ns !== undefined) af.namespace = ns;
       }
-      const frame = scanFrame(stack, name, unknown);
+      const frame = scanFrame(stack, name, line, unknown);
       stack.push(frame);
       if (frame.kind === 'container') reader.openContainer(name);
     },
     text(start, end, raw) {
       const top = stack[stack.length - 1];
-      const value = () => (raw ? text.slice(start, end) : decodeEntities(text.slice(start, end)));
-      if (top?.kind === 'field') {
-        if (!top.dropped) top.text += value();
-      } else if (top?.kind === 'record' && top.node.children.length === 0) top.node.text += value();
+      if (top === undefined) return;
+      // Where the text is kept, if anywhere; white space between containers' children is not.
+      let into: FlatChildren | undefined;
+      if (top.kind === 'lineField') {
+        if (top.level === 1 && !line.fields.nested[top.index]) into = line.fields;
+        else if (top.level === 2 && !line.inner.nested[top.index]) into = line.inner;
+        else return;
+      } else if (top.kind === 'field') {
+        if (top.dropped) return;
+      } else if (top.kind !== 'record' || top.node.children.length > 0) return;
+      const value = raw
+        ? text.slice(start, end)
+        : decodeEntities(end - start <= 16 ? values.get(start, end) : text.slice(start, end));
+      if (into) into.texts[(top as { index: number }).index] += value;
+      else if (top.kind === 'field') top.text += value;
+      else if (top.kind === 'record') top.node.text += value;
     },
     close(rawName) {
-      const name = localName(rawName);
+      const name = local(rawName);
       let at = stack.length - 1;
       while (at >= 0 && stack[at].name !== name) at--;
       // A stray end tag closes nothing.

@@ -51,8 +51,32 @@ function tagEnd(text: string, from: number): number {
   return -1;
 }
 
+/**
+ * Tag names, and many short values, repeat throughout a file: each distinct one is cut from the text once
+ * and then found again by comparing in place, so the scan does not make a new string for every tag.
+ */
+export class SliceCache {
+  private readonly slots: string[] = new Array<string>(1024).fill('');
+  constructor(private readonly text: string) {}
+  get(start: number, end: number): string {
+    const text = this.text;
+    const length = end - start;
+    if (length <= 0) return '';
+    const key =
+      (length * 31 +
+        text.charCodeAt(start) * 7 +
+        text.charCodeAt(end - 1) * 13 +
+        text.charCodeAt(start + (length >> 1))) &
+      1023;
+    const cached = this.slots[key];
+    if (cached.length === length && text.startsWith(cached, start)) return cached;
+    return (this.slots[key] = text.slice(start, end));
+  }
+}
+
 export function scanXml(text: string, h: XmlHandler): void {
   const n = text.length;
+  const names = new SliceCache(text);
   let i = text.charCodeAt(0) === 0xfeff ? 1 : 0;
   while (i < n) {
     const lt = text.indexOf('<', i);
@@ -65,7 +89,9 @@ export function scanXml(text: string, h: XmlHandler): void {
     if (c === 0x2f) {
       const gt = text.indexOf('>', lt + 2);
       if (gt < 0) return;
-      h.close(text.slice(lt + 2, gt).trim());
+      const first = text.charCodeAt(lt + 2);
+      const last = text.charCodeAt(gt - 1);
+      h.close(isSpace(first) || isSpace(last) ? text.slice(lt + 2, gt).trim() : names.get(lt + 2, gt));
       i = gt + 1;
     } else if (c === 0x3f) {
       const end = text.indexOf('?>', lt + 2);
@@ -93,7 +119,7 @@ export function scanXml(text: string, h: XmlHandler): void {
       const end = selfClosing ? gt - 1 : gt;
       let k = lt + 1;
       while (k < end && !isSpace(text.charCodeAt(k))) k++;
-      const name = text.slice(lt + 1, k);
+      const name = names.get(lt + 1, k);
       h.open(name, k < end ? text.slice(k, end) : '', selfClosing);
       if (selfClosing) h.close(name);
       i = gt + 1;

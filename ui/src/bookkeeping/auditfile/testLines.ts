@@ -1,6 +1,7 @@
 // For the tests of this folder: change an auditfile's lines or transactions as plain records, then
 // store them again.
 import { AuditLinesBuilder, linesAt, linesFrom, transactionsAt, transactionsFrom } from './lineStore';
+import { stripUndefined } from './adf';
 import type { Auditfile, AuditLine, AuditTransaction } from './model';
 
 export function editLines(af: Auditfile, edit: (lines: AuditLine[]) => void): void {
@@ -15,11 +16,11 @@ export function editTransactions(af: Auditfile, edit: (transactions: AuditTransa
   af.transactions = transactionsFrom(transactions);
 }
 
-/** Keeps every line as the reader made it, besides storing it. */
+/** Keeps every line as the reader made it (absent fields left out), besides storing it. */
 export class RecordingLines extends AuditLinesBuilder {
   readonly plain: AuditLine[] = [];
   override add(line: AuditLine): void {
-    this.plain.push(line);
+    this.plain.push(stripUndefined(line));
     super.add(line);
   }
   override shiftAmount(i: number, cents: number): void {

@@ -1,0 +1,184 @@
+// A transaction line read straight from the scan into flat, reused arrays: a large file has millions of
+// lines, and a subtree of objects for each one cost more time than the scan itself. The line means the
+// same as the record subtree the other records use: a field's text is its text before any element inside
+// it, trimmed; where several names may give a field, the first child in the file with text wins.
+import { stripUndefined } from './adf';
+import type { AuditLine, AuditLineVat } from './model';
+import { plainNumber, typedAmount, xmlAmount } from './numbers';
+
+/** The direct children of one element: names, texts, and whether each holds elements of its own. */
+export class FlatChildren {
+  readonly names: string[] = [];
+  readonly texts: string[] = [];
+  readonly nested: boolean[] = [];
+  count = 0;
+
+  /** A child opens: its index. */
+  open(name: string): number {
+    const k = this.count++;
+    this.names[k] = name;
+    this.texts[k] = '';
+    this.nested[k] = false;
+    return k;
+  }
+
+  /** The first child with text named `a` or `b`. */
+  pick(a: string, b?: string): string | undefined {
+    for (let k = 0; k < this.count; k++) {
+      const name = this.names[k];
+      if ((name === a || name === b) && this.texts[k] !== '') return this.texts[k];
+    }
+    return undefined;
+  }
+}
+
+function vatEntry(v: FlatChildren): AuditLineVat {
+  const type = v.pick('vatAmntTp');
+  return stripUndefined({
+    id: v.pick('vatID', 'vatCode'),
+    percentage: plainNumber(v.pick('vatPerc', 'vatPercentage')),
+    amount: type !== undefined ? typedAmount(v.pick('vatAmnt'), type) : xmlAmount(v.pick('vatAmnt', 'vatAmount')),
+  });
+}
+
+/** The parts of a line's first `currency` child; its amount's sign waits for the line's amount. */
+interface CurrencyParts {
+  code: string;
+  debit?: string;
+  credit?: string;
+  amount?: string;
+}
+
+/** A line as it has been read, for the reader to place: the line, and its credit field as written. */
+export interface ReadLine {
+  line: AuditLine;
+  credit: number | undefined;
+}
+
+/**
+ * Collects one line at a time: `fields` holds its direct children, `inner` the children of the `vat`
+ * or `currency` child being read.
+ */
+export class LineCollector {
+  readonly fields = new FlatChildren();
+  readonly inner = new FlatChildren();
+  private vat: AuditLineVat[] = [];
+  private currency: CurrencyParts | undefined;
+
+  start(): void {
+    this.fields.count = 0;
+    this.vat = [];
+    this.currency = undefined;
+  }
+
+  /** A `vat` or `currency` child closed; `inner` holds its children. */
+  closeInner(name: string): void {
+    const v = this.inner;
+    if (name === 'vat') this.vat.push(vatEntry(v));
+    else
+      this.currency ??= {
+        code: v.pick('curCode', 'currencyCode') ?? '',
+        debit: v.pick('currencyDebitAmount'),
+        credit: v.pick('currencyCreditAmount'),
+        amount: v.pick('curAmnt'),
+      };
+  }
+
+  /** The line of transaction `tx` from what was collected. */
+  finish(tx: number): ReadLine {
+    const f = this.fields;
+    let nr, account, description, docRef, effectiveDate, relation, invoiceRef: string | undefined;
+    let amnt, amntTp, debit, credit: string | undefined;
+    let extra: Record<string, string> | undefined;
+    for (let k = 0; k < f.count; k++) {
+      const name = f.names[k];
+      const t = f.texts[k];
+      if (t === '') continue;
+      switch (name) {
+        case 'nr':
+        case 'recordID':
+          nr ??= t;
+          break;
+        case 'accID':
+        case 'accountID':
+          account ??= t;
+          break;
+        case 'desc':
+        case 'description':
+          description ??= t;
+          break;
+        case 'docRef':
+        case 'documentID':
+          docRef ??= t;
+          break;
+        case 'effDate':
+        case 'effectiveDate':
+          effectiveDate ??= t;
+          break;
+        case 'custSupID':
+          relation ??= t;
+          break;
+        case 'invRef':
+          invoiceRef ??= t;
+          break;
+        case 'amnt':
+          amnt ??= t;
+          break;
+        case 'amntTp':
+          amntTp ??= t;
+          break;
+        case 'debitAmount':
+          debit ??= t;
+          break;
+        case 'creditAmount':
+          credit ??= t;
+          break;
+        case 'vat':
+        case 'currency':
+          break;
+        default:
+          if (f.nested[k]) break;
+          extra ??= {};
+          if (!(name in extra)) extra[name] = t;
+      }
+    }
+
+    let amount: number;
+    let creditField: number | undefined;
+    if (debit !== undefined || credit !== undefined) {
+      creditField = xmlAmount(credit);
+      amount = (xmlAmount(debit) ?? 0) - (creditField ?? 0);
+    } else {
+      amount = typedAmount(amnt, amntTp) ?? 0;
+      creditField = amntTp?.trim().toUpperCase() === 'C' ? xmlAmount(amnt) : undefined;
+    }
+
+    // Every field present, absent ones undefined: one shape for every line keeps the store's reads fast.
+    const line: AuditLine = {
+      tx,
+      nr,
+      account: account ?? '',
+      amount,
+      description,
+      docRef,
+      effectiveDate,
+      relation,
+      invoiceRef,
+      vat: this.vat.length ? this.vat : undefined,
+      foreign: undefined,
+      extra,
+    };
+    const cur = this.currency;
+    if (cur) {
+      let foreign: number | undefined;
+      if (cur.debit !== undefined || cur.credit !== undefined)
+        foreign = (xmlAmount(cur.debit) ?? 0) - (xmlAmount(cur.credit) ?? 0);
+      else {
+        foreign = xmlAmount(cur.amount);
+        if (foreign !== undefined && amount < 0) foreign = -Math.abs(foreign);
+      }
+      line.foreign = foreign === undefined ? { currency: cur.code } : { currency: cur.code, amount: foreign };
+    }
+    return { line, credit: creditField };
+  }
+}

@@ -1,0 +1,60 @@
+// The numbers of the XML auditfiles: amounts in cents, read from the digits, and plain numbers.
+
+/** A decimal amount in cents, rounded half away from zero; read from the digits, not through a float. */
+export function xmlAmount(raw: string | undefined): number | undefined {
+  if (raw === undefined) return undefined;
+  let i = 0;
+  const end = raw.length;
+  let negative = false;
+  const sign = raw.charCodeAt(i);
+  if (sign === 0x2b || sign === 0x2d) {
+    negative = sign === 0x2d;
+    i++;
+  }
+  // Whole units, then up to three decimals: the third only rounds.
+  let units = 0;
+  let digits = 0;
+  while (i < end && isDigit(raw.charCodeAt(i))) {
+    units = units * 10 + (raw.charCodeAt(i++) - 0x30);
+    digits++;
+  }
+  let fraction = 0;
+  if (i < end && raw.charCodeAt(i) === 0x2e) {
+    i++;
+    for (let place = 0; i < end && isDigit(raw.charCodeAt(i)); place++, i++) {
+      digits++;
+      if (place < 3) fraction += (raw.charCodeAt(i) - 0x30) * (place === 0 ? 100 : place === 1 ? 10 : 1);
+    }
+  }
+  // Surrounding white space and long digit strings take the general path.
+  if (i !== end || digits > 15) return patternAmount(raw);
+  if (digits === 0) return undefined;
+  const cents = units * 100 + Math.floor(fraction / 10) + (fraction % 10 >= 5 ? 1 : 0);
+  return negative && cents !== 0 ? -cents : cents;
+}
+
+const isDigit = (c: number) => c >= 0x30 && c <= 0x39;
+
+/** The general reading: the whole text against a pattern. */
+export function patternAmount(raw: string): number | undefined {
+  const m = /^([+-]?)(\d*)(?:\.(\d*))?$/.exec(raw.trim());
+  if (!m || (m[2] === '' && (m[3] ?? '') === '')) return undefined;
+  const fraction = (m[3] ?? '').padEnd(3, '0');
+  let cents = Number(m[2] || '0') * 100 + Number(fraction.slice(0, 2));
+  if (fraction.charCodeAt(2) >= 0x35) cents += 1;
+  return m[1] === '-' && cents !== 0 ? -cents : cents;
+}
+
+/** An amount signed by its debit/credit type: "C" makes it negative. */
+export function typedAmount(raw: string | undefined, type: string | undefined): number | undefined {
+  const v = xmlAmount(raw);
+  if (v === undefined) return undefined;
+  return type?.trim().toUpperCase() === 'C' && v !== 0 ? -v : v;
+}
+
+export function plainNumber(raw: string | undefined): number | undefined {
+  const s = (raw ?? '').trim();
+  if (s === '') return undefined;
+  const v = Number(s);
+  return Number.isFinite(v) ? v : undefined;
+}
