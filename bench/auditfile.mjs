@@ -19,6 +19,13 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 
+// As the worker reads: from the bytes (a reader from before reading in pieces decodes them whole first).
+function readBytes(reader, data) {
+  return reader.readAuditfileBytes
+    ? reader.readAuditfileBytes(data)
+    : reader.readAuditfile(reader.decodeAuditfileText(data));
+}
+
 // One timed read in this process: node auditfile.mjs --read <reader bundle> <file>.
 if (process.argv[2] === "--read") {
   const reader = await import(process.argv[3]);
@@ -26,9 +33,7 @@ if (process.argv[2] === "--read") {
   global.gc?.();
   const base = process.memoryUsage().rss;
   const t0 = performance.now();
-  const af = reader.readAuditfileBytes
-    ? reader.readAuditfileBytes(data)
-    : reader.readAuditfile(reader.decodeAuditfileText(data));
+  const af = readBytes(reader, data);
   const ms = performance.now() - t0;
   const peak = process.resourceUsage().maxRSS * 1024;
   console.log(JSON.stringify({ ms, added: peak - base, lines: af.lines.count }));
@@ -115,14 +120,8 @@ const used = async () => {
 };
 const before = await used();
 let t0 = performance.now();
-let text = reader.decodeAuditfileText(data);
-const decodeMs = performance.now() - t0;
-const textHeld = (await used()) - before;
-t0 = performance.now();
-let af = reader.readAuditfile(text);
+let af = readBytes(reader, data);
 const readMs = performance.now() - t0;
-const textAndModel = (await used()) - before;
-text = null;
 const modelInReader = (await used()) - before;
 // The window keeps a structured clone of the worker's reply, with the columns' buffers transferred.
 t0 = performance.now();
@@ -172,11 +171,10 @@ console.log(
   `file: ${mb(bytes)}, ${transactionCount} transactions, ${lineCount} lines (${copy.version})`,
 );
 console.log(
-  `decode: ${decodeMs.toFixed(0)} ms, read: ${readMs.toFixed(0)} ms (${(bytes / 1024 / 1024 / ((decodeMs + readMs) / 1000)).toFixed(0)} MB/s), clone to the window: ${cloneMs.toFixed(0)} ms`,
+  `read (decoding included): ${readMs.toFixed(0)} ms (${(bytes / 1024 / 1024 / (readMs / 1000)).toFixed(0)} MB/s), clone to the window: ${cloneMs.toFixed(0)} ms`,
 );
 console.log(
-  `memory: decoded text ${mb(textHeld)}; text and model after the read ${mb(textAndModel)}; ` +
-    `model in the reader once the text is dropped ${mb(modelInReader)}; the window's copy ${mb(windowModel)} ` +
+  `memory: the model in the reader ${mb(modelInReader)}; the window's copy ${mb(windowModel)} ` +
     `(${((100 * windowModel) / bytes).toFixed(0)}% of the file)`,
 );
 console.log(

@@ -1,4 +1,4 @@
 // What the reading benchmark calls: the worker's read path without the worker.
 export { decodeAuditfileText } from './decode';
-export { readAuditfile } from './read';
+export { readAuditfile, readAuditfileBytes } from './read';
 export { auditfileTransferables } from './model';

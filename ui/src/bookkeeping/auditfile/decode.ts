@@ -33,16 +33,55 @@ function windows1252(bytes: Uint8Array): string {
  * Windows-1252 for the whole file when any byte sequence is not UTF-8.
  */
 export function decodeAuditfileText(bytes: Uint8Array): string {
-  if (bytes[0] === 0xff && bytes[1] === 0xfe) return new TextDecoder('utf-16le').decode(bytes);
-  if (bytes[0] === 0xfe && bytes[1] === 0xff) return new TextDecoder('utf-16be').decode(bytes);
-  const declared = /<\?xml[^>]*?\sencoding\s*=\s*["']([^"']*)["']/i.exec(latin1(bytes.subarray(0, 200)));
-  if (declared && SINGLE_BYTE_ENCODINGS.has(declared[1].trim().toLowerCase())) return windows1252(bytes);
+  const encoding = auditfileEncoding(bytes);
+  if (encoding === 'windows-1252') return windows1252(bytes);
+  if (encoding !== 'utf-8') return new TextDecoder(encoding).decode(bytes);
   try {
     return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
   } catch {
     return windows1252(bytes);
   }
 }
+
+/** How an auditfile's bytes are read: "utf-8" may still turn out not to be, and then the file is Windows-1252. */
+export type AuditfileEncoding = 'utf-16le' | 'utf-16be' | 'windows-1252' | 'utf-8';
+
+export function auditfileEncoding(bytes: Uint8Array): AuditfileEncoding {
+  if (bytes[0] === 0xff && bytes[1] === 0xfe) return 'utf-16le';
+  if (bytes[0] === 0xfe && bytes[1] === 0xff) return 'utf-16be';
+  const declared = /<\?xml[^>]*?\sencoding\s*=\s*["']([^"']*)["']/i.exec(latin1(bytes.subarray(0, 200)));
+  if (declared && SINGLE_BYTE_ENCODINGS.has(declared[1].trim().toLowerCase())) return 'windows-1252';
+  return 'utf-8';
+}
+
+/**
+ * The text of an auditfile in pieces of about `pieceBytes` bytes, decoded as `decodeAuditfileText` would
+ * decode the whole. For "utf-8" a byte sequence that is not UTF-8 throws `NotUtf8`, anywhere in the file:
+ * the caller reads the file again as Windows-1252.
+ */
+export function* auditfileTextPieces(
+  bytes: Uint8Array,
+  encoding: AuditfileEncoding,
+  pieceBytes = 1 << 20,
+): Generator<string, void, undefined> {
+  if (encoding === 'windows-1252') {
+    for (let at = 0; at < bytes.length; at += pieceBytes) yield windows1252(bytes.subarray(at, at + pieceBytes));
+    return;
+  }
+  const decoder = new TextDecoder(encoding, { fatal: encoding === 'utf-8' });
+  for (let at = 0; at < bytes.length; at += pieceBytes) {
+    const end = Math.min(bytes.length, at + pieceBytes);
+    let piece: string;
+    try {
+      piece = decoder.decode(bytes.subarray(at, end), { stream: end < bytes.length });
+    } catch {
+      throw new NotUtf8();
+    }
+    yield piece;
+  }
+}
+
+export class NotUtf8 extends Error {}
 
 /** The first bytes of a file without a UTF-8 sequence or UTF-16 unit cut off at the end. */
 function withoutCutTail(head: Uint8Array): Uint8Array {

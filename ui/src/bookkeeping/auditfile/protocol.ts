@@ -1,8 +1,7 @@
 // The auditfile worker's messages and what it does with one: read, convert or preview a conversion.
 import { balanceRefusal } from './balance';
-import { decodeAuditfileText } from './decode';
 import type { Auditfile } from './model';
-import { readAuditfile } from './read';
+import { readAuditfileBytes } from './read';
 
 export interface XafConvertOptions {
   /** "Orvalde" and the program's version. */
@@ -28,16 +27,15 @@ export const READ_FAILED = 'De auditfile kon niet worden gelezen';
 
 export function handleAuditfileRequest(request: AuditfileWorkerRequest, write: XafWriter): AuditfileWorkerReply {
   try {
-    if (request instanceof ArrayBuffer)
-      return { ok: true, auditfile: readAuditfile(decodeAuditfileText(new Uint8Array(request))) };
-    const source = readAuditfile(decodeAuditfileText(new Uint8Array(request.buffer)));
+    if (request instanceof ArrayBuffer) return { ok: true, auditfile: readAuditfileBytes(new Uint8Array(request)) };
+    const source = readAuditfileBytes(new Uint8Array(request.buffer));
     if (!source) return { ok: false, error: NOT_AN_AUDITFILE };
     if (source.version === '4.0' && !request.preview) return { ok: false, error: ALREADY_XAF40 };
     // An XAF 4.0 that does not balance is never written: it would look right and be wrong.
     const refusal = balanceRefusal(source);
     if (refusal) return { ok: false, error: refusal };
     const { xml, notes } = write(source, request.convert);
-    if (request.preview) return { ok: true, auditfile: readAuditfile(decodeAuditfileText(xml)) };
+    if (request.preview) return { ok: true, auditfile: readAuditfileBytes(xml) };
     const bytes =
       xml.byteOffset === 0 && xml.byteLength === xml.buffer.byteLength
         ? (xml.buffer as ArrayBuffer)

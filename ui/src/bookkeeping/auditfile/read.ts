@@ -1,8 +1,15 @@
 // Any auditfile's text to the one record, or null when it is no auditfile.
 import { readAdf } from './adf';
-import { detectAuditfile } from './decode';
+import {
+  auditfileEncoding,
+  auditfileTextPieces,
+  decodeAuditfileText,
+  detectAuditfile,
+  NotUtf8,
+  type AuditfileEncoding,
+} from './decode';
 import type { Auditfile } from './model';
-import { readXafXml } from './readXml';
+import { readXafXml, readXafXmlPieces } from './readXml';
 import type { AuditLinesBuilder } from './lineStore';
 
 export function readAuditfile(text: string, lines?: AuditLinesBuilder): Auditfile | null {
@@ -10,6 +17,42 @@ export function readAuditfile(text: string, lines?: AuditLinesBuilder): Auditfil
   if (kind === 'adf') return ownStrings(readAdf(text, lines));
   if (kind === 'xml') return ownStrings(readXafXml(text, lines));
   return null;
+}
+
+/**
+ * An auditfile's bytes to the one record, or null when they are no auditfile. An XML file is decoded and
+ * read a piece at a time: a file of hundreds of megabytes never stands in memory as one text beside its
+ * bytes. The result is the one `readAuditfile` gives for the whole decoded text.
+ */
+export function readAuditfileBytes(bytes: Uint8Array, pieceBytes?: number): Auditfile | null {
+  const encoding = auditfileEncoding(bytes);
+  if (encoding !== 'utf-8') return readPieces(bytes, encoding, pieceBytes);
+  try {
+    return readPieces(bytes, encoding, pieceBytes);
+  } catch (e) {
+    // Not UTF-8 somewhere: the whole file is Windows-1252, as when it is decoded at once.
+    if (!(e instanceof NotUtf8)) throw e;
+    return readPieces(bytes, 'windows-1252', pieceBytes);
+  }
+}
+
+function readPieces(bytes: Uint8Array, encoding: AuditfileEncoding, pieceBytes?: number): Auditfile | null {
+  const pieces = auditfileTextPieces(bytes, encoding, pieceBytes);
+  // The head holds what detection and the comments look at, however small the pieces.
+  let head = '';
+  while (head.length < 65536) {
+    const next = pieces.next();
+    if (next.done) break;
+    head += next.value;
+  }
+  const kind = detectAuditfile(head.slice(0, 4096));
+  // Fixed-width ADF files are read as one text, lines across pieces being no concern there.
+  if (kind === 'adf') return ownStrings(readAdf(decodeAuditfileText(bytes)));
+  if (kind !== 'xml') return null;
+  const af = readXafXmlPieces(head, { [Symbol.iterator]: () => pieces });
+  // The lines' and transactions' texts were made strings of their own as they were read.
+  const { lines, transactions } = af;
+  return Object.assign(ownStrings({ ...af, lines: undefined, transactions: undefined }), { lines, transactions });
 }
 
 /**

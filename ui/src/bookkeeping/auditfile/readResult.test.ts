@@ -9,7 +9,7 @@ import { decodeAuditfileText } from './decode';
 import { linesAt, transactionsAt } from './lineStore';
 import type { Auditfile } from './model';
 import { handleAuditfileRequest } from './protocol';
-import { readAuditfile } from './read';
+import { readAuditfile, readAuditfileBytes } from './read';
 import { writeXaf40 } from './writeXaf40';
 
 const dir = new URL('../../../../tests/bookkeeping/fixtures/auditfiles/', import.meta.url);
@@ -119,6 +119,22 @@ const negativeCredits =
   '<creditAmount>-2.50</creditAmount></trLine><trLine><accID>3</accID><amnt>-5</amnt><amntTp>C</amntTp></trLine>' +
   '</transaction></journal></transactions></auditfile>';
 
+/** The bytes of a text in UTF-16 little-endian, with its byte-order mark. */
+function utf16(text: string): Uint8Array {
+  const bytes = new Uint8Array(2 + text.length * 2);
+  bytes.set([0xff, 0xfe]);
+  for (let i = 0; i < text.length; i++) new DataView(bytes.buffer).setUint16(2 + 2 * i, text.charCodeAt(i), true);
+  return bytes;
+}
+
+/** UTF-8 bytes with one Latin-1 byte late in the file: the whole file is then Windows-1252. */
+function notUtf8AfterAll(text: string): Uint8Array {
+  const at = text.lastIndexOf('Debiteuren');
+  const head = new TextEncoder().encode(text.slice(0, at));
+  const tail = new TextEncoder().encode(text.slice(at + 1));
+  return new Uint8Array([...head, 0xc9, ...tail]);
+}
+
 describe('the read result the viewer is given', () => {
   // Each real file also as XAF 4.0, written by the converter and read back as its preview shows it.
   it.each(realFiles)('%s, and its XAF 4.0 conversion', async (name) => {
@@ -136,6 +152,21 @@ describe('the read result the viewer is given', () => {
     await expect(JSON.stringify({ read: summary(af), converted }, null, 1)).toMatchFileSnapshot(
       `__expected__/${name}.json`,
     );
+    // Read from the bytes a piece at a time, as the worker does, with pieces that end anywhere.
+    for (const pieceBytes of [7, 4093, 1 << 20])
+      expect(summary(readAuditfileBytes(bytes, pieceBytes))).toEqual(summary(af));
+  });
+
+  // White space after the header puts the lines beyond the head, which is read whole.
+  const padded = linesOfEveryKind.replace('<company>', `<company>${' '.repeat(70000)}`);
+  it.each([
+    ['UTF-8', new TextEncoder().encode(padded)],
+    ['UTF-16', utf16(padded)],
+    ['not UTF-8 after all', notUtf8AfterAll(padded)],
+  ])('a file in %s reads the same from its bytes in pieces of any size', (_, bytes) => {
+    const whole = summary(readAuditfile(decodeAuditfileText(bytes)), true);
+    for (const pieceBytes of [1, 3, 64, 1 << 20])
+      expect(summary(readAuditfileBytes(bytes, pieceBytes), true)).toEqual(whole);
   });
 
   it.each([

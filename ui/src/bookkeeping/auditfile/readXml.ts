@@ -2,7 +2,7 @@
 // gather their simple fields and apply them when they close; records are read as small subtrees.
 import { stripUndefined } from './adf';
 import { CreditSigns } from './creditSigns';
-import { decodeEntities, localName, parseAttributes, scanXml, SliceCache } from './scanXml';
+import { decodeEntities, localName, ownString, parseAttributes, scanXml, SliceCache, type XmlHandler } from './scanXml';
 import { determineVersion } from './version';
 import { plainNumber, typedAmount, xmlAmount } from './numbers';
 import { LineCollector, type FlatChildren, type ReadLine } from './lineFields';
@@ -608,10 +608,22 @@ function rootNamespace(rawName: string, attributes: string): string | undefined 
 }
 
 export function readXafXml(text: string, lines = new AuditLinesBuilder()): Auditfile {
+  return readXafXmlPieces(text, [], lines);
+}
+
+/**
+ * The same from a text that arrives in pieces as it is decoded, so that the whole text of a large file
+ * is never held: `head` is the first piece (at least the first 65536 characters, where the comments that
+ * matter stand, unless the file is shorter), `rest` the pieces after it. Pieces may end anywhere.
+ */
+export function readXafXmlPieces(head: string, rest: Iterable<string>, lines = new AuditLinesBuilder()): Auditfile {
   const reader = new XmlAuditfileReader(lines);
   const af = reader.af;
   const line = new LineCollector();
+  // The piece being scanned; the handlers' indexes refer to it.
+  let text = head;
   const values = new SliceCache(text);
+  const names = new SliceCache(text);
   // A prefixed file would otherwise cut a new local name from every tag.
   const locals = new Map<string, string>();
   const local = (rawName: string) => {
@@ -642,7 +654,7 @@ export function readXafXml(text: string, lines = new AuditLinesBuilder()): Audit
     }
   };
 
-  scanXml(text, {
+  const handler: XmlHandler = {
     open(rawName, attributes) {
       const name = local(rawName);
       seen.add(name);
@@ -667,9 +679,9 @@ export function readXafXml(text: string, lines = new AuditLinesBuilder()): Audit
       } else if (top.kind === 'field') {
         if (top.dropped) return;
       } else if (top.kind !== 'record' || top.node.children.length > 0) return;
-      const value = raw
-        ? text.slice(start, end)
-        : decodeEntities(end - start <= 16 ? values.get(start, end) : text.slice(start, end));
+      // Every kept text is a string of its own, so no piece of the file outlives its scan.
+      const cut = end - start <= 16 ? values.get(start, end) : ownString(text.slice(start, end));
+      const value = raw ? cut : decodeEntities(cut);
       if (into) into.texts[(top as { index: number }).index] += value;
       else if (top.kind === 'field') top.text += value;
       else if (top.kind === 'record') top.node.text += value;
@@ -681,7 +693,21 @@ export function readXafXml(text: string, lines = new AuditLinesBuilder()): Audit
       // A stray end tag closes nothing.
       if (at >= 0) closeFrames(at);
     },
-  });
+  };
+
+  // Each piece is scanned after what the piece before left unfinished.
+  const pieces = rest[Symbol.iterator]();
+  let next = pieces.next();
+  let first = true;
+  for (;;) {
+    const final = next.done === true;
+    const stop = scanXml(text, handler, { final, names, first });
+    if (final) break;
+    text = text.slice(stop) + next.value;
+    values.text = text;
+    first = false;
+    next = pieces.next();
+  }
 
   // A file that ends early: the containers still open keep the fields read so far; a half-read record is left out.
   for (let at = stack.length - 1; at >= 0; at--) {

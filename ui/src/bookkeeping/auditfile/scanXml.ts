@@ -57,7 +57,8 @@ function tagEnd(text: string, from: number): number {
  */
 export class SliceCache {
   private readonly slots: string[] = new Array<string>(1024).fill('');
-  constructor(private readonly text: string) {}
+  /** The text that indexes refer to; it may change from piece to piece of a file. */
+  constructor(public text: string) {}
   get(start: number, end: number): string {
     const text = this.text;
     const length = end - start;
@@ -70,51 +71,80 @@ export class SliceCache {
       1023;
     const cached = this.slots[key];
     if (cached.length === length && text.startsWith(cached, start)) return cached;
-    return (this.slots[key] = text.slice(start, end));
+    return (this.slots[key] = ownString(text.slice(start, end)));
   }
 }
 
-export function scanXml(text: string, h: XmlHandler): void {
+/**
+ * A string of its own. The engine keeps a substring of 13 or more characters as a view on the text it
+ * was cut from: one such string kept would keep a whole piece of the file alive.
+ */
+export const ownString = (s: string): string => (s.length >= 13 ? (' ' + s).slice(1) : s);
+
+export interface ScanOptions {
+  /** The last piece of the text: markup left unfinished ends the scan silently (default). */
+  final?: boolean;
+  /** A name cache that lives across the pieces of one file. */
+  names?: SliceCache;
+  /** The first piece, where a leading U+FEFF is skipped (default). */
+  first?: boolean;
+}
+
+/**
+ * Scans `text`, or one piece of it. Returns where the scan stopped: the end, or, in a piece that is not
+ * the last, the start of the markup or text that the next piece may finish; the caller puts that part
+ * in front of the next piece.
+ */
+export function scanXml(text: string, h: XmlHandler, options: ScanOptions = {}): number {
+  const final = options.final ?? true;
   const n = text.length;
-  const names = new SliceCache(text);
-  let i = text.charCodeAt(0) === 0xfeff ? 1 : 0;
+  const names = options.names ?? new SliceCache(text);
+  names.text = text;
+  let i = (options.first ?? true) && text.charCodeAt(0) === 0xfeff ? 1 : 0;
   while (i < n) {
     const lt = text.indexOf('<', i);
     if (lt < 0) {
+      if (!final) {
+        // Text at a piece's end goes on in the next piece: reported now but for an entity cut in two.
+        const amp = text.lastIndexOf('&');
+        const keep = amp >= i && n - amp < 12 ? amp : n;
+        if (keep > i) h.text(i, keep, false);
+        return keep;
+      }
       h.text(i, n, false);
-      return;
+      return n;
     }
     if (lt > i) h.text(i, lt, false);
     const c = text.charCodeAt(lt + 1);
     if (c === 0x2f) {
       const gt = text.indexOf('>', lt + 2);
-      if (gt < 0) return;
+      if (gt < 0) return final ? n : lt;
       const first = text.charCodeAt(lt + 2);
       const last = text.charCodeAt(gt - 1);
       h.close(isSpace(first) || isSpace(last) ? text.slice(lt + 2, gt).trim() : names.get(lt + 2, gt));
       i = gt + 1;
     } else if (c === 0x3f) {
       const end = text.indexOf('?>', lt + 2);
-      if (end < 0) return;
+      if (end < 0) return final ? n : lt;
       i = end + 2;
     } else if (c === 0x21) {
       if (text.startsWith('<!--', lt)) {
         const end = text.indexOf('-->', lt + 4);
-        if (end < 0) return;
+        if (end < 0) return final ? n : lt;
         i = end + 3;
       } else if (text.startsWith('<![CDATA[', lt)) {
         const end = text.indexOf(']]>', lt + 9);
-        if (end < 0) return;
+        if (end < 0) return final ? n : lt;
         h.text(lt + 9, end, true);
         i = end + 3;
       } else {
         const end = declarationEnd(text, lt + 2);
-        if (end < 0) return;
+        if (end < 0) return final ? n : lt;
         i = end + 1;
       }
     } else {
       const gt = tagEnd(text, lt + 1);
-      if (gt < 0) return;
+      if (gt < 0) return final ? n : lt;
       const selfClosing = text.charCodeAt(gt - 1) === 0x2f;
       const end = selfClosing ? gt - 1 : gt;
       let k = lt + 1;
@@ -125,6 +155,7 @@ export function scanXml(text: string, h: XmlHandler): void {
       i = gt + 1;
     }
   }
+  return n;
 }
 
 const NAMED: Record<string, string> = { lt: '<', gt: '>', amp: '&', quot: '"', apos: "'" };
