@@ -64,13 +64,13 @@ export function* auditfileTextPieces(
   encoding: AuditfileEncoding,
   pieceBytes = 1 << 20,
 ): Generator<string, void, undefined> {
-  if (encoding === 'windows-1252') {
-    for (let at = 0; at < bytes.length; at += pieceBytes) yield windows1252(bytes.subarray(at, at + pieceBytes));
-    return;
-  }
-  const decoder = new TextDecoder(encoding, { fatal: encoding === 'utf-8' });
-  for (let at = 0; at < bytes.length; at += pieceBytes) {
-    const end = Math.min(bytes.length, at + pieceBytes);
+  const decoder = encoding === 'windows-1252' ? undefined : new TextDecoder(encoding, { fatal: encoding === 'utf-8' });
+  for (let at = 0, end = 0; at < bytes.length; at = end) {
+    end = pieceEnd(bytes, at, pieceBytes, encoding);
+    if (!decoder) {
+      yield windows1252(bytes.subarray(at, end));
+      continue;
+    }
     let piece: string;
     try {
       piece = decoder.decode(bytes.subarray(at, end), { stream: end < bytes.length });
@@ -82,6 +82,24 @@ export function* auditfileTextPieces(
 }
 
 export class NotUtf8 extends Error {}
+
+/**
+ * Where a piece from `at` ends: just after the last ">" within `pieceBytes`, where markup usually ends, so
+ * the scan seldom has to carry an unfinished tag into the next piece (which costs a joined copy of both).
+ * In these encodings a ">" byte, or a 16-bit unit, is never part of another character.
+ */
+function pieceEnd(bytes: Uint8Array, at: number, pieceBytes: number, encoding: AuditfileEncoding): number {
+  const end = Math.min(bytes.length, at + pieceBytes);
+  if (end === bytes.length) return end;
+  if (encoding === 'utf-8' || encoding === 'windows-1252') {
+    const gt = bytes.lastIndexOf(0x3e, end - 1);
+    return gt >= at ? gt + 1 : end;
+  }
+  // UTF-16: units at even offsets (the byte-order mark is the first).
+  const [low, high] = encoding === 'utf-16le' ? [0x3e, 0] : [0, 0x3e];
+  for (let k = (end - 2) & ~1; k >= at; k -= 2) if (bytes[k] === low && bytes[k + 1] === high) return k + 2;
+  return end;
+}
 
 /** The first bytes of a file without a UTF-8 sequence or UTF-16 unit cut off at the end. */
 function withoutCutTail(head: Uint8Array): Uint8Array {

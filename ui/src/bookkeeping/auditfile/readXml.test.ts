@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { readXafXml, xmlAmount } from './readXml';
-import { scanXml } from './scanXml';
+import { decodeEntities, scanXml } from './scanXml';
 import { determineVersion } from './version';
 import { lineAt, linesAt, transactionAt } from './lineStore';
 
@@ -180,5 +180,22 @@ describe('determineVersion', () => {
 
   it('takes a stated CLAIR2 version first', () => {
     expect(determineVersion('clair2.00.00', NS32, new Set(['RGScode']))).toEqual({ version: 'CLAIR2' });
+  });
+});
+
+describe('decodeEntities', () => {
+  it.each([
+    ['a &amp; b &lt;&gt;&quot;&apos;', 'a & b <>"\''],
+    ['&#65;&#x41;&#x0041;&#X41;', 'AAA&#X41;'],
+    [
+      '&#0; &#x110000; &#99999999999999999999; &#x; &#; &#12a;',
+      '&#0; &#x110000; &#99999999999999999999; &#x; &#; &#12a;',
+    ],
+    ['&a&amp; &amp &am;p; &AMP;', '&a& &amp &am;p; &AMP;'],
+    ['&nbsp;&copy; &#x1F600;&#128512;', '&nbsp;&copy; 😀😀'],
+    ['geen entiteit', 'geen entiteit'],
+    ['&;&&;;&lt', '&;&&;;&lt'],
+  ])('%j is %j', (raw, text) => {
+    expect(decodeEntities(raw)).toBe(text);
   });
 });

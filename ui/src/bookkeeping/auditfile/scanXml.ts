@@ -158,16 +158,52 @@ export function scanXml(text: string, h: XmlHandler, options: ScanOptions = {}):
   return n;
 }
 
-const NAMED: Record<string, string> = { lt: '<', gt: '>', amp: '&', quot: '"', apos: "'" };
-
 /** The five predefined entities and character references from 1 to 0x10FFFF; any other stays as written. */
 export function decodeEntities(s: string): string {
-  if (s.indexOf('&') < 0) return s;
-  return s.replace(/&(#x[0-9a-fA-F]+|#[0-9]+|lt|gt|amp|quot|apos);/g, (whole, body: string) => {
-    if (body[0] !== '#') return NAMED[body];
-    const code = body[1] === 'x' ? parseInt(body.slice(2), 16) : parseInt(body.slice(1), 10);
-    return code >= 1 && code <= 0x10ffff ? String.fromCodePoint(code) : whole;
-  });
+  let amp = s.indexOf('&');
+  if (amp < 0) return s;
+  let out = '';
+  let from = 0;
+  while (amp >= 0) {
+    // An entity ends at the first ";" after its "&".
+    const semi = s.indexOf(';', amp + 1);
+    if (semi < 0) break;
+    const decoded = entity(s, amp + 1, semi);
+    if (decoded !== undefined) {
+      out += s.slice(from, amp) + decoded;
+      from = semi + 1;
+    }
+    amp = s.indexOf('&', decoded !== undefined ? from : amp + 1);
+  }
+  return from === 0 ? s : out + s.slice(from);
+}
+
+const isHex = (c: number) => (c >= 0x30 && c <= 0x39) || ((c | 0x20) >= 0x61 && (c | 0x20) <= 0x66);
+const isDecimal = (c: number) => c >= 0x30 && c <= 0x39;
+
+/** The text of the entity whose name stands between `start` and `end`, if it is one of ours. */
+function entity(s: string, start: number, end: number): string | undefined {
+  if (s.charCodeAt(start) !== 0x23) {
+    switch (s.slice(start, end)) {
+      case 'lt':
+        return '<';
+      case 'gt':
+        return '>';
+      case 'amp':
+        return '&';
+      case 'quot':
+        return '"';
+      case 'apos':
+        return "'";
+    }
+    return undefined;
+  }
+  const hex = s.charCodeAt(start + 1) === 0x78;
+  const digits = start + (hex ? 2 : 1);
+  if (digits === end) return undefined;
+  for (let k = digits; k < end; k++) if (!(hex ? isHex : isDecimal)(s.charCodeAt(k))) return undefined;
+  const code = parseInt(s.slice(digits, end), hex ? 16 : 10);
+  return code >= 1 && code <= 0x10ffff ? String.fromCodePoint(code) : undefined;
 }
 
 /** The name="value" pairs of a start tag's attribute text, values entity-decoded. */
