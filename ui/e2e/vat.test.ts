@@ -75,7 +75,7 @@ describe('VAT totals', () => {
     expect(await shown(box('1b'))).toBe('1bLeveringen/diensten belast met laag tarief€ 200€ 18');
     expect(await shown(box('5a'))).toBe('5aVerschuldigde omzetbelasting (rubrieken 1 t/m 4)€ 228');
     expect(await shown(box('5b'))).toBe('5bVoorbelasting€ 106');
-    expect(await shown(dialog().getByRole('row', { name: 'Eindtotaal' }))).toBe('Eindtotaal€ 122');
+    expect(await shown(dialog().getByRole('row', { name: 'Eindtotaal', exact: true }))).toBe('Eindtotaal€ 122');
     expect(await shown(dialog().getByTestId('vat-balance'))).toBe('€ 122,50');
     expect(await shown(dialog())).toContain('Exact is het saldo € 122,50 te betalen.');
     // The purchases follow their folder's marking.
@@ -104,7 +104,7 @@ describe('VAT totals', () => {
     expect(await dialog().getByRole('radio', { name: 'Q1 2025 (3)' }).getAttribute('aria-checked')).toBe('true');
     await dialog().getByRole('radio', { name: 'Q2 2025 (1)' }).click();
     expect(await shown(box('5b'))).toBe('5bVoorbelasting€ 21');
-    expect(await shown(dialog().getByRole('row', { name: 'Eindtotaal' }))).toBe('Eindtotaal€ -21');
+    expect(await shown(dialog().getByRole('row', { name: 'Eindtotaal', exact: true }))).toBe('Eindtotaal€ -21');
     await dialog().getByRole('button', { name: 'Sluiten' }).first().click();
   });
 

@@ -68,7 +68,7 @@ describe('the VAT return of a quarter', () => {
       `5aVerschuldigde omzetbelasting (rubrieken 1 t/m 4)${euros(hand.whole.verschuldigd)}`,
     );
     expect(await shownText(box('5b'))).toBe(`5bVoorbelasting${euros(hand.whole.voorbelasting)}`);
-    expect(await shownText(dialog().getByRole('row', { name: 'Eindtotaal' }))).toBe(
+    expect(await shownText(dialog().getByRole('row', { name: 'Eindtotaal', exact: true }))).toBe(
       `Eindtotaal${euros(hand.whole.eindtotaal)}`,
     );
     // The invoice that does not add up is named, counted nowhere, and first in line to be checked.

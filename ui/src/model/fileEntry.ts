@@ -21,6 +21,8 @@ export interface FileEntry {
   target?: string;
   typeName?: string;
   searchHint?: string;
+  /** The part of searchHint that says why a content search found the file; kept whole where the folder gives way. */
+  searchReasons?: string;
   docType?: string;
   extracted?: unknown;
 }

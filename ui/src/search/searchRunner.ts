@@ -305,7 +305,7 @@ export function createSearchRunner(deps: RunnerDeps): (location: string) => Prom
         const reasons = contentMatch(record, q);
         if (reasons === null) continue;
         const hint = [folderHint(e, parsed.root, style), reasons].filter((s) => s).join(' · ');
-        entries.push(hint ? { ...e, searchHint: hint } : e);
+        entries.push(hint ? { ...e, searchHint: hint, ...(reasons ? { searchReasons: reasons } : {}) } : e);
       }
       total = entries.length;
     } else {

@@ -115,7 +115,7 @@ export function VatCheckForm({
           e.preventDefault();
           void submit();
         }}
-        className="flex w-[420px] shrink-0 flex-col gap-3 overflow-y-auto p-4 text-sm"
+        className="flex w-[460px] shrink-0 flex-col gap-3 overflow-y-auto p-4 text-sm"
       >
         <CheckHeading doc={doc} position={position} count={count} />
         <div className="flex items-center gap-2 text-xs">

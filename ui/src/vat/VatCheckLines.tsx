@@ -17,7 +17,8 @@ const CHOICES: Exclude<RateChoice, ''>[] = ['hoog', 'laag', '0', 'verlegd', 'and
 export const field = 'rounded-md border border-line bg-surface px-2 py-1 text-sm';
 export const button =
   'flex items-center gap-1 rounded-md border border-line px-2 py-1 text-xs hover:bg-surface-3 disabled:opacity-50';
-const grid = 'grid grid-cols-[7.5rem_minmax(0,1fr)_minmax(0,1fr)_2rem] gap-2';
+// The rate column holds "Anders" beside a rate such as "19,00"; the amounts hold six figures and cents.
+const grid = 'grid grid-cols-[10rem_minmax(0,1fr)_minmax(0,1fr)_2rem] gap-2';
 
 export function VatCheckLines({
   form,
@@ -109,7 +110,7 @@ function LineRow({
             <input
               aria-label={`Ander tarief${n}`}
               placeholder="%"
-              className={`${field} w-12`}
+              className={`${field} w-16 text-right tabular-nums`}
               value={l.otherRate}
               onChange={(e) => onChange({ otherRate: e.currentTarget.value })}
             />

@@ -68,29 +68,42 @@ function Cell({
   );
 }
 
+/** A label that may break after each "/", as in "Leveringen/diensten". */
+function breakableLabel(label: string) {
+  return label.split('/').flatMap((part, i) => (i === 0 ? [part] : ['/', <wbr key={i} />, part]));
+}
+
 export function VatReturnForm({ rubrieken, whole, balance, size, onCopy }: Props) {
   const groups: RubriekLine[][] = [];
   for (const l of rubrieken) {
     if (l.group || groups.length === 0) groups.push([]);
     groups[groups.length - 1].push(l);
   }
-  const text = size === 'large' ? 'text-sm' : 'text-xs';
+  // In the side pane the form is small: its labels wrap in the room the amounts leave them.
+  const text = size === 'large' ? 'text-sm' : 'text-2xs';
+  const columns =
+    size === 'large'
+      ? 'grid-cols-[2.5rem_minmax(0,1fr)_6.5rem_6.5rem] gap-x-2'
+      : 'grid-cols-[1.5rem_minmax(0,1fr)_5.5rem_5.5rem] gap-x-1.5';
   return (
     <div role="table" aria-label="Aangifte omzetbelasting" className={`flex flex-col gap-2 ${text}`}>
       {groups.map((g) => {
         const omzet = g.some((l) => l.omzet !== undefined);
         const btw = g.some((l) => l.btw !== undefined);
         return (
-          <div
-            key={g[0].code || 'eind'}
-            className="grid grid-cols-[2.5rem_1fr_6.5rem_6.5rem] items-center gap-x-2 gap-y-0.5"
-          >
+          <div key={g[0].code || 'eind'} className={`grid ${columns} items-center gap-y-0.5`}>
             {g[0].group ? (
-              <>
-                <span className="col-span-2 font-medium">{g[0].group}</span>
-                <span className="justify-self-end text-fg-muted">{omzet ? 'Omzet' : ''}</span>
-                <span className="justify-self-end text-fg-muted">{btw ? 'Omzetbelasting' : ''}</span>
-              </>
+              <div role="row" className="contents">
+                <span role="columnheader" className="col-span-2 font-medium">
+                  {g[0].group}
+                </span>
+                <span role="columnheader" className="justify-self-end text-fg-muted">
+                  {omzet ? 'Omzet' : ''}
+                </span>
+                <span role="columnheader" className="justify-self-end text-fg-muted">
+                  {btw ? 'Omzetbelasting' : ''}
+                </span>
+              </div>
             ) : null}
             {g.map((l) => (
               <div
@@ -104,11 +117,7 @@ export function VatReturnForm({ rubrieken, whole, balance, size, onCopy }: Props
                 >
                   {l.code === '' ? l.label : l.code}
                 </span>
-                {l.code === '' ? null : (
-                  <span className="truncate" title={l.label}>
-                    {l.label}
-                  </span>
-                )}
+                {l.code === '' ? null : <span className="break-words">{breakableLabel(l.label)}</span>}
                 <Cell line={l} field="omzet" whole={whole} size={size} onCopy={onCopy} />
                 <span
                   className={

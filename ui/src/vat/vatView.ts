@@ -246,14 +246,22 @@ export function confidenceLevel(c: number): ConfidenceLevel {
   return c >= 90 ? 'hoog' : c >= 70 ? 'redelijk' : 'laag';
 }
 
-/** The details under a document's name: folder (when several), date, number, foreign currency. */
-export function detailLine(d: VatDocument, multipleFolders: boolean): string {
-  const parts: string[] = [];
-  if (multipleFolders) parts.push(baseName(d.file.location) || d.file.location);
-  if (d.date) parts.push(formatDate(d.date));
-  if (d.fields?.invoiceNumber) parts.push(`nr. ${d.fields.invoiceNumber}`);
-  if (d.currency !== 'EUR') parts.push(d.currency);
-  return parts.join(' · ');
+export interface DetailPart {
+  kind: 'folder' | 'date' | 'number' | 'currency';
+  text: string;
+}
+
+/**
+ * The details under a document's name: folder (when several), date, number, foreign currency. Apart, so a
+ * long folder or number gives way before the date does.
+ */
+export function detailParts(d: VatDocument, multipleFolders: boolean): DetailPart[] {
+  const parts: DetailPart[] = [];
+  if (multipleFolders) parts.push({ kind: 'folder', text: baseName(d.file.location) || d.file.location });
+  if (d.date) parts.push({ kind: 'date', text: formatDate(d.date) });
+  if (d.fields?.invoiceNumber) parts.push({ kind: 'number', text: `nr. ${d.fields.invoiceNumber}` });
+  if (d.currency !== 'EUR') parts.push({ kind: 'currency', text: d.currency });
+  return parts;
 }
 
 /** What a row says of its document: being read, its check, its first issue, or that it is right. */

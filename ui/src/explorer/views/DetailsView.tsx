@@ -301,9 +301,30 @@ interface RowProps extends ItemState {
   indexVersion: number;
 }
 
+/**
+ * A search hit's folder and why it was found, on a line under its name with the column's whole width: the
+ * folder gives way before the reasons, which hold the amounts and numbers the user searched for.
+ */
+function SearchHint({ hint, reasons }: { hint: string; reasons?: string }) {
+  const folder =
+    reasons && hint.endsWith(reasons) ? hint.slice(0, hint.length - reasons.length).replace(/ · $/, '') : hint;
+  return (
+    <span className="flex min-w-0 whitespace-nowrap text-2xs leading-3 text-fg-subtle">
+      {folder ? <span className="min-w-[8ch] shrink-[100] truncate">{folder}</span> : null}
+      {reasons ? (
+        <span className="min-w-0 truncate">
+          {folder ? '\u00a0· ' : ''}
+          {reasons}
+        </span>
+      ) : null}
+    </span>
+  );
+}
+
 const DetailsRow = memo(function DetailsRow(p: RowProps) {
   const { entry } = p;
   const currency = foreignCurrency(entry);
+  const name = p.renaming && p.renderRename ? p.renderRename(entry) : <NameText entry={entry} />;
   return (
     <div
       role="option"
@@ -322,10 +343,14 @@ const DetailsRow = memo(function DetailsRow(p: RowProps) {
             return (
               <span key="name" className="flex min-w-0 items-center gap-2">
                 <KindIcon kind={entry.kind} />
-                {p.renaming && p.renderRename ? p.renderRename(entry) : <NameText entry={entry} />}
                 {entry.searchHint ? (
-                  <span className="min-w-0 flex-1 truncate text-2xs text-fg-subtle">{entry.searchHint}</span>
-                ) : null}
+                  <span className="flex min-w-0 flex-1 flex-col">
+                    <span className="flex min-w-0 leading-4">{name}</span>
+                    <SearchHint hint={entry.searchHint} reasons={entry.searchReasons} />
+                  </span>
+                ) : (
+                  name
+                )}
                 {currency ? (
                   <span className="shrink-0 rounded bg-surface-3 px-1 font-mono text-2xs text-fg-muted">
                     {currency}
