@@ -64,16 +64,20 @@ export function* auditfileTextPieces(
   encoding: AuditfileEncoding,
   pieceBytes = 1 << 20,
 ): Generator<string, void, undefined> {
-  const decoder = encoding === 'windows-1252' ? undefined : new TextDecoder(encoding, { fatal: encoding === 'utf-8' });
+  // Each piece ends between two characters and is decoded on its own: the engines' streaming decoders
+  // are several times slower than their one-call ones. Only the first piece may start with a byte-order mark.
+  const fatal = encoding === 'utf-8';
+  const first = new TextDecoder(encoding === 'windows-1252' ? 'utf-8' : encoding, { fatal });
+  const later = new TextDecoder(encoding === 'windows-1252' ? 'utf-8' : encoding, { fatal, ignoreBOM: true });
   for (let at = 0, end = 0; at < bytes.length; at = end) {
     end = pieceEnd(bytes, at, pieceBytes, encoding);
-    if (!decoder) {
+    if (encoding === 'windows-1252') {
       yield windows1252(bytes.subarray(at, end));
       continue;
     }
     let piece: string;
     try {
-      piece = decoder.decode(bytes.subarray(at, end), { stream: end < bytes.length });
+      piece = (at === 0 ? first : later).decode(bytes.subarray(at, end));
     } catch {
       throw new NotUtf8();
     }
@@ -86,18 +90,26 @@ export class NotUtf8 extends Error {}
 /**
  * Where a piece from `at` ends: just after the last ">" within `pieceBytes`, where markup usually ends, so
  * the scan seldom has to carry an unfinished tag into the next piece (which costs a joined copy of both).
- * In these encodings a ">" byte, or a 16-bit unit, is never part of another character.
+ * In these encodings a ">" byte, or a 16-bit unit, is never part of another character. Without one, the
+ * piece still ends between two characters.
  */
 function pieceEnd(bytes: Uint8Array, at: number, pieceBytes: number, encoding: AuditfileEncoding): number {
-  const end = Math.min(bytes.length, at + pieceBytes);
+  let end = Math.min(bytes.length, at + pieceBytes);
   if (end === bytes.length) return end;
   if (encoding === 'utf-8' || encoding === 'windows-1252') {
     const gt = bytes.lastIndexOf(0x3e, end - 1);
-    return gt >= at ? gt + 1 : end;
+    if (gt >= at) return gt + 1;
+    // Past the continuation bytes of a character cut in two (more than three would not be UTF-8 anyway).
+    for (let k = 0; k < 3 && end < bytes.length && (bytes[end] & 0xc0) === 0x80; k++) end++;
+    return end;
   }
   // UTF-16: units at even offsets (the byte-order mark is the first).
   const [low, high] = encoding === 'utf-16le' ? [0x3e, 0] : [0, 0x3e];
   for (let k = (end - 2) & ~1; k >= at; k -= 2) if (bytes[k] === low && bytes[k + 1] === high) return k + 2;
+  end = Math.min(bytes.length, end + (end & 1));
+  // Not between the two halves of a surrogate pair.
+  const unit = encoding === 'utf-16le' ? bytes[end - 1] : bytes[end - 2];
+  if (unit >= 0xd8 && unit <= 0xdb) end = Math.min(bytes.length, end + 2);
   return end;
 }
 
