@@ -85,6 +85,8 @@ beforeAll(async () => {
   writeFileSync(join(sales, 'Verkoopfactuur 2026-V-00042.pdf'), dutchInvoice('2026-V-00042', '15-09-2026'));
   copyFileSync(join(bankData, 'mt940', 'betterplace', 'sepa_mt9401.sta'), join(dir, 'afschrift.sta'));
   copyFileSync(join(auditfiles, 'banana_auditfile_v3.2_nl_20180101_20181231.xaf'), join(dir, 'banana.xaf'));
+  copyFileSync(join(auditfiles, 'analyticslib_Multivers_V32_2017.xaf'), join(dir, 'multivers.xaf'));
+  writeFileSync(join(dir, 'rekening.sta'), LONG_STATEMENT);
   writeAnnualReport(dir);
   mkdirSync(shots, { recursive: true });
   ({ program, browser, page } = await openFolder(dir));
@@ -95,6 +97,29 @@ afterAll(async () => {
   await program?.stop();
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
+
+/** One Dutch account over twenty-two years, with a long name and an IBAN on the other side. */
+const LONG_STATEMENT = [
+  ':20:STMT1',
+  ':25:NL02ABNA0123456789EUR',
+  ':28C:1',
+  ':60F:C020325EUR1234567,89',
+  ':61:0203250325D1234,56NTRFNONREF',
+  ':86:/TRTP/SEPA OVERBOEKING/IBAN/NL86INGB0002445588/BIC/INGBNL2A/NAME/Stichting Beheer Bedrijfsverzamelgeb' +
+    'ouw Oosterhout-Zuid/REMI/USTD//Huur maart 2002 unit 14B/EREF/NOTPROVIDED',
+  ':62F:C020325EUR1233333,33',
+  '-',
+  ':20:STMT2',
+  ':25:NL02ABNA0123456789EUR',
+  ':28C:2',
+  ':60F:C241027EUR1233333,33',
+  ':61:2410271027C98765,43NTRFNONREF',
+  ':86:/TRTP/SEPA OVERBOEKING/IBAN/NL86INGB0002445588/BIC/INGBNL2A/NAME/Groothandel Van der Valk-Hoogenboez' +
+    'em B.V./REMI/USTD//Factuur 2024-0412-NL-000123/EREF/NOTPROVIDED',
+  ':62F:C241027EUR1332098,76',
+  '-',
+  '',
+].join('\r\n');
 
 /**
  * The texts inside `root` that their box cuts and that show no whole value when the pointer rests on them
@@ -213,6 +238,104 @@ async function tableFaults(root: Locator): Promise<string[]> {
   });
 }
 
+/**
+ * The texts inside `root` that run out of a box that does not cut them, over whatever lies beside it
+ * (a label wider than its column), and the controls a user cannot reach because something is drawn over
+ * them (a search field over the tabs below its view). A control scrolled out of its list does not count.
+ */
+async function overdrawn(root: Locator): Promise<string[]> {
+  return root.evaluate((el) => {
+    const out: string[] = [];
+    const said = (e: Element) => ((e as HTMLElement).innerText ?? '').replace(/\s+/g, ' ').trim().slice(0, 60);
+    for (const e of el.querySelectorAll('*')) {
+      if (!(e instanceof HTMLElement) || e.closest('[aria-hidden=true]') || e.getClientRects().length === 0) continue;
+      const style = getComputedStyle(e);
+      if (style.display === 'inline' || style.overflowX !== 'visible') continue;
+      if (![...e.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent?.trim())) continue;
+      if (e.scrollWidth > e.clientWidth + 1) out.push(`runs out of its box: ${said(e)}`);
+    }
+    for (const e of el.querySelectorAll<HTMLElement>('button, input, select, [role=tab]')) {
+      const r = e.getBoundingClientRect();
+      if (r.width < 4 || r.height < 4 || e.closest('[aria-hidden=true]')) continue;
+      const x = r.left + r.width / 2;
+      const y = r.top + r.height / 2;
+      let inView = x >= 0 && y >= 0 && x < innerWidth && y < innerHeight;
+      for (let a = e.parentElement; a && inView; a = a.parentElement) {
+        if (getComputedStyle(a).overflow === 'visible') continue;
+        const b = a.getBoundingClientRect();
+        inView = x >= b.left && x <= b.right && y >= b.top && y <= b.bottom;
+      }
+      if (!inView) continue;
+      const top = document.elementFromPoint(x, y);
+      if (top && !e.contains(top) && !top.contains(e))
+        out.push(`${e.tagName.toLowerCase()} ${said(e) || e.getAttribute('aria-label')} under ${said(top)}`);
+    }
+    return out;
+  });
+}
+
+/**
+ * The amounts in `root` that do not end at the right edge of their cell, and the column names that do
+ * not end where the amounts under them end.
+ */
+async function unalignedAmounts(root: Locator, headers: readonly string[] = []): Promise<string[]> {
+  return root.evaluate((el, headers) => {
+    const amount = /^(?=.*(?:,\d|€|[A-Z]{3} ))[+−-]?(?:€|[A-Z]{3})? ?[+−-]?\d{1,3}(?:\.\d{3})*(?:,\d+)? ?[DC]?$/;
+    const text = (e: Element) => ((e as HTMLElement).innerText ?? '').replace(/\s+/g, ' ').trim();
+    const textRight = (e: Element) => {
+      const range = document.createRange();
+      range.selectNodeContents(e);
+      return range.getBoundingClientRect().right;
+    };
+    const out: string[] = [];
+    const rights: { left: number; right: number }[] = [];
+    for (const e of el.querySelectorAll<HTMLElement>('*')) {
+      // A labelled field (its name above its value) is no column.
+      if (e.getClientRects().length === 0 || e.closest('[data-field-row]') || !amount.test(text(e))) continue;
+      if ([...e.children].some((c) => amount.test(text(c)))) continue;
+      // The cell: the amount's element, or the box around it that holds nothing else.
+      let cell: HTMLElement = e;
+      while (cell.parentElement && cell.parentElement !== el && text(cell.parentElement) === text(e))
+        cell = cell.parentElement;
+      const box = cell.getBoundingClientRect();
+      const padding =
+        parseFloat(getComputedStyle(cell).paddingRight) + parseFloat(getComputedStyle(cell).borderRightWidth);
+      const right = textRight(e);
+      if (Math.abs(box.right - padding - right) > 1.5)
+        out.push(`${text(e)} ends ${Math.round(box.right - padding - right)} px before its cell's edge`);
+      rights.push({ left: box.left, right });
+    }
+    for (const name of headers) {
+      const head = [...el.querySelectorAll('*')].find((h) => h.children.length === 0 && text(h) === name);
+      if (!head) {
+        out.push(`no column ${name}`);
+        continue;
+      }
+      const r = head.getBoundingClientRect();
+      const under = rights.filter((a) => a.right > r.left && a.left < r.right);
+      const end = textRight(head);
+      if (under.length === 0) out.push(`no amounts under ${name}`);
+      else if (!under.some((a) => Math.abs(a.right - end) <= 1.5))
+        out.push(`${name} does not end where its amounts end`);
+    }
+    return out;
+  }, headers);
+}
+
+/** The texts that must show whole, not only on hover: each is found as an element's whole text and is not cut. */
+async function cutWhole(root: Locator, texts: readonly string[]): Promise<string[]> {
+  return root.evaluate((el, texts) => {
+    const all = [...el.querySelectorAll<HTMLElement>('*')];
+    return texts.filter((t) => {
+      const e = all.find((x) => x.innerText?.replace(/\s+/g, ' ').trim() === t && x.getClientRects().length > 0);
+      if (!e) return true;
+      for (let a: HTMLElement | null = e; a && a !== el; a = a.parentElement)
+        if (getComputedStyle(a).overflowX !== 'visible' && a.scrollWidth > a.clientWidth + 1) return true;
+      return false;
+    });
+  }, texts);
+}
+
 const sizes = [
   { width: 1280, height: 720 },
   { width: 1600, height: 1000 },
@@ -220,17 +343,30 @@ const sizes = [
 const list = () => page.getByRole('listbox', { name: 'Bestanden' });
 const panel = () => previewPanel(page);
 
+interface Expected {
+  /** A part the user reads line by line, such as the return form: its texts show whole, not only on hover. */
+  whole?: Locator;
+  /** Texts that must show whole, each the whole text of an element. */
+  shown?: readonly string[];
+  /** Where amounts stand in columns, and the names over those columns. */
+  amounts?: Locator;
+  headers?: readonly string[];
+}
+
 /**
  * Photographs the page and checks `root`: no text cut without its whole value on hover, no value a user
- * reads cut at all, tables with headers and amounts on the right. The texts of `whole` (a part the user
- * reads line by line, such as the return form) must be shown whole, not only on hover.
+ * reads cut at all, tables with headers and amounts on the right, no text running out of its box and no
+ * control drawn over; then what `expected` names.
  */
-async function check(name: string, root: Locator, width: number, whole?: Locator): Promise<void> {
+async function check(name: string, root: Locator, width: number, expected: Expected = {}): Promise<void> {
   await page.screenshot({ path: join(shots, `size-${width}-${name}.png`) });
   expect(await cutTexts(root), name).toEqual([]);
   expect(await cutValues(root), name).toEqual([]);
   expect(await tableFaults(root), name).toEqual([]);
-  if (whole) expect(await cutTexts(whole, false), name).toEqual([]);
+  expect(await overdrawn(root), name).toEqual([]);
+  if (expected.whole) expect(await cutTexts(expected.whole, false), name).toEqual([]);
+  if (expected.shown) expect(await cutWhole(root, expected.shown), name).toEqual([]);
+  if (expected.amounts) expect(await unalignedAmounts(expected.amounts, expected.headers), name).toEqual([]);
 }
 
 describe.each(sizes)('at $width × $height', ({ width, height }) => {
@@ -263,27 +399,89 @@ describe.each(sizes)('at $width × $height', ({ width, height }) => {
     await check('lijst-gegevens', page.locator('body'), width);
   });
 
-  test('the bank view', async () => {
+  test('the bank view: several accounts, and one account over many years with a transaction opened', async () => {
+    const view = () => panel().getByRole('region', { name: 'Bankafschrift' });
+    const transactions = () => view().getByRole('list', { name: 'Transacties' });
     await selectInList(page, 'afschrift.sta');
-    await panel().getByRole('region', { name: 'Bankafschrift' }).waitFor({ timeout: 30_000 });
-    await check('bank', panel(), width);
+    await view().waitFor({ timeout: 30_000 });
+    await check('bank', panel(), width, { amounts: transactions() });
+
+    await selectInList(page, 'rekening.sta');
+    await view().getByText('NL02 ABNA 0123 4567 89').waitFor({ timeout: 30_000 });
+    await transactions().getByRole('listitem').first().click();
+    await check('bank-rekening', panel(), width, {
+      amounts: transactions(),
+      shown: [
+        '25-03-2002 t/m 27-10-2024',
+        '€ 1.234.567,89',
+        '€ 1.332.098,76',
+        'NL86 INGB 0002 4455 88',
+        'Stichting Beheer Bedrijfsverzamelgebouw Oosterhout-Zuid',
+      ],
+    });
   });
 
-  test('the auditfile viewer: overview, trial balance and mutations', async () => {
+  test('the auditfile viewer: overview, trial balance, mutations and the mutations of one account', async () => {
     await selectInList(page, 'banana.xaf');
     const viewer = panel().getByRole('region', { name: 'Auditfile' });
     await viewer.locator('header').filter({ hasText: 'Banana.ch SA' }).waitFor({ timeout: 30_000 });
     await check('auditfile', panel(), width);
-    for (const tab of ['Proefbalans', 'Mutaties']) {
+    await viewer.getByRole('tab', { name: 'Proefbalans' }).click();
+    await check('auditfile-proefbalans', panel(), width, {
+      amounts: viewer.getByRole('tabpanel'),
+      headers: ['Begin', 'Debet', 'Credit', 'Saldo'],
+      shown: ['0100 Goodwill', '91.275,49'],
+    });
+    await viewer.getByRole('tab', { name: 'Mutaties' }).click();
+    await check('auditfile-mutaties', panel(), width, { amounts: viewer.getByRole('list', { name: 'Mutaties' }) });
+
+    // This program writes the account's name as each line's description; the booking's own says more.
+    await viewer.getByRole('tab', { name: 'Proefbalans' }).click();
+    await viewer.getByRole('searchbox', { name: 'Zoek op nummer, naam of bedrag' }).fill('1000 kas');
+    await viewer.getByTitle('Mutaties van 1000 tonen').click();
+    const rows = viewer.getByRole('list', { name: 'Mutaties' }).getByRole('listitem');
+    await expect.poll(() => rows.first().textContent()).toContain('Contante verkoop van goederen');
+    const titles = await rows.evaluateAll((items) =>
+      items.map((r) => r.querySelector('button > span:nth-child(2) > span')?.textContent ?? ''),
+    );
+    expect(titles.filter((t) => t === 'Kas')).toEqual([]);
+    await check('auditfile-rekening', panel(), width, { amounts: viewer.getByRole('list', { name: 'Mutaties' }) });
+  });
+
+  test('the auditfile viewer of a real export: a mutation opened, relations and open items', async () => {
+    await selectInList(page, 'multivers.xaf');
+    const viewer = panel().getByRole('region', { name: 'Auditfile' });
+    await viewer.getByRole('tab', { name: 'Open posten' }).waitFor({ timeout: 30_000 });
+    await viewer.getByRole('tab', { name: 'Proefbalans' }).click();
+    await check('multivers-proefbalans', panel(), width, {
+      amounts: viewer.getByRole('tabpanel'),
+      headers: ['Begin', 'Debet', 'Credit', 'Saldo'],
+    });
+    await viewer.getByRole('tab', { name: 'Mutaties' }).click();
+    const mutations = viewer.getByRole('list', { name: 'Mutaties' });
+    await mutations.getByRole('listitem').first().getByRole('button').first().click();
+    await viewer.getByText('Documentnummer').waitFor();
+    await check('multivers-mutatie', panel(), width, {
+      amounts: mutations,
+      headers: ['Debet', 'Credit'],
+      shown: ['Documentnummer'],
+    });
+    for (const [tab, list] of [
+      ['Relaties', 'Relaties'],
+      ['Open posten', 'Open posten'],
+    ] as const) {
       await viewer.getByRole('tab', { name: tab }).click();
-      await check(`auditfile-${tab.toLowerCase()}`, panel(), width);
+      const rows = viewer.getByRole('list', { name: list });
+      await rows.getByRole('listitem').first().getByRole('button').first().click();
+      await check(`multivers-${tab.replace(' ', '-').toLowerCase()}`, panel(), width, { amounts: rows });
     }
   });
 
   test('the XBRL facts', async () => {
     await selectInList(page, 'jaarrekening-2024.xhtml');
-    await panel().getByRole('region', { name: 'XBRL-rapport' }).waitFor({ timeout: 30_000 });
-    await check('xbrl', panel(), width);
+    const report = panel().getByRole('region', { name: 'XBRL-rapport' });
+    await report.waitFor({ timeout: 30_000 });
+    await check('xbrl', panel(), width, { amounts: report.getByRole('tabpanel') });
   });
 
   test('settings, the manual and the shortcut overview', async () => {
@@ -329,9 +527,9 @@ describe.each(sizes)('at $width × $height', ({ width, height }) => {
     await expect.poll(() => dialog.getByRole('status').count(), { timeout: 60_000 }).toBe(0);
     try {
       const returnForm = dialog.getByRole('table', { name: 'Aangifte omzetbelasting' });
-      await check('btw', dialog, width, returnForm);
+      await check('btw', dialog, width, { whole: returnForm });
       await dialog.getByRole('button', { name: 'Vergroten' }).click();
-      await check('btw-aangifte', dialog, width, returnForm);
+      await check('btw-aangifte', dialog, width, { whole: returnForm });
       await page.keyboard.press('Escape');
       await dialog
         .getByRole('row', { name: /Rechnung Müller/ })
@@ -339,7 +537,7 @@ describe.each(sizes)('at $width × $height', ({ width, height }) => {
         .click();
       const form = dialog.getByRole('form', { name: 'Btw controleren' });
       await form.waitFor();
-      await check('btw-controle', dialog, width, form.getByRole('group', { name: 'Btw-regels' }));
+      await check('btw-controle', dialog, width, { whole: form.getByRole('group', { name: 'Btw-regels' }) });
       await page.keyboard.press('Escape');
       await form.waitFor({ state: 'detached' });
       await page.keyboard.press('Escape');

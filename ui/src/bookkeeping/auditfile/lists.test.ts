@@ -5,6 +5,7 @@ import {
   foldText,
   isOverdue,
   mutationRows,
+  mutationTitle,
   openItems,
   relationKind,
   searchWords,
@@ -84,6 +85,43 @@ describe('the mutations list', () => {
   it('offers the periods in numeric order, and none to choose from when only one is used', () => {
     expect(usedPeriods(af)).toEqual(['1', '2', '10']);
     expect(usedPeriods(mutations([['1100', 1, 'x', '3']]))).toEqual(['3']);
+  });
+});
+
+describe("a mutation's title", () => {
+  // Lines as exported programs write them: [account, line description, booking description].
+  const af = emptyAuditfile('3.2');
+  af.accounts = [
+    { id: '1000', description: 'Kas' },
+    { id: '8100', description: 'Opbrengst verkopen' },
+  ];
+  const rows: [string, string | undefined, string | undefined][] = [
+    ['1000', 'Kas', 'Contante verkoop van goederen'],
+    ['8100', 'Omzet januari', 'Contante verkoop van goederen'],
+    ['1000', ' KAS ', undefined],
+    ['8100', undefined, undefined],
+    ['9999', undefined, undefined],
+  ];
+  af.transactions = transactionsFrom(
+    rows.map(([, , booking], i) => ({ journal: 0, nr: String(i), description: booking, firstLine: i, lineCount: 1 })),
+  );
+  af.lines = linesFrom(rows.map(([account, description], i) => ({ tx: i, account, amount: 100, description })));
+  const vm = buildViewModel(af);
+
+  it.each([
+    [
+      "the line only names its account: the booking's description",
+      0,
+      'Contante verkoop van goederen',
+      'Contante verkoop van goederen',
+    ],
+    ["the line's own description", 1, 'Omzet januari', 'Omzet januari'],
+    ['the account named again in other case, no booking description', 2, 'KAS', ''],
+    ['no description at all: the account, or nothing in its own list', 3, 'Opbrengst verkopen', ''],
+    ['an account not in the ledger', 4, '9999', ''],
+  ])('%s', (_, line, inAll, inOneAccount) => {
+    expect(mutationTitle(vm, line, false)).toBe(inAll);
+    expect(mutationTitle(vm, line, true)).toBe(inOneAccount);
   });
 });
 

@@ -5,7 +5,7 @@ import type { AuditAddress, Auditfile, AuditRelation, AuditSubledgerLine } from 
 import { countryName } from '../../documents/recognition/vatNumbers';
 import { balanceCollator, isTrialProfitAndLoss, type AccountBalance, type AuditViewModel } from './viewModel';
 import type { MutationsFilter } from './viewer/filter';
-import { transactionText, type LineText } from './lineStore';
+import { lineText, transactionText, type LineText } from './lineStore';
 
 /** Decomposed, marks removed, lower case; plain ASCII is only lower-cased. */
 export function foldText(text: string): string {
@@ -105,6 +105,25 @@ export function mutationRows(
   for (let k = 0; k < unique.length && out.length; k += WORDS_PER_PASS)
     out = searchLines(vm, out, unique.slice(k, k + WORDS_PER_PASS));
   return out;
+}
+
+/**
+ * A mutation's title: its line's description, else its booking's. Many programs write the account's name
+ * as the line's description; that says nothing the row does not already say, so the booking's description
+ * comes first then. Among the mutations of one account, a row with no description of its own says nothing
+ * rather than repeat the account's name; elsewhere it names the account.
+ */
+export function mutationTitle(vm: AuditViewModel, line: number, oneAccount: boolean): string {
+  const lines = vm.auditfile.lines;
+  const code = lineText(lines, 'account', line) ?? '';
+  const accountName = vm.accounts.get(code)?.description;
+  const own = lineText(lines, 'description', line)?.trim();
+  const repeatsAccount = !!own && !!accountName && foldText(own) === foldText(accountName.trim());
+  if (own && !repeatsAccount) return own;
+  const booking = transactionText(vm.auditfile.transactions, 'description', lines.tx[line])?.trim();
+  if (booking) return booking;
+  if (oneAccount) return '';
+  return own || accountName || code;
 }
 
 /** Words are tracked as bits of a 32-bit number; more are searched in further passes. */

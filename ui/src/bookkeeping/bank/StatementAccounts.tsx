@@ -79,7 +79,8 @@ export function SingleAccount({ account, onCopy }: { account: AccountSummary; on
   const count = account.statements.length;
   return (
     <>
-      <div className="grid grid-cols-[minmax(0,1.4fr)_minmax(0,1fr)_minmax(0,1fr)] gap-1.5">
+      {/* Each cell as wide as its value; cells that do not fit beside each other go to the next line. */}
+      <div className="flex flex-wrap gap-1.5 [&>*]:flex-auto">
         <Cell
           label={`Periode${count > 1 ? ` · ${formatCount(count)} afschriften` : ''}`}
           value={statementPeriodText(account.from, account.to)}
@@ -95,7 +96,7 @@ export function SingleAccount({ account, onCopy }: { account: AccountSummary; on
 /** Several accounts or currencies: one entry each, never one account's balance beside another's. */
 export function AccountList({ accounts, onCopy }: { accounts: AccountSummary[]; onCopy: CopyValue }) {
   return (
-    <ul aria-label="Rekeningen" className="flex max-h-64 flex-col overflow-auto rounded-md border border-line">
+    <ul aria-label="Rekeningen" className="flex max-h-64 min-h-16 flex-col overflow-auto rounded-md border border-line">
       {accounts.map((a) => (
         <li
           key={`${a.account}|${a.currency}`}

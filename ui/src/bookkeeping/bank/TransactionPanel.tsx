@@ -24,15 +24,20 @@ export function TransactionPanel({ tx, onCopy }: { tx: BankTransaction; onCopy: 
     <FieldRow key={label} label={label} shown={shown} copy={copy} onCopy={onCopy} wide={wide} />
   );
   const accountTitle = payment ? `Belastingdienst, ${payment.account.label} (${payment.account.bank})` : undefined;
+  // The other party's name and account take a whole line; the short values fill in beside the amount.
   return (
-    <div className="grid grid-cols-2 gap-1.5 px-3 pb-3 pt-1" aria-label="Transactiegegevens" role="group">
+    <div
+      className="grid grid-flow-row-dense grid-cols-2 gap-1.5 px-3 pb-3 pt-1"
+      aria-label="Transactiegegevens"
+      role="group"
+    >
       <FieldRow
         label="Bedrag"
         shown={statementAmountText(tx.amount, tx.currency, true)}
         copy={amountText(tx.amount)}
         onCopy={onCopy}
       />
-      {tx.counterparty ? row('Tegenpartij', tx.counterparty) : null}
+      {tx.counterparty ? row('Tegenpartij', tx.counterparty, tx.counterparty, true) : null}
       {tx.counterIban ? (
         <FieldRow
           label="Tegenrekening"
@@ -40,6 +45,7 @@ export function TransactionPanel({ tx, onCopy }: { tx: BankTransaction; onCopy: 
           copy={tx.counterIban}
           marks={payment ? [{ kind: 'badge', text: 'Belastingdienst', title: accountTitle }] : []}
           onCopy={onCopy}
+          wide
         />
       ) : null}
       {tx.description && !repeats(tx.description) ? row('Omschrijving', tx.description, tx.description, true) : null}

@@ -62,7 +62,9 @@ export function TransactionsView({
   };
   return (
     <section aria-label="Bankafschrift" className="flex min-h-0 flex-1 flex-col">
-      <header className="flex flex-col gap-2 border-b border-line px-3 py-2">
+      {/* The header never takes more than part of the view, so the list below keeps rows to show; the
+          accounts shrink first, then the header scrolls. */}
+      <header className="flex max-h-[60%] shrink-0 flex-col gap-2 overflow-y-auto border-b border-line px-3 py-2">
         <div className="flex items-center gap-2">
           {several ? (
             <span className="text-sm font-medium text-fg">

@@ -108,7 +108,7 @@ export function OpeningRow({
       >
         {before}
         <span className="min-w-0 flex-1">
-          <span className="block truncate text-fg">{title}</span>
+          <span className="block min-h-5 truncate text-fg">{title}</span>
           <span className="block truncate text-xs text-fg-subtle">{sub}</span>
         </span>
         {after}

@@ -3,9 +3,8 @@
 import { useMemo, useState } from 'react';
 import { X } from 'lucide-react';
 import { clipboardCents, formatCents, formatIsoDate, formatNumber, journalTypeLabel } from '../labels';
-import { mutationRows, searchWords, usedPeriods, type DebitCreditChoice } from '../lists';
+import { mutationRows, mutationTitle, searchWords, usedPeriods, type DebitCreditChoice } from '../lists';
 import { lineAt, linesAt, transactionAt } from '../lineStore';
-import type { AuditLine } from '../model';
 import type { AuditViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
 import { CopyField, type CopyValue } from './parts';
@@ -160,6 +159,7 @@ export function Mutations({
             index={index}
             open={open === index}
             onToggle={() => toggle(index)}
+            oneAccount={filter.account !== undefined}
             copy={copy}
             showAccount={(code) => changeFilter({ account: code })}
           />
@@ -185,16 +185,12 @@ function Chip({ text, onRemove }: { text: string; onRemove: () => void }) {
   );
 }
 
-function lineTitle(vm: AuditViewModel, l: AuditLine): string {
-  const t = transactionAt(vm.auditfile.transactions, l.tx);
-  return l.description || t.description || vm.accounts.get(l.account)?.description || l.account;
-}
-
 function MutationRow({
   vm,
   index,
   open,
   onToggle,
+  oneAccount,
   copy,
   showAccount,
 }: {
@@ -202,6 +198,8 @@ function MutationRow({
   index: number;
   open: boolean;
   onToggle: () => void;
+  /** The list shows the mutations of one account. */
+  oneAccount: boolean;
   copy: CopyValue;
   showAccount: (code: string) => void;
 }) {
@@ -235,7 +233,7 @@ function MutationRow({
           )}
         </span>
       }
-      title={lineTitle(vm, l)}
+      title={mutationTitle(vm, index, oneAccount)}
       sub={sub.join(' · ')}
       after={
         <span className="shrink-0 tabular-nums text-fg">
@@ -329,7 +327,7 @@ function MutationDetail({
           >
             <button
               type="button"
-              className="min-w-0 flex-1 truncate text-left text-fg hover:underline"
+              className="min-w-0 flex-1 break-words text-left text-fg hover:underline"
               title={`Mutaties van ${x.account} tonen`}
               onClick={() => showAccount(x.account)}
             >

@@ -33,12 +33,13 @@ export function CopyField({
 }) {
   return (
     <div className="flex min-w-0 items-baseline gap-2 py-0.5 text-sm">
-      <span className="w-28 shrink-0 text-fg-subtle">{label}</span>
+      {/* Labels share one column; a longer label takes the room it needs, up to nearly half the line. */}
+      <span className="min-w-36 max-w-[45%] shrink-0 break-words text-fg-subtle">{label}</span>
       <button
         type="button"
         title={`${label} kopiëren`}
         onClick={() => void copy(value, label)}
-        className="min-w-0 truncate rounded px-1 text-left text-fg hover:bg-surface-3"
+        className="min-w-0 break-words rounded px-1 text-left text-fg hover:bg-surface-3"
       >
         {shown ?? value}
       </button>
