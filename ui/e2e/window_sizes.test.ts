@@ -336,6 +336,26 @@ async function cutWhole(root: Locator, texts: readonly string[]): Promise<string
   }, texts);
 }
 
+/** Whether the element is wholly drawn: inside the window and not clipped by any box around it that scrolls. */
+async function wholeInView(target: Locator): Promise<boolean> {
+  return target.evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    let view = { left: 0, top: 0, right: window.innerWidth, bottom: window.innerHeight };
+    for (let a = el.parentElement; a; a = a.parentElement) {
+      const style = getComputedStyle(a);
+      if (style.overflowX === 'visible' && style.overflowY === 'visible') continue;
+      const b = a.getBoundingClientRect();
+      view = {
+        left: Math.max(view.left, b.left),
+        top: Math.max(view.top, b.top),
+        right: Math.min(view.right, b.right),
+        bottom: Math.min(view.bottom, b.bottom),
+      };
+    }
+    return r.width > 0 && r.left >= view.left && r.top >= view.top && r.right <= view.right && r.bottom <= view.bottom;
+  });
+}
+
 const sizes = [
   { width: 1280, height: 720 },
   { width: 1600, height: 1000 },
@@ -538,6 +558,9 @@ describe.each(sizes)('at $width × $height', ({ width, height }) => {
       const form = dialog.getByRole('form', { name: 'Btw controleren' });
       await form.waitFor();
       await check('btw-controle', dialog, width, { whole: form.getByRole('group', { name: 'Btw-regels' }) });
+      // Its buttons stay in view without scrolling the form.
+      for (const name of [/^Vorige document/, /^Overslaan/, /^(Bevestigen|Wijziging opslaan)/])
+        expect(await wholeInView(form.getByRole('button', { name })), String(name)).toBe(true);
       await page.keyboard.press('Escape');
       await form.waitFor({ state: 'detached' });
       await page.keyboard.press('Escape');

@@ -115,84 +115,81 @@ export function VatCheckForm({
           e.preventDefault();
           void submit();
         }}
-        className="flex w-[460px] shrink-0 flex-col gap-3 overflow-y-auto p-4 text-sm"
+        className="flex w-[460px] shrink-0 flex-col text-sm"
       >
-        <CheckHeading doc={doc} position={position} count={count} />
-        <div className="flex items-center gap-2 text-xs">
-          <span className="text-fg-muted">Soort</span>
-          <button
-            type="button"
-            title="Wisselen tussen inkoop en verkoop (alleen voor dit document)"
-            onClick={onToggleSide}
-            className={button}
-          >
-            {side === 'inkoop' ? 'Inkoop' : 'Verkoop'}
-          </button>
-          <span className="text-fg-muted">{sideSource ?? (side === 'inkoop' ? 'voorbelasting' : 'omzet')}</span>
-        </div>
-        <div className="grid grid-cols-2 gap-2 text-xs">
-          <label className="flex flex-col gap-0.5">
-            Factuurdatum
-            <input
-              type="date"
-              className={field}
-              value={form.date}
-              onChange={(e) => edit(setDate(form, e.currentTarget.value))}
-            />
-          </label>
-          <label className="flex flex-col gap-0.5">
-            Valuta
-            <select
-              className={field}
-              value={form.currency}
-              onChange={(e) => editHead({ currency: e.currentTarget.value })}
+        {/* The fields scroll; the buttons stay in view below them, however short the window. */}
+        <div className="flex min-h-0 flex-1 flex-col gap-3 overflow-y-auto p-4">
+          <CheckHeading doc={doc} position={position} count={count} />
+          <div className="flex items-center gap-2 text-xs">
+            <span className="text-fg-muted">Soort</span>
+            <button
+              type="button"
+              title="Wisselen tussen inkoop en verkoop (alleen voor dit document)"
+              onClick={onToggleSide}
+              className={button}
             >
-              {currencyCodes.map((c) => (
-                <option key={c} value={c}>
-                  {c}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label className="flex flex-col gap-0.5">
-            Relatie
-            <input
-              className={field}
+              {side === 'inkoop' ? 'Inkoop' : 'Verkoop'}
+            </button>
+            <span className="text-fg-muted">{sideSource ?? (side === 'inkoop' ? 'voorbelasting' : 'omzet')}</span>
+          </div>
+          <div className="grid grid-cols-2 gap-2 text-xs">
+            <label className="flex flex-col gap-0.5">
+              Factuurdatum
+              <input
+                type="date"
+                className={field}
+                value={form.date}
+                onChange={(e) => edit(setDate(form, e.currentTarget.value))}
+              />
+            </label>
+            <label className="flex flex-col gap-0.5">
+              Valuta
+              <select
+                className={field}
+                value={form.currency}
+                onChange={(e) => editHead({ currency: e.currentTarget.value })}
+              >
+                {currencyCodes.map((c) => (
+                  <option key={c} value={c}>
+                    {c}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <TextField
+              label="Relatie"
               value={form.counterparty}
-              onChange={(e) => editHead({ counterparty: e.currentTarget.value })}
+              onChange={(counterparty) => editHead({ counterparty })}
             />
-          </label>
-          <label className="flex flex-col gap-0.5">
-            Factuurnummer
-            <input
-              className={field}
+            <TextField
+              label="Factuurnummer"
               value={form.invoiceNumber}
-              onChange={(e) => editHead({ invoiceNumber: e.currentTarget.value })}
+              onChange={(invoiceNumber) => editHead({ invoiceNumber })}
             />
-          </label>
+          </div>
+          <VatCheckLines
+            form={form}
+            side={side}
+            firstField={firstField}
+            onChange={editLine}
+            onAdd={() => edit(addLine(form))}
+            onRemove={(id) => edit(removeLine(form, id))}
+          />
+          <CheckSummary
+            form={form}
+            check={check}
+            quote={quote}
+            counts={countsIn(form, side, doc.fields ? chargesForeignVat(doc.fields) : false)}
+            onTotal={(total) => edit(setTotal(form, total))}
+          />
+          {'problem' in result || saveError ? (
+            <p role="alert" className="text-xs text-red-700 dark:text-red-300">
+              {saveError ?? ('problem' in result ? result.problem : '')}
+            </p>
+          ) : null}
+          <p className="text-xs text-fg-muted">{storageNote(doc.file)}</p>
         </div>
-        <VatCheckLines
-          form={form}
-          side={side}
-          firstField={firstField}
-          onChange={editLine}
-          onAdd={() => edit(addLine(form))}
-          onRemove={(id) => edit(removeLine(form, id))}
-        />
-        <CheckSummary
-          form={form}
-          check={check}
-          quote={quote}
-          counts={countsIn(form, side, doc.fields ? chargesForeignVat(doc.fields) : false)}
-          onTotal={(total) => edit(setTotal(form, total))}
-        />
-        {'problem' in result || saveError ? (
-          <p role="alert" className="text-xs text-red-700 dark:text-red-300">
-            {saveError ?? ('problem' in result ? result.problem : '')}
-          </p>
-        ) : null}
-        <p className="text-xs text-fg-muted">{storageNote(doc.file)}</p>
-        <div className="mt-auto flex items-center gap-2">
+        <div className="flex shrink-0 items-center gap-2 border-t border-line px-4 py-3">
           <button type="button" className={button} disabled={position <= 1} onClick={onPrevious}>
             <ChevronLeft aria-hidden className="h-3.5 w-3.5" /> Vorige document
           </button>
@@ -209,5 +206,14 @@ export function VatCheckForm({
         </div>
       </form>
     </div>
+  );
+}
+
+function TextField({ label, value, onChange }: { label: string; value: string; onChange: (value: string) => void }) {
+  return (
+    <label className="flex flex-col gap-0.5">
+      {label}
+      <input className={field} value={value} onChange={(e) => onChange(e.currentTarget.value)} />
+    </label>
   );
 }
