@@ -39,26 +39,30 @@ const command = (path) => `(async () => {
 })()`;
 
 const { proc, launch } = await serve(home, process.env.OD_BINARY);
-const browser = await startBareChromium();
-await browser.addInitScript(`(${firstRowsProbe})()`);
-await browser.navigate(launch);
-const address = `${new URL(launch).origin}/?map=${encodeURIComponent(folder)}`;
-
 const pairs = [];
-for (let run = 0; run < RUNS; run++) {
-  await browser.navigate(address);
-  const page = await browser.evaluate('window.odFirstRows');
-  // Idle again: the background sort of the list is over before the command is asked alone.
-  await browser.evaluate(`new Promise((resolve) => {
-    const wait = () => (document.querySelector('[role=listbox][aria-busy=true]') ? setTimeout(wait, 50) : setTimeout(resolve, 300));
-    wait();
-  })`);
-  const alone = await browser.evaluate(command(folder));
-  pairs.push({ ...page, alone });
+let browser;
+try {
+  browser = await startBareChromium();
+  await browser.addInitScript(`(${firstRowsProbe})()`);
+  await browser.navigate(launch);
+  const address = `${new URL(launch).origin}/?map=${encodeURIComponent(folder)}`;
+
+  for (let run = 0; run < RUNS; run++) {
+    await browser.navigate(address);
+    const page = await browser.evaluate('window.odFirstRows');
+    // Idle again: the background sort of the list is over before the command is asked alone.
+    await browser.evaluate(`new Promise((resolve) => {
+      const wait = () => (document.querySelector('[role=listbox][aria-busy=true]') ? setTimeout(wait, 50) : setTimeout(resolve, 300));
+      wait();
+    })`);
+    const alone = await browser.evaluate(command(folder));
+    pairs.push({ ...page, alone });
+  }
+} finally {
+  browser?.close();
+  proc.kill('SIGTERM');
+  rmSync(home, { recursive: true, force: true });
 }
-browser.close();
-proc.kill('SIGTERM');
-rmSync(home, { recursive: true, force: true });
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const m = (k) => median(pairs.map((p) => p[k]));
