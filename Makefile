@@ -74,6 +74,7 @@ bench: build
 	@echo "== file list"; node bench/file_list.mjs
 	@echo "== search"; node bench/search.mjs
 	@echo "== thumbnails"; node bench/thumbnails.mjs
+	@echo "== thumbnails beside vipsthumbnail and pdftoppm"; node bench/thumbnail_peers.mjs
 	@echo "== preview"; node bench/preview.mjs
 	@echo "== fields"; node bench/fields.mjs
 	@echo "== field reading"; cd ui && npx vitest bench --run src/documents/recognition/extract.bench.ts

@@ -81,6 +81,12 @@ std::vector<CommandRow> documents_commands() {
                                            args.opt_str("language"),
                                            args.opt_bool("autoRotate").value_or(false)));
        }},
+      {"ocr_rotation",
+       Kind::Blocking,
+       {{"path", ArgType::Path}},
+       [](const CommandContext&, const Args& args) {
+         return Answer::from(ocr::ocr_rotation(ocr::tesseract_platform(), args.str("path")));
+       }},
       {"ocr_file_readings",
        Kind::Blocking,
        {{"path", ArgType::Path}, {"language", ArgType::OptString}, {"rotation", ArgType::UInt32}},

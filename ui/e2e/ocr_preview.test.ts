@@ -110,6 +110,51 @@ describe('recognised text in the preview', () => {
     await expect.poll(() => panel().locator('[data-region-selector]').count()).toBe(0);
   }, 180_000);
 
+  test('in large icons the photo a quarter turn off gets an upright thumbnail; with the setting off, as stored', async () => {
+    /** The thumbnail's size and where its dark (printed) pixels lie, as fractions of its width and height. */
+    const thumbnail = () =>
+      row('bon-gedraaid.png')
+        .locator('img[data-thumbnail]')
+        .evaluate(async (img: HTMLImageElement) => {
+          await img.decode();
+          const c = document.createElement('canvas');
+          [c.width, c.height] = [img.naturalWidth, img.naturalHeight];
+          const g = c.getContext('2d')!;
+          g.drawImage(img, 0, 0);
+          const { data } = g.getImageData(0, 0, c.width, c.height);
+          let [n, x, y] = [0, 0, 0];
+          for (let i = 0; i < data.length; i += 4)
+            if (data[i] < 100) {
+              n++;
+              x += (i / 4) % c.width;
+              y += Math.floor(i / 4 / c.width);
+            }
+          return { width: c.width, height: c.height, inkX: x / n / c.width, inkY: y / n / c.height };
+        });
+    await row('bon-gedraaid.png').click();
+    await page.keyboard.press('Control+Shift+2');
+    await expect
+      .poll(() => row('bon-gedraaid.png').locator('img[data-thumbnail]').count(), { timeout: 120_000 })
+      .toBe(1);
+    // Upright: taller than wide, the printed lines in the upper left; stored, the text runs down the right.
+    const upright = await thumbnail();
+    expect(upright.height).toBeGreaterThan(upright.width);
+    expect(upright.inkY).toBeLessThan(0.35);
+    expect(upright.inkX).toBeLessThan(0.5);
+    await page.screenshot({ path: join(shots, 'thumbnail-upright.png') });
+
+    await page.evaluate(() => localStorage.setItem('od.autoRotate', 'false'));
+    await page.reload();
+    await expect
+      .poll(() => row('bon-gedraaid.png').locator('img[data-thumbnail]').count(), { timeout: 60_000 })
+      .toBe(1);
+    const stored = await thumbnail();
+    expect(stored.width).toBeGreaterThan(stored.height);
+    expect(stored.inkX).toBeGreaterThan(0.65);
+    await page.evaluate(() => localStorage.setItem('od.autoRotate', 'true'));
+    await page.keyboard.press('Control+Shift+6');
+  }, 180_000);
+
   test('Alt+O switches the selection on from the list; a click-sized frame does nothing', async () => {
     await row('scan.pdf').click();
     await page.keyboard.press('Alt+O');

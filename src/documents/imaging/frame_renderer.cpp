@@ -25,7 +25,8 @@ ImageResult<FrameRenderer> FrameRenderer::open(std::span<const std::uint8_t> byt
     return ImageError{ImageErrorKind::TooLarge, "de afbeelding is te groot"};
   VipsImage* out = nullptr;
   // libheif has already applied the container's rotation and mirroring.
-  if (loader != kHeifLoader && orientation_of(image.get()) != 1) {
+  const bool turned = loader != kHeifLoader && orientation_of(image.get()) != 1;
+  if (turned) {
     if (vips_autorot(image.get(), &out, nullptr) != 0) return vips_failure();
     image.reset(out);
   }
@@ -40,6 +41,7 @@ ImageResult<FrameRenderer> FrameRenderer::open(std::span<const std::uint8_t> byt
   renderer.frame_ = std::make_shared<Frame>(Frame{Image(out)});
   renderer.width_ = static_cast<std::uint32_t>(out->Xsize);
   renderer.height_ = static_cast<std::uint32_t>(out->Ysize);
+  renderer.camera_oriented_ = turned;
   renderer.limits_ = limits;
   return renderer;
 }

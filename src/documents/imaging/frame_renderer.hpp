@@ -16,6 +16,8 @@ class FrameRenderer {
 
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
+  // An EXIF orientation other than the default was found and applied.
+  bool camera_oriented() const { return camera_oriented_; }
   // Scaled to width x height, then turned clockwise by quarter_turns x 90 degrees.
   ImageResult<std::vector<std::uint8_t>> render_bgra(std::uint32_t width, std::uint32_t height,
                                                      int quarter_turns) const;
@@ -25,6 +27,7 @@ class FrameRenderer {
   std::shared_ptr<Frame> frame_;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
+  bool camera_oriented_ = false;
   ImageLimits limits_;
 };
 

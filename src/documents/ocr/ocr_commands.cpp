@@ -1,6 +1,11 @@
 #include "documents/ocr/ocr_commands.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <deque>
+#include <map>
+#include <mutex>
 
 #include "common/file_io.hpp"
 #include "common/io_error.hpp"
@@ -41,6 +46,46 @@ OcrResult<std::vector<OcrReading>> readings_steps(OcrPlatform& platform, std::ve
   return readings;
 }
 
+// Rotations found per file version, so that the thumbnail and the preview of one file search once.
+class RotationMemo {
+ public:
+  std::optional<std::uint32_t> find(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto it = found_.find(key);
+    if (it == found_.end()) return std::nullopt;
+    return it->second;
+  }
+  void store(const std::string& key, std::uint32_t rotation) {
+    std::lock_guard lock(mutex_);
+    if (!found_.emplace(key, rotation).second) return;
+    order_.push_back(key);
+    if (order_.size() > kKept) {
+      found_.erase(order_.front());
+      order_.pop_front();
+    }
+  }
+
+ private:
+  static constexpr std::size_t kKept = 1000;
+  std::mutex mutex_;
+  std::map<std::string, std::uint32_t> found_;
+  std::deque<std::string> order_;
+};
+
+RotationMemo& rotation_memo() {
+  static RotationMemo memo;
+  return memo;
+}
+
+// The file's version: path, device, inode, size and modification time; nothing when it cannot be seen.
+std::optional<std::string> version_of(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return path + '\0' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+         std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+         std::to_string(st.st_mtim.tv_nsec);
+}
+
 }  // namespace
 
 std::optional<std::string> language_from_header(const std::optional<std::string>& header) {
@@ -65,9 +110,25 @@ Result<std::vector<std::uint8_t>> read_image_file(const std::string& path) {
 Result<OcrReading> ocr_file(OcrPlatform& platform, const std::string& path,
                             const std::optional<std::string>& language, bool auto_rotate,
                             const OcrLimits& limits) {
+  // Taken before the bytes: a file changed in between is stored under its older version, never wrongly.
+  auto version = auto_rotate ? version_of(path) : std::nullopt;
   auto bytes = read_image_file(path);
   if (!bytes) return fail(bytes.error());
-  return recognize_image(platform, std::move(bytes).value(), language, auto_rotate, limits);
+  RotationPlan plan{auto_rotate, version ? rotation_memo().find(*version) : std::nullopt};
+  auto reading = recognize_image(platform, std::move(bytes).value(), language, plan, limits);
+  if (reading && version && !plan.known) rotation_memo().store(*version, reading->rotation);
+  return reading;
+}
+
+Result<std::uint32_t> ocr_rotation(OcrPlatform& platform, const std::string& path, const OcrLimits& limits) {
+  auto version = version_of(path);
+  if (version)
+    if (auto known = rotation_memo().find(*version)) return *known;
+  auto bytes = read_image_file(path);
+  if (!bytes) return fail(bytes.error());
+  auto rotation = find_rotation(platform, std::move(bytes).value(), std::nullopt, limits);
+  if (rotation && version) rotation_memo().store(*version, *rotation);
+  return rotation;
 }
 
 Result<std::vector<OcrReading>> ocr_file_readings(OcrPlatform& platform, const std::string& path,

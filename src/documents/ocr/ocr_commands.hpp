@@ -23,6 +23,11 @@ Result<OcrReading> ocr_file(OcrPlatform& platform, const std::string& path,
                             const std::optional<std::string>& language, bool auto_rotate,
                             const OcrLimits& limits = {});
 
+// The clockwise rotation that makes the image upright, by the orientation search alone. A file's rotation
+// is kept per version: this and ocr_file with the search search a file once.
+Result<std::uint32_t> ocr_rotation(OcrPlatform& platform, const std::string& path,
+                                   const OcrLimits& limits = {});
+
 // 1 to 3 readings: rescaled to 2000 and to 1600 px when the image is clearly larger, then the grey stretch.
 Result<std::vector<OcrReading>> ocr_file_readings(OcrPlatform& platform, const std::string& path,
                                                   const std::optional<std::string>& language,

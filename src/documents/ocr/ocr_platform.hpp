@@ -38,6 +38,8 @@ class BitmapDecoder {
   virtual std::uint32_t pixel_height() const = 0;
   // Scaled to width x height (before turning), then turned clockwise by quarter_turns x 90 degrees.
   virtual OcrResult<Bitmap> render(std::uint32_t width, std::uint32_t height, int quarter_turns) = 0;
+  // The file stored which side is up (an EXIF orientation other than the default), already applied.
+  virtual bool camera_oriented() const { return false; }
 };
 
 class OcrEngine {

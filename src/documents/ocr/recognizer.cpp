@@ -1,6 +1,7 @@
 #include "documents/ocr/recognizer.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -20,6 +21,12 @@ class Slots {
   bool acquire(Clock::time_point deadline) {
     std::unique_lock lock(mutex_);
     if (!wake_.wait_until(lock, deadline, [&] { return free_ > 0; })) return false;
+    --free_;
+    return true;
+  }
+  bool try_acquire() {
+    std::lock_guard lock(mutex_);
+    if (free_ == 0) return false;
     --free_;
     return true;
   }
@@ -58,6 +65,7 @@ int quarter_turns(std::uint32_t rotation) {
 }  // namespace
 
 RecognitionSlot::RecognitionSlot(Clock::time_point deadline) : acquired_(slots().acquire(deadline)) {}
+RecognitionSlot::RecognitionSlot() : acquired_(slots().try_acquire()) {}
 RecognitionSlot::~RecognitionSlot() {
   if (acquired_) slots().release();
 }
@@ -121,17 +129,47 @@ OcrResult<Recognition> recognize_before(OcrEngine& engine, const Bitmap& bitmap,
 }
 
 OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimension, double longest,
-                                     OcrEngine& engine, double search_side, Clock::time_point deadline) {
-  Scores scores{};
+                                     OcrEngine& engine, double search_side, Clock::time_point deadline,
+                                     const EngineSource& more_engines) {
   double side = std::min(longest, std::min(search_side, max_dimension));
+  std::vector<Bitmap> bitmaps;
   for (int i = 0; i < 4; ++i) {
     auto bitmap = scale_and_rotate_bitmap(decoder, side, static_cast<std::uint32_t>(i * 90));
     if (auto* failure = std::get_if<OcrFailure>(&bitmap)) return *failure;
-    auto result = recognize_before(engine, std::get<Bitmap>(bitmap), deadline);
-    if (auto* failure = std::get_if<OcrFailure>(&result)) return *failure;
-    for (const auto& line : std::get<Recognition>(result))
-      for (const auto& word : line.words) scores[i] += word_score(word.text);
+    bitmaps.push_back(std::move(std::get<Bitmap>(bitmap)));
   }
+
+  // The four readings are independent: free recognition slots read some of them side by side, each
+  // with an engine of its own; without a free slot this thread reads them all.
+  Scores scores{};
+  std::array<std::optional<OcrFailure>, 4> failures;
+  std::atomic<int> next{0};
+  auto read_turns = [&](OcrEngine& reader) {
+    for (int i; (i = next.fetch_add(1)) < 4;) {
+      auto result = recognize_before(reader, bitmaps[i], deadline);
+      if (auto* failure = std::get_if<OcrFailure>(&result)) {
+        failures[i] = *failure;
+        continue;
+      }
+      for (const auto& line : std::get<Recognition>(result))
+        for (const auto& word : line.words) scores[i] += word_score(word.text);
+    }
+  };
+  std::vector<std::thread> helpers;
+  if (more_engines) {
+    for (int i = 1; i < 4; ++i) {
+      auto slot = std::make_unique<RecognitionSlot>();
+      if (!slot->acquired()) break;
+      auto extra = more_engines();
+      if (!extra) break;
+      helpers.emplace_back(
+          [&read_turns, slot = std::move(slot), extra = std::move(extra)] { read_turns(*extra); });
+    }
+  }
+  read_turns(engine);
+  for (auto& helper : helpers) helper.join();
+  for (const auto& failure : failures)
+    if (failure) return *failure;
   return scores;
 }
 
@@ -174,10 +212,34 @@ OcrResult<ReadingSetup> prepare_reading(OcrPlatform& platform, std::vector<std::
   return setup;
 }
 
+OcrResult<std::uint32_t> search_rotation(BitmapDecoder& decoder, double max_dimension, double longest,
+                                         OcrEngine& engine, Clock::time_point deadline,
+                                         const EngineSource& more_engines) {
+  // The camera said which side is up; the search would only second-guess it.
+  if (decoder.camera_oriented()) return 0u;
+  auto scores =
+      score_orientations(decoder, max_dimension, longest, engine, kFirstSearchSide, deadline, more_engines);
+  if (auto* failure = std::get_if<OcrFailure>(&scores)) return *failure;
+  if (pick_orientation(std::get<Scores>(scores)).score < kConfidentScore) {
+    scores = score_orientations(decoder, max_dimension, longest, engine, kSecondSearchSide, deadline,
+                                more_engines);
+    if (auto* failure = std::get_if<OcrFailure>(&scores)) return *failure;
+  }
+  return rotation_from_scores(std::get<Scores>(scores));
+}
+
 namespace {
 
+EngineSource engines_of(OcrPlatform& platform, const std::optional<std::string>& language) {
+  return [&platform, language]() -> std::unique_ptr<OcrEngine> {
+    auto created = platform.create_ocr_engine(language);
+    if (auto* engine = std::get_if<std::unique_ptr<OcrEngine>>(&created)) return std::move(*engine);
+    return nullptr;
+  };
+}
+
 OcrResult<OcrReading> recognize_steps(OcrPlatform& platform, std::vector<std::uint8_t> bytes,
-                                      const std::optional<std::string>& language, bool auto_rotate,
+                                      const std::optional<std::string>& language, RotationPlan plan,
                                       Clock::time_point deadline) {
   auto prepared = prepare_reading(platform, std::move(bytes), language);
   if (auto* failure = std::get_if<OcrFailure>(&prepared)) return *failure;
@@ -185,15 +247,12 @@ OcrResult<OcrReading> recognize_steps(OcrPlatform& platform, std::vector<std::ui
   BitmapDecoder& decoder = *decoder_ptr;
   OcrEngine& engine = *engine_ptr;
 
-  std::uint32_t rotation = 0;
-  if (auto_rotate) {
-    auto scores = score_orientations(decoder, max_dimension, longest, engine, kFirstSearchSide, deadline);
-    if (auto* failure = std::get_if<OcrFailure>(&scores)) return *failure;
-    if (pick_orientation(std::get<Scores>(scores)).score < kConfidentScore) {
-      scores = score_orientations(decoder, max_dimension, longest, engine, kSecondSearchSide, deadline);
-      if (auto* failure = std::get_if<OcrFailure>(&scores)) return *failure;
-    }
-    rotation = rotation_from_scores(std::get<Scores>(scores));
+  std::uint32_t rotation = plan.known.value_or(0);
+  if (plan.search && !plan.known) {
+    auto found =
+        search_rotation(decoder, max_dimension, longest, engine, deadline, engines_of(platform, language));
+    if (auto* failure = std::get_if<OcrFailure>(&found)) return *failure;
+    rotation = std::get<std::uint32_t>(found);
   }
 
   auto bitmap = scale_and_rotate_bitmap(decoder, std::min(longest, max_dimension), rotation);
@@ -215,14 +274,35 @@ OcrResult<OcrReading> recognize_steps(OcrPlatform& platform, std::vector<std::ui
 }  // namespace
 
 Result<OcrReading> recognize_image(OcrPlatform& platform, std::vector<std::uint8_t> bytes,
-                                   const std::optional<std::string>& language, bool auto_rotate,
+                                   const std::optional<std::string>& language, RotationPlan plan,
                                    const OcrLimits& limits) {
   const auto deadline = Clock::now() + limits.time_limit;
   RecognitionSlot slot(deadline);
   if (!slot.acquired()) return fail(unreadable_image_message(time_out_failure()));
-  auto reading = recognize_steps(platform, std::move(bytes), language, auto_rotate, deadline);
+  auto reading = recognize_steps(platform, std::move(bytes), language, plan, deadline);
   if (auto* failure = std::get_if<OcrFailure>(&reading)) return fail(unreadable_image_message(*failure));
   return std::move(std::get<OcrReading>(reading));
+}
+
+Result<OcrReading> recognize_image(OcrPlatform& platform, std::vector<std::uint8_t> bytes,
+                                   const std::optional<std::string>& language, bool auto_rotate,
+                                   const OcrLimits& limits) {
+  return recognize_image(platform, std::move(bytes), language, RotationPlan{auto_rotate, std::nullopt},
+                         limits);
+}
+
+Result<std::uint32_t> find_rotation(OcrPlatform& platform, std::vector<std::uint8_t> bytes,
+                                    const std::optional<std::string>& language, const OcrLimits& limits) {
+  const auto deadline = Clock::now() + limits.time_limit;
+  RecognitionSlot slot(deadline);
+  if (!slot.acquired()) return fail(unreadable_image_message(time_out_failure()));
+  auto prepared = prepare_reading(platform, std::move(bytes), language);
+  if (auto* failure = std::get_if<OcrFailure>(&prepared)) return fail(unreadable_image_message(*failure));
+  auto& setup = std::get<ReadingSetup>(prepared);
+  auto found = search_rotation(*setup.decoder, setup.max_dimension, setup.longest, *setup.engine, deadline,
+                               engines_of(platform, language));
+  if (auto* failure = std::get_if<OcrFailure>(&found)) return fail(unreadable_image_message(*failure));
+  return std::get<std::uint32_t>(found);
 }
 
 }  // namespace od::documents::ocr

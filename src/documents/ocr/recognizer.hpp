@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,8 +58,19 @@ std::optional<float> median_word_height(const Recognition& result);
 // The side of the enlarged second reading, or nothing when it would not run.
 std::optional<double> enlarged_side(double longest, double max_dimension, std::optional<float> median);
 
+// Another engine for the same language, for readings side by side; null when none can be made.
+using EngineSource = std::function<std::unique_ptr<OcrEngine>()>;
+
+// The four quarter turns read at search_side; with more_engines, on free recognition slots in parallel.
 OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimension, double longest,
-                                     OcrEngine& engine, double search_side, Clock::time_point deadline);
+                                     OcrEngine& engine, double search_side, Clock::time_point deadline,
+                                     const EngineSource& more_engines = {});
+
+// The clockwise rotation that makes the image upright: 0 for an image whose camera stored its
+// orientation, else the search at the first side, repeated at the second when no turn reads confidently.
+OcrResult<std::uint32_t> search_rotation(BitmapDecoder& decoder, double max_dimension, double longest,
+                                         OcrEngine& engine, Clock::time_point deadline,
+                                         const EngineSource& more_engines = {});
 
 OcrReading collect_ocr_lines(const Recognition& result, const Bitmap& bitmap, const OcrEngine& engine,
                              std::uint32_t rotation);
@@ -83,6 +95,8 @@ OcrResult<Recognition> recognize_before(OcrEngine& engine, const Bitmap& bitmap,
 class RecognitionSlot {
  public:
   explicit RecognitionSlot(Clock::time_point deadline);
+  // Only a slot that is free now.
+  RecognitionSlot();
   ~RecognitionSlot();
   RecognitionSlot(const RecognitionSlot&) = delete;
   RecognitionSlot& operator=(const RecognitionSlot&) = delete;
@@ -94,8 +108,21 @@ class RecognitionSlot {
 
 OcrFailure time_out_failure();
 
+// How a reading settles its rotation: a search, unless the rotation is already known.
+struct RotationPlan {
+  bool search = false;
+  std::optional<std::uint32_t> known;
+};
+
+Result<OcrReading> recognize_image(OcrPlatform& platform, std::vector<std::uint8_t> bytes,
+                                   const std::optional<std::string>& language, RotationPlan plan,
+                                   const OcrLimits& limits = {});
 Result<OcrReading> recognize_image(OcrPlatform& platform, std::vector<std::uint8_t> bytes,
                                    const std::optional<std::string>& language, bool auto_rotate,
                                    const OcrLimits& limits = {});
+
+// The rotation alone, without the reading that would follow it.
+Result<std::uint32_t> find_rotation(OcrPlatform& platform, std::vector<std::uint8_t> bytes,
+                                    const std::optional<std::string>& language, const OcrLimits& limits = {});
 
 }  // namespace od::documents::ocr

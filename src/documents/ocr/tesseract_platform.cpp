@@ -40,6 +40,7 @@ class VipsDecoder final : public BitmapDecoder {
   explicit VipsDecoder(FrameRenderer frame) : frame_(std::move(frame)) {}
   std::uint32_t pixel_width() const override { return frame_.width(); }
   std::uint32_t pixel_height() const override { return frame_.height(); }
+  bool camera_oriented() const override { return frame_.camera_oriented(); }
   OcrResult<Bitmap> render(std::uint32_t width, std::uint32_t height, int quarter_turns) override {
     auto pixels = frame_.render_bgra(width, height, quarter_turns);
     if (auto* error = std::get_if<ImageError>(&pixels)) return *error;

@@ -1,6 +1,7 @@
 // A scripted recognizer platform: the decoder logs every bitmap asked for, and the engine answers from a
 // script by the bitmap's longest side and quarter turns, so the tests can count readings.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,11 +38,12 @@ inline OcrLine words_of_height(std::vector<float> heights) {
 
 struct FakeState {
   std::vector<Render> renders;
-  int reads = 0;
+  std::atomic<int> reads = 0;                                 // the search reads its turns on several threads
   std::optional<std::optional<std::string>> engine_language;  // the tag the engine was asked for
   std::function<Recognition(const Render&)> script = [](const Render&) { return Recognition{}; };
   std::optional<OcrFailure> fail_decode;
   int fail_read = -1;  // the 0-based reading that fails
+  bool camera_oriented = false;
 };
 
 class FakeDecoder final : public BitmapDecoder {
@@ -50,6 +52,7 @@ class FakeDecoder final : public BitmapDecoder {
       : state_(std::move(state)), w_(w), h_(h) {}
   std::uint32_t pixel_width() const override { return w_; }
   std::uint32_t pixel_height() const override { return h_; }
+  bool camera_oriented() const override { return state_->camera_oriented; }
   OcrResult<Bitmap> render(std::uint32_t width, std::uint32_t height, int quarter_turns) override {
     state_->renders.push_back({std::max(width, height), quarter_turns});
     bool sideways = quarter_turns % 2 != 0;

@@ -15,6 +15,7 @@ using documents::testing::TempFolder;
 using documents::testing::write_file;
 using testing::FakePlatform;
 using testing::Render;
+using testing::words_scoring;
 
 TEST(LanguageHeader, OnlyVisibleAsciiCounts) {
   struct Case {
@@ -63,7 +64,64 @@ TEST(OcrFile, AFileThatCannotBeReadNamesThePathAndTheSystemError) {
   auto folder = ocr_file_readings(platform, dir.path(), std::nullopt, 0);
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error(), "Kan " + dir.path() + " niet lezen: Is a directory (os error 21)");
-  EXPECT_EQ(platform.state->reads, 0);
+  EXPECT_EQ(platform.state->reads.load(), 0);
+}
+
+TEST(OcrRotation, AFileIsSearchedOncePerVersion) {
+  TempFolder dir;
+  const std::string scan = dir / "bon.png";
+  write_file(scan, "x");
+  FakePlatform platform(3000, 2000);
+  platform.state->script = [](const Render& r) {
+    return Recognition{words_scoring(r.quarter_turns == 3 ? 300 : 0)};
+  };
+  auto reads = [&] { return platform.state->reads.exchange(0); };
+
+  auto rotation = ocr_rotation(platform, scan);
+  ASSERT_TRUE(rotation) << rotation.error();
+  EXPECT_EQ(*rotation, 270u);
+  EXPECT_EQ(reads(), 4);  // the search alone
+  auto reading = ocr_file(platform, scan, std::nullopt, true);
+  ASSERT_TRUE(reading) << reading.error();
+  EXPECT_EQ(reading->rotation, 270u);
+  EXPECT_EQ(reads(), 1);  // the main reading, turned as found before
+  EXPECT_EQ(ocr_rotation(platform, scan).value(), 270u);
+  EXPECT_EQ(reads(), 0);
+
+  // Without the search the reading is not turned, whatever is known.
+  EXPECT_EQ(ocr_file(platform, scan, std::nullopt, false).value().rotation, 0u);
+  EXPECT_EQ(reads(), 1);
+
+  // A new version of the file is searched again; the reading's search serves the next thumbnail.
+  write_file(scan, "xy");
+  platform.state->script = [](const Render& r) {
+    return Recognition{words_scoring(r.quarter_turns == 2 ? 300 : 0)};
+  };
+  EXPECT_EQ(ocr_file(platform, scan, std::nullopt, true).value().rotation, 180u);
+  EXPECT_EQ(reads(), 5);
+  EXPECT_EQ(ocr_rotation(platform, scan).value(), 180u);
+  EXPECT_EQ(reads(), 0);
+}
+
+TEST(OcrRotation, FailuresAreNotKept) {
+  TempFolder dir;
+  const std::string scan = dir / "bon.png";
+  write_file(scan, "x");
+  FakePlatform platform(3000, 2000);
+  platform.state->fail_read = 1;
+  auto failed = ocr_rotation(platform, scan);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "Tekstherkenning mislukt: leesfout");
+  platform.state->fail_read = -1;
+  platform.state->script = [](const Render& r) {
+    return Recognition{words_scoring(r.quarter_turns == 1 ? 300 : 0)};
+  };
+  EXPECT_EQ(ocr_rotation(platform, scan).value(), 90u);
+
+  auto missing = ocr_rotation(platform, dir / "weg.png");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(),
+            "Kan " + (dir / "weg.png") + " niet lezen: No such file or directory (os error 2)");
 }
 
 TEST(OcrFileReadings, VariantsByTheLongestSide) {

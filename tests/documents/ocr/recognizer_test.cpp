@@ -95,7 +95,7 @@ TEST(OrientationSearch, RepeatsAtTheLargerSideOnlyBelowTheConfidentScore) {
       EXPECT_EQ(renders[i].quarter_turns, int(i % 4)) << i;  // 0, 90, 180, 270 in that order
     }
     EXPECT_EQ(renders.back(), (Render{c.longest, 0}));  // equal scores: no turn; main reading at full size
-    EXPECT_EQ(platform.state->reads, int(renders.size()));
+    EXPECT_EQ(platform.state->reads.load(), int(renders.size()));
   }
 }
 
@@ -110,6 +110,46 @@ TEST(OrientationSearch, TheRepeatedScoresReplaceTheFirstOnes) {
   ASSERT_TRUE(reading) << reading.error();
   EXPECT_EQ(reading->rotation, 180u);
   EXPECT_EQ(platform.state->renders.back(), (Render{3000, 2}));
+}
+
+TEST(FindRotation, SearchesWithoutTheMainReading) {
+  struct Case {
+    const char* what;
+    int score_90_first;   // of the 90 degree turn at 1200 px; the others read nothing there
+    int score_90_second;  // the same at the larger side
+    bool camera_oriented;
+    std::uint32_t rotation;
+    int reads;
+  };
+  const Case cases[] = {
+      {"confident turn", 200, 0, false, 90, 4},
+      {"unsure, decided at the larger side", 100, 0, false, 0, 8},
+      {"unsure, confirmed at the larger side", 100, 60, false, 90, 8},
+      {"the camera's orientation", 200, 200, true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform(3000, 2000);
+    platform.state->camera_oriented = c.camera_oriented;
+    platform.state->script = [&](const Render& r) {
+      if (r.quarter_turns != 1) return Recognition{};
+      return Recognition{words_scoring(r.longest == 1200 ? c.score_90_first : c.score_90_second)};
+    };
+    auto rotation = find_rotation(platform, {1}, std::nullopt);
+    ASSERT_TRUE(rotation) << c.what << ": " << rotation.error();
+    EXPECT_EQ(*rotation, c.rotation) << c.what;
+    EXPECT_EQ(platform.state->reads.load(), c.reads) << c.what;
+  }
+}
+
+TEST(RecognizeImage, AKnownRotationSkipsTheSearch) {
+  FakePlatform platform(3000, 2000);
+  platform.state->script = [](const Render& r) {
+    return Recognition{words_scoring(r.quarter_turns == 3 ? 300 : 0)};
+  };
+  auto reading = recognize_image(platform, {1}, std::nullopt, RotationPlan{true, 90u});
+  ASSERT_TRUE(reading) << reading.error();
+  EXPECT_EQ(reading->rotation, 90u);
+  EXPECT_EQ(platform.state->renders, (std::vector<Render>{{3000, 1}}));
 }
 
 TEST(EnlargedPass, RunsOnlyForSmallWordsThatCanGrowEnough) {
@@ -154,7 +194,7 @@ TEST(RecognizeImage, NothingRecognisedGivesAnEmptyReadingAfterOneRead) {
   ASSERT_TRUE(reading) << reading.error();
   EXPECT_EQ(serialize_ocr_reading(*reading).dump(),
             R"({"text":"","width":640,"height":480,"language":"nl","lines":[],"rotation":0})");
-  EXPECT_EQ(platform.state->reads, 1);
+  EXPECT_EQ(platform.state->reads.load(), 1);
 }
 
 TEST(RecognizeImage, LinesAndBoxesComeThroughUnchanged) {
@@ -218,7 +258,7 @@ TEST(RecognizeImage, ACallPastItsDeadlineStopsWithATimeOut) {
   auto reading = recognize_image(platform, {1}, std::nullopt, true, OcrLimits{std::chrono::milliseconds(0)});
   ASSERT_FALSE(reading);
   EXPECT_EQ(reading.error(), "Tekstherkenning mislukt: time-out");
-  EXPECT_EQ(platform.state->reads, 0);
+  EXPECT_EQ(platform.state->reads.load(), 0);
 }
 
 TEST(SerializeOcrReading, KeysInOrderAndFloatsAsShortAsTheyRead) {

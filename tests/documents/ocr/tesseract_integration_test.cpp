@@ -60,6 +60,34 @@ TEST_F(TesseractReading, TheOrientationSearchFindsTheUprightSide) {
   }
 }
 
+TEST_F(TesseractReading, TheRotationAloneMatchesTheReadingsRotation) {
+  // The search for a thumbnail gives what the whole reading gives, and the reading then uses it.
+  TempFolder dir;
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t rotation;
+  };
+  const Case cases[] = {
+      {"rechtop.png", render_page(0), 0},
+      {"kwart.png", render_page(90), 270},
+      {"ondersteboven.jpg", render_page(180, 0, 255, ".jpg[Q=90]"), 180},
+      {"driekwart.png", render_page(270), 90},
+      // Stored on its side with EXIF orientation 6: upright as the camera shows it, not searched.
+      {"camera.jpg", render_page(270, 0, 255, ".jpg[Q=95]", 6), 0},
+  };
+  for (const auto& c : cases) {
+    write_bytes(dir / c.name, c.bytes);
+    auto rotation = ocr_rotation(platform, dir / c.name, kUnhurried);
+    ASSERT_TRUE(rotation) << c.name << ": " << rotation.error();
+    EXPECT_EQ(*rotation, c.rotation) << c.name;
+    auto reading = ocr_file(platform, dir / c.name, std::nullopt, true, kUnhurried);
+    ASSERT_TRUE(reading) << c.name << ": " << reading.error();
+    EXPECT_EQ(reading->rotation, c.rotation) << c.name;
+    expect_invoice(*reading, c.name);
+  }
+}
+
 TEST_F(TesseractReading, WithoutTheSearchATurnedPageStaysTurned) {
   auto upright = recognize_image(platform, render_page(0), "nl", false, kUnhurried);
   ASSERT_TRUE(upright) << upright.error();

@@ -39,7 +39,8 @@ async function pdfThumbnail(path: string): Promise<Blob> {
   });
 }
 
-// One OCR orientation reading at a time; a failure counts as upright.
+// One orientation search at a time (the back end reads its turns side by side); a failure counts as
+// upright. The back end keeps what it found, so the preview's reading of the file does not search again.
 const rotations = new Map<string, Promise<number>>();
 let rotationChain: Promise<unknown> = Promise.resolve();
 
@@ -48,8 +49,8 @@ function rotationOf(entry: FileEntry): Promise<number> {
   let r = rotations.get(key);
   if (!r) {
     r = rotationChain.then(() =>
-      invoke('ocr_file', { path: entry.path!, language: null, autoRotate: true }).then(
-        (reading) => (typeof reading?.rotation === 'number' && reading.rotation % 90 === 0 ? reading.rotation : 0),
+      invoke('ocr_rotation', { path: entry.path! }).then(
+        (rotation) => (typeof rotation === 'number' && rotation % 90 === 0 ? rotation : 0),
         () => 0,
       ),
     );

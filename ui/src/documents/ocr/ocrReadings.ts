@@ -32,6 +32,7 @@ declare module '../../platform/invoke' {
   interface CommandAnswers {
     ocr_file: OcrReading;
     ocr_file_readings: OcrReading[];
+    ocr_rotation: number;
     ocr_image: OcrReading;
     ocr_languages: string[];
   }

@@ -1,0 +1,119 @@
+// Thumbnails of a new folder of 18 documents (9 invoice PDFs and 9 scans of them as photos, most turned
+// on their side or upside down) in the large-icons view, with the automatic rotation on (the default) and
+// off, beside the command-line tools on the same files: vipsthumbnail for the images and pdftoppm for the
+// first pages, one after the other. Every run copies the files to a folder of their own, so nothing is
+// known of them yet. The page is timed from its 18 tiles shown to the last thumbnail drawn (its own
+// start-up is printed apart). Interleaved; the ratio is the median of the pairs (page / tools).
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { serve, startChromium } from './loopback.mjs';
+
+const RUNS = Number(process.env.OD_RUNS ?? 5);
+const invoices = join(import.meta.dirname, '..', 'ui', 'src', 'vat', '__scored__');
+const source = process.env.OD_INVOICES ?? invoices;
+
+const home = mkdtempSync(join(tmpdir(), 'od-thumb-peers-'));
+const originals = join(home, 'bron');
+mkdirSync(originals);
+const run = (cmd, args) => {
+  const r = spawnSync(cmd, args);
+  if (r.status !== 0) throw new Error(`${cmd}: ${r.stderr}`);
+};
+// Scans as a phone or scanner gives them: 150 dpi JPEGs and PNGs, turned by a quarter turn each in turn.
+const pdfs = readdirSync(source).filter((n) => n.endsWith('.pdf')).sort().slice(0, 9);
+const turns = ['d0', 'd90', 'd180', 'd270'];
+for (const [i, name] of pdfs.entries()) {
+  copyFileSync(join(source, name), join(originals, name));
+  const base = join(home, `scan-${i}`);
+  run('pdftoppm', ['-r', '150', '-f', '1', '-l', '1', '-singlefile', '-png', join(source, name), base]);
+  const out = join(originals, `scan-${i}.${i % 3 === 2 ? 'png' : 'jpg'}`);
+  run('vips', ['rot', `${base}.png`, out, turns[i % 4]]);
+}
+const files = readdirSync(originals);
+if (files.length !== 18) throw new Error(`expected 18 files, found ${files.length}`);
+
+let fresh = 0;
+function newFolder() {
+  const folder = join(home, `map-${++fresh}`);
+  mkdirSync(folder);
+  for (const f of files) copyFileSync(join(originals, f), join(folder, f));
+  return folder;
+}
+
+function tools(folder) {
+  const out = join(home, `out-${fresh}`);
+  mkdirSync(out);
+  const images = files.filter((f) => !f.endsWith('.pdf')).map((f) => join(folder, f));
+  const start = performance.now();
+  run('vipsthumbnail', ['-s', '400', '-o', `${out}/%s.jpg[Q=85]`, ...images]);
+  for (const f of files.filter((n) => n.endsWith('.pdf')))
+    run('pdftoppm', ['-jpeg', '-jpegopt', 'quality=85', '-scale-to', '400', '-f', '1', '-l', '1', '-singlefile', join(folder, f), join(out, f)]);
+  return performance.now() - start;
+}
+
+const { proc, launch } = await serve(home, process.env.OD_BINARY);
+const browser = await startChromium();
+const page = await browser.newPage({ viewport: { width: 1920, height: 1200 } });
+await page.goto(launch);
+const origin = new URL(launch).origin;
+await page.evaluate(() => localStorage.setItem('od.viewMode', JSON.stringify('large-icons')));
+
+/**
+ * Milliseconds from the moment the folder's 18 tiles are shown until all of them show a decoded thumbnail,
+ * and until the first does. The page's own start-up is not counted: the tools have none.
+ */
+const drawn = () =>
+  page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        let shown = null;
+        let first = null;
+        const check = () => {
+          const tiles = [...document.querySelectorAll('[role=listbox] [role=option]')];
+          const done = tiles.filter((o) => {
+            const img = o.querySelector('img[data-thumbnail]');
+            return img && img.complete && img.naturalWidth > 0;
+          }).length;
+          const t = performance.now();
+          if (tiles.length === 18 && shown === null) shown = t;
+          if (done > 0 && first === null) first = t;
+          if ((tiles.length === 18 && done === 18) || t > 60_000)
+            resolve({ all: done === 18 ? t - shown : Infinity, first: first - shown, shown });
+          else setTimeout(check, 10);
+        };
+        check();
+      }),
+  );
+
+async function ours(autoRotate) {
+  const folder = newFolder();
+  await page.evaluate((on) => localStorage.setItem('od.autoRotate', on ? 'true' : 'false'), autoRotate);
+  await page.goto(`${origin}/?map=${encodeURIComponent(folder)}`);
+  return drawn();
+}
+
+const pairs = { on: [], off: [] };
+for (let i = 0; i < RUNS; i++) {
+  for (const mode of ['on', 'off']) {
+    const page = await ours(mode === 'on');
+    const peer = tools(newFolder());
+    pairs[mode].push({ ...page, peer });
+  }
+}
+await browser.close();
+proc.kill('SIGTERM');
+rmSync(home, { recursive: true, force: true });
+
+const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
+console.log(`thumbnails of a new folder of 18 files (9 PDFs, 9 scans), large icons; medians of ${RUNS} interleaved pairs:`);
+for (const mode of ['on', 'off']) {
+  const p = pairs[mode];
+  console.log(
+    `  rotation ${mode === 'on' ? 'on ' : 'off'}: all tiles ${median(p.map((x) => x.all)).toFixed(0)} ms (first ${median(p.map((x) => x.first)).toFixed(0)} ms); ` +
+      `vipsthumbnail + pdftoppm ${median(p.map((x) => x.peer)).toFixed(0)} ms; ratio ${median(p.map((x) => x.all / x.peer)).toFixed(2)}; ` +
+      `page start-up to tiles ${median(p.map((x) => x.shown)).toFixed(0)} ms, not counted` +
+      (mode === 'on' ? ' (goal <= 1.2)' : ''),
+  );
+}
