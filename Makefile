@@ -76,6 +76,7 @@ bench: build
 	@echo "== thumbnails"; node bench/thumbnails.mjs
 	@echo "== thumbnails beside vipsthumbnail and pdftoppm"; node bench/thumbnail_peers.mjs
 	@echo "== preview"; node bench/preview.mjs
+	@echo "== PDF invoice's first page beside pdftoppm"; node bench/pdf_first_page.mjs
 	@echo "== fields"; node bench/fields.mjs
 	@echo "== field reading"; cd ui && npx vitest bench --run src/documents/recognition/extract.bench.ts
 

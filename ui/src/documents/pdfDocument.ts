@@ -85,3 +85,27 @@ export function openPdfDocument(key: string, url: string): Promise<PDFDocumentPr
   documents.set(key, open);
   return doc;
 }
+
+// The renderer has one worker. While a preview draws a document's first page, the other readers of that
+// document (its text for the data panel) wait for it, at most a second: the page is what the user waits for.
+const FIRST_PAGE_WAIT_MS = 1000;
+const firstPages = new Map<string, { shown: Promise<void>; done: () => void }>();
+
+/** Marks the first page of `key` as being drawn; the answer says it is drawn, failed or no longer shown. */
+export function drawingFirstPage(key: string): () => void {
+  let done = () => {};
+  const shown = new Promise<void>((resolve) => (done = resolve));
+  const entry = { shown, done };
+  firstPages.set(key, entry);
+  return () => {
+    entry.done();
+    if (firstPages.get(key) === entry) firstPages.delete(key);
+  };
+}
+
+/** Resolves once the first page of `key` is drawn, or at once when no preview is drawing it. */
+export function afterFirstPage(key: string): Promise<void> {
+  const entry = firstPages.get(key);
+  if (!entry) return Promise.resolve();
+  return Promise.race([entry.shown, new Promise<void>((resolve) => setTimeout(resolve, FIRST_PAGE_WAIT_MS))]);
+}

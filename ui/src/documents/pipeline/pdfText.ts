@@ -1,6 +1,6 @@
 // The text layer of a PDF's first pages, as the recognition reads it.
 import { LruCache } from '../../common/lruCache';
-import { openPdfDocument } from '../pdfDocument';
+import { afterFirstPage, openPdfDocument } from '../pdfDocument';
 
 export const TEXT_PAGES = 5;
 
@@ -33,7 +33,10 @@ const texts = new LruCache<Promise<string>>(6);
 export function sharedPdfText(key: string, url: string): Promise<string> {
   const cached = texts.get(key);
   if (cached) return cached;
-  const text = openPdfDocument(key, url).then((doc) => pdfText(doc));
+  const text = openPdfDocument(key, url).then(async (doc) => {
+    await afterFirstPage(key);
+    return pdfText(doc);
+  });
   text.catch(() => {
     if (texts.get(key) === text) texts.delete(key);
   });

@@ -1,11 +1,11 @@
 // PDFs page by page: at most 40 pages, the first two at once and the others as they come near the view,
 // each with the renderer's selectable text layer.
-import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
 import type { PDFDocumentProxy, PDFPageProxy, RenderTask } from 'pdfjs-dist';
 import type { FileEntry } from '../../model/fileEntry';
 import { fileUrl } from '../../model/fileContents';
 import { errorText } from '../../common/errors';
-import { openPdfDocument, pdfjs } from '../pdfDocument';
+import { drawingFirstPage, openPdfDocument, pdfjs } from '../pdfDocument';
 import { LoadingNote, WarningNote } from './notes';
 import { windowOcr } from '../ocr/windowOcr';
 import { pageRenderer } from '../ocr/renderPage';
@@ -35,11 +35,15 @@ export function PdfPreview({
 }) {
   const key = `${file.path}|${file.modifiedAt}`;
   const [opened, setOpened] = useState<Opened>(null);
+  const firstPageDone = useRef<() => void>(() => {});
+  const firstPageSettled = useCallback(() => firstPageDone.current(), []);
   const aspectRef = useRef(onAspect);
   aspectRef.current = onAspect;
   useEffect(() => {
     let cancelled = false;
     setOpened(null);
+    const drawn = drawingFirstPage(key);
+    firstPageDone.current = drawn;
     openPdfDocument(key, fileUrl(file))
       .then(async (doc) => {
         if (cancelled) return;
@@ -48,9 +52,13 @@ export function PdfPreview({
         const vp = first.getViewport({ scale: 1 });
         if (!cancelled && vp.height > 0) aspectRef.current?.(vp.width / vp.height);
       })
-      .catch((e: unknown) => !cancelled && setOpened({ error: errorText(e) }));
+      .catch((e: unknown) => {
+        drawn();
+        if (!cancelled) setOpened({ error: errorText(e) });
+      });
     return () => {
       cancelled = true;
+      drawn();
     };
     // The key names the file's version; the entry object may be rebuilt without a change.
   }, [key]);
@@ -68,6 +76,7 @@ export function PdfPreview({
           page={i + 1}
           width={width}
           quality={quality}
+          onSettled={i === 0 ? firstPageSettled : undefined}
         />
       ))}
       {more ? <p className="pb-2 text-sm text-fg-subtle">{more}</p> : null}
@@ -81,6 +90,7 @@ export function PdfPageView({
   page: n,
   width,
   quality,
+  onSettled,
 }: {
   document: PDFDocumentProxy;
   /** The document's cache key: a scanned page is read by OCR once under it. */
@@ -88,6 +98,8 @@ export function PdfPageView({
   page: number;
   width: number;
   quality: number;
+  /** Told once the page is drawn or could not be. */
+  onSettled?: () => void;
 }) {
   const boxRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLCanvasElement>(null);
@@ -102,12 +114,15 @@ export function PdfPageView({
     let cancelled = false;
     doc.getPage(n).then(
       (p) => !cancelled && setPage(p),
-      (e: unknown) => !cancelled && setFailure(errorText(e)),
+      (e: unknown) => {
+        onSettled?.();
+        if (!cancelled) setFailure(errorText(e));
+      },
     );
     return () => {
       cancelled = true;
     };
-  }, [doc, n]);
+  }, [doc, n, onSettled]);
 
   // Later pages are drawn once they first come within reach of the view.
   useEffect(() => {
@@ -144,6 +159,7 @@ export function PdfPageView({
       render = page.render({ canvas, viewport, transform: [f, 0, 0, f, 0, 0] });
     } catch (e) {
       setFailure(errorText(e));
+      onSettled?.();
       return;
     }
     render.promise
@@ -157,6 +173,7 @@ export function PdfPageView({
           return false;
         },
       )
+      .finally(() => onSettled?.())
       .then(async (drawn) => {
         if (!drawn) return;
         // Marks the page as painted, for tests and measurements.
@@ -184,7 +201,7 @@ export function PdfPageView({
       render?.cancel();
       text?.cancel();
     };
-  }, [page, near, scale, quality, doc, n, documentKey]);
+  }, [page, near, scale, quality, doc, n, documentKey, onSettled]);
 
   const vars = {
     '--scale-factor': String(scale),
