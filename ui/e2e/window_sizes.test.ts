@@ -326,12 +326,17 @@ async function unalignedAmounts(root: Locator, headers: readonly string[] = []):
 async function cutWhole(root: Locator, texts: readonly string[]): Promise<string[]> {
   return root.evaluate((el, texts) => {
     const all = [...el.querySelectorAll<HTMLElement>('*')];
+    const cut = (a: HTMLElement) => getComputedStyle(a).overflowX !== 'visible' && a.scrollWidth > a.clientWidth + 1;
     return texts.filter((t) => {
-      const e = all.find((x) => x.innerText?.replace(/\s+/g, ' ').trim() === t && x.getClientRects().length > 0);
-      if (!e) return true;
-      for (let a: HTMLElement | null = e; a && a !== el; a = a.parentElement)
-        if (getComputedStyle(a).overflowX !== 'visible' && a.scrollWidth > a.clientWidth + 1) return true;
-      return false;
+      // Every element holding just this text, as a box around another one may leave the cutting to it.
+      const holders = all.filter(
+        (x) => x.innerText?.replace(/\s+/g, ' ').trim() === t && x.getClientRects().length > 0,
+      );
+      if (holders.length === 0) return true;
+      return holders.some((e) => {
+        for (let a: HTMLElement | null = e; a && a !== el; a = a.parentElement) if (cut(a)) return true;
+        return false;
+      });
     });
   }, texts);
 }

@@ -56,7 +56,10 @@ export function FieldRow({
         {copied ? <Check className="ml-auto h-3.5 w-3.5 text-green-600" aria-label="Gekopieerd" /> : null}
       </span>
       <span className="flex w-full min-w-0 items-center gap-1.5">
-        <span className="min-w-0 truncate font-mono text-sm text-fg">{shown === '' ? '–' : shown}</span>
+        {/* A value on a whole line (a name, a description) wraps; a short one beside another is cut, whole on hover. */}
+        <span className={`min-w-0 font-mono text-sm text-fg ${wide ? 'break-words' : 'truncate'}`}>
+          {shown === '' ? '–' : shown}
+        </span>
         {marks.map((m, i) => (
           <MarkView key={i} mark={m} />
         ))}
