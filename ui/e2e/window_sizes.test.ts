@@ -1,5 +1,6 @@
 // The main views at two real window sizes: nothing a user needs (an amount, a date, an IBAN, a number, a
-// name) is cut off without the whole value on hover, and every view is photographed at both sizes.
+// name) is cut off without the whole value on hover, no tab points screen readers at a panel that is not
+// there, and every view is photographed at both sizes.
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -368,6 +369,18 @@ const sizes = [
 const list = () => page.getByRole('listbox', { name: 'Bestanden' });
 const panel = () => previewPanel(page);
 
+/** The ids that an `aria-controls` in the window names and no element has: a tab pointing at nothing. */
+function danglingControls(): Promise<string[]> {
+  return page.evaluate(() =>
+    [...document.querySelectorAll('[aria-controls]')].flatMap((e) =>
+      (e.getAttribute('aria-controls') ?? '')
+        .split(/\s+/)
+        .filter((id) => id && !document.getElementById(id))
+        .map((id) => `${e.textContent?.trim() || e.getAttribute('aria-label')}: ${id}`),
+    ),
+  );
+}
+
 interface Expected {
   /** A part the user reads line by line, such as the return form: its texts show whole, not only on hover. */
   whole?: Locator;
@@ -392,6 +405,7 @@ async function check(name: string, root: Locator, width: number, expected: Expec
   if (expected.whole) expect(await cutTexts(expected.whole, false), name).toEqual([]);
   if (expected.shown) expect(await cutWhole(root, expected.shown), name).toEqual([]);
   if (expected.amounts) expect(await unalignedAmounts(expected.amounts, expected.headers), name).toEqual([]);
+  expect(await danglingControls(), name).toEqual([]);
 }
 
 describe.each(sizes)('at $width × $height', ({ width, height }) => {

@@ -1,8 +1,12 @@
 // Tabs, on Radix Tabs: a tab is chosen on press, the arrow keys move between the tabs of a row (and
 // choose, unless `activation` is manual), Home and End go to its ends. `TabStrip` is a row of tabs whose
 // content the caller draws below; `TabsRoot`, `TabList` and `TabPanel` hold tabs with their panels.
-import type { ReactNode } from 'react';
+import { createContext, useContext, type ReactNode } from 'react';
 import * as Radix from '@radix-ui/react-tabs';
+
+// Radix points every tab at a panel id, but a panel exists only while its tab is chosen, and a strip has
+// none at all: a tab names its panel only when that panel is drawn.
+const ShownPanel = createContext<string | null>(null);
 
 const looks = {
   /** A filter over one list, with its count beside the name. */
@@ -50,7 +54,7 @@ export function TabsRoot<T extends string>({
       activationMode={activation}
       className={className}
     >
-      {children}
+      <ShownPanel.Provider value={value || null}>{children}</ShownPanel.Provider>
     </Radix.Root>
   );
 }
@@ -71,9 +75,11 @@ export function TabStrip<T extends string>({
 }: Omit<RootProps<T>, 'className'> & { label: string; className?: string }) {
   return (
     <TabsRoot {...root}>
-      <TabList label={label} className={className}>
-        {root.children}
-      </TabList>
+      <ShownPanel.Provider value={null}>
+        <TabList label={label} className={className}>
+          {root.children}
+        </TabList>
+      </ShownPanel.Provider>
     </TabsRoot>
   );
 }
@@ -82,7 +88,8 @@ type TabProps = Omit<Radix.TabsTriggerProps, 'value'> & { value: string; look?: 
 
 export function Tab({ look, className, ...props }: TabProps) {
   const drawn = [look ? looks[look] : '', className ?? ''].filter(Boolean).join(' ');
-  return <Radix.Trigger {...props} className={drawn || undefined} />;
+  const panel = useContext(ShownPanel) === props.value;
+  return <Radix.Trigger {...(panel ? {} : { 'aria-controls': undefined })} {...props} className={drawn || undefined} />;
 }
 
 export const TabPanel = Radix.Content;
