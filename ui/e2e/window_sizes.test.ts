@@ -1,6 +1,6 @@
 // The main views at two real window sizes: nothing a user needs (an amount, a date, an IBAN, a number, a
 // name) is cut off without the whole value on hover, no tab points screen readers at a panel that is not
-// there, and every view is photographed at both sizes.
+// there, and every view is photographed at both sizes, two panes side by side included.
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -15,6 +15,8 @@ const ADMIN = 'Administratie 2026';
 const shots = join(source, 'build', 'screenshots');
 const auditfiles = join(source, 'tests', 'bookkeeping', 'fixtures', 'auditfiles');
 const bankData = join(source, 'tests', 'bookkeeping', 'bank', 'data', 'public');
+// A folder deep enough that two panes cannot show its whole path.
+const deepFolders = ['Jaarwerk 2025', 'Inkoopfacturen'];
 let dir: string;
 let program: Running;
 let browser: Browser;
@@ -89,6 +91,8 @@ beforeAll(async () => {
   copyFileSync(join(auditfiles, 'analyticslib_Multivers_V32_2017.xaf'), join(dir, 'multivers.xaf'));
   writeFileSync(join(dir, 'rekening.sta'), LONG_STATEMENT);
   writeAnnualReport(dir);
+  mkdirSync(join(dir, ...deepFolders), { recursive: true });
+  writeFileSync(join(dir, ...deepFolders, 'factuur.pdf'), textPdf([['Factuur']]));
   mkdirSync(shots, { recursive: true });
   ({ program, browser, page } = await openFolder(dir));
 }, 60_000);
@@ -408,6 +412,41 @@ async function check(name: string, root: Locator, width: number, expected: Expec
   expect(await danglingControls(), name).toEqual([]);
 }
 
+/** Runs a command of the palette by its label. */
+async function command(label: string): Promise<void> {
+  await page.keyboard.press('Control+k');
+  const palette = page.getByRole('dialog', { name: 'Opdrachten' });
+  await page.getByLabel('Opdracht of bestand').fill(label);
+  await palette.getByRole('option', { name: label }).first().click();
+  await palette.waitFor({ state: 'detached' });
+}
+
+async function goTo(location: string): Promise<void> {
+  await page.keyboard.press('Control+l');
+  await page.getByLabel('Adres').fill(location);
+  await page.getByLabel('Adres').press('Enter');
+}
+
+async function twoPanes(width: number): Promise<void> {
+  const panes = [
+    page.getByRole('region', { name: 'Linkerpaneel' }),
+    page.getByRole('region', { name: 'Rechterpaneel' }),
+  ];
+  for (const pane of panes) {
+    const crumbs = pane.getByRole('navigation', { name: 'Pad' }).getByRole('button');
+    await expect.poll(() => crumbs.last().textContent()).toBe('Inkoopfacturen');
+    // A pane of 355 px (1280 wide, with the preview) has room for the last folder, one of 435 px for two.
+    const folders = deepFolders.slice(width < 1600 ? -1 : -2);
+    const shown = await crumbs.evaluateAll((els) =>
+      els.map((e) => ({ text: e.textContent, whole: e.scrollWidth <= e.clientWidth, title: e.getAttribute('title') })),
+    );
+    expect(shown.slice(-folders.length)).toEqual(folders.map((text) => expect.objectContaining({ text, whole: true })));
+    expect(shown.at(-1)!.title).toContain(`${dir.split('/').pop()} › Jaarwerk 2025 › Inkoopfacturen`);
+    await expect.poll(() => pane.getByText('1 item', { exact: true }).isVisible()).toBe(true);
+  }
+  await check('twee-panelen', page.locator('main'), width);
+}
+
 describe.each(sizes)('at $width × $height', ({ width, height }) => {
   beforeEach(() => page.setViewportSize({ width, height }));
 
@@ -588,5 +627,22 @@ describe.each(sizes)('at $width × $height', ({ width, height }) => {
       while ((await dialog.count()) > 0) await page.keyboard.press('Escape');
     }
     await dialog.waitFor({ state: 'detached' });
+  });
+
+  test("two panes: each pane's path keeps its last folders whole, the whole path on hover, and its count", async () => {
+    await list().focus();
+    await goTo(join(dir, ...deepFolders));
+    await expect
+      .poll(() => list().getByRole('option').allTextContents())
+      .toEqual([expect.stringContaining('factuur.pdf')]);
+    await command('Twee panelen naast elkaar');
+    try {
+      await twoPanes(width);
+    } finally {
+      await command('Eén paneel');
+      await page.getByRole('region', { name: 'Rechterpaneel' }).waitFor({ state: 'detached' });
+      await goTo(dir);
+      await page.getByRole('option', { name: /^afschrift\.sta/ }).waitFor();
+    }
   });
 });

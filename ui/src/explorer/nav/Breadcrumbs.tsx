@@ -1,8 +1,9 @@
-import { useLayoutEffect, useRef, useState } from 'react';
+import { useRef } from 'react';
 import * as Menu from '@radix-ui/react-dropdown-menu';
 import { ChevronRight, Ellipsis } from 'lucide-react';
-import type { Crumb } from '../../model/location';
+import { PC, type Crumb } from '../../model/location';
 import { fitCrumbs } from './fitCrumbs';
+import { useElementWidth } from '../../widgets/useElementWidth';
 
 export function Breadcrumbs({
   crumbs,
@@ -14,17 +15,11 @@ export function Breadcrumbs({
   onEdit: () => void;
 }) {
   const bar = useRef<HTMLElement>(null);
-  const [width, setWidth] = useState(0);
-  useLayoutEffect(() => {
-    const el = bar.current;
-    if (!el) return;
-    setWidth(el.clientWidth);
-    if (typeof ResizeObserver === 'undefined') return;
-    const observer = new ResizeObserver(() => setWidth(el.clientWidth));
-    observer.observe(el);
-    return () => observer.disconnect();
-  }, []);
+  const width = useElementWidth(bar);
   const { shown, hidden } = fitCrumbs(crumbs, width || Infinity);
+  // The whole path on hover, as the crumbs read, wherever the bar cuts it.
+  const whole = crumbs.length > 1 && crumbs[0].location === PC ? crumbs.slice(1) : crumbs;
+  const wholePath = whole.map((c) => c.label).join(' › ');
 
   return (
     <nav
@@ -67,7 +62,7 @@ export function Breadcrumbs({
           <span key={c.location} className="flex min-w-0 shrink items-center">
             <button
               type="button"
-              title={c.label}
+              title={last ? wholePath : c.label}
               data-drop-folder={c.location}
               onClick={() => onNavigate(c.location)}
               className={

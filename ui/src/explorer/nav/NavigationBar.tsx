@@ -1,4 +1,4 @@
-import type { KeyboardEvent, Ref } from 'react';
+import { useRef, type KeyboardEvent, type Ref } from 'react';
 import { ArrowLeft, ArrowRight, ArrowUp, Columns3, Command, PanelRight, RotateCw, Search, Star, X } from 'lucide-react';
 import type { Crumb } from '../../model/location';
 import { formatCount } from '../../model/format';
@@ -6,6 +6,7 @@ import { typeFilters } from '../../model/kinds';
 import { AddressField } from './AddressField';
 import { Breadcrumbs } from './Breadcrumbs';
 import { IconButton } from '../../widgets/IconButton';
+import { useElementWidth } from '../../widgets/useElementWidth';
 
 export type NavAction =
   | 'back'
@@ -60,11 +61,32 @@ export interface NavigationBarProps {
   hotkeys?: Partial<Record<NavAction, string>>;
 }
 
+/**
+ * Below this width (a pane beside another, or beside the preview in a small window) the path takes a line
+ * of its own, with the count at its end: beside the buttons it shrank to a letter, and the count had no room.
+ */
+const NARROW_BAR_PX = 576;
+
 export function NavigationBar(p: NavigationBarProps) {
   const keys = p.hotkeys ?? {};
   const icon = 'size-4';
+  const bar = useRef<HTMLDivElement>(null);
+  const width = useElementWidth(bar);
+  const narrow = width > 0 && width < NARROW_BAR_PX;
+  // A narrow filter field keeps its few pixels for the text; the shortcut overview still names the key.
+  const filterHint = narrow ? undefined : keys.filter;
+  const path = p.editingAddress ? (
+    <AddressField text={p.addressText} onSubmit={p.onSubmitAddress} onClose={() => p.onEditAddress(false)} />
+  ) : (
+    <Breadcrumbs crumbs={p.crumbs} onNavigate={p.onNavigate} onEdit={() => p.onEditAddress(true)} />
+  );
+  const count = (
+    <span aria-live="polite" className="shrink-0 text-xs text-fg-muted tabular-nums">
+      {countText(p.visibleCount, p.totalCount)}
+    </span>
+  );
   return (
-    <div className="@container flex flex-col border-b border-line bg-surface shadow-hairline">
+    <div ref={bar} className="@container flex flex-col border-b border-line bg-surface shadow-hairline">
       <div className="flex h-12 items-center gap-1 px-2">
         <IconButton label="Terug" hotkey={keys.back} disabled={!p.canGoBack} onClick={p.onBack}>
           <ArrowLeft className={icon} aria-hidden />
@@ -78,11 +100,7 @@ export function NavigationBar(p: NavigationBarProps) {
         <IconButton label="Vernieuwen" hotkey={keys.refresh} onClick={p.onRefresh}>
           <RotateCw className={`${icon} ${p.loading ? 'animate-spin' : ''}`} aria-hidden />
         </IconButton>
-        {p.editingAddress ? (
-          <AddressField text={p.addressText} onSubmit={p.onSubmitAddress} onClose={() => p.onEditAddress(false)} />
-        ) : (
-          <Breadcrumbs crumbs={p.crumbs} onNavigate={p.onNavigate} onEdit={() => p.onEditAddress(true)} />
-        )}
+        {narrow ? <span className="flex-1" /> : path}
         {p.favorite ? (
           <IconButton
             label={p.favorite.isFavorite ? 'Verwijderen uit favorieten' : 'Toevoegen aan favorieten'}
@@ -133,6 +151,12 @@ export function NavigationBar(p: NavigationBarProps) {
           <PanelRight className={icon} aria-hidden />
         </IconButton>
       </div>
+      {narrow ? (
+        <div className="-mt-1 flex h-9 items-center gap-2 pr-3 pl-2">
+          {path}
+          {count}
+        </div>
+      ) : null}
       <div className="flex h-11 items-center gap-2 px-2">
         <div className="relative flex h-8 min-w-0 flex-1 items-center">
           <input
@@ -143,7 +167,7 @@ export function NavigationBar(p: NavigationBarProps) {
             value={p.query}
             onChange={(e) => p.onQueryChange(e.target.value)}
             onKeyDown={p.onFilterKeyDown}
-            className={`h-8 w-full rounded-md border border-line bg-surface-2 ${!p.query && keys.filter ? 'pr-14' : 'pr-8'} pl-2.5 text-fg placeholder:text-fg-subtle focus:border-accent focus:outline-none`}
+            className={`h-8 w-full rounded-md border border-line bg-surface-2 ${!p.query && filterHint ? 'pr-14' : 'pr-8'} pl-2.5 text-fg placeholder:text-fg-subtle focus:border-accent focus:outline-none`}
           />
           {p.query ? (
             <button
@@ -155,8 +179,8 @@ export function NavigationBar(p: NavigationBarProps) {
             >
               <X className="size-3.5" aria-hidden />
             </button>
-          ) : keys.filter ? (
-            <kbd className="pointer-events-none absolute right-2 font-sans text-2xs text-fg-subtle">{keys.filter}</kbd>
+          ) : filterHint ? (
+            <kbd className="pointer-events-none absolute right-2 font-sans text-2xs text-fg-subtle">{filterHint}</kbd>
           ) : null}
         </div>
         <div
@@ -173,7 +197,7 @@ export function NavigationBar(p: NavigationBarProps) {
                 aria-pressed={on}
                 onClick={() => p.onTypeFilterChange(on ? null : f.id)}
                 className={
-                  'h-7 rounded px-2 text-xs ' +
+                  `h-7 rounded ${narrow ? 'px-1.5' : 'px-2'} text-xs ` +
                   (on ? 'bg-accent-soft font-medium text-accent' : 'text-fg-muted hover:bg-surface-3')
                 }
               >
@@ -182,9 +206,7 @@ export function NavigationBar(p: NavigationBarProps) {
             );
           })}
         </div>
-        <span aria-live="polite" className="hidden shrink-0 text-xs text-fg-muted tabular-nums @xl:inline">
-          {countText(p.visibleCount, p.totalCount)}
-        </span>
+        {narrow ? null : count}
       </div>
     </div>
   );
