@@ -11,8 +11,8 @@
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
 #include "common/unicode.hpp"
-#include "explorer/bank_xml.hpp"
 #include "explorer/status_store.hpp"
+#include "explorer/xml_kind.hpp"
 #include "platform/dir_enum.hpp"
 
 namespace od::explorer {
@@ -76,7 +76,9 @@ Result<DirListing> list_dir(std::string_view path, const StatusStore* statuses) 
         e.size = info.is_dir ? 0 : info.size;
         if (info.has_metadata) e.modified_ms = modified_ms_from_timespec(info.mtime_sec, info.mtime_nsec);
         if (statuses) e.status = statuses->status_for_path(e.path);
-        if (!e.is_dir && is_camt053_xml(canonical, info.name)) e.kind = "bank";
+        if (!e.is_dir) {
+          if (const char* kind = listing_kind(xml_file_kind(canonical, info.name))) e.kind = kind;
+        }
         listing.entries.push_back(std::move(e));
         return true;
       });

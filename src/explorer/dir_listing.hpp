@@ -20,8 +20,8 @@ struct DirEntry {
   std::uint64_t size = 0;
   std::optional<std::uint64_t> modified_ms;
   std::optional<std::string> status;
-  // "bank" for a CAMT.053 statement named .xml (told from its first bytes); absent otherwise, when the
-  // interface reads the kind from the name.
+  // For an .xml file told by its first bytes: "bank" for a CAMT.053 statement, "ubl-invoice" or
+  // "ubl-credit-note" for an e-invoice; absent otherwise, when the interface reads the kind from the name.
   std::optional<std::string> kind;
 };
 

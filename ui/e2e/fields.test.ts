@@ -106,6 +106,13 @@ const panel = (): Locator => previewPanel(page);
 const seen = async (l: Locator) => ((await l.textContent()) ?? '').replace(/\u00a0/g, ' ');
 
 describe('recognised data', () => {
+  test('the type column names an e-invoice by its content; a plain XML file stays an XML file', async () => {
+    await page.getByRole('listbox', { name: 'Bestanden' }).focus();
+    await page.keyboard.press('Control+Shift+Digit6');
+    await expect.poll(() => seen(row('e-factuur.xml'))).toContain('UBL-factuur');
+    expect(await seen(row('notitie.xml'))).toContain('XML-bestand');
+  });
+
   test('"Nu lezen" fills the data columns of a text PDF, a scan, a turned photo and an e-invoice', async () => {
     await page.getByRole('listbox', { name: 'Bestanden' }).focus();
     await page.keyboard.press('Control+Shift+Digit6');
@@ -135,13 +142,18 @@ describe('recognised data', () => {
   }, 300_000);
 
   test.each([
-    ['factuur-graaf.pdf', 'Totaal incl. btw€ 121,00'],
-    ['kapot.pdf', 'Dit bestand kon niet worden gelezen: het bestand is geen geldige PDF of is beschadigd'],
-    ['notitie.xml', 'XML-bestand, maar geen UBL-factuur'],
-    ['e-factuur.xml', 'Uit de UBL-factuur'],
-  ])('the data panel of %s shows "%s"', async (name, shown) => {
+    ['factuur-graaf.pdf', 'Totaal incl. btw€ 121,00', 'PDF-document'],
+    [
+      'kapot.pdf',
+      'Dit bestand kon niet worden gelezen: het bestand is geen geldige PDF of is beschadigd',
+      'PDF-document',
+    ],
+    ['notitie.xml', 'XML-bestand, maar geen UBL-factuur', 'XML-bestand'],
+    ['e-factuur.xml', 'Uit de UBL-factuur', 'UBL-factuur'],
+  ])('the data panel of %s shows "%s"', async (name, shown, type) => {
     await row(name).click();
     await expect.poll(() => seen(panel().locator('header').first())).toContain(name);
+    expect(await seen(panel().locator('header').first())).toContain(type);
     await expect.poll(() => seen(panel()), { timeout: 30_000 }).toContain(shown);
   });
 

@@ -12,8 +12,8 @@
 #include "common/io_error.hpp"
 #include "common/paths.hpp"
 #include "common/unicode.hpp"
-#include "explorer/bank_xml.hpp"
 #include "explorer/search/search_filter.hpp"
+#include "explorer/xml_kind.hpp"
 
 namespace od::explorer {
 
@@ -97,9 +97,10 @@ Result<SearchResult> search_files(const SearchQuery& query, const StatusStore* s
     if (h.is_dir) continue;
     const std::string native = path_from_text(h.path);  // hit paths are in text form
     const auto slash = native.find_last_of('/');
-    if (slash != std::string::npos &&
-        is_camt053_xml(std::string_view(native).substr(0, slash), std::string_view(native).substr(slash + 1)))
-      h.kind = "bank";
+    if (slash == std::string::npos) continue;
+    const XmlKind kind =
+        xml_file_kind(std::string_view(native).substr(0, slash), std::string_view(native).substr(slash + 1));
+    if (const char* name = listing_kind(kind)) h.kind = name;
   }
   result.total = collected.total;
   result.scanned = scan->entries->size();

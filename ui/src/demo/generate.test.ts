@@ -126,7 +126,7 @@ describe('folders', () => {
 describe('determinism', () => {
   // Pins every draw of the generator: a change of order or of a formula changes this number. When a
   // change is meant, update it together with what depends on the same seeds (payments, accounts).
-  const GOLDEN = 2113501976;
+  const GOLDEN = 1545396583;
 
   const digest = (docs: unknown, months: unknown) => fnv1a(JSON.stringify([docs, months]));
 

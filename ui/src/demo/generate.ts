@@ -2,7 +2,7 @@
 // is drawn from a seed text in a fixed order, so payments, statements and the annual accounts can
 // rebuild the same documents and always agree with what the folders show.
 import { paymentReferenceCheckDigit } from '../bookkeeping/services';
-import { extensionOf, kindOfExtension, type FileKind } from '../model/kinds';
+import { extensionOf, kindOfExtension, UBL_INVOICE_TYPE, type FileKind } from '../model/kinds';
 import type { FileStatus } from '../model/statuses';
 import { addDays, dayNumber, isoDay, lastDayOfMonth, monthsBetween, pad2, previousMonth } from './dates';
 import {
@@ -28,6 +28,8 @@ interface Draft {
   /** A fixed size, or the range it is drawn from. */
   size: number | readonly [number, number];
   kind?: FileKind;
+  /** What the name alone does not tell: an e-invoice is an .xml file. */
+  typeName?: string;
   extracted?: DemoDocumentData;
 }
 
@@ -63,6 +65,7 @@ function finish(rng: DemoRandom, id: string, location: string, date: string, dra
     location,
   };
   if (draft.docType) doc.docType = draft.docType;
+  if (draft.typeName) doc.typeName = draft.typeName;
   if (draft.extracted) doc.extracted = freezeData(draft.extracted);
   return doc;
 }
@@ -152,6 +155,7 @@ function eInvoice(rng: DemoRandom, date: string): Draft {
   return {
     name: `E-factuur_${supplier.slug}_${number}.xml`,
     docType: 'inkoopfactuur',
+    typeName: UBL_INVOICE_TYPE,
     size: [6000, 24000],
     extracted: purchaseData(supplier, number, date, lines),
   };

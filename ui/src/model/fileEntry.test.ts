@@ -1,5 +1,6 @@
 import { expect, test } from 'vitest';
 import { newFileEntry, toFileEntry } from './fileEntry';
+import { typeNameOf } from './kinds';
 
 test.each([
   [
@@ -28,21 +29,33 @@ test.each([
     { name: 'x.sta', path: '/d/x.sta', isDir: false, size: 1, modifiedMs: null, status: null },
     { id: '/d/x.sta', extension: 'sta', kind: 'bank', modifiedAt: '', status: null, target: undefined },
   ],
-  // The back end read a CAMT.053 statement in an .xml file; other .xml files stay text.
+  // The back end read a CAMT.053 statement or an e-invoice in an .xml file; other .xml files stay text.
   [
     { name: 'camt.xml', path: '/d/camt.xml', isDir: false, size: 1, modifiedMs: null, status: null, kind: 'bank' },
     { id: '/d/camt.xml', extension: 'xml', kind: 'bank', modifiedAt: '', status: null, target: undefined },
   ],
   [
-    { name: 'ubl.xml', path: '/d/ubl.xml', isDir: false, size: 1, modifiedMs: null, status: null },
-    { id: '/d/ubl.xml', extension: 'xml', kind: 'text', modifiedAt: '', status: null, target: undefined },
+    { name: 'f.xml', path: '/d/f.xml', isDir: false, size: 1, modifiedMs: null, status: null, kind: 'ubl-invoice' },
+    { id: '/d/f.xml', extension: 'xml', kind: 'text', modifiedAt: '', status: null, target: undefined },
+    'UBL-factuur',
+  ],
+  [
+    { name: 'c.xml', path: '/d/c.xml', isDir: false, size: 1, modifiedMs: null, status: null, kind: 'ubl-credit-note' },
+    { id: '/d/c.xml', extension: 'xml', kind: 'text', modifiedAt: '', status: null, target: undefined },
+    'UBL-creditnota',
+  ],
+  [
+    { name: 'x.xml', path: '/d/x.xml', isDir: false, size: 1, modifiedMs: null, status: null },
+    { id: '/d/x.xml', extension: 'xml', kind: 'text', modifiedAt: '', status: null, target: undefined },
+    'XML-bestand',
   ],
   [
     { name: 'x.pdf', path: '/d/x.pdf', isDir: false, size: 1, modifiedMs: null, status: null, kind: 'onbekend' },
     { id: '/d/x.pdf', extension: 'pdf', kind: 'pdf', modifiedAt: '', status: null, target: undefined },
   ],
-])('toFileEntry %#', (dir, expected) => {
+] as const)('toFileEntry %#', (dir, expected, typeName?: string) => {
   const e = toFileEntry(dir, '/d');
+  if (typeName) expect(typeNameOf(e)).toBe(typeName);
   expect({
     id: e.id,
     extension: e.extension,

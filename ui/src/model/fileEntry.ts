@@ -1,4 +1,11 @@
-import { driveTypeLabel, extensionOf, kindOfExtension, type FileKind } from './kinds';
+import {
+  driveTypeLabel,
+  extensionOf,
+  kindOfExtension,
+  UBL_CREDIT_NOTE_TYPE,
+  UBL_INVOICE_TYPE,
+  type FileKind,
+} from './kinds';
 import { isStatus, type FileStatus } from './statuses';
 import { localDateTime, localDateTimeKey } from './format';
 import { baseName } from './location';
@@ -40,7 +47,10 @@ export interface DirEntry {
   size: number;
   modifiedMs: number | null;
   status: string | null;
-  /** "bank" when the back end read a CAMT.053 statement in an .xml file; otherwise the name decides. */
+  /**
+   * What the back end read in an .xml file's first bytes: "bank" for a CAMT.053 statement, "ubl-invoice"
+   * or "ubl-credit-note" for an e-invoice; otherwise the name decides.
+   */
   kind?: string;
 }
 
@@ -71,6 +81,8 @@ export function toFileEntry(dir: DirEntry, location: string): FileEntry {
     path: dir.path,
   };
   if (dir.isDir) entry.target = dir.path;
+  else if (dir.kind === 'ubl-invoice') entry.typeName = UBL_INVOICE_TYPE;
+  else if (dir.kind === 'ubl-credit-note') entry.typeName = UBL_CREDIT_NOTE_TYPE;
   return entry;
 }
 

@@ -49,6 +49,10 @@ export function isRenderableImage(entry: Pick<Kinded, 'kind' | 'extension'>): bo
   return entry.kind === 'image' && entry.extension !== 'heic' && entry.extension !== 'heif';
 }
 
+/** The type names of an .xml file whose content shows an e-invoice. */
+export const UBL_INVOICE_TYPE = 'UBL-factuur';
+export const UBL_CREDIT_NOTE_TYPE = 'UBL-creditnota';
+
 const typeNames: Record<string, string> = {};
 for (const [name, exts] of [
   ['PDF-document', ['pdf']],
@@ -79,7 +83,7 @@ for (const [name, exts] of [
   ['HTML-document', ['html', 'htm']],
   ['Tekstdocument', ['txt']],
   ['XML-bestand', ['xml']],
-  ['UBL-factuur', ['ubl']],
+  [UBL_INVOICE_TYPE, ['ubl']],
   ['JSON-bestand', ['json']],
   ['Gecomprimeerde map', ['zip']],
   ['7-Zip-archief', ['7z']],
