@@ -9,6 +9,7 @@ import type { Browser, Locator, Page } from 'playwright-core';
 import { pointerDrag, startBrowser } from './harness';
 import { demoFolders } from '../src/model/demoFolders';
 import { demoFolderDocuments } from '../src/demo/generate';
+import type { DemoDocument, DemoLine } from '../src/demo/records';
 
 const dist = resolve(__dirname, '..', 'dist');
 const shots = join(__dirname, '..', '..', 'build', 'screenshots');
@@ -170,6 +171,43 @@ describe('the browser demo', () => {
     await expect.poll(() => paper.textContent()).toContain(`Factuurnummer${shown.extracted!.invoiceNumber}`);
     expect(await paper.textContent()).toContain('Wij verzoeken u het bedrag van');
     await page.screenshot({ path: join(shots, 'demo-invoice.png') });
+  });
+
+  test("a search finds an invoice by a line's amount and words, as its paper shows them; an e-invoice is typed as one", async () => {
+    await showFolder('demo:inbox');
+    const docs = demoFolderDocuments('inbox');
+    const lineAmount = (l: DemoLine) => Math.round(l.quantity * l.unitPrice * 100) / 100;
+    const totals = (d: DemoDocument) =>
+      d.extracted && d.docType !== 'bankafschrift'
+        ? [d.extracted.totalAmount, d.extracted.amountExclVat, d.extracted.vatAmount]
+        : [];
+    const amounts = (d: DemoDocument) => [...totals(d), ...(d.extracted?.lines ?? []).map(lineAmount)];
+    // A euro line whose amount no total shows and no other document holds: only the line can find it.
+    const hit = docs
+      .filter((d) => d.extracted?.currency === 'EUR' && d.docType !== 'bankafschrift')
+      .flatMap((d) => d.extracted!.lines.map((line) => ({ d, line, amount: lineAmount(line) })))
+      .find(
+        ({ d, line, amount }) =>
+          /^\p{L}+$/u.test(line.description.split(' ')[0]) &&
+          !totals(d).includes(amount) &&
+          docs.every((o) => o === d || !amounts(o).includes(amount)),
+      )!;
+    const amount = new Intl.NumberFormat('nl-NL', { minimumFractionDigits: 2 }).format(hit.amount);
+    const word = hit.line.description.split(' ')[0].toLowerCase();
+    await page.getByRole('listbox', { name: 'Bestanden' }).focus();
+    await page.keyboard.press('Control+Shift+F');
+    await page.locator('[data-search-input]').fill(`${amount} tekst:${word}`);
+    const folder = demoFolders.find((f) => f.id === 'inbox')!.name;
+    await expect
+      .poll(async () => (await rows()).map((r) => r.replace(/\u00a0/g, ' ')))
+      .toEqual([`${hit.d.name}${folder} · bedrag € ${amount} · in de tekst`]);
+    await page.screenshot({ path: join(shots, 'demo-search-line-amount.png') });
+
+    const eInvoice = docs.find((d) => d.name.startsWith('E-factuur_'))!;
+    await showFolder('demo:inbox');
+    await page.getByPlaceholder(/^Filter op naam/).fill(eInvoice.name);
+    await expect.poll(() => row(eInvoice.name).first().textContent()).toContain('UBL-factuur');
+    await page.getByPlaceholder(/^Filter op naam/).fill('');
   });
 
   test("the archive's annual accounts open in the auditfile and XBRL viewers", async () => {

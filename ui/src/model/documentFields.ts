@@ -130,7 +130,7 @@ export interface DemoExtracted {
   iban?: string;
   vatNumber?: string;
   /** Item lines; `vatRate` is the VAT fraction of the line (0.21, 0.09, ...). */
-  lines?: { vatRate: number }[];
+  lines?: { vatRate: number; description?: string; quantity?: number; unitPrice?: number }[];
 }
 
 export interface DemoEntry {

@@ -1,7 +1,9 @@
 import { describe, expect, test } from 'vitest';
 import { newFileEntry, type FileEntry } from '../model/fileEntry';
 import type { DocumentFields } from '../model/documentFields';
-import { ContentIndex } from './contentIndexStore';
+import { ContentIndex, demoRecord } from './contentIndexStore';
+import { parseQuery } from './queryLanguage';
+import { contentMatch } from './searchRunner';
 import { buildIndexRecord, INDEX_VERSION, type ContentIndexRecord } from './indexRecord';
 import type { IndexStorage } from './indexStorage';
 
@@ -85,6 +87,51 @@ describe('buildIndexRecord', () => {
     expect(buildIndexRecord({ path: '/d/a.pdf', modifiedAt: 'T' }, bad, null).figures).toMatch(/^Negatieve grondslag/);
     const good = { currency: 'EUR', totalAmount: 121, vatAmount: 21, amountExclVat: 100 };
     expect(buildIndexRecord({ path: '/d/b.pdf', modifiedAt: 'T' }, good, null)).not.toHaveProperty('figures');
+  });
+});
+
+describe('demoRecord', () => {
+  const demo = (docType: string, extracted: object): FileEntry => ({
+    id: 'demo:inbox-7',
+    name: 'Factuur.pdf',
+    extension: 'pdf',
+    kind: 'pdf',
+    size: 1,
+    modifiedAt: '2026-09-01T10:00:00',
+    status: null,
+    location: 'demo:inbox',
+    docType,
+    extracted,
+  });
+  const data = {
+    counterparty: 'Molen De Hoop',
+    invoiceNumber: 'MA-1',
+    documentDate: '2026-09-01',
+    currency: 'EUR',
+    amountExclVat: 1900.14,
+    vatAmount: 171.01,
+    totalAmount: 2071.15,
+    iban: 'NL91ABNA0417164300',
+    lines: [
+      { description: 'Speltmeel (25 kg)', quantity: 6, unitPrice: 316.64, vatRate: 0.09 },
+      { description: 'Zakjes', quantity: 3, unitPrice: 0.1, vatRate: 0.09 },
+    ],
+  };
+
+  test("an invoice gives its totals, each line's amount and the lines' words, as its paper shows them", () => {
+    const r = demoRecord(demo('inkoopfactuur', data))!;
+    expect(r.amounts).toEqual([2071.15, 1900.14, 171.01, 1899.84, 0.3]);
+    expect(r.text).toBe('molen de hoop ma-1 speltmeel (25 kg) zakjes');
+    expect(r.ibans).toEqual(['NL91ABNA0417164300']);
+    expect(contentMatch(r, parseQuery('1.899,84 tekst:speltmeel'))?.replace(/\s/g, ' ')).toBe(
+      'bedrag € 1.899,84 · in de tekst',
+    );
+  });
+
+  test('a statement gives no amounts or words; a file on disk no record', () => {
+    const r = demoRecord(demo('bankafschrift', data))!;
+    expect([r.amounts, r.text, r.notInvoice]).toEqual([[], '', 'Bankafschrift']);
+    expect(demoRecord({ ...demo('inkoopfactuur', data), path: '/d/Factuur.pdf' })).toBeUndefined();
   });
 });
 

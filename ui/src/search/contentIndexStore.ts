@@ -28,10 +28,20 @@ export function demoRecord(entry: FileEntry): ContentIndexRecord | undefined {
   const fields = demoDocumentFields(entry, extracted);
   const record = buildIndexRecord({ path: entry.id, modifiedAt: entry.modifiedAt }, fields, null);
   if (!fields.isStatement) {
-    record.amounts = [fields.totalAmount, fields.amountExclVat, fields.vatAmount].filter(
+    const lines = extracted.lines ?? [];
+    // The amounts a reading would find on the paper: the totals, then each line's amount.
+    const lineAmounts = lines.map((l) =>
+      typeof l.quantity === 'number' && typeof l.unitPrice === 'number'
+        ? Math.round(l.quantity * l.unitPrice * 100) / 100
+        : undefined,
+    );
+    record.amounts = [fields.totalAmount, fields.amountExclVat, fields.vatAmount, ...lineAmounts].filter(
       (v): v is number => typeof v === 'number',
     );
-    record.text = [extracted.counterparty, extracted.invoiceNumber].filter(Boolean).join(' ').toLowerCase();
+    record.text = [extracted.counterparty, extracted.invoiceNumber, ...lines.map((l) => l.description)]
+      .filter(Boolean)
+      .join(' ')
+      .toLowerCase();
   }
   return record;
 }
