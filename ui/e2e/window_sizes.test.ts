@@ -366,6 +366,36 @@ async function wholeInView(target: Locator): Promise<boolean> {
   });
 }
 
+/**
+ * The texts in `root` (each an element's whole text, or its text from `prefix` on) that show fewer than
+ * `chars` of their characters, or not all of a shorter text: enough of a name to read, not only on hover.
+ */
+async function barelyShown(root: Locator, texts: readonly string[], chars: number): Promise<string[]> {
+  return root.evaluate(
+    (el, { texts, chars }) => {
+      const out: string[] = [];
+      for (const e of el.querySelectorAll<HTMLElement>('*')) {
+        const own = [...e.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent?.trim());
+        const text = e.textContent?.trim() ?? '';
+        if (!own || e.getClientRects().length === 0 || !texts.some((t) => text.startsWith(t))) continue;
+        // Characters of the average width that the box shows.
+        const shown = Math.floor((e.clientWidth / e.scrollWidth) * text.length);
+        if (shown < Math.min(text.length, chars)) out.push(`${text}: ${shown} tekens te zien`);
+      }
+      return out;
+    },
+    { texts, chars },
+  );
+}
+
+async function showDataColumns(): Promise<void> {
+  if ((await page.getByRole('button', { name: 'Gegevenskolommen verbergen' }).count()) === 0)
+    await page
+      .getByRole('button', { name: /^Gegevenskolommen tonen/ })
+      .first()
+      .click();
+}
+
 const sizes = [
   { width: 1280, height: 720 },
   { width: 1600, height: 1000 },
@@ -465,11 +495,7 @@ describe.each(sizes)('at $width × $height', ({ width, height }) => {
       await expect.poll(() => list().getAttribute('data-view')).not.toBeNull();
       await check(`lijst-${view}`, page.locator('main'), width);
     }
-    if ((await page.getByRole('button', { name: 'Gegevenskolommen verbergen' }).count()) === 0)
-      await page
-        .getByRole('button', { name: /^Gegevenskolommen tonen/ })
-        .first()
-        .click();
+    await showDataColumns();
     await selectInList(page, 'Inkoopfactuur Groothandel Van der Valk-Hoogenboezem 2026-0412.pdf');
     await expect
       .poll(() => panel().getByLabel('Herkende gegevens').textContent(), { timeout: 30_000 })
@@ -588,7 +614,19 @@ describe.each(sizes)('at $width × $height', ({ width, height }) => {
     if ((await read.count()) > 0) await read.click();
     try {
       await expect.poll(() => hits.count(), { timeout: 30_000 }).toBe(4);
+      await showDataColumns();
       await check('zoeken', page.locator('main'), width);
+      // Each hit's name and folder are readable as they stand, not only on hover.
+      const names = [
+        'Inkoopfactuur Groothandel',
+        'Inkoopfactuur 2026-0731',
+        'Rechnung Müller',
+        'Verkoopfactuur 2026-V',
+      ];
+      expect(await barelyShown(list(), names, 32)).toEqual([]);
+      expect(await barelyShown(list(), [ADMIN], 20)).toEqual([]);
+      // Why it was found, what the user searched for, shows whole.
+      expect(await barelyShown(list(), ['IBAN', '· IBAN'], Infinity)).toEqual([]);
     } finally {
       // Escape clears the query, then leaves the search.
       await input.press('Escape');

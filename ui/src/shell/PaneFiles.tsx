@@ -1,7 +1,7 @@
 // A pane's file list with its context menu, its in-place rename and its row drags.
 import { useRef } from 'react';
 import type { FileEntry } from '../model/fileEntry';
-import { isDiskLocation, PC } from '../model/location';
+import { isDiskLocation, isSearchLocation, PC } from '../model/location';
 import { folderMarking, inheritedFolderMarking } from '../model/folderMarkings';
 import { useDisplayPrefs } from '../model/displayPrefs';
 import { displayName } from '../platform/path';
@@ -92,6 +92,7 @@ export function PaneFiles({ index }: { index: number }) {
         />
       )}
       view={parts.view}
+      hits={isSearchLocation(x.location ?? '')}
     />
   );
 }

@@ -101,6 +101,7 @@ interface DetailsViewProps {
   onToggleSort: (key: SortKey) => void;
   withData: boolean;
   prefs: DisplayPrefs;
+  hits: boolean;
 }
 
 export function DetailsView({
@@ -114,10 +115,19 @@ export function DetailsView({
   onToggleSort,
   withData,
   prefs,
+  hits,
 }: DetailsViewProps) {
+  const noStatus = useMemo(() => hits && !entries.some((e) => e.status), [hits, entries]);
   const columns = useMemo(
-    () => listColumns({ width, dataColumns: withData, dataColumnIds: prefs.dataColumnIds, widths: prefs.columnWidths }),
-    [width, withData, prefs.dataColumnIds, prefs.columnWidths],
+    () =>
+      listColumns({
+        width,
+        dataColumns: withData,
+        dataColumnIds: prefs.dataColumnIds,
+        widths: prefs.columnWidths,
+        shape: { hits, noStatus },
+      }),
+    [width, withData, prefs.dataColumnIds, prefs.columnWidths, hits, noStatus],
   );
   const [live, setLive] = useState<ColumnWidths | null>(null);
   const template = gridTemplate(columns, live ?? prefs.columnWidths);
@@ -303,14 +313,16 @@ interface RowProps extends ItemState {
 
 /**
  * A search hit's folder and why it was found, on a line under its name with the column's whole width: the
- * folder gives way before the reasons, which hold the amounts and numbers the user searched for.
+ * folder gives way before the reasons, which hold the amounts and numbers the user searched for. The
+ * folder only takes what the reasons leave (down to a few characters), so the reasons lose nothing while
+ * the folder can still give way.
  */
 function SearchHint({ hint, reasons }: { hint: string; reasons?: string }) {
   const folder =
     reasons && hint.endsWith(reasons) ? hint.slice(0, hint.length - reasons.length).replace(/ · $/, '') : hint;
   return (
     <span className="flex min-w-0 whitespace-nowrap text-2xs leading-3 text-fg-subtle">
-      {folder ? <span className="min-w-[8ch] shrink-[100] truncate">{folder}</span> : null}
+      {folder ? <span className="min-w-[8ch] max-w-max grow basis-0 truncate">{folder}</span> : null}
       {reasons ? (
         <span className="min-w-0 truncate">
           {folder ? '\u00a0· ' : ''}

@@ -55,6 +55,8 @@ export interface FileListProps {
   renamingId?: string | null;
   renderRename?: (entry: FileEntry) => ReactNode;
   view: ViewModeId;
+  /** The entries are search hits: a name keeps room for its folder and reasons. */
+  hits?: boolean;
 }
 
 const FALLBACK_SIZE = { width: 1200, height: 600 };
@@ -248,6 +250,7 @@ export function FileList(props: FileListProps) {
           onToggleSort={props.onToggleSort}
           withData={withData}
           prefs={prefs}
+          hits={props.hits ?? false}
         />
       ) : (
         <GridView

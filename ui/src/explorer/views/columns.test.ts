@@ -42,6 +42,53 @@ describe('which columns the details view shows', () => {
   });
 });
 
+describe('search hits', () => {
+  // Each hit's name carries its folder and reasons under it: the name keeps 55% of the list (at most
+  // 480 px) before data columns, and a status column with nothing in it shrinks to its heading.
+  test.each([
+    [550, true, {}, ['name', 'totaal', 'status'], 'minmax(303px,1fr) 6.25rem 56px'],
+    [870, true, {}, ['name', 'factuurdatum', 'totaal', 'status'], 'minmax(479px,1fr) 5.5rem 6.25rem 56px'],
+    // A hit with a status keeps the column at its full width, which the fit counts.
+    [870, false, {}, ['name', 'factuurdatum', 'totaal', 'status'], 'minmax(479px,1fr) 5.5rem 6.25rem 128px'],
+    [830, false, {}, ['name', 'totaal', 'status'], 'minmax(457px,1fr) 6.25rem 128px'],
+    [830, true, {}, ['name', 'factuurdatum', 'totaal', 'status'], 'minmax(457px,1fr) 5.5rem 6.25rem 56px'],
+    [
+      1400,
+      true,
+      {},
+      ['name', ...all, 'status'],
+      'minmax(480px,1fr) minmax(7rem,0.8fr) 5.5rem 6rem 6.25rem 5.25rem 56px',
+    ],
+    // The user's own widths stay as they were dragged.
+    [870, true, { status: 150, totaal: 120 }, ['name', 'totaal', 'status'], 'minmax(479px,1fr) 120px 150px'],
+    // Nothing fits beside the share: the name takes the rest as in any list.
+    [300, true, {}, ['name', 'status'], 'minmax(160px,1fr) 56px'],
+  ])('%i px, no status %s, widths %o', (width, noStatus, widths, expected, template) => {
+    const columns = listColumns({
+      width,
+      dataColumns: true,
+      dataColumnIds: all,
+      widths,
+      shape: { hits: true, noStatus },
+    });
+    expect(columns.map((c) => c.key)).toEqual(expected);
+    expect(gridTemplate(columns, widths)).toBe(template);
+  });
+
+  test('a plain list of hits keeps its columns; only an empty status column shrinks', () => {
+    const hits = listColumns({
+      width: 550,
+      dataColumns: false,
+      dataColumnIds: all,
+      widths: {},
+      shape: { hits: true, noStatus: true },
+    });
+    expect(gridTemplate(hits, {})).toBe('minmax(160px,1fr) 120px 56px');
+    const folder = listColumns({ width: 550, dataColumns: false, dataColumnIds: all, widths: {} });
+    expect(gridTemplate(folder, {})).toBe('minmax(160px,1fr) 120px 128px');
+  });
+});
+
 describe('stored widths', () => {
   test('only known keys with finite numbers, rounded and clamped', () => {
     expect(

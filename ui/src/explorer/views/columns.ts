@@ -8,6 +8,8 @@ export interface ListColumn {
   key: ColumnKey;
   label: string;
   align: 'left' | 'right';
+  /** A grid track other than the column's default; a stored width still wins. */
+  track?: string;
 }
 
 export interface DataColumn extends ListColumn {
@@ -66,15 +68,54 @@ const statusColumn: ListColumn = { key: 'status', label: 'Status', align: 'left'
 
 export const NAME_MIN_WIDTH = 160;
 const STATUS_ESTIMATE = 112;
+const STATUS_WIDTH = 128;
+/** A status column without a status in any row: as wide as its heading. */
+const EMPTY_STATUS_WIDTH = 56;
+/** The share of the list a search hit's name keeps before data columns, and its cap in px. */
+const HIT_NAME_SHARE = 0.55;
+const HIT_NAME_CAP = 480;
 
 export type ColumnWidths = Readonly<Record<string, number>>;
 
-/** The wanted data columns (table order, not stored order) that fit the list's width. */
-export function fitDataColumns(wanted: readonly string[], width: number, widths: ColumnWidths): DataColumn[] {
+/** What the listed entries are, as far as the columns care. */
+export interface ListShape {
+  /** Search hits: each name carries its folder and why it was found on a line under it. */
+  hits: boolean;
+  /** No entry has a status. */
+  noStatus: boolean;
+}
+
+const plainList: ListShape = { hits: false, noStatus: false };
+
+/** The status column's width in px for search hits (its stored width wins), or null for the usual track. */
+function hitStatusWidth(shape: ListShape, widths: ColumnWidths): number | null {
+  if (!shape.hits) return null;
+  return widths.status ?? (shape.noStatus ? EMPTY_STATUS_WIDTH : STATUS_WIDTH);
+}
+
+/** The width a search hit's name keeps before any data column is shown. */
+export function hitNameWidth(width: number): number {
+  return Math.max(NAME_MIN_WIDTH, Math.min(HIT_NAME_CAP, Math.round(width * HIT_NAME_SHARE)));
+}
+
+/**
+ * The wanted data columns (table order, not stored order) that fit the list's width. For search hits the
+ * name keeps its share and the status column counts at its real width, so what is shown never squeezes
+ * the name below that share.
+ */
+export function fitDataColumns(
+  wanted: readonly string[],
+  width: number,
+  widths: ColumnWidths,
+  shape: ListShape = plainList,
+): DataColumn[] {
   const shown = dataColumns.filter((c) => wanted.includes(c.key));
+  const name = shape.hits ? hitNameWidth(width) : NAME_MIN_WIDTH;
+  const status = hitStatusWidth(shape, widths) ?? widths.status ?? STATUS_ESTIMATE;
   const needed = () =>
-    184 +
-    (widths.status ?? STATUS_ESTIMATE) +
+    name +
+    24 +
+    status +
     shown.reduce((sum, c) => sum + Math.max(c.minWidth, widths[c.key] ?? 0), 0) +
     12 * (shown.length + 1);
   while (shown.length > 0 && needed() > width) {
@@ -92,18 +133,37 @@ export interface ColumnChoice {
   dataColumns: boolean;
   dataColumnIds: readonly string[];
   widths: ColumnWidths;
+  shape?: ListShape;
 }
 
-export function listColumns({ width, dataColumns: withData, dataColumnIds, widths }: ColumnChoice): ListColumn[] {
-  if (withData) return [nameColumn, ...fitDataColumns(dataColumnIds, width, widths), statusColumn];
+export function listColumns({
+  width,
+  dataColumns: withData,
+  dataColumnIds,
+  widths,
+  shape = plainList,
+}: ColumnChoice): ListColumn[] {
+  // Search hits: an empty status column gives its room to the names.
+  const status = shape.hits && shape.noStatus ? { ...statusColumn, track: `${EMPTY_STATUS_WIDTH}px` } : statusColumn;
+  if (withData) {
+    const shown = fitDataColumns(dataColumnIds, width, widths, shape);
+    const name =
+      shape.hits && shown.length > 0 ? { ...nameColumn, track: `minmax(${hitNameWidth(width)}px,1fr)` } : nameColumn;
+    return [name, ...shown, status];
+  }
   const out: ListColumn[] = [nameColumn, { key: 'modifiedAt', label: 'Gewijzigd', align: 'left' }];
   if (width >= 576) out.push({ key: 'size', label: 'Grootte', align: 'right' });
   if (width >= 768) out.push({ key: 'type', label: 'Type', align: 'left' });
-  out.push(statusColumn);
+  out.push(status);
   return out;
 }
 
-const fixedDefaults: Partial<Record<ColumnKey, number>> = { modifiedAt: 120, size: 72, type: 120, status: 128 };
+const fixedDefaults: Partial<Record<ColumnKey, number>> = {
+  modifiedAt: 120,
+  size: 72,
+  type: 120,
+  status: STATUS_WIDTH,
+};
 
 export function dataColumnOf(key: ColumnKey): DataColumn | undefined {
   return dataColumns.find((c) => c.key === key);
@@ -120,7 +180,9 @@ export function columnTrack(key: ColumnKey, widths: ColumnWidths): string {
 }
 
 export function gridTemplate(columns: readonly ListColumn[], widths: ColumnWidths): string {
-  return columns.map((c) => columnTrack(c.key, widths)).join(' ');
+  return columns
+    .map((c) => (c.track !== undefined && widths[c.key] === undefined ? c.track : columnTrack(c.key, widths)))
+    .join(' ');
 }
 
 /** The column a separator (at the left edge of column `index`) resizes, and whether dragging counts reversed. */
