@@ -346,6 +346,17 @@ async function cutWhole(root: Locator, texts: readonly string[]): Promise<string
   }, texts);
 }
 
+/** Whether nothing is drawn over the element at its middle (toasts let clicks through, so they are hit-tested here). */
+function onTop(el: Element): boolean {
+  const r = el.getBoundingClientRect();
+  const style = (el as HTMLElement).style;
+  const before = style.pointerEvents;
+  style.pointerEvents = 'auto';
+  const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  style.pointerEvents = before;
+  return hit !== null && el.contains(hit);
+}
+
 /** Whether the element is wholly drawn: inside the window and not clipped by any box around it that scrolls. */
 async function wholeInView(target: Locator): Promise<boolean> {
   return target.evaluate((el) => {
@@ -644,6 +655,11 @@ describe.each(sizes)('at $width × $height', ({ width, height }) => {
     try {
       const returnForm = dialog.getByRole('table', { name: 'Aangifte omzetbelasting' });
       await check('btw', dialog, width, { whole: returnForm });
+      // The toast that answers a copy from inside the dialog is drawn over it, not hidden behind it.
+      await dialog.getByRole('button', { name: 'Kopieer overzicht' }).click();
+      const toast = page.locator('[aria-live] > [role=status]').last();
+      await toast.waitFor();
+      expect(await toast.evaluate(onTop), await toast.innerText()).toBe(true);
       await dialog.getByRole('button', { name: 'Vergroten' }).click();
       await check('btw-aangifte', dialog, width, { whole: returnForm });
       await page.keyboard.press('Escape');

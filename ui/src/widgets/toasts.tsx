@@ -50,10 +50,11 @@ const toneIcon = {
 };
 
 export function ToastStack({ toasts }: { toasts: readonly Toast[] }) {
+  // Above every dialog layer: a toast answering an action inside a dialog must be seen; clicks pass through it.
   return (
     <div
       aria-live="polite"
-      className="pointer-events-none fixed inset-x-0 bottom-12 z-[1000] flex flex-col items-center gap-2 px-4"
+      className="pointer-events-none fixed inset-x-0 bottom-12 z-[1200] flex flex-col items-center gap-2 px-4"
     >
       {toasts.map((t) => (
         <div
