@@ -51,8 +51,8 @@ export interface CommandArgs {
   ocr_languages: NoArgs;
   ocr_image: RawBody;
   ocr_file: { path: string; language?: string | null; autoRotate?: boolean | null };
-  ocr_file_readings: { path: string; language?: string | null; rotation: number };
   ocr_rotation: { path: string };
+  ocr_file_readings: { path: string; language?: string | null; rotation: number };
   archive_info: { path: string; password?: string | null };
   archive_entries: { path: string; password?: string | null };
   extract_archive: { path: string; options: object };

@@ -66,6 +66,8 @@ export interface NavigationBarProps {
  * of its own, with the count at its end: beside the buttons it shrank to a letter, and the count had no room.
  */
 const NARROW_BAR_PX = 576;
+/** Below this width the filter field gives the room of its key hint to what is typed. */
+const FILTER_HINT_MIN_PX = 200;
 
 export function NavigationBar(p: NavigationBarProps) {
   const keys = p.hotkeys ?? {};
@@ -73,8 +75,10 @@ export function NavigationBar(p: NavigationBarProps) {
   const bar = useRef<HTMLDivElement>(null);
   const width = useElementWidth(bar);
   const narrow = width > 0 && width < NARROW_BAR_PX;
+  const filterBox = useRef<HTMLDivElement>(null);
+  const filterWidth = useElementWidth(filterBox);
   // A narrow filter field keeps its few pixels for the text; the shortcut overview still names the key.
-  const filterHint = narrow ? undefined : keys.filter;
+  const filterHint = filterWidth > 0 && filterWidth < FILTER_HINT_MIN_PX ? undefined : keys.filter;
   const path = p.editingAddress ? (
     <AddressField text={p.addressText} onSubmit={p.onSubmitAddress} onClose={() => p.onEditAddress(false)} />
   ) : (
@@ -158,7 +162,7 @@ export function NavigationBar(p: NavigationBarProps) {
         </div>
       ) : null}
       <div className="flex h-11 items-center gap-2 px-2">
-        <div className="relative flex h-8 min-w-0 flex-1 items-center">
+        <div ref={filterBox} className="relative flex h-8 min-w-0 flex-1 items-center">
           <input
             ref={p.filterRef}
             aria-label="Bestanden filteren"
