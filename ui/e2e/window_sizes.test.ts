@@ -695,8 +695,18 @@ describe.each(sizes)('at $width × $height', ({ width, height }) => {
     } finally {
       await command('Eén paneel');
       await page.getByRole('region', { name: 'Rechterpaneel' }).waitFor({ state: 'detached' });
-      await goTo(dir);
-      await page.getByRole('option', { name: /^afschrift\.sta/ }).waitFor();
+      // The one pane lays its bar out again as it widens; an address typed during that may be dropped.
+      const home = page.getByRole('option', { name: /^afschrift\.sta/ });
+      await expect
+        .poll(
+          async () => {
+            if ((await home.count()) > 0) return true;
+            await goTo(dir);
+            return false;
+          },
+          { timeout: 30_000, interval: 500 },
+        )
+        .toBe(true);
     }
   });
 });
