@@ -12,11 +12,7 @@ using namespace od::explorer;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view head(reinterpret_cast<const char*>(data), size);
   const XmlKind kind = xml_kind_of_head(head);
-  if (kind == XmlKind::ubl_invoice &&
-      head.find("urn:oasis:names:specification:ubl:schema:xsd:Invoice-2") == std::string_view::npos)
-    std::abort();
-  if (kind == XmlKind::ubl_credit_note &&
-      head.find("urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2") == std::string_view::npos)
-    std::abort();
+  if (kind == XmlKind::ubl_invoice && head.find(kUblInvoiceNs) == std::string_view::npos) std::abort();
+  if (kind == XmlKind::ubl_credit_note && head.find(kUblCreditNoteNs) == std::string_view::npos) std::abort();
   return 0;
 }

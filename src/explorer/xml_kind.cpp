@@ -7,9 +7,6 @@
 namespace od::explorer {
 namespace {
 
-constexpr std::string_view kUblInvoiceNs = "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2";
-constexpr std::string_view kUblCreditNoteNs = "urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2";
-
 bool has_xml_extension(std::string_view name) {
   if (name.size() < 5) return false;
   std::string_view ext = name.substr(name.size() - 4);

@@ -10,6 +10,14 @@ namespace od::explorer {
 // How much of an .xml file is looked at: the declaration, a comment or two and the root element.
 inline constexpr std::size_t kXmlHeadBytes = 4096;
 
+// The UBL 2 namespaces of an invoice and a credit note (OASIS's URNs).
+inline constexpr std::string_view kUblInvoiceNs =
+    "urn:oasis:names:specifi"
+    "cation:ubl:schema:xsd:Invoice-2";
+inline constexpr std::string_view kUblCreditNoteNs =
+    "urn:oasis:names:specifi"
+    "cation:ubl:schema:xsd:CreditNote-2";
+
 enum class XmlKind { other, camt053, ubl_invoice, ubl_credit_note };
 
 // Whether these first bytes are those of a CAMT.053 statement: the camt.053 namespace, or the

@@ -78,10 +78,8 @@ TEST(XmlKind, EveryRealEInvoiceIsKnownByTheHeadOfItsFile) {
 }
 
 TEST(XmlKind, OnlyAUblRootInItsOwnNamespaceIsAnEInvoice) {
-  constexpr const char* kInv = "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2";
-  constexpr const char* kCn = "urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2";
-  const std::string inv(kInv);
-  const std::string cn(kCn);
+  const std::string inv(kUblInvoiceNs);
+  const std::string cn(kUblCreditNoteNs);
   struct Case {
     const char* what;
     std::string head;
