@@ -80,6 +80,28 @@ describe('a pane in the running program', () => {
     await expect.poll(rows).toEqual(['Bank', 'Facturen', 'scan.jpg', 'notities.txt']);
   });
 
+  test('an address being typed stays, with the caret, while the window narrows and widens again', async () => {
+    const before = page.viewportSize()!;
+    await editAddress();
+    const field = page.getByLabel('Adres');
+    await field.fill(join(root, 'Fact'));
+    try {
+      // Narrow enough for the path to take its own line, then back.
+      for (const width of [520, before.width]) {
+        await page.setViewportSize({ width, height: before.height });
+        await expect.poll(() => field.inputValue()).toBe(join(root, 'Fact'));
+        await expect.poll(() => field.evaluate((e) => e === document.activeElement)).toBe(true);
+      }
+      await page.keyboard.type('uren');
+      await page.keyboard.press('Enter');
+      await expect.poll(async () => (await rows()).sort()).toEqual(['factuur 10.pdf', 'factuur 2.pdf']);
+      await page.getByLabel('Terug').click();
+      await expect.poll(rows).toEqual(['Bank', 'Facturen', 'scan.jpg', 'notities.txt']);
+    } finally {
+      await page.setViewportSize(before);
+    }
+  });
+
   test('into a subfolder and back', async () => {
     await page.getByText('Facturen', { exact: true }).first().dblclick();
     await expect.poll(async () => (await rows()).sort()).toEqual(['factuur 10.pdf', 'factuur 2.pdf']);

@@ -91,76 +91,89 @@ export function NavigationBar(p: NavigationBarProps) {
   );
   return (
     <div ref={bar} className="@container flex flex-col border-b border-line bg-surface shadow-hairline">
-      <div className="flex h-12 items-center gap-1 px-2">
-        <IconButton label="Terug" hotkey={keys.back} disabled={!p.canGoBack} onClick={p.onBack}>
-          <ArrowLeft className={icon} aria-hidden />
-        </IconButton>
-        <IconButton label="Vooruit" hotkey={keys.forward} disabled={!p.canGoForward} onClick={p.onForward}>
-          <ArrowRight className={icon} aria-hidden />
-        </IconButton>
-        <IconButton label="Bovenliggende map" hotkey={keys.up} disabled={!p.canGoUp} onClick={p.onUp}>
-          <ArrowUp className={icon} aria-hidden />
-        </IconButton>
-        <IconButton label="Vernieuwen" hotkey={keys.refresh} onClick={p.onRefresh}>
-          <RotateCw className={`${icon} ${p.loading ? 'animate-spin' : ''}`} aria-hidden />
-        </IconButton>
-        {narrow ? <span className="flex-1" /> : path}
-        {p.favorite ? (
-          <IconButton
-            label={p.favorite.isFavorite ? 'Verwijderen uit favorieten' : 'Toevoegen aan favorieten'}
-            hotkey={keys.favorite}
-            onClick={p.favorite.onToggle}
-          >
-            <Star className={`${icon} ${p.favorite.isFavorite ? 'fill-amber-400 text-amber-500' : ''}`} aria-hidden />
+      {/* The path keeps one place in the tree whatever the width: an open address field that moved would
+          start anew and lose what was typed. Only the grid puts it on a line of its own. */}
+      <div
+        className={`grid grid-cols-[auto_minmax(0,1fr)_auto] items-center gap-x-1 px-2 ${narrow ? 'grid-rows-[3rem_2.25rem]' : 'grid-rows-[3rem]'}`}
+      >
+        <div className="col-start-1 row-start-1 flex items-center gap-1">
+          <IconButton label="Terug" hotkey={keys.back} disabled={!p.canGoBack} onClick={p.onBack}>
+            <ArrowLeft className={icon} aria-hidden />
           </IconButton>
-        ) : null}
-        <IconButton
-          label="Zoeken in deze map en submappen"
-          hotkey={keys.search}
-          disabled={!p.onSearch}
-          onClick={() => p.onSearch?.()}
-        >
-          <Search className={icon} aria-hidden />
-        </IconButton>
-        {p.onPalette ? (
-          <button
-            type="button"
-            title={keys.palette ? `Opdrachten (${keys.palette})` : 'Opdrachten'}
-            onClick={p.onPalette}
-            className="flex h-8 shrink-0 items-center gap-1.5 rounded-md px-2 text-fg-muted hover:bg-surface-3 hover:text-fg"
-          >
-            <Command className={icon} aria-hidden />
-            <span className="hidden @2xl:inline">Opdrachten</span>
-            {keys.palette ? (
-              <kbd className="hidden font-sans text-2xs text-fg-subtle @2xl:inline">{keys.palette}</kbd>
-            ) : null}
-          </button>
-        ) : null}
-        <IconButton
-          label={
-            p.dataColumns ? 'Gegevenskolommen verbergen' : 'Gegevenskolommen tonen (relatie, factuurdatum, totaal, btw)'
-          }
-          hotkey={keys.dataColumns}
-          pressed={p.dataColumns}
-          onClick={p.onToggleDataColumns}
-        >
-          <Columns3 className={icon} aria-hidden />
-        </IconButton>
-        <IconButton
-          label={p.previewOpen ? 'Voorbeeldvenster sluiten' : 'Voorbeeldvenster openen'}
-          hotkey={keys.togglePreview}
-          pressed={p.previewOpen}
-          onClick={p.onTogglePreview}
-        >
-          <PanelRight className={icon} aria-hidden />
-        </IconButton>
-      </div>
-      {narrow ? (
-        <div className="-mt-1 flex h-9 items-center gap-2 pr-3 pl-2">
-          {path}
-          {count}
+          <IconButton label="Vooruit" hotkey={keys.forward} disabled={!p.canGoForward} onClick={p.onForward}>
+            <ArrowRight className={icon} aria-hidden />
+          </IconButton>
+          <IconButton label="Bovenliggende map" hotkey={keys.up} disabled={!p.canGoUp} onClick={p.onUp}>
+            <ArrowUp className={icon} aria-hidden />
+          </IconButton>
+          <IconButton label="Vernieuwen" hotkey={keys.refresh} onClick={p.onRefresh}>
+            <RotateCw className={`${icon} ${p.loading ? 'animate-spin' : ''}`} aria-hidden />
+          </IconButton>
         </div>
-      ) : null}
+        <div
+          className={
+            narrow
+              ? 'col-span-3 col-start-1 row-start-2 -mt-1 flex min-w-0 items-center gap-2 self-stretch pr-1'
+              : 'col-start-2 row-start-1 flex min-w-0 items-center'
+          }
+        >
+          {path}
+          {narrow ? count : null}
+        </div>
+        <div className="col-start-3 row-start-1 flex items-center gap-1">
+          {p.favorite ? (
+            <IconButton
+              label={p.favorite.isFavorite ? 'Verwijderen uit favorieten' : 'Toevoegen aan favorieten'}
+              hotkey={keys.favorite}
+              onClick={p.favorite.onToggle}
+            >
+              <Star className={`${icon} ${p.favorite.isFavorite ? 'fill-amber-400 text-amber-500' : ''}`} aria-hidden />
+            </IconButton>
+          ) : null}
+          <IconButton
+            label="Zoeken in deze map en submappen"
+            hotkey={keys.search}
+            disabled={!p.onSearch}
+            onClick={() => p.onSearch?.()}
+          >
+            <Search className={icon} aria-hidden />
+          </IconButton>
+          {p.onPalette ? (
+            <button
+              type="button"
+              title={keys.palette ? `Opdrachten (${keys.palette})` : 'Opdrachten'}
+              onClick={p.onPalette}
+              className="flex h-8 shrink-0 items-center gap-1.5 rounded-md px-2 text-fg-muted hover:bg-surface-3 hover:text-fg"
+            >
+              <Command className={icon} aria-hidden />
+              <span className="hidden @2xl:inline">Opdrachten</span>
+              {keys.palette ? (
+                <kbd className="hidden font-sans text-2xs text-fg-subtle @2xl:inline">{keys.palette}</kbd>
+              ) : null}
+            </button>
+          ) : null}
+          <IconButton
+            label={
+              p.dataColumns
+                ? 'Gegevenskolommen verbergen'
+                : 'Gegevenskolommen tonen (relatie, factuurdatum, totaal, btw)'
+            }
+            hotkey={keys.dataColumns}
+            pressed={p.dataColumns}
+            onClick={p.onToggleDataColumns}
+          >
+            <Columns3 className={icon} aria-hidden />
+          </IconButton>
+          <IconButton
+            label={p.previewOpen ? 'Voorbeeldvenster sluiten' : 'Voorbeeldvenster openen'}
+            hotkey={keys.togglePreview}
+            pressed={p.previewOpen}
+            onClick={p.onTogglePreview}
+          >
+            <PanelRight className={icon} aria-hidden />
+          </IconButton>
+        </div>
+      </div>
       <div className="flex h-11 items-center gap-2 px-2">
         <div ref={filterBox} className="relative flex h-8 min-w-0 flex-1 items-center">
           <input
