@@ -62,10 +62,12 @@ export function auditfileEncoding(bytes: Uint8Array): AuditfileEncoding {
 export function* auditfileTextPieces(
   bytes: Uint8Array,
   encoding: AuditfileEncoding,
-  pieceBytes = 1 << 20,
+  pieceBytes = 1 << 16,
 ): Generator<string, void, undefined> {
   // Each piece ends between two characters and is decoded on its own: the engines' streaming decoders
   // are several times slower than their one-call ones. Only the first piece may start with a byte-order mark.
+  // Pieces are kept small: a string beyond about 128 KiB is placed outside the engine's young generation,
+  // in memory freshly taken from the system for every piece, which costs more than decoding it.
   const fatal = encoding === 'utf-8';
   const first = new TextDecoder(encoding === 'windows-1252' ? 'utf-8' : encoding, { fatal });
   const later = new TextDecoder(encoding === 'windows-1252' ? 'utf-8' : encoding, { fatal, ignoreBOM: true });

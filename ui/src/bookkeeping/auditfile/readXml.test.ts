@@ -31,6 +31,19 @@ describe('scanXml', () => {
     expect(events('<a x="1>2"><![CDATA[&amp;]]></a>')).toEqual(['<a x="1>2">', 'raw:&amp;', '</a>']);
   });
 
+  // A bare name is read in one pass; anything else in a tag takes the general reading: both must agree.
+  it.each([
+    ['<>x', ['<>', 'x']],
+    ['<a/>', ['<a/>', '</a>']],
+    ['<a/b>', ['<a/b>']],
+    ['<a\t/>', ['<a\t/>', '</a>']],
+    ["<a b='1'/>", ["<a b='1'/>", '</a>']],
+    ['<a"b>c">d', ['<a"b>c">', 'd']],
+    ['<p:a>t</p:a >', ['<p:a>', 't', '</p:a>']],
+  ])('reads the start tag in %j', (text, expected) => {
+    expect(events(text)).toEqual(expected);
+  });
+
   it('skips declarations with an internal subset, comments and processing instructions', () => {
     expect(events('<!DOCTYPE a [<!ENTITY e "x>">]><?p?><!-- c --><a/>')).toEqual(['<a/>', '</a>']);
   });

@@ -61,14 +61,33 @@ export interface XmlNode {
   children: XmlNode[];
 }
 
-type Frame =
-  | { kind: 'container'; name: string; fields: Map<string, string> }
-  | { kind: 'record'; name: string; node: XmlNode }
-  | { kind: 'field'; name: string; text: string; dropped: boolean }
-  | { kind: 'ignored'; name: string }
-  // A transaction line and the elements inside it, read flat (see lineFields).
-  | { kind: 'line'; name: string }
-  | { kind: 'lineField'; name: string; level: number; index: number };
+// What kind of element a frame is: small numbers, so a frame's kind is compared without a string.
+const CONTAINER = 0;
+const RECORD = 1;
+const FIELD = 2;
+const IGNORED = 3;
+/** A transaction line, whose elements are read flat (see lineFields). */
+const LINE = 4;
+const LINE_FIELD = 5;
+
+/**
+ * One open element. Frames are kept per depth and reused, so the scan makes no object per element, and
+ * every frame has one shape, which keeps the engine's reads of it fast.
+ */
+class Frame {
+  kind = CONTAINER;
+  name = '';
+  /** A container's simple fields. */
+  readonly fields: Map<string, string> = new Map();
+  /** A record's subtree node. */
+  node: XmlNode | undefined = undefined;
+  /** A field's text. */
+  text = '';
+  dropped = false;
+  /** A line field's depth in the line (1: the line's child, 2: in its `vat` or `currency`, 3: deeper). */
+  level = 0;
+  index = -1;
+}
 
 // ---- subtree helpers -----------------------------------------------------------------------------
 
@@ -558,42 +577,68 @@ class XmlAuditfileReader {
   }
 }
 
-/** A stack frame of the scan: what kind of element is open. */
-function scanFrame(stack: Frame[], name: string, line: LineCollector, onUnknown: (key: string) => void): Frame {
-  const top = stack[stack.length - 1];
-  if (top?.kind === 'line') {
-    if (name === 'vat' || name === 'currency') line.inner.count = 0;
-    return { kind: 'lineField', name, level: 1, index: line.fields.open(name) };
+/** Sets up `f` for the element `name` opening inside `top`: what kind of element it is. */
+function enterFrame(
+  f: Frame,
+  top: Frame | undefined,
+  name: string,
+  line: LineCollector,
+  onUnknown: (key: string) => void,
+): void {
+  f.name = name;
+  f.node = undefined;
+  f.text = '';
+  f.dropped = false;
+  f.level = 0;
+  f.index = -1;
+  if (top !== undefined) {
+    switch (top.kind) {
+      case LINE:
+        if (name === 'vat' || name === 'currency') line.inner.count = 0;
+        f.kind = LINE_FIELD;
+        f.level = 1;
+        f.index = line.fields.open(name);
+        return;
+      case LINE_FIELD:
+        if (top.level === 1) line.fields.nested[top.index] = true;
+        else if (top.level === 2) line.inner.nested[top.index] = true;
+        f.kind = LINE_FIELD;
+        if (top.level === 1 && (top.name === 'vat' || top.name === 'currency')) {
+          f.level = 2;
+          f.index = line.inner.open(name);
+        } else f.level = 3;
+        return;
+      case RECORD: {
+        const node: XmlNode = { name, text: '', children: [] };
+        top.node!.children.push(node);
+        f.kind = RECORD;
+        f.node = node;
+        return;
+      }
+      case FIELD:
+        if (!top.dropped) onUnknown(`${top.name}/${name}`);
+        top.dropped = true;
+        f.kind = IGNORED;
+        return;
+      case IGNORED:
+        f.kind = IGNORED;
+        return;
+    }
   }
-  if (top?.kind === 'lineField') {
-    if (top.level === 1) line.fields.nested[top.index] = true;
-    else if (top.level === 2) line.inner.nested[top.index] = true;
-    if (top.level === 1 && (top.name === 'vat' || top.name === 'currency'))
-      return { kind: 'lineField', name, level: 2, index: line.inner.open(name) };
-    return { kind: 'lineField', name, level: 3, index: -1 };
-  }
-  if (top?.kind === 'record') {
-    const node: XmlNode = { name, text: '', children: [] };
-    top.node.children.push(node);
-    return { kind: 'record', name, node };
-  }
-  if (top?.kind === 'field') {
-    if (!top.dropped) onUnknown(`${top.name}/${name}`);
-    top.dropped = true;
-    return { kind: 'ignored', name };
-  }
-  if (top?.kind === 'ignored') return { kind: 'ignored', name };
-  if (CONTAINERS.has(name)) return { kind: 'container', name, fields: new Map() };
-  if (top?.name === 'transaction' && (name === 'trLine' || name === 'line')) {
+  if (CONTAINERS.has(name)) {
+    f.kind = CONTAINER;
+    f.fields.clear();
+  } else if (top?.name === 'transaction' && (name === 'trLine' || name === 'line')) {
     line.start();
-    return { kind: 'line', name };
-  }
-  if (top && RECORDS[top.name]?.includes(name)) return { kind: 'record', name, node: { name, text: '', children: [] } };
-  return { kind: 'field', name, text: '', dropped: false };
+    f.kind = LINE;
+  } else if (top && RECORDS[top.name]?.includes(name)) {
+    f.kind = RECORD;
+    f.node = { name, text: '', children: [] };
+  } else f.kind = FIELD;
 }
 
 /** A line's element closes: its text is final, and a `vat` or `currency` child is taken in. */
-function closeLineField(frame: Frame & { kind: 'lineField' }, line: LineCollector): void {
+function closeLineField(frame: Frame, line: LineCollector): void {
   if (frame.level === 1) {
     line.fields.texts[frame.index] = line.fields.texts[frame.index].trim();
     if (frame.name === 'vat' || frame.name === 'currency') line.closeInner(frame.name);
@@ -634,23 +679,37 @@ export function readXafXmlPieces(head: string, rest: Iterable<string>, lines = n
   };
   readComments(af, text);
   const seen = new Set<string>();
-  const stack: Frame[] = [];
+  // The open elements are frames[0 .. depth - 1]; frames beyond stay for reuse.
+  const frames: Frame[] = [];
+  let depth = 0;
   let rootSeen = false;
   const unknown = (key: string) => (af.unknownElements[key] = (af.unknownElements[key] ?? 0) + 1);
 
   const closeFrames = (at: number) => {
-    while (stack.length > at) {
-      const frame = stack.pop()!;
-      const parent = stack[stack.length - 1];
-      if (frame.kind === 'container') reader.closeContainer(frame.name, frame.fields);
-      else if (frame.kind === 'field') {
-        if (!frame.dropped && parent?.kind === 'container' && !parent.fields.has(frame.name))
-          parent.fields.set(frame.name, frame.text.trim());
-      } else if (frame.kind === 'record') {
-        frame.node.text = frame.node.text.trim();
-        if (parent?.kind !== 'record') reader.placeRecord(frame.node);
-      } else if (frame.kind === 'lineField') closeLineField(frame, line);
-      else if (frame.kind === 'line') reader.placeLine(line);
+    while (depth > at) {
+      const frame = frames[--depth];
+      const parent = depth > 0 ? frames[depth - 1] : undefined;
+      switch (frame.kind) {
+        case CONTAINER:
+          reader.closeContainer(frame.name, frame.fields);
+          break;
+        case FIELD:
+          if (!frame.dropped && parent?.kind === CONTAINER && !parent.fields.has(frame.name))
+            parent.fields.set(frame.name, frame.text.trim());
+          break;
+        case RECORD:
+          frame.node!.text = frame.node!.text.trim();
+          if (parent?.kind !== RECORD) reader.placeRecord(frame.node!);
+          break;
+        case LINE_FIELD:
+          closeLineField(frame, line);
+          break;
+        case LINE:
+          reader.placeLine(line);
+          break;
+      }
+      // A record's subtree is the model's now; the frame lets go of it.
+      frame.node = undefined;
     }
   };
 
@@ -663,33 +722,35 @@ export function readXafXmlPieces(head: string, rest: Iterable<string>, lines = n
         const ns = rootNamespace(rawName, attributes);
         if (ns !== undefined) af.namespace = ns;
       }
-      const frame = scanFrame(stack, name, line, unknown);
-      stack.push(frame);
-      if (frame.kind === 'container') reader.openContainer(name);
+      if (depth === frames.length) frames.push(new Frame());
+      const frame = frames[depth];
+      enterFrame(frame, depth > 0 ? frames[depth - 1] : undefined, name, line, unknown);
+      depth++;
+      if (frame.kind === CONTAINER) reader.openContainer(name);
     },
     text(start, end, raw) {
-      const top = stack[stack.length - 1];
-      if (top === undefined) return;
+      if (depth === 0) return;
+      const top = frames[depth - 1];
       // Where the text is kept, if anywhere; white space between containers' children is not.
       let into: FlatChildren | undefined;
-      if (top.kind === 'lineField') {
+      if (top.kind === LINE_FIELD) {
         if (top.level === 1 && !line.fields.nested[top.index]) into = line.fields;
         else if (top.level === 2 && !line.inner.nested[top.index]) into = line.inner;
         else return;
-      } else if (top.kind === 'field') {
+      } else if (top.kind === FIELD) {
         if (top.dropped) return;
-      } else if (top.kind !== 'record' || top.node.children.length > 0) return;
+      } else if (top.kind !== RECORD || top.node!.children.length > 0) return;
       // Every kept text is a string of its own, so no piece of the file outlives its scan.
       const cut = end - start <= 16 ? values.get(start, end) : ownString(text.slice(start, end));
       const value = raw ? cut : decodeEntities(cut);
-      if (into) into.texts[(top as { index: number }).index] += value;
-      else if (top.kind === 'field') top.text += value;
-      else if (top.kind === 'record') top.node.text += value;
+      if (into) into.texts[top.index] += value;
+      else if (top.kind === FIELD) top.text += value;
+      else top.node!.text += value;
     },
     close(rawName) {
       const name = local(rawName);
-      let at = stack.length - 1;
-      while (at >= 0 && stack[at].name !== name) at--;
+      let at = depth - 1;
+      while (at >= 0 && frames[at].name !== name) at--;
       // A stray end tag closes nothing.
       if (at >= 0) closeFrames(at);
     },
@@ -710,9 +771,9 @@ export function readXafXmlPieces(head: string, rest: Iterable<string>, lines = n
   }
 
   // A file that ends early: the containers still open keep the fields read so far; a half-read record is left out.
-  for (let at = stack.length - 1; at >= 0; at--) {
-    const frame = stack[at];
-    if (frame.kind === 'container') reader.closeContainer(frame.name, frame.fields);
+  for (let at = depth - 1; at >= 0; at--) {
+    const frame = frames[at];
+    if (frame.kind === CONTAINER) reader.closeContainer(frame.name, frame.fields);
   }
   reader.finish();
   const v = determineVersion(af.header.declaredVersion, af.namespace, seen);

@@ -102,8 +102,10 @@ export function scanXml(text: string, h: XmlHandler, options: ScanOptions = {}):
   names.text = text;
   let i = (options.first ?? true) && text.charCodeAt(0) === 0xfeff ? 1 : 0;
   while (i < n) {
-    const lt = text.indexOf('<', i);
-    if (lt < 0) {
+    // Most texts between tags are short: a plain loop beats a call to indexOf.
+    let lt = i;
+    while (lt < n && text.charCodeAt(lt) !== 0x3c) lt++;
+    if (lt === n) {
       if (!final) {
         // Text at a piece's end goes on in the next piece: reported now but for an entity cut in two.
         const amp = text.lastIndexOf('&');
@@ -117,8 +119,9 @@ export function scanXml(text: string, h: XmlHandler, options: ScanOptions = {}):
     if (lt > i) h.text(i, lt, false);
     const c = text.charCodeAt(lt + 1);
     if (c === 0x2f) {
-      const gt = text.indexOf('>', lt + 2);
-      if (gt < 0) return final ? n : lt;
+      let gt = lt + 2;
+      while (gt < n && text.charCodeAt(gt) !== 0x3e) gt++;
+      if (gt === n) return final ? n : lt;
       const first = text.charCodeAt(lt + 2);
       const last = text.charCodeAt(gt - 1);
       h.close(isSpace(first) || isSpace(last) ? text.slice(lt + 2, gt).trim() : names.get(lt + 2, gt));
@@ -143,11 +146,27 @@ export function scanXml(text: string, h: XmlHandler, options: ScanOptions = {}):
         i = end + 1;
       }
     } else {
+      // Most start tags are a bare name: one pass finds both the name's end and the tag's.
+      let k = lt + 1;
+      let ch = 0;
+      while (k < n) {
+        ch = text.charCodeAt(k);
+        if (ch === 0x3e || ch === 0x22 || ch === 0x27 || isSpace(ch)) break;
+        k++;
+      }
+      if (k < n && ch === 0x3e) {
+        const selfClosing = text.charCodeAt(k - 1) === 0x2f && k - 1 > lt;
+        const name = names.get(lt + 1, selfClosing ? k - 1 : k);
+        h.open(name, '', selfClosing);
+        if (selfClosing) h.close(name);
+        i = k + 1;
+        continue;
+      }
       const gt = tagEnd(text, lt + 1);
       if (gt < 0) return final ? n : lt;
       const selfClosing = text.charCodeAt(gt - 1) === 0x2f;
       const end = selfClosing ? gt - 1 : gt;
-      let k = lt + 1;
+      k = lt + 1;
       while (k < end && !isSpace(text.charCodeAt(k))) k++;
       const name = names.get(lt + 1, k);
       h.open(name, k < end ? text.slice(k, end) : '', selfClosing);
