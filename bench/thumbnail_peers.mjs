@@ -11,6 +11,8 @@ import { join } from 'node:path';
 import { serve, startChromium } from './loopback.mjs';
 
 const RUNS = Number(process.env.OD_RUNS ?? 5);
+// OD_ROTATION=off (or on) measures one mode only.
+const MODES = process.env.OD_ROTATION ? [process.env.OD_ROTATION] : ['on', 'off'];
 const invoices = join(import.meta.dirname, '..', 'ui', 'src', 'vat', '__scored__');
 const source = process.env.OD_INVOICES ?? invoices;
 
@@ -96,7 +98,7 @@ async function ours(autoRotate) {
 
 const pairs = { on: [], off: [] };
 for (let i = 0; i < RUNS; i++) {
-  for (const mode of ['on', 'off']) {
+  for (const mode of MODES) {
     const page = await ours(mode === 'on');
     const peer = tools(newFolder());
     pairs[mode].push({ ...page, peer });
@@ -108,7 +110,7 @@ rmSync(home, { recursive: true, force: true });
 
 const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
 console.log(`thumbnails of a new folder of 18 files (9 PDFs, 9 scans), large icons; medians of ${RUNS} interleaved pairs:`);
-for (const mode of ['on', 'off']) {
+for (const mode of MODES) {
   const p = pairs[mode];
   console.log(
     `  rotation ${mode === 'on' ? 'on ' : 'off'}: all tiles ${median(p.map((x) => x.all)).toFixed(0)} ms (first ${median(p.map((x) => x.first)).toFixed(0)} ms); ` +

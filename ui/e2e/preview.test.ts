@@ -8,6 +8,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { openFolder, previewPanel, selectInList, type Running } from './harness';
 import { docx, png, textPdf, xlsx } from './files';
+import { pdfOfJpegs } from './pdfFixtures';
 
 const source = join(__dirname, '..', '..');
 const shots = join(source, 'build', 'screenshots');
@@ -37,6 +38,18 @@ beforeAll(async () => {
   ];
   writeFileSync(join(dir, 'factuur.pdf'), textPdf([invoice, ['Pagina twee']]));
   writeFileSync(join(dir, 'foto.png'), png(120, 80));
+  writeFileSync(
+    join(dir, 'foto-in.pdf'),
+    pdfOfJpegs([
+      {
+        jpeg: jpeg(32, 16, false, (x) => (x < 16 ? [220, 30, 30] : [30, 30, 220]), 'interlace'),
+        width: 32,
+        height: 16,
+        gray: false,
+      },
+      { jpeg: jpeg(16, 16, true, () => [90]), width: 16, height: 16, gray: true },
+    ]),
+  );
   writeFileSync(join(dir, 'bron.png'), png(64, 48));
   const heic = spawnSync('heif-enc', ['-q', '90', '-o', join(dir, 'bon.heic'), join(dir, 'bron.png')]);
   expect(heic.status, String(heic.stderr)).toBe(0);
@@ -74,6 +87,21 @@ afterAll(async () => {
 });
 
 const panel = (): Locator => previewPanel(page);
+
+/** A JPEG written by libvips from the pixels `pixel` gives (one grey value or red, green, blue). */
+function jpeg(width: number, height: number, gray: boolean, pixel: (x: number) => number[], options = ''): Buffer {
+  const raw = Buffer.alloc(width * height * (gray ? 1 : 3));
+  for (let y = 0; y < height; y++) for (let x = 0; x < width; x++) raw.set(pixel(x), (y * width + x) * (gray ? 1 : 3));
+  const source = join(dir, `bron.${gray ? 'pgm' : 'ppm'}`);
+  const target = join(dir, 'bron.jpg');
+  writeFileSync(source, Buffer.concat([Buffer.from(`P${gray ? 5 : 6}\n${width} ${height}\n255\n`), raw]));
+  const made = spawnSync('vips', ['copy', source, `${target}[Q=95${options ? `,${options}` : ''}]`]);
+  if (made.status !== 0) throw new Error(`vips: ${made.stderr}`);
+  const bytes = readFileSync(target);
+  rmSync(source);
+  rmSync(target);
+  return bytes;
+}
 
 async function select(name: string): Promise<void> {
   await selectInList(page, name);
@@ -120,6 +148,23 @@ describe('the preview panel', () => {
     await expect.poll(() => panel().getByTitle('Zoom herstellen').textContent()).toBe('125%');
     await panel().getByTitle('Zoom herstellen').click();
     await expect.poll(() => panel().getByTitle('Zoom herstellen').textContent()).toBe('100%');
+  });
+
+  test('photos inside a PDF are drawn in their own colours: a progressive colour JPEG and a grey one', async () => {
+    await select('foto-in.pdf');
+    await panel().locator('[data-page="1"][data-drawn]').waitFor({ timeout: 20_000 });
+    const canvas = panel().locator('canvas').first();
+    for (const [fx, expected] of [
+      [0.1, [220, 30, 30]],
+      [0.4, [30, 30, 220]],
+      [0.75, [90, 90, 90]],
+    ] as const) {
+      const drawn = await canvas.evaluate((c: HTMLCanvasElement, x) => {
+        const data = c.getContext('2d')!.getImageData(Math.floor(c.width * x), Math.floor(c.height / 2), 1, 1).data;
+        return Array.from(data.slice(0, 3));
+      }, fx);
+      drawn.forEach((v, i) => expect(Math.abs(v - expected[i]), `${fx}: ${drawn.join(',')}`).toBeLessThan(16));
+    }
   });
 
   test('the amount highlighter colours the amounts of the PDF in the chosen colour', async () => {

@@ -35,11 +35,47 @@ function sharedWorker(lib: PdfJs): InstanceType<PdfJs['PDFWorker']> {
   return made;
 }
 
+// The renderer's fonts go into a document of its own, in a hidden frame: every font it added to or removed
+// from the window's document made the browser lay out the whole window again, in the middle of drawing a
+// page and once more when the document closed. Pages are drawn on that document's canvases and copied.
+let fontFrame: HTMLIFrameElement | null = null;
+
+function fontDocument(): Document {
+  if (fontFrame?.isConnected && fontFrame.contentDocument) return fontFrame.contentDocument;
+  const frame = document.createElement('iframe');
+  frame.hidden = true;
+  frame.tabIndex = -1;
+  frame.setAttribute('aria-hidden', 'true');
+  document.body.append(frame);
+  fontFrame = frame;
+  return frame.contentDocument ?? document;
+}
+
+/** A canvas the renderer can draw on with the fonts it loaded. */
+export function drawingCanvas(width: number, height: number): HTMLCanvasElement {
+  const canvas = fontDocument().createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  return canvas;
+}
+
+// JPEG images inside a page go to the browser's own decoder instead of the renderer's script one, several
+// times faster. The renderer leaves it off in Chromium for faults fixed long before our Chromium.
+function documentOptions(url: string, lib: PdfJs) {
+  return {
+    url,
+    isEvalSupported: false,
+    isImageDecoderSupported: true,
+    ownerDocument: fontDocument(),
+    worker: sharedWorker(lib),
+  };
+}
+
 /** Opens the PDF, hands it to `use` and destroys it afterwards, also on failure. */
 export async function withPdfDocument<T>(url: string, use: (doc: PDFDocumentProxy) => Promise<T>): Promise<T> {
   const lib = await pdfjs();
   // A worker passed in is not ended when the document is destroyed.
-  const task = lib.getDocument({ url, isEvalSupported: false, worker: sharedWorker(lib) });
+  const task = lib.getDocument(documentOptions(url, lib));
   let doc: PDFDocumentProxy;
   try {
     doc = await task.promise;
@@ -74,7 +110,7 @@ export function openPdfDocument(key: string, url: string): Promise<PDFDocumentPr
   if (cached) return cached.doc;
   let task: OpenDocument['task'] | null = null;
   const doc = pdfjs().then((lib) => {
-    const t = lib.getDocument({ url, isEvalSupported: false, worker: sharedWorker(lib) });
+    const t = lib.getDocument(documentOptions(url, lib));
     task = t;
     return t.promise;
   });

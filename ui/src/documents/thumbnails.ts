@@ -3,7 +3,7 @@
 // and show them.
 import type { FileEntry } from '../model/fileEntry';
 import { fileUrl, invoke } from '../platform';
-import { withPdfDocument } from './pdfDocument';
+import { drawingCanvas, withPdfDocument } from './pdfDocument';
 import { heicAsJpeg, isHeic } from './imaging/heic';
 import { autoRotateOn } from './autoRotate';
 import { ocrAvailable } from '../model/readableDocument';
@@ -16,8 +16,11 @@ function encode(canvas: HTMLCanvasElement): Promise<Blob> {
   );
 }
 
-function whiteCanvas(width: number, height: number): [HTMLCanvasElement, CanvasRenderingContext2D] {
-  const canvas = document.createElement('canvas');
+function whiteCanvas(
+  width: number,
+  height: number,
+  canvas = document.createElement('canvas'),
+): [HTMLCanvasElement, CanvasRenderingContext2D] {
   canvas.width = width;
   canvas.height = height;
   const ctx = canvas.getContext('2d');
@@ -33,7 +36,7 @@ async function pdfThumbnail(path: string): Promise<Blob> {
     const base = page.getViewport({ scale: 1 });
     const size = thumbnailSize(base.width, base.height, true);
     const viewport = page.getViewport({ scale: size.width / base.width });
-    const [canvas, ctx] = whiteCanvas(size.width, size.height);
+    const [canvas, ctx] = whiteCanvas(size.width, size.height, drawingCanvas(size.width, size.height));
     await page.render({ canvas, canvasContext: ctx, viewport, background: '#ffffff' }).promise;
     return encode(canvas);
   });

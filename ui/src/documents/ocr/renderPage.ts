@@ -1,14 +1,13 @@
 // A PDF page as the PNG the recognizer reads: white behind the page, drawn at the asked width.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import type { RenderPage } from './ocrReadings';
+import { drawingCanvas } from '../pdfDocument';
 
 export function pageRenderer(doc: PDFDocumentProxy, n: number): RenderPage {
   return async (width) => {
     const page = await doc.getPage(n);
     const viewport = page.getViewport({ scale: width / page.getViewport({ scale: 1 }).width });
-    const canvas = document.createElement('canvas');
-    canvas.width = Math.round(viewport.width);
-    canvas.height = Math.round(viewport.height);
+    const canvas = drawingCanvas(Math.round(viewport.width), Math.round(viewport.height));
     const g = canvas.getContext('2d');
     if (!g) return null;
     g.fillStyle = '#ffffff';

@@ -5,7 +5,7 @@ import type { PDFDocumentProxy, PDFPageProxy, RenderTask } from 'pdfjs-dist';
 import type { FileEntry } from '../../model/fileEntry';
 import { fileUrl } from '../../model/fileContents';
 import { errorText } from '../../common/errors';
-import { drawingFirstPage, openPdfDocument, pdfjs } from '../pdfDocument';
+import { drawingCanvas, drawingFirstPage, openPdfDocument, pdfjs } from '../pdfDocument';
 import { LoadingNote, WarningNote } from './notes';
 import { windowOcr } from '../ocr/windowOcr';
 import { pageRenderer } from '../ocr/renderPage';
@@ -36,7 +36,12 @@ export function PdfPreview({
   const key = `${file.path}|${file.modifiedAt}`;
   const [opened, setOpened] = useState<Opened>(null);
   const firstPageDone = useRef<() => void>(() => {});
-  const firstPageSettled = useCallback(() => firstPageDone.current(), []);
+  // The readers waiting for the first page start after the frame that shows it: their work on this
+  // thread would otherwise hold that frame back.
+  const firstPageSettled = useCallback(() => {
+    const done = firstPageDone.current;
+    requestAnimationFrame(() => setTimeout(done, 0));
+  }, []);
   const aspectRef = useRef(onAspect);
   aspectRef.current = onAspect;
   useEffect(() => {
@@ -150,14 +155,19 @@ export function PdfPageView({
     const textLayer = textRef.current;
     const viewport = page.getViewport({ scale });
     const f = (window.devicePixelRatio || 1) * Math.max(1, quality);
-    canvas.width = Math.floor(viewport.width * f);
-    canvas.height = Math.floor(viewport.height * f);
+    // Drawn apart and copied whole: the shown page stays as it was until the new one is ready.
+    const drawing = drawingCanvas(Math.floor(viewport.width * f), Math.floor(viewport.height * f));
+    const release = () => {
+      drawing.width = 0;
+      drawing.height = 0;
+    };
     let cancelled = false;
     let render: RenderTask | null = null;
     let text: { cancel(): void } | null = null;
     try {
-      render = page.render({ canvas, viewport, transform: [f, 0, 0, f, 0, 0] });
+      render = page.render({ canvas: drawing, viewport, transform: [f, 0, 0, f, 0, 0] });
     } catch (e) {
+      release();
       setFailure(errorText(e));
       onSettled?.();
       return;
@@ -165,7 +175,11 @@ export function PdfPageView({
     render.promise
       .then(
         () => {
-          if (!cancelled) setFailure(null);
+          if (cancelled) return false;
+          canvas.width = drawing.width;
+          canvas.height = drawing.height;
+          canvas.getContext('2d')?.drawImage(drawing, 0, 0);
+          setFailure(null);
           return true;
         },
         (e: unknown) => {
@@ -173,7 +187,10 @@ export function PdfPageView({
           return false;
         },
       )
-      .finally(() => onSettled?.())
+      .finally(() => {
+        release();
+        onSettled?.();
+      })
       .then(async (drawn) => {
         if (!drawn) return;
         // Marks the page as painted, for tests and measurements.
