@@ -1,6 +1,6 @@
-// The file list against the real program: a folder of 100,000 files in every view, selecting all,
-// and thumbnails of a JPEG and a PDF.
-import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync, writeFileSync } from 'node:fs';
+// The file list against the real program: a folder of 100,000 files in every view, selecting all, a long
+// folder shown before its listing ends, and thumbnails of a JPEG and a PDF.
+import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
@@ -15,14 +15,23 @@ let program: Running;
 let browser: Browser;
 let page: Page;
 
-async function show(folder: string, view: string): Promise<void> {
+const optionCount = () => page.locator('[role=option]').count();
+const list = () => page.getByRole('listbox', { name: 'Bestanden' });
+const busyList = () => page.locator('[role=listbox][aria-busy=true]');
+
+/** Shows the folder in the view; with `whole`, waits until its listing has ended and it is in order. */
+async function show(folder: string, view: string, whole = true): Promise<void> {
   await page.evaluate((v) => localStorage.setItem('od.viewMode', JSON.stringify(v)), view);
   await page.goto(`${program.origin}/?map=${encodeURIComponent(folder)}`);
   await page.locator('[role=option]').first().waitFor({ timeout: 30_000 });
+  if (whole) await expect.poll(() => busyList().count(), { timeout: 30_000 }).toBe(0);
 }
 
-const optionCount = () => page.locator('[role=option]').count();
-const list = () => page.getByRole('listbox', { name: 'Bestanden' });
+// A folder long enough to be shown before its listing ends, its times in an order neither its names nor
+// the directory give.
+const LONG = 12_000;
+const longTime = (i: number) => (i * 7919) % LONG;
+const longName = (i: number) => `bon-${String(i).padStart(5, '0')}.pdf`;
 
 beforeAll(async () => {
   home = mkdtempSync(join(tmpdir(), 'od-e2e-views-'));
@@ -33,6 +42,14 @@ beforeAll(async () => {
     const name =
       i % 10 === 0 ? `notitie-${String(i).padStart(6, '0')}.txt` : `factuur-${String(i).padStart(6, '0')}.pdf`;
     closeSync(openSync(join(big, name), 'w'));
+  }
+  const long = join(home, 'Lang');
+  mkdirSync(long);
+  for (let i = 0; i < LONG; i++) {
+    const path = join(long, longName(i));
+    closeSync(openSync(path, 'w'));
+    const at = new Date(Date.UTC(2024, 0, 1) + longTime(i) * 60_000);
+    utimesSync(path, at, at);
   }
   mkdirSync(join(home, 'Beelden'));
   writeFileSync(join(home, 'Beelden', 'brief.pdf'), pdfOfSize(800, 400));
@@ -84,6 +101,27 @@ describe('a folder of 100,000 files', () => {
     await expect.poll(() => bar.textContent(), { timeout: 20_000 }).toContain('100.000 bestanden geselecteerd');
     expect(await bar.textContent()).toContain('90.000 nog niet gelezen');
     expect(await optionCount()).toBeLessThan(400);
+  });
+});
+
+describe('a long folder', () => {
+  test('shows its rows, and once its listing ends the whole count, newest first, the keyboard reaching the oldest', async () => {
+    await show(join(home, 'Lang'), 'details', false);
+    await expect.poll(() => busyList().count(), { timeout: 30_000 }).toBe(0);
+    expect(await page.getByText('12.000 items', { exact: true }).count()).toBe(1);
+    const byTime = Array.from({ length: LONG }, (_, i) => i).sort((a, b) => longTime(b) - longTime(a));
+    const shown = await page.locator('[role=option]').evaluateAll((rows) =>
+      rows
+        .map((r) => [Number(r.getAttribute('data-index')), r.textContent ?? ''] as const)
+        .sort((a, b) => a[0] - b[0])
+        .slice(0, 5),
+    );
+    expect(shown.map(([index]) => index)).toEqual([0, 1, 2, 3, 4]);
+    shown.forEach(([index, text]) => expect(text).toContain(longName(byTime[index])));
+    await list().focus();
+    await list().press('End');
+    const selected = page.locator('[role=option][aria-selected=true]');
+    await expect.poll(() => selected.textContent(), { timeout: 10_000 }).toContain(longName(byTime[LONG - 1]));
   });
 });
 

@@ -4,7 +4,7 @@
 // (Dutch) text.
 import type { CommandArgs, CommandName, RawBody } from './commandTable';
 import { errorText } from '../common/errors';
-import { readItems, type ConvertItems } from './jsonStream';
+import { readItems, type AfterBatch, type ConvertItems } from './jsonStream';
 
 export type { CommandArgs, CommandName, RawBody } from './commandTable';
 
@@ -117,6 +117,7 @@ export type InvokeItems = <T extends object, C extends ItemsCommand = ItemsComma
   args: CommandArgs[C],
   key: string,
   convert: ConvertItems<T>,
+  afterBatch?: AfterBatch,
 ) => Promise<T>;
 
 /**
@@ -128,9 +129,10 @@ export async function invokeItems<T extends object, C extends ItemsCommand = Ite
   args: CommandArgs[C],
   key: string,
   convert: ConvertItems<T>,
+  afterBatch?: AfterBatch,
 ): Promise<T> {
   const response = await post(command, args);
-  if (response.body) return readItems<T>(response.body, key, convert);
+  if (response.body) return readItems<T>(response.body, key, convert, afterBatch);
   const whole = (await response.json()) as Record<string, unknown>;
   if (Array.isArray(whole[key])) whole[key] = convert(whole[key], whole as Partial<T>);
   return whole as T;

@@ -9,9 +9,18 @@ const BRACKET_OPEN = 0x5b;
 const BRACKET_CLOSE = 0x5d;
 /** Cuts tried per chunk, from the last one back. */
 const MAX_TRIES = 4;
+/**
+ * Parsing without a break for longer than this gives the page a turn: bytes that arrived faster than they
+ * were parsed are read without ever leaving the loop, and a first part shown meanwhile must get painted.
+ */
+const TURN_MS = 40;
+
+const nextTurn = () => new Promise<void>((go) => setTimeout(go, 0));
 
 /** Turns a batch of parsed items into what the caller keeps; `before` holds the members written before the array. */
 export type ConvertItems<T> = (items: unknown[], before: Partial<T>) => unknown[];
+/** Called after each converted batch; a promise holds the reading until it settles (what a batch showed gets drawn). */
+export type AfterBatch = () => Promise<void> | void;
 
 /** Where `"key":[` starts as a member name: right after "{" or ",", so its quote is not an escaped one. */
 function memberAt(bytes: Uint8Array, from: number, length: number, marker: Uint8Array): number {
@@ -32,6 +41,7 @@ export async function readItems<T extends object>(
   stream: ReadableStream<Uint8Array>,
   key: string,
   convert: ConvertItems<T>,
+  afterBatch?: AfterBatch,
 ): Promise<T> {
   const marker = new TextEncoder().encode(`${JSON.stringify(key)}:[`);
   const decoder = new TextDecoder();
@@ -46,7 +56,12 @@ export async function readItems<T extends object>(
   const batches: unknown[][] = [];
 
   const reader = stream.getReader();
+  let turn = performance.now();
   for (;;) {
+    if (performance.now() - turn > TURN_MS) {
+      await nextTurn();
+      turn = performance.now();
+    }
     const { done, value } = await reader.read();
     if (done) break;
     if (length + value.length > buffer.length) {
@@ -101,6 +116,11 @@ export async function readItems<T extends object>(
     buffer.copyWithin(0, cut + 2, length);
     length -= cut + 2;
     searched = length;
+    const held = afterBatch?.();
+    if (held) {
+      await held;
+      turn = performance.now();
+    }
   }
 
   const rest = decoder.decode(buffer.subarray(0, length));

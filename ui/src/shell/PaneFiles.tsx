@@ -38,6 +38,7 @@ export function PaneFiles({ index }: { index: number }) {
     <FileList
       entries={x.visibleFiles}
       orderedCount={x.orderedCount}
+      partial={x.partial}
       onOrderNeeded={x.settleOrder}
       focusedIndex={x.focusedIndex}
       selectedIds={x.selectedIds}

@@ -151,6 +151,7 @@ function PaneNavigation({ index }: { index: number }) {
       onTypeFilterChange={x.setTypeFilter}
       visibleCount={x.visibleFiles.length}
       totalCount={x.totalCount}
+      countArriving={x.partial}
       previewOpen={useWindowValue(windowStore.previewOpen)}
       onTogglePreview={toggle(windowStore.previewOpen)}
       dataColumns={prefs.dataColumns}

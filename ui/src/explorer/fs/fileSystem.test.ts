@@ -1,10 +1,12 @@
 import { describe, expect, test } from 'vitest';
-import type { FileEntry } from '../../model/fileEntry';
+import type { DirEntry, FileEntry, FolderListing } from '../../model/fileEntry';
 import { newFileEntry } from '../../model/fileEntry';
 import { demoFileSystem } from './demoFileSystem';
 import { createFileSystem, withEarlyListing } from './fileSystem';
 import { createNativeFileSystem } from './nativeFileSystem';
 import { fakeHost } from '../../platform/fakeHost';
+import type { InvokeItems } from '../../platform';
+import type { ListingProgress } from './types';
 
 function file(name: string, extra: Partial<FileEntry> = {}): FileEntry {
   return { ...newFileEntry(`C:\\Data\\${name}`, 'C:\\Data', 10), ...extra };
@@ -178,5 +180,63 @@ describe('listing ahead', () => {
     });
     listEarly('C:\\Weg');
     await expect(fs.listFolder('C:\\Weg')).rejects.toThrow('Map niet gevonden');
+  });
+});
+
+describe('a listing in parts', () => {
+  const record = (name: string): DirEntry => ({
+    name,
+    path: `/data/${name}`,
+    isDir: false,
+    size: 1,
+    modifiedMs: 0,
+    status: null,
+  });
+  // The answer arrives in two batches, the canonical path written before them.
+  const twoBatches: InvokeItems = async (_command, _args, key, convert, afterBatch) => {
+    const at = { path: '/data' } as never;
+    const first = convert([record('a.pdf'), record('b.pdf')], at);
+    await afterBatch?.();
+    const second = convert([record('c.pdf')], at);
+    await afterBatch?.();
+    return { path: '/data', [key]: [...first, ...second] } as never;
+  };
+  const heard = (sofar: FolderListing) => `${sofar.location}: ${sofar.entries.map((e) => e.name).join(',')}`;
+
+  test('the disk adapter tells each part that has arrived, in the order the back end gave it, and reads on once the part is drawn', async () => {
+    const native = createNativeFileSystem({ invoke: fakeHost().invoke, invokeItems: twoBatches });
+    const parts: string[] = [];
+    let drawn = () => {};
+    const listing = native.listFolder('/DATA', (sofar) => {
+      parts.push(heard(sofar));
+      if (parts.length === 1) return new Promise<void>((go) => (drawn = go));
+    });
+    await new Promise((r) => setTimeout(r, 0));
+    expect(parts).toEqual(['/data: a.pdf,b.pdf']);
+    drawn();
+    await listing;
+    expect(parts).toEqual(['/data: a.pdf,b.pdf', '/data: a.pdf,b.pdf,c.pdf']);
+    expect((await listing).entries.map((e) => e.name)).toEqual(['a.pdf', 'b.pdf', 'c.pdf']);
+  });
+
+  test('a listing asked ahead hands what arrived before it was taken to whoever takes it, then the rest', async () => {
+    let tell: ListingProgress = () => {};
+    let end: (l: FolderListing) => void = () => {};
+    const { fileSystem: fs, listEarly } = withEarlyListing({
+      ...facade(),
+      listFolder: (_location, progress) => {
+        tell = progress!;
+        return new Promise((resolve) => (end = resolve));
+      },
+    });
+    listEarly('/data');
+    tell({ location: '/data', entries: [file('a.pdf')] });
+    tell({ location: '/data', entries: [file('a.pdf'), file('b.pdf')] });
+    const parts: string[] = [];
+    const taken = fs.listFolder('/data', (sofar) => void parts.push(heard(sofar)));
+    tell({ location: '/data', entries: [file('a.pdf'), file('b.pdf'), file('c.pdf')] });
+    end({ location: '/data', entries: [] });
+    await taken;
+    expect(parts).toEqual(['/data: a.pdf,b.pdf', '/data: a.pdf,b.pdf,c.pdf']);
   });
 });

@@ -5,7 +5,7 @@ import type { FolderListing } from '../../model/fileEntry';
 import { isDemoLocation, isSearchLocation } from '../../model/location';
 import { demoFileSystem } from './demoFileSystem';
 import { createNativeFileSystem } from './nativeFileSystem';
-import type { FileSystem, FileSystemAdapter } from './types';
+import type { FileSystem, FileSystemAdapter, ListingProgress } from './types';
 
 export type SearchRunner = (location: string) => Promise<FolderListing>;
 
@@ -31,10 +31,10 @@ export function createFileSystem(parts: FacadeParts): FileSystem {
     isDemoLocation(location) || !inShell || !native ? demo : native;
 
   return {
-    listFolder(location) {
+    listFolder(location, progress) {
       if (isSearchLocation(location)) return (parts.search ?? searchRunner)(location);
       if (isDemoLocation(location) && inShell) return Promise.reject(new Error('Map niet gevonden'));
-      return adapter(location).listFolder(location);
+      return adapter(location).listFolder(location, progress);
     },
     async updateStatus(entries, status) {
       if (entries.length === 0) return;
@@ -67,21 +67,35 @@ export function createFileSystem(parts: FacadeParts): FileSystem {
  * the answer; any other listing drops it, so a later visit reads the folder afresh.
  */
 export function withEarlyListing(fs: FileSystem): { fileSystem: FileSystem; listEarly: (location: string) => void } {
-  let early: { location: string; listing: Promise<FolderListing> } | null = null;
+  interface Early {
+    location: string;
+    listing: Promise<FolderListing>;
+    /** What has arrived before anyone took the listing, handed to whoever takes it. */
+    sofar: FolderListing | null;
+    taker: ListingProgress | null;
+  }
+  let early: Early | null = null;
   return {
     fileSystem: {
       ...fs,
-      listFolder(location) {
-        const taken = early?.location === location ? early.listing : null;
+      listFolder(location, progress) {
+        const taken = early?.location === location ? early : null;
         early = null;
-        return taken ?? fs.listFolder(location);
+        if (!taken) return fs.listFolder(location, progress);
+        taken.taker = progress ?? null;
+        if (progress && taken.sofar) void progress(taken.sofar);
+        return taken.listing;
       },
     },
     listEarly(location) {
-      const listing = fs.listFolder(location);
+      const entry: Early = { location, listing: Promise.resolve({ location, entries: [] }), sofar: null, taker: null };
+      entry.listing = fs.listFolder(location, (sofar) => {
+        entry.sofar = sofar;
+        return entry.taker?.(sofar);
+      });
       // A failure reaches whoever takes the listing.
-      listing.catch(() => {});
-      early = { location, listing };
+      entry.listing.catch(() => {});
+      early = entry;
     },
   };
 }

@@ -88,16 +88,33 @@ export function createNativeFileSystem(deps: Partial<NativeDeps> = {}): FileSyst
   const call = <C extends CommandName>(command: C, ...args: ArgsOf<C>) => d.invoke(command, ...args).catch(failure);
 
   return {
-    async listFolder(location) {
+    async listFolder(location, progress) {
       if (location === PC) {
         const drives = await call('list_drives');
         setMountPoints(drives.map((dr) => dr.path));
         return { location: PC, entries: drives.map(driveToFileEntry) };
       }
       // The back end writes the listing's path before its entries, so each batch knows its location.
+      const sofar: FileEntry[] = [];
+      let held: Promise<void> | void;
       const listing = await d
-        .invokeItems<FolderAnswer>('list_dir', { path: location }, 'entries', (records, at) =>
-          (records as DirEntry[]).map((e) => toFileEntry(e, at.path ?? location)),
+        .invokeItems<FolderAnswer>(
+          'list_dir',
+          { path: location },
+          'entries',
+          (records, at) => {
+            const batch = (records as DirEntry[]).map((e) => toFileEntry(e, at.path ?? location));
+            if (progress) {
+              for (const e of batch) sofar.push(e);
+              held = progress({ location: at.path ?? location, entries: sofar });
+            }
+            return batch;
+          },
+          () => {
+            const h = held;
+            held = undefined;
+            return h;
+          },
         )
         .catch(failure);
       return { location: listing.path, entries: listing.entries };

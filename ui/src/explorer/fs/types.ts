@@ -19,9 +19,16 @@ export interface OpenWithApp {
   isDefault: boolean;
 }
 
+/**
+ * The entries of a listing that have arrived so far, in the source's order; called as more arrive. A promise
+ * holds the reading of the rest until it settles, so what was shown of them gets drawn first.
+ */
+export type ListingProgress = (sofar: FolderListing) => Promise<void> | void;
+
 /** What both adapters (disk and demo) offer; the facade routes every call to one of them. */
 export interface FileSystemAdapter {
-  listFolder(location: string): Promise<FolderListing>;
+  /** `progress` hears of a long listing's entries before its end; an adapter may answer whole without it. */
+  listFolder(location: string, progress?: ListingProgress): Promise<FolderListing>;
   updateStatus(entries: FileEntry[], status: FileStatus | null): Promise<void>;
   getPath(entry: FileEntry): Promise<string>;
   open(entry: FileEntry): Promise<void>;

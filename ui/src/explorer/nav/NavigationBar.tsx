@@ -20,10 +20,11 @@ export type NavAction =
   | 'togglePreview'
   | 'filter';
 
-/** "‹visible› van ‹total›" while the filter hides entries, else the total. */
-export function countText(visible: number, total: number): string {
-  if (visible !== total) return `${formatCount(visible)} van ${formatCount(total)}`;
-  return total === 1 ? '1 item' : `${formatCount(total)} items`;
+/** "‹visible› van ‹total›" while the filter hides entries, else the total; "…" while more are arriving. */
+export function countText(visible: number, total: number, arriving = false): string {
+  const more = arriving ? '…' : '';
+  if (visible !== total) return `${formatCount(visible)} van ${formatCount(total)}${more}`;
+  return `${total === 1 ? '1 item' : `${formatCount(total)} items`}${more}`;
 }
 
 export interface NavigationBarProps {
@@ -50,6 +51,8 @@ export interface NavigationBarProps {
   onTypeFilterChange: (id: string | null) => void;
   visibleCount: number;
   totalCount: number;
+  /** The folder's listing is still arriving: the counts are of its first part. */
+  countArriving?: boolean;
   previewOpen: boolean;
   onTogglePreview: () => void;
   dataColumns: boolean;
@@ -85,8 +88,12 @@ export function NavigationBar(p: NavigationBarProps) {
     <Breadcrumbs crumbs={p.crumbs} onNavigate={p.onNavigate} onEdit={() => p.onEditAddress(true)} />
   );
   const count = (
-    <span aria-live="polite" className="shrink-0 text-xs text-fg-muted tabular-nums">
-      {countText(p.visibleCount, p.totalCount)}
+    <span
+      aria-live="polite"
+      title={p.countArriving ? 'De map wordt nog gelezen' : undefined}
+      className="shrink-0 text-xs text-fg-muted tabular-nums"
+    >
+      {countText(p.visibleCount, p.totalCount, p.countArriving)}
     </span>
   );
   return (

@@ -51,12 +51,15 @@ function bar(over: Partial<NavigationBarProps> = {}) {
 
 describe('navigation bar', () => {
   test.each([
-    [3, 3, '3 items'],
-    [1, 1, '1 item'],
-    [2, 12345, '2 van 12.345'],
-    [0, 0, '0 items'],
-  ])('count %d of %d', (visible, total, text) => {
-    expect(countText(visible, total)).toBe(text);
+    [3, 3, false, '3 items'],
+    [1, 1, false, '1 item'],
+    [2, 12345, false, '2 van 12.345'],
+    [0, 0, false, '0 items'],
+    // A listing still arriving: the count is of its first part, and says so.
+    [2000, 2000, true, '2.000 items…'],
+    [12, 2000, true, '12 van 2.000…'],
+  ])('count %d of %d, arriving %s', (visible, total, arriving, text) => {
+    expect(countText(visible, total, arriving)).toBe(text);
   });
 
   test('buttons follow the state; crumbs navigate; the empty bar edits the address', () => {

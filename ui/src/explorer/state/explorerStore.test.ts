@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from 'vitest';
-import { ExplorerStore } from './explorerStore';
+import { ExplorerStore, FIRST_PART_FROM } from './explorerStore';
 import { provideContentIndex } from '../../model/contentIndex';
 import { nextHistory, type NavigationHistory } from './history';
 import { entry, folder, testFs } from './testFs';
@@ -353,5 +353,92 @@ describe('file actions', () => {
     ]);
     expect(r).toEqual({ renamed: 1, errors: ['a.pdf: Ongeldige naam'] });
     expect(s.get().selection.focusedId).toBe(`${L}\\nieuw.pdf`);
+  });
+});
+
+describe('a long listing shown before its end', () => {
+  const many = (location: string, n: number) =>
+    Array.from({ length: n }, (_, i) => entry(location, `f${String(i).padStart(5, '0')}.pdf`));
+  const N = FIRST_PART_FROM + 500;
+
+  async function partShown() {
+    const fs = testFs({ 'C:\\Oud': [entry('C:\\Oud', 'oud.pdf')], 'C:\\Groot': many('C:\\Groot', N) });
+    const onError = vi.fn();
+    const s = new ExplorerStore(fs, onError);
+    await s.navigate('C:\\Oud');
+    s.setQuery('oud');
+    s.select(0);
+    fs.hold = true;
+    const done = s.navigate('C:\\Groot');
+    // Fewer than a screen's worth is not shown yet.
+    fs.arrive('C:\\Groot', FIRST_PART_FROM - 1);
+    expect(s.get()).toMatchObject({ location: 'C:\\Oud', partial: false, loading: true });
+    fs.arrive('C:\\Groot', FIRST_PART_FROM);
+    return { fs, s, done, onError };
+  }
+
+  test('the first part shows with the filter and selection reset, the history still unchanged; the end shows all and keeps what the user did meanwhile', async () => {
+    const { fs, s, done } = await partShown();
+    expect(s.get()).toMatchObject({ location: 'C:\\Groot', partial: true, loading: true, query: '' });
+    expect(s.get().allFiles).toHaveLength(FIRST_PART_FROM);
+    expect(s.get().history).toEqual({ back: [], forward: [] });
+    expect(s.get().selection.selectedIds.size).toBe(0);
+    // Later parts change nothing until the end: rows reorder once at most.
+    fs.arrive('C:\\Groot', FIRST_PART_FROM + 100);
+    expect(s.get().allFiles).toHaveLength(FIRST_PART_FROM);
+    s.select(1);
+    s.setQuery('f0');
+    fs.release('C:\\Groot');
+    expect(await done).toBe(true);
+    expect(s.get()).toMatchObject({ location: 'C:\\Groot', partial: false, loading: false, query: 'f0' });
+    expect(s.get().allFiles).toHaveLength(N);
+    expect(s.get().history).toEqual({ back: ['C:\\Oud'], forward: [] });
+    expect([...s.get().selection.selectedIds]).toEqual(['C:\\Groot\\f00001.pdf']);
+  });
+
+  test('a listing that fails after its first part brings back the folder, filter and selection shown before, and says why', async () => {
+    const { fs, s, done, onError } = await partShown();
+    fs.release('C:\\Groot', 'De map kon niet helemaal worden gelezen');
+    expect(await done).toBe(false);
+    expect(onError).toHaveBeenCalledWith('De map kon niet helemaal worden gelezen');
+    expect(s.get()).toMatchObject({ location: 'C:\\Oud', partial: false, loading: false, query: 'oud' });
+    expect(names(s)).toEqual(['oud.pdf']);
+    expect([...s.get().selection.selectedIds]).toEqual(['C:\\Oud\\oud.pdf']);
+    expect(s.get().history).toEqual({ back: [], forward: [] });
+  });
+
+  test('a newer navigation drops the first part; when it fails, what was shown before that part comes back', async () => {
+    const { fs, s, done } = await partShown();
+    const next = s.navigate('C:\\Weg');
+    fs.release('C:\\Groot');
+    expect(await done).toBe(false);
+    expect(s.get()).toMatchObject({ location: 'C:\\Groot', partial: true, loading: true });
+    fs.release('C:\\Weg', 'Map niet gevonden');
+    expect(await next).toBe(false);
+    expect(s.get()).toMatchObject({ location: 'C:\\Oud', partial: false, loading: false });
+    expect(s.get().allFiles).toHaveLength(1);
+  });
+
+  test('a newer navigation after a first part goes into the history from the folder shown before it', async () => {
+    const { fs, s } = await partShown();
+    fs.folders.set('C:\\Ander', []);
+    const next = s.navigate('C:\\Ander');
+    fs.release('C:\\Groot');
+    fs.release('C:\\Ander');
+    expect(await next).toBe(true);
+    expect(s.get().history).toEqual({ back: ['C:\\Oud'], forward: [] });
+  });
+
+  test('a refresh keeps the whole list until the new one has ended', async () => {
+    const fs = testFs({ 'C:\\Groot': many('C:\\Groot', N) });
+    const s = new ExplorerStore(fs);
+    await s.navigate('C:\\Groot');
+    fs.hold = true;
+    const done = s.refresh();
+    fs.arrive('C:\\Groot', N - 1);
+    expect(s.get()).toMatchObject({ partial: false, loading: true });
+    expect(s.get().allFiles).toHaveLength(N);
+    fs.release('C:\\Groot');
+    expect(await done).toBe(true);
   });
 });

@@ -1,5 +1,5 @@
 // One pane's explorer state and its operations, outside React so the sequencing can be tested on its own.
-import type { FileEntry } from '../../model/fileEntry';
+import type { FileEntry, FolderListing } from '../../model/fileEntry';
 import { errorText } from '../../common/errors';
 import { isFolderLike } from '../../model/kinds';
 import { parentLocation } from '../../model/location';
@@ -23,6 +23,8 @@ export interface ExplorerState {
   allFiles: FileEntry[];
   history: NavigationHistory;
   loading: boolean;
+  /** The entries are the first part of a listing still arriving: its count and order are not final yet. */
+  partial: boolean;
   query: string;
   typeFilter: string | null;
   sort: SortOrder;
@@ -35,12 +37,33 @@ export const initialExplorerState = (): ExplorerState => ({
   allFiles: [],
   history: emptyHistory(),
   loading: false,
+  partial: false,
   query: '',
   typeFilter: null,
   sort: defaultSort,
   selection: emptySelection(),
   revision: 0,
 });
+
+/** A listing shows its first part once this many entries have arrived: more than any screen holds. */
+export const FIRST_PART_FROM = 2_000;
+
+/** What was shown before a listing's first part took its place, brought back when that listing fails. */
+type Shown = Pick<ExplorerState, 'location' | 'allFiles' | 'query' | 'selection'>;
+
+/** Settles once the page has drawn what was just changed (at once outside a page, within 100 ms when hidden). */
+function afterPaint(): Promise<void> | void {
+  if (typeof requestAnimationFrame === 'undefined') return;
+  return new Promise((drawn) => {
+    // A frame's callbacks run before it is drawn: the next turn after them comes after.
+    const after = () => setTimeout(drawn, 0);
+    const hidden = setTimeout(drawn, 100);
+    requestAnimationFrame(() => {
+      clearTimeout(hidden);
+      after();
+    });
+  });
+}
 
 export interface LoadOptions {
   focusId?: string;
@@ -86,30 +109,68 @@ export class ExplorerStore {
   load = async (location: string, mode: LoadMode, options: LoadOptions = {}): Promise<boolean> => {
     const request = ++this.request;
     this.set({ loading: true });
+    // A long listing shows its first part at once (not on a refresh, which keeps the full list until the new
+    // one is whole); the rest is shown in one change at its end, so rows reorder once at most.
+    let partShown = false;
+    const progress =
+      mode === 'refresh'
+        ? undefined
+        : (sofar: FolderListing) => {
+            if (request !== this.request || partShown || sofar.entries.length < FIRST_PART_FROM) return;
+            partShown = true;
+            this.beforePart ??= this.shownPart();
+            this.set({
+              ...this.resetFor(mode, options),
+              location: sofar.location,
+              allFiles: sofar.entries.slice(),
+              partial: true,
+            });
+            return afterPaint();
+          };
     try {
-      const listing = await this.fs.listFolder(location);
+      const listing = await this.fs.listFolder(location, progress);
       if (request !== this.request) return false;
       const s = this.state;
+      // The history goes from what was shown before any first part.
+      const from = this.beforePart ? this.beforePart.location : s.location;
       // One change, so a long list is drawn once.
       const patch: Partial<ExplorerState> = {
         loading: false,
+        partial: false,
         location: listing.location,
         allFiles: listing.entries,
-        history: nextHistory(s.history, mode, s.location, listing.location),
+        history: nextHistory(s.history, mode, from, listing.location),
       };
-      if (mode !== 'refresh') {
-        patch.query = '';
-        patch.selection = options.focusId !== undefined ? only(options.focusId) : emptySelection();
-      }
+      // Filter and selection were reset with the first part; what the user did since stays.
+      if (!partShown) Object.assign(patch, this.resetFor(mode, options));
+      this.beforePart = null;
       this.set(patch);
       return true;
     } catch (e) {
-      if (request === this.request && !options.silent) this.onError(errorText(e));
+      if (request === this.request) {
+        // The shown location and entries stay as they were before this listing.
+        if (this.beforePart) this.set({ ...this.beforePart, partial: false });
+        this.beforePart = null;
+        if (!options.silent) this.onError(errorText(e));
+      }
       return false;
     } finally {
       if (request === this.request && this.state.loading) this.set({ loading: false });
     }
   };
+
+  /** The state before any first part of a listing that has not ended (a newer request may take over). */
+  private beforePart: Shown | null = null;
+
+  private shownPart(): Shown {
+    const { location, allFiles, query, selection } = this.state;
+    return { location, allFiles, query, selection };
+  }
+
+  private resetFor(mode: LoadMode, options: LoadOptions): Partial<ExplorerState> {
+    if (mode === 'refresh') return {};
+    return { query: '', selection: options.focusId !== undefined ? only(options.focusId) : emptySelection() };
+  }
 
   navigate = (location: string, options: LoadOptions = {}) => this.load(location, 'push', options);
 

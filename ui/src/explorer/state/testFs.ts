@@ -1,6 +1,6 @@
 // A file system for explorer tests: folders in memory, every call recorded, listings optionally held back.
 import type { FileEntry, FolderListing } from '../../model/fileEntry';
-import type { FileSystem, TransferResult } from '../fs/types';
+import type { FileSystem, ListingProgress, TransferResult } from '../fs/types';
 
 export function entry(location: string, name: string, extra: Partial<FileEntry> = {}): FileEntry {
   const dot = name.lastIndexOf('.');
@@ -20,12 +20,16 @@ export interface TestFs extends FileSystem {
   /** While set, listings wait until released by location. */
   hold: boolean;
   release(location: string, error?: string): void;
+  /** A held listing reports its first `count` entries as arrived. */
+  arrive(location: string, count: number): void;
   failing: Set<string>;
 }
 
 export function testFs(folders: Record<string, FileEntry[]> = {}): TestFs {
   const map = new Map(Object.entries(folders));
-  const waiting: { location: string; go: (error?: string) => void }[] = [];
+  const waiting: { location: string; go: (error?: string) => void; progress?: ListingProgress }[] = [];
+  const answeredAs = (location: string) =>
+    [...map.keys()].find((k) => k.toLowerCase() === location.toLowerCase()) ?? location;
   const calls: string[] = [];
   const refuse = async (): Promise<never> => {
     throw new Error('niet in deze test');
@@ -48,18 +52,22 @@ export function testFs(folders: Record<string, FileEntry[]> = {}): TestFs {
       const [w] = waiting.splice(i, 1);
       w.go(error);
     },
-    async listFolder(location) {
+    arrive(location, count) {
+      const w = waiting.find((x) => x.location === location)!;
+      const entries = map.get(answeredAs(location)) ?? [];
+      w.progress?.({ location: answeredAs(location), entries: entries.slice(0, count) });
+    },
+    async listFolder(location, progress) {
       calls.push(`list ${location}`);
       if (fs.hold) {
-        const error = await new Promise<string | undefined>((go) => waiting.push({ location, go }));
+        const error = await new Promise<string | undefined>((go) => waiting.push({ location, go, progress }));
         if (error) throw new Error(error);
       }
       if (fs.failing.has(location)) throw new Error(`Map niet gevonden: ${location}`);
       const entries = map.get(location.toLowerCase()) ?? map.get(location);
       if (!entries) throw new Error(`Map niet gevonden: ${location}`);
       // Answer the stored spelling, like a canonical path.
-      const answered = [...map.keys()].find((k) => k.toLowerCase() === location.toLowerCase()) ?? location;
-      return { location: answered, entries: entries.map((e) => ({ ...e })) } satisfies FolderListing;
+      return { location: answeredAs(location), entries: entries.map((e) => ({ ...e })) } satisfies FolderListing;
     },
     async updateStatus(entries, status) {
       calls.push(`status ${entries.map((e) => e.name).join(',')} ${status}`);

@@ -32,6 +32,8 @@ export interface FileListProps {
   entries: readonly FileEntry[];
   /** How many entries lead the list in their final order while a long list is still being sorted. */
   orderedCount?: number;
+  /** The entries are the first part of a listing still arriving. */
+  partial?: boolean;
   /** The list was scrolled to where entries beyond the ordered head may be drawn. */
   onOrderNeeded?: () => void;
   focusedIndex: number;
@@ -217,8 +219,8 @@ export function FileList(props: FileListProps) {
       role="listbox"
       aria-label="Bestanden"
       aria-multiselectable
-      // Busy while a long list is still being put in order behind its first screen.
-      aria-busy={(props.orderedCount ?? entries.length) < entries.length || undefined}
+      // Busy while a long listing is still arriving, or being put in order behind its first screen.
+      aria-busy={props.partial || (props.orderedCount ?? entries.length) < entries.length || undefined}
       aria-activedescendant={focused ? entryElementId(focused) : undefined}
       tabIndex={0}
       data-hotkey-scope="list"
