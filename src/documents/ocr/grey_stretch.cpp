@@ -14,6 +14,18 @@ std::vector<std::uint8_t> to_grayscale(std::span<const std::uint8_t> bgra) {
   return grey;
 }
 
+std::vector<std::uint8_t> grey_over_white(const Bitmap& bitmap) {
+  std::vector<std::uint8_t> grey(std::size_t(bitmap.width) * bitmap.height);
+  for (std::size_t i = 0; i < grey.size(); ++i) {
+    const std::uint8_t* p = &bitmap.bgra[i * 4];
+    unsigned white = 255u - p[3];
+    unsigned b = std::min(255u, p[0] + white), g = std::min(255u, p[1] + white),
+             r = std::min(255u, p[2] + white);
+    grey[i] = static_cast<std::uint8_t>((114u * b + 587u * g + 299u * r) / 1000u);
+  }
+  return grey;
+}
+
 namespace {
 
 // The first level whose running count exceeds the target; 255 when none does.

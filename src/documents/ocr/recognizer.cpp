@@ -9,6 +9,7 @@
 
 #include "common/unicode.hpp"
 #include "documents/imaging/image_to_jpeg.hpp"
+#include "documents/ocr/text_axis.hpp"
 #include "documents/ocr/word_score.hpp"
 
 namespace od::documents::ocr {
@@ -130,23 +131,29 @@ OcrResult<Recognition> recognize_before(OcrEngine& engine, const Bitmap& bitmap,
 
 OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimension, double longest,
                                      OcrEngine& engine, double search_side, Clock::time_point deadline,
-                                     const EngineSource& more_engines) {
+                                     const EngineSource& more_engines, const Turns& turns) {
   double side = std::min(longest, std::min(search_side, max_dimension));
   std::vector<Bitmap> bitmaps;
+  std::vector<int> turn_of;
+  Scores scores{kUnread, kUnread, kUnread, kUnread};
   for (int i = 0; i < 4; ++i) {
+    if (!turns[i]) continue;
     auto bitmap = scale_and_rotate_bitmap(decoder, side, static_cast<std::uint32_t>(i * 90));
     if (auto* failure = std::get_if<OcrFailure>(&bitmap)) return *failure;
     bitmaps.push_back(std::move(std::get<Bitmap>(bitmap)));
+    turn_of.push_back(i);
+    scores[i] = 0;
   }
+  const int count = static_cast<int>(bitmaps.size());
 
-  // The four readings are independent: free recognition slots read some of them side by side, each
-  // with an engine of its own; without a free slot this thread reads them all.
-  Scores scores{};
+  // The readings are independent: free recognition slots read some of them side by side, each with an
+  // engine of its own; without a free slot this thread reads them all.
   std::array<std::optional<OcrFailure>, 4> failures;
   std::atomic<int> next{0};
   auto read_turns = [&](OcrEngine& reader) {
-    for (int i; (i = next.fetch_add(1)) < 4;) {
-      auto result = recognize_before(reader, bitmaps[i], deadline);
+    for (int k; (k = next.fetch_add(1)) < count;) {
+      const int i = turn_of[k];
+      auto result = recognize_before(reader, bitmaps[k], deadline);
       if (auto* failure = std::get_if<OcrFailure>(&result)) {
         failures[i] = *failure;
         continue;
@@ -157,7 +164,7 @@ OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimensio
   };
   std::vector<std::thread> helpers;
   if (more_engines) {
-    for (int i = 1; i < 4; ++i) {
+    for (int i = 1; i < count; ++i) {
       auto slot = std::make_unique<RecognitionSlot>();
       if (!slot->acquired()) break;
       auto extra = more_engines();
@@ -212,17 +219,37 @@ OcrResult<ReadingSetup> prepare_reading(OcrPlatform& platform, std::vector<std::
   return setup;
 }
 
+OcrResult<Turns> turns_to_read(BitmapDecoder& decoder, double max_dimension, double longest) {
+  auto bitmap = scale_and_rotate_bitmap(decoder, std::min(longest, std::min(kAxisSide, max_dimension)), 0);
+  if (auto* failure = std::get_if<OcrFailure>(&bitmap)) return *failure;
+  switch (text_axis(line_profile(std::get<Bitmap>(bitmap)))) {
+    // A quarter turn would leave the lines running across, which reads too little to win; the unturned
+    // reading is always read, since a winner must beat it.
+    case TextAxis::Rows:
+      return Turns{true, false, true, false};
+    // Upside down leaves the lines across as the unturned page has them: only 90 and 270 can win.
+    case TextAxis::Columns:
+      return Turns{true, true, false, true};
+    case TextAxis::Unclear:
+      break;
+  }
+  return kAllTurns;
+}
+
 OcrResult<std::uint32_t> search_rotation(BitmapDecoder& decoder, double max_dimension, double longest,
                                          OcrEngine& engine, Clock::time_point deadline,
-                                         const EngineSource& more_engines) {
+                                         const EngineSource& more_engines, SearchScope scope) {
   // The camera said which side is up; the search would only second-guess it.
   if (decoder.camera_oriented()) return 0u;
-  auto scores =
-      score_orientations(decoder, max_dimension, longest, engine, kFirstSearchSide, deadline, more_engines);
+  auto turns = scope == SearchScope::LineAxis ? turns_to_read(decoder, max_dimension, longest)
+                                              : OcrResult<Turns>(kAllTurns);
+  if (auto* failure = std::get_if<OcrFailure>(&turns)) return *failure;
+  auto scores = score_orientations(decoder, max_dimension, longest, engine, kFirstSearchSide, deadline,
+                                   more_engines, std::get<Turns>(turns));
   if (auto* failure = std::get_if<OcrFailure>(&scores)) return *failure;
   if (pick_orientation(std::get<Scores>(scores)).score < kConfidentScore) {
     scores = score_orientations(decoder, max_dimension, longest, engine, kSecondSearchSide, deadline,
-                                more_engines);
+                                more_engines, std::get<Turns>(turns));
     if (auto* failure = std::get_if<OcrFailure>(&scores)) return *failure;
   }
   return rotation_from_scores(std::get<Scores>(scores));
@@ -292,7 +319,8 @@ Result<OcrReading> recognize_image(OcrPlatform& platform, std::vector<std::uint8
 }
 
 Result<std::uint32_t> find_rotation(OcrPlatform& platform, std::vector<std::uint8_t> bytes,
-                                    const std::optional<std::string>& language, const OcrLimits& limits) {
+                                    const std::optional<std::string>& language, const OcrLimits& limits,
+                                    SearchScope scope) {
   const auto deadline = Clock::now() + limits.time_limit;
   RecognitionSlot slot(deadline);
   if (!slot.acquired()) return fail(unreadable_image_message(time_out_failure()));
@@ -300,7 +328,7 @@ Result<std::uint32_t> find_rotation(OcrPlatform& platform, std::vector<std::uint
   if (auto* failure = std::get_if<OcrFailure>(&prepared)) return fail(unreadable_image_message(*failure));
   auto& setup = std::get<ReadingSetup>(prepared);
   auto found = search_rotation(*setup.decoder, setup.max_dimension, setup.longest, *setup.engine, deadline,
-                               engines_of(platform, language));
+                               engines_of(platform, language), scope);
   if (auto* failure = std::get_if<OcrFailure>(&found)) return fail(unreadable_image_message(*failure));
   return std::get<std::uint32_t>(found);
 }

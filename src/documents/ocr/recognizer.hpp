@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,16 +62,32 @@ std::optional<double> enlarged_side(double longest, double max_dimension, std::o
 // Another engine for the same language, for readings side by side; null when none can be made.
 using EngineSource = std::function<std::unique_ptr<OcrEngine>()>;
 
-// The four quarter turns read at search_side; with more_engines, on free recognition slots in parallel.
+// Which of the four quarter turns a search reads.
+using Turns = std::array<bool, 4>;
+inline constexpr Turns kAllTurns{true, true, true, true};
+// The score of a turn left unread: it never wins and never blocks a winner.
+inline constexpr int kUnread = INT_MIN;
+
+// The quarter turns read at search_side (the others score kUnread); with more_engines, on free
+// recognition slots in parallel.
 OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimension, double longest,
                                      OcrEngine& engine, double search_side, Clock::time_point deadline,
-                                     const EngineSource& more_engines = {});
+                                     const EngineSource& more_engines = {}, const Turns& turns = kAllTurns);
+
+// How much of the search is read: all four turns, or first a look at the pixels for the way the text
+// lines run, and then only the turns that can read them (the unturned one always among them).
+enum class SearchScope { AllTurns, LineAxis };
+
+// The turns worth reading for a search over the page's pixels: along the rows 0 and 180, along the
+// columns 0, 90 and 270, all four when the pixels leave it open.
+OcrResult<Turns> turns_to_read(BitmapDecoder& decoder, double max_dimension, double longest);
 
 // The clockwise rotation that makes the image upright: 0 for an image whose camera stored its
 // orientation, else the search at the first side, repeated at the second when no turn reads confidently.
 OcrResult<std::uint32_t> search_rotation(BitmapDecoder& decoder, double max_dimension, double longest,
                                          OcrEngine& engine, Clock::time_point deadline,
-                                         const EngineSource& more_engines = {});
+                                         const EngineSource& more_engines = {},
+                                         SearchScope scope = SearchScope::AllTurns);
 
 OcrReading collect_ocr_lines(const Recognition& result, const Bitmap& bitmap, const OcrEngine& engine,
                              std::uint32_t rotation);
@@ -123,6 +140,7 @@ Result<OcrReading> recognize_image(OcrPlatform& platform, std::vector<std::uint8
 
 // The rotation alone, without the reading that would follow it.
 Result<std::uint32_t> find_rotation(OcrPlatform& platform, std::vector<std::uint8_t> bytes,
-                                    const std::optional<std::string>& language, const OcrLimits& limits = {});
+                                    const std::optional<std::string>& language, const OcrLimits& limits = {},
+                                    SearchScope scope = SearchScope::LineAxis);
 
 }  // namespace od::documents::ocr

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "documents/imaging/frame_renderer.hpp"
+#include "documents/ocr/grey_stretch.hpp"
 
 namespace od::documents::ocr {
 namespace {
@@ -52,19 +53,6 @@ class VipsDecoder final : public BitmapDecoder {
  private:
   FrameRenderer frame_;
 };
-
-// Over white, then grey: Tesseract binarises a single grey channel.
-std::vector<std::uint8_t> grey_over_white(const Bitmap& bitmap) {
-  std::vector<std::uint8_t> grey(std::size_t(bitmap.width) * bitmap.height);
-  for (std::size_t i = 0; i < grey.size(); ++i) {
-    const std::uint8_t* p = &bitmap.bgra[i * 4];
-    unsigned white = 255u - p[3];
-    unsigned b = std::min(255u, p[0] + white), g = std::min(255u, p[1] + white),
-             r = std::min(255u, p[2] + white);
-    grey[i] = static_cast<std::uint8_t>((114u * b + 587u * g + 299u * r) / 1000u);
-  }
-  return grey;
-}
 
 bool deadline_passed(void* deadline, int) {
   return Clock::now() >= *static_cast<Clock::time_point*>(deadline);

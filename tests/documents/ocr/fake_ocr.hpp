@@ -1,6 +1,7 @@
 // A scripted recognizer platform: the decoder logs every bitmap asked for, and the engine answers from a
 // script by the bitmap's longest side and quarter turns, so the tests can count readings.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -44,7 +45,27 @@ struct FakeState {
   std::optional<OcrFailure> fail_decode;
   int fail_read = -1;  // the 0-based reading that fails
   bool camera_oriented = false;
+  // Text lines drawn into every bitmap, as the stored image has them.
+  enum class Lines { None, AlongRows, AlongColumns } lines = Lines::None;
 };
+
+// A page of text lines, along the columns when sideways, else along the rows: 8-pixel lines of 5-pixel
+// glyphs, a line every 16 pixels, each line's glyphs shifted from the last one's. The quarter turns travel in
+// the last byte, where the engine looks for them.
+inline Bitmap printed_page(std::uint32_t width, std::uint32_t height, bool sideways, int quarter_turns) {
+  Bitmap page{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 255)};
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint32_t across = sideways ? x : y, along = sideways ? y : x;
+      const std::uint32_t shifted =
+          along + across / 16 * 3;  // glyphs of one line not above those of the next
+      if (across % 16 >= 4 && across % 16 < 12 && shifted % 8 < 5 && along > 40 &&
+          along + 40 < (sideways ? height : width))
+        std::fill_n(&page.bgra[(std::size_t(y) * width + x) * 4], 3, std::uint8_t(0));
+    }
+  page.bgra.back() = std::uint8_t(quarter_turns);
+  return page;
+}
 
 class FakeDecoder final : public BitmapDecoder {
  public:
@@ -56,8 +77,11 @@ class FakeDecoder final : public BitmapDecoder {
   OcrResult<Bitmap> render(std::uint32_t width, std::uint32_t height, int quarter_turns) override {
     state_->renders.push_back({std::max(width, height), quarter_turns});
     bool sideways = quarter_turns % 2 != 0;
+    const std::uint32_t w = sideways ? height : width, h = sideways ? width : height;
+    if (state_->lines != FakeState::Lines::None)
+      return printed_page(w, h, sideways != (state_->lines == FakeState::Lines::AlongColumns), quarter_turns);
     // No pixels: the quarter turns travel in the buffer so the engine's script can see them.
-    return Bitmap{sideways ? height : width, sideways ? width : height, {std::uint8_t(quarter_turns)}};
+    return Bitmap{w, h, {std::uint8_t(quarter_turns)}};
   }
 
  private:
@@ -70,7 +94,7 @@ class FakeEngine final : public OcrEngine {
   explicit FakeEngine(std::shared_ptr<FakeState> state) : state_(std::move(state)) {}
   OcrResult<Recognition> recognize(const Bitmap& bitmap, Clock::time_point) override {
     if (state_->reads++ == state_->fail_read) return OcrFailure{ImageErrorKind::Other, "leesfout "};
-    int turns = bitmap.bgra.size() == 1 ? bitmap.bgra[0] : 0;
+    int turns = bitmap.bgra.empty() ? 0 : bitmap.bgra.back();
     return state_->script({std::max(bitmap.width, bitmap.height), turns});
   }
   std::string language_tag() const override { return "nl"; }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "documents/ocr/fake_ocr.hpp"
+#include "documents/ocr/text_axis.hpp"
 #include "documents/ocr/word_score.hpp"
 
 namespace od::documents::ocr {
@@ -138,6 +139,50 @@ TEST(FindRotation, SearchesWithoutTheMainReading) {
     ASSERT_TRUE(rotation) << c.what << ": " << rotation.error();
     EXPECT_EQ(*rotation, c.rotation) << c.what;
     EXPECT_EQ(platform.state->reads.load(), c.reads) << c.what;
+  }
+}
+
+TEST(FindRotation, ReadsOnlyTheTurnsTheTextLinesAllow) {
+  using Lines = testing::FakeState::Lines;
+  struct Case {
+    const char* what;
+    Lines lines;  // as stored
+    SearchScope scope;
+    int winner;  // the quarter turns whose reading scores
+    int score;
+    std::vector<int> read_turns;  // of the readings, in order
+    std::uint32_t rotation;
+  };
+  using enum SearchScope;
+  const Case cases[] = {
+      {"upside down", Lines::AlongRows, LineAxis, 2, 300, {0, 2}, 180},
+      {"upright", Lines::AlongRows, LineAxis, 0, 300, {0, 2}, 0},
+      {"on its side", Lines::AlongColumns, LineAxis, 3, 300, {0, 1, 3}, 270},
+      {"on its other side", Lines::AlongColumns, LineAxis, 1, 300, {0, 1, 3}, 90},
+      {"unsure: repeated at 2400 px on the same turns",
+       Lines::AlongRows,
+       LineAxis,
+       2,
+       100,
+       {0, 2, 0, 2},
+       180},
+      {"no lines to see", Lines::None, LineAxis, 1, 300, {0, 1, 2, 3}, 90},
+      {"every turn asked for", Lines::AlongRows, AllTurns, 1, 300, {0, 1, 2, 3}, 90},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform(3000, 2000);
+    platform.state->lines = c.lines;
+    platform.state->script = [&](const Render& r) {
+      return Recognition{words_scoring(r.quarter_turns == c.winner ? c.score : 0)};
+    };
+    auto rotation = find_rotation(platform, {1}, std::nullopt, {}, c.scope);
+    ASSERT_TRUE(rotation) << c.what << ": " << rotation.error();
+    EXPECT_EQ(*rotation, c.rotation) << c.what;
+    std::vector<int> read;
+    for (const auto& r : platform.state->renders)
+      if (r.longest != kAxisSide) read.push_back(r.quarter_turns);
+    EXPECT_EQ(read, c.read_turns) << c.what;
+    EXPECT_EQ(platform.state->reads.load(), int(c.read_turns.size())) << c.what;
   }
 }
 

@@ -44,6 +44,37 @@ struct VipsUnref {
 };
 using VipsHandle = std::unique_ptr<VipsImage, VipsUnref>;
 
+inline std::vector<std::uint8_t> encoded(VipsImage* image, const char* format) {
+  void* buffer = nullptr;
+  size_t length = 0;
+  if (vips_image_write_to_buffer(image, format, &buffer, &length, nullptr) != 0) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::uint8_t*>(buffer),
+                                  static_cast<std::uint8_t*>(buffer) + length);
+  g_free(buffer);
+  return bytes;
+}
+
+inline constexpr VipsAngle kQuarterTurns[] = {VIPS_ANGLE_D0, VIPS_ANGLE_D90, VIPS_ANGLE_D180,
+                                              VIPS_ANGLE_D270};
+
+// The first page of a PDF as a 150 dpi scan of it, stored turned clockwise by quarter_turns; empty when
+// libvips fails.
+inline std::vector<std::uint8_t> scanned_pdf_page(const std::string& pdf, int quarter_turns,
+                                                  const char* format) {
+  if (vips_init("orvalde-tests") != 0) return {};
+  VipsImage* out = nullptr;
+  if (vips_pdfload(pdf.c_str(), &out, "dpi", 150.0, nullptr) != 0) return {};
+  VipsHandle page(out);
+  VipsArrayDouble* white = vips_array_double_newv(1, 255.0);
+  const int flattened = vips_flatten(page.get(), &out, "background", white, nullptr);
+  vips_area_unref(VIPS_AREA(white));
+  if (flattened != 0) return {};
+  page.reset(out);
+  if (vips_rot(page.get(), &out, kQuarterTurns[quarter_turns % 4], nullptr) != 0) return {};
+  page.reset(out);
+  return encoded(page.get(), format);
+}
+
 // The page's encoded bytes; empty when libvips fails.
 inline std::vector<std::uint8_t> render_page(const PageLook& look = {}) {
   if (vips_init("orvalde-tests") != 0) return {};
@@ -62,21 +93,14 @@ inline std::vector<std::uint8_t> render_page(const PageLook& look = {}) {
                  "background", vips_array_double_newv(1, look.paper), nullptr) != 0)
     return {};
   page.reset(out);
-  static const VipsAngle kAngles[] = {VIPS_ANGLE_D0, VIPS_ANGLE_D90, VIPS_ANGLE_D180, VIPS_ANGLE_D270};
-  if (vips_rot(page.get(), &out, kAngles[look.rotation % 4], nullptr) != 0) return {};
+  if (vips_rot(page.get(), &out, kQuarterTurns[look.rotation % 4], nullptr) != 0) return {};
   page.reset(out);
   if (look.exif_orientation) {
     if (vips_copy(page.get(), &out, nullptr) != 0) return {};
     page.reset(out);
     vips_image_set_int(page.get(), VIPS_META_ORIENTATION, look.exif_orientation);
   }
-  void* buffer = nullptr;
-  size_t length = 0;
-  if (vips_image_write_to_buffer(page.get(), look.format, &buffer, &length, nullptr) != 0) return {};
-  std::vector<std::uint8_t> bytes(static_cast<std::uint8_t*>(buffer),
-                                  static_cast<std::uint8_t*>(buffer) + length);
-  g_free(buffer);
-  return bytes;
+  return encoded(page.get(), look.format);
 }
 
 }  // namespace od::documents::ocr::testing

@@ -88,6 +88,36 @@ TEST_F(TesseractReading, TheRotationAloneMatchesTheReadingsRotation) {
   }
 }
 
+TEST_F(TesseractReading, TheThumbnailsSearchAgreesWithTheFullSearchOnRealInvoices) {
+  // Scans of real invoices, upside down and on its side: the search that reads only the turns the text
+  // lines allow settles on what reading all four gives, also where that is not upright (upside down
+  // reads nearly as well as upright, so neither search turns that page). The benchmark of the rotation
+  // search compares the two on every invoice at every turn.
+  const std::string folder = std::string(OD_SOURCE_DIR) + "/ui/src/vat/__scored__/";
+  struct Case {
+    const char* invoice;
+    int stored_turns;
+    const char* format;
+  };
+  const Case cases[] = {
+      {"de_awv1_haftpflicht.pdf", 2, ".png"},
+      {"de_awv1_warenrechnung.pdf", 1, ".jpg[Q=85]"},
+  };
+  TempFolder dir;
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.invoice) + " turned " + std::to_string(c.stored_turns * 90);
+    auto scan = testing::scanned_pdf_page(folder + c.invoice, c.stored_turns, c.format);
+    ASSERT_FALSE(scan.empty()) << what << ": " << vips_error_buffer();
+    const std::string name = std::string(c.invoice) + (c.format[1] == 'p' ? ".png" : ".jpg");
+    write_bytes(dir / name, scan);
+    auto full = find_rotation(platform, scan, std::nullopt, kUnhurried, SearchScope::AllTurns);
+    ASSERT_TRUE(full) << what << ": " << full.error();
+    auto quick = ocr_rotation(platform, dir / name, kUnhurried);
+    ASSERT_TRUE(quick) << what << ": " << quick.error();
+    EXPECT_EQ(*quick, *full) << what;
+  }
+}
+
 TEST_F(TesseractReading, WithoutTheSearchATurnedPageStaysTurned) {
   auto upright = recognize_image(platform, render_page(0), "nl", false, kUnhurried);
   ASSERT_TRUE(upright) << upright.error();

@@ -1,0 +1,91 @@
+// The orientation search of the thumbnails (first the way the text lines run, from the pixels, then only
+// the turns that can read them) against the search that reads all four turns, on scans of the real
+// invoices stored at every quarter turn, and on the images of OD_ROTATION_IMAGES when set (a folder of
+// scans or photos turned by hand). Prints each image's two rotations and the processor time of each
+// search, then how often they agree. One search at a time, so the processor time is the image's own.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_fixtures.hpp"
+#include "documents/ocr/ocr_commands.hpp"
+#include "documents/ocr/tesseract_platform.hpp"
+
+namespace {
+
+using namespace od::documents::ocr;
+
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Search {
+  std::uint32_t rotation = 0;
+  double cpu = 0;
+  bool failed = false;
+};
+
+Search search(const std::string& path, SearchScope scope) {
+  auto bytes = read_image_file(path);
+  if (!bytes) return {0, 0, true};
+  const double start = cpu_seconds();
+  auto found = find_rotation(tesseract_platform(), std::move(bytes).value(), std::nullopt,
+                             {std::chrono::hours(1)}, scope);
+  return {found ? *found : 0, cpu_seconds() - start, !found};
+}
+
+}  // namespace
+
+int main() {
+  const std::string work = od::bench::temp_folder("od-rotation-bench");
+  std::vector<std::string> images;
+  const std::string invoices =
+      (std::filesystem::path(__FILE__).parent_path().parent_path() / "ui/src/vat/__scored__").string();
+  for (const auto& entry : std::filesystem::directory_iterator(invoices)) {
+    if (entry.path().extension() != ".pdf") continue;
+    for (int turns = 0; turns < 4; ++turns) {
+      const bool png = images.size() % 3 == 2;
+      auto scan =
+          od::documents::ocr::testing::scanned_pdf_page(entry.path(), turns, png ? ".png" : ".jpg[Q=85]");
+      const std::string path = work + "/" + entry.path().stem().string() + "-" + std::to_string(turns * 90) +
+                               (png ? ".png" : ".jpg");
+      od::bench::write_bytes(path, scan);
+      images.push_back(path);
+    }
+  }
+  if (const char* more = std::getenv("OD_ROTATION_IMAGES"))
+    for (const auto& entry : std::filesystem::directory_iterator(more)) images.push_back(entry.path());
+  std::sort(images.begin(), images.end());
+
+  int agree = 0, failed = 0;
+  double quick_cpu = 0, full_cpu = 0;
+  std::printf("%-52s %6s %6s %9s %9s\n", "image", "thumb", "full", "thumb cpu", "full cpu");
+  for (const auto& path : images) {
+    const Search quick = search(path, SearchScope::LineAxis);
+    const Search full = search(path, SearchScope::AllTurns);
+    if (quick.failed || full.failed) {
+      ++failed;
+      std::printf("%-52s failed\n", std::filesystem::path(path).filename().c_str());
+      continue;
+    }
+    agree += quick.rotation == full.rotation;
+    quick_cpu += quick.cpu;
+    full_cpu += full.cpu;
+    std::printf("%-52s %6u %6u %8.2fs %8.2fs%s\n", std::filesystem::path(path).filename().c_str(),
+                quick.rotation, full.rotation, quick.cpu, full.cpu,
+                quick.rotation == full.rotation ? "" : "  DIFFERENT");
+  }
+  const int n = int(images.size()) - failed;
+  std::printf(
+      "%d of %d images the same rotation (%d unreadable); processor time per image %.2f s against %.2f s\n",
+      agree, n, failed, n ? quick_cpu / n : 0, n ? full_cpu / n : 0);
+  return agree == n ? 0 : 1;
+}

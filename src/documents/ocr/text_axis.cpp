@@ -1,0 +1,109 @@
+#include "documents/ocr/text_axis.hpp"
+
+#include <algorithm>
+
+#include "documents/ocr/grey_stretch.hpp"
+
+namespace od::documents::ocr {
+namespace {
+
+// Ink is a pixel clearly darker than its surroundings, so shadows and coloured paper count as paper.
+constexpr int kInkContrast = 24;
+
+// The ink: darker than the mean of its window by the contrast, from an integral image.
+std::vector<std::uint8_t> ink_of(const std::vector<std::uint8_t>& grey, std::uint32_t width,
+                                 std::uint32_t height) {
+  const std::size_t w = width, h = height;
+  std::vector<std::uint64_t> sums((w + 1) * (h + 1), 0);
+  for (std::size_t y = 0; y < h; ++y) {
+    std::uint64_t row = 0;
+    for (std::size_t x = 0; x < w; ++x) {
+      row += grey[y * w + x];
+      sums[(y + 1) * (w + 1) + x + 1] = sums[y * (w + 1) + x + 1] + row;
+    }
+  }
+  const std::size_t radius = std::max<std::size_t>(4, std::max(w, h) / 64);
+  std::vector<std::uint8_t> ink(w * h, 0);
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::size_t y0 = y > radius ? y - radius : 0, y1 = std::min(h, y + radius + 1);
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::size_t x0 = x > radius ? x - radius : 0, x1 = std::min(w, x + radius + 1);
+      const std::uint64_t sum = sums[y1 * (w + 1) + x1] - sums[y0 * (w + 1) + x1] - sums[y1 * (w + 1) + x0] +
+                                sums[y0 * (w + 1) + x0];
+      const std::uint64_t count = (y1 - y0) * (x1 - x0);
+      ink[y * w + x] = (grey[y * w + x] + kInkContrast) * count < sum ? 1 : 0;
+    }
+  }
+  return ink;
+}
+
+// Ruled lines and frames are not text: ink in a run longer than a glyph, across or down, is dropped.
+void drop_rules(std::vector<std::uint8_t>& ink, std::size_t w, std::size_t h, std::size_t longest_glyph) {
+  std::vector<std::uint8_t> rule(ink.size(), 0);
+  auto mark_runs = [&](std::size_t start, std::size_t count, std::size_t step) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i <= count; ++i) {
+      if (i < count && ink[start + i * step]) {
+        ++run;
+        continue;
+      }
+      if (run > longest_glyph)
+        for (std::size_t j = i - run; j < i; ++j) rule[start + j * step] = 1;
+      run = 0;
+    }
+  };
+  for (std::size_t y = 0; y < h; ++y) mark_runs(y * w, w, 1);
+  for (std::size_t x = 0; x < w; ++x) mark_runs(x, h, w);
+  for (std::size_t i = 0; i < ink.size(); ++i)
+    if (rule[i]) ink[i] = 0;
+}
+
+double change_energy(const std::vector<double>& counts) {
+  double energy = 0;
+  for (std::size_t i = 1; i < counts.size(); ++i) {
+    const double d = counts[i] - counts[i - 1];
+    energy += d * d;
+  }
+  return energy;
+}
+
+// The share of nearly empty lines between the first and the last with ink; one more of each, so a page
+// without any stays at a share above zero.
+double blank_share(const std::vector<double>& counts) {
+  std::size_t first = 0, last = counts.size();
+  while (first < counts.size() && counts[first] == 0) ++first;
+  while (last > first && counts[last - 1] == 0) --last;
+  double blank = 0;
+  for (std::size_t i = first; i < last; ++i)
+    if (counts[i] <= 1) ++blank;
+  return (blank + 1) / double(last - first + 1);
+}
+
+}  // namespace
+
+LineProfile line_profile(const Bitmap& bitmap) {
+  const std::size_t w = bitmap.width, h = bitmap.height;
+  if (w < 2 || h < 2 || bitmap.bgra.size() < w * h * 4) return {0, 0, 1, 1};
+  auto ink = ink_of(grey_over_white(bitmap), bitmap.width, bitmap.height);
+  drop_rules(ink, w, h, std::max(w, h) / 8);
+  std::vector<double> rows(h, 0), columns(w, 0);
+  for (std::size_t y = 0; y < h; ++y)
+    for (std::size_t x = 0; x < w; ++x)
+      if (ink[y * w + x]) {
+        rows[y] += 1;
+        columns[x] += 1;
+      }
+  return {change_energy(rows), change_energy(columns), blank_share(rows), blank_share(columns)};
+}
+
+TextAxis text_axis(const LineProfile& p) {
+  // Both signs must point the same way, each by its margin; real invoices show at least 1.7 and 2.8.
+  constexpr double kSharper = 1.25, kEmptier = 2;
+  if (p.row_change > kSharper * p.column_change && p.blank_rows > kEmptier * p.blank_columns)
+    return TextAxis::Rows;
+  if (p.column_change > kSharper * p.row_change && p.blank_columns > kEmptier * p.blank_rows)
+    return TextAxis::Columns;
+  return TextAxis::Unclear;
+}
+
+}  // namespace od::documents::ocr

@@ -1,0 +1,32 @@
+// Which way a page's text lines run, from the pixels of a small rendering and without reading: across the
+// lines the ink comes and goes line by line, along them it is spread evenly. It tells 0 and 180 degrees
+// from 90 and 270, never one from the other.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "documents/ocr/ocr_platform.hpp"
+
+namespace od::documents::ocr {
+
+// Longest side of the rendering the axis is measured on.
+inline constexpr double kAxisSide = 1000;
+
+// Across text lines the ink changes sharply from one pixel line to the next and the gaps between the
+// lines are empty; along them neither.
+struct LineProfile {
+  double row_change = 0;  // the sum of squared changes of the ink count from row to row
+  double column_change = 0;
+  double blank_rows = 1;  // the share of rows with next to no ink, within the inked part
+  double blank_columns = 1;
+};
+
+LineProfile line_profile(const Bitmap& bitmap);
+
+enum class TextAxis { Unclear, Rows, Columns };
+
+// Rows when the text runs along the rows (upright or upside down), Columns when it runs along the columns
+// (on its side); Unclear unless one clearly outweighs the other.
+TextAxis text_axis(const LineProfile& profile);
+
+}  // namespace od::documents::ocr

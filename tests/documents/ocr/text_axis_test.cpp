@@ -1,0 +1,67 @@
+#include "documents/ocr/text_axis.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "documents/ocr/fake_ocr.hpp"
+
+namespace od::documents::ocr {
+namespace {
+
+using testing::printed_page;
+
+void paint(Bitmap& b, std::uint32_t x, std::uint32_t y, std::uint8_t level) {
+  std::fill_n(&b.bgra[(std::size_t(y) * b.width + x) * 4], 3, level);
+}
+
+Bitmap blank(std::uint32_t w, std::uint32_t h) {
+  return {w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4, 255)};
+}
+
+// A photo of nothing in particular: grey levels at random.
+Bitmap noise(std::uint32_t w, std::uint32_t h) {
+  Bitmap b = blank(w, h);
+  std::mt19937 random(7);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) paint(b, x, y, std::uint8_t(random() % 256));
+  return b;
+}
+
+// Ruled lines every 50 pixels both ways, as an empty form.
+Bitmap grid(std::uint32_t w, std::uint32_t h) {
+  Bitmap b = blank(w, h);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x)
+      if (x % 50 == 0 || y % 50 == 0) paint(b, x, y, 0);
+  return b;
+}
+
+// Lines of text in a table whose columns are ruled from top to bottom.
+Bitmap ruled_table(std::uint32_t w, std::uint32_t h) {
+  Bitmap b = printed_page(w, h, false, 0);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 100; x < w; x += 150) paint(b, x, y, 0);
+  return b;
+}
+
+TEST(TextAxis, TellsTheWayTheLinesRunOnlyWhenClear) {
+  struct Case {
+    const char* what;
+    Bitmap bitmap;
+    TextAxis axis;
+  };
+  const Case cases[] = {
+      {"lines along the rows", printed_page(700, 1000, false, 0), TextAxis::Rows},
+      {"lines along the columns", printed_page(1000, 700, true, 0), TextAxis::Columns},
+      {"a ruled table of lines", ruled_table(700, 1000), TextAxis::Rows},
+      {"an empty page", blank(700, 1000), TextAxis::Unclear},
+      {"noise", noise(700, 1000), TextAxis::Unclear},
+      {"an empty form's ruling", grid(700, 1000), TextAxis::Unclear},
+      {"too small to tell", blank(1, 1), TextAxis::Unclear},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_axis(line_profile(c.bitmap)), c.axis) << c.what;
+}
+
+}  // namespace
+}  // namespace od::documents::ocr
