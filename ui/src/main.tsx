@@ -8,6 +8,7 @@ import './shell/styles.css';
 import { provideAuditfileConverter, provideDocumentConverters } from './documents/services';
 import { provideDemoConversions } from './documents/fileConversions';
 import { drawThumbnail } from './documents/thumbnails';
+import { startPdfRendererWhenIdle } from './documents/pdfDocument';
 import { providePreviewers } from './documents/preview/previewers';
 import { bookkeepingPreviewers } from './bookkeeping/previewers';
 import { provideStatementFields } from './documents/pipeline/windowPipeline';
@@ -59,6 +60,9 @@ provideAuditfileConverter(async () =>
 provideFieldsReader((file) =>
   import('./documents/pipeline/windowPipeline').then((m) => m.windowPipeline.fieldsForFile(file)),
 );
+
+// The desktop window shows PDFs all day; the demo loads the renderer with its first PDF.
+if (runningInShell()) startPdfRendererWhenIdle();
 
 // Outside the desktop window the page is the demo: a generated administration kept in memory.
 if (!runningInShell()) {

@@ -71,6 +71,20 @@ function documentOptions(url: string, lib: PdfJs) {
   };
 }
 
+/**
+ * Loads the renderer and starts its worker once the window has nothing else to do, so the first PDF
+ * shown (a click or a folder of thumbnails) does not wait a second for them.
+ */
+export function startPdfRendererWhenIdle(): void {
+  const start = () =>
+    void pdfjs().then(
+      (lib) => sharedWorker(lib),
+      () => {},
+    );
+  if (typeof requestIdleCallback === 'function') requestIdleCallback(start, { timeout: 5000 });
+  else setTimeout(start, 1000);
+}
+
 /** Opens the PDF, hands it to `use` and destroys it afterwards, also on failure. */
 export async function withPdfDocument<T>(url: string, use: (doc: PDFDocumentProxy) => Promise<T>): Promise<T> {
   const lib = await pdfjs();

@@ -6,14 +6,13 @@ import { fileUrl, invoke } from '../platform';
 import { drawingCanvas, withPdfDocument } from './pdfDocument';
 import { heicAsJpeg, isHeic } from './imaging/heic';
 import { autoRotateOn } from './autoRotate';
+import { encodeJpeg } from './imaging/jpegEncoder';
 import { ocrAvailable } from '../model/readableDocument';
 
 export const THUMBNAIL_FAILED = 'Miniatuur mislukt';
 
 function encode(canvas: HTMLCanvasElement): Promise<Blob> {
-  return new Promise((resolve, reject) =>
-    canvas.toBlob((b) => (b ? resolve(b) : reject(new Error(THUMBNAIL_FAILED))), 'image/jpeg', 0.85),
-  );
+  return encodeJpeg(canvas, 0.85).catch(() => Promise.reject(new Error(THUMBNAIL_FAILED)));
 }
 
 function whiteCanvas(
