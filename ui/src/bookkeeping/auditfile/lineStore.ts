@@ -157,9 +157,9 @@ export class AuditLinesBuilder {
   private readonly texts = {} as Record<LineText, IntColumn>;
   private readonly tables = {} as Record<LineText | 'vatId', Table>;
   private readonly vatStart: IntColumn;
-  private readonly vatId = intColumn(64);
-  private readonly vatPercentage = numberColumn(64);
-  private readonly vatAmount = numberColumn(64);
+  private readonly vatId: IntColumn;
+  private readonly vatPercentage: NumberColumn;
+  private readonly vatAmount: NumberColumn;
   private readonly foreign: Record<number, AuditForeign> = {};
   private readonly extra: Record<number, Record<string, string>> = {};
   private count = 0;
@@ -172,6 +172,9 @@ export class AuditLinesBuilder {
       this.tables[c] = new Table(c === 'account' || c === 'relation');
     }
     this.tables.vatId = new Table(true);
+    this.vatId = intColumn(capacity);
+    this.vatPercentage = numberColumn(capacity);
+    this.vatAmount = numberColumn(capacity);
     this.vatStart = intColumn(capacity + 1);
     this.vatStart.push(0);
   }
@@ -320,16 +323,20 @@ type TransactionFields = Partial<Pick<AuditTransaction, TransactionText | 'amoun
  * follow), counted as lines are added, and given its fields when they are known.
  */
 export class AuditTransactionsBuilder {
-  private readonly journal = intColumn(256);
-  private readonly firstLine = intColumn(256);
-  private readonly lineCount = intColumn(256);
-  private readonly amount = numberColumn(256);
+  private readonly journal: IntColumn;
+  private readonly firstLine: IntColumn;
+  private readonly lineCount: IntColumn;
+  private readonly amount: NumberColumn;
   private readonly texts = {} as Record<TransactionText, IntColumn>;
   private readonly tables = {} as Record<TransactionText, Table>;
 
-  constructor() {
+  constructor(capacity = 256) {
+    this.journal = intColumn(capacity);
+    this.firstLine = intColumn(capacity);
+    this.lineCount = intColumn(capacity);
+    this.amount = numberColumn(capacity);
     for (const c of TRANSACTION_TEXTS) {
-      this.texts[c] = intColumn(256);
+      this.texts[c] = intColumn(capacity);
       this.tables[c] = new Table(c === 'period');
     }
   }

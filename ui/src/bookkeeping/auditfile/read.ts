@@ -10,7 +10,7 @@ import {
 } from './decode';
 import type { Auditfile } from './model';
 import { readXafXml, readXafXmlPieces } from './readXml';
-import type { AuditLinesBuilder } from './lineStore';
+import { AuditLinesBuilder, AuditTransactionsBuilder } from './lineStore';
 
 export function readAuditfile(text: string, lines?: AuditLinesBuilder): Auditfile | null {
   const kind = detectAuditfile(text.slice(0, 4096));
@@ -49,7 +49,15 @@ function readPieces(bytes: Uint8Array, encoding: AuditfileEncoding, pieceBytes?:
   // Fixed-width ADF files are read as one text, lines across pieces being no concern there.
   if (kind === 'adf') return ownStrings(readAdf(decodeAuditfileText(bytes)));
   if (kind !== 'xml') return null;
-  const af = readXafXmlPieces(head, { [Symbol.iterator]: () => pieces });
+  // Columns with room for the lines the file may hold: memory the system hands out untouched and only
+  // takes up as lines arrive, so the columns do not grow by copying. A line takes 100 to 300 bytes in
+  // the exports we know; a file of shorter lines only has its columns grow as before.
+  const af = readXafXmlPieces(
+    head,
+    { [Symbol.iterator]: () => pieces },
+    new AuditLinesBuilder(Math.ceil(bytes.length / 96)),
+    new AuditTransactionsBuilder(Math.ceil(bytes.length / 192)),
+  );
   // The lines' and transactions' texts were made strings of their own as they were read.
   const { lines, transactions } = af;
   return Object.assign(ownStrings({ ...af, lines: undefined, transactions: undefined }), { lines, transactions });

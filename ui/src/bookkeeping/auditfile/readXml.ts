@@ -361,14 +361,17 @@ class XmlAuditfileReader {
   private journal = -1;
   private transaction = -1;
   private subledger = -1;
-  private readonly transactions = new AuditTransactionsBuilder();
+
   // XAF 3.1 taxonomy elements by account, applied once every account is known.
   private readonly lateTaxonomy: [account: string, entry: string][] = [];
   private readonly lineCredits = new CreditSigns<number>();
   private readonly openingCredits = new CreditSigns<{ amount?: number }>();
   private readonly subledgerCredits = new CreditSigns<AuditSubledgerLine>();
 
-  constructor(private readonly lines: AuditLinesBuilder) {}
+  constructor(
+    private readonly lines: AuditLinesBuilder,
+    private readonly transactions: AuditTransactionsBuilder,
+  ) {}
 
   openContainer(name: string): void {
     const af = this.af;
@@ -661,8 +664,13 @@ export function readXafXml(text: string, lines = new AuditLinesBuilder()): Audit
  * is never held: `head` is the first piece (at least the first 65536 characters, where the comments that
  * matter stand, unless the file is shorter), `rest` the pieces after it. Pieces may end anywhere.
  */
-export function readXafXmlPieces(head: string, rest: Iterable<string>, lines = new AuditLinesBuilder()): Auditfile {
-  const reader = new XmlAuditfileReader(lines);
+export function readXafXmlPieces(
+  head: string,
+  rest: Iterable<string>,
+  lines = new AuditLinesBuilder(),
+  transactions = new AuditTransactionsBuilder(),
+): Auditfile {
+  const reader = new XmlAuditfileReader(lines, transactions);
   const af = reader.af;
   const line = new LineCollector();
   // The piece being scanned; the handlers' indexes refer to it.
