@@ -25,7 +25,15 @@ function ownBuffer(bytes: Uint8Array): ArrayBuffer {
     : bytes.slice().buffer;
 }
 
-function ask(start: () => WorkerLike, message: AuditfileWorkerRequest, buffer: ArrayBuffer) {
+/**
+ * Starts a worker at once and gives it its one message as soon as the bytes are there, so that the
+ * worker's start (loading and compiling the reader) overlaps the file's transfer.
+ */
+function ask(
+  start: () => WorkerLike,
+  bytes: Uint8Array | Promise<Uint8Array>,
+  message: (buffer: ArrayBuffer) => AuditfileWorkerRequest,
+) {
   return new Promise<AuditfileWorkerReply & { ok: true }>((resolve, reject) => {
     const worker = start();
     worker.onmessage = (e) => {
@@ -37,16 +45,29 @@ function ask(start: () => WorkerLike, message: AuditfileWorkerRequest, buffer: A
       worker.terminate();
       reject(new Error(e.message || READ_FAILED));
     };
-    worker.postMessage(message, [buffer]);
+    Promise.resolve(bytes).then(
+      (b) => {
+        const buffer = ownBuffer(b);
+        worker.postMessage(message(buffer), [buffer]);
+      },
+      (e: unknown) => {
+        worker.terminate();
+        reject(e);
+      },
+    );
   });
 }
 
 export function auditfileClient(start: () => WorkerLike = startAuditfileWorker) {
   return {
-    /** The auditfile in the bytes (null when they are none); with options, the read-back conversion. */
-    async read(bytes: Uint8Array, options?: XafConvertOptions): Promise<Auditfile | null> {
-      const buffer = ownBuffer(bytes);
-      const reply = await ask(start, options ? { buffer, convert: options, preview: true } : buffer, buffer);
+    /**
+     * The auditfile in the bytes (null when they are none); with options, the read-back conversion. The
+     * bytes may still be on their way.
+     */
+    async read(bytes: Uint8Array | Promise<Uint8Array>, options?: XafConvertOptions): Promise<Auditfile | null> {
+      const reply = await ask(start, bytes, (buffer) =>
+        options ? { buffer, convert: options, preview: true } : buffer,
+      );
       if (!('auditfile' in reply)) throw new Error(READ_FAILED);
       return reply.auditfile;
     },
@@ -54,8 +75,7 @@ export function auditfileClient(start: () => WorkerLike = startAuditfileWorker) 
       bytes: Uint8Array,
       options: XafConvertOptions,
     ): Promise<{ bytes: Uint8Array; notes: string[]; from: string }> {
-      const buffer = ownBuffer(bytes);
-      const reply = await ask(start, { buffer, convert: options }, buffer);
+      const reply = await ask(start, bytes, (buffer) => ({ buffer, convert: options }));
       if (!('bytes' in reply)) throw new Error(READ_FAILED);
       return { bytes: new Uint8Array(reply.bytes), notes: reply.notes ?? [], from: reply.from };
     },

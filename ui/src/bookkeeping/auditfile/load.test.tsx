@@ -25,9 +25,9 @@ function fakes(contents: Record<string, Uint8Array>) {
     },
   };
   const client = {
-    read: async (bytes: Uint8Array) => ({
+    read: async (bytes: Uint8Array | Promise<Uint8Array>) => ({
       ...emptyAuditfile('4.0'),
-      company: { name: `${bytes.length}`, addresses: [] },
+      company: { name: `${(await bytes).length}`, addresses: [] },
     }),
     convert: async () => {
       throw new Error('niet nodig');

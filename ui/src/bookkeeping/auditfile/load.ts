@@ -37,7 +37,8 @@ export function auditfileLoader(source: AuditfileSource, client: AuditfileClient
     cache(`${file.path}\n${file.modifiedAt}`, async () => {
       if (file.size > AUDITFILE_SIZE_LIMIT) throw new Error(TOO_LARGE_TO_SHOW);
       if (!(await looksLikeAuditfile(source, file))) return null;
-      return client.read(await source.readAll(file, onProgress));
+      // The worker starts while the bytes arrive.
+      return client.read(source.readAll(file, onProgress));
     });
 }
 

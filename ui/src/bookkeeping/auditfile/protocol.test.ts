@@ -78,6 +78,21 @@ describe('the auditfile worker protocol', () => {
     expect(workers.map((w) => w.terminated)).toEqual([true, true, true, true]);
   });
 
+  it('starts the worker while the bytes are on their way, and ends it when they never come', async () => {
+    const workers: ReturnType<typeof inlineWorker>[] = [];
+    const client = auditfileClient(() => {
+      workers.push(inlineWorker());
+      return workers[workers.length - 1];
+    });
+    let arrive: (bytes: Uint8Array) => void = () => {};
+    const reading = client.read(new Promise<Uint8Array>((resolve) => (arrive = resolve)));
+    expect(workers).toHaveLength(1);
+    arrive(encode(XAF32));
+    expect((await reading)?.version).toBe('3.2');
+    await expect(client.read(Promise.reject(new Error('Kan niet lezen')))).rejects.toThrow('Kan niet lezen');
+    expect(workers.map((w) => w.terminated)).toEqual([true, true]);
+  });
+
   it('copies a view on part of a larger buffer instead of moving the whole', async () => {
     const client = auditfileClient(() => inlineWorker());
     const whole = encode(`xx${XAF32}`);
