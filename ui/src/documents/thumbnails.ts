@@ -41,22 +41,38 @@ async function pdfThumbnail(path: string): Promise<Blob> {
   });
 }
 
-// One orientation search at a time (the back end reads its turns side by side); a failure counts as
-// upright. The back end keeps what it found, so the preview's reading of the file does not search again.
+// Two orientation searches at a time, in the order asked: each reads two or three turns side by side on
+// the back end's recognition slots (four on most machines), so two keep them busy, and more would only
+// wait there holding command threads. A failure counts as upright. The back end keeps what it found, so
+// the preview's reading of the file does not search again.
+const SEARCHES_AT_ONCE = 2;
 const rotations = new Map<string, Promise<number>>();
-let rotationChain: Promise<unknown> = Promise.resolve();
+let searching = 0;
+const waiting: (() => void)[] = [];
+
+export async function inTurn<T>(work: () => Promise<T>): Promise<T> {
+  // A finished search hands its place straight to the next in line, so none can slip in between.
+  if (searching < SEARCHES_AT_ONCE) searching++;
+  else await new Promise<void>((go) => waiting.push(go));
+  try {
+    return await work();
+  } finally {
+    const next = waiting.shift();
+    if (next) next();
+    else searching--;
+  }
+}
 
 function rotationOf(entry: FileEntry): Promise<number> {
   const key = `${entry.path}|${entry.modifiedAt}`;
   let r = rotations.get(key);
   if (!r) {
-    r = rotationChain.then(() =>
+    r = inTurn(() =>
       invoke('ocr_rotation', { path: entry.path! }).then(
         (rotation) => (typeof rotation === 'number' && rotation % 90 === 0 ? rotation : 0),
         () => 0,
       ),
     );
-    rotationChain = r;
     rotations.set(key, r);
   }
   return r;
