@@ -3,9 +3,11 @@
 // turn by turn in one run. Ours is staged: its time includes syncing every byte to the disk before the copy
 // gets its name; cp's does not (the disk is synced after it, untimed, and "cp_sync_s" is that sync).
 // Counters: "ratio" = the median of the turns' ratios ours / cp's (one slow turn of either cannot decide
-// it), "best_ratio" = the fastest run of each compared, "cpu_ratio" the median ratio of the processor
-// time both spent (the kernel's writeback threads count for neither), which a machine busy with other work
-// disturbs less. The two take turns at going first. OD_TRANSFER_BENCH_WORKERS sets the copy threads.
+// it), "sync_ratio" the same against cp followed by its sync (what ours promises when it ends), "best_ratio"
+// = the fastest run of each compared, "cpu_ratio" the median ratio of the processor time both spent (the
+// kernel's writeback threads count for neither, but ours starts the write-back of its files in its own),
+// which a machine busy with other work disturbs less. The two take turns at going first.
+// OD_TRANSFER_BENCH_WORKERS sets the copy threads.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -104,7 +106,7 @@ void BM_CopyTreeAgainstCp(benchmark::State& state) {
     last_done = done;
     last_total = total;
   };
-  std::vector<double> ratios, cpu_ratios;
+  std::vector<double> ratios, sync_ratios, cpu_ratios;
   double ours_cpu = 0, tool_cpu = 0;
   // Ours, timed with the processor time of all its threads.
   auto run_ours = [&](double& cpu) {
@@ -118,7 +120,7 @@ void BM_CopyTreeAgainstCp(benchmark::State& state) {
     return took;
   };
   // cp, and then the sync that ours did inside its time, apart.
-  auto run_cp = [&](double& cpu) {
+  auto run_cp = [&](double& cpu, double& synced) {
     const double c0 = cpu_seconds(RUSAGE_CHILDREN);
     auto start = std::chrono::steady_clock::now();
     if (std::system(("cp -r '" + source + "' '" + cp_dir + "/'").c_str()) != 0)
@@ -127,7 +129,8 @@ void BM_CopyTreeAgainstCp(benchmark::State& state) {
     cpu = cpu_seconds(RUSAGE_CHILDREN) - c0;
     start = std::chrono::steady_clock::now();
     ::sync();
-    tool_sync += seconds_since(start);
+    synced = seconds_since(start);
+    tool_sync += synced;
     return took;
   };
   bool cp_first = false;
@@ -138,14 +141,14 @@ void BM_CopyTreeAgainstCp(benchmark::State& state) {
     fs::create_directory(cp_dir);
     ::sync();
     // Turn by turn the other goes first, so neither always meets the disk the other left behind.
-    double mine_cpu = 0, theirs_cpu = 0, mine = 0, theirs = 0;
+    double mine_cpu = 0, theirs_cpu = 0, mine = 0, theirs = 0, theirs_sync = 0;
     if (cp_first) {
-      theirs = run_cp(theirs_cpu);
+      theirs = run_cp(theirs_cpu, theirs_sync);
       mine = run_ours(mine_cpu);
     } else {
       mine = run_ours(mine_cpu);
       ::sync();
-      theirs = run_cp(theirs_cpu);
+      theirs = run_cp(theirs_cpu, theirs_sync);
     }
     cp_first = !cp_first;
     state.SetIterationTime(mine);
@@ -156,6 +159,7 @@ void BM_CopyTreeAgainstCp(benchmark::State& state) {
     best_ours = std::min(best_ours, mine);
     best_tool = std::min(best_tool, theirs);
     if (theirs > 0) ratios.push_back(mine / theirs);
+    if (theirs + theirs_sync > 0) sync_ratios.push_back(mine / (theirs + theirs_sync));
     if (theirs_cpu > 0) cpu_ratios.push_back(mine_cpu / theirs_cpu);
   }
   fs::remove_all(ours_dir);
@@ -167,6 +171,8 @@ void BM_CopyTreeAgainstCp(benchmark::State& state) {
   state.counters["cp_sync_s"] = tool_sync / runs;
   state.counters["reports"] = static_cast<double>(reports) / runs;
   state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  std::sort(sync_ratios.begin(), sync_ratios.end());
+  state.counters["sync_ratio"] = sync_ratios.empty() ? 0 : sync_ratios[sync_ratios.size() / 2];
   std::sort(cpu_ratios.begin(), cpu_ratios.end());
   state.counters["cpu_ratio"] = cpu_ratios.empty() ? 0 : cpu_ratios[cpu_ratios.size() / 2];
   state.counters["ours_cpu_s"] = ours_cpu / runs;

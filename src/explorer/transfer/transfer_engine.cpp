@@ -519,7 +519,15 @@ class Copier {
   int copy_data(int in, int out, const std::string& shown) {
     bool kernel_copy = true;
     std::unique_ptr<char[]> buffer;
-    std::uint64_t written = 0;
+    std::uint64_t written = 0, handed = 0;
+    // The disk starts on each piece as soon as it is written, so the sync before naming finds little left
+    // and writing overlaps copying. Only a start: the sync is what makes the data safe.
+    auto start_writeback = [&](std::uint64_t upto) {
+      if (upto > handed)
+        ::sync_file_range(out, static_cast<off_t>(handed), static_cast<off_t>(upto - handed),
+                          SYNC_FILE_RANGE_WRITE);
+      handed = upto;
+    };
     for (;;) {
       if (faults_.before_write)
         if (int err = faults_.before_write(shown, written)) return err;
@@ -541,8 +549,12 @@ class Copier {
         if (errno == EINTR) continue;
         return errno;
       }
-      if (n == 0) return 0;
+      if (n == 0) {
+        start_writeback(written);
+        return 0;
+      }
       written += static_cast<std::uint64_t>(n);
+      if (written - handed >= kChunk) start_writeback(written);
       add_done(static_cast<std::uint64_t>(n));
     }
   }
