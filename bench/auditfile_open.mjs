@@ -25,10 +25,12 @@ writeFileSync(join(folder, 'zzz.txt'), 'x');
 
 const { proc, launch } = await serve(home, process.env.OD_BINARY);
 const browser = await startChromium();
-process.on('exit', () => {
+// Also when a step fails: the program's output pipe would keep this process waiting, and the file is large.
+const stop = () => {
   proc.kill('SIGTERM');
   rmSync(home, { recursive: true, force: true });
-});
+};
+process.on('exit', stop);
 const page = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
 await page.goto(launch);
 await page.goto(`${new URL(launch).origin}/?map=${encodeURIComponent(folder)}`);
@@ -87,4 +89,5 @@ try {
   );
 } finally {
   await browser.close();
+  stop();
 }
