@@ -45,7 +45,7 @@ export const initialExplorerState = (): ExplorerState => ({
   revision: 0,
 });
 
-/** A listing shows its first part once this many entries have arrived: more than any screen holds. */
+/** A listing shows its first part once this many entries have arrived, more than any screen holds (a window whose screen holds fewer shows it sooner). */
 export const FIRST_PART_FROM = 2_000;
 
 /** What was shown before a listing's first part took its place, brought back when that listing fails. */
@@ -74,6 +74,8 @@ export class ExplorerStore {
   private state = initialExplorerState();
   private listeners = new Set<() => void>();
   private request = 0;
+  /** Entries that fill this window's screen in any view; a long listing is shown once they have arrived. */
+  firstPartFrom = FIRST_PART_FROM;
   /** The list as shown (the view may filter with a deferred copy of the query). */
   private shown: (() => FileEntry[]) | null = null;
 
@@ -116,7 +118,7 @@ export class ExplorerStore {
       mode === 'refresh'
         ? undefined
         : (sofar: FolderListing) => {
-            if (request !== this.request || partShown || sofar.entries.length < FIRST_PART_FROM) return;
+            if (request !== this.request || partShown || sofar.entries.length < this.firstPartFrom) return;
             partShown = true;
             this.beforePart ??= this.shownPart();
             this.set({

@@ -5,7 +5,7 @@ import type { FileSystem } from '../fs/types';
 import { contentIndex } from '../../model/contentIndex';
 import { filterEntries, firstScreenCount, isDataKey, SORT_IN_STEPS_FROM, SortJob } from './filterSort';
 import { parentLocation } from '../../model/location';
-import { ExplorerStore, type ExplorerState } from './explorerStore';
+import { ExplorerStore, FIRST_PART_FROM, type ExplorerState } from './explorerStore';
 import { focusedIndexOf, selectedFilesOf } from './selection';
 
 export interface Explorer extends ExplorerState {
@@ -68,7 +68,11 @@ export function useExplorer({
   onError: (message: string) => void;
   fs?: FileSystem;
 }): Explorer {
-  const [store] = useState(() => new ExplorerStore(fs, onError));
+  const [store] = useState(() => {
+    const made = new ExplorerStore(fs, onError);
+    made.firstPartFrom = Math.min(FIRST_PART_FROM, screenful());
+    return made;
+  });
   store.onError = onError;
   const state = useSyncExternalStore(store.subscribe, store.get, store.get);
   const query = useDeferredValue(state.query);
