@@ -56,6 +56,29 @@ describe('invoke', () => {
   });
 });
 
+describe('an answer asked for before the interface loaded', () => {
+  afterEach(() => delete (globalThis as { odEarlyAnswer?: unknown }).odEarlyAnswer);
+
+  test('is taken once by exactly the same command and body; any other goes out itself', async () => {
+    const f = fake(200, '{"path":"/x","entries":[]}', 'application/json');
+    const early = new Response('{"path":"/vroeg","entries":[]}', { headers: { 'content-type': 'application/json' } });
+    (globalThis as { odEarlyAnswer?: unknown }).odEarlyAnswer = {
+      command: 'list_dir',
+      body: '{"path":"/vroeg"}',
+      answer: Promise.resolve(early),
+    };
+    try {
+      await expect(invoke('list_dir', { path: '/andere' })).resolves.toMatchObject({ path: '/x' });
+      await expect(invoke('list_drives')).resolves.toMatchObject({ path: '/x' });
+      await expect(invoke('list_dir', { path: '/vroeg' })).resolves.toMatchObject({ path: '/vroeg' });
+      await expect(invoke('list_dir', { path: '/vroeg' })).resolves.toMatchObject({ path: '/x' });
+      expect(f.seen.map((s) => s.init.body)).toEqual(['{"path":"/andere"}', '{}', '{"path":"/vroeg"}']);
+    } finally {
+      f.restore();
+    }
+  });
+});
+
 describe('shell info', () => {
   test.each([
     [

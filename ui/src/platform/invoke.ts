@@ -60,6 +60,22 @@ export function hostFetch(input: string, init?: RequestInit): Promise<Response> 
   return fetchImpl(input, init);
 }
 
+/** A command the page's first script sent before this code loaded (`early-listing.js`). */
+interface EarlyAnswer {
+  command: string;
+  body: string;
+  answer: Promise<Response>;
+}
+
+/** The early answer when it is for exactly this command and body; taken once. */
+function takeEarlyAnswer(command: string, body: BodyInit): Promise<Response> | null {
+  const holder = globalThis as { odEarlyAnswer?: EarlyAnswer };
+  const early = holder.odEarlyAnswer;
+  if (!early || early.command !== command || early.body !== body) return null;
+  delete holder.odEarlyAnswer;
+  return early.answer;
+}
+
 function isBytes(a: unknown): a is RawBody {
   return a instanceof ArrayBuffer || a instanceof Uint8Array;
 }
@@ -77,7 +93,8 @@ async function post(command: string, args?: object, options?: InvokeOptions): Pr
   }
   let response: Response;
   try {
-    response = await fetchImpl(`/ipc/${encodeURIComponent(command)}`, { method: 'POST', headers, body });
+    response = await (takeEarlyAnswer(command, body) ??
+      fetchImpl(`/ipc/${encodeURIComponent(command)}`, { method: 'POST', headers, body }));
   } catch (e) {
     throw new CommandError(command, `Geen verbinding met Orvalde (${errorText(e)})`);
   }
