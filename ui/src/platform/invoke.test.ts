@@ -59,20 +59,36 @@ describe('invoke', () => {
 describe('an answer asked for before the interface loaded', () => {
   afterEach(() => delete (globalThis as { odEarlyAnswer?: unknown }).odEarlyAnswer);
 
-  test('is taken once by exactly the same command and body; any other goes out itself', async () => {
-    const f = fake(200, '{"path":"/x","entries":[]}', 'application/json');
-    const early = new Response('{"path":"/vroeg","entries":[]}', { headers: { 'content-type': 'application/json' } });
+  const early = () => {
     (globalThis as { odEarlyAnswer?: unknown }).odEarlyAnswer = {
       command: 'list_dir',
       body: '{"path":"/vroeg"}',
-      answer: Promise.resolve(early),
+      answer: Promise.resolve(
+        new Response('{"path":"/vroeg","entries":[]}', { headers: { 'content-type': 'application/json' } }),
+      ),
     };
+  };
+
+  test('is taken once by the first call of its command with exactly its body; other commands go out', async () => {
+    const f = fake(200, '{"path":"/x","entries":[]}', 'application/json');
+    early();
     try {
-      await expect(invoke('list_dir', { path: '/andere' })).resolves.toMatchObject({ path: '/x' });
       await expect(invoke('list_drives')).resolves.toMatchObject({ path: '/x' });
       await expect(invoke('list_dir', { path: '/vroeg' })).resolves.toMatchObject({ path: '/vroeg' });
       await expect(invoke('list_dir', { path: '/vroeg' })).resolves.toMatchObject({ path: '/x' });
-      expect(f.seen.map((s) => s.init.body)).toEqual(['{"path":"/andere"}', '{}', '{"path":"/vroeg"}']);
+      expect(f.seen.map((s) => s.init.body)).toEqual(['{}', '{"path":"/vroeg"}']);
+    } finally {
+      f.restore();
+    }
+  });
+
+  test('is dropped by a first listing of another folder, never shown later as the folder was at start-up', async () => {
+    const f = fake(200, '{"path":"/x","entries":[]}', 'application/json');
+    early();
+    try {
+      await expect(invoke('list_dir', { path: '/andere' })).resolves.toMatchObject({ path: '/x' });
+      await expect(invoke('list_dir', { path: '/vroeg' })).resolves.toMatchObject({ path: '/x' });
+      expect(f.seen.map((s) => s.init.body)).toEqual(['{"path":"/andere"}', '{"path":"/vroeg"}']);
     } finally {
       f.restore();
     }

@@ -67,13 +67,16 @@ interface EarlyAnswer {
   answer: Promise<Response>;
 }
 
-/** The early answer when it is for exactly this command and body; taken once. */
+/**
+ * The early answer when the first call of its command has exactly its body. That first call ends it either
+ * way: taken later, after the user went elsewhere, it would show the folder as it was at start-up.
+ */
 function takeEarlyAnswer(command: string, body: BodyInit): Promise<Response> | null {
   const holder = globalThis as { odEarlyAnswer?: EarlyAnswer };
   const early = holder.odEarlyAnswer;
-  if (!early || early.command !== command || early.body !== body) return null;
+  if (!early || early.command !== command) return null;
   delete holder.odEarlyAnswer;
-  return early.answer;
+  return early.body === body ? early.answer : null;
 }
 
 function isBytes(a: unknown): a is RawBody {
