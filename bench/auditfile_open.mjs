@@ -9,7 +9,7 @@ import { linkSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } fro
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { writeAuditfile } from './auditfile_file.mjs';
-import { serve, startChromium } from './loopback.mjs';
+import { clickToShown, pageAtFolder, rowOf, serve, startChromium } from './loopback.mjs';
 
 const RUNS = Number(process.env.OD_RUNS ?? 5);
 const targetMb = Number(process.argv[2] ?? 20);
@@ -31,30 +31,9 @@ const stop = () => {
   rmSync(home, { recursive: true, force: true });
 };
 process.on('exit', stop);
-const page = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
-await page.goto(launch);
-await page.goto(`${new URL(launch).origin}/?map=${encodeURIComponent(folder)}`);
-await page.locator('[role=option]').first().waitFor();
-const row = (name) => page.locator('[role=option]', { has: page.getByText(name, { exact: true }) });
-
-/** Milliseconds from the press on the row to the frame after the report's viewer appeared. */
-async function clickToReport(name) {
-  await page.evaluate(() => {
-    window.odShown = null;
-    const panel = document.querySelector('aside[aria-label="Voorbeeld en quick-tools"]');
-    const observer = new MutationObserver(() => {
-      if (window.odShown !== null || !panel.querySelector('[role=region][aria-label="Auditfile"]')) return;
-      window.odShown = 0;
-      observer.disconnect();
-      requestAnimationFrame(() => (window.odShown = performance.now()));
-    });
-    observer.observe(panel, { subtree: true, childList: true, attributes: true });
-    document.addEventListener('pointerdown', () => (window.odStart = performance.now()), { capture: true, once: true });
-  });
-  await row(name).click();
-  await page.waitForFunction(() => window.odShown, null, { timeout: 300_000 });
-  return page.evaluate(() => window.odShown - window.odStart);
-}
+const page = await pageAtFolder(browser, launch, folder);
+const row = (name) => rowOf(page, name);
+const clickToReport = (name) => clickToShown(page, name, '[role=region][aria-label="Auditfile"]', 300_000);
 
 function xmllint() {
   const start = performance.now();

@@ -102,3 +102,39 @@ export function homeWithInvoices(prefix, folderName, count) {
   for (let i = 0; i < count; i++) closeSync(openSync(join(folder, `factuur-${String(i).padStart(digits, '0')}.pdf`), 'w'));
   return { home, folder };
 }
+
+/** A 1600 × 1000 page of the program opened at `folder`, once its first row shows. */
+export async function pageAtFolder(browser, launch, folder) {
+  const page = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
+  await page.goto(launch);
+  await page.goto(`${new URL(launch).origin}/?map=${encodeURIComponent(folder)}`);
+  await page.locator('[role=option]').first().waitFor();
+  return page;
+}
+
+/** The row of the file named `name`. */
+export function rowOf(page, name) {
+  return page.locator('[role=option]', { has: page.getByText(name, { exact: true }) });
+}
+
+/**
+ * Milliseconds from the press on the row of `name` to the frame after `shown` (a selector) appeared in the
+ * preview panel.
+ */
+export async function clickToShown(page, name, shown, timeout) {
+  await page.evaluate((shown) => {
+    window.odShown = null;
+    const panel = document.querySelector('aside[aria-label="Voorbeeld en quick-tools"]');
+    const observer = new MutationObserver(() => {
+      if (window.odShown !== null || !panel.querySelector(shown)) return;
+      window.odShown = 0;
+      observer.disconnect();
+      requestAnimationFrame(() => (window.odShown = performance.now()));
+    });
+    observer.observe(panel, { subtree: true, childList: true, attributes: true });
+    document.addEventListener('pointerdown', () => (window.odStart = performance.now()), { capture: true, once: true });
+  }, shown);
+  await rowOf(page, name).click();
+  await page.waitForFunction(() => window.odShown, null, { timeout });
+  return page.evaluate(() => window.odShown - window.odStart);
+}

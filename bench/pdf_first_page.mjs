@@ -3,10 +3,10 @@
 // page has not opened before (the renderer itself is loaded by a first click outside the count).
 // Interleaved over the invoice fixtures; the ratio is the median of the pairs (page / pdftoppm).
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serve, startChromium } from './loopback.mjs';
+import { clickToShown, pageAtFolder, rowOf, serve, startChromium } from './loopback.mjs';
 
 const ROUNDS = Number(process.env.OD_ROUNDS ?? 2);
 const source = process.env.OD_INVOICES ?? join(import.meta.dirname, '..', 'ui', 'src', 'vat', '__scored__');
@@ -25,34 +25,13 @@ for (let r = 0; r < ROUNDS; r++)
     copyFileSync(join(source, name), join(folder, copy));
     clicks.push(copy);
   }
-spawnSync('sh', ['-c', `printf x > ${JSON.stringify(join(folder, 'zzz.txt'))}`]);
+writeFileSync(join(folder, 'zzz.txt'), 'x');
 
 const { proc, launch } = await serve(home, process.env.OD_BINARY);
 const browser = await startChromium();
-const page = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
-await page.goto(launch);
-await page.goto(`${new URL(launch).origin}/?map=${encodeURIComponent(folder)}`);
-await page.locator('[role=option]').first().waitFor();
-const row = (name) => page.locator('[role=option]', { has: page.getByText(name, { exact: true }) });
-
-/** Milliseconds from the press on the row to the frame after its first page was drawn. */
-async function clickToPainted(name) {
-  await page.evaluate(() => {
-    window.odShown = null;
-    const panel = document.querySelector('aside[aria-label="Voorbeeld en quick-tools"]');
-    const observer = new MutationObserver(() => {
-      if (window.odShown !== null || !panel.querySelector('[data-page="1"][data-drawn]')) return;
-      window.odShown = 0;
-      observer.disconnect();
-      requestAnimationFrame(() => (window.odShown = performance.now()));
-    });
-    observer.observe(panel, { subtree: true, childList: true, attributes: true });
-    document.addEventListener('pointerdown', () => (window.odStart = performance.now()), { capture: true, once: true });
-  });
-  await row(name).click();
-  await page.waitForFunction(() => window.odShown, null, { timeout: 60_000 });
-  return page.evaluate(() => window.odShown - window.odStart);
-}
+const page = await pageAtFolder(browser, launch, folder);
+const row = (name) => rowOf(page, name);
+const clickToPainted = (name) => clickToShown(page, name, '[data-page="1"][data-drawn]', 60_000);
 
 function pdftoppm(name) {
   const start = performance.now();
