@@ -81,10 +81,12 @@ inline int start_watcher() {
   std::exit(1);
 }
 
-// A new private folder under the temporary folder, named prefix-XXXXXX.
-inline std::string temp_folder(const std::string& prefix) {
+// A new private folder named prefix-XXXXXX under `parent`, by default the temporary folder.
+inline std::string temp_folder(const std::string& prefix, const std::string& parent = {}) {
   auto& r = detail::registry();
-  std::string path = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  const std::filesystem::path under =
+      parent.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(parent);
+  std::string path = (under / (prefix + "-XXXXXX")).string();
   if (!::mkdtemp(path.data())) fail("no temporary folder for " + prefix);
   std::lock_guard lock(r.mutex);
   if (!r.started) {

@@ -1,20 +1,32 @@
 // Copying a tree of mixed file sizes (1 GiB in about 12,000 files by default; OD_TRANSFER_BENCH_MIB sets
 // it) with the transfer engine, progress reported as the command does, against `cp -r` on the same tree,
 // turn by turn in one run. Ours is staged: its time includes syncing every byte to the disk before the copy
-// gets its name; cp's does not (the disk is synced after it, untimed, and "cp_sync_s" is that sync).
+// gets its name; cp's does not (its file system is synced after it, untimed, and "cp_sync_s" is that sync).
 // Counters: "ratio" = the median of the turns' ratios ours / cp's (one slow turn of either cannot decide
 // it), "sync_ratio" the same against cp followed by its sync (what ours promises when it ends), "best_ratio"
 // = the fastest run of each compared, "cpu_ratio" the median ratio of the processor time both spent (the
 // kernel's writeback threads count for neither, but ours starts the write-back of its files in its own),
 // which a machine busy with other work disturbs less. The two take turns at going first.
+//
+// The same runs twice: on the disk (the temporary folder, or OD_TRANSFER_BENCH_DIR) and on a tmpfs
+// (/dev/shm, or OD_TRANSFER_BENCH_TMPFS), where a sync costs nothing, so the engine's own cost and the
+// disk's are seen apart. Each label names the file system the tree and both copies were on.
 // OD_TRANSFER_BENCH_WORKERS sets the copy threads.
+//
+// For a profiler: `transfer_bench --tree FOLDER [MIB]` makes the tree in FOLDER/Administratie, and
+// `transfer_bench --copy SOURCE DESTINATION` copies once with the engine (bench/transfer_syscalls.sh counts
+// the system calls of both this and `cp -r`).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,9 +39,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string work_dir() {
-  static const std::string kDir = od::bench::temp_folder("od-transfer-bench");
-  return kDir;
+constexpr unsigned long kTmpfs = 0x01021994;
+
+unsigned long file_system_of(const std::string& path) {
+  struct statfs fs {};
+  return ::statfs(path.c_str(), &fs) == 0 ? static_cast<unsigned long>(fs.f_type) : 0;
+}
+
+std::string file_system_name(const std::string& path) {
+  switch (file_system_of(path)) {
+    case 0xEF53:
+      return "ext4";
+    case 0x58465342:
+      return "xfs";
+    case 0x9123683E:
+      return "btrfs";
+    case kTmpfs:
+      return "tmpfs";
+    default: {
+      char hex[32];
+      std::snprintf(hex, sizeof hex, "fs 0x%lx", file_system_of(path));
+      return hex;
+    }
+  }
+}
+
+std::size_t tree_mib() {
+  const char* env = std::getenv("OD_TRANSFER_BENCH_MIB");
+  return env ? std::strtoul(env, nullptr, 10) : 1024;
 }
 
 void write_file(const fs::path& path, std::size_t size) {
@@ -47,34 +84,29 @@ void write_file(const fs::path& path, std::size_t size) {
 }
 
 // Half the bytes in a few large files, a quarter in medium ones, the rest in many small documents, in a
-// tree of folders like an administration's.
-std::string source_tree() {
-  static std::string root = [] {
-    const char* env = std::getenv("OD_TRANSFER_BENCH_MIB");
-    const std::size_t mib = env ? std::strtoul(env, nullptr, 10) : 1024;
-    const std::size_t total = mib << 20;
-    std::string r = work_dir() + "/Administratie";
-    struct Kind {
-      const char* folder;
-      std::size_t size;
-      std::size_t share;  // of the total, in eighths
-    };
-    const Kind kinds[] = {{"Archief", 128u << 20, 4},
-                          {"Scans", 4u << 20, 2},
-                          {"Facturen", 128u << 10, 1},
-                          {"Bonnen", 12u << 10, 1}};
-    for (const auto& k : kinds) {
-      const std::size_t count = std::max<std::size_t>(1, total * k.share / 8 / k.size);
-      for (std::size_t i = 0; i < count; ++i) {
-        fs::path folder = fs::path(r) / k.folder / ("Map " + std::to_string(i / 100));
-        fs::create_directories(folder);
-        write_file(folder / ("bestand-" + std::to_string(i) + ".pdf"), k.size);
-      }
+// tree of folders like an administration's: folder/Administratie.
+std::string make_tree(const std::string& folder, std::size_t mib) {
+  const std::size_t total = mib << 20;
+  std::string r = folder + "/Administratie";
+  struct Kind {
+    const char* folder;
+    std::size_t size;
+    std::size_t share;  // of the total, in eighths
+  };
+  const Kind kinds[] = {{"Archief", 128u << 20, 4},
+                        {"Scans", 4u << 20, 2},
+                        {"Facturen", 128u << 10, 1},
+                        {"Bonnen", 12u << 10, 1}};
+  for (const auto& k : kinds) {
+    const std::size_t count = std::max<std::size_t>(1, total * k.share / 8 / k.size);
+    for (std::size_t i = 0; i < count; ++i) {
+      fs::path folder = fs::path(r) / k.folder / ("Map " + std::to_string(i / 100));
+      fs::create_directories(folder);
+      write_file(folder / ("bestand-" + std::to_string(i) + ".pdf"), k.size);
     }
-    ::sync();
-    return r;
-  }();
-  return root;
+  }
+  ::sync();
+  return r;
 }
 
 double cpu_seconds(int who) {
@@ -87,10 +119,25 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_CopyTreeAgainstCp(benchmark::State& state) {
-  const std::string source = source_tree();
-  const std::string ours_dir = work_dir() + "/ours";
-  const std::string cp_dir = work_dir() + "/cp";
+// The folder the runs of one file system use: `env` or else `fallback`.
+std::string place(const char* env, const std::string& fallback) {
+  const char* set = std::getenv(env);
+  return set && *set ? set : fallback;
+}
+
+// Syncs the file system that holds path.
+void sync_file_system(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::syncfs(fd);
+  ::close(fd);
+}
+
+void copy_tree_against_cp(benchmark::State& state, const std::string& parent) {
+  const std::string work = od::bench::temp_folder("od-transfer-bench", parent);
+  const std::string source = make_tree(work, tree_mib());
+  const std::string ours_dir = work + "/ours";
+  const std::string cp_dir = work + "/cp";
   double ours = 0, tool = 0, tool_sync = 0, best_ours = 1e9, best_tool = 1e9;
   od::explorer::EngineFaults settings;
   if (const char* w = std::getenv("OD_TRANSFER_BENCH_WORKERS"))
@@ -128,7 +175,7 @@ void BM_CopyTreeAgainstCp(benchmark::State& state) {
     const double took = seconds_since(start);
     cpu = cpu_seconds(RUSAGE_CHILDREN) - c0;
     start = std::chrono::steady_clock::now();
-    ::sync();
+    sync_file_system(cp_dir);
     synced = seconds_since(start);
     tool_sync += synced;
     return took;
@@ -162,8 +209,7 @@ void BM_CopyTreeAgainstCp(benchmark::State& state) {
     if (theirs + theirs_sync > 0) sync_ratios.push_back(mine / (theirs + theirs_sync));
     if (theirs_cpu > 0) cpu_ratios.push_back(mine_cpu / theirs_cpu);
   }
-  fs::remove_all(ours_dir);
-  fs::remove_all(cp_dir);
+  fs::remove_all(work);
   const double runs = static_cast<double>(state.iterations());
   std::sort(ratios.begin(), ratios.end());
   state.counters["ours_s"] = ours / runs;
@@ -178,10 +224,49 @@ void BM_CopyTreeAgainstCp(benchmark::State& state) {
   state.counters["ours_cpu_s"] = ours_cpu / runs;
   state.counters["cp_cpu_s"] = tool_cpu / runs;
   state.counters["best_ratio"] = best_tool > 0 ? best_ours / best_tool : 0;
-  state.SetLabel("vs cp -r");
+  state.SetLabel("vs cp -r, " + file_system_name(work));
 }
-BENCHMARK(BM_CopyTreeAgainstCp)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
+
+void BM_CopyTreeAgainstCp_Disk(benchmark::State& state) {
+  copy_tree_against_cp(state, place("OD_TRANSFER_BENCH_DIR", fs::temp_directory_path().string()));
+}
+BENCHMARK(BM_CopyTreeAgainstCp_Disk)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
+
+// Syncing costs nothing here: what remains is the engine's own work against cp's.
+void BM_CopyTreeAgainstCp_Tmpfs(benchmark::State& state) {
+  const std::string parent = place("OD_TRANSFER_BENCH_TMPFS", "/dev/shm");
+  if (file_system_of(parent) != kTmpfs) {
+    state.SkipWithError(("no tmpfs at " + parent).c_str());
+    for (auto _ : state) {}
+    return;
+  }
+  copy_tree_against_cp(state, parent);
+}
+BENCHMARK(BM_CopyTreeAgainstCp_Tmpfs)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
+
+// One copy of SOURCE into the existing folder DESTINATION, for a profiler; answers 1 on failure.
+int copy_once(const std::string& source, const std::string& destination) {
+  const auto start = std::chrono::steady_clock::now();
+  auto out = od::explorer::perform_file_operation({source}, destination, {}, false);
+  if (out.error) {
+    std::fprintf(stderr, "%s\n", out.error->c_str());
+    return 1;
+  }
+  std::printf("copied in %.3f s\n", seconds_since(start));
+  return 0;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--tree") == 0) {
+    make_tree(argv[2], argc >= 4 ? std::strtoul(argv[3], nullptr, 10) : tree_mib());
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--copy") == 0) return copy_once(argv[2], argv[3]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
