@@ -41,6 +41,9 @@ constexpr std::uint64_t kBatchBytes = 1ull << 30;
 constexpr std::size_t kBatchItems = 256;
 // Files waiting for a worker; bounds the memory of a tree with millions of files.
 constexpr std::size_t kQueueLimit = 4096;
+// A worker takes up to this many files at once while they hold at most kTakeBytes together.
+constexpr std::size_t kTakeAtOnce = 16;
+constexpr std::uint64_t kTakeBytes = 1u << 20;
 constexpr auto kReportEvery = std::chrono::milliseconds(50);
 // Up to this many files and folders in a batch are synced one by one rather than with the file system.
 constexpr std::size_t kSyncOneByOne = 64;
@@ -244,9 +247,9 @@ class Copier {
         umask_(current_umask()) {
     dir_fd_.reset(::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     whole_sync_fits_ = dir_fd_.valid() && is_local_file_system(dir_fd_.get());
-    unsigned n = faults.workers;
-    if (n == 0) n = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u);
-    for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
+    workers_ = faults.workers;
+    if (workers_ == 0) workers_ = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u);
+    for (unsigned i = 0; i < workers_; ++i) threads_.emplace_back([this] { work(); });
   }
   Copier(const Copier&) = delete;
   Copier& operator=(const Copier&) = delete;
@@ -407,38 +410,51 @@ class Copier {
     return std::nullopt;
   }
 
+  // A folder's files go to the workers in one hand-over, before its subfolders are made.
   std::optional<Failure> make_folder_contents(Item& item, const Node& folder, const std::string& relative) {
+    auto path_of = [&](const Node& child) {
+      return relative.empty() ? child.name : join_path(relative, child.name, kStyle);
+    };
+    std::vector<Job> files;
+    for (const auto& child : folder.children)
+      if (child.type() == Type::File || child.type() == Type::Link)
+        files.push_back({&item, &child, path_of(child)});
+    queue(std::move(files));
     for (const auto& child : folder.children) {
       if (stop_) return std::nullopt;
-      const std::string rel = relative.empty() ? child.name : join_path(relative, child.name, kStyle);
-      switch (child.type()) {
-        case Type::Special:
-          break;
-        case Type::Folder:
-          if (::mkdir(below(item.staged, rel).c_str(), 0700) != 0)
-            return Failure{errno, below(item.wanted, rel)};
-          item.folders.emplace_back(rel, &child);
-          if (auto f = make_folder_contents(item, child, rel)) return f;
-          break;
-        default:
-          queue({&item, &child, rel});
-      }
+      if (child.type() != Type::Folder) continue;
+      const std::string rel = path_of(child);
+      if (::mkdir(below(item.staged, rel).c_str(), 0700) != 0) return Failure{errno, below(item.wanted, rel)};
+      item.folders.emplace_back(rel, &child);
+      if (auto f = make_folder_contents(item, child, rel)) return f;
     }
     return std::nullopt;
   }
 
   void queue(Job job) {
+    std::vector<Job> one;
+    one.push_back(std::move(job));
+    queue(std::move(one));
+  }
+
+  // Hands jobs to the workers, waking them once for all; waits while the queue is full.
+  void queue(std::vector<Job> jobs) {
+    if (jobs.empty()) return;
     std::unique_lock lock(mutex_);
-    ++outstanding_;
-    while (queue_.size() >= kQueueLimit) {
-      lock.unlock();
-      report();
-      lock.lock();
-      done_cv_.wait_for(lock, kReportEvery, [&] { return queue_.size() < kQueueLimit; });
+    outstanding_ += jobs.size();
+    for (auto& job : jobs) {
+      while (queue_.size() >= kQueueLimit) {
+        lock.unlock();
+        work_cv_.notify_all();
+        report();
+        lock.lock();
+        done_cv_.wait_for(lock, kReportEvery, [&] { return queue_.size() < kQueueLimit; });
+      }
+      queue_.push_back(std::move(job));
     }
-    queue_.push_back(std::move(job));
     lock.unlock();
-    work_cv_.notify_one();
+    if (jobs.size() == 1) work_cv_.notify_one();
+    else work_cv_.notify_all();
   }
 
   void wait_idle() {
@@ -451,26 +467,37 @@ class Copier {
     }
   }
 
+  // Takes small files a few at a time, so handing them over costs less than copying them; a large file
+  // alone, so the others are not left waiting behind it.
   void work() {
+    std::vector<Job> taken;
     for (;;) {
-      Job job;
+      taken.clear();
       {
         std::unique_lock lock(mutex_);
         work_cv_.wait(lock, [&] { return closing_ || !queue_.empty(); });
         if (queue_.empty()) return;
-        job = std::move(queue_.front());
-        queue_.pop_front();
+        const std::size_t share = std::max<std::size_t>(1, queue_.size() / workers_);
+        std::uint64_t bytes = 0;
+        while (!queue_.empty() && taken.size() < std::min(share, kTakeAtOnce) &&
+               (taken.empty() || bytes + queue_.front().node->size <= kTakeBytes)) {
+          bytes += queue_.front().node->size;
+          taken.push_back(std::move(queue_.front()));
+          queue_.pop_front();
+        }
       }
-      Item& item = *job.item;
-      if (stop_ && !job.sync) {
-        std::lock_guard lock(mutex_);
-        item.abandoned = true;
-      } else if (auto f = job.sync ? sync_job(job) : copy_job(job)) {
-        fail(item, std::move(*f));
+      for (const Job& job : taken) {
+        Item& item = *job.item;
+        if (stop_ && !job.sync) {
+          std::lock_guard lock(mutex_);
+          item.abandoned = true;
+        } else if (auto f = job.sync ? sync_job(job) : copy_job(job)) {
+          fail(item, std::move(*f));
+        }
       }
       {
         std::lock_guard lock(mutex_);
-        --outstanding_;
+        outstanding_ -= taken.size();
       }
       done_cv_.notify_all();
     }
@@ -500,10 +527,9 @@ class Copier {
     // the flag changes nothing.
     Fd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!in.valid()) return Failure{errno, source};
-    struct stat now {};
-    if (::fstat(in.get(), &now) != 0) return Failure{errno, source};
-    if (!S_ISREG(now.st_mode)) return Failure{EINVAL, source};
-    if (int err = copy_data(in.get(), out, shown)) return Failure{err, shown};
+    bool not_a_file = false;
+    if (int err = copy_data(in.get(), out, shown, not_a_file))
+      return Failure{err, not_a_file ? source : shown};
     if (int err = copy_streams(in.get(), out)) return Failure{err, shown};
     // The create already gave the mode unless the mask took bits away or special bits are asked for.
     const mode_t mode = node.mode & 07777;
@@ -516,7 +542,8 @@ class Copier {
     return std::nullopt;
   }
 
-  int copy_data(int in, int out, const std::string& shown) {
+  // Sets not_a_file when the source turns out not to be a regular file (answering EINVAL).
+  int copy_data(int in, int out, const std::string& shown, bool& not_a_file) {
     bool kernel_copy = true;
     std::unique_ptr<char[]> buffer;
     std::uint64_t written = 0, handed = 0;
@@ -534,8 +561,20 @@ class Copier {
       ssize_t n;
       if (kernel_copy) {
         n = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
-        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-                      errno == EBADF || errno == EPERM)) {
+        if (n < 0 && errno != EINTR) {
+          // The kernel refuses what is not a regular file (a FIFO or folder put in the file's place since
+          // the scan, which must neither hang us nor be read as data), and copies between some file
+          // systems; only a regular file goes on by reading and writing.
+          const int err = errno;
+          struct stat now {};
+          if (::fstat(in, &now) != 0) return errno;
+          if (!S_ISREG(now.st_mode)) {
+            not_a_file = true;
+            return EINVAL;
+          }
+          if (err != EXDEV && err != ENOSYS && err != EINVAL && err != EOPNOTSUPP && err != EBADF &&
+              err != EPERM)
+            return err;
           kernel_copy = false;
           continue;
         }
@@ -679,6 +718,7 @@ class Copier {
   std::size_t outstanding_ = 0;  // queued or running jobs
   bool closing_ = false;
   std::optional<Failure> first_failure_;
+  unsigned workers_ = 1;
   std::vector<std::thread> threads_;  // last: they start once everything else is ready
 };
 

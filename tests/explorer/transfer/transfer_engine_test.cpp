@@ -169,6 +169,33 @@ TEST(TransferEngine, ASourceThatVanishesMidwayFailsAndTheUnfinishedCopyGoes) {
   EXPECT_EQ(dir.read("src/D/a.txt") + dir.read("src/D/b.txt"), dir.exists("src/D/a.txt") ? "A" : "B");
 }
 
+// Another program puts a FIFO or a folder where a file was after the tree was read: the copy neither hangs
+// nor reads it as data, names the item that cannot be copied and leaves nothing behind.
+TEST(TransferEngine, AFileReplacedByAnotherKindSinceTheScanIsRefused) {
+  const std::vector<std::pair<const char*, int (*)(const char*)>> kinds = {
+      {"FIFO", [](const char* p) { return ::mkfifo(p, 0600); }},
+      {"folder", [](const char* p) { return ::mkdir(p, 0700); }}};
+  for (const auto& [kind, make] : kinds) {
+    SCOPED_TRACE(kind);
+    TempDir dir;
+    make_files(dir, {{"src/D/a.txt", "A"}, {"src/D/b.txt", "B"}, {"dst/", ""}});
+    const std::string swapped = dir / "src/D/a.txt";
+    bool done = false;
+    ProgressFn swap_first = [&](std::uint64_t, std::uint64_t) {
+      if (done) return;
+      done = true;
+      ::unlink(swapped.c_str());
+      make(swapped.c_str());
+    };
+    EngineOutcome out = perform_file_operation({dir / "src/D"}, dir / "dst", swap_first, false);
+    ASSERT_TRUE(out.error);
+    EXPECT_EQ(*out.error, "Kopi\xC3\xABren mislukt: Dit soort bestand kan niet worden gekopieerd: " +
+                              swapped + ". Is een bestand nog geopend in een ander programma?");
+    EXPECT_FALSE(out.placed[0]);
+    EXPECT_TRUE(fs::is_empty(dir / "dst"));
+  }
+}
+
 // Real failures on a real mount: a full disk, a read-only target, and a real cross-device move.
 TEST(TransferEngine, AFullOrReadOnlyTargetNamesTheFailureAndKeepsTheSources) {
   TempDir dir;
