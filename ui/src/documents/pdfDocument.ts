@@ -1,6 +1,6 @@
 // The PDF renderer, loaded on first use so pages without PDFs never fetch it. Its worker is a
 // separate module file served with the page (the page's security policy allows no inline code).
-import type { PDFDocumentProxy } from 'pdfjs-dist';
+import type { PDFDocumentProxy, PDFPageProxy, RenderTask } from 'pdfjs-dist';
 import { LruCache } from '../common/lruCache';
 
 type PdfJs = typeof import('pdfjs-dist');
@@ -57,6 +57,36 @@ export function drawingCanvas(width: number, height: number): HTMLCanvasElement 
   canvas.width = width;
   canvas.height = height;
   return canvas;
+}
+
+// The renderer draws a page in pieces of about 15 ms and, for the screen, waits for an animation frame
+// before each piece. Our pages are drawn apart and copied whole, so those waits only delay the page (a
+// frame per piece, longer on a busy machine). Printing draws without them, but prints other annotations
+// and optional content, so the page is drawn for the screen with the wait switched off in its task; the
+// pieces still give the window a turn in between, so input is not held up for a whole page.
+type ScheduledTask = { _internalRenderTask?: { _useRequestAnimationFrame?: unknown } };
+
+let turns: MessageChannel | null = null;
+const waitingPieces: (() => void)[] = [];
+
+function nextTurn(piece: () => void): void {
+  if (!turns) {
+    turns = new MessageChannel();
+    turns.port1.onmessage = () => waitingPieces.shift()?.();
+  }
+  waitingPieces.push(piece);
+  turns.port2.postMessage(null);
+}
+
+/** Starts drawing a page for the screen; as `page.render`, without waiting for frames between its pieces. */
+export function drawPdfPage(page: PDFPageProxy, params: Parameters<PDFPageProxy['render']>[0]): RenderTask {
+  const task = page.render(params);
+  const internal = (task as unknown as ScheduledTask)._internalRenderTask;
+  if (internal && typeof internal._useRequestAnimationFrame === 'boolean') {
+    internal._useRequestAnimationFrame = false;
+    task.onContinue = nextTurn;
+  }
+  return task;
 }
 
 // JPEG images inside a page go to the browser's own decoder instead of the renderer's script one, several

@@ -4,7 +4,7 @@ import { newFileEntry } from '../model/fileEntry';
 import { errorText } from '../common/errors';
 import { fileUrl, writeNewFile } from '../model/fileContents';
 import { joinPath, parentLocation } from '../model/location';
-import { withPdfDocument } from './pdfDocument';
+import { drawingCanvas, drawPdfPage, withPdfDocument } from './pdfDocument';
 import type { WindowConversion } from './services';
 
 /** The pixel size of a page of w × h points. */
@@ -37,14 +37,13 @@ export async function convertPdfToJpg(
         const page = await doc.getPage(n);
         const base = page.getViewport({ scale: 1 });
         const size = jpgSize(base.width, base.height);
-        const canvas = document.createElement('canvas');
-        canvas.width = size.width;
-        canvas.height = size.height;
+        // The renderer's fonts are known only to the document of its drawing canvases.
+        const canvas = drawingCanvas(size.width, size.height);
         const g = canvas.getContext('2d')!;
         g.fillStyle = '#ffffff';
         g.fillRect(0, 0, size.width, size.height);
         const viewport = page.getViewport({ scale: size.scale });
-        await page.render({
+        await drawPdfPage(page, {
           canvas,
           viewport,
           transform: [size.width / viewport.width, 0, 0, size.height / viewport.height, 0, 0],

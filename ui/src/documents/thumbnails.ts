@@ -3,7 +3,7 @@
 // and show them.
 import type { FileEntry } from '../model/fileEntry';
 import { fileUrl, invoke } from '../platform';
-import { drawingCanvas, withPdfDocument } from './pdfDocument';
+import { drawingCanvas, drawPdfPage, withPdfDocument } from './pdfDocument';
 import { heicAsJpeg, isHeic } from './imaging/heic';
 import { autoRotateOn } from './autoRotate';
 import { encodeJpeg } from './imaging/jpegEncoder';
@@ -36,7 +36,7 @@ async function pdfThumbnail(path: string): Promise<Blob> {
     const size = thumbnailSize(base.width, base.height, true);
     const viewport = page.getViewport({ scale: size.width / base.width });
     const [canvas, ctx] = whiteCanvas(size.width, size.height, drawingCanvas(size.width, size.height));
-    await page.render({ canvas, canvasContext: ctx, viewport, background: '#ffffff' }).promise;
+    await drawPdfPage(page, { canvas, canvasContext: ctx, viewport, background: '#ffffff' }).promise;
     return encode(canvas);
   });
 }

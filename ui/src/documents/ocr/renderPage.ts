@@ -1,7 +1,7 @@
 // A PDF page as the PNG the recognizer reads: white behind the page, drawn at the asked width.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import type { RenderPage } from './ocrReadings';
-import { drawingCanvas } from '../pdfDocument';
+import { drawingCanvas, drawPdfPage } from '../pdfDocument';
 
 export function pageRenderer(doc: PDFDocumentProxy, n: number): RenderPage {
   return async (width) => {
@@ -12,7 +12,7 @@ export function pageRenderer(doc: PDFDocumentProxy, n: number): RenderPage {
     if (!g) return null;
     g.fillStyle = '#ffffff';
     g.fillRect(0, 0, canvas.width, canvas.height);
-    await page.render({ canvas, viewport }).promise;
+    await drawPdfPage(page, { canvas, viewport }).promise;
     const blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/png'));
     // The canvas memory goes at once rather than with the next collection.
     canvas.width = 0;

@@ -5,7 +5,7 @@ import type { PDFDocumentProxy, PDFPageProxy, RenderTask } from 'pdfjs-dist';
 import type { FileEntry } from '../../model/fileEntry';
 import { fileUrl } from '../../model/fileContents';
 import { errorText } from '../../common/errors';
-import { drawingCanvas, drawingFirstPage, openPdfDocument, pdfjs } from '../pdfDocument';
+import { drawingCanvas, drawingFirstPage, drawPdfPage, openPdfDocument, pdfjs } from '../pdfDocument';
 import { LoadingNote, WarningNote } from './notes';
 import { windowOcr } from '../ocr/windowOcr';
 import { pageRenderer } from '../ocr/renderPage';
@@ -165,7 +165,7 @@ export function PdfPageView({
     let render: RenderTask | null = null;
     let text: { cancel(): void } | null = null;
     try {
-      render = page.render({ canvas: drawing, viewport, transform: [f, 0, 0, f, 0, 0] });
+      render = drawPdfPage(page, { canvas: drawing, viewport, transform: [f, 0, 0, f, 0, 0] });
     } catch (e) {
       release();
       setFailure(errorText(e));
