@@ -83,9 +83,11 @@ Pick pick_orientation(const Scores& scores) {
 std::uint32_t rotation_from_scores(const Scores& scores) {
   Pick best = pick_orientation(scores);
   double score = best.score;
-  if (best.index != 0 && score >= kMinimumWin && score >= kBeatFactor * scores[0] + kBeatMargin)
-    return static_cast<std::uint32_t>(best.index * 90);
-  return 0;
+  if (best.index == 0 || score < kMinimumWin || score < kBeatFactor * scores[0] + kBeatMargin) return 0;
+  // Upside down is the unturned reading's opposite, which the beat above already weighs.
+  const int opposite = scores[(best.index + 2) % 4];
+  if (best.index != 2 && opposite != kUnread && score < kSideTurnFactor * opposite) return 0;
+  return static_cast<std::uint32_t>(best.index * 90);
 }
 
 ScaledSize scaled_size(std::uint32_t width, std::uint32_t height, double target) {

@@ -23,6 +23,10 @@ inline constexpr int kConfidentScore = 150;
 inline constexpr int kMinimumWin = 12;
 inline constexpr double kBeatFactor = 1.5;
 inline constexpr double kBeatMargin = 4;
+// A quarter turn wins only by this factor over the opposite quarter turn: both read the same lines, one of
+// them upside down, which Tesseract reads nearly as well. On real invoice scans the right side scored 1.04
+// to 1.55 times the wrong one, and the wrong side won by up to 1.08 times.
+inline constexpr double kSideTurnFactor = 1.2;
 inline constexpr float kSmallWords = 18;
 inline constexpr double kTargetWordHeight = 30;
 inline constexpr double kMinimumEnlargement = 1.2;
@@ -42,7 +46,8 @@ struct Pick {
 
 // The highest score; a tie goes to the later index.
 Pick pick_orientation(const Scores& scores);
-// The clockwise rotation the search settles on: a turn only when it clearly beats the unturned reading.
+// The clockwise rotation the search settles on: a turn only when it clearly beats the unturned reading, and
+// a quarter turn also its opposite; where unsure, none.
 std::uint32_t rotation_from_scores(const Scores& scores);
 
 struct ScaledSize {

@@ -23,7 +23,15 @@ TEST(OrientationDecision, FinalScoresGiveTheRotation) {
     std::uint32_t rotation;
   };
   const Case cases[] = {
-      {{0, 40, 0, 40}, 270},   // tie goes to the later angle
+      {{0, 40, 0, 40}, 0},   // the tie goes to 270, but 90 reads as well: unsure, no turn
+      {{0, 40, 0, 33}, 90},  // 40 >= 1.2 x 33
+      {{0, 39, 0, 33}, 0},   // the other side scores too close
+      {{100, 500, 0, 600}, 270},
+      {{10, 300, kUnread, 240}, 90},  // on its side: 180 was not read
+      {{10, 287, kUnread, 240}, 0},
+      {{-5, 30, 0, -8}, 90},    // the other side reads nothing
+      {{1000, 0, 1480, 0}, 0},  // a real upside-down scan: 180 reads nearly as well as 0
+      {{100, kUnread, 300, kUnread}, 180},
       {{100, 153, 0, 0}, 0},   // 153 < 1.5 x 100 + 4
       {{100, 154, 0, 0}, 90},  // exactly enough
       {{10, 11, 0, 0}, 0},     // below the minimum win
@@ -183,6 +191,48 @@ TEST(FindRotation, ReadsOnlyTheTurnsTheTextLinesAllow) {
       if (r.longest != kAxisSide) read.push_back(r.quarter_turns);
     EXPECT_EQ(read, c.read_turns) << c.what;
     EXPECT_EQ(platform.state->reads.load(), int(c.read_turns.size())) << c.what;
+  }
+}
+
+TEST(FindRotation, NoSideTurnWhenBothSidesReadAlike) {
+  // Both searches and the preview's reading leave a page on its side unturned when its two side turns
+  // score close together, instead of guessing one of them.
+  using Lines = testing::FakeState::Lines;
+  struct Case {
+    const char* what;
+    int score_90, score_270;
+    std::uint32_t rotation;
+  };
+  const Case cases[] = {
+      {"close, 90 ahead", 700, 600, 0},
+      {"close, 270 ahead", 600, 700, 0},
+      {"270 clearly ahead", 600, 720, 270},
+      {"90 clearly ahead", 720, 600, 90},
+  };
+  for (const auto& c : cases) {
+    for (SearchScope scope : {SearchScope::LineAxis, SearchScope::AllTurns}) {
+      FakePlatform platform(1200, 800);
+      // Pixels only where they are looked at.
+      if (scope == SearchScope::LineAxis) platform.state->lines = Lines::AlongColumns;
+      platform.state->script = [&](const Render& r) {
+        return Recognition{words_scoring(r.quarter_turns == 1   ? c.score_90
+                                         : r.quarter_turns == 3 ? c.score_270
+                                                                : 10)};
+      };
+      auto rotation = find_rotation(platform, {1}, std::nullopt, {}, scope);
+      ASSERT_TRUE(rotation) << c.what << ": " << rotation.error();
+      EXPECT_EQ(*rotation, c.rotation) << c.what;
+    }
+    FakePlatform platform(3000, 2000);
+    platform.state->script = [&](const Render& r) {
+      return Recognition{words_scoring(r.quarter_turns == 1   ? c.score_90
+                                       : r.quarter_turns == 3 ? c.score_270
+                                                              : 10)};
+    };
+    auto reading = recognize_image(platform, {1}, std::nullopt, true);
+    ASSERT_TRUE(reading) << c.what << ": " << reading.error();
+    EXPECT_EQ(reading->rotation, c.rotation) << c.what;
+    EXPECT_EQ(platform.state->renders.back().quarter_turns, int(c.rotation / 90)) << c.what;
   }
 }
 

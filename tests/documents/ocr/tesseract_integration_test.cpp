@@ -91,8 +91,9 @@ TEST_F(TesseractReading, TheRotationAloneMatchesTheReadingsRotation) {
 TEST_F(TesseractReading, TheThumbnailsSearchAgreesWithTheFullSearchOnRealInvoices) {
   // Scans of real invoices, upside down and on its side: the search that reads only the turns the text
   // lines allow settles on what reading all four gives, also where that is not upright (upside down
-  // reads nearly as well as upright, so neither search turns that page). The benchmark of the rotation
-  // search compares the two on every invoice at every turn.
+  // reads nearly as well as upright, so neither search turns that page; on its side the monospaced one
+  // reads nearly as well both ways up, so a search may leave it, but never turn it upside down). The
+  // benchmark of the rotation search compares the two on every invoice at every turn.
   const std::string folder = std::string(OD_SOURCE_DIR) + "/ui/src/vat/__scored__/";
   struct Case {
     const char* invoice;
@@ -115,6 +116,9 @@ TEST_F(TesseractReading, TheThumbnailsSearchAgreesWithTheFullSearchOnRealInvoice
     auto quick = ocr_rotation(platform, dir / name, kUnhurried);
     ASSERT_TRUE(quick) << what << ": " << quick.error();
     EXPECT_EQ(*quick, *full) << what;
+    // Where unsure the page stays as stored; a turn is only ever the one that makes it upright.
+    const std::uint32_t upright = std::uint32_t((4 - c.stored_turns) % 4 * 90);
+    EXPECT_TRUE(*full == 0 || *full == upright) << what << ": turned " << *full;
   }
 }
 
