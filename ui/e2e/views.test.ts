@@ -102,6 +102,21 @@ describe('a folder of 100,000 files', () => {
     expect(await bar.textContent()).toContain('90.000 nog niet gelezen');
     expect(await optionCount()).toBeLessThan(400);
   });
+
+  test('Shift+End while the first rows show selects to the end of the whole list once it is in', async () => {
+    await show(join(home, 'Groot'), 'details', false);
+    await list().focus();
+    await list().press('Shift+End');
+    await expect.poll(() => busyList().count(), { timeout: 30_000 }).toBe(0);
+    const bar = page.getByTestId('selection-bar');
+    await expect.poll(() => bar.textContent(), { timeout: 20_000 }).toContain('100.000 bestanden geselecteerd');
+    // The last row of the whole list is the focused one.
+    await expect
+      .poll(() => page.locator('[role=option][aria-selected=true]').last().getAttribute('data-index'), {
+        timeout: 20_000,
+      })
+      .toBe(String(COUNT - 1));
+  });
 });
 
 describe('a long folder', () => {

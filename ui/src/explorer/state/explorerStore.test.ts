@@ -429,6 +429,66 @@ describe('a long listing shown before its end', () => {
     expect(s.get().history).toEqual({ back: ['C:\\Oud'], forward: [] });
   });
 
+  // The first part holds every other file (the odd ones arrive first), so the whole list's order puts later
+  // files between and before the rows shown.
+  const M = 2 * FIRST_PART_FROM;
+  const n = (i: number) => `C:\\Groot\\f${String(i).padStart(5, '0')}.pdf`;
+  test.each<[string, (s: ExplorerStore) => unknown, { count: number; first?: number; focus: number | null }]>([
+    ['Ctrl+A', (s: ExplorerStore) => s.selectAll(), { count: M, focus: null }],
+    [
+      'Shift+End from a fresh folder',
+      (s: ExplorerStore) => s.select(FIRST_PART_FROM - 1, 'extend', 'end'),
+      { count: M, first: 0, focus: M - 1 },
+    ],
+    [
+      'a row, then Shift+End',
+      (s: ExplorerStore) => (s.select(2), s.select(FIRST_PART_FROM - 1, 'extend', 'end')),
+      { count: M - 5, first: 5, focus: M - 1 },
+    ],
+    [
+      'a row, then Shift+Home',
+      (s: ExplorerStore) => (s.select(2), s.select(0, 'extend', 'start')),
+      { count: 6, first: 0, focus: 0 },
+    ],
+    [
+      'a row, then Shift+Click on another',
+      (s: ExplorerStore) => (s.select(2), s.select(5, 'extend')),
+      { count: 7, first: 5, focus: 11 },
+    ],
+    [
+      'Shift+Click, then Ctrl+arrow',
+      (s: ExplorerStore) => (s.select(2), s.select(5, 'extend'), s.select(6, 'move')),
+      { count: 7, first: 5, focus: 13 },
+    ],
+    [
+      'Shift+End, then a plain click',
+      (s: ExplorerStore) => (s.select(FIRST_PART_FROM - 1, 'extend', 'end'), s.select(3)),
+      { count: 1, first: 7, focus: 7 },
+    ],
+    ['Ctrl+A, then Escape', (s: ExplorerStore) => (s.selectAll(), s.collapseSelection()), { count: 0, focus: null }],
+  ])('%s while the first part shows: the whole list takes it over in its own order', async (_what, act, want) => {
+    const arrival = [
+      ...Array.from({ length: M / 2 }, (_, i) => 2 * i + 1),
+      ...Array.from({ length: M / 2 }, (_, i) => 2 * i),
+    ];
+    const fs = testFs({ 'C:\\Groot': arrival.map((i) => entry('C:\\Groot', `f${String(i).padStart(5, '0')}.pdf`)) });
+    const s = new ExplorerStore(fs);
+    fs.hold = true;
+    const done = s.navigate('C:\\Groot');
+    fs.arrive('C:\\Groot', FIRST_PART_FROM);
+    expect(s.get().partial).toBe(true);
+    act(s);
+    fs.release('C:\\Groot');
+    expect(await done).toBe(true);
+    const { selectedIds, focusedId } = s.get().selection;
+    expect(selectedIds.size).toBe(want.count);
+    if (want.first !== undefined) {
+      const ids = s.visibleFiles().map((e) => e.id);
+      expect(ids.slice(want.first, want.first + want.count).every((id) => selectedIds.has(id))).toBe(true);
+    }
+    if (want.focus !== null) expect(focusedId).toBe(n(want.focus));
+  });
+
   test('a refresh keeps the whole list until the new one has ended', async () => {
     const fs = testFs({ 'C:\\Groot': many('C:\\Groot', N) });
     const s = new ExplorerStore(fs);

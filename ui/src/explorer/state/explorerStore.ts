@@ -48,6 +48,15 @@ export const initialExplorerState = (): ExplorerState => ({
 /** A listing shows its first part once this many entries have arrived, more than any screen holds (a window whose screen holds fewer shows it sooner). */
 export const FIRST_PART_FROM = 2_000;
 
+/** One end of a range chosen while only a listing's first part shows: a row, or the list's start or end. */
+export type RangeEnd = { id: string } | 'start' | 'end';
+
+/**
+ * A selection made over a first part that means more than the rows shown: all, or a range, which the whole
+ * list takes over in its own order when it arrives (the rows between two files, or up to its end, are others then).
+ */
+type PartSelection = { all: true } | { all: false; from: RangeEnd; to: RangeEnd; focus?: string };
+
 /** What was shown before a listing's first part took its place, brought back when that listing fails. */
 type Shown = Pick<ExplorerState, 'location' | 'allFiles' | 'query' | 'selection'>;
 
@@ -120,6 +129,7 @@ export class ExplorerStore {
         : (sofar: FolderListing) => {
             if (request !== this.request || partShown || sofar.entries.length < this.firstPartFrom) return;
             partShown = true;
+            this.partSelection = null;
             this.beforePart ??= this.shownPart();
             this.set({
               ...this.resetFor(mode, options),
@@ -143,13 +153,17 @@ export class ExplorerStore {
         allFiles: listing.entries,
         history: nextHistory(s.history, mode, from, listing.location),
       };
-      // Filter and selection were reset with the first part; what the user did since stays.
+      // Filter and selection were reset with the first part; what the user did since stays, a range or all
+      // taken over by the whole list.
       if (!partShown) Object.assign(patch, this.resetFor(mode, options));
+      else if (this.partSelection) patch.selection = this.wholeSelection(this.partSelection, listing.entries);
       this.beforePart = null;
+      this.partSelection = null;
       this.set(patch);
       return true;
     } catch (e) {
       if (request === this.request) {
+        this.partSelection = null;
         // The shown location and entries stay as they were before this listing.
         if (this.beforePart) this.set({ ...this.beforePart, partial: false });
         this.beforePart = null;
@@ -160,6 +174,28 @@ export class ExplorerStore {
       if (request === this.request && this.state.loading) this.set({ loading: false });
     }
   };
+
+  /** A range or all-selection made while a first part shows, applied again to the whole list. */
+  private partSelection: PartSelection | null = null;
+
+  private wholeSelection(part: PartSelection, entries: FileEntry[]): SelectionState {
+    const s = this.state;
+    const shown = filterEntries(entries, s.query, s.typeFilter);
+    if (part.all) return { ...s.selection, selectedIds: new Set(shown.map((e) => e.id)) };
+    const order = sortEntries(shown, s.sort, contentIndex().dataValue);
+    const at = (end: RangeEnd) =>
+      end === 'start' ? 0 : end === 'end' ? order.length - 1 : order.findIndex((e) => e.id === end.id);
+    const from = at(part.from);
+    const to = at(part.to);
+    // An end filtered away or gone: the rows chosen stay as they were.
+    if (from < 0 || to < 0) return s.selection;
+    const [lo, hi] = from <= to ? [from, to] : [to, from];
+    return {
+      focusedId: part.focus ?? order[to].id,
+      anchorId: order[from].id,
+      selectedIds: new Set(order.slice(lo, hi + 1).map((e) => e.id)),
+    };
+  }
 
   /** The state before any first part of a listing that has not ended (a newer request may take over). */
   private beforePart: Shown | null = null;
@@ -215,9 +251,22 @@ export class ExplorerStore {
 
   // Selection
 
-  select = (index: number, mode: SelectMode = 'replace') => {
-    const next = selectAt(this.visibleFiles(), this.state.selection, index, mode);
-    if (next !== this.state.selection) this.set({ selection: next });
+  /** `edge`: the key asked for the list's start or end (Home, End), not for the row that is there now. */
+  select = (index: number, mode: SelectMode = 'replace', edge?: 'start' | 'end') => {
+    const visible = this.visibleFiles();
+    const before = this.state.selection;
+    const next = selectAt(visible, before, index, mode);
+    if (this.state.partial) {
+      // A range from no chosen row starts at the list's start, as it does in the rows shown.
+      const from: RangeEnd = before.anchorId === null && before.focusedId === null ? 'start' : { id: next.anchorId! };
+      const part = this.partSelection;
+      if (mode === 'move') {
+        if (part && !part.all && next.focusedId !== null) this.partSelection = { ...part, focus: next.focusedId };
+      } else {
+        this.partSelection = mode === 'extend' ? { all: false, from, to: edge ?? { id: next.focusedId! } } : null;
+      }
+    }
+    if (next !== before) this.set({ selection: next });
   };
 
   moveFocus = (delta: number, mode: SelectMode = 'replace') => {
@@ -226,10 +275,12 @@ export class ExplorerStore {
   };
 
   selectAll = () => {
+    if (this.state.partial) this.partSelection = { all: true };
     this.set({ selection: { ...this.state.selection, selectedIds: new Set(this.visibleFiles().map((e) => e.id)) } });
   };
 
   collapseSelection = () => {
+    this.partSelection = null;
     const s = this.state.selection;
     this.set({ selection: { focusedId: s.focusedId, anchorId: s.focusedId, selectedIds: new Set() } });
   };

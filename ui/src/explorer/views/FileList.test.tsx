@@ -94,13 +94,15 @@ describe('FileList', () => {
   test.each([
     ['details', 'ArrowDown', {}, { index: 4, mode: 'replace' }],
     ['details', 'ArrowDown', { ctrlKey: true }, { index: 4, mode: 'move' }],
-    ['details', 'End', { shiftKey: true }, { index: 4999, mode: 'extend' }],
+    ['details', 'End', { shiftKey: true }, { index: 4999, mode: 'extend', edge: 'end' }],
     ['details', ' ', {}, { index: 3, mode: 'toggle' }],
     ['list', 'ArrowRight', {}, { index: 3 + 20, mode: 'replace' }],
   ] as const)('%s: %s %o', (view, key, mods, expected) => {
     const { props, list } = setup({ view, focusedIndex: 3 });
     fireEvent.keyDown(list, { key, ...mods });
-    expect(props.onSelect).toHaveBeenCalledWith(expected.index, expected.mode);
+    // Only Home and End (and moves past an end) name an edge.
+    const call = vi.mocked(props.onSelect).mock.calls.at(-1)!;
+    expect(call.filter((a) => a !== undefined)).toEqual(Object.values(expected));
   });
 
   test('keys that are not ours reach the page; Alt leaves everything alone', () => {

@@ -41,7 +41,7 @@ export interface FileListProps {
   sort: SortOrder;
   onToggleSort: (key: SortKey) => void;
   /** Select, extend, toggle or only move the focus to the entry at `index`. */
-  onSelect: (index: number, mode: SelectMode) => void;
+  onSelect: (index: number, mode: SelectMode, edge?: 'start' | 'end') => void;
   onOpen: (entry: FileEntry, index: number) => void;
   onEscape: () => void;
   /** The pointer moved 6 px with the button down on an entry. */
@@ -161,7 +161,7 @@ export function FileList(props: FileListProps) {
       if (entry && !e.repeat) props.onOpen(entry, action.index);
     } else if (action.kind === 'escape') props.onEscape();
     else if (action.kind === 'toggle') props.onSelect(action.index, 'toggle');
-    else props.onSelect(action.index, action.mode);
+    else props.onSelect(action.index, action.mode, action.edge);
   };
 
   // The menu key and Shift+F10 open the menu on the focused entry (the background without one), at

@@ -43,9 +43,17 @@ describe('keys in the list', () => {
     expect(action === null ? null : action.kind === 'focus' ? action.index : action.kind).toBe(target);
   });
 
-  test('moves stop at the ends', () => {
-    expect(keyAction('PageDown', none, layout('details', { focused: 95 }))).toMatchObject({ index: 99 });
-    expect(keyAction('ArrowUp', none, layout('icons', { focused: 2 }))).toMatchObject({ index: 0 });
+  test('moves stop at the ends, and a move to or past an end says so (the list may still grow there)', () => {
+    expect(keyAction('PageDown', none, layout('details', { focused: 95 }))).toMatchObject({ index: 99, edge: 'end' });
+    expect(keyAction('ArrowUp', none, layout('icons', { focused: 2 }))).toMatchObject({ index: 0, edge: 'start' });
+    expect(keyAction('End', none, layout('details'))).toMatchObject({ index: 99, edge: 'end' });
+    expect(keyAction('Home', none, layout('details'))).toMatchObject({ index: 0, edge: 'start' });
+    // Onto the last row by a step is that row, not the end.
+    expect(keyAction('ArrowDown', none, layout('details', { focused: 98 }))).toEqual({
+      kind: 'focus',
+      index: 99,
+      mode: 'replace',
+    });
   });
 
   test.each([

@@ -22,7 +22,8 @@ export interface KeyMods {
 }
 
 export type KeyAction =
-  | { kind: 'focus'; index: number; mode: SelectMode }
+  /** `edge`: the key went to the list's start or end, wherever that is once the whole list is in. */
+  | { kind: 'focus'; index: number; mode: SelectMode; edge?: 'start' | 'end' }
   | { kind: 'toggle'; index: number }
   | { kind: 'open'; index: number }
   | { kind: 'escape' };
@@ -82,7 +83,8 @@ export function keyAction(key: string, mods: KeyMods, l: KeyLayout): KeyAction |
   }
   const index = Math.max(0, Math.min(l.count - 1, target));
   const mode: SelectMode = mods.shiftKey ? 'extend' : mods.ctrlKey || mods.metaKey ? 'move' : 'replace';
-  return { kind: 'focus', index, mode };
+  const edge = key === 'Home' || target < 0 ? 'start' : key === 'End' || target > l.count - 1 ? 'end' : undefined;
+  return edge ? { kind: 'focus', index, mode, edge } : { kind: 'focus', index, mode };
 }
 
 /** Lanes of the grid views: entries per column (list) or columns (the others). */
