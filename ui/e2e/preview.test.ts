@@ -76,6 +76,8 @@ beforeAll(async () => {
   );
   writeFileSync(join(dir, 'e-factuur.xml'), ubl);
   copyFileSync(join(source, 'tests', 'bookkeeping', 'bank', 'data', 'statement.sta'), join(dir, 'afschrift.sta'));
+  // Set in embedded Courier New and Arial: drawn in a stand-in font it looks plainly different.
+  copyFileSync(join(source, 'ui', 'src', 'vat', '__scored__', 'de_awv1_kostenrechnung.pdf'), join(dir, 'rekening.pdf'));
   mkdirSync(shots, { recursive: true });
   ({ program, browser, page } = await openFolder(dir));
 }, 60_000);
@@ -371,6 +373,47 @@ describe('conversions from the context menu', () => {
     ).toBe('2');
     // The new PDF is previewed: its two pages are drawn.
     await expect.poll(() => panel().locator('[data-page]').count(), { timeout: 20_000 }).toBe(2);
+  });
+
+  test('a PDF becomes a JPG drawn in its own fonts, as pdftoppm draws it', async () => {
+    await page.locator('[role=option]', { has: page.getByText('rekening.pdf', { exact: true }) }).click();
+    await convertTo('JPG');
+    await expect.poll(selectedNames, { timeout: 30_000 }).toEqual(['rekening.jpg']);
+    // Both in grey at the JPG's size; the mean difference per pixel is about 3 drawn in the PDF's own
+    // fonts and about 15 in stand-ins.
+    const grey = (file: string) => {
+      const b = readFileSync(file);
+      const [, w, h] = b
+        .toString('latin1', 0, 200)
+        .split('\n')
+        .filter((l) => !l.startsWith('#'))
+        .join(' ')
+        .split(/\s+/)
+        .map(Number);
+      return { w, h, pixels: b.subarray(b.length - w * h) };
+    };
+    const run = (cmd: string, args: string[]) => expect(spawnSync(cmd, args).status, cmd).toBe(0);
+    run('vips', ['colourspace', join(dir, 'rekening.jpg'), join(dir, 'grijs.v'), 'b-w']);
+    run('vips', ['extract_band', join(dir, 'grijs.v'), join(dir, 'grijs.pgm'), '0']);
+    const ours = grey(join(dir, 'grijs.pgm'));
+    const size = ['-scale-to-x', String(ours.w), '-scale-to-y', String(ours.h)];
+    run('pdftoppm', [
+      '-gray',
+      '-singlefile',
+      '-f',
+      '1',
+      '-l',
+      '1',
+      ...size,
+      join(dir, 'rekening.pdf'),
+      join(dir, 'peer'),
+    ]);
+    const peer = grey(join(dir, 'peer.pgm'));
+    for (const f of ['grijs.v', 'grijs.pgm', 'peer.pgm']) rmSync(join(dir, f));
+    expect([peer.w, peer.h]).toEqual([ours.w, ours.h]);
+    let difference = 0;
+    for (let i = 0; i < ours.pixels.length; i++) difference += Math.abs(ours.pixels[i] - peer.pixels[i]);
+    expect(difference / ours.pixels.length).toBeLessThan(8);
   });
 
   test(
