@@ -138,6 +138,7 @@ void copy_tree_against_cp(benchmark::State& state, const std::string& parent) {
   const std::string source = make_tree(work, tree_mib());
   const std::string ours_dir = work + "/ours";
   const std::string cp_dir = work + "/cp";
+  const std::string file_system = file_system_name(work);
   double ours = 0, tool = 0, tool_sync = 0, best_ours = 1e9, best_tool = 1e9;
   od::explorer::EngineFaults settings;
   if (const char* w = std::getenv("OD_TRANSFER_BENCH_WORKERS"))
@@ -224,7 +225,7 @@ void copy_tree_against_cp(benchmark::State& state, const std::string& parent) {
   state.counters["ours_cpu_s"] = ours_cpu / runs;
   state.counters["cp_cpu_s"] = tool_cpu / runs;
   state.counters["best_ratio"] = best_tool > 0 ? best_ours / best_tool : 0;
-  state.SetLabel("vs cp -r, " + file_system_name(work));
+  state.SetLabel("vs cp -r, " + file_system);
 }
 
 void BM_CopyTreeAgainstCp_Disk(benchmark::State& state) {
