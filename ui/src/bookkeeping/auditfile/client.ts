@@ -1,5 +1,5 @@
 // The window's side of the auditfile worker: each call starts a worker, transfers the bytes to it and
-// ends it with the first answer. The caller's buffer is detached afterwards.
+// ends it with the first answer. The caller's buffers are detached afterwards.
 import type { Auditfile } from './model';
 import {
   READ_FAILED,
@@ -26,13 +26,12 @@ function ownBuffer(bytes: Uint8Array): ArrayBuffer {
 }
 
 /**
- * Starts a worker at once and gives it its one message as soon as the bytes are there, so that the
- * worker's start (loading and compiling the reader) overlaps the file's transfer.
+ * Starts a worker at once and gives it its messages as `send` has them, so that the worker's start
+ * (loading and compiling the reader) overlaps the file's transfer.
  */
 function ask(
   start: () => WorkerLike,
-  bytes: Uint8Array | Promise<Uint8Array>,
-  message: (buffer: ArrayBuffer) => AuditfileWorkerRequest,
+  send: (post: (message: AuditfileWorkerRequest, transfer: Transferable[]) => void) => Promise<void>,
 ) {
   return new Promise<AuditfileWorkerReply & { ok: true }>((resolve, reject) => {
     const worker = start();
@@ -45,18 +44,23 @@ function ask(
       worker.terminate();
       reject(new Error(e.message || READ_FAILED));
     };
-    Promise.resolve(bytes).then(
-      (b) => {
-        const buffer = ownBuffer(b);
-        worker.postMessage(message(buffer), [buffer]);
-      },
-      (e: unknown) => {
-        worker.terminate();
-        reject(e);
-      },
-    );
+    send((message, transfer) => worker.postMessage(message, transfer)).catch((e: unknown) => {
+      worker.terminate();
+      reject(e);
+    });
   });
 }
+
+/** One message with the bytes, once they are there. */
+const whole =
+  (bytes: Uint8Array | Promise<Uint8Array>, message: (buffer: ArrayBuffer) => AuditfileWorkerRequest) =>
+  async (post: (message: AuditfileWorkerRequest, transfer: Transferable[]) => void) => {
+    const buffer = ownBuffer(await bytes);
+    post(message(buffer), [buffer]);
+  };
+
+/** Hands each chunk of a file on as it arrives; resolves when all have been handed on. */
+export type ChunkSource = (onChunk: (chunk: Uint8Array) => void) => Promise<void>;
 
 export function auditfileClient(start: () => WorkerLike = startAuditfileWorker) {
   return {
@@ -65,9 +69,26 @@ export function auditfileClient(start: () => WorkerLike = startAuditfileWorker) 
      * bytes may still be on their way.
      */
     async read(bytes: Uint8Array | Promise<Uint8Array>, options?: XafConvertOptions): Promise<Auditfile | null> {
-      const reply = await ask(start, bytes, (buffer) =>
-        options ? { buffer, convert: options, preview: true } : buffer,
+      const reply = await ask(
+        start,
+        whole(bytes, (buffer) => (options ? { buffer, convert: options, preview: true } : buffer)),
       );
+      if (!('auditfile' in reply)) throw new Error(READ_FAILED);
+      return reply.auditfile;
+    },
+    /**
+     * The auditfile in a file of about `size` bytes that arrive in chunks: the worker reads them as they
+     * come, so reading overlaps the transfer. The chunks' buffers are detached afterwards.
+     */
+    async readChunks(size: number, chunks: ChunkSource): Promise<Auditfile | null> {
+      const reply = await ask(start, async (post) => {
+        post({ stream: size }, []);
+        await chunks((chunk) => {
+          const buffer = ownBuffer(chunk);
+          post({ chunk: buffer }, [buffer]);
+        });
+        post({ end: true }, []);
+      });
       if (!('auditfile' in reply)) throw new Error(READ_FAILED);
       return reply.auditfile;
     },
@@ -75,7 +96,10 @@ export function auditfileClient(start: () => WorkerLike = startAuditfileWorker) 
       bytes: Uint8Array,
       options: XafConvertOptions,
     ): Promise<{ bytes: Uint8Array; notes: string[]; from: string }> {
-      const reply = await ask(start, bytes, (buffer) => ({ buffer, convert: options }));
+      const reply = await ask(
+        start,
+        whole(bytes, (buffer) => ({ buffer, convert: options })),
+      );
       if (!('bytes' in reply)) throw new Error(READ_FAILED);
       return { bytes: new Uint8Array(reply.bytes), notes: reply.notes ?? [], from: reply.from };
     },

@@ -2,17 +2,18 @@ import { describe, expect, it } from 'vitest';
 import type { FileEntry } from '../../model/fileEntry';
 import { auditfileClient, type WorkerLike } from './client';
 import { auditfileConversion, xaf40TargetPath } from './convert';
-import { handleAuditfileRequest, type AuditfileWorkerReply, type AuditfileWorkerRequest } from './protocol';
+import { auditfileWorkerHandler, type AuditfileWorkerReply, type AuditfileWorkerRequest } from './protocol';
 import { writeXaf40 } from './writeXaf40';
 
 /** The worker's handler run in this thread with the real writer. */
 const inline = (): WorkerLike => {
+  const handle = auditfileWorkerHandler(writeXaf40);
   const w: WorkerLike = {
     onmessage: null,
     onerror: null,
     postMessage(message: AuditfileWorkerRequest, transfer: Transferable[]) {
-      const reply = handleAuditfileRequest(structuredClone(message, { transfer }), writeXaf40);
-      queueMicrotask(() => w.onmessage?.({ data: reply } as MessageEvent<AuditfileWorkerReply>));
+      const reply = handle(structuredClone(message, { transfer }));
+      if (reply) queueMicrotask(() => w.onmessage?.({ data: reply } as MessageEvent<AuditfileWorkerReply>));
     },
     terminate() {},
   };

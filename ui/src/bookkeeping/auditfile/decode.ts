@@ -64,26 +64,51 @@ export function* auditfileTextPieces(
   encoding: AuditfileEncoding,
   pieceBytes = 1 << 16,
 ): Generator<string, void, undefined> {
+  const decoder = new AuditfileTextDecoder(encoding, pieceBytes);
+  for (let piece = decoder.next(bytes, true); piece !== undefined; piece = decoder.next(bytes, true)) yield piece;
+}
+
+/**
+ * Decodes an auditfile a piece at a time, also while its bytes are still arriving: a piece is cut only
+ * where the whole file would be cut, so the pieces are the same however the bytes came.
+ */
+export class AuditfileTextDecoder {
   // Each piece ends between two characters and is decoded on its own: the engines' streaming decoders
   // are several times slower than their one-call ones. Only the first piece may start with a byte-order mark.
   // Pieces are kept small: a string beyond about 128 KiB is placed outside the engine's young generation,
   // in memory freshly taken from the system for every piece, which costs more than decoding it.
-  const fatal = encoding === 'utf-8';
-  const first = new TextDecoder(encoding === 'windows-1252' ? 'utf-8' : encoding, { fatal });
-  const later = new TextDecoder(encoding === 'windows-1252' ? 'utf-8' : encoding, { fatal, ignoreBOM: true });
-  for (let at = 0, end = 0; at < bytes.length; at = end) {
-    end = pieceEnd(bytes, at, pieceBytes, encoding);
-    if (encoding === 'windows-1252') {
-      yield windows1252(bytes.subarray(at, end));
-      continue;
-    }
-    let piece: string;
+  private readonly first: TextDecoder;
+  private readonly later: TextDecoder;
+  /** Where the next piece starts. */
+  private at = 0;
+
+  constructor(
+    private readonly encoding: AuditfileEncoding,
+    private readonly pieceBytes = 1 << 16,
+  ) {
+    const fatal = encoding === 'utf-8';
+    const label = encoding === 'windows-1252' ? 'utf-8' : encoding;
+    this.first = new TextDecoder(label, { fatal });
+    this.later = new TextDecoder(label, { fatal, ignoreBOM: true });
+  }
+
+  /**
+   * The next piece of `bytes`, the bytes that have arrived (all of them when `final`); undefined when no
+   * whole piece is there yet, or when all are decoded.
+   */
+  next(bytes: Uint8Array, final: boolean): string | undefined {
+    const at = this.at;
+    if (at >= bytes.length) return undefined;
+    // Where a piece ends looks a few bytes past its size (the rest of a character cut in two).
+    if (!final && at + this.pieceBytes + 4 > bytes.length) return undefined;
+    const end = pieceEnd(bytes, at, this.pieceBytes, this.encoding);
+    this.at = end;
+    if (this.encoding === 'windows-1252') return windows1252(bytes.subarray(at, end));
     try {
-      piece = (at === 0 ? first : later).decode(bytes.subarray(at, end));
+      return (at === 0 ? this.first : this.later).decode(bytes.subarray(at, end));
     } catch {
       throw new NotUtf8();
     }
-    yield piece;
   }
 }
 

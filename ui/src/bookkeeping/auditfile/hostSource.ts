@@ -32,7 +32,20 @@ async function readAll(file: FileEntry, onProgress: (received: number) => void):
   return received === bytes.length ? bytes : bytes.slice(0, received);
 }
 
+/** The file's bytes in the chunks the transfer brings; a demo file in one. */
+async function readChunks(file: FileEntry, onChunk: (chunk: Uint8Array) => void): Promise<void> {
+  if (!file.path) {
+    onChunk(await readFileBytes(file));
+    return;
+  }
+  const response = await fetchFile(file.path);
+  if (!response.ok || !response.body) throw new Error(`Kan ${file.name} niet lezen (${response.status})`);
+  const reader = response.body.getReader();
+  for (let next = await reader.read(); !next.done; next = await reader.read()) onChunk(next.value);
+}
+
 export const hostAuditfileSource: AuditfileSource = {
   readHead: (file, limit) => readFileBytes(file, limit),
   readAll,
+  readChunks,
 };

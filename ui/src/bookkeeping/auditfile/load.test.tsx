@@ -29,6 +29,11 @@ function fakes(contents: Record<string, Uint8Array>) {
       ...emptyAuditfile('4.0'),
       company: { name: `${(await bytes).length}`, addresses: [] },
     }),
+    readChunks: async (size: number, chunks: (onChunk: (chunk: Uint8Array) => void) => Promise<void>) => {
+      let length = 0;
+      await chunks((chunk) => (length += chunk.length));
+      return { ...emptyAuditfile('4.0'), company: { name: `${length} van ${size}`, addresses: [] } };
+    },
     convert: async () => {
       throw new Error('niet nodig');
     },
@@ -66,6 +71,18 @@ describe('loading an auditfile', () => {
     await expect(retry(entry('x.xaf'))).rejects.toThrow('Kan niet lezen');
     await expect(retry(entry('x.xaf'))).rejects.toThrow('Kan niet lezen');
     expect(broken.reads).toEqual(['x.xaf', 'x.xaf']);
+  });
+
+  it('hands the chunks of a source that streams to the worker as they come, with progress', async () => {
+    const { source, client } = fakes({ 'a.xaf': utf8(XAF) });
+    const chunked: AuditfileSource = {
+      ...source,
+      readChunks: async (_, onChunk) => [utf8(XAF.slice(0, 10)), utf8(XAF.slice(10))].forEach(onChunk),
+    };
+    const progress: number[] = [];
+    const af = await auditfileLoader(chunked, client)(entry('a.xaf', { size: XAF.length }), (n) => progress.push(n));
+    expect(af?.company.name).toBe(`${XAF.length} van ${XAF.length}`);
+    expect(progress).toEqual([10, XAF.length]);
   });
 
   it('refuses a file above 500 MB and gives none for a file that is no auditfile', async () => {

@@ -24,6 +24,8 @@ export interface AuditfileSource {
   readHead(file: FileEntry, limit: number): Promise<Uint8Array>;
   /** All bytes, reporting how many have arrived. */
   readAll(file: FileEntry, onProgress: (received: number) => void): Promise<Uint8Array>;
+  /** All bytes in chunks as they arrive, where the source can hand them on so. */
+  readChunks?(file: FileEntry, onChunk: (chunk: Uint8Array) => void): Promise<void>;
 }
 
 /** Whether the first bytes are an auditfile's, decoded as the whole file would be (so a BOM or UTF-16 passes). */
@@ -37,8 +39,17 @@ export function auditfileLoader(source: AuditfileSource, client: AuditfileClient
     cache(`${file.path}\n${file.modifiedAt}`, async () => {
       if (file.size > AUDITFILE_SIZE_LIMIT) throw new Error(TOO_LARGE_TO_SHOW);
       if (!(await looksLikeAuditfile(source, file))) return null;
-      // The worker starts while the bytes arrive.
-      return client.read(source.readAll(file, onProgress));
+      // The worker starts while the bytes arrive, and reads them as they come where the source allows.
+      const { readChunks } = source;
+      if (!readChunks) return client.read(source.readAll(file, onProgress));
+      let received = 0;
+      return client.readChunks(file.size, (onChunk) =>
+        readChunks(file, (chunk) => {
+          received += chunk.length;
+          onChunk(chunk);
+          onProgress(received);
+        }),
+      );
     });
 }
 

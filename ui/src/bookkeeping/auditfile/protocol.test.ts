@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { auditfileClient, type WorkerLike } from './client';
 import {
+  auditfileWorkerHandler,
   handleAuditfileRequest,
+  type AuditfileWholeRequest,
   type AuditfileWorkerReply,
   type AuditfileWorkerRequest,
   type XafWriter,
@@ -15,20 +17,31 @@ const writer: XafWriter = (af) => ({ xml: encode(XAF40), notes: [`uit ${af.versi
 
 /** A worker that runs the handler in this thread, moving the buffers as a real one would. */
 function inlineWorker(write: XafWriter = writer): WorkerLike & { terminated: boolean } {
+  const handle = auditfileWorkerHandler(write);
   const w = {
     onmessage: null as WorkerLike['onmessage'],
     onerror: null as WorkerLike['onerror'],
     terminated: false,
     postMessage(message: AuditfileWorkerRequest, transfer: Transferable[]) {
       const moved = structuredClone(message, { transfer });
-      const reply: AuditfileWorkerReply = handleAuditfileRequest(moved, write);
-      queueMicrotask(() => w.onmessage?.({ data: reply } as MessageEvent<AuditfileWorkerReply>));
+      const reply = handle(moved);
+      if (reply) queueMicrotask(() => w.onmessage?.({ data: reply } as MessageEvent<AuditfileWorkerReply>));
     },
     terminate() {
       w.terminated = true;
     },
   };
   return w;
+}
+
+/** A client whose every worker runs inline, with the workers it started. */
+function clientOfInlineWorkers() {
+  const workers: ReturnType<typeof inlineWorker>[] = [];
+  const client = auditfileClient(() => {
+    workers.push(inlineWorker());
+    return workers[workers.length - 1];
+  });
+  return { workers, client };
 }
 
 describe('the auditfile worker protocol', () => {
@@ -45,7 +58,7 @@ describe('the auditfile worker protocol', () => {
       { ok: false, error: 'Deze auditfile is al XAF 4.0' },
     ],
   ])('%s', (_, request, reply) => {
-    expect(handleAuditfileRequest(request as AuditfileWorkerRequest, writer)).toEqual(reply);
+    expect(handleAuditfileRequest(request as AuditfileWholeRequest, writer)).toEqual(reply);
   });
 
   it('turns a writer failure into an error reply', () => {
@@ -59,11 +72,7 @@ describe('the auditfile worker protocol', () => {
   });
 
   it('moves the bytes to the worker and ends it after the answer', async () => {
-    const workers: ReturnType<typeof inlineWorker>[] = [];
-    const client = auditfileClient(() => {
-      workers.push(inlineWorker());
-      return workers[workers.length - 1];
-    });
+    const { workers, client } = clientOfInlineWorkers();
     const bytes = encode(XAF32);
     const af = await client.read(bytes);
     expect(af?.version).toBe('3.2');
@@ -79,11 +88,7 @@ describe('the auditfile worker protocol', () => {
   });
 
   it('starts the worker while the bytes are on their way, and ends it when they never come', async () => {
-    const workers: ReturnType<typeof inlineWorker>[] = [];
-    const client = auditfileClient(() => {
-      workers.push(inlineWorker());
-      return workers[workers.length - 1];
-    });
+    const { workers, client } = clientOfInlineWorkers();
     let arrive: (bytes: Uint8Array) => void = () => {};
     const reading = client.read(new Promise<Uint8Array>((resolve) => (arrive = resolve)));
     expect(workers).toHaveLength(1);
@@ -91,6 +96,27 @@ describe('the auditfile worker protocol', () => {
     expect((await reading)?.version).toBe('3.2');
     await expect(client.read(Promise.reject(new Error('Kan niet lezen')))).rejects.toThrow('Kan niet lezen');
     expect(workers.map((w) => w.terminated)).toEqual([true, true]);
+  });
+
+  it('reads bytes that come in chunks, moving each chunk, and ends the worker when the chunks fail', async () => {
+    const { workers, client } = clientOfInlineWorkers();
+    const bytes = encode(XAF32);
+    const chunks = [bytes.slice(0, 10), bytes.slice(10, 11), bytes.slice(11)];
+    // The announced size may be wrong: a file that grew or shrank meanwhile is read as it came.
+    for (const size of [bytes.length, 1, 10 * bytes.length]) {
+      const sent = chunks.map((c) => c.slice());
+      const af = await client.readChunks(size, async (onChunk) => sent.forEach(onChunk));
+      expect(af?.version).toBe('3.2');
+      expect(sent.map((c) => c.byteLength)).toEqual([0, 0, 0]);
+    }
+    expect(await client.readChunks(0, async () => {})).toBeNull();
+    await expect(
+      client.readChunks(bytes.length, async (onChunk) => {
+        onChunk(bytes.slice(0, 10));
+        throw new Error('Kan niet lezen');
+      }),
+    ).rejects.toThrow('Kan niet lezen');
+    expect(workers.map((w) => w.terminated)).toEqual([true, true, true, true, true]);
   });
 
   it('copies a view on part of a larger buffer instead of moving the whole', async () => {

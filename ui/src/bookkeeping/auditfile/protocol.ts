@@ -1,7 +1,7 @@
 // The auditfile worker's messages and what it does with one: read, convert or preview a conversion.
 import { balanceRefusal } from './balance';
 import type { Auditfile } from './model';
-import { readAuditfileBytes } from './read';
+import { AuditfileStreamRead, readAuditfileBytes } from './read';
 
 export interface XafConvertOptions {
   /** "Orvalde" and the program's version. */
@@ -11,7 +11,12 @@ export interface XafConvertOptions {
   sourceName: string;
 }
 
-export type AuditfileWorkerRequest = ArrayBuffer | { buffer: ArrayBuffer; convert: XafConvertOptions; preview?: true };
+/** A whole file: to read, or to convert. */
+export type AuditfileWholeRequest = ArrayBuffer | { buffer: ArrayBuffer; convert: XafConvertOptions; preview?: true };
+
+/** A whole file, or a read whose bytes follow in chunks: `stream`, `chunk`s, `end`. */
+export type AuditfileWorkerRequest =
+  AuditfileWholeRequest | { stream: number } | { chunk: ArrayBuffer } | { end: true };
 
 export type AuditfileWorkerReply =
   | { ok: true; auditfile: Auditfile | null }
@@ -25,7 +30,27 @@ export const NOT_AN_AUDITFILE = 'Dit is geen auditfile';
 export const ALREADY_XAF40 = 'Deze auditfile is al XAF 4.0';
 export const READ_FAILED = 'De auditfile kon niet worden gelezen';
 
-export function handleAuditfileRequest(request: AuditfileWorkerRequest, write: XafWriter): AuditfileWorkerReply {
+/**
+ * A worker's messages in turn: the reply to each, or none while a read's bytes are still coming. A read
+ * whose bytes come in chunks is read as they arrive.
+ */
+export function auditfileWorkerHandler(write: XafWriter) {
+  let stream: AuditfileStreamRead | undefined;
+  return (request: AuditfileWorkerRequest): AuditfileWorkerReply | undefined => {
+    if (request instanceof ArrayBuffer || 'buffer' in request) return handleAuditfileRequest(request, write);
+    if ('stream' in request) stream = new AuditfileStreamRead(request.stream);
+    else if ('chunk' in request) stream?.add(new Uint8Array(request.chunk));
+    else
+      try {
+        return { ok: true, auditfile: stream ? stream.end() : null };
+      } catch (e) {
+        return { ok: false, error: e instanceof Error && e.message ? e.message : READ_FAILED };
+      }
+    return undefined;
+  };
+}
+
+export function handleAuditfileRequest(request: AuditfileWholeRequest, write: XafWriter): AuditfileWorkerReply {
   try {
     if (request instanceof ArrayBuffer) return { ok: true, auditfile: readAuditfileBytes(new Uint8Array(request)) };
     const source = readAuditfileBytes(new Uint8Array(request.buffer));

@@ -1,6 +1,7 @@
 // Any auditfile's text to the one record, or null when it is no auditfile.
 import { readAdf } from './adf';
 import {
+  AuditfileTextDecoder,
   auditfileEncoding,
   auditfileTextPieces,
   decodeAuditfileText,
@@ -9,7 +10,7 @@ import {
   type AuditfileEncoding,
 } from './decode';
 import type { Auditfile } from './model';
-import { readXafXml, readXafXmlPieces } from './readXml';
+import { readXafXml, readXafXmlPieces, xafXmlReader, type XafXmlRead } from './readXml';
 import { AuditLinesBuilder, AuditTransactionsBuilder } from './lineStore';
 
 export function readAuditfile(text: string, lines?: AuditLinesBuilder): Auditfile | null {
@@ -49,18 +50,101 @@ function readPieces(bytes: Uint8Array, encoding: AuditfileEncoding, pieceBytes?:
   // Fixed-width ADF files are read as one text, lines across pieces being no concern there.
   if (kind === 'adf') return ownStrings(readAdf(decodeAuditfileText(bytes)));
   if (kind !== 'xml') return null;
-  // Columns with room for the lines the file may hold: memory the system hands out untouched and only
-  // takes up as lines arrive, so the columns do not grow by copying. A line takes 100 to 300 bytes in
-  // the exports we know; a file of shorter lines only has its columns grow as before.
-  const af = readXafXmlPieces(
-    head,
-    { [Symbol.iterator]: () => pieces },
-    new AuditLinesBuilder(Math.ceil(bytes.length / 96)),
-    new AuditTransactionsBuilder(Math.ceil(bytes.length / 192)),
-  );
+  return ownModel(readXafXmlPieces(head, { [Symbol.iterator]: () => pieces }, ...sizedColumns(bytes.length)));
+}
+
+/**
+ * Columns with room for the lines a file of `size` bytes may hold: memory the system hands out untouched
+ * and only takes up as lines arrive, so the columns do not grow by copying. A line takes 100 to 300 bytes
+ * in the exports we know; a file of shorter lines only has its columns grow as before.
+ */
+const sizedColumns = (size: number): [AuditLinesBuilder, AuditTransactionsBuilder] => [
+  new AuditLinesBuilder(Math.ceil(size / 96)),
+  new AuditTransactionsBuilder(Math.ceil(size / 192)),
+];
+
+function ownModel(af: Auditfile): Auditfile {
   // The lines' and transactions' texts were made strings of their own as they were read.
   const { lines, transactions } = af;
   return Object.assign(ownStrings({ ...af, lines: undefined, transactions: undefined }), { lines, transactions });
+}
+
+/**
+ * An auditfile read while its bytes arrive: `add` each chunk as it comes, then `end` gives what
+ * `readAuditfileBytes` gives for all the bytes. An XML file is read as far as its bytes allow, in the same
+ * pieces; what cannot be read early (a fixed-width file, a file that turns out not to be UTF-8, a failure)
+ * is read from all the bytes at the end.
+ */
+export class AuditfileStreamRead {
+  private bytes: Uint8Array;
+  private received = 0;
+  private decoder: AuditfileTextDecoder | undefined;
+  private head = '';
+  private xml: XafXmlRead | undefined;
+  /** Reading early has stopped: all is read at the end. */
+  private atEnd = false;
+
+  /** `size`: the bytes announced (a file that grew meanwhile is taken whole). */
+  constructor(
+    private readonly size: number,
+    private readonly pieceBytes?: number,
+  ) {
+    this.bytes = new Uint8Array(Math.max(size, 1));
+  }
+
+  add(chunk: Uint8Array): void {
+    if (this.received + chunk.length > this.bytes.length) {
+      const grown = new Uint8Array(Math.max(this.bytes.length * 2, this.received + chunk.length));
+      grown.set(this.bytes.subarray(0, this.received));
+      this.bytes = grown;
+    }
+    this.bytes.set(chunk, this.received);
+    this.received += chunk.length;
+    if (this.atEnd) return;
+    try {
+      this.readOn(this.bytes.subarray(0, this.received), false);
+    } catch {
+      // Read again from all the bytes, where the same failure gives the same answer.
+      this.atEnd = true;
+      this.xml = undefined;
+    }
+  }
+
+  end(): Auditfile | null {
+    const bytes = this.bytes.subarray(0, this.received);
+    if (!this.atEnd) {
+      try {
+        this.readOn(bytes, true);
+        if (this.xml) return ownModel(this.xml.end());
+      } catch {
+        // As below.
+      }
+    }
+    return readAuditfileBytes(bytes, this.pieceBytes);
+  }
+
+  /** Decodes and reads the whole pieces in `bytes` (all of them when `final`). */
+  private readOn(bytes: Uint8Array, final: boolean): void {
+    if (!this.decoder) {
+      // The encoding shows in the first 200 bytes.
+      if (bytes.length < 200 && !final) return;
+      this.decoder = new AuditfileTextDecoder(auditfileEncoding(bytes), this.pieceBytes);
+    }
+    for (let piece = this.decoder.next(bytes, final); piece !== undefined; piece = this.decoder.next(bytes, final)) {
+      if (this.xml) {
+        this.xml.add(piece);
+        continue;
+      }
+      // As `readPieces`: the head holds what detection and the comments look at.
+      this.head += piece;
+      if (this.head.length < 65536) continue;
+      if (detectAuditfile(this.head.slice(0, 4096)) !== 'xml') {
+        this.atEnd = true;
+        return;
+      }
+      this.xml = xafXmlReader(this.head, ...sizedColumns(this.size));
+    }
+  }
 }
 
 /**

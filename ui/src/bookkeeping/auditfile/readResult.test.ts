@@ -9,7 +9,7 @@ import { decodeAuditfileText } from './decode';
 import { linesAt, transactionsAt } from './lineStore';
 import type { Auditfile } from './model';
 import { handleAuditfileRequest } from './protocol';
-import { readAuditfile, readAuditfileBytes } from './read';
+import { AuditfileStreamRead, readAuditfile, readAuditfileBytes } from './read';
 import { writeXaf40 } from './writeXaf40';
 
 const dir = new URL('../../../../tests/bookkeeping/fixtures/auditfiles/', import.meta.url);
@@ -135,6 +135,19 @@ function notUtf8AfterAll(text: string): Uint8Array {
   return new Uint8Array([...head, 0xc9, ...tail]);
 }
 
+/** Read as the worker reads a file being fetched: its bytes given in chunks of `chunkBytes` as they come. */
+function readInChunks(bytes: Uint8Array, chunkBytes: number, pieceBytes?: number) {
+  const read = new AuditfileStreamRead(bytes.length, pieceBytes);
+  for (let at = 0; at < bytes.length; at += chunkBytes) read.add(bytes.slice(at, at + chunkBytes));
+  return read.end();
+}
+
+const chunkings: [pieceBytes: number | undefined, chunkBytes: number][] = [
+  [7, 1],
+  [4093, 1000],
+  [undefined, 65537],
+];
+
 describe('the read result the viewer is given', () => {
   // Each real file also as XAF 4.0, written by the converter and read back as its preview shows it.
   it.each(realFiles)('%s, and its XAF 4.0 conversion', async (name) => {
@@ -155,6 +168,9 @@ describe('the read result the viewer is given', () => {
     // Read from the bytes a piece at a time, as the worker does, with pieces that end anywhere.
     for (const pieceBytes of [7, 4093, 1 << 20])
       expect(summary(readAuditfileBytes(bytes, pieceBytes))).toEqual(summary(af));
+    // And while its bytes arrive in chunks of any size.
+    for (const [pieceBytes, chunkBytes] of chunkings)
+      expect(summary(readInChunks(bytes, chunkBytes, pieceBytes))).toEqual(summary(af));
   });
 
   // White space after the header puts the lines beyond the head, which is read whole; characters of two,
@@ -170,6 +186,12 @@ describe('the read result the viewer is given', () => {
     const whole = summary(readAuditfile(decodeAuditfileText(bytes)), true);
     for (const pieceBytes of [3, 64, 1 << 20])
       expect(summary(readAuditfileBytes(bytes, pieceBytes), true)).toEqual(whole);
+    for (const [pieceBytes, chunkBytes] of [
+      [3, 1],
+      [64, 1],
+      [4093, 1000],
+    ])
+      expect(summary(readInChunks(bytes, chunkBytes, pieceBytes), true)).toEqual(whole);
   });
 
   it.each([

@@ -670,6 +670,22 @@ export function readXafXmlPieces(
   lines = new AuditLinesBuilder(),
   transactions = new AuditTransactionsBuilder(),
 ): Auditfile {
+  const read = xafXmlReader(head, lines, transactions);
+  for (const piece of rest) read.add(piece);
+  return read.end();
+}
+
+/** A read that is given its pieces as they come: `add` each piece after `head`, then `end`. */
+export interface XafXmlRead {
+  add(piece: string): void;
+  end(): Auditfile;
+}
+
+export function xafXmlReader(
+  head: string,
+  lines = new AuditLinesBuilder(),
+  transactions = new AuditTransactionsBuilder(),
+): XafXmlRead {
   const reader = new XmlAuditfileReader(lines, transactions);
   const af = reader.af;
   const line = new LineCollector();
@@ -764,28 +780,28 @@ export function readXafXmlPieces(
     },
   };
 
-  // Each piece is scanned after what the piece before left unfinished.
-  const pieces = rest[Symbol.iterator]();
-  let next = pieces.next();
+  // Each piece is scanned after what the piece before left unfinished: the text in hand is scanned when
+  // the next piece comes, or finally at the end.
   let first = true;
-  for (;;) {
-    const final = next.done === true;
-    const stop = scanXml(text, handler, { final, names, first });
-    if (final) break;
-    text = text.slice(stop) + next.value;
-    values.text = text;
-    first = false;
-    next = pieces.next();
-  }
-
-  // A file that ends early: the containers still open keep the fields read so far; a half-read record is left out.
-  for (let at = depth - 1; at >= 0; at--) {
-    const frame = frames[at];
-    if (frame.kind === CONTAINER) reader.closeContainer(frame.name, frame.fields);
-  }
-  reader.finish();
-  const v = determineVersion(af.header.declaredVersion, af.namespace, seen);
-  af.version = v.version;
-  if (v.note) af.versionNote = v.note;
-  return af;
+  return {
+    add(piece) {
+      const stop = scanXml(text, handler, { final: false, names, first });
+      text = text.slice(stop) + piece;
+      values.text = text;
+      first = false;
+    },
+    end() {
+      scanXml(text, handler, { final: true, names, first });
+      // A file that ends early: the containers still open keep the fields read so far; a half-read record is left out.
+      for (let at = depth - 1; at >= 0; at--) {
+        const frame = frames[at];
+        if (frame.kind === CONTAINER) reader.closeContainer(frame.name, frame.fields);
+      }
+      reader.finish();
+      const v = determineVersion(af.header.declaredVersion, af.namespace, seen);
+      af.version = v.version;
+      if (v.note) af.versionNote = v.note;
+      return af;
+    },
+  };
 }
