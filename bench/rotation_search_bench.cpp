@@ -1,7 +1,8 @@
-// The orientation search of the thumbnails (first the way the text lines run, from the pixels, then only
-// the turns that can read them) against the search that reads all four turns, on scans of the real
-// invoices stored at every quarter turn, and on the images of OD_ROTATION_IMAGES when set (a folder of
-// scans or photos turned by hand). Prints each image's two rotations and the processor time of each
+// The orientation search of the thumbnails (first the way the text lines run and whether the print stands
+// upright, from the pixels, then only the turns that can read them) against the search that reads all four
+// turns, on scans of the real invoices stored at every quarter turn, and on the files of OD_ROTATION_IMAGES
+// when set (a folder of PDFs, scanned at every quarter turn like the invoices, and of scans or photos
+// turned by hand). Prints each image's two rotations and the processor time of each
 // search, then how often they agree. One search at a time, so the processor time is the image's own.
 #include <sys/resource.h>
 
@@ -49,20 +50,24 @@ int main() {
   std::vector<std::string> images;
   const std::string invoices =
       (std::filesystem::path(__FILE__).parent_path().parent_path() / "ui/src/vat/__scored__").string();
-  for (const auto& entry : std::filesystem::directory_iterator(invoices)) {
-    if (entry.path().extension() != ".pdf") continue;
+  std::vector<std::filesystem::path> pdfs;
+  for (const auto& entry : std::filesystem::directory_iterator(invoices))
+    if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path());
+  // More PDFs are scanned at every quarter turn like the invoices; images are searched as they are.
+  if (const char* more = std::getenv("OD_ROTATION_IMAGES"))
+    for (const auto& entry : std::filesystem::directory_iterator(more))
+      if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path());
+      else images.push_back(entry.path());
+  for (const auto& pdf : pdfs) {
     for (int turns = 0; turns < 4; ++turns) {
       const bool png = images.size() % 3 == 2;
-      auto scan =
-          od::documents::ocr::testing::scanned_pdf_page(entry.path(), turns, png ? ".png" : ".jpg[Q=85]");
-      const std::string path = work + "/" + entry.path().stem().string() + "-" + std::to_string(turns * 90) +
-                               (png ? ".png" : ".jpg");
+      auto scan = od::documents::ocr::testing::scanned_pdf_page(pdf, turns, png ? ".png" : ".jpg[Q=85]");
+      const std::string path =
+          work + "/" + pdf.stem().string() + "-" + std::to_string(turns * 90) + (png ? ".png" : ".jpg");
       od::bench::write_bytes(path, scan);
       images.push_back(path);
     }
   }
-  if (const char* more = std::getenv("OD_ROTATION_IMAGES"))
-    for (const auto& entry : std::filesystem::directory_iterator(more)) images.push_back(entry.path());
   std::sort(images.begin(), images.end());
 
   int agree = 0, failed = 0;

@@ -24,9 +24,9 @@ Result<OcrReading> ocr_file(OcrPlatform& platform, const std::string& path,
                             const OcrLimits& limits = {});
 
 // The clockwise rotation that makes the image upright, by the orientation search alone, reading only the
-// turns the text lines' way allows (the same rotation as ocr_file's search of all four turns, at half to
-// three quarters of its cost). A file's rotation is kept per version: this and ocr_file with the search
-// search a file once.
+// turns the text lines' way allows and none for upright print (the same rotation as ocr_file's search of
+// all four turns on every real scan measured, at a fraction of its cost). A file's rotation is kept per
+// version: this and ocr_file with the search search a file once.
 Result<std::uint32_t> ocr_rotation(OcrPlatform& platform, const std::string& path,
                                    const OcrLimits& limits = {});
 

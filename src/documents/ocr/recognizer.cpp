@@ -224,10 +224,13 @@ OcrResult<ReadingSetup> prepare_reading(OcrPlatform& platform, std::vector<std::
 OcrResult<Turns> turns_to_read(BitmapDecoder& decoder, double max_dimension, double longest) {
   auto bitmap = scale_and_rotate_bitmap(decoder, std::min(longest, std::min(kAxisSide, max_dimension)), 0);
   if (auto* failure = std::get_if<OcrFailure>(&bitmap)) return *failure;
-  switch (text_axis(line_profile(std::get<Bitmap>(bitmap)))) {
+  const LineProfile profile = line_profile(std::get<Bitmap>(bitmap));
+  switch (text_axis(profile)) {
     // A quarter turn would leave the lines running across, which reads too little to win; the unturned
-    // reading is always read, since a winner must beat it.
+    // reading is always read, since a winner must beat it. Upright print needs no reading: the search
+    // could only end unturned, and a misjudged page is only left as it is.
     case TextAxis::Rows:
+      if (upright_print(profile)) return Turns{};
       return Turns{true, false, true, false};
     // Upside down leaves the lines across as the unturned page has them: only 90 and 270 can win.
     case TextAxis::Columns:
@@ -246,6 +249,7 @@ OcrResult<std::uint32_t> search_rotation(BitmapDecoder& decoder, double max_dime
   auto turns = scope == SearchScope::LineAxis ? turns_to_read(decoder, max_dimension, longest)
                                               : OcrResult<Turns>(kAllTurns);
   if (auto* failure = std::get_if<OcrFailure>(&turns)) return *failure;
+  if (std::get<Turns>(turns) == Turns{}) return 0u;
   auto scores = score_orientations(decoder, max_dimension, longest, engine, kFirstSearchSide, deadline,
                                    more_engines, std::get<Turns>(turns));
   if (auto* failure = std::get_if<OcrFailure>(&scores)) return *failure;

@@ -80,11 +80,12 @@ OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimensio
                                      const EngineSource& more_engines = {}, const Turns& turns = kAllTurns);
 
 // How much of the search is read: all four turns, or first a look at the pixels for the way the text
-// lines run, and then only the turns that can read them (the unturned one always among them).
+// lines run, and then only the turns that can read them (the unturned one always among them; none for
+// upright print).
 enum class SearchScope { AllTurns, LineAxis };
 
-// The turns worth reading for a search over the page's pixels: along the rows 0 and 180, along the
-// columns 0, 90 and 270, all four when the pixels leave it open.
+// The turns worth reading for a search over the page's pixels: none for upright print, along the rows 0
+// and 180, along the columns 0, 90 and 270, all four when the pixels leave it open.
 OcrResult<Turns> turns_to_read(BitmapDecoder& decoder, double max_dimension, double longest);
 
 // The clockwise rotation that makes the image upright: 0 for an image whose camera stored its

@@ -79,6 +79,36 @@ double blank_share(const std::vector<double>& counts) {
   return (blank + 1) / double(last - first + 1);
 }
 
+// Each line's ink above and below its core, the rows holding at least half its densest row's ink; lines
+// found per strip of the page, so text columns side by side whose lines do not align stay apart.
+void ink_around_cores(const std::vector<std::uint8_t>& ink, std::size_t w, std::size_t h, double& above,
+                      double& below) {
+  const std::size_t strips = 4, strip = (w + strips - 1) / strips;
+  std::vector<double> rows(h);
+  for (std::size_t x0 = 0; x0 < w; x0 += strip) {
+    const std::size_t x1 = std::min(w, x0 + strip);
+    for (std::size_t y = 0; y < h; ++y) {
+      rows[y] = 0;
+      for (std::size_t x = x0; x < x1; ++x) rows[y] += ink[y * w + x];
+    }
+    for (std::size_t y = 0; y < h;) {
+      if (rows[y] == 0) {
+        ++y;
+        continue;
+      }
+      std::size_t end = y;
+      double peak = 0;
+      while (end < h && rows[end] > 0) peak = std::max(peak, rows[end++]);
+      std::size_t core_top = y, core_bottom = end - 1;
+      while (rows[core_top] * 2 < peak) ++core_top;
+      while (rows[core_bottom] * 2 < peak) --core_bottom;
+      for (std::size_t i = y; i < core_top; ++i) above += rows[i];
+      for (std::size_t i = core_bottom + 1; i < end; ++i) below += rows[i];
+      y = end;
+    }
+  }
+}
+
 }  // namespace
 
 LineProfile line_profile(const Bitmap& bitmap) {
@@ -93,7 +123,9 @@ LineProfile line_profile(const Bitmap& bitmap) {
         rows[y] += 1;
         columns[x] += 1;
       }
-  return {change_energy(rows), change_energy(columns), blank_share(rows), blank_share(columns)};
+  LineProfile profile{change_energy(rows), change_energy(columns), blank_share(rows), blank_share(columns)};
+  ink_around_cores(ink, w, h, profile.ink_above, profile.ink_below);
+  return profile;
 }
 
 TextAxis text_axis(const LineProfile& p) {
@@ -104,6 +136,11 @@ TextAxis text_axis(const LineProfile& p) {
   if (p.column_change > kSharper * p.row_change && p.blank_columns > kEmptier * p.blank_rows)
     return TextAxis::Columns;
   return TextAxis::Unclear;
+}
+
+bool upright_print(const LineProfile& p) {
+  constexpr double kAbove = 1.25, kLeastInk = 200;
+  return text_axis(p) == TextAxis::Rows && p.ink_above >= kLeastInk && p.ink_above > kAbove * p.ink_below;
 }
 
 }  // namespace od::documents::ocr

@@ -46,20 +46,25 @@ struct FakeState {
   int fail_read = -1;  // the 0-based reading that fails
   bool camera_oriented = false;
   // Text lines drawn into every bitmap, as the stored image has them.
-  enum class Lines { None, AlongRows, AlongColumns } lines = Lines::None;
+  // Print along the rows has every third glyph reaching above the others, or below them when upside down.
+  enum class Lines { None, AlongRows, AlongColumns, UprightPrint, UpsideDownPrint } lines = Lines::None;
 };
 
 // A page of text lines, along the columns when sideways, else along the rows: 8-pixel lines of 5-pixel
-// glyphs, a line every 16 pixels, each line's glyphs shifted from the last one's. The quarter turns travel in
-// the last byte, where the engine looks for them.
-inline Bitmap printed_page(std::uint32_t width, std::uint32_t height, bool sideways, int quarter_turns) {
+// glyphs, a line every 16 pixels, each line's glyphs shifted from the last one's; with `reach` 1 every third
+// glyph reaches 3 pixels above its line (ascenders), with -1 below it. The quarter turns travel in the last
+// byte, where the engine looks for them.
+inline Bitmap printed_page(std::uint32_t width, std::uint32_t height, bool sideways, int quarter_turns,
+                           int reach = 0) {
   Bitmap page{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 255)};
   for (std::uint32_t y = 0; y < height; ++y)
     for (std::uint32_t x = 0; x < width; ++x) {
       const std::uint32_t across = sideways ? x : y, along = sideways ? y : x;
       const std::uint32_t shifted =
           along + across / 16 * 3;  // glyphs of one line not above those of the next
-      if (across % 16 >= 4 && across % 16 < 12 && shifted % 8 < 5 && along > 40 &&
+      const std::uint32_t top = reach > 0 && shifted / 8 % 3 == 0 ? 1 : 4;
+      const std::uint32_t bottom = reach < 0 && shifted / 8 % 3 == 0 ? 15 : 12;
+      if (across % 16 >= top && across % 16 < bottom && shifted % 8 < 5 && along > 40 &&
           along + 40 < (sideways ? height : width))
         std::fill_n(&page.bgra[(std::size_t(y) * width + x) * 4], 3, std::uint8_t(0));
     }
@@ -78,8 +83,13 @@ class FakeDecoder final : public BitmapDecoder {
     state_->renders.push_back({std::max(width, height), quarter_turns});
     bool sideways = quarter_turns % 2 != 0;
     const std::uint32_t w = sideways ? height : width, h = sideways ? width : height;
-    if (state_->lines != FakeState::Lines::None)
-      return printed_page(w, h, sideways != (state_->lines == FakeState::Lines::AlongColumns), quarter_turns);
+    using enum FakeState::Lines;
+    const FakeState::Lines lines = state_->lines;
+    if (lines == UprightPrint || lines == UpsideDownPrint) {
+      const bool upright = (lines == UprightPrint) == (quarter_turns % 4 == 0);
+      return printed_page(w, h, sideways, quarter_turns, upright ? 1 : -1);
+    }
+    if (lines != None) return printed_page(w, h, sideways != (lines == AlongColumns), quarter_turns);
     // No pixels: the quarter turns travel in the buffer so the engine's script can see them.
     return Bitmap{w, h, {std::uint8_t(quarter_turns)}};
   }

@@ -5,6 +5,8 @@
 #include <random>
 
 #include "documents/ocr/fake_ocr.hpp"
+#include "documents/ocr/rendered_page.hpp"
+#include "documents/ocr/tesseract_platform.hpp"
 
 namespace od::documents::ocr {
 namespace {
@@ -61,6 +63,44 @@ TEST(TextAxis, TellsTheWayTheLinesRunOnlyWhenClear) {
       {"too small to tell", blank(1, 1), TextAxis::Unclear},
   };
   for (const auto& c : cases) EXPECT_EQ(text_axis(line_profile(c.bitmap)), c.axis) << c.what;
+}
+
+// Printed text as the search sees it: drawn with a Debian font, then rendered at the axis side and
+// turned clockwise by quarter_turns.
+std::vector<Bitmap> print(const char* text, std::vector<int> quarter_turns) {
+  testing::PageLook look;
+  look.text = text;
+  TesseractPlatform platform(default_tessdata_folder(), {"nl"});
+  auto decoder = platform.bitmap_from_bytes(testing::render_page(look));
+  auto& d = *std::get<std::unique_ptr<BitmapDecoder>>(decoder);
+  const double scale = kAxisSide / std::max(d.pixel_width(), d.pixel_height());
+  std::vector<Bitmap> out;
+  for (int turns : quarter_turns)
+    out.push_back(std::get<Bitmap>(
+        d.render(std::uint32_t(d.pixel_width() * scale), std::uint32_t(d.pixel_height() * scale), turns)));
+  return out;
+}
+
+TEST(TextAxis, TellsUprightPrintOnlyWhenClear) {
+  constexpr const char* kCapitals =
+      "FACTUUR 2024-117\nBAKKERIJ DE VRIES\nKERKSTRAAT 12, 3511 AB UTRECHT\nTOTAAL EUR 105,73\n"
+      "BTW 9% EUR 8,73\nNL91 ABNA 0417 1643 00";
+  struct Case {
+    const char* what;
+    Bitmap bitmap;
+    bool upright;
+  };
+  auto invoice = print(testing::kInvoiceText, {0, 1, 2, 3});
+  const Case cases[] = {
+      {"upright", invoice[0], true},
+      {"on its side", invoice[1], false},
+      {"upside down", invoice[2], false},
+      {"on its other side", invoice[3], false},
+      {"capitals and digits only", print(kCapitals, {0})[0], false},
+      {"lines without ascenders", printed_page(700, 1000, false, 0), false},
+      {"an empty page", blank(700, 1000), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(upright_print(line_profile(c.bitmap)), c.upright) << c.what;
 }
 
 }  // namespace
