@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,11 @@
 namespace od {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Writes a JSON answer's text piece by piece while it is being made; `put` returns false when the reader went
+// away, and the writer then stops. The writer returns false when the answer could not be finished (the
+// text so far is then not a whole answer).
+using JsonPieces = std::function<bool(const std::function<bool(std::string_view)>& put)>;
 
 // OptBool: a boolean, null or missing; UInt32: a whole number from 0 to 4294967295; Record: a value of a
 // record's own shape, checked by its argument row's `check`. Path and PathList are strings that name files or
@@ -112,6 +118,21 @@ class Answer {
     return a;
   }
 
+  // JSON written in pieces while it is made, so a transport can send the first piece before the last is
+  // made. The writer runs once.
+  static Answer json_pieces(JsonPieces write) {
+    Answer a(Kind::Json, nullptr, {}, {});
+    a.pieces_ = std::make_shared<JsonPieces>(std::move(write));
+    return a;
+  }
+  bool has_pieces() const { return pieces_ != nullptr; }
+  // The writer, for a transport that sends the pieces itself; the answer no longer holds it.
+  JsonPieces take_pieces() {
+    JsonPieces w = std::move(*pieces_);
+    pieces_.reset();
+    return w;
+  }
+
   // A Result<T> whose value converts to JSON (to_json, or a Json itself).
   template <class T>
   static Answer from(Result<T> r) {
@@ -123,6 +144,7 @@ class Answer {
   Kind kind() const { return kind_; }
   bool is_error() const { return kind_ == Kind::Error; }
   const Json& json_value() const {
+    if (pieces_) text();
     if (text_ && json_.is_null()) json_ = Json::parse(*text_);
     return json_;
   }
@@ -131,6 +153,16 @@ class Answer {
   // The body a transport sends: JSON text, or the error as a JSON string. Bytes that are not UTF-8 (a native
   // name that slipped into a text) become U+FFFD rather than an exception on the way out.
   std::string text() const {
+    if (pieces_) {
+      auto write = std::move(pieces_);
+      std::string out;
+      if (!(*write)([&out](std::string_view piece) {
+            out.append(piece);
+            return true;
+          }))
+        throw std::runtime_error("het antwoord kon niet worden afgemaakt");
+      text_ = std::move(out);
+    }
     if (text_) return *text_;
     constexpr auto replace = Json::error_handler_t::replace;
     return kind_ == Kind::Error ? Json(error_).dump(-1, ' ', false, replace)
@@ -144,7 +176,8 @@ class Answer {
   mutable Json json_;  // read from text_ when asked for
   Bytes bytes_;
   std::string error_;
-  std::optional<std::string> text_;
+  mutable std::optional<std::string> text_;
+  mutable std::shared_ptr<JsonPieces> pieces_;  // shared: an Answer is copied on its way to the transport
 };
 
 // The folders the application keeps its state in; resolved once at start-up.

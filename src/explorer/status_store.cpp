@@ -4,6 +4,7 @@
 
 #include "common/io_error.hpp"
 #include "common/json.hpp"
+#include "common/json_text.hpp"
 #include "common/unicode.hpp"
 
 namespace od::explorer {
@@ -48,52 +49,6 @@ class StatusFileReader : public nlohmann::json_sax<Json> {
   std::optional<std::string> key_;
   int depth_ = 0;
 };
-
-void append_json_text(std::string& out, std::string_view text) {
-  if (!is_valid_utf8(text)) {
-    // A key from a path that is not valid UTF-8 is written with U+FFFD instead of failing the save.
-    append_json_text(out, lossy_utf8(text));
-    return;
-  }
-  out += '"';
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(plain, i - plain));
-    plain = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default: {
-        char code[8];
-        std::snprintf(code, sizeof code, "\\u%04x", c);
-        out += code;
-      }
-    }
-  }
-  out.append(text.substr(plain));
-  out += '"';
-}
 
 std::size_t code_points(std::string_view text) {
   std::size_t n = 0;

@@ -91,8 +91,8 @@ std::vector<CommandRow> explorer_commands() {
        Kind::Task,
        {{"path", ArgType::Path}},
        [](const CommandContext& ctx, const Args& args) {
-         auto store = ctx.get<StatusStore>();
-         return Answer::from(explorer::list_dir(args.str("path"), store.get()));
+         auto listing = explorer::list_dir_pieces(args.str("path"), ctx.get<StatusStore>());
+         return listing ? Answer::json_pieces(std::move(*listing)) : Answer::error(listing.error());
        }},
       {"list_drives",
        Kind::Task,

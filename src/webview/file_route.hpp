@@ -1,6 +1,7 @@
 // The file route: one URL per absolute path; regular files only, with single byte ranges.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,8 @@ struct RouteResponse {
   std::string body;
   std::shared_ptr<FileSlice> file;  // when set, sent instead of body
   std::shared_ptr<void> hold;       // what the answer keeps until it has been sent (its share of memory)
+  // When set, the body is written by this, piece by piece, and each piece is sent as it comes (chunked).
+  std::function<bool(const std::function<bool(std::string_view)>& put)> pieces;
 
   void set(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
   std::string header(std::string_view name) const;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -147,6 +148,7 @@ struct HttpServer::State {
 
   void run_loop();
   void accept_new();
+  bool send_pieces(Connection& conn, RouteResponse& r, bool keep_alive);
   void add_waiting(std::unique_ptr<Connection> conn);
   bool watch(int fd);
   void on_readable(Connection& conn);
@@ -514,6 +516,7 @@ bool HttpServer::State::send_reply(Connection& conn, HttpRequest& req, HttpReply
     return false;
   }
   RouteResponse& r = reply.response;
+  if (r.pieces) return send_pieces(conn, r, keep_alive);
   const std::uint64_t body_size = r.file ? r.file->length : r.body.size();
   std::string head = response_head(r, body_size, keep_alive);
   if (!send_all(conn.fd, head.data(), head.size(), timeout)) return false;
@@ -531,6 +534,31 @@ bool HttpServer::State::send_reply(Connection& conn, HttpRequest& req, HttpReply
     left -= static_cast<std::uint64_t>(n);
   }
   return true;
+}
+
+// Each piece goes out as one chunk as soon as it is written. An answer that cannot be finished ends without
+// the last chunk and with the connection, so the peer sees a broken body and not a short whole one.
+bool HttpServer::State::send_pieces(Connection& conn, RouteResponse& r, bool keep_alive) {
+  const auto timeout = limits.io_timeout;
+  std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + status_text(r.status) + "\r\n";
+  for (const auto& [k, v] : r.headers) head += k + ": " + v + "\r\n";
+  head += "Transfer-Encoding: chunked\r\n";
+  head += keep_alive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+  if (!send_all(conn.fd, head.data(), head.size(), timeout)) return false;
+  bool sent = true;
+  std::string chunk;
+  const bool whole = r.pieces([&](std::string_view piece) {
+    if (piece.empty()) return sent;
+    char size[24];
+    const int n = std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    chunk.assign(size, static_cast<std::size_t>(n));
+    chunk.append(piece);
+    chunk.append("\r\n");
+    sent = sent && send_all(conn.fd, chunk.data(), chunk.size(), timeout);
+    return sent;
+  });
+  if (!whole || !sent) return false;
+  return send_all(conn.fd, "0\r\n\r\n", 5, timeout);
 }
 
 void HttpServer::State::give_back(std::unique_ptr<Connection> conn) {

@@ -111,8 +111,16 @@ void Router::handle(RouteRequest req, std::function<void(RouteResponse)> done) c
         return done(answer_response(Answer::error("Ongeldige JSON in het verzoek")));
       body.json_text.assign(req.body.begin(), req.body.end());
     }
-    ipc_(std::move(command), req.window, std::move(body), [done, answers = answers_](Answer a) {
+    const bool piecewise = transport_ == "loopback";
+    ipc_(std::move(command), req.window, std::move(body), [done, answers = answers_, piecewise](Answer a) {
       RouteResponse r;
+      // A long listing goes out while it is read: the page shows its first rows before the folder's end.
+      if (piecewise && a.has_pieces()) {
+        r.set("Cache-Control", "no-store");
+        r.set("Content-Type", "application/json");
+        r.pieces = a.take_pieces();
+        return done(std::move(r));
+      }
       try {
         r = answer_response(a);
         a = Answer::null();

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "common/as_nobody.hpp"
 #include "common/temp_dir.hpp"
@@ -169,6 +172,98 @@ TEST(ListDir, StatusLookupFollowsTheStyleKeyRule) {
   auto e = by_name(*listing);
   EXPECT_EQ(e["A.pdf"].status, "geboekt");
   EXPECT_EQ(e["a.pdf"].status, std::nullopt);
+}
+
+// What the writer hands on, piece by piece; `stop_after` pieces make it answer that the reader went away.
+struct Written {
+  std::vector<std::string> pieces;
+  bool whole = false;
+  std::string text() const {
+    std::string t;
+    for (const auto& p : pieces) t += p;
+    return t;
+  }
+};
+
+Written write_pieces(const JsonPieces& write, std::size_t stop_after = SIZE_MAX) {
+  Written w;
+  w.whole = write([&](std::string_view piece) {
+    w.pieces.emplace_back(piece);
+    return w.pieces.size() < stop_after;
+  });
+  return w;
+}
+
+TEST(ListDirPieces, SameTextAsTheWholeListing) {
+  TempDir dir;
+  set_mtime(dir.write("a.txt", "abc"), 0, 0);
+  set_mtime(dir.write("voor-1970.txt", ""), -1, 0);
+  dir.write("aan\"hal\\ing.pdf", "x");
+  dir.write("regel\neinde\t\x01\x1f\x7f.pdf", "x");
+  dir.write("€ café.pdf", "x");
+  dir.write("ruw\xFF.txt", "x");
+  dir.write("afschrift.xml",
+            R"(<?xml version="1.0"?><Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.02"/>)");
+  ::mkdir((dir / "sub").c_str(), 0755);
+  auto store = std::make_shared<StatusStore>(
+      "unused", StatusStore::Map{{dir / "a.txt", "geboekt \"nu\"\n"}, {dir / "sub", "klaar"}},
+      PathStyle::Posix);
+
+  auto whole = list_dir(dir.path(), store.get());
+  ASSERT_TRUE(whole) << whole.error();
+  auto pieces = list_dir_pieces(dir.path(), store);
+  ASSERT_TRUE(pieces) << pieces.error();
+  Written w = write_pieces(*pieces);
+  EXPECT_TRUE(w.whole);
+  EXPECT_EQ(w.text(), Json(*whole).dump(-1, ' ', false, Json::error_handler_t::replace));
+  EXPECT_EQ(Json::parse(w.text())["entries"].size(), 8u);
+
+  ::mkdir((dir / "leeg").c_str(), 0755);
+  auto empty = list_dir_pieces(dir / "leeg", nullptr);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(write_pieces(*empty).text(), "{\"path\":" + Json(dir / "leeg").dump() + ",\"entries\":[]}");
+}
+
+TEST(ListDirPieces, LongFolderTravelsInPiecesAndStopsWhenTheReaderLeaves) {
+  TempDir dir;
+  for (int i = 0; i < 3000; ++i) dir.write("factuur-" + std::to_string(i) + ".pdf", "");
+  auto pieces = list_dir_pieces(dir.path(), nullptr);
+  ASSERT_TRUE(pieces);
+  Written all = write_pieces(*pieces);
+  EXPECT_TRUE(all.whole);
+  EXPECT_GE(all.pieces.size(), 3u);  // about 64 KiB each: the first entries go before the last are read
+  EXPECT_EQ(Json::parse(all.text())["entries"].size(), 3000u);
+
+  auto again = list_dir_pieces(dir.path(), nullptr);
+  Written left = write_pieces(*again, 1);
+  EXPECT_FALSE(left.whole);
+  EXPECT_EQ(left.pieces.size(), 1u);
+
+  // The folder removed between the command and the writer: the writer fails instead of a short answer.
+  TempDir other;
+  ::mkdir((other / "weg").c_str(), 0755);
+  auto gone = list_dir_pieces(other / "weg", nullptr);
+  ASSERT_TRUE(gone);
+  ::rmdir((other / "weg").c_str());
+  EXPECT_FALSE(write_pieces(*gone).whole);
+}
+
+TEST(ListDirPieces, ErrorsComeBeforeAnyPiece) {
+  TempDir dir;
+  std::string file = dir.write("nota.pdf", "x");
+  for (const std::string& path : {file, dir / "weg", std::string("")}) {
+    auto pieces = list_dir_pieces(path, nullptr);
+    ASSERT_FALSE(pieces) << path;
+    EXPECT_EQ(pieces.error(), list_dir(path, nullptr).error());
+  }
+  ::chmod(dir.path().c_str(), 0755);
+  std::string secret = dir / "geheim";
+  ::mkdir(secret.c_str(), 0700);
+  std::string text = test::run_as_nobody([&] {
+    auto pieces = list_dir_pieces(secret, nullptr);
+    return pieces ? std::string("ok") : pieces.error();
+  });
+  EXPECT_EQ(text, "Geen toegang tot " + secret);
 }
 
 }  // namespace

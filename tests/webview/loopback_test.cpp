@@ -26,6 +26,8 @@ struct Reply {
   std::map<std::string, std::string> headers;  // lower-case names
   std::string body;
   bool closed = false;  // the server closed the connection after this reply
+  int chunks = -1;      // a chunked body: its chunks, the last (empty) one not counted
+  bool ended = false;   // a chunked body's last chunk arrived
 };
 
 int connect_to(std::uint16_t port) {
@@ -72,6 +74,24 @@ Reply read_reply(int fd, std::string& pending) {
     for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     r.headers[name] = line.substr(colon + 2);
     pos = e;
+  }
+  if (r.headers["transfer-encoding"] == "chunked") {
+    r.chunks = 0;
+    for (;;) {
+      std::size_t line;
+      while ((line = pending.find("\r\n")) == std::string::npos)
+        if (!more()) return r;
+      const std::size_t size = std::stoul(pending.substr(0, line), nullptr, 16);
+      while (pending.size() < line + 2 + size + 2)
+        if (!more()) return r;
+      r.body += pending.substr(line + 2, size);
+      pending.erase(0, line + 2 + size + 2);
+      if (size == 0) break;
+      ++r.chunks;
+    }
+    r.ended = true;
+    r.closed = r.headers["connection"] == "close";
+    return r;
   }
   std::size_t length = std::stoul(r.headers.count("content-length") ? r.headers["content-length"] : "0");
   while (pending.size() < length)
@@ -136,6 +156,13 @@ class Loopback : public ::testing::Test {
         calls_.push_back(command + " " + window + " " + std::to_string(body.bytes.size()));
       }
       if (command == "list_dir") return done(Answer::json(Json{{"path", "/"}, {"entries", Json::array()}}));
+      if (command == "pieces" || command == "broken_pieces") {
+        const bool broken = command == "broken_pieces";
+        return done(Answer::json_pieces([broken](const std::function<bool(std::string_view)>& put) {
+          if (!put("{\"a\":[1") || !put("") || !put(",2")) return false;
+          return !broken && put("]}");
+        }));
+      }
       done(Answer::null());
     };
     o.body_limit = [](const std::string& command) -> std::uint64_t {
@@ -502,6 +529,31 @@ TEST_F(Loopback, KeepAliveAndBodiesInParts) {
   ::close(fd);
   EXPECT_EQ(calls(),
             (std::vector<std::string>{"list_dir main 0", "other main 0", "write_new_file main 300000"}));
+}
+
+TEST_F(Loopback, AnswerWrittenInPiecesTravelsInChunks) {
+  start();
+  int fd = connect_to(port_);
+  std::string pending;
+  ASSERT_TRUE(send_text(fd, post("pieces", origin(), "{}")));
+  Reply a = read_reply(fd, pending);
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.headers["content-type"], "application/json");
+  EXPECT_FALSE(a.headers.count("content-length"));
+  EXPECT_TRUE(a.ended);
+  EXPECT_EQ(a.chunks, 3);  // each piece as it came; the empty one sends nothing
+  EXPECT_EQ(a.body, "{\"a\":[1,2]}");
+  EXPECT_FALSE(a.closed);
+
+  // Kept alive: the next request on the same connection is answered; one that cannot be finished ends
+  // with the connection and without the last chunk, so the page never takes it for a whole answer.
+  ASSERT_TRUE(send_text(fd, post("broken_pieces", origin(), "{}")));
+  Reply b = read_reply(fd, pending);
+  EXPECT_EQ(b.status, 200);
+  EXPECT_FALSE(b.ended);
+  EXPECT_EQ(b.body, "{\"a\":[1,2");
+  EXPECT_TRUE(closed_within(fd, 5s));
+  ::close(fd);
 }
 
 // A socket on [::1]:port, bound with SO_REUSEADDR as a server would be, and listening when `listen` says so;
