@@ -86,6 +86,20 @@ describe('reading a long array while it arrives', () => {
     expect(batches).toBeGreaterThan(Math.floor(text.length / 97 / 2));
   });
 
+  test('megabytes that arrived at once give a small first batch, then the rest', async () => {
+    const many = Array.from({ length: 40_000 }, (_, i) => ({ name: `factuur-${i}.pdf`, path: `/m/factuur-${i}.pdf` }));
+    const text = JSON.stringify({ path: '/m', entries: many });
+    const sizes: number[] = [];
+    const result = await readItems<Listing>(chunked(text, [1 << 22]), 'entries', (items) => {
+      sizes.push(items.length);
+      return items;
+    });
+    expect(result.entries).toEqual(many);
+    // The first rows wait for a screenful's parsing, not for all that arrived with them.
+    expect(sizes[0]).toBeGreaterThan(2_000);
+    expect(sizes[0]).toBeLessThan(many.length / 2);
+  });
+
   test('a broken answer rejects as parsing it whole would', async () => {
     await expect(read('{"path":"/m","entries":[{"a":1},{"b":', [8])).rejects.toThrow(SyntaxError);
   });

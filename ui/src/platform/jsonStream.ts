@@ -15,6 +15,12 @@ const MAX_TRIES = 4;
  */
 const TURN_MS = 40;
 
+/**
+ * The first batch is cut from at most this many bytes: what arrived while the page started can be megabytes,
+ * and the first rows need only a screenful of items parsed before they are drawn.
+ */
+const FIRST_BATCH_BYTES = 512 * 1024;
+
 const nextTurn = () => new Promise<void>((go) => setTimeout(go, 0));
 
 /** Turns a batch of parsed items into what the caller keeps; `before` holds the members written before the array. */
@@ -94,8 +100,9 @@ export async function readItems<T extends object>(
     let cut = -1;
     let items: unknown = null;
     let tries = 0;
+    const top = batches.length === 0 ? Math.min(length, FIRST_BATCH_BYTES) : length;
     // Without a failed try, only the bytes that are new since the last look are searched.
-    for (let i = length - 3; i >= (tries === 0 ? Math.max(0, searched - 2) : 0) && tries < MAX_TRIES; i--) {
+    for (let i = top - 3; i >= (tries === 0 ? Math.max(0, Math.min(searched, top) - 2) : 0) && tries < MAX_TRIES; i--) {
       if (buffer[i] !== CLOSE || buffer[i + 1] !== COMMA || buffer[i + 2] !== OPEN) continue;
       tries++;
       if (scratch.length < i + 3) scratch = new Uint8Array(Math.max(i + 3, buffer.length));
@@ -115,7 +122,8 @@ export async function readItems<T extends object>(
     batches.push(convert(items as unknown[], before));
     buffer.copyWithin(0, cut + 2, length);
     length -= cut + 2;
-    searched = length;
+    // After a first batch cut short, what is left has not been looked at yet.
+    searched = top < length + cut + 2 ? 0 : length;
     const held = afterBatch?.();
     if (held) {
       await held;
