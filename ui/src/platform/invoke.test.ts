@@ -60,13 +60,15 @@ describe('an answer asked for before the interface loaded', () => {
   afterEach(() => delete (globalThis as { odEarlyAnswer?: unknown }).odEarlyAnswer);
 
   const early = () => {
+    const response = new Response('{"path":"/vroeg","entries":[]}', {
+      headers: { 'content-type': 'application/json' },
+    });
     (globalThis as { odEarlyAnswer?: unknown }).odEarlyAnswer = {
       command: 'list_dir',
       body: '{"path":"/vroeg"}',
-      answer: Promise.resolve(
-        new Response('{"path":"/vroeg","entries":[]}', { headers: { 'content-type': 'application/json' } }),
-      ),
+      answer: Promise.resolve(response),
     };
+    return response;
   };
 
   test('is taken once by the first call of its command with exactly its body; other commands go out', async () => {
@@ -84,9 +86,11 @@ describe('an answer asked for before the interface loaded', () => {
 
   test('is dropped by a first listing of another folder, never shown later as the folder was at start-up', async () => {
     const f = fake(200, '{"path":"/x","entries":[]}', 'application/json');
-    early();
+    const dropped = early();
     try {
       await expect(invoke('list_dir', { path: '/andere' })).resolves.toMatchObject({ path: '/x' });
+      // Its body is let go, so the back end stops writing it.
+      await expect(dropped.text()).rejects.toThrow();
       await expect(invoke('list_dir', { path: '/vroeg' })).resolves.toMatchObject({ path: '/x' });
       expect(f.seen.map((s) => s.init.body)).toEqual(['{"path":"/andere"}', '{"path":"/vroeg"}']);
     } finally {

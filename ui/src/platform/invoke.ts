@@ -76,7 +76,10 @@ function takeEarlyAnswer(command: string, body: BodyInit): Promise<Response> | n
   const early = holder.odEarlyAnswer;
   if (!early || early.command !== command) return null;
   delete holder.odEarlyAnswer;
-  return early.body === body ? early.answer : null;
+  if (early.body === body) return early.answer;
+  // Dropped unread, so the back end stops reading that folder for nobody.
+  early.answer.then((r) => r.body?.cancel()).catch(() => {});
+  return null;
 }
 
 function isBytes(a: unknown): a is RawBody {
