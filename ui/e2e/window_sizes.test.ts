@@ -478,10 +478,19 @@ async function twoPanes(width: number): Promise<void> {
     await expect.poll(() => crumbs.last().textContent()).toBe('Inkoopfacturen');
     // A pane of 355 px (1280 wide, with the preview) has room for the last folder, one of 435 px for two.
     const folders = deepFolders.slice(width < 1600 ? -1 : -2);
-    const shown = await crumbs.evaluateAll((els) =>
-      els.map((e) => ({ text: e.textContent, whole: e.scrollWidth <= e.clientWidth, title: e.getAttribute('title') })),
-    );
-    expect(shown.slice(-folders.length)).toEqual(folders.map((text) => expect.objectContaining({ text, whole: true })));
+    // The path is fitted again when the count beside it settles, so wait for the fitted state.
+    const fitted = () =>
+      crumbs.evaluateAll((els) =>
+        els.map((e) => ({
+          text: e.textContent,
+          whole: e.scrollWidth <= e.clientWidth,
+          title: e.getAttribute('title'),
+        })),
+      );
+    await expect
+      .poll(async () => (await fitted()).slice(-folders.length))
+      .toEqual(folders.map((text) => expect.objectContaining({ text, whole: true })));
+    const shown = await fitted();
     expect(shown.at(-1)!.title).toContain(`${dir.split('/').pop()} › Jaarwerk 2025 › Inkoopfacturen`);
     await expect.poll(() => pane.getByText('1 item', { exact: true }).isVisible()).toBe(true);
   }
