@@ -7,7 +7,7 @@ import { installTruncatedTitles } from './widgets/truncatedTitles';
 import './shell/styles.css';
 import { provideAuditfileConverter, provideDocumentConverters } from './documents/services';
 import { provideDemoConversions } from './documents/fileConversions';
-import { drawThumbnail } from './documents/thumbnails';
+import { drawThumbnail, prepareThumbnail } from './documents/thumbnails';
 import { startPdfRendererWhenIdle } from './documents/pdfDocument';
 import { providePreviewers } from './documents/preview/previewers';
 import { bookkeepingPreviewers } from './bookkeeping/previewers';
@@ -36,7 +36,7 @@ import { provideDemoContents } from './model/fileContents';
 
 // The search's stored content index, which the field pipeline's readings fill, and its runner.
 provideSearchRunner(installSearch((location) => demoFileSystem.listFolder(location)));
-provideThumbnailDrawing(drawThumbnail);
+provideThumbnailDrawing(drawThumbnail, prepareThumbnail);
 registerWindowDialogs();
 registerWindowCommands();
 registerCommands(

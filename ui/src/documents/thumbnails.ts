@@ -8,6 +8,7 @@ import { heicAsJpeg, isHeic } from './imaging/heic';
 import { autoRotateOn } from './autoRotate';
 import { encodeJpeg } from './imaging/jpegEncoder';
 import { ocrAvailable } from '../model/readableDocument';
+import { OrientationSearches } from './orientationSearches';
 
 export const THUMBNAIL_FAILED = 'Miniatuur mislukt';
 
@@ -41,41 +42,36 @@ async function pdfThumbnail(path: string): Promise<Blob> {
   });
 }
 
-// Two orientation searches at a time, in the order asked: each reads two or three turns side by side on
-// the back end's recognition slots (four on most machines), so two keep them busy, and more would only
-// wait there holding command threads. A failure counts as upright. The back end keeps what it found, so
-// the preview's reading of the file does not search again.
+// Two orientation searches at a time, in the order the tiles ask: each reads two or three turns side by
+// side on the back end's recognition slots (four on most machines), so two keep them busy, and more would
+// only wait there holding command threads. The back end keeps what it found, so the preview's reading of
+// the file does not search again.
 const SEARCHES_AT_ONCE = 2;
-const rotations = new Map<string, Promise<number>>();
-let searching = 0;
-const waiting: (() => void)[] = [];
+const searches = new OrientationSearches(SEARCHES_AT_ONCE);
 
-export async function inTurn<T>(work: () => Promise<T>): Promise<T> {
-  // A finished search hands its place straight to the next in line, so none can slip in between.
-  if (searching < SEARCHES_AT_ONCE) searching++;
-  else await new Promise<void>((go) => waiting.push(go));
-  try {
-    return await work();
-  } finally {
-    const next = waiting.shift();
-    if (next) next();
-    else searching--;
+const versionKey = (entry: FileEntry) => `${entry.path}|${entry.modifiedAt}`;
+const searchOf = (entry: FileEntry) => () =>
+  invoke('ocr_rotation', { path: entry.path! }).then((rotation) =>
+    typeof rotation === 'number' && rotation % 90 === 0 ? rotation : 0,
+  );
+const turnsUpright = (entry: FileEntry) => entry.kind === 'image' && ocrAvailable() && autoRotateOn();
+
+/**
+ * Asks for what an image's thumbnail waits for besides its drawing, its orientation search, and calls
+ * `ready` once that is known (at once when there is nothing to wait for); returns the withdrawal.
+ */
+export function prepareThumbnail(entry: FileEntry, ready: () => void): () => void {
+  if (!turnsUpright(entry)) {
+    ready();
+    return () => {};
   }
+  return searches.ask(versionKey(entry), searchOf(entry), () => ready());
 }
 
 function rotationOf(entry: FileEntry): Promise<number> {
-  const key = `${entry.path}|${entry.modifiedAt}`;
-  let r = rotations.get(key);
-  if (!r) {
-    r = inTurn(() =>
-      invoke('ocr_rotation', { path: entry.path! }).then(
-        (rotation) => (typeof rotation === 'number' && rotation % 90 === 0 ? rotation : 0),
-        () => 0,
-      ),
-    );
-    rotations.set(key, r);
-  }
-  return r;
+  const known = searches.known(versionKey(entry));
+  if (known !== undefined) return Promise.resolve(known);
+  return new Promise((resolve) => searches.ask(versionKey(entry), searchOf(entry), resolve));
 }
 
 async function imageThumbnail(entry: FileEntry): Promise<Blob> {
@@ -88,7 +84,7 @@ async function imageThumbnail(entry: FileEntry): Promise<Blob> {
     // The browser applies the orientation stored in the image when it decodes an <img>.
     await img.decode();
     const size = thumbnailSize(img.naturalWidth, img.naturalHeight, false);
-    const degrees = ocrAvailable() && autoRotateOn() ? (((await rotationOf(entry)) % 360) + 360) % 360 : 0;
+    const degrees = turnsUpright(entry) ? (((await rotationOf(entry)) % 360) + 360) % 360 : 0;
     const turned = degrees === 90 || degrees === 270;
     const [canvas, ctx] = whiteCanvas(turned ? size.height : size.width, turned ? size.width : size.height);
     ctx.translate(canvas.width / 2, canvas.height / 2);

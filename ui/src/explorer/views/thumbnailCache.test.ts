@@ -153,3 +153,75 @@ describe('thumbnail cache', () => {
     expect(f.started).toEqual(['/a/f.pdf|2025-01-01T10:00:00', '/a/f.pdf|2025-01-02T09:00:00']);
   });
 });
+
+describe('thumbnails that wait for something else first (an image waiting for its orientation search)', () => {
+  /** Jobs as in `fixture`, but keys starting with "i" first prepare, until the test makes them ready. */
+  function preparing() {
+    const f = fixture();
+    const asked: string[] = [];
+    const withdrawn: string[] = [];
+    const ready = new Map<string, () => void>();
+    const request = (key: string, readyAtOnce = false) =>
+      key.startsWith('i')
+        ? f.cache.request({
+            key,
+            prepare: (go) => {
+              asked.push(key);
+              if (readyAtOnce) go();
+              else ready.set(key, go);
+              return () => withdrawn.push(key);
+            },
+            run: () =>
+              new Promise<Blob>((resolve) => {
+                f.started.push(key);
+                f.finish.set(key, { ok: () => resolve(new Blob(['x'])), fail: () => {} });
+              }),
+          })
+        : f.request(key);
+    return { ...f, request, asked, withdrawn, ready };
+  }
+
+  test('is asked for at once, behind no drawing, and holds no drawing place while it waits', async () => {
+    const f = preparing();
+    for (const k of ['p1', 'p2', 'p3', 'p4', 'i1', 'i2', 'i3']) f.request(k);
+    expect(f.asked).toEqual(['i1', 'i2', 'i3']);
+    expect(f.started).toEqual(['p1', 'p2', 'p3']);
+    // Ready before the waiting drawing p4 ends: queued behind it, in the order made ready.
+    f.ready.get('i2')!();
+    f.finish.get('p1')!.ok();
+    await f.settle();
+    expect(f.started).toEqual(['p1', 'p2', 'p3', 'p4']);
+    f.finish.get('p2')!.ok();
+    await f.settle();
+    expect(f.started).toEqual(['p1', 'p2', 'p3', 'p4', 'i2']);
+    expect(f.cache.get('i1')).toEqual({ status: 'pending' });
+  });
+
+  test('a tile that leaves withdraws what its job waits for; coming back asks again', async () => {
+    const f = preparing();
+    const leave = f.request('i1');
+    leave();
+    expect(f.withdrawn).toEqual(['i1']);
+    expect(f.cache.get('i1')).toBeUndefined();
+    // A late "ready" of the withdrawn wait starts nothing.
+    f.ready.get('i1')!();
+    await f.settle();
+    expect(f.started).toEqual([]);
+    f.request('i1', true);
+    await f.settle();
+    expect(f.asked).toEqual(['i1', 'i1']);
+    expect(f.started).toEqual(['i1']);
+  });
+
+  test('ready at once is drawn like any job; evicted while waiting, its wait is withdrawn', async () => {
+    const f = preparing();
+    f.request('i1', true);
+    expect(f.started).toEqual(['i1']);
+    const small = new ThumbnailCache({ create: () => 'blob:x', revoke: () => {} }, 1);
+    const withdrawn: string[] = [];
+    for (const key of ['i2', 'i3'])
+      small.request({ key, prepare: () => () => withdrawn.push(key), run: () => Promise.resolve(new Blob()) });
+    expect(withdrawn).toEqual(['i2']);
+    expect(small.get('i2')).toBeUndefined();
+  });
+});

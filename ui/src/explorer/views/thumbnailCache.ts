@@ -2,11 +2,14 @@
 // most 300 kept; an evicted image is released once its job is done. Failures are kept too, so a
 // broken file is not tried again and again. Only tiles on screen ask: a request is withdrawn when its
 // tile goes, and a job that has not started by then is dropped, so after a scroll the tiles in view
-// do not wait behind the hundreds that passed by on the way.
+// do not wait behind the hundreds that passed by on the way. What a job waits for elsewhere (an
+// image's orientation search) is asked for at once and holds no place: the job queues when it is there.
 export type ThumbnailState = { status: 'pending' } | { status: 'done'; url: string } | { status: 'failed' };
 
 export interface ThumbnailJob {
   key: string;
+  /** Asks for what must be known before drawing and calls `ready` then (maybe at once); returns the withdrawal. */
+  prepare?: (ready: () => void) => () => void;
   run: () => Promise<Blob>;
 }
 
@@ -27,6 +30,8 @@ export class ThumbnailCache {
   private states = new Map<string, ThumbnailState>();
   // Waiting jobs by key, oldest first; only keys that some tile still wants.
   private queue = new Map<string, ThumbnailJob>();
+  // Jobs still waiting for what they prepare, with its withdrawal.
+  private preparing = new Map<string, { job: ThumbnailJob; withdraw: () => void }>();
   private wanted = new Map<string, number>();
   private running = 0;
   private evicted = new Set<string>();
@@ -61,7 +66,7 @@ export class ThumbnailCache {
     } else {
       this.states.set(key, { status: 'pending' });
       // Evicted while being made: that job is still running and its result is taken after all.
-      if (!this.evicted.delete(key)) this.queue.set(key, job);
+      if (!this.evicted.delete(key)) this.prepare(job);
       while (this.states.size > this.limit) this.evictOne();
       this.pump();
     }
@@ -73,6 +78,32 @@ export class ThumbnailCache {
     };
   }
 
+  private prepare(job: ThumbnailJob): void {
+    if (!job.prepare) {
+      this.queue.set(job.key, job);
+      return;
+    }
+    const waiting = { job, withdraw: () => {} };
+    this.preparing.set(job.key, waiting);
+    const withdraw = job.prepare(() => {
+      if (this.preparing.get(job.key) !== waiting) return;
+      this.preparing.delete(job.key);
+      this.queue.set(job.key, job);
+      this.pump();
+    });
+    if (this.preparing.get(job.key) === waiting) waiting.withdraw = withdraw;
+  }
+
+  /** Drops a job that has not started; false when it runs (or is unknown). */
+  private drop(key: string): boolean {
+    if (this.queue.delete(key)) return true;
+    const waiting = this.preparing.get(key);
+    if (!waiting) return false;
+    this.preparing.delete(key);
+    waiting.withdraw();
+    return true;
+  }
+
   private withdraw(key: string): void {
     const n = (this.wanted.get(key) ?? 1) - 1;
     if (n > 0) {
@@ -80,7 +111,7 @@ export class ThumbnailCache {
       return;
     }
     this.wanted.delete(key);
-    if (this.queue.delete(key)) this.states.delete(key);
+    if (this.drop(key)) this.states.delete(key);
   }
 
   /** The oldest key that no tile shows; only when every key is on screen, the oldest of all. */
@@ -97,7 +128,7 @@ export class ThumbnailCache {
     const state = this.states.get(victim)!;
     this.states.delete(victim);
     if (state.status === 'done') this.urls.revoke(state.url);
-    else if (state.status === 'pending' && !this.queue.delete(victim)) this.evicted.add(victim);
+    else if (state.status === 'pending' && !this.drop(victim)) this.evicted.add(victim);
   }
 
   private pump(): void {

@@ -9,9 +9,18 @@ export function hasThumbnail(entry: FileEntry): boolean {
 }
 
 let draw: (entry: FileEntry) => Promise<Blob> = () => Promise.reject(new Error('Miniaturen zijn niet beschikbaar'));
+let prepare: ((entry: FileEntry, ready: () => void) => () => void) | undefined;
 
-export function provideThumbnailDrawing(drawing: (entry: FileEntry) => Promise<Blob>): void {
+/**
+ * The drawing of thumbnails, and what it waits for elsewhere before drawing (asked for while the tile
+ * is in view, without taking a drawing place).
+ */
+export function provideThumbnailDrawing(
+  drawing: (entry: FileEntry) => Promise<Blob>,
+  preparing?: (entry: FileEntry, ready: () => void) => () => void,
+): void {
   draw = drawing;
+  prepare = preparing;
 }
 
 export const thumbnailCache = new ThumbnailCache({
@@ -30,7 +39,12 @@ export function useThumbnail(entry: FileEntry, wanted: boolean, inView = true): 
   // Asked for while the tile is on screen; a tile scrolled away withdraws its request.
   useEffect(() => {
     if (key === null || !inView) return;
-    return thumbnailCache.request({ key, run: () => draw(entry) });
+    const before = prepare;
+    return thumbnailCache.request({
+      key,
+      run: () => draw(entry),
+      prepare: before && ((ready) => before(entry, ready)),
+    });
   }, [key, entry, inView]);
   return state;
 }
