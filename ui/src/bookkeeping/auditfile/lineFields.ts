@@ -3,8 +3,9 @@
 // same as the record subtree the other records use: a field's text is its text before any element inside
 // it, trimmed; where several names may give a field, the first child in the file with text wins.
 import { stripUndefined } from './adf';
-import type { AuditLine, AuditLineVat } from './model';
-import { plainNumber, typedAmount, xmlAmount } from './numbers';
+import type { AuditForeign, AuditLinesBuilder } from './lineStore';
+import type { AuditLineVat } from './model';
+import { isCreditType, plainNumber, typedAmount, xmlAmount } from './numbers';
 
 /** The direct children of one element: names, texts, and whether each holds elements of its own. */
 export class FlatChildren {
@@ -49,12 +50,6 @@ interface CurrencyParts {
   amount?: string;
 }
 
-/** A line as it has been read, for the reader to place: the line, and its credit field as written. */
-export interface ReadLine {
-  line: AuditLine;
-  credit: number | undefined;
-}
-
 /**
  * Collects one line at a time: `fields` holds its direct children, `inner` the children of the `vat`
  * or `currency` child being read.
@@ -84,8 +79,11 @@ export class LineCollector {
       };
   }
 
-  /** The line of transaction `tx` from what was collected. */
-  finish(tx: number): ReadLine {
+  /**
+   * Adds the line of transaction `tx` from what was collected to `lines`; gives its credit field as
+   * written, for the reader to learn how the file writes its credits.
+   */
+  finish(tx: number, lines: AuditLinesBuilder): number | undefined {
     const f = this.fields;
     let nr, account, description, docRef, effectiveDate, relation, invoiceRef: string | undefined;
     let amnt, amntTp, debit, credit: string | undefined;
@@ -150,35 +148,35 @@ export class LineCollector {
       amount = (xmlAmount(debit) ?? 0) - (creditField ?? 0);
     } else {
       amount = typedAmount(amnt, amntTp) ?? 0;
-      creditField = amntTp?.trim().toUpperCase() === 'C' ? xmlAmount(amnt) : undefined;
+      creditField = isCreditType(amntTp) ? xmlAmount(amnt) : undefined;
     }
 
-    // Every field present, absent ones undefined: one shape for every line keeps the store's reads fast.
-    const line: AuditLine = {
+    let foreign: AuditForeign | undefined;
+    const cur = this.currency;
+    if (cur) {
+      let foreignAmount: number | undefined;
+      if (cur.debit !== undefined || cur.credit !== undefined)
+        foreignAmount = (xmlAmount(cur.debit) ?? 0) - (xmlAmount(cur.credit) ?? 0);
+      else {
+        foreignAmount = xmlAmount(cur.amount);
+        if (foreignAmount !== undefined && amount < 0) foreignAmount = -Math.abs(foreignAmount);
+      }
+      foreign = foreignAmount === undefined ? { currency: cur.code } : { currency: cur.code, amount: foreignAmount };
+    }
+    lines.addFields(
       tx,
       nr,
-      account: account ?? '',
+      account ?? '',
       amount,
       description,
       docRef,
       effectiveDate,
       relation,
       invoiceRef,
-      vat: this.vat.length ? this.vat : undefined,
-      foreign: undefined,
+      this.vat.length ? this.vat : undefined,
+      foreign,
       extra,
-    };
-    const cur = this.currency;
-    if (cur) {
-      let foreign: number | undefined;
-      if (cur.debit !== undefined || cur.credit !== undefined)
-        foreign = (xmlAmount(cur.debit) ?? 0) - (xmlAmount(cur.credit) ?? 0);
-      else {
-        foreign = xmlAmount(cur.amount);
-        if (foreign !== undefined && amount < 0) foreign = -Math.abs(foreign);
-      }
-      line.foreign = foreign === undefined ? { currency: cur.code } : { currency: cur.code, amount: foreign };
-    }
-    return { line, credit: creditField };
+    );
+    return creditField;
   }
 }

@@ -184,27 +184,58 @@ export class AuditLinesBuilder {
   }
 
   add(line: AuditLine): void {
-    this.tx.push(line.tx);
-    this.amount.push(line.amount);
+    this.addFields(
+      line.tx,
+      line.nr,
+      line.account,
+      line.amount,
+      line.description,
+      line.docRef,
+      line.effectiveDate,
+      line.relation,
+      line.invoiceRef,
+      line.vat,
+      line.foreign,
+      line.extra,
+    );
+  }
+
+  /** The same as `add` from the fields themselves: a reader need not make a record per line. */
+  addFields(
+    tx: number,
+    nr: string | undefined,
+    account: string,
+    amount: number,
+    description: string | undefined,
+    docRef: string | undefined,
+    effectiveDate: string | undefined,
+    relation: string | undefined,
+    invoiceRef: string | undefined,
+    vat: AuditLineVat[] | undefined,
+    foreign: AuditForeign | undefined,
+    extra: Record<string, string> | undefined,
+  ): void {
+    this.tx.push(tx);
+    this.amount.push(amount);
     // Spelled out rather than looped over the column names: this runs for every line of a large file.
     const texts = this.texts;
     const tables = this.tables;
-    texts.nr.push(tables.nr.of(line.nr));
-    texts.account.push(tables.account.of(line.account));
-    texts.description.push(tables.description.of(line.description));
-    texts.docRef.push(tables.docRef.of(line.docRef));
-    texts.effectiveDate.push(tables.effectiveDate.of(line.effectiveDate));
-    texts.relation.push(tables.relation.of(line.relation));
-    texts.invoiceRef.push(tables.invoiceRef.of(line.invoiceRef));
-    if (line.vat)
-      for (const v of line.vat) {
-        this.vatId.push(this.tables.vatId.of(v.id));
+    texts.nr.push(tables.nr.of(nr));
+    texts.account.push(tables.account.of(account));
+    texts.description.push(tables.description.of(description));
+    texts.docRef.push(tables.docRef.of(docRef));
+    texts.effectiveDate.push(tables.effectiveDate.of(effectiveDate));
+    texts.relation.push(tables.relation.of(relation));
+    texts.invoiceRef.push(tables.invoiceRef.of(invoiceRef));
+    if (vat)
+      for (const v of vat) {
+        this.vatId.push(tables.vatId.of(v.id));
         this.vatPercentage.push(v.percentage ?? NaN);
         this.vatAmount.push(v.amount ?? NaN);
       }
     this.vatStart.push(this.vatId.length);
-    if (line.foreign) this.foreign[this.count] = line.foreign;
-    if (line.extra) this.extra[this.count] = line.extra;
+    if (foreign) this.foreign[this.count] = foreign;
+    if (extra) this.extra[this.count] = extra;
     this.count++;
   }
 
@@ -351,17 +382,28 @@ export class AuditTransactionsBuilder {
     this.firstLine.push(firstLine);
     this.lineCount.push(0);
     this.amount.push(NaN);
-    for (const c of TRANSACTION_TEXTS) this.texts[c].push(-1);
+    // Spelled out rather than looped over the column names: this runs for every transaction of a large file.
+    const texts = this.texts;
+    texts.nr.push(-1);
+    texts.description.push(-1);
+    texts.period.push(-1);
+    texts.date.push(-1);
+    texts.source.push(-1);
+    texts.user.push(-1);
     this.set(this.length - 1, fields);
     return this.length - 1;
   }
 
   /** Sets the fields given; undefined ones are left as they are. */
   set(i: number, fields: TransactionFields): void {
-    for (const c of TRANSACTION_TEXTS) {
-      const v = fields[c];
-      if (v !== undefined) this.texts[c].data[i] = this.tables[c].of(v);
-    }
+    const texts = this.texts;
+    const tables = this.tables;
+    if (fields.nr !== undefined) texts.nr.data[i] = tables.nr.of(fields.nr);
+    if (fields.description !== undefined) texts.description.data[i] = tables.description.of(fields.description);
+    if (fields.period !== undefined) texts.period.data[i] = tables.period.of(fields.period);
+    if (fields.date !== undefined) texts.date.data[i] = tables.date.of(fields.date);
+    if (fields.source !== undefined) texts.source.data[i] = tables.source.of(fields.source);
+    if (fields.user !== undefined) texts.user.data[i] = tables.user.of(fields.user);
     if (fields.amount !== undefined) this.amount.data[i] = fields.amount;
   }
 

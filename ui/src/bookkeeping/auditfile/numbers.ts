@@ -49,7 +49,15 @@ export function patternAmount(raw: string): number | undefined {
 export function typedAmount(raw: string | undefined, type: string | undefined): number | undefined {
   const v = xmlAmount(raw);
   if (v === undefined) return undefined;
-  return type?.trim().toUpperCase() === 'C' && v !== 0 ? -v : v;
+  return isCreditType(type) && v !== 0 ? -v : v;
+}
+
+/** Whether a debit/credit type says credit: "C", any case, white space around it. */
+export function isCreditType(type: string | undefined): boolean {
+  if (type === undefined) return false;
+  // Nearly always the bare letter: no trimmed or upper-cased copy for every line.
+  if (type.length === 1) return type === 'C' || type === 'c';
+  return type.trim().toUpperCase() === 'C';
 }
 
 export function plainNumber(raw: string | undefined): number | undefined {

@@ -4,8 +4,8 @@ import { stripUndefined } from './adf';
 import { CreditSigns } from './creditSigns';
 import { decodeEntities, localName, ownString, parseAttributes, scanXml, SliceCache, type XmlHandler } from './scanXml';
 import { determineVersion } from './version';
-import { plainNumber, typedAmount, xmlAmount } from './numbers';
-import { LineCollector, type FlatChildren, type ReadLine } from './lineFields';
+import { isCreditType, plainNumber, typedAmount, xmlAmount } from './numbers';
+import { LineCollector, type FlatChildren } from './lineFields';
 import { AuditLinesBuilder, AuditTransactionsBuilder } from './lineStore';
 import {
   emptyAuditfile,
@@ -78,7 +78,7 @@ class Frame {
   kind = CONTAINER;
   name = '';
   /** A container's simple fields. */
-  readonly fields: Map<string, string> = new Map();
+  readonly fields = new Fields();
   /** A record's subtree node. */
   node: XmlNode | undefined = undefined;
   /** A field's text. */
@@ -230,7 +230,7 @@ function signedAmount(node: XmlNode): { amount: number; credit: number | undefin
   const type = pick(node, 'amntTp');
   return {
     amount: typedAmount(raw, type) ?? 0,
-    credit: type?.trim().toUpperCase() === 'C' ? xmlAmount(raw) : undefined,
+    credit: isCreditType(type) ? xmlAmount(raw) : undefined,
   };
 }
 
@@ -297,11 +297,53 @@ function readComments(af: Auditfile, text: string): void {
   }
 }
 
-type Fields = Map<string, string>;
+/**
+ * A container's simple fields by name, the first of each name kept. A container has a handful: a list
+ * looked through beats a map, which a transaction would clear and refill for every one; an odd container
+ * with many different names moves to a map.
+ */
+class Fields {
+  private readonly names: string[] = [];
+  private readonly values: string[] = [];
+  private count = 0;
+  private map: Map<string, string> | undefined = undefined;
+
+  clear(): void {
+    this.count = 0;
+    this.map = undefined;
+  }
+
+  get(name: string): string | undefined {
+    if (this.map) return this.map.get(name);
+    for (let k = 0; k < this.count; k++) if (this.names[k] === name) return this.values[k];
+    return undefined;
+  }
+
+  has(name: string): boolean {
+    return this.get(name) !== undefined;
+  }
+
+  /** Adds a field unless one of that name is there. */
+  add(name: string, value: string): void {
+    if (this.has(name)) return;
+    if (this.map) this.map.set(name, value);
+    else if (this.count === 32) {
+      this.map = new Map();
+      for (let k = 0; k < this.count; k++) this.map.set(this.names[k], this.values[k]);
+      this.map.set(name, value);
+    } else {
+      this.names[this.count] = name;
+      this.values[this.count++] = value;
+    }
+  }
+}
 
 /** The first of `names` present among a container's fields, even when its text is empty. */
 function firstOf(f: Fields, ...names: string[]): string | undefined {
-  for (const n of names) if (f.has(n)) return f.get(n);
+  for (const n of names) {
+    const v = f.get(n);
+    if (v !== undefined) return v;
+  }
   return undefined;
 }
 
@@ -542,9 +584,8 @@ class XmlAuditfileReader {
   placeLine(collected: LineCollector): void {
     const tx = this.transaction;
     if (tx < 0) return;
-    const { line, credit }: ReadLine = collected.finish(tx);
-    this.lineCredits.see(credit, this.lines.length);
-    this.lines.add(line);
+    const at = this.lines.length;
+    this.lineCredits.see(collected.finish(tx, this.lines), at);
     this.transactions.addLine(tx);
     this.af.journals[this.transactions.journalOf(tx)].lineCount++;
   }
@@ -640,12 +681,20 @@ function enterFrame(
   } else f.kind = FIELD;
 }
 
+const isTrimSpace = (c: number) => c <= 0x20 || c === 0xa0 || c >= 0x1680;
+
+/** The text trimmed; most texts need no trimming, and those are given back without a call. */
+function trimmed(s: string): string {
+  const n = s.length;
+  return n === 0 || (!isTrimSpace(s.charCodeAt(0)) && !isTrimSpace(s.charCodeAt(n - 1))) ? s : s.trim();
+}
+
 /** A line's element closes: its text is final, and a `vat` or `currency` child is taken in. */
 function closeLineField(frame: Frame, line: LineCollector): void {
   if (frame.level === 1) {
-    line.fields.texts[frame.index] = line.fields.texts[frame.index].trim();
+    line.fields.texts[frame.index] = trimmed(line.fields.texts[frame.index]);
     if (frame.name === 'vat' || frame.name === 'currency') line.closeInner(frame.name);
-  } else if (frame.level === 2) line.inner.texts[frame.index] = line.inner.texts[frame.index].trim();
+  } else if (frame.level === 2) line.inner.texts[frame.index] = trimmed(line.inner.texts[frame.index]);
 }
 
 /** The root element's own namespace: `xmlns`, or `xmlns:prefix` for a prefixed root. */
@@ -691,7 +740,8 @@ export function xafXmlReader(
   const line = new LineCollector();
   // The piece being scanned; the handlers' indexes refer to it.
   let text = head;
-  const values = new SliceCache(text);
+  // Codes, dates and amounts repeat across thousands of lines: room for more of them than for names.
+  const values = new SliceCache(text, 8192);
   const names = new SliceCache(text);
   // A prefixed file would otherwise cut a new local name from every tag.
   const locals = new Map<string, string>();
@@ -718,11 +768,10 @@ export function xafXmlReader(
           reader.closeContainer(frame.name, frame.fields);
           break;
         case FIELD:
-          if (!frame.dropped && parent?.kind === CONTAINER && !parent.fields.has(frame.name))
-            parent.fields.set(frame.name, frame.text.trim());
+          if (!frame.dropped && parent?.kind === CONTAINER) parent.fields.add(frame.name, trimmed(frame.text));
           break;
         case RECORD:
-          frame.node!.text = frame.node!.text.trim();
+          frame.node!.text = trimmed(frame.node!.text);
           if (parent?.kind !== RECORD) reader.placeRecord(frame.node!);
           break;
         case LINE_FIELD:
@@ -767,8 +816,10 @@ export function xafXmlReader(
       // Every kept text is a string of its own, so no piece of the file outlives its scan.
       const cut = end - start <= 16 ? values.get(start, end) : ownString(text.slice(start, end));
       const value = raw ? cut : decodeEntities(cut);
-      if (into) into.texts[top.index] += value;
-      else if (top.kind === FIELD) top.text += value;
+      if (into) {
+        const before = into.texts[top.index];
+        into.texts[top.index] = before === '' ? value : before + value;
+      } else if (top.kind === FIELD) top.text = top.text === '' ? value : top.text + value;
       else top.node!.text += value;
     },
     close(rawName) {

@@ -56,22 +56,31 @@ function tagEnd(text: string, from: number): number {
  * and then found again by comparing in place, so the scan does not make a new string for every tag.
  */
 export class SliceCache {
-  private readonly slots: string[] = new Array<string>(1024).fill('');
+  private readonly slots: string[];
+  private readonly mask: number;
   /** The text that indexes refer to; it may change from piece to piece of a file. */
-  constructor(public text: string) {}
+  constructor(
+    public text: string,
+    size = 1024,
+  ) {
+    this.slots = new Array<string>(size).fill('');
+    this.mask = size - 1;
+  }
   get(start: number, end: number): string {
     const text = this.text;
     const length = end - start;
     if (length <= 0) return '';
+    // A few characters pick the slot: hashing every character costs more than the misses it saves.
     const key =
-      (length * 31 +
-        text.charCodeAt(start) * 7 +
-        text.charCodeAt(end - 1) * 13 +
-        text.charCodeAt(start + (length >> 1))) &
-      1023;
-    const cached = this.slots[key];
-    if (cached.length === length && text.startsWith(cached, start)) return cached;
-    return (this.slots[key] = ownString(text.slice(start, end)));
+      length * 31 + text.charCodeAt(start) * 7 + text.charCodeAt(end - 1) * 13 + text.charCodeAt(start + (length >> 1));
+    const cached = this.slots[key & this.mask];
+    // Compared character by character: a call to startsWith costs more than these short texts.
+    if (cached.length === length) {
+      let k = 0;
+      while (k < length && cached.charCodeAt(k) === text.charCodeAt(start + k)) k++;
+      if (k === length) return cached;
+    }
+    return (this.slots[key & this.mask] = ownString(text.slice(start, end)));
   }
 }
 

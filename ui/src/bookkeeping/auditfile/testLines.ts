@@ -16,12 +16,29 @@ export function editTransactions(af: Auditfile, edit: (transactions: AuditTransa
   af.transactions = transactionsFrom(transactions);
 }
 
+/** The parameters of `addFields`, in order. */
+const LINE_FIELDS = [
+  'tx',
+  'nr',
+  'account',
+  'amount',
+  'description',
+  'docRef',
+  'effectiveDate',
+  'relation',
+  'invoiceRef',
+  'vat',
+  'foreign',
+  'extra',
+] as const;
+
 /** Keeps every line as the reader made it (absent fields left out), besides storing it. */
 export class RecordingLines extends AuditLinesBuilder {
   readonly plain: AuditLine[] = [];
-  override add(line: AuditLine): void {
+  override addFields(...fields: Parameters<AuditLinesBuilder['addFields']>): void {
+    const line = Object.fromEntries(LINE_FIELDS.map((name, k) => [name, fields[k]])) as unknown as AuditLine;
     this.plain.push(stripUndefined(line));
-    super.add(line);
+    super.addFields(...fields);
   }
   override shiftAmount(i: number, cents: number): void {
     this.plain[i] = { ...this.plain[i], amount: this.plain[i].amount + cents };
