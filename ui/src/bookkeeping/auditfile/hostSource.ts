@@ -1,4 +1,5 @@
 // Auditfile bytes through the back end's file route: the head as a range, the whole as a stream.
+import { promiseCache } from '../../common/fifoPromiseCache';
 import { fetchFile } from '../../platform';
 import { readFileBytes } from '../../model/fileContents';
 import type { FileEntry } from '../../model/fileEntry';
@@ -44,8 +45,14 @@ async function readChunks(file: FileEntry, onChunk: (chunk: Uint8Array) => void)
   for (let next = await reader.read(); !next.done; next = await reader.read()) onChunk(next.value);
 }
 
+// One click asks for a file's first bytes three times (is it an auditfile to convert, to show, to load):
+// the requests share one read, which saves two round trips before the bytes start to come. Keyed by the
+// modification time and size the listing gives, so a changed file is read again.
+const heads = promiseCache<Uint8Array>(8);
+
 export const hostAuditfileSource: AuditfileSource = {
-  readHead: (file, limit) => readFileBytes(file, limit),
+  readHead: (file, limit) =>
+    heads(`${file.path || file.id}\n${file.modifiedAt}\n${file.size}\n${limit}`, () => readFileBytes(file, limit)),
   readAll,
   readChunks,
 };
