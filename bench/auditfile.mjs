@@ -19,10 +19,18 @@ function readBytes(reader, data) {
     : reader.readAuditfile(reader.decodeAuditfileText(data));
 }
 
+// The file's bytes held once: a Uint8Array made from the Buffer would copy them, and that passing copy
+// raised the process's peak by the file's size before the read began, which hid most of the read's own
+// peak (measured as the peak minus what the process held before the read).
+function bytesOf(path) {
+  const buffer = readFileSync(path);
+  return new Uint8Array(buffer.buffer, buffer.byteOffset, buffer.length);
+}
+
 // One timed read in this process: node auditfile.mjs --read <reader bundle> <file>.
 if (process.argv[2] === "--read") {
   const reader = await import(process.argv[3]);
-  const data = new Uint8Array(readFileSync(process.argv[4]));
+  const data = bytesOf(process.argv[4]);
   global.gc?.();
   const base = process.memoryUsage().rss;
   const t0 = performance.now();
@@ -61,7 +69,7 @@ writeAuditfile(file, targetMb);
 const bytes = statSync(file).size;
 
 const reader = await import(bundle);
-const data = new Uint8Array(readFileSync(file));
+const data = bytesOf(file);
 // Heap plus external memory: typed-array columns and large decoded strings live outside the heap.
 // External memory is freed a little after the collection that finds it unused, so a few rounds.
 const used = async () => {
