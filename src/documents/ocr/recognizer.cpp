@@ -90,6 +90,31 @@ std::uint32_t rotation_from_scores(const Scores& scores) {
   return static_cast<std::uint32_t>(best.index * 90);
 }
 
+TextAmount text_amount(const Recognition& result) {
+  TextAmount amount;
+  for (const auto& line : result)
+    for (const auto& word : line.words) {
+      const int score = word_score(word.text);
+      amount.words += score > 0;
+      amount.junk += score < 0;
+    }
+  return amount;
+}
+
+std::uint32_t rotation_from_scores(const Scores& scores, const TextAmounts& amounts) {
+  const std::uint32_t rotation = rotation_from_scores(scores);
+  if (rotation == 0) return 0;
+  // A nearly blank form read the right way up is mostly placeholders and rules ("#faxconst#", "<Fax>")
+  // that score as no words, while upside down or on the wrong side Tesseract reads the same shapes as
+  // letters with vowels ("HISUOIXeH"), which score as words: a fax template scored 6 upright and 59 upside
+  // down. Where the winner's words do not outnumber what the others read as no words, the scores say
+  // nothing and the page stays as stored.
+  const int index = static_cast<int>(rotation / 90);
+  int rival = amounts[0].junk;
+  if (index != 2) rival = std::max(rival, amounts[(index + 2) % 4].junk);
+  return amounts[index].words > rival ? rotation : 0;
+}
+
 ScaledSize scaled_size(std::uint32_t width, std::uint32_t height, double target) {
   double longest = std::max(width, height);
   if (!(std::fabs(target - longest) >= kScalingTolerance)) return {width, height};
@@ -133,7 +158,9 @@ OcrResult<Recognition> recognize_before(OcrEngine& engine, const Bitmap& bitmap,
 
 OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimension, double longest,
                                      OcrEngine& engine, double search_side, Clock::time_point deadline,
-                                     const EngineSource& more_engines, const Turns& turns) {
+                                     const EngineSource& more_engines, const Turns& turns,
+                                     TextAmounts* amounts) {
+  if (amounts) *amounts = {};
   double side = std::min(longest, std::min(search_side, max_dimension));
   std::vector<Bitmap> bitmaps;
   std::vector<int> turn_of;
@@ -162,6 +189,7 @@ OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimensio
       }
       for (const auto& line : std::get<Recognition>(result))
         for (const auto& word : line.words) scores[i] += word_score(word.text);
+      if (amounts) (*amounts)[i] = text_amount(std::get<Recognition>(result));
     }
   };
   std::vector<std::thread> helpers;
@@ -250,15 +278,16 @@ OcrResult<std::uint32_t> search_rotation(BitmapDecoder& decoder, double max_dime
                                               : OcrResult<Turns>(kAllTurns);
   if (auto* failure = std::get_if<OcrFailure>(&turns)) return *failure;
   if (std::get<Turns>(turns) == Turns{}) return 0u;
+  TextAmounts amounts;
   auto scores = score_orientations(decoder, max_dimension, longest, engine, kFirstSearchSide, deadline,
-                                   more_engines, std::get<Turns>(turns));
+                                   more_engines, std::get<Turns>(turns), &amounts);
   if (auto* failure = std::get_if<OcrFailure>(&scores)) return *failure;
   if (pick_orientation(std::get<Scores>(scores)).score < kConfidentScore) {
     scores = score_orientations(decoder, max_dimension, longest, engine, kSecondSearchSide, deadline,
-                                more_engines, std::get<Turns>(turns));
+                                more_engines, std::get<Turns>(turns), &amounts);
     if (auto* failure = std::get_if<OcrFailure>(&scores)) return *failure;
   }
-  return rotation_from_scores(std::get<Scores>(scores));
+  return rotation_from_scores(std::get<Scores>(scores), amounts);
 }
 
 namespace {

@@ -46,9 +46,22 @@ struct Pick {
 
 // The highest score; a tie goes to the later index.
 Pick pick_orientation(const Scores& scores);
+
+// What one turn's reading holds: words that score (real words and numbers) and words of two or more
+// characters that count against it.
+struct TextAmount {
+  int words = 0;
+  int junk = 0;
+};
+using TextAmounts = std::array<TextAmount, 4>;
+TextAmount text_amount(const Recognition& result);
 // The clockwise rotation the search settles on: a turn only when it clearly beats the unturned reading, and
 // a quarter turn also its opposite; where unsure, none.
 std::uint32_t rotation_from_scores(const Scores& scores);
+// The rotation from the scores, unless the page holds too little real text for them to mean anything:
+// the winner's words must outnumber the junk read by the readings it beats (the unturned one and, for a
+// quarter turn, the other side).
+std::uint32_t rotation_from_scores(const Scores& scores, const TextAmounts& amounts);
 
 struct ScaledSize {
   std::uint32_t width = 0;
@@ -74,10 +87,11 @@ inline constexpr Turns kAllTurns{true, true, true, true};
 inline constexpr int kUnread = INT_MIN;
 
 // The quarter turns read at search_side (the others score kUnread); with more_engines, on free
-// recognition slots in parallel.
+// recognition slots in parallel. With amounts, also what each turn read (nothing for a turn not read).
 OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimension, double longest,
                                      OcrEngine& engine, double search_side, Clock::time_point deadline,
-                                     const EngineSource& more_engines = {}, const Turns& turns = kAllTurns);
+                                     const EngineSource& more_engines = {}, const Turns& turns = kAllTurns,
+                                     TextAmounts* amounts = nullptr);
 
 // How much of the search is read: all four turns, or first a look at the pixels for the way the text
 // lines run, and then only the turns that can read them (the unturned one always among them; none for

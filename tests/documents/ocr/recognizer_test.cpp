@@ -45,6 +45,37 @@ TEST(OrientationDecision, FinalScoresGiveTheRotation) {
   EXPECT_EQ(pick_orientation({5, 5, 5, 5}).index, 3);
 }
 
+TEST(OrientationDecision, TooLittleRealTextGivesNoTurn) {
+  // Scores and what each turn read, as Tesseract gave them on real pages.
+  struct Case {
+    const char* what;
+    Scores scores;
+    TextAmounts amounts;
+    std::uint32_t rotation;
+  };
+  const Case cases[] = {
+      {"fax form upright: upside down its placeholders read as words",
+       {6, 0, 59, 0},
+       {{{4, 17}, {}, {9, 14}, {}}},
+       0},
+      {"the same form on its side, turned to the wrong side", {0, 6, 0, 56}, {{{}, {4, 17}, {}, {9, 14}}}, 0},
+      {"an empty agenda: nothing but junk upright",
+       {-38, 22, -12, 16},
+       {{{0, 38}, {7, 1}, {2, 41}, {4, 3}}},
+       0},
+      {"a real invoice upside down", {204, 183, 705, 203}, {{{71, 22}, {40, 30}, {100, 24}, {45, 30}}}, 180},
+      {"a real invoice on its side", {0, 1565, 69, 1128}, {{{0, 0}, {300, 20}, {15, 10}, {250, 40}}}, 90},
+      {"a nearly empty letter upside down: two words against one",
+       {7, 0, 17, 0},
+       {{{1, 1}, {}, {2, 0}, {}}},
+       180},
+      {"a nearly empty letter on its side", {0, 17, 0, 7}, {{{}, {2, 0}, {}, {1, 1}}}, 90},
+      {"words only as many as the junk beaten", {0, 40, 0, 20}, {{{0, 5}, {5, 0}, {}, {2, 0}}}, 0},
+      {"the scores alone give no turn", {100, 153, 0, 0}, {{{10, 0}, {40, 0}, {}, {}}}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rotation_from_scores(c.scores, c.amounts), c.rotation) << c.what;
+}
+
 TEST(WordScore, RealWordsAndNumbersCountTheirCharacters) {
   struct Case {
     const char* word;
@@ -237,6 +268,36 @@ TEST(FindRotation, NoSideTurnWhenBothSidesReadAlike) {
     EXPECT_EQ(reading->rotation, c.rotation) << c.what;
     EXPECT_EQ(platform.state->renders.back().quarter_turns, int(c.rotation / 90)) << c.what;
   }
+}
+
+// A reading of `words` real words and `junk` words that count against it.
+OcrLine words_and_junk(int words, int junk) {
+  OcrLine line;
+  for (int i = 0; i < words; ++i) line.words.push_back({"Factuur", 0, 0, 10, 30});
+  for (int i = 0; i < junk; ++i) line.words.push_back({"#naam#", 0, 0, 10, 30});
+  return line;
+}
+
+TEST(FindRotation, ANearlyBlankFormStaysAsStored) {
+  // Upright the form reads as placeholders that score against it; upside down the same shapes read as
+  // long "words". Both searches and the preview's reading leave it as stored.
+  auto form = [](const Render& r) {
+    return Recognition{r.quarter_turns == 0   ? words_and_junk(4, 17)
+                       : r.quarter_turns == 2 ? words_and_junk(9, 14)
+                                              : words_and_junk(0, 0)};
+  };
+  for (SearchScope scope : {SearchScope::LineAxis, SearchScope::AllTurns}) {
+    FakePlatform platform(1200, 1600);
+    platform.state->script = form;
+    auto rotation = find_rotation(platform, {1}, std::nullopt, {}, scope);
+    ASSERT_TRUE(rotation) << rotation.error();
+    EXPECT_EQ(*rotation, 0u);
+  }
+  FakePlatform platform(1200, 1600);
+  platform.state->script = form;
+  auto reading = recognize_image(platform, {1}, std::nullopt, true);
+  ASSERT_TRUE(reading) << reading.error();
+  EXPECT_EQ(reading->rotation, 0u);
 }
 
 TEST(RecognizeImage, AKnownRotationSkipsTheSearch) {

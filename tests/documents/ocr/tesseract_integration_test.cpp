@@ -122,6 +122,19 @@ TEST_F(TesseractReading, TheThumbnailsSearchAgreesWithTheFullSearchOnRealInvoice
   }
 }
 
+TEST_F(TesseractReading, ANearlyBlankFormStaysUpright) {
+  // The head of a fax template: upright its placeholders ("#faxconst#") score against it, and upside down
+  // Tesseract reads them as long words, so the search used to turn it upside down (66 against 32). A
+  // table of scores in the recognizer's tests covers its side copies.
+  const std::string stored = documents::testing::read_file(std::string(OD_SOURCE_DIR) +
+                                                           "/tests/documents/ocr/nearly-blank-form.png");
+  ASSERT_FALSE(stored.empty());
+  auto rotation = find_rotation(platform, std::vector<std::uint8_t>(stored.begin(), stored.end()),
+                                std::nullopt, kUnhurried, SearchScope::AllTurns);
+  ASSERT_TRUE(rotation) << rotation.error();
+  EXPECT_EQ(*rotation, 0u);
+}
+
 TEST_F(TesseractReading, WithoutTheSearchATurnedPageStaysTurned) {
   auto upright = recognize_image(platform, render_page(0), "nl", false, kUnhurried);
   ASSERT_TRUE(upright) << upright.error();
