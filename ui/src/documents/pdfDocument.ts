@@ -2,7 +2,6 @@
 // separate module file served with the page (the page's security policy allows no inline code).
 import type { PDFDocumentProxy, PDFPageProxy, RenderTask } from 'pdfjs-dist';
 import { LruCache } from '../common/lruCache';
-import { hostFetch } from '../platform/invoke';
 
 type PdfJs = typeof import('pdfjs-dist');
 let loading: Promise<PdfJs> | null = null;
@@ -92,9 +91,9 @@ export function drawPdfPage(page: PDFPageProxy, params: Parameters<PDFPageProxy[
 
 // JPEG images inside a page go to the browser's own decoder instead of the renderer's script one, several
 // times faster. The renderer leaves it off in Chromium for faults fixed long before our Chromium.
-function documentOptions(url: string, lib: PdfJs, data?: Uint8Array | null) {
+function documentOptions(url: string, lib: PdfJs) {
   return {
-    ...(data ? { data } : { url }),
+    url,
     isEvalSupported: false,
     isImageDecoderSupported: true,
     ownerDocument: fontDocument(),
@@ -145,27 +144,6 @@ interface OpenDocument {
 // Destroying the loading task also ends a document still being parsed.
 const documents = new LruCache<OpenDocument>(CACHED_DOCUMENTS, (open) => void open.task.destroy().catch(() => {}));
 
-// A small file is fetched at once, beside the renderer's start-up, and handed to it whole: given an address,
-// the renderer's worker first takes the document and then asks for a reader, and only then the fetch starts
-// (two round trips between window and worker before the first byte). A large file, or any failed fetch, goes
-// by address: the renderer then reads only the parts it needs and gives its own errors.
-const WHOLE_FILE_LIMIT = 4 * 1024 * 1024;
-
-async function smallFileBytes(url: string): Promise<Uint8Array | null> {
-  try {
-    const answer = await hostFetch(url);
-    const length = Number(answer.headers.get('Content-Length') ?? Number.NaN);
-    if (!answer.ok || !(length <= WHOLE_FILE_LIMIT)) {
-      void answer.body?.cancel().catch(() => {});
-      return null;
-    }
-    const bytes = new Uint8Array(await answer.arrayBuffer());
-    return bytes.length === length ? bytes : null;
-  } catch {
-    return null;
-  }
-}
-
 /**
  * The previews and the field reading share open documents by "{path}|{modifiedAt}", so showing a file
  * again needs no new parse. Of more than six, the least recently used is closed; a failed open is
@@ -175,9 +153,8 @@ export function openPdfDocument(key: string, url: string): Promise<PDFDocumentPr
   const cached = documents.get(key);
   if (cached) return cached.doc;
   let task: OpenDocument['task'] | null = null;
-  const bytes = smallFileBytes(url);
-  const doc = Promise.all([pdfjs(), bytes]).then(([lib, data]) => {
-    const t = lib.getDocument(documentOptions(url, lib, data));
+  const doc = pdfjs().then((lib) => {
+    const t = lib.getDocument(documentOptions(url, lib));
     task = t;
     return t.promise;
   });
