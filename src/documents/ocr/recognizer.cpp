@@ -31,6 +31,10 @@ class Slots {
     --free_;
     return true;
   }
+  unsigned free_now() {
+    std::lock_guard lock(mutex_);
+    return free_;
+  }
   void release() {
     {
       std::lock_guard lock(mutex_);
@@ -269,6 +273,47 @@ OcrResult<Turns> turns_to_read(BitmapDecoder& decoder, double max_dimension, dou
   return kAllTurns;
 }
 
+bool turn_possible(const Scores& scores) {
+  // The unturned reading only ever holds a turn back (by its score, and by its junk against a winner with
+  // few words), so the lowest score is the turn's best chance.
+  Scores best_chance = scores;
+  best_chance[0] = kUnread;
+  return rotation_from_scores(best_chance) != 0;
+}
+
+namespace {
+
+// With two or more turns to read one after the other (no recognition slot free for a reading beside
+// them), the unturned reading is left for last and skipped when its score cannot change the outcome: no
+// turn could win whatever it scores (two sides reading alike), and the others read confidently enough that
+// no repeat at the larger side would follow. With a slot free the turns are read side by side as before:
+// waiting for the others first would make the thumbnail later.
+OcrResult<Scores> score_turns_first(BitmapDecoder& decoder, double max_dimension, double longest,
+                                    OcrEngine& engine, double search_side, Clock::time_point deadline,
+                                    const EngineSource& more_engines, const Turns& turns,
+                                    TextAmounts* amounts) {
+  Turns others = turns;
+  others[0] = false;
+  const auto side_turns = std::count(others.begin(), others.end(), true);
+  if (!turns[0] || side_turns < 2 || (more_engines && slots().free_now() > 0))
+    return score_orientations(decoder, max_dimension, longest, engine, search_side, deadline, more_engines,
+                              turns, amounts);
+  auto scores = score_orientations(decoder, max_dimension, longest, engine, search_side, deadline,
+                                   more_engines, others, amounts);
+  if (auto* failure = std::get_if<OcrFailure>(&scores)) return *failure;
+  Scores& read = std::get<Scores>(scores);
+  if (!turn_possible(read) && pick_orientation(read).score >= kConfidentScore) return read;
+  TextAmounts unturned_amounts;
+  auto unturned = score_orientations(decoder, max_dimension, longest, engine, search_side, deadline, {},
+                                     Turns{true, false, false, false}, &unturned_amounts);
+  if (auto* failure = std::get_if<OcrFailure>(&unturned)) return *failure;
+  read[0] = std::get<Scores>(unturned)[0];
+  if (amounts) (*amounts)[0] = unturned_amounts[0];
+  return read;
+}
+
+}  // namespace
+
 OcrResult<std::uint32_t> search_rotation(BitmapDecoder& decoder, double max_dimension, double longest,
                                          OcrEngine& engine, Clock::time_point deadline,
                                          const EngineSource& more_engines, SearchScope scope) {
@@ -278,13 +323,15 @@ OcrResult<std::uint32_t> search_rotation(BitmapDecoder& decoder, double max_dime
                                               : OcrResult<Turns>(kAllTurns);
   if (auto* failure = std::get_if<OcrFailure>(&turns)) return *failure;
   if (std::get<Turns>(turns) == Turns{}) return 0u;
+  // The full search reads all four turns side by side; the thumbnails' search spares what it can.
+  auto read = scope == SearchScope::LineAxis ? score_turns_first : score_orientations;
   TextAmounts amounts;
-  auto scores = score_orientations(decoder, max_dimension, longest, engine, kFirstSearchSide, deadline,
-                                   more_engines, std::get<Turns>(turns), &amounts);
+  auto scores = read(decoder, max_dimension, longest, engine, kFirstSearchSide, deadline, more_engines,
+                     std::get<Turns>(turns), &amounts);
   if (auto* failure = std::get_if<OcrFailure>(&scores)) return *failure;
   if (pick_orientation(std::get<Scores>(scores)).score < kConfidentScore) {
-    scores = score_orientations(decoder, max_dimension, longest, engine, kSecondSearchSide, deadline,
-                                more_engines, std::get<Turns>(turns), &amounts);
+    scores = read(decoder, max_dimension, longest, engine, kSecondSearchSide, deadline, more_engines,
+                  std::get<Turns>(turns), &amounts);
     if (auto* failure = std::get_if<OcrFailure>(&scores)) return *failure;
   }
   return rotation_from_scores(std::get<Scores>(scores), amounts);

@@ -63,6 +63,9 @@ std::uint32_t rotation_from_scores(const Scores& scores);
 // quarter turn, the other side).
 std::uint32_t rotation_from_scores(const Scores& scores, const TextAmounts& amounts);
 
+// Whether any score of the unturned reading would let one of the other turns win.
+bool turn_possible(const Scores& scores);
+
 struct ScaledSize {
   std::uint32_t width = 0;
   std::uint32_t height = 0;

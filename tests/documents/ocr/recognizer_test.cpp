@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "documents/ocr/fake_ocr.hpp"
 #include "documents/ocr/text_axis.hpp"
@@ -206,7 +208,7 @@ TEST(FindRotation, ReadsOnlyTheTurnsTheTextLinesAllow) {
        LineAxis,
        2,
        100,
-       {0, 2, 0, 2},
+       {0, 0, 2, 2},
        180},
       {"no lines to see", Lines::None, LineAxis, 1, 300, {0, 1, 2, 3}, 90},
       {"every turn asked for", Lines::AlongRows, AllTurns, 1, 300, {0, 1, 2, 3}, 90},
@@ -223,8 +225,54 @@ TEST(FindRotation, ReadsOnlyTheTurnsTheTextLinesAllow) {
     std::vector<int> read;
     for (const auto& r : platform.state->renders)
       if (r.longest != kAxisSide) read.push_back(r.quarter_turns);
+    // The order follows the cores free at the time.
+    std::sort(read.begin(), read.end());
     EXPECT_EQ(read, c.read_turns) << c.what;
     EXPECT_EQ(platform.state->reads.load(), int(c.read_turns.size())) << c.what;
+  }
+}
+
+TEST(FindRotation, ReadsTheUnturnedPageOnlyWhenItCanMatter) {
+  // With no core to spare, the thumbnails' search reads a page on its side first at both sides; the
+  // unturned reading follows only when its score could still decide, and the rotation is always the full
+  // search's.
+  struct Case {
+    const char* what;
+    Scores scores;  // at both sides; 180 is never read for lines along the columns
+    std::vector<int> read_turns;
+    std::uint32_t rotation;
+  };
+  const Case cases[] = {
+      {"sides alike: no turn can win", {10, 700, 0, 600}, {1, 3}, 0},
+      {"sides alike, both unsure: the unturned reading settles the repeat", {200, 100, 0, 90}, {1, 3, 0}, 0},
+      {"all unsure: repeated at the larger side", {10, 100, 0, 90}, {1, 3, 0, 1, 3, 0}, 0},
+      {"one side ahead", {10, 720, 0, 100}, {1, 3, 0}, 90},
+      {"one side ahead, the unturned page reads better", {600, 720, 0, 100}, {1, 3, 0}, 0},
+  };
+  // Every free recognition slot but the one the search takes is held.
+  std::vector<std::unique_ptr<RecognitionSlot>> held;
+  while (held.emplace_back(std::make_unique<RecognitionSlot>())->acquired()) {}
+  held.pop_back();
+  held.pop_back();
+  for (const auto& c : cases) {
+    std::uint32_t rotations[2];
+    for (SearchScope scope : {SearchScope::LineAxis, SearchScope::AllTurns}) {
+      FakePlatform platform(3000, 2000);
+      platform.state->lines = testing::FakeState::Lines::AlongColumns;
+      platform.state->script = [&](const Render& r) {
+        return Recognition{words_scoring(c.scores[r.quarter_turns])};
+      };
+      auto rotation = find_rotation(platform, {1}, std::nullopt, {}, scope);
+      ASSERT_TRUE(rotation) << c.what << ": " << rotation.error();
+      rotations[scope == SearchScope::AllTurns] = *rotation;
+      if (scope == SearchScope::AllTurns) continue;
+      std::vector<int> read;
+      for (const auto& r : platform.state->renders)
+        if (r.longest != kAxisSide) read.push_back(r.quarter_turns);
+      EXPECT_EQ(read, c.read_turns) << c.what;
+    }
+    EXPECT_EQ(rotations[0], c.rotation) << c.what;
+    EXPECT_EQ(rotations[1], c.rotation) << c.what << ": the full search";
   }
 }
 
