@@ -11,8 +11,10 @@ import { join } from 'node:path';
 import { serve, startChromium } from './loopback.mjs';
 
 const RUNS = Number(process.env.OD_RUNS ?? 5);
-// OD_ROTATION=off (or on) measures one mode only.
+// OD_ROTATION=off (or on) measures one mode only; OD_KINDS=scans (or pdfs) only that half of the folder,
+// to tell where the time goes.
 const MODES = process.env.OD_ROTATION ? [process.env.OD_ROTATION] : ['on', 'off'];
+const KINDS = process.env.OD_KINDS ?? 'all';
 const invoices = join(import.meta.dirname, '..', 'ui', 'src', 'vat', '__scored__');
 const source = process.env.OD_INVOICES ?? invoices;
 
@@ -33,8 +35,9 @@ for (const [i, name] of pdfs.entries()) {
   const out = join(originals, `scan-${i}.${i % 3 === 2 ? 'png' : 'jpg'}`);
   run('vips', ['rot', `${base}.png`, out, turns[i % 4]]);
 }
-const files = readdirSync(originals);
-if (files.length !== 18) throw new Error(`expected 18 files, found ${files.length}`);
+const files = readdirSync(originals).filter((f) => KINDS === 'all' || f.endsWith('.pdf') === (KINDS === 'pdfs'));
+const TILES = KINDS === 'all' ? 18 : 9;
+if (files.length !== TILES) throw new Error(`expected ${TILES} files, found ${files.length}`);
 
 let fresh = 0;
 function newFolder() {
@@ -68,7 +71,7 @@ await page.evaluate(() => localStorage.setItem('od.viewMode', JSON.stringify('la
  */
 const drawn = () =>
   page.evaluate(
-    () =>
+    (count) =>
       new Promise((resolve) => {
         let shown = null;
         let first = null;
@@ -79,14 +82,15 @@ const drawn = () =>
             return img && img.complete && img.naturalWidth > 0;
           }).length;
           const t = performance.now();
-          if (tiles.length === 18 && shown === null) shown = t;
+          if (tiles.length === count && shown === null) shown = t;
           if (done > 0 && first === null) first = t;
-          if ((tiles.length === 18 && done === 18) || t > 60_000)
-            resolve({ all: done === 18 ? t - shown : Infinity, first: first - shown, shown });
+          if ((tiles.length === count && done === count) || t > 60_000)
+            resolve({ all: done === count ? t - shown : Infinity, first: first - shown, shown });
           else setTimeout(check, 10);
         };
         check();
       }),
+    TILES,
   );
 
 async function ours(autoRotate) {
@@ -109,7 +113,8 @@ proc.kill('SIGTERM');
 rmSync(home, { recursive: true, force: true });
 
 const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
-console.log(`thumbnails of a new folder of 18 files (9 PDFs, 9 scans), large icons; medians of ${RUNS} interleaved pairs:`);
+const what = { all: '18 files (9 PDFs, 9 scans)', pdfs: '9 PDFs', scans: '9 scans' }[KINDS];
+console.log(`thumbnails of a new folder of ${what}, large icons; medians of ${RUNS} interleaved pairs:`);
 for (const mode of MODES) {
   const p = pairs[mode];
   console.log(
