@@ -11,9 +11,12 @@
 #include <optional>
 
 #include "common/json.hpp"
+#include "common/memory_budget.hpp"
 #include "common/paths.hpp"
+#include "common/thread_pool.hpp"
 #include "platform/app_dirs.hpp"
 #include "platform/clipboard.hpp"
+#include "webview/piece_stream.hpp"
 #include "webview/router.hpp"
 
 namespace od::webview {
@@ -240,7 +243,7 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gin
 class DesktopHost final : public Host {
  public:
   DesktopHost(const AssetStore& assets, IpcCall ipc, const std::string& app_id, BodyLimit body_limit)
-      : router_(assets, std::move(ipc), "desktop", "posix", std::move(body_limit)) {
+      : router_(assets, std::move(ipc), "desktop", "posix", std::move(body_limit), &job_memory()) {
     std::string data = platform::local_dir(app_id).ok() ? *platform::local_dir(app_id) + "/webview" : "";
     WebKitWebsiteDataManager* manager =
         data.empty()
@@ -544,15 +547,38 @@ class DesktopHost final : public Host {
     }
     g_object_ref(request);
     host->router_.handle(std::move(req), [host, request](RouteResponse r) {
+      std::shared_ptr<GInputStream> pieces;
+      if (r.pieces) pieces = host->write_pieces(std::move(r.pieces));
       auto shared = std::make_shared<RouteResponse>(std::move(r));
-      host->post([request, shared] {
-        finish(request, *shared);
+      host->post([request, shared, pieces] {
+        finish(request, *shared, pieces.get());
         g_object_unref(request);
       });
     });
   }
 
-  static void finish(WebKitURISchemeRequest* request, RouteResponse& r) {
+  // An answer written in pieces: the pieces are written on a thread of their own while the page reads the
+  // stream. Letting go of the stream (the page cancelled, or the answer was never taken) stops the writer.
+  std::shared_ptr<GInputStream> write_pieces(
+      std::function<bool(const std::function<bool(std::string_view)>&)> write) {
+    PieceStream made = make_piece_stream();
+    std::shared_ptr<GInputStream> stream(made.stream, g_object_unref);
+    try {
+      writers_.post([write = std::move(write), writer = made.writer] {
+        bool whole = false;
+        try {
+          whole = write([&writer](std::string_view piece) { return writer.put(piece); });
+        } catch (...) {  // no memory for a piece: the answer ends broken
+        }
+        writer.end(whole);
+      });
+    } catch (...) {  // no thread to write it: the page reads a broken answer
+      made.writer.end(false);
+    }
+    return stream;
+  }
+
+  static void finish(WebKitURISchemeRequest* request, RouteResponse& r, GInputStream* pieces = nullptr) {
     GInputStream* stream = nullptr;
     gint64 length = 0;
     if (r.file && r.file->length > kMaxRangeInMemory && r.status == 206) {
@@ -565,7 +591,10 @@ class DesktopHost final : public Host {
               std::to_string(r.file->offset + r.file->length - 1) + v.substr(slash);
         }
     }
-    if (r.file && r.status == 206) {
+    if (pieces) {
+      stream = G_INPUT_STREAM(g_object_ref(pieces));
+      length = -1;
+    } else if (r.file && r.status == 206) {
       std::string data(r.file->length, '\0');
       ssize_t n = ::pread(r.file->fd, data.data(), data.size(), static_cast<off_t>(r.file->offset));
       data.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
@@ -579,8 +608,13 @@ class DesktopHost final : public Host {
       stream = g_unix_input_stream_new(fd, TRUE);
       length = static_cast<gint64>(r.file->length);
     } else {
+      // The stream reads the answer's own text, and its share of memory is held until it has been read.
       length = static_cast<gint64>(r.body.size());
-      GBytes* bytes = g_bytes_new(r.body.data(), r.body.size());
+      auto* kept = new std::pair<std::string, std::shared_ptr<void>>(std::move(r.body), r.hold);
+      GBytes* bytes = g_bytes_new_with_free_func(
+          kept->first.data(), kept->first.size(),
+          [](gpointer data) { delete static_cast<std::pair<std::string, std::shared_ptr<void>>*>(data); },
+          kept);
       stream = g_memory_input_stream_new_from_bytes(bytes);
       g_bytes_unref(bytes);
     }
@@ -598,6 +632,7 @@ class DesktopHost final : public Host {
   }
 
   Router router_;
+  ThreadPool writers_{8, "od-pieces"};
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   std::map<std::string, WindowData*> windows_;

@@ -111,11 +111,10 @@ void Router::handle(RouteRequest req, std::function<void(RouteResponse)> done) c
         return done(answer_response(Answer::error("Ongeldige JSON in het verzoek")));
       body.json_text.assign(req.body.begin(), req.body.end());
     }
-    const bool piecewise = transport_ == "loopback";
-    ipc_(std::move(command), req.window, std::move(body), [done, answers = answers_, piecewise](Answer a) {
+    ipc_(std::move(command), req.window, std::move(body), [done, answers = answers_](Answer a) {
       RouteResponse r;
       // A long listing goes out while it is read: the page shows its first rows before the folder's end.
-      if (piecewise && a.has_pieces()) {
+      if (a.has_pieces()) {
         r.set("Cache-Control", "no-store");
         r.set("Content-Type", "application/json");
         r.pieces = a.take_pieces();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program in a real WebKitGTK window under Xvfb: the window's root shows (painted, and titled after
 # the Downloads folder it starts in), a second start hands over and the first process opens
-# "venster-1", and closing every window ends the process with code 0.
+# "venster-1" on the folder it was given, listed in full, and closing every window ends the process with
+# code 0.
 set -euo pipefail
 binary=$1
 closer=$2
@@ -67,9 +68,31 @@ if [ -n "$drag_source" ]; then
   source_pid=""
 fi
 
-# A second start hands over and exits 0; the first opens a second window.
-timeout 120 "$binary" >"$work/out2" 2>"$work/err2" || { echo "second start failed: $?"; cat "$work/err2"; exit 1; }
+# A second start with a folder of 3,000 files hands over and exits 0; the first opens a second window on
+# that folder, whose listing arrives in pieces and is shown in full: the count reads "3.000 items", with
+# no mark of more arriving and no error.
+mkdir "$work/groot"
+(cd "$work/groot" && seq -f 'regel-%05g.txt' 3000 | xargs touch)
+timeout 120 "$binary" "$work/groot" >"$work/out2" 2>"$work/err2" ||
+  { echo "second start failed: $?"; cat "$work/err2"; exit 1; }
 wait_windows 2
+big=$(wait_window '^groot · Orvalde$') || { echo "no window on the large folder"; cat "$work/err"; exit 1; }
+counted=no
+for _ in $(seq 60); do
+  import -window "$big" "$work/big.png" 2>/dev/null || true
+  # Only the bar at the top, where the count is: reading the whole window takes long on a loaded machine.
+  if [ -f "$work/big.png" ] && convert "$work/big.png" -crop 100%x16%+0+0 -resize 200% "$work/big-x2.png" 2>/dev/null; then
+    OMP_THREAD_LIMIT=1 tesseract "$work/big-x2.png" "$work/big" >/dev/null 2>&1 || true
+    if grep -Eq '(^|[^0-9.])3[.,]000 items' "$work/big.txt" && ! grep -q '000 items…' "$work/big.txt"; then
+      counted=yes; break
+    fi
+  fi
+  sleep 0.5
+done
+[ "$counted" = yes ] || {
+  echo "the large folder did not show \"3.000 items\""; head -40 "$work/big.txt" 2>/dev/null
+  cat "$work/err"; exit 1
+}
 
 # Closing every window ends the process with code 0.
 "$closer" $(xdotool search --name 'Orvalde$')
