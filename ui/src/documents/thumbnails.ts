@@ -42,11 +42,11 @@ async function pdfThumbnail(path: string): Promise<Blob> {
   });
 }
 
-// Two orientation searches at a time, in the order the tiles ask: each reads two or three turns side by
-// side on the back end's recognition slots (four on most machines), so two keep them busy, and more would
-// only wait there holding command threads. The back end keeps what it found, so the preview's reading of
-// the file does not search again.
-const SEARCHES_AT_ONCE = 2;
+// One orientation search at a time, in the order the tiles ask: the back end reads its two or three
+// turns side by side on free recognition slots, so one search keeps most of them busy and leaves one for
+// the preview's reading; two at a time gained only about 5 % in the thumbnails' bench, within its spread.
+// The back end keeps what it found, so the preview's reading of the file does not search again.
+const SEARCHES_AT_ONCE = 1;
 const searches = new OrientationSearches(SEARCHES_AT_ONCE);
 
 const versionKey = (entry: FileEntry) => `${entry.path}|${entry.modifiedAt}`;
