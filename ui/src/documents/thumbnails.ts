@@ -42,11 +42,12 @@ async function pdfThumbnail(path: string): Promise<Blob> {
   });
 }
 
-// One orientation search at a time, in the order the tiles ask: the back end reads its two or three
-// turns side by side on free recognition slots, so one search keeps most of them busy and leaves one for
-// the preview's reading; two at a time gained only about 5 % in the thumbnails' bench, within its spread.
-// The back end keeps what it found, so the preview's reading of the file does not search again.
-const SEARCHES_AT_ONCE = 1;
+// Two orientation searches at a time, in the order the tiles ask: each reads two or three turns side by
+// side on the back end's recognition slots (four on most machines), and upright scans need no reading,
+// so one at a time leaves slots idle: 18 tiles took 9.1-9.2 s two at a time against 11.6-12.6 s one at a
+// time on a quiet machine. The back end keeps what it found, so the preview's reading of the file does
+// not search again.
+const SEARCHES_AT_ONCE = 2;
 const searches = new OrientationSearches(SEARCHES_AT_ONCE);
 
 const versionKey = (entry: FileEntry) => `${entry.path}|${entry.modifiedAt}`;
