@@ -138,8 +138,8 @@ CommandLine options_or_exit(int argc, char** argv) {
   auto body_limit = [&app](const std::string& command) { return app.dispatcher().body_limit(command); };
   std::unique_ptr<webview::Host> host;
   const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  // Hardware compositing shows an empty window on machines without a usable GPU; our pages are plain 2D.
-  ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+  // WebKit's compositing stays on, also without a GPU: without it every change, down to a keystroke,
+  // repaints the whole window in software (about 200 ms a key without a GPU).
   if (!options.serve && display)
     host = webview::make_desktop_host(assets, ipc, app.config().identifier, body_limit);
   if (!host) {
