@@ -75,6 +75,7 @@ beforeAll(async () => {
     ]),
   );
   writeFileSync(join(dir, 'e-factuur.xml'), ubl);
+  writeFileSync(join(dir, 'leeg.txt'), '');
   copyFileSync(join(source, 'tests', 'bookkeeping', 'bank', 'data', 'statement.sta'), join(dir, 'afschrift.sta'));
   // Set in embedded Courier New and Arial: drawn in a stand-in font it looks plainly different.
   copyFileSync(join(source, 'ui', 'src', 'vat', '__scored__', 'de_awv1_kostenrechnung.pdf'), join(dir, 'rekening.pdf'));
@@ -315,6 +316,14 @@ describe('the preview panel', () => {
     const statement = panel().getByRole('region', { name: 'Bankafschrift' });
     await expect.poll(() => statement.locator('header').textContent()).toContain('NL12 RABO 0123 4567 89');
     expect(await statement.getByRole('list', { name: 'Transacties' }).textContent()).toContain('Bakkerij de Graaf');
+  });
+
+  test('an empty text file is shown empty, not as a file that cannot be read', async () => {
+    // Its head is asked as a range, which a file of no bytes refuses.
+    await select('leeg.txt');
+    await expect.poll(() => panel().locator('pre').count()).toBe(1);
+    expect(await panel().locator('pre').textContent()).toBe('');
+    expect(await panel().innerText()).not.toMatch(/niet lezen|niet worden getoond/);
   });
 
   test('the panel closes from its header, opens from the toolbar, and keeps a dragged width', async () => {

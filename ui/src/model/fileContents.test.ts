@@ -48,6 +48,16 @@ describe('file contents', () => {
   });
 
   test.each([
+    ['an empty file: its head is empty', 'bytes */0', ''],
+    ['a range past a longer file stays an error', 'bytes */10', 'Kan a.txt niet lezen (416)'],
+  ])('a refused range: %s', async (_n, contentRange, outcome) => {
+    setFetchForTests(async () => new Response(null, { status: 416, headers: { 'Content-Range': contentRange } }));
+    const read = readFileText(file, 100);
+    if (outcome) await expect(read).rejects.toThrow(outcome);
+    else await expect(read).resolves.toBe('');
+  });
+
+  test.each([
     ['UTF-16 LE', [0xff, 0xfe, 0x68, 0x00, 0x69, 0x00], 'hi'],
     ['Windows-1252', [0x63, 0x61, 0x66, 0xe9], 'café'],
     ['UTF-8 with BOM', [0xef, 0xbb, 0xbf, 0x78], 'x'],

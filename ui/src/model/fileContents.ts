@@ -35,6 +35,8 @@ export async function readFileBytes(
   const path = pathOf(entry);
   if (limit !== undefined && limit <= 0) return new Uint8Array(0);
   const response = await fetchFile(path, limit === undefined ? undefined : { Range: `bytes=0-${limit - 1}` });
+  // An empty file has no first byte to give: its head is refused with the size 0, and is empty.
+  if (response.status === 416 && response.headers.get('Content-Range') === 'bytes */0') return new Uint8Array(0);
   if (!response.ok) throw new Error(`Kan ${entry.name} niet lezen (${response.status})`);
   const bytes = new Uint8Array(await response.arrayBuffer());
   return limit !== undefined && bytes.length > limit ? bytes.slice(0, limit) : bytes;
