@@ -32,8 +32,7 @@ function windows1252(bytes: Uint8Array): string {
  * single-byte encoding (even where the bytes would pass as UTF-8); else UTF-8, falling back to
  * Windows-1252 for the whole file when any byte sequence is not UTF-8.
  */
-export function decodeAuditfileText(bytes: Uint8Array): string {
-  const encoding = auditfileEncoding(bytes);
+export function decodeAuditfileText(bytes: Uint8Array, encoding = auditfileEncoding(bytes)): string {
   if (encoding === 'windows-1252') return windows1252(bytes);
   if (encoding !== 'utf-8') return new TextDecoder(encoding).decode(bytes);
   try {
@@ -114,6 +113,58 @@ export class AuditfileTextDecoder {
 
 export class NotUtf8 extends Error {}
 
+// Checks each run of non-ASCII bytes on its own: an ASCII byte never stands inside a UTF-8 character.
+const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+
+/**
+ * Checks that `bytes` from `from` are UTF-8, throwing `NotUtf8` where they are not. Gives how far they
+ * were checked: all of them when `final`, else up to a run of non-ASCII bytes that more bytes may finish.
+ */
+export function checkUtf8(bytes: Uint8Array, from: number, final: boolean): number {
+  const n = bytes.length;
+  // Four bytes at a time where they are aligned: most of a file is ASCII.
+  const start = ((bytes.byteOffset + 3) & ~3) - bytes.byteOffset;
+  const words =
+    n - start >= 4 ? new Int32Array(bytes.buffer, bytes.byteOffset + start, (n - start) >> 2) : new Int32Array(0);
+  const wordsEnd = start + (words.length << 2);
+  let i = from;
+  while (i < n) {
+    if (bytes[i] < 0x80) {
+      if (i >= start && i < wordsEnd && ((i - start) & 3) === 0) {
+        let w = (i - start) >> 2;
+        while (w < words.length && (words[w] & 0x80808080) === 0) w++;
+        const next = start + (w << 2);
+        if (next > i) {
+          i = next;
+          continue;
+        }
+      }
+      i++;
+      continue;
+    }
+    let j = i + 1;
+    while (j < n && bytes[j] >= 0x80) j++;
+    if (j === n && !final) return i;
+    try {
+      strictUtf8.decode(bytes.subarray(i, j));
+    } catch {
+      throw new NotUtf8();
+    }
+    i = j;
+  }
+  return n;
+}
+
+/** Decodes the bytes of one kept text in the file's encoding, which is not UTF-16. */
+export function rangeDecoder(
+  encoding: 'utf-8' | 'windows-1252',
+): (bytes: Uint8Array, start: number, end: number) => string {
+  if (encoding === 'windows-1252') return (bytes, start, end) => windows1252(bytes.subarray(start, end));
+  // A byte-order mark inside the file is a character like any other.
+  const utf8 = new TextDecoder('utf-8', { ignoreBOM: true });
+  return (bytes, start, end) => utf8.decode(bytes.subarray(start, end));
+}
+
 /**
  * Where a piece from `at` ends: just after the last ">" within `pieceBytes`, where markup usually ends, so
  * the scan seldom has to carry an unfinished tag into the next piece (which costs a joined copy of both).
@@ -141,7 +192,7 @@ function pieceEnd(bytes: Uint8Array, at: number, pieceBytes: number, encoding: A
 }
 
 /** The first bytes of a file without a UTF-8 sequence or UTF-16 unit cut off at the end. */
-function withoutCutTail(head: Uint8Array): Uint8Array {
+export function withoutCutTail(head: Uint8Array): Uint8Array {
   if ((head[0] === 0xff && head[1] === 0xfe) || (head[0] === 0xfe && head[1] === 0xff))
     return head.subarray(0, head.length & ~1);
   // Step back over continuation bytes to the lead byte of the last sequence; drop it if incomplete.

@@ -91,6 +91,9 @@ class IntColumn {
   constructor(capacity: number) {
     this.data = new Int32Array(capacity);
   }
+  reserve(capacity: number) {
+    if (capacity > this.data.length) this.data = grown(this.data, new Int32Array(capacity));
+  }
   push(v: number) {
     if (this.length === this.data.length) this.data = grown(this.data, new Int32Array(this.length * 2 || 16));
     this.data[this.length++] = v;
@@ -103,14 +106,21 @@ class NumberColumn {
   constructor(capacity: number) {
     this.data = new Float64Array(capacity);
   }
+  reserve(capacity: number) {
+    if (capacity > this.data.length) this.data = grown(this.data, new Float64Array(capacity));
+  }
   push(v: number) {
     if (this.length === this.data.length) this.data = grown(this.data, new Float64Array(this.length * 2 || 16));
     this.data[this.length++] = v;
   }
 }
 
-/** Exactly the values added, in a buffer of their own. */
-const done = <T extends Int32Array | Float64Array>(c: { data: T; length: number }): T => c.data.slice(0, c.length) as T;
+/**
+ * The values added. A column with little room to spare is given as a view on its own buffer: a copy of
+ * exact size would stand beside all the columns at the end of a read.
+ */
+const done = <T extends Int32Array | Float64Array>(c: { data: T; length: number }): T =>
+  (c.length >= c.data.length - (c.data.length >> 2) ? c.data.subarray(0, c.length) : c.data.slice(0, c.length)) as T;
 
 const intColumn = (capacity: number) => new IntColumn(capacity);
 const numberColumn = (capacity: number) => new NumberColumn(capacity);
@@ -181,6 +191,20 @@ export class AuditLinesBuilder {
 
   get length(): number {
     return this.count;
+  }
+
+  /** The VAT entries added so far. */
+  get vatLength(): number {
+    return this.vatId.length;
+  }
+
+  /** Room for `lines` lines with `vats` VAT entries in all, so the columns need not grow by copying. */
+  reserve(lines: number, vats: number): void {
+    for (const c of [this.tx, this.vatStart, ...Object.values(this.texts)]) c.reserve(lines + 1);
+    this.amount.reserve(lines);
+    this.vatId.reserve(vats);
+    this.vatPercentage.reserve(vats);
+    this.vatAmount.reserve(vats);
   }
 
   add(line: AuditLine): void {
@@ -374,6 +398,12 @@ export class AuditTransactionsBuilder {
 
   get length(): number {
     return this.journal.length;
+  }
+
+  /** Room for `count` transactions. */
+  reserve(count: number): void {
+    for (const c of [this.journal, this.firstLine, this.lineCount, ...Object.values(this.texts)]) c.reserve(count);
+    this.amount.reserve(count);
   }
 
   /** A new transaction of a journal whose lines start at `firstLine`; its index. */

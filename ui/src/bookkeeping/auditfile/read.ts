@@ -3,6 +3,8 @@ import { readAdf } from './adf';
 import {
   AuditfileTextDecoder,
   auditfileEncoding,
+  checkUtf8,
+  withoutCutTail,
   auditfileTextPieces,
   decodeAuditfileText,
   detectAuditfile,
@@ -10,7 +12,14 @@ import {
   type AuditfileEncoding,
 } from './decode';
 import type { Auditfile } from './model';
-import { readXafXml, readXafXmlPieces, xafXmlReader, type XafXmlRead } from './readXml';
+import {
+  readXafXml,
+  readXafXmlPieces,
+  xafXmlBytesReader,
+  xafXmlReader,
+  type XafXmlBytesRead,
+  type XafXmlRead,
+} from './readXml';
 import { AuditLinesBuilder, AuditTransactionsBuilder } from './lineStore';
 
 export function readAuditfile(text: string, lines?: AuditLinesBuilder): Auditfile | null {
@@ -26,15 +35,75 @@ export function readAuditfile(text: string, lines?: AuditLinesBuilder): Auditfil
  * bytes. The result is the one `readAuditfile` gives for the whole decoded text.
  */
 export function readAuditfileBytes(bytes: Uint8Array, pieceBytes?: number): Auditfile | null {
-  const encoding = auditfileEncoding(bytes);
-  if (encoding !== 'utf-8') return readPieces(bytes, encoding, pieceBytes);
-  try {
-    return readPieces(bytes, encoding, pieceBytes);
-  } catch (e) {
-    // Not UTF-8 somewhere: the whole file is Windows-1252, as when it is decoded at once.
-    if (!(e instanceof NotUtf8)) throw e;
-    return readPieces(bytes, 'windows-1252', pieceBytes);
+  let encoding = auditfileEncoding(bytes);
+  if (encoding === 'utf-16le' || encoding === 'utf-16be') return readPieces(bytes, encoding, pieceBytes);
+  if (encoding === 'utf-8')
+    try {
+      checkUtf8(bytes, 0, true);
+    } catch (e) {
+      // Not UTF-8 somewhere: the whole file is Windows-1252, as when it is decoded at once.
+      if (!(e instanceof NotUtf8)) throw e;
+      encoding = 'windows-1252';
+    }
+  const head = headText(bytes, encoding);
+  const kind = detectAuditfile(head.slice(0, 4096));
+  if (kind === 'adf') return ownStrings(readAdf(decodeAuditfileText(bytes)));
+  if (kind !== 'xml') return null;
+  const columns = new SampledColumns(bytes.length);
+  const read = xafXmlBytesReader(head, encoding, markupStart(bytes, encoding), columns.lines, columns.transactions);
+  if (columns.sample < bytes.length) {
+    read.scan(bytes.subarray(0, columns.sample), false);
+    columns.scanned(columns.sample);
   }
+  read.scan(bytes, true);
+  return ownModel(read.end());
+}
+
+/**
+ * Columns that start small and, once a sample of the file is read, take room for the lines and
+ * transactions the rest of it will hold at the sample's rate (and a little more): they neither grow by
+ * copying nor end with much room to spare, which a copy of exact size would then stand beside.
+ */
+class SampledColumns {
+  readonly lines = new AuditLinesBuilder(1 << 12);
+  readonly transactions = new AuditTransactionsBuilder(1 << 11);
+  /** The bytes read before the columns are sized. */
+  readonly sample: number;
+  private sized = false;
+
+  constructor(private readonly size: number) {
+    this.sample = Math.min(size, Math.max(1 << 22, size >> 4));
+  }
+
+  /** The first `bytes` bytes are read. */
+  scanned(bytes: number): void {
+    if (this.sized || bytes < this.sample || bytes >= this.size) return;
+    this.sized = true;
+    const scale = (this.size / bytes) * 1.1;
+    const room = (n: number) => Math.ceil(n * scale) + 1024;
+    this.lines.reserve(room(this.lines.length), room(this.lines.vatLength));
+    this.transactions.reserve(room(this.transactions.length));
+  }
+}
+
+/** Enough of a file's first bytes for its head: 65536 characters, or all of a shorter file. */
+const headBytes = (encoding: 'utf-8' | 'windows-1252') => (encoding === 'utf-8' ? 4 : 1) * 65536;
+
+/** The text of a file's first bytes, decoded as the whole file is (in UTF-8, already known to be). */
+function headText(bytes: Uint8Array, encoding: 'utf-8' | 'windows-1252'): string {
+  const head = bytes.subarray(0, headBytes(encoding));
+  if (encoding === 'windows-1252') return decodeAuditfileText(head, encoding);
+  return decodeAuditfileText(head.length < bytes.length ? withoutCutTail(head) : head, encoding);
+}
+
+/**
+ * Where the markup starts: a UTF-8 file's byte-order mark is dropped by the decoder, and the scan skips
+ * one more, as it does in a decoded text.
+ */
+function markupStart(bytes: Uint8Array, encoding: 'utf-8' | 'windows-1252'): number {
+  if (encoding !== 'utf-8') return 0;
+  const bom = (at: number) => bytes[at] === 0xef && bytes[at + 1] === 0xbb && bytes[at + 2] === 0xbf;
+  return bom(0) ? (bom(3) ? 6 : 3) : 0;
 }
 
 function readPieces(bytes: Uint8Array, encoding: AuditfileEncoding, pieceBytes?: number): Auditfile | null {
@@ -78,9 +147,15 @@ function ownModel(af: Auditfile): Auditfile {
 export class AuditfileStreamRead {
   private bytes: Uint8Array;
   private received = 0;
+  private encoding: AuditfileEncoding | undefined;
+  // A UTF-16 file is decoded in pieces and read as text.
   private decoder: AuditfileTextDecoder | undefined;
   private head = '';
   private xml: XafXmlRead | undefined;
+  // Any other is read from its bytes: how far they are known to be UTF-8, and the read.
+  private checked = 0;
+  private bytesRead: XafXmlBytesRead | undefined;
+  private columns: SampledColumns | undefined;
   /** Reading early has stopped: all is read at the end. */
   private atEnd = false;
 
@@ -107,6 +182,7 @@ export class AuditfileStreamRead {
       // Read again from all the bytes, where the same failure gives the same answer.
       this.atEnd = true;
       this.xml = undefined;
+      this.bytesRead = undefined;
     }
   }
 
@@ -116,6 +192,7 @@ export class AuditfileStreamRead {
       try {
         this.readOn(bytes, true);
         if (this.xml) return ownModel(this.xml.end());
+        if (this.bytesRead) return ownModel(this.bytesRead.end());
       } catch {
         // As below.
       }
@@ -123,13 +200,35 @@ export class AuditfileStreamRead {
     return readAuditfileBytes(bytes, this.pieceBytes);
   }
 
-  /** Decodes and reads the whole pieces in `bytes` (all of them when `final`). */
+  /** Reads on in `bytes`, the bytes that have come (all of them when `final`). */
   private readOn(bytes: Uint8Array, final: boolean): void {
-    if (!this.decoder) {
+    if (!this.encoding) {
       // The encoding shows in the first 200 bytes.
       if (bytes.length < 200 && !final) return;
-      this.decoder = new AuditfileTextDecoder(auditfileEncoding(bytes), this.pieceBytes);
+      this.encoding = auditfileEncoding(bytes);
     }
+    const encoding = this.encoding;
+    if (encoding === 'utf-16le' || encoding === 'utf-16be') return this.readTextOn(bytes, encoding, final);
+    if (encoding === 'utf-8') this.checked = checkUtf8(bytes, this.checked, final);
+    if (!this.bytesRead) {
+      // As `readAuditfileBytes`: the head holds what detection and the comments look at.
+      if (!final && bytes.length <= headBytes(encoding)) return;
+      const head = headText(bytes, encoding);
+      if (detectAuditfile(head.slice(0, 4096)) !== 'xml') {
+        this.atEnd = true;
+        return;
+      }
+      this.columns = new SampledColumns(this.size);
+      const { lines, transactions } = this.columns;
+      this.bytesRead = xafXmlBytesReader(head, encoding, markupStart(bytes, encoding), lines, transactions);
+    }
+    this.bytesRead.scan(bytes, final);
+    this.columns?.scanned(bytes.length);
+  }
+
+  /** Decodes and reads the whole pieces in `bytes` (all of them when `final`). */
+  private readTextOn(bytes: Uint8Array, encoding: AuditfileEncoding, final: boolean): void {
+    this.decoder ??= new AuditfileTextDecoder(encoding, this.pieceBytes);
     for (let piece = this.decoder.next(bytes, final); piece !== undefined; piece = this.decoder.next(bytes, final)) {
       if (this.xml) {
         this.xml.add(piece);

@@ -173,10 +173,11 @@ describe('the read result the viewer is given', () => {
       expect(summary(readInChunks(bytes, chunkBytes, pieceBytes))).toEqual(summary(af));
   });
 
-  // White space after the header puts the lines beyond the head, which is read whole; characters of two,
-  // three and four bytes (a surrogate pair in UTF-16) may be cut by a piece's end.
+  // White space after the header puts the lines beyond the head, which is read whole (its first 256 KiB
+  // when read from the bytes); characters of two, three and four bytes (a surrogate pair in UTF-16) may
+  // be cut by a piece's or a chunk's end.
   const padded = linesOfEveryKind
-    .replace('<company>', `<company>${' '.repeat(70000)}`)
+    .replace('<company>', `<company>${' '.repeat(270000)}`)
     .replace('Omzet', 'Omzet café € 😀 ok');
   it.each([
     ['UTF-8', new TextEncoder().encode(padded)],

@@ -3,6 +3,8 @@
 import { stripUndefined } from './adf';
 import { CreditSigns } from './creditSigns';
 import { decodeEntities, localName, ownString, parseAttributes, scanXml, SliceCache, type XmlHandler } from './scanXml';
+import { ByteSliceCache, scanXmlBytes } from './scanBytes';
+import { rangeDecoder } from './decode';
 import { determineVersion } from './version';
 import { isCreditType, plainNumber, typedAmount, xmlAmount } from './numbers';
 import { LineCollector, type FlatChildren } from './lineFields';
@@ -735,14 +737,81 @@ export function xafXmlReader(
   lines = new AuditLinesBuilder(),
   transactions = new AuditTransactionsBuilder(),
 ): XafXmlRead {
-  const reader = new XmlAuditfileReader(lines, transactions);
-  const af = reader.af;
-  const line = new LineCollector();
   // The piece being scanned; the handlers' indexes refer to it.
   let text = head;
   // Codes, dates and amounts repeat across thousands of lines: room for more of them than for names.
   const values = new SliceCache(text, 8192);
   const names = new SliceCache(text);
+  // Every kept text is a string of its own, so no piece of the file outlives its scan.
+  const read = xmlRead(head, lines, transactions, (start, end) =>
+    end - start <= 16 ? values.get(start, end) : ownString(text.slice(start, end)),
+  );
+  // Each piece is scanned after what the piece before left unfinished: the text in hand is scanned when
+  // the next piece comes, or finally at the end.
+  let first = true;
+  return {
+    add(piece) {
+      const stop = scanXml(text, read.handler, { final: false, names, first });
+      text = text.slice(stop) + piece;
+      values.text = text;
+      first = false;
+    },
+    end() {
+      scanXml(text, read.handler, { final: true, names, first });
+      return read.end();
+    },
+  };
+}
+
+/** A read of a file's bytes, scanned as far as they have come each time; then `end`. */
+export interface XafXmlBytesRead {
+  /** `bytes`: all that have come so far (all of them when `final`), the earlier ones unchanged. */
+  scan(bytes: Uint8Array, final: boolean): void;
+  end(): Auditfile;
+}
+
+/**
+ * The same read from a file's bytes in UTF-8 or a single-byte encoding, scanned without decoding
+ * them first. `head` is the text of its first bytes as for `xafXmlReader`, `from` where the markup starts
+ * (past a byte-order mark).
+ */
+export function xafXmlBytesReader(
+  head: string,
+  encoding: 'utf-8' | 'windows-1252',
+  from: number,
+  lines = new AuditLinesBuilder(),
+  transactions = new AuditTransactionsBuilder(),
+): XafXmlBytesRead {
+  const decode = rangeDecoder(encoding);
+  const none = new Uint8Array(0);
+  const values = new ByteSliceCache(none, decode, 8192);
+  const names = new ByteSliceCache(none, decode);
+  const read = xmlRead(head, lines, transactions, (start, end) =>
+    end - start <= 16 ? values.get(start, end) : decode(values.bytes, start, end),
+  );
+  let at = from;
+  return {
+    scan(bytes, final) {
+      values.bytes = bytes;
+      at = scanXmlBytes(bytes, read.handler, { from: at, final, names, decode });
+    },
+    end: read.end,
+  };
+}
+
+/**
+ * The handler that reads what a scan reports into the model, and `end` to finish the model. `cut` gives
+ * the text between two of the scan's indexes.
+ */
+function xmlRead(
+  head: string,
+  lines: AuditLinesBuilder,
+  transactions: AuditTransactionsBuilder,
+  cut: (start: number, end: number) => string,
+): { handler: XmlHandler; end: () => Auditfile } {
+  const reader = new XmlAuditfileReader(lines, transactions);
+  const af = reader.af;
+  const line = new LineCollector();
   // A prefixed file would otherwise cut a new local name from every tag.
   const locals = new Map<string, string>();
   const local = (rawName: string) => {
@@ -751,7 +820,7 @@ export function xafXmlReader(
     if (name === undefined) locals.set(rawName, (name = localName(rawName)));
     return name;
   };
-  readComments(af, text);
+  readComments(af, head);
   const seen = new Set<string>();
   // The open elements are frames[0 .. depth - 1]; frames beyond stay for reuse.
   const frames: Frame[] = [];
@@ -813,9 +882,8 @@ export function xafXmlReader(
       } else if (top.kind === FIELD) {
         if (top.dropped) return;
       } else if (top.kind !== RECORD || top.node!.children.length > 0) return;
-      // Every kept text is a string of its own, so no piece of the file outlives its scan.
-      const cut = end - start <= 16 ? values.get(start, end) : ownString(text.slice(start, end));
-      const value = raw ? cut : decodeEntities(cut);
+      const kept = cut(start, end);
+      const value = raw ? kept : decodeEntities(kept);
       if (into) {
         const before = into.texts[top.index];
         into.texts[top.index] = before === '' ? value : before + value;
@@ -831,18 +899,9 @@ export function xafXmlReader(
     },
   };
 
-  // Each piece is scanned after what the piece before left unfinished: the text in hand is scanned when
-  // the next piece comes, or finally at the end.
-  let first = true;
   return {
-    add(piece) {
-      const stop = scanXml(text, handler, { final: false, names, first });
-      text = text.slice(stop) + piece;
-      values.text = text;
-      first = false;
-    },
+    handler,
     end() {
-      scanXml(text, handler, { final: true, names, first });
       // A file that ends early: the containers still open keep the fields read so far; a half-read record is left out.
       for (let at = depth - 1; at >= 0; at--) {
         const frame = frames[at];
