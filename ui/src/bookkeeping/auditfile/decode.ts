@@ -132,6 +132,9 @@ export function checkUtf8(bytes: Uint8Array, from: number, final: boolean): numb
     if (bytes[i] < 0x80) {
       if (i >= start && i < wordsEnd && ((i - start) & 3) === 0) {
         let w = (i - start) >> 2;
+        // Sixteen bytes a round: until the engine has compiled this loop, each round costs much more than its work.
+        const last = words.length - 4;
+        while (w <= last && ((words[w] | words[w + 1] | words[w + 2] | words[w + 3]) & 0x80808080) === 0) w += 4;
         while (w < words.length && (words[w] & 0x80808080) === 0) w++;
         const next = start + (w << 2);
         if (next > i) {
