@@ -1,16 +1,18 @@
 // Reading a generated XAF 3.2 auditfile of about 200 MB with the interface's reader, as the worker
-// does: decode the bytes, then scan and read them into the model. Reported: the time of each step,
+// does: scan its bytes and read them into the model. Reported: the time of each step,
 // the memory the model keeps, and, against libxml2 stream-parsing the same file (xmllint --stream,
 // which builds no model), the ratio of the times as the median of interleaved pairs. Each timed read
 // runs in a fresh process, as in a fresh worker, which also gives the read's own peak: the resident
 // memory it adds to a process that holds the file's bytes.
-// Run: node --expose-gc --max-old-space-size=8192 bench/auditfile.mjs [size in MB]   (OD_RUNS pairs, 5)
+// Run: node --expose-gc --max-old-space-size=8192 bench/auditfile.mjs [size in MB]   (OD_RUNS pairs, 5;
+// OD_AGAINST=<git revision> also times that revision's reader in the same turns)
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 import { writeAuditfile } from "./auditfile_file.mjs";
+import { bundleReader, bundleRevisionReader } from "./auditfile_reader.mjs";
 
 // As the worker reads: from the bytes (a reader from before reading in pieces decodes them whole first).
 function readBytes(reader, data) {
@@ -37,32 +39,28 @@ if (process.argv[2] === "--read") {
   const af = readBytes(reader, data);
   const ms = performance.now() - t0;
   const peak = process.resourceUsage().maxRSS * 1024;
-  console.log(JSON.stringify({ ms, added: peak - base, lines: af.lines.count }));
+  console.log(
+    JSON.stringify({ ms, added: peak - base, lines: af.lines.count }),
+  );
   process.exit(0);
 }
 
-const source = join(import.meta.dirname, "..");
 const targetMb = Number(process.argv[2] ?? 200);
 const dir = mkdtempSync(join(tmpdir(), "od-auditfile-bench-"));
 // Also when a step fails: the generated file is large.
 process.on("exit", () => rmSync(dir, { recursive: true, force: true }));
 
-// The reader is TypeScript: bundled for Node once, before the clock runs.
-const bundle = join(dir, "reader.mjs");
-const built = spawnSync(
-  join(source, "ui", "node_modules", ".bin", "rolldown"),
-  [
-    join(source, "ui", "src", "bookkeeping", "auditfile", "bench-entry.ts"),
-    "--format",
-    "esm",
-    "--platform",
-    "node",
-    "--file",
-    bundle,
-  ],
-  { stdio: ["ignore", "ignore", "inherit"] },
-);
-if (built.status !== 0) process.exit(1);
+// The reader is TypeScript: bundled for Node once, before the clock runs. With OD_AGAINST=<git revision>
+// that revision's reader is read in turns with this one, so old and new code are timed at the same load.
+const bundle = bundleReader(join(dir, "reader.mjs"));
+const against = process.env.OD_AGAINST;
+const baseline = against
+  ? bundleRevisionReader(
+      against,
+      join(dir, "baseline"),
+      join(dir, "baseline.mjs"),
+    )
+  : undefined;
 
 const file = join(dir, "groot.xaf");
 writeAuditfile(file, targetMb);
@@ -96,10 +94,17 @@ const windowModel = (await used()) - before;
 const peakRss = process.resourceUsage().maxRSS * 1024;
 
 const RUNS = Number(process.env.OD_RUNS ?? 5);
-const readOnce = () => {
+const readOnce = (reader = bundle) => {
   const child = spawnSync(
     process.execPath,
-    ["--expose-gc", "--max-old-space-size=8192", import.meta.filename, "--read", bundle, file],
+    [
+      "--expose-gc",
+      "--max-old-space-size=8192",
+      import.meta.filename,
+      "--read",
+      reader,
+      file,
+    ],
     { encoding: "utf8", maxBuffer: 1 << 20 },
   );
   if (child.status !== 0) throw new Error(`read failed: ${child.stderr}`);
@@ -112,17 +117,20 @@ const lintOnce = () => {
   return performance.now() - t;
 };
 const pairs = [];
+const loads = [];
 for (let run = 0; run < RUNS; run++) {
-  // Alternate which goes first, so neither always finds the file warmer in the cache.
-  let read, lintMs;
-  if (run % 2 === 0) {
-    read = readOnce();
-    lintMs = lintOnce();
-  } else {
-    lintMs = lintOnce();
-    read = readOnce();
-  }
-  pairs.push({ read, lintMs, ratio: read.ms / lintMs });
+  loads.push(readFileSync("/proc/loadavg", "utf8").split(" ")[0]);
+  // Alternate which goes first, so none always finds the file warmer in the cache.
+  const steps = [() => ({ read: readOnce() }), () => ({ lintMs: lintOnce() })];
+  if (baseline) steps.push(() => ({ old: readOnce(baseline) }));
+  const pair = {};
+  for (const step of run % 2 === 0 ? steps : steps.reverse())
+    Object.assign(pair, step());
+  pairs.push({
+    ...pair,
+    ratio: pair.read.ms / pair.lintMs,
+    oldRatio: pair.old && pair.old.ms / pair.lintMs,
+  });
 }
 const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
 
@@ -148,7 +156,14 @@ console.log(
     `reader / xmllint: ${median(pairs.map((p) => p.ratio)).toFixed(2)} (median of ${RUNS} interleaved pairs: ` +
     `${pairs.map((p) => p.ratio.toFixed(2)).join(", ")})`,
 );
-console.log(
-  `the read's own peak: ${mb(median(pairs.map((p) => p.read.added)))} resident beyond the file's bytes ` +
-    `(${((100 * median(pairs.map((p) => p.read.added))) / bytes).toFixed(0)}% of the file)`,
-);
+const peak = (key) =>
+  `${mb(median(pairs.map((p) => p[key].added)))} resident beyond the file's bytes ` +
+  `(${((100 * median(pairs.map((p) => p[key].added))) / bytes).toFixed(0)}% of the file)`;
+console.log(`the read's own peak: ${peak("read")}`);
+if (baseline)
+  console.log(
+    `${against}'s reader in the same turns: ${median(pairs.map((p) => p.old.ms)).toFixed(0)} ms, ` +
+      `reader / xmllint ${median(pairs.map((p) => p.oldRatio)).toFixed(2)} ` +
+      `(${pairs.map((p) => p.oldRatio.toFixed(2)).join(", ")}); its peak: ${peak("old")}`,
+  );
+console.log(`load (1-minute average) at each turn: ${loads.join(" ")}`);

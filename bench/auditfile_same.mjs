@@ -3,58 +3,23 @@
 // A faster reader must not change a single figure or text the viewer is given. Prints one line per
 // file and exits 1 on any difference.
 // Run: node --max-old-space-size=8192 bench/auditfile_same.mjs [revision] [size in MB ...]   (20 200)
-import { execFileSync, spawnSync } from "node:child_process";
-import {
-  mkdirSync,
-  mkdtempSync,
-  readFileSync,
-  readdirSync,
-  rmSync,
-} from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createHash } from "node:crypto";
 import { writeAuditfile } from "./auditfile_file.mjs";
+import { bundleReader, bundleRevisionReader } from "./auditfile_reader.mjs";
 
 const source = join(import.meta.dirname, "..");
 const [revision = "main", ...sizes] = process.argv.slice(2);
 const dir = mkdtempSync(join(tmpdir(), "od-auditfile-same-"));
 process.on("exit", () => rmSync(dir, { recursive: true, force: true }));
 
-const rolldown = join(source, "ui", "node_modules", ".bin", "rolldown");
-function bundle(root, out) {
-  const entry = join(
-    root,
-    "ui",
-    "src",
-    "bookkeeping",
-    "auditfile",
-    "bench-entry.ts",
-  );
-  const built = spawnSync(
-    rolldown,
-    [entry, "--format", "esm", "--platform", "node", "--file", out],
-    {
-      stdio: ["ignore", "ignore", "inherit"],
-    },
-  );
-  if (built.status !== 0) process.exit(1);
-  return import(out);
-}
-
-// The revision's interface sources, unpacked beside the working tree's.
-const old = join(dir, "old");
-mkdirSync(old);
-const archive = execFileSync(
-  "git",
-  ["-C", source, "archive", revision, "ui/src"],
-  { maxBuffer: 1 << 30 },
-);
-execFileSync("tar", ["-x", "-C", old], { input: archive });
-const readers = [
-  await bundle(old, join(dir, "old.mjs")),
-  await bundle(source, join(dir, "new.mjs")),
+const bundles = [
+  bundleRevisionReader(revision, join(dir, "old"), join(dir, "old.mjs")),
+  bundleReader(join(dir, "new.mjs")),
 ];
+const readers = await Promise.all(bundles.map((b) => import(b)));
 
 /** The model as one digest: sorted keys, typed arrays as lists, absent fields left out. */
 function digest(model) {
