@@ -195,6 +195,19 @@ describe('the read result the viewer is given', () => {
       expect(summary(readInChunks(bytes, chunkBytes, pieceBytes), true)).toEqual(whole);
   });
 
+  // Beyond the sample the columns are sized by (4 MiB), lines of every kind repeated: what the sample
+  // read stays, and the lines after it fill the room taken.
+  it('a file larger than the sample its columns are sized by', () => {
+    const start = linesOfEveryKind.indexOf('<journal>');
+    const end = linesOfEveryKind.lastIndexOf('</journal>') + '</journal>'.length;
+    const journals = linesOfEveryKind.slice(start, end).repeat(Math.ceil((5 << 20) / (end - start)));
+    const bytes = new TextEncoder().encode(linesOfEveryKind.slice(0, start) + journals + linesOfEveryKind.slice(end));
+    const whole = summary(readAuditfile(decodeAuditfileText(bytes)));
+    expect(whole!.lines).toBeGreaterThan(20000);
+    expect(summary(readAuditfileBytes(bytes))).toEqual(whole);
+    expect(summary(readInChunks(bytes, 1 << 20))).toEqual(whole);
+  });
+
   it.each([
     ['every kind of line field', linesOfEveryKind],
     ['a file cut off inside a line', cutShort],
