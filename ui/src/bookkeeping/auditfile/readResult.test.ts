@@ -178,7 +178,7 @@ describe('the read result the viewer is given', () => {
   // be cut by a piece's or a chunk's end.
   const padded = linesOfEveryKind
     .replace('<company>', `<company>${' '.repeat(270000)}`)
-    .replace('Omzet', 'Omzet café € 😀 ok');
+    .replace('Omzet', 'Omzet café € 😀 ok &#x0000000020AC; &amp');
   it.each([
     ['UTF-8', new TextEncoder().encode(padded)],
     ['UTF-16', utf16(padded)],

@@ -138,11 +138,12 @@ export function scanXmlBytes(bytes: Uint8Array, h: XmlHandler, options: ByteScan
     if (lt === n) {
       if (!final) {
         // Text at the end goes on in the bytes to come: reported now up to its last ASCII byte (a
-        // character may be cut in two after it), and before an entity that may be cut.
+        // character may be cut in two after it), and before a last "&" no ";" follows yet, which may
+        // start an entity (an earlier one without a ";" after it is none).
         let keep = n;
         while (keep > i && bytes[keep - 1] >= 0x80) keep--;
         const amp = keep > i ? bytes.lastIndexOf(0x26, keep - 1) : -1;
-        if (amp >= i && keep - amp < 12) keep = amp;
+        if (amp >= i && bytes.indexOf(0x3b, amp) < 0) keep = amp;
         if (keep > i) h.text(i, keep, false);
         return keep;
       }

@@ -116,9 +116,9 @@ export function scanXml(text: string, h: XmlHandler, options: ScanOptions = {}):
     while (lt < n && text.charCodeAt(lt) !== 0x3c) lt++;
     if (lt === n) {
       if (!final) {
-        // Text at a piece's end goes on in the next piece: reported now but for an entity cut in two.
+        // Text at a piece's end goes on in the next piece: reported now but from a last "&" no ";" follows yet.
         const amp = text.lastIndexOf('&');
-        const keep = amp >= i && n - amp < 12 ? amp : n;
+        const keep = amp >= i && text.indexOf(';', amp) < 0 ? amp : n;
         if (keep > i) h.text(i, keep, false);
         return keep;
       }
