@@ -2,6 +2,7 @@
 // separate module file served with the page (the page's security policy allows no inline code).
 import type { PDFDocumentProxy, PDFPageProxy, RenderTask } from 'pdfjs-dist';
 import { LruCache } from '../common/lruCache';
+import { spareCanvases } from './spareCanvases';
 
 type PdfJs = typeof import('pdfjs-dist');
 let loading: Promise<PdfJs> | null = null;
@@ -57,6 +58,19 @@ export function drawingCanvas(width: number, height: number): HTMLCanvasElement 
   canvas.width = width;
   canvas.height = height;
   return canvas;
+}
+
+// The preview draws one or two pages at a time.
+const spares = spareCanvases(2);
+
+/** As `drawingCanvas`, on a canvas given back before when there is one. */
+export function reusedDrawingCanvas(width: number, height: number): HTMLCanvasElement {
+  return spares.take(fontDocument(), { width, height });
+}
+
+/** Keeps a canvas of `reusedDrawingCanvas` for the next page; only once the renderer is done with it. */
+export function giveBackCanvas(canvas: HTMLCanvasElement): void {
+  spares.giveBack(canvas);
 }
 
 // The renderer draws a page in pieces of about 15 ms and, for the screen, waits for an animation frame

@@ -5,7 +5,7 @@ import { fileUrl } from '../../model/fileContents';
 import { contentIndex, indexDocumentFields } from '../../model/contentIndex';
 import { loadVatCheck } from '../../model/vatCheckStore';
 import type { PDFDocumentProxy } from 'pdfjs-dist';
-import { openPdfDocument, withPdfDocument } from '../pdfDocument';
+import { afterFirstPage, openPdfDocument, withPdfDocument } from '../pdfDocument';
 import { readingText, type OcrReading } from '../ocr/ocrReadings';
 import { windowOcr as ocr } from '../ocr/windowOcr';
 import { pageRenderer } from '../ocr/renderPage';
@@ -119,5 +119,10 @@ export const readingSources: ReadingSources = {
     }
     return windowPipeline.fieldsForFile(file);
   },
-  loadVatCheck,
+  // A PDF's check waits for the page the preview is drawing, as its text does: the answer renders the
+  // window again, on the thread that draws the page and hands the file to the renderer.
+  async loadVatCheck(file) {
+    if (file.kind === 'pdf' && file.path) await afterFirstPage(fileKey(file));
+    return loadVatCheck(file);
+  },
 };

@@ -1,11 +1,19 @@
 // PDFs page by page: at most 40 pages, the first two at once and the others as they come near the view,
 // each with the renderer's selectable text layer.
-import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import type { PDFDocumentProxy, PDFPageProxy, RenderTask } from 'pdfjs-dist';
 import type { FileEntry } from '../../model/fileEntry';
 import { fileUrl } from '../../model/fileContents';
 import { errorText } from '../../common/errors';
-import { drawingCanvas, drawingFirstPage, drawPdfPage, openPdfDocument, pdfjs } from '../pdfDocument';
+import {
+  drawingFirstPage,
+  drawPdfPage,
+  giveBackCanvas,
+  openPdfDocument,
+  pdfjs,
+  reusedDrawingCanvas,
+} from '../pdfDocument';
+import { spareCanvases } from '../spareCanvases';
 import { LoadingNote, WarningNote } from './notes';
 import { windowOcr } from '../ocr/windowOcr';
 import { pageRenderer } from '../ocr/renderPage';
@@ -19,6 +27,9 @@ const NEAR_VIEW = '600px';
 export function morePagesText(pageCount: number): string | null {
   return pageCount > PAGE_LIMIT ? `Nog ${pageCount - PAGE_LIMIT} pagina's; open het bestand om alles te zien.` : null;
 }
+
+// The shown pages' canvases are kept for the next file's pages too.
+const shownCanvases = spareCanvases(2);
 
 type Opened = { doc: PDFDocumentProxy } | { error: string } | null;
 
@@ -35,6 +46,9 @@ export function PdfPreview({
 }) {
   const key = `${file.path}|${file.modifiedAt}`;
   const [opened, setOpened] = useState<Opened>(null);
+  // The renderer's worker starts on the file while the rest of the window is still being rendered and laid
+  // out (the open is shared by key, so the effect below only takes it up).
+  useMemo(() => void openPdfDocument(key, fileUrl(file)).catch(() => {}), [key]);
   const firstPageDone = useRef<() => void>(() => {});
   // The readers waiting for the first page start after the frame that shows it: their work on this
   // thread would otherwise hold that frame back.
@@ -107,7 +121,19 @@ export function PdfPageView({
   onSettled?: () => void;
 }) {
   const boxRef = useRef<HTMLDivElement>(null);
-  const canvasRef = useRef<HTMLCanvasElement>(null);
+  const canvasRef = useRef<HTMLCanvasElement | null>(null);
+  // Put in by hand, under the text layer, so that it can outlive the page.
+  useLayoutEffect(() => {
+    const canvas = shownCanvases.take(document);
+    canvas.className = 'absolute inset-0 h-full w-full';
+    boxRef.current?.prepend(canvas);
+    canvasRef.current = canvas;
+    return () => {
+      canvasRef.current = null;
+      canvas.remove();
+      shownCanvases.giveBack(canvas);
+    };
+  }, []);
   const textRef = useRef<HTMLDivElement>(null);
   const [page, setPage] = useState<PDFPageProxy | null>(null);
   const [near, setNear] = useState(n <= EAGER_PAGES);
@@ -156,11 +182,8 @@ export function PdfPageView({
     const viewport = page.getViewport({ scale });
     const f = (window.devicePixelRatio || 1) * Math.max(1, quality);
     // Drawn apart and copied whole: the shown page stays as it was until the new one is ready.
-    const drawing = drawingCanvas(Math.floor(viewport.width * f), Math.floor(viewport.height * f));
-    const release = () => {
-      drawing.width = 0;
-      drawing.height = 0;
-    };
+    const drawing = reusedDrawingCanvas(Math.floor(viewport.width * f), Math.floor(viewport.height * f));
+    const release = () => giveBackCanvas(drawing);
     let cancelled = false;
     let render: RenderTask | null = null;
     let text: { cancel(): void } | null = null;
@@ -234,7 +257,6 @@ export function PdfPageView({
       className="relative shrink-0 bg-white shadow-card"
       style={{ width: `${width}px`, height: `${height}px`, ...vars }}
     >
-      <canvas ref={canvasRef} className="absolute inset-0 h-full w-full" />
       <div ref={textRef} className="textLayer" />
       {reading ? <OcrTextLayer reading={reading} /> : null}
       {failure ? (
