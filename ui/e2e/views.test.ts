@@ -52,22 +52,50 @@ beforeAll(async () => {
     utimesSync(path, at, at);
   }
   mkdirSync(join(home, 'Beelden'));
+  mkdirSync(join(home, 'Gedraaid'));
+  writeFileSync(join(home, 'Gedraaid', 'brief.pdf'), pdfOfSize(800, 400));
   writeFileSync(join(home, 'Beelden', 'brief.pdf'), pdfOfSize(800, 400));
   program = await startProgram({ home });
   browser = await startBrowser();
   page = await openApp(browser, program);
-  // A real JPEG of 600 × 300, made by the browser.
-  const jpeg = await page.evaluate(() => {
+  // Real JPEGs of 600 × 300, made by the browser: an orange photo, and one stored on its side, its left
+  // half dark, with the tag that says a quarter turn to the right shows it upright (300 × 600, dark on top).
+  writeFileSync(join(home, 'Beelden', 'foto.jpg'), await jpegOf(page, [['#e08020', 600]]));
+  const sideways = await jpegOf(page, [
+    ['#fff', 600],
+    ['#202020', 300],
+  ]);
+  writeFileSync(join(home, 'Gedraaid', 'staand.jpg'), withOrientation(sideways, 6));
+}, 180_000);
+
+/** A 600 × 300 JPEG drawn by the browser: each fill a colour over the given width from the left edge. */
+async function jpegOf(p: Page, fills: [string, number][]): Promise<Buffer> {
+  const data = await p.evaluate((fills) => {
     const c = document.createElement('canvas');
     c.width = 600;
     c.height = 300;
     const ctx = c.getContext('2d')!;
-    ctx.fillStyle = '#e08020';
-    ctx.fillRect(0, 0, 600, 300);
+    for (const [colour, width] of fills) {
+      ctx.fillStyle = colour;
+      ctx.fillRect(0, 0, width, 300);
+    }
     return c.toDataURL('image/jpeg', 0.9).split(',')[1];
-  });
-  writeFileSync(join(home, 'Beelden', 'foto.jpg'), Buffer.from(jpeg, 'base64'));
-}, 180_000);
+  }, fills);
+  return Buffer.from(data, 'base64');
+}
+
+/** The JPEG with an Exif segment holding only the orientation tag. */
+function withOrientation(jpeg: Buffer, orientation: number): Buffer {
+  const tiff = Buffer.from([
+    ...[0x4d, 0x4d, 0x00, 0x2a, 0, 0, 0, 8], // big-endian header, first directory at 8
+    ...[0, 1], // one entry: orientation, a short
+    ...[0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0],
+    ...[0, 0, 0, 0], // no further directory
+  ]);
+  const body = Buffer.concat([Buffer.from('Exif\0\0', 'latin1'), tiff]);
+  const segment = Buffer.concat([Buffer.from([0xff, 0xe1, 0, body.length + 2]), body]);
+  return Buffer.concat([jpeg.subarray(0, 2), segment, jpeg.subarray(2)]);
+}
 
 afterAll(async () => {
   await browser?.close();
@@ -156,5 +184,45 @@ describe('thumbnails', () => {
       ['brief.pdf', 400, 200],
       ['foto.jpg', 400, 200],
     ]);
+  });
+
+  test('a photo turned by its stored orientation shows upright, a PDF page on white', async () => {
+    await show(join(home, 'Gedraaid'), 'large-icons');
+    const thumbs = page.locator('img[data-thumbnail]');
+    await expect.poll(() => thumbs.count(), { timeout: 30_000 }).toBe(2);
+    // Each thumbnail's size and the gray level at a few points (fractions of its width and height).
+    const tiles = await thumbs.evaluateAll((imgs) =>
+      Object.fromEntries(
+        (imgs as HTMLImageElement[]).map((img) => {
+          const c = document.createElement('canvas');
+          c.width = img.naturalWidth;
+          c.height = img.naturalHeight;
+          const ctx = c.getContext('2d')!;
+          ctx.drawImage(img, 0, 0);
+          const at = (x: number, y: number) => {
+            const [r, g, b] = ctx.getImageData(Math.floor(x * c.width), Math.floor(y * c.height), 1, 1).data;
+            return Math.round((r + g + b) / 3);
+          };
+          const name = img.closest('[role=option]')!.getAttribute('title')!;
+          return [
+            name,
+            {
+              size: [c.width, c.height],
+              top: at(0.5, 0.25),
+              bottom: at(0.5, 0.75),
+              corner: at(0.9, 0.1),
+              blue: at(0.15, 0.7),
+            },
+          ];
+        }),
+      ),
+    );
+    expect(tiles['staand.jpg'].size).toEqual([200, 400]);
+    expect(tiles['staand.jpg'].top).toBeLessThan(80);
+    expect(tiles['staand.jpg'].bottom).toBeGreaterThan(200);
+    // The page's blue box (50-250 × 50-150 pt of 800 × 400, from the bottom left) on a white page.
+    expect(tiles['brief.pdf'].size).toEqual([400, 200]);
+    expect(tiles['brief.pdf'].corner).toBeGreaterThan(245);
+    expect(tiles['brief.pdf'].blue).toBeLessThan(120);
   });
 });

@@ -2,13 +2,16 @@
 // JPEG; images inside the program are turned by the rotation the OCR reports. The explorer's tiles keep
 // and show them.
 import type { FileEntry } from '../model/fileEntry';
-import { fileUrl, invoke } from '../platform';
+import { fetchFile, fileUrl, invoke } from '../platform';
 import { drawingCanvas, drawPdfPage, withPdfDocument } from './pdfDocument';
 import { heicAsJpeg, isHeic } from './imaging/heic';
 import { autoRotateOn } from './autoRotate';
-import { encodeJpeg } from './imaging/jpegEncoder';
+import { encodeJpeg, imageThumbnailJpeg } from './imaging/jpegEncoder';
+import { drawImageThumbnail, thumbnailSize } from './imaging/thumbnailDrawing';
 import { ocrAvailable } from '../model/readableDocument';
 import { OrientationSearches } from './orientationSearches';
+
+export { thumbnailSize };
 
 export const THUMBNAIL_FAILED = 'Miniatuur mislukt';
 
@@ -75,41 +78,38 @@ function rotationOf(entry: FileEntry): Promise<number> {
   return new Promise((resolve) => searches.ask(versionKey(entry), searchOf(entry), resolve));
 }
 
-async function imageThumbnail(entry: FileEntry): Promise<Blob> {
-  let temporary: string | null = null;
-  let url = fileUrl(entry.path!);
-  if (isHeic(entry)) url = temporary = URL.createObjectURL(await heicAsJpeg(entry));
+async function pictureOf(entry: FileEntry): Promise<Blob> {
+  if (isHeic(entry)) return heicAsJpeg(entry);
+  const answer = await fetchFile(entry.path!);
+  if (!answer.ok) throw new Error(THUMBNAIL_FAILED);
+  return answer.blob();
+}
+
+/** Without the worker: the window decodes, scales and encodes the image itself. */
+async function drawnHere(picture: Blob, degrees: number): Promise<Blob> {
+  const url = URL.createObjectURL(picture);
   try {
     const img = new Image();
     img.src = url;
     // The browser applies the orientation stored in the image when it decodes an <img>.
     await img.decode();
-    const size = thumbnailSize(img.naturalWidth, img.naturalHeight, false);
-    const degrees = turnsUpright(entry) ? (((await rotationOf(entry)) % 360) + 360) % 360 : 0;
-    const turned = degrees === 90 || degrees === 270;
-    const [canvas, ctx] = whiteCanvas(turned ? size.height : size.width, turned ? size.width : size.height);
-    ctx.translate(canvas.width / 2, canvas.height / 2);
-    ctx.rotate((degrees * Math.PI) / 180);
-    ctx.drawImage(img, -size.width / 2, -size.height / 2, size.width, size.height);
-    return encode(canvas);
+    const canvas = document.createElement('canvas');
+    drawImageThumbnail(canvas, img, img.naturalWidth, img.naturalHeight, degrees);
+    return await encode(canvas);
   } finally {
-    if (temporary) URL.revokeObjectURL(temporary);
+    URL.revokeObjectURL(url);
   }
+}
+
+async function imageThumbnail(entry: FileEntry): Promise<Blob> {
+  const picture = await pictureOf(entry);
+  const degrees = turnsUpright(entry) ? await rotationOf(entry) : 0;
+  // The worker's failure may be its own (a browser that cannot decode there): the window tries once more.
+  const made = await imageThumbnailJpeg(picture, degrees, 400, 0.85)?.catch(() => null);
+  return made ?? drawnHere(picture, degrees);
 }
 
 /** A file's thumbnail: the first page of a PDF, or the image, turned upright. */
 export function drawThumbnail(entry: FileEntry): Promise<Blob> {
   return entry.kind === 'pdf' ? pdfThumbnail(entry.path!) : imageThumbnail(entry);
-}
-
-/** The drawn size: the longer side `limit` px for a PDF page; an image only scaled down; never below 1 × 1. */
-export function thumbnailSize(
-  width: number,
-  height: number,
-  enlarge: boolean,
-  limit = 400,
-): { width: number; height: number } {
-  const longer = Math.max(width, height);
-  const scale = longer <= 0 ? 1 : enlarge ? limit / longer : Math.min(1, limit / longer);
-  return { width: Math.max(1, Math.round(width * scale)), height: Math.max(1, Math.round(height * scale)) };
 }

@@ -1,11 +1,10 @@
 // A canvas as a JPEG, encoded by one worker kept for the window's life. The window's own canvas encoding
 // waits for idle time, 0.5-1 s a picture while thumbnails are being drawn; the worker takes tens of ms.
 // Without workers (or when the worker fails) the canvas encodes itself.
-export interface JpegRequest {
-  id: number;
-  image: ImageBitmap;
-  quality: number;
-}
+export type JpegRequest =
+  | { id: number; image: ImageBitmap; quality: number }
+  /** An image file's bytes, made into its thumbnail: at most `limit` px, turned by `degrees`, on white. */
+  | { id: number; picture: Blob; limit: number; degrees: number; quality: number };
 
 export type JpegReply = { id: number; blob: Blob } | { id: number; error: string };
 
@@ -41,13 +40,33 @@ function encodeHere(canvas: HTMLCanvasElement, quality: number): Promise<Blob> {
   );
 }
 
-export async function encodeJpeg(canvas: HTMLCanvasElement, quality: number): Promise<Blob> {
-  const w = encoder();
-  if (!w) return encodeHere(canvas, quality);
-  const image = await createImageBitmap(canvas);
+type Work =
+  { image: ImageBitmap; quality: number } | { picture: Blob; limit: number; degrees: number; quality: number };
+
+function post(w: Worker, work: Work): Promise<Blob> {
   return new Promise<Blob>((resolve, reject) => {
     const id = ++lastId;
     waiting.set(id, { resolve, reject });
-    w.postMessage({ id, image, quality } satisfies JpegRequest, [image]);
+    w.postMessage({ id, ...work } satisfies JpegRequest, 'image' in work ? [work.image] : []);
   });
+}
+
+export async function encodeJpeg(canvas: HTMLCanvasElement, quality: number): Promise<Blob> {
+  const w = encoder();
+  if (!w) return encodeHere(canvas, quality);
+  return post(w, { image: await createImageBitmap(canvas), quality });
+}
+
+/**
+ * An image file's bytes as its JPEG thumbnail, made by the worker (see `drawImageThumbnail`); null when
+ * there is no worker, so the caller draws it itself.
+ */
+export function imageThumbnailJpeg(
+  picture: Blob,
+  degrees: number,
+  limit: number,
+  quality: number,
+): Promise<Blob> | null {
+  const w = encoder();
+  return w && post(w, { picture, limit, degrees, quality });
 }
