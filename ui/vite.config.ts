@@ -1,3 +1,4 @@
+import { availableParallelism } from 'node:os';
 import { defineConfig } from 'vitest/config';
 import tailwindcss from '@tailwindcss/vite';
 
@@ -24,5 +25,8 @@ export default defineConfig({
     env: { TZ: 'Europe/Amsterdam' },
     // Generous: a loaded build machine must not turn slow into failed (speed is measured in benchmarks).
     testTimeout: 60_000,
+    // Vitest keeps a core for itself by default, which on two cores runs one test file at a time while its
+    // own process mostly waits: a file's import and page set-up take longer than its tests.
+    maxWorkers: availableParallelism(),
   },
 });
