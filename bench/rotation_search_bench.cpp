@@ -3,13 +3,16 @@
 // turns, on scans of the real invoices stored at every quarter turn, and on the files of OD_ROTATION_IMAGES
 // when set (a folder of PDFs, scanned at every quarter turn like the invoices, and of scans or photos
 // turned by hand). Prints each image's two rotations and the processor time of each
-// search, then how often they agree. One search at a time, so the processor time is the image's own.
+// search, then how often they agree, and where the name ends in the clockwise turn the image is stored at
+// ("-90"), how often each turns it upright. It fails when the thumbnails' search differs from a full
+// search that turns the image upright. One search at a time, so the processor time is the image's own.
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,17 @@ Search search(const std::string& path, SearchScope scope) {
   return {found ? *found : 0, cpu_seconds() - start, !found};
 }
 
+// The rotation that turns the image upright, from the stored turn its name ends in; nothing without.
+std::optional<std::uint32_t> upright_rotation(const std::string& path) {
+  const std::string stem = std::filesystem::path(path).stem().string();
+  const auto dash = stem.rfind('-');
+  if (dash == std::string::npos) return std::nullopt;
+  const std::string turn = stem.substr(dash + 1);
+  for (std::uint32_t degrees : {0u, 90u, 180u, 270u})
+    if (turn == std::to_string(degrees)) return (360 - degrees) % 360;
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main() {
@@ -70,9 +84,9 @@ int main() {
   }
   std::sort(images.begin(), images.end());
 
-  int agree = 0, failed = 0;
+  int agree = 0, failed = 0, known = 0, quick_upright = 0, full_upright = 0, worse = 0;
   double quick_cpu = 0, full_cpu = 0;
-  std::printf("%-52s %6s %6s %9s %9s\n", "image", "thumb", "full", "thumb cpu", "full cpu");
+  std::printf("%-52s %6s %6s %7s %9s %9s\n", "image", "thumb", "full", "upright", "thumb cpu", "full cpu");
   for (const auto& path : images) {
     const Search quick = search(path, SearchScope::LineAxis);
     const Search full = search(path, SearchScope::AllTurns);
@@ -84,13 +98,27 @@ int main() {
     agree += quick.rotation == full.rotation;
     quick_cpu += quick.cpu;
     full_cpu += full.cpu;
-    std::printf("%-52s %6u %6u %8.2fs %8.2fs%s\n", std::filesystem::path(path).filename().c_str(),
-                quick.rotation, full.rotation, quick.cpu, full.cpu,
-                quick.rotation == full.rotation ? "" : "  DIFFERENT");
+    const auto upright = upright_rotation(path);
+    // A full search that leaves the image as stored is unsure; one that turns it must be followed.
+    const bool differs = quick.rotation != full.rotation &&
+                         (!upright || full.rotation == *upright || quick.rotation != *upright);
+    worse += differs;
+    if (upright) {
+      ++known;
+      quick_upright += quick.rotation == *upright;
+      full_upright += full.rotation == *upright;
+    }
+    std::printf("%-52s %6u %6u %7s %8.2fs %8.2fs%s\n", std::filesystem::path(path).filename().c_str(),
+                quick.rotation, full.rotation, upright ? std::to_string(*upright).c_str() : "?", quick.cpu,
+                full.cpu,
+                differs                           ? "  DIFFERENT"
+                : quick.rotation != full.rotation ? "  upright where the full search is not"
+                                                  : "");
   }
   const int n = int(images.size()) - failed;
   std::printf(
-      "%d of %d images the same rotation (%d unreadable); processor time per image %.2f s against %.2f s\n",
-      agree, n, failed, n ? quick_cpu / n : 0, n ? full_cpu / n : 0);
-  return agree == n ? 0 : 1;
+      "%d of %d images the same rotation (%d unreadable); processor time per image %.2f s against %.2f s\n"
+      "upright: %d of %d by the thumbnails' search, %d by the full search\n",
+      agree, n, failed, n ? quick_cpu / n : 0, n ? full_cpu / n : 0, quick_upright, known, full_upright);
+  return worse == 0 ? 0 : 1;
 }

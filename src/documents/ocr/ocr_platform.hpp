@@ -42,10 +42,20 @@ class BitmapDecoder {
   virtual bool camera_oriented() const { return false; }
 };
 
+// The engine's own guess of which side is up, from the shapes of the characters without reading them.
+struct OrientationGuess {
+  std::uint32_t rotation = 0;  // clockwise, to make the bitmap upright
+  float confidence = 0;
+};
+
 class OcrEngine {
  public:
   virtual ~OcrEngine() = default;
   virtual OcrResult<Recognition> recognize(const Bitmap& bitmap, Clock::time_point deadline) = 0;
+  // Whether it guesses at all: without, the search draws no bitmap for a guess.
+  virtual bool guesses_orientation() const { return false; }
+  // Nothing when the engine cannot guess (too few characters, no model for it).
+  virtual std::optional<OrientationGuess> guess_orientation(const Bitmap&) { return std::nullopt; }
   // BCP-47 tag of the language it reads ("nl", "en-US").
   virtual std::string language_tag() const = 0;
 };

@@ -273,6 +273,23 @@ OcrResult<Turns> turns_to_read(BitmapDecoder& decoder, double max_dimension, dou
   return kAllTurns;
 }
 
+OcrResult<std::optional<std::uint32_t>> guessed_rotation(BitmapDecoder& decoder, double max_dimension,
+                                                         OcrEngine& engine, const Turns& turns) {
+  const bool rows = turns == Turns{true, false, true, false};
+  const bool columns = turns == Turns{true, true, false, true};
+  if ((!rows && !columns) || !engine.guesses_orientation()) return std::optional<std::uint32_t>{};
+  // Enlarged when smaller: the guess needs characters of some size, the readings do not.
+  auto bitmap = scale_and_rotate_bitmap(decoder, std::min(kGuessSide, max_dimension), 0);
+  if (auto* failure = std::get_if<OcrFailure>(&bitmap)) return *failure;
+  const auto guess = engine.guess_orientation(std::get<Bitmap>(bitmap));
+  // The guess can put a page on its wrong side or upside down; a guess across the lines the pixels show
+  // is wrong for sure, and one that is unsure is left to the readings.
+  if (!guess || !(guess->confidence >= kGuessConfidence) || guess->rotation % 90 != 0 ||
+      guess->rotation >= 360 || (guess->rotation % 180 == 0) != rows)
+    return std::optional<std::uint32_t>{};
+  return std::optional<std::uint32_t>{guess->rotation};
+}
+
 bool turn_possible(const Scores& scores) {
   // The unturned reading only ever holds a turn back (by its score, and by its junk against a winner with
   // few words), so the lowest score is the turn's best chance.
@@ -323,6 +340,12 @@ OcrResult<std::uint32_t> search_rotation(BitmapDecoder& decoder, double max_dime
                                               : OcrResult<Turns>(kAllTurns);
   if (auto* failure = std::get_if<OcrFailure>(&turns)) return *failure;
   if (std::get<Turns>(turns) == Turns{}) return 0u;
+  if (scope == SearchScope::LineAxis) {
+    if (Clock::now() >= deadline) return time_out_failure();
+    auto guessed = guessed_rotation(decoder, max_dimension, engine, std::get<Turns>(turns));
+    if (auto* failure = std::get_if<OcrFailure>(&guessed)) return *failure;
+    if (auto rotation = std::get<std::optional<std::uint32_t>>(guessed)) return *rotation;
+  }
   // The full search reads all four turns side by side; the thumbnails' search spares what it can.
   auto read = scope == SearchScope::LineAxis ? score_turns_first : score_orientations;
   TextAmounts amounts;

@@ -97,13 +97,27 @@ OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimensio
                                      TextAmounts* amounts = nullptr);
 
 // How much of the search is read: all four turns, or first a look at the pixels for the way the text
-// lines run, and then only the turns that can read them (the unturned one always among them; none for
-// upright print).
+// lines run, then the engine's guess where it is confident and fits them, and else only the turns that
+// can read them (the unturned one always among them; none for upright print).
 enum class SearchScope { AllTurns, LineAxis };
 
 // The turns worth reading for a search over the page's pixels: none for upright print, along the rows 0
 // and 180, along the columns 0, 90 and 270, all four when the pixels leave it open.
 OcrResult<Turns> turns_to_read(BitmapDecoder& decoder, double max_dimension, double longest);
+
+// The engine's orientation guess is made on a rendering this large (enlarged when smaller): on 150 dpi
+// scans of 20 invoices at every turn it guessed all 80 right from 1800 px on, and at 1200 px half of them
+// wrong.
+inline constexpr double kGuessSide = 2400;
+// The confidence a guess needs to be taken; below it the turns are read. Wrong guesses on renderings too
+// small for the guess scored up to 3.3; at 2400 px all right ones but one scored 5.5 or more.
+inline constexpr float kGuessConfidence = 5;
+
+// The engine's guess of the rotation, taken only when it is confident and turns the text lines the way
+// the pixels show them (0 or 180 for lines along the rows, 90 or 270 along the columns); nothing for turns
+// that leave the axis open, or when the engine cannot guess.
+OcrResult<std::optional<std::uint32_t>> guessed_rotation(BitmapDecoder& decoder, double max_dimension,
+                                                         OcrEngine& engine, const Turns& turns);
 
 // The clockwise rotation that makes the image upright: 0 for an image whose camera stored its
 // orientation, else the search at the first side, repeated at the second when no turn reads confidently.

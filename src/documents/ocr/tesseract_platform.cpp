@@ -58,6 +58,8 @@ bool deadline_passed(void* deadline, int) {
   return Clock::now() >= *static_cast<Clock::time_point*>(deadline);
 }
 
+constexpr const char* kOrientationModel = "osd";
+
 std::string take_text(char* text) {
   std::string out = text ? text : "";
   delete[] text;
@@ -84,10 +86,14 @@ struct TesseractPlatform::Pool {
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     // Messages go nowhere: the program's output is not Tesseract's log.
     api->SetVariable("debug_file", "/dev/null");
-    if (api->Init(folder.c_str(), model.c_str(), tesseract::OEM_DEFAULT) != 0) return nullptr;
+    // The orientation model classifies characters with the older engine only.
+    const bool orientation = model == kOrientationModel;
+    if (api->Init(folder.c_str(), model.c_str(),
+                  orientation ? tesseract::OEM_TESSERACT_ONLY : tesseract::OEM_DEFAULT) != 0)
+      return nullptr;
     // Horizontal lines only, as the orientation search expects: in the automatic layout mode Tesseract
     // turns blocks it finds on their side and would read a sideways page as if it were upright.
-    api->SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
+    api->SetPageSegMode(orientation ? tesseract::PSM_OSD_ONLY : tesseract::PSM_SINGLE_COLUMN);
     api->SetVariable("debug_file", "/dev/null");
     return api;
   }
@@ -102,10 +108,17 @@ namespace {
 
 class TesseractEngine final : public OcrEngine {
  public:
-  TesseractEngine(std::shared_ptr<TesseractPlatform::Pool> pool, std::string model, std::string tag,
-                  std::unique_ptr<tesseract::TessBaseAPI> api)
-      : pool_(std::move(pool)), model_(std::move(model)), tag_(std::move(tag)), api_(std::move(api)) {}
-  ~TesseractEngine() override { pool_->give_back(model_, std::move(api_)); }
+  TesseractEngine(std::shared_ptr<TesseractPlatform::Pool> pool, std::string folder, std::string model,
+                  std::string tag, std::unique_ptr<tesseract::TessBaseAPI> api)
+      : pool_(std::move(pool)),
+        folder_(std::move(folder)),
+        model_(std::move(model)),
+        tag_(std::move(tag)),
+        api_(std::move(api)) {}
+  ~TesseractEngine() override {
+    pool_->give_back(model_, std::move(api_));
+    if (orientation_api_) pool_->give_back(kOrientationModel, std::move(orientation_api_));
+  }
 
   std::string language_tag() const override { return tag_; }
 
@@ -136,6 +149,32 @@ class TesseractEngine final : public OcrEngine {
     return out;
   }
 
+  bool guesses_orientation() const override {
+    struct stat st {};
+    const std::string path = folder_ + "/" + kOrientationModel + ".traineddata";
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  }
+
+  std::optional<OrientationGuess> guess_orientation(const Bitmap& bitmap) override {
+    if (bitmap.bgra.size() != std::size_t(bitmap.width) * bitmap.height * 4 || bitmap.width > INT32_MAX ||
+        bitmap.height > INT32_MAX)
+      return std::nullopt;
+    if (!orientation_api_) orientation_api_ = pool_->take(folder_, kOrientationModel);
+    if (!orientation_api_) return std::nullopt;
+    std::vector<std::uint8_t> grey = grey_over_white(bitmap);
+    omp_set_max_active_levels(0);
+    orientation_api_->SetImage(grey.data(), int(bitmap.width), int(bitmap.height), 1, int(bitmap.width));
+    int degrees = 0;
+    float confidence = 0, script_confidence = 0;
+    const char* script = nullptr;
+    const bool found =
+        orientation_api_->DetectOrientationScript(&degrees, &confidence, &script, &script_confidence);
+    orientation_api_->Clear();
+    // Tesseract gives how far the page is turned clockwise; the rest of a full turn undoes it.
+    if (!found || degrees % 90 != 0 || degrees < 0 || degrees >= 360) return std::nullopt;
+    return OrientationGuess{std::uint32_t(360 - degrees) % 360, confidence};
+  }
+
  private:
   Recognition collect() {
     Recognition out;
@@ -163,9 +202,11 @@ class TesseractEngine final : public OcrEngine {
   }
 
   std::shared_ptr<TesseractPlatform::Pool> pool_;
+  std::string folder_;
   std::string model_;
   std::string tag_;
   std::unique_ptr<tesseract::TessBaseAPI> api_;
+  std::unique_ptr<tesseract::TessBaseAPI> orientation_api_;  // taken at the first guess
 };
 
 }  // namespace
@@ -265,7 +306,7 @@ OcrResult<std::unique_ptr<OcrEngine>> TesseractPlatform::create_ocr_engine(
   auto api = pool_->take(folder_, model);
   if (!api) return OcrFailure{ImageErrorKind::Other, "het taalmodel " + model + " kon niet worden geladen"};
   return std::unique_ptr<OcrEngine>(
-      std::make_unique<TesseractEngine>(pool_, model, std::string(chosen->tag), std::move(api)));
+      std::make_unique<TesseractEngine>(pool_, folder_, model, std::string(chosen->tag), std::move(api)));
 }
 
 OcrPlatform& tesseract_platform() {

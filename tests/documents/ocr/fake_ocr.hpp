@@ -45,6 +45,8 @@ struct FakeState {
   std::optional<OcrFailure> fail_decode;
   int fail_read = -1;  // the 0-based reading that fails
   bool camera_oriented = false;
+  std::optional<OrientationGuess> guess;  // the engine guesses only when set
+  int guesses = 0;
   // Text lines drawn into every bitmap, as the stored image has them.
   // Print along the rows has every third glyph reaching above the others, or below them when upside down.
   enum class Lines { None, AlongRows, AlongColumns, UprightPrint, UpsideDownPrint } lines = Lines::None;
@@ -108,6 +110,11 @@ class FakeEngine final : public OcrEngine {
     return state_->script({std::max(bitmap.width, bitmap.height), turns});
   }
   std::string language_tag() const override { return "nl"; }
+  bool guesses_orientation() const override { return state_->guess.has_value(); }
+  std::optional<OrientationGuess> guess_orientation(const Bitmap&) override {
+    ++state_->guesses;
+    return state_->guess;
+  }
 
  private:
   std::shared_ptr<FakeState> state_;

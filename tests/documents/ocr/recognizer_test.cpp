@@ -232,6 +232,63 @@ TEST(FindRotation, ReadsOnlyTheTurnsTheTextLinesAllow) {
   }
 }
 
+TEST(FindRotation, TakesTheEnginesGuessOnlyWhereItIsSureAndFitsTheLines) {
+  using Lines = testing::FakeState::Lines;
+  struct Case {
+    const char* what;
+    Lines lines;  // as stored
+    SearchScope scope;
+    OrientationGuess guess;
+    int winner;  // the quarter turns whose reading scores
+    std::uint32_t rotation;
+    int reads;
+    int guesses;
+  };
+  using enum SearchScope;
+  const Case cases[] = {
+      {"on its side", Lines::AlongColumns, LineAxis, {270, 9}, 3, 270, 0, 1},
+      {"on its side, readings disagree", Lines::AlongColumns, LineAxis, {90, 9}, 3, 90, 0, 1},
+      {"upside down", Lines::AlongRows, LineAxis, {180, 9}, 2, 180, 0, 1},
+      {"upright, readings say upside down", Lines::AlongRows, LineAxis, {0, 9}, 2, 0, 0, 1},
+      {"unturned across lines along the columns", Lines::AlongColumns, LineAxis, {0, 9}, 1, 90, 3, 1},
+      {"a side turn across lines along the rows", Lines::AlongRows, LineAxis, {90, 9}, 2, 180, 2, 1},
+      {"unsure", Lines::AlongColumns, LineAxis, {90, kGuessConfidence - 0.1f}, 3, 270, 3, 1},
+      {"just sure enough", Lines::AlongColumns, LineAxis, {90, kGuessConfidence}, 3, 90, 0, 1},
+      {"no lines to see", Lines::None, LineAxis, {90, 9}, 3, 270, 4, 0},
+      {"upright print", Lines::UprightPrint, LineAxis, {180, 9}, 2, 0, 0, 0},
+      {"the full search", Lines::AlongColumns, AllTurns, {90, 9}, 3, 270, 4, 0},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform(1200, 800);
+    platform.state->lines = c.lines;
+    platform.state->guess = c.guess;
+    platform.state->script = [&](const Render& r) {
+      return Recognition{words_scoring(r.quarter_turns == c.winner ? 300 : 0)};
+    };
+    auto rotation = find_rotation(platform, {1}, std::nullopt, {}, c.scope);
+    ASSERT_TRUE(rotation) << c.what << ": " << rotation.error();
+    EXPECT_EQ(*rotation, c.rotation) << c.what;
+    EXPECT_EQ(platform.state->reads.load(), c.reads) << c.what;
+    EXPECT_EQ(platform.state->guesses, c.guesses) << c.what;
+    // The guess looks at the unturned page, enlarged: it needs characters of some size.
+    if (c.guesses)
+      EXPECT_TRUE(std::find(platform.state->renders.begin(), platform.state->renders.end(),
+                            Render{std::uint32_t(kGuessSide), 0}) != platform.state->renders.end())
+          << c.what;
+  }
+  // The preview's reading searches in full.
+  FakePlatform platform(1200, 800);
+  platform.state->lines = Lines::AlongColumns;
+  platform.state->guess = OrientationGuess{90, 9};
+  platform.state->script = [](const Render& r) {
+    return Recognition{words_scoring(r.quarter_turns == 3 ? 300 : 0)};
+  };
+  auto reading = recognize_image(platform, {1}, std::nullopt, true);
+  ASSERT_TRUE(reading) << reading.error();
+  EXPECT_EQ(reading->rotation, 270u);
+  EXPECT_EQ(platform.state->guesses, 0);
+}
+
 TEST(FindRotation, ReadsTheUnturnedPageOnlyWhenItCanMatter) {
   // With no core to spare, the thumbnails' search reads a page on its side first at both sides; the
   // unturned reading follows only when its score could still decide, and the rotation is always the full

@@ -88,12 +88,11 @@ TEST_F(TesseractReading, TheRotationAloneMatchesTheReadingsRotation) {
   }
 }
 
-TEST_F(TesseractReading, TheThumbnailsSearchAgreesWithTheFullSearchOnRealInvoices) {
-  // Scans of real invoices, upside down and on its side: the search that reads only the turns the text
-  // lines allow settles on what reading all four gives, also where that is not upright (upside down
-  // reads nearly as well as upright, so neither search turns that page; on its side the monospaced one
-  // reads nearly as well both ways up, so a search may leave it, but never turn it upside down). The
-  // benchmark of the rotation search compares the two on every invoice at every turn.
+TEST_F(TesseractReading, TheThumbnailsSearchTurnsRealPagesUpright) {
+  // Scans of real invoices at every quarter turn: the thumbnails' search (the pixels, then Tesseract's
+  // guess of the orientation where it is sure) turns each one upright, also upside down, where the full
+  // search that reads all four turns leaves the page as stored (upside down reads nearly as well as
+  // upright). The benchmark of the rotation search compares the two on every invoice at every turn.
   const std::string folder = std::string(OD_SOURCE_DIR) + "/ui/src/vat/__scored__/";
   struct Case {
     const char* invoice;
@@ -101,7 +100,8 @@ TEST_F(TesseractReading, TheThumbnailsSearchAgreesWithTheFullSearchOnRealInvoice
     const char* format;
   };
   const Case cases[] = {
-      {"de_awv1_haftpflicht.pdf", 2, ".png"},
+      {"de_awv1_haftpflicht.pdf", 0, ".jpg[Q=85]"},   {"de_awv1_haftpflicht.pdf", 1, ".png"},
+      {"de_awv1_haftpflicht.pdf", 2, ".png"},         {"de_awv1_haftpflicht.pdf", 3, ".jpg[Q=85]"},
       {"de_awv1_warenrechnung.pdf", 1, ".jpg[Q=85]"},
   };
   TempFolder dir;
@@ -109,16 +109,12 @@ TEST_F(TesseractReading, TheThumbnailsSearchAgreesWithTheFullSearchOnRealInvoice
     const std::string what = std::string(c.invoice) + " turned " + std::to_string(c.stored_turns * 90);
     auto scan = testing::scanned_pdf_page(folder + c.invoice, c.stored_turns, c.format);
     ASSERT_FALSE(scan.empty()) << what << ": " << vips_error_buffer();
-    const std::string name = std::string(c.invoice) + (c.format[1] == 'p' ? ".png" : ".jpg");
+    const std::string name =
+        std::string(c.invoice) + std::to_string(c.stored_turns) + (c.format[1] == 'p' ? ".png" : ".jpg");
     write_bytes(dir / name, scan);
-    auto full = find_rotation(platform, scan, std::nullopt, kUnhurried, SearchScope::AllTurns);
-    ASSERT_TRUE(full) << what << ": " << full.error();
-    auto quick = ocr_rotation(platform, dir / name, kUnhurried);
-    ASSERT_TRUE(quick) << what << ": " << quick.error();
-    EXPECT_EQ(*quick, *full) << what;
-    // Where unsure the page stays as stored; a turn is only ever the one that makes it upright.
-    const std::uint32_t upright = std::uint32_t((4 - c.stored_turns) % 4 * 90);
-    EXPECT_TRUE(*full == 0 || *full == upright) << what << ": turned " << *full;
+    auto rotation = ocr_rotation(platform, dir / name, kUnhurried);
+    ASSERT_TRUE(rotation) << what << ": " << rotation.error();
+    EXPECT_EQ(*rotation, std::uint32_t((4 - c.stored_turns) % 4 * 90)) << what;
   }
 }
 
