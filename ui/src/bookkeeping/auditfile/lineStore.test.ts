@@ -2,6 +2,8 @@ import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { decodeAuditfileText } from './decode';
 import {
+  AuditLinesBuilder,
+  AuditTransactionsBuilder,
   lineAt,
   lineBuffers,
   linesAt,
@@ -85,5 +87,41 @@ describe('the line store', () => {
     expect(transactionsAt(store)).toStrictEqual(list);
     expect(store.tables.period).toEqual(['3']);
     expect(transactionBuffers(store).every((b) => b instanceof ArrayBuffer)).toBe(true);
+  });
+  // Index and count columns start one byte wide and widen as values grow; a widening that lost the
+  // values before it, or a write past the width, would give other texts or counts back.
+  it('keeps indexes and counts that outgrow one and two bytes', () => {
+    const lines: AuditLine[] = Array.from({ length: 40_000 }, (_, i) => ({
+      tx: i >> 1,
+      account: `A${i % 39_000}`,
+      amount: i,
+      ...(i % 3 === 0 ? { relation: `R${i % 200}` } : {}),
+      ...(i % 5 === 0 ? { vat: [{ id: `V${i % 300}` }] } : {}),
+    }));
+    const builder = new AuditLinesBuilder(16);
+    lines.forEach((l, i) => {
+      if (i === 100) builder.reserve(50_000, 20_000);
+      builder.add(l);
+    });
+    expect(linesAt(builder.done())).toStrictEqual(lines);
+
+    const txs = new AuditTransactionsBuilder(16);
+    const counts = [1, 130, 33_000];
+    for (let i = 0; i < 40_000; i++) txs.open(i % 35_000, i, { nr: `${i}` });
+    counts.forEach((n, i) => {
+      for (let k = 0; k < n; k++) txs.addLine(i);
+    });
+    // Set later on an early transaction, once its column is wide.
+    txs.set(0, { nr: 'later', period: 'P' });
+    const store = transactionsAt(txs.done());
+    expect(store.slice(0, 3).map((t) => [t.journal, t.nr, t.period, t.lineCount])).toEqual([
+      [0, 'later', 'P', 1],
+      [1, '1', undefined, 130],
+      [2, '2', undefined, 33_000],
+    ]);
+    expect(store.slice(-2).map((t) => [t.journal, t.nr])).toEqual([
+      [4998, '39998'],
+      [4999, '39999'],
+    ]);
   });
 });

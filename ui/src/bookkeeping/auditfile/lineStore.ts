@@ -59,15 +59,15 @@ export type LineText = (typeof LINE_TEXTS)[number];
 
 export interface AuditLines {
   count: number;
-  tx: Int32Array;
+  tx: IndexArray;
   /** Cents, debit positive. */
   amount: Float64Array;
   /** Per text column: an index into `tables[column]` per line, -1 when absent. */
-  texts: Record<LineText, Int32Array>;
+  texts: Record<LineText, IndexArray>;
   tables: Record<LineText | 'vatId', string[]>;
   /** The VAT entries of line i are vatStart[i] .. vatStart[i + 1] - 1; absent fields are -1 and NaN. */
   vatStart: Int32Array;
-  vatId: Int32Array;
+  vatId: IndexArray;
   vatPercentage: Float64Array;
   vatAmount: Float64Array;
   /** By line index; few lines have them. */
@@ -75,9 +75,16 @@ export interface AuditLines {
   extra: Record<number, Record<string, string>>;
 }
 
-/** `fresh`, a larger array, holding `old`'s values. */
-function grown<T extends Int32Array | Float64Array>(old: T, fresh: T): T {
-  fresh.set(old);
+/**
+ * A column of indexes and counts: as narrow as the largest value so far allows. -1 (absent) fits every
+ * width, so readers see the same numbers whatever the width: most columns index a table of a few hundred
+ * codes or less and take one or two bytes a line instead of four.
+ */
+export type IndexArray = Int8Array | Int16Array | Int32Array;
+
+/** `fresh`, a larger or wider array, holding the first `length` values of `old`. */
+function grown<T extends IndexArray | Float64Array>(old: IndexArray | Float64Array, length: number, fresh: T): T {
+  fresh.set(old.subarray(0, length));
   return fresh;
 }
 
@@ -92,11 +99,46 @@ class IntColumn {
     this.data = new Int32Array(capacity);
   }
   reserve(capacity: number) {
-    if (capacity > this.data.length) this.data = grown(this.data, new Int32Array(capacity));
+    if (capacity > this.data.length) this.data = grown(this.data, this.length, new Int32Array(capacity));
   }
   push(v: number) {
-    if (this.length === this.data.length) this.data = grown(this.data, new Int32Array(this.length * 2 || 16));
+    if (this.length === this.data.length)
+      this.data = grown(this.data, this.length, new Int32Array(this.length * 2 || 16));
     this.data[this.length++] = v;
+  }
+}
+
+/** An index column: starts at one byte a value and widens, by one copy, when a value needs it. */
+class IndexColumn {
+  length = 0;
+  data: IndexArray;
+  /** The first value that does not fit `data`. */
+  private limit = 0x80;
+  constructor(capacity: number) {
+    this.data = new Int8Array(capacity);
+  }
+  private sized(capacity: number): IndexArray {
+    return this.limit === 0x80
+      ? new Int8Array(capacity)
+      : this.limit === 0x8000
+        ? new Int16Array(capacity)
+        : new Int32Array(capacity);
+  }
+  reserve(capacity: number) {
+    if (capacity > this.data.length) this.data = grown(this.data, this.length, this.sized(capacity));
+  }
+  private widen(v: number) {
+    this.limit = v < 0x8000 ? 0x8000 : 0x80000000;
+    this.data = grown(this.data, this.length, this.sized(this.data.length));
+  }
+  push(v: number) {
+    if (v >= this.limit) this.widen(v);
+    if (this.length === this.data.length) this.data = grown(this.data, this.length, this.sized(this.length * 2 || 16));
+    this.data[this.length++] = v;
+  }
+  set(i: number, v: number) {
+    if (v >= this.limit) this.widen(v);
+    this.data[i] = v;
   }
 }
 
@@ -107,10 +149,11 @@ class NumberColumn {
     this.data = new Float64Array(capacity);
   }
   reserve(capacity: number) {
-    if (capacity > this.data.length) this.data = grown(this.data, new Float64Array(capacity));
+    if (capacity > this.data.length) this.data = grown(this.data, this.length, new Float64Array(capacity));
   }
   push(v: number) {
-    if (this.length === this.data.length) this.data = grown(this.data, new Float64Array(this.length * 2 || 16));
+    if (this.length === this.data.length)
+      this.data = grown(this.data, this.length, new Float64Array(this.length * 2 || 16));
     this.data[this.length++] = v;
   }
 }
@@ -119,10 +162,11 @@ class NumberColumn {
  * The values added. A column with little room to spare is given as a view on its own buffer: a copy of
  * exact size would stand beside all the columns at the end of a read.
  */
-const done = <T extends Int32Array | Float64Array>(c: { data: T; length: number }): T =>
+const done = <T extends IndexArray | Float64Array>(c: { data: T; length: number }): T =>
   (c.length >= c.data.length - (c.data.length >> 2) ? c.data.subarray(0, c.length) : c.data.slice(0, c.length)) as T;
 
 const intColumn = (capacity: number) => new IntColumn(capacity);
+const indexColumn = (capacity: number) => new IndexColumn(capacity);
 const numberColumn = (capacity: number) => new NumberColumn(capacity);
 
 /**
@@ -162,12 +206,12 @@ class Table {
 
 /** Fills a line store one line at a time, as a reader scans. */
 export class AuditLinesBuilder {
-  private readonly tx: IntColumn;
+  private readonly tx: IndexColumn;
   private readonly amount: NumberColumn;
-  private readonly texts = {} as Record<LineText, IntColumn>;
+  private readonly texts = {} as Record<LineText, IndexColumn>;
   private readonly tables = {} as Record<LineText | 'vatId', Table>;
   private readonly vatStart: IntColumn;
-  private readonly vatId: IntColumn;
+  private readonly vatId: IndexColumn;
   private readonly vatPercentage: NumberColumn;
   private readonly vatAmount: NumberColumn;
   private readonly foreign: Record<number, AuditForeign> = {};
@@ -175,14 +219,14 @@ export class AuditLinesBuilder {
   private count = 0;
 
   constructor(capacity = 1024) {
-    this.tx = intColumn(capacity);
+    this.tx = indexColumn(capacity);
     this.amount = numberColumn(capacity);
     for (const c of LINE_TEXTS) {
-      this.texts[c] = intColumn(capacity);
+      this.texts[c] = indexColumn(capacity);
       this.tables[c] = new Table(c === 'account' || c === 'relation');
     }
     this.tables.vatId = new Table(true);
-    this.vatId = intColumn(capacity);
+    this.vatId = indexColumn(capacity);
     this.vatPercentage = numberColumn(capacity);
     this.vatAmount = numberColumn(capacity);
     this.vatStart = intColumn(capacity + 1);
@@ -269,7 +313,7 @@ export class AuditLinesBuilder {
   }
 
   done(): AuditLines {
-    const texts = {} as Record<LineText, Int32Array>;
+    const texts = {} as Record<LineText, IndexArray>;
     const tables = {} as Record<LineText | 'vatId', string[]>;
     for (const c of LINE_TEXTS) {
       texts[c] = done(this.texts[c]);
@@ -362,12 +406,12 @@ export type TransactionText = (typeof TRANSACTION_TEXTS)[number];
 
 export interface AuditTransactions {
   count: number;
-  journal: Int32Array;
+  journal: IndexArray;
   firstLine: Int32Array;
-  lineCount: Int32Array;
+  lineCount: IndexArray;
   /** Cents; NaN when absent. */
   amount: Float64Array;
-  texts: Record<TransactionText, Int32Array>;
+  texts: Record<TransactionText, IndexArray>;
   tables: Record<TransactionText, string[]>;
 }
 
@@ -378,20 +422,20 @@ type TransactionFields = Partial<Pick<AuditTransaction, TransactionText | 'amoun
  * follow), counted as lines are added, and given its fields when they are known.
  */
 export class AuditTransactionsBuilder {
-  private readonly journal: IntColumn;
+  private readonly journal: IndexColumn;
   private readonly firstLine: IntColumn;
-  private readonly lineCount: IntColumn;
+  private readonly lineCount: IndexColumn;
   private readonly amount: NumberColumn;
-  private readonly texts = {} as Record<TransactionText, IntColumn>;
+  private readonly texts = {} as Record<TransactionText, IndexColumn>;
   private readonly tables = {} as Record<TransactionText, Table>;
 
   constructor(capacity = 256) {
-    this.journal = intColumn(capacity);
+    this.journal = indexColumn(capacity);
     this.firstLine = intColumn(capacity);
-    this.lineCount = intColumn(capacity);
+    this.lineCount = indexColumn(capacity);
     this.amount = numberColumn(capacity);
     for (const c of TRANSACTION_TEXTS) {
-      this.texts[c] = intColumn(capacity);
+      this.texts[c] = indexColumn(capacity);
       this.tables[c] = new Table(c === 'period');
     }
   }
@@ -428,17 +472,17 @@ export class AuditTransactionsBuilder {
   set(i: number, fields: TransactionFields): void {
     const texts = this.texts;
     const tables = this.tables;
-    if (fields.nr !== undefined) texts.nr.data[i] = tables.nr.of(fields.nr);
-    if (fields.description !== undefined) texts.description.data[i] = tables.description.of(fields.description);
-    if (fields.period !== undefined) texts.period.data[i] = tables.period.of(fields.period);
-    if (fields.date !== undefined) texts.date.data[i] = tables.date.of(fields.date);
-    if (fields.source !== undefined) texts.source.data[i] = tables.source.of(fields.source);
-    if (fields.user !== undefined) texts.user.data[i] = tables.user.of(fields.user);
+    if (fields.nr !== undefined) texts.nr.set(i, tables.nr.of(fields.nr));
+    if (fields.description !== undefined) texts.description.set(i, tables.description.of(fields.description));
+    if (fields.period !== undefined) texts.period.set(i, tables.period.of(fields.period));
+    if (fields.date !== undefined) texts.date.set(i, tables.date.of(fields.date));
+    if (fields.source !== undefined) texts.source.set(i, tables.source.of(fields.source));
+    if (fields.user !== undefined) texts.user.set(i, tables.user.of(fields.user));
     if (fields.amount !== undefined) this.amount.data[i] = fields.amount;
   }
 
   addLine(i: number): void {
-    this.lineCount.data[i]++;
+    this.lineCount.set(i, this.lineCount.data[i] + 1);
   }
 
   journalOf(i: number): number {
@@ -446,7 +490,7 @@ export class AuditTransactionsBuilder {
   }
 
   done(): AuditTransactions {
-    const texts = {} as Record<TransactionText, Int32Array>;
+    const texts = {} as Record<TransactionText, IndexArray>;
     const tables = {} as Record<TransactionText, string[]>;
     for (const c of TRANSACTION_TEXTS) {
       texts[c] = done(this.texts[c]);
