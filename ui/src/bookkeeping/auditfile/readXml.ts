@@ -822,6 +822,8 @@ function xmlRead(
   };
   readComments(af, head);
   const seen = new Set<string>();
+  const recentRaw = new Array<string>(64).fill('');
+  const recentLocal = new Array<string>(64).fill('');
   // The open elements are frames[0 .. depth - 1]; frames beyond stay for reuse.
   const frames: Frame[] = [];
   let depth = 0;
@@ -857,8 +859,16 @@ function xmlRead(
 
   const handler: XmlHandler = {
     open(rawName, attributes) {
-      const name = local(rawName);
-      seen.add(name);
+      // A name met lately was made local and recorded then: most opens skip both lookups.
+      const slot = (rawName.length * 31 + rawName.charCodeAt(0) + rawName.charCodeAt(rawName.length - 1) * 7) & 63;
+      let name: string;
+      if (recentRaw[slot] === rawName) name = recentLocal[slot];
+      else {
+        name = local(rawName);
+        seen.add(name);
+        recentRaw[slot] = rawName;
+        recentLocal[slot] = name;
+      }
       if (!rootSeen) {
         rootSeen = true;
         const ns = rootNamespace(rawName, attributes);
