@@ -8,7 +8,7 @@ type PdfJs = typeof import('pdfjs-dist');
 let loading: Promise<PdfJs> | null = null;
 
 export function pdfjs(): Promise<PdfJs> {
-  loading ??= Promise.all([import('pdfjs-dist'), import('pdfjs-dist/build/pdf.worker.min.mjs?url')]).then(
+  loading ??= Promise.all([import('pdfjs-dist'), import('./pdfWorker?worker&url')]).then(
     ([lib, worker]) => {
       lib.GlobalWorkerOptions.workerSrc = worker.default;
       return lib;
@@ -108,6 +108,8 @@ export function drawPdfPage(page: PDFPageProxy, params: Parameters<PDFPageProxy[
 function documentOptions(url: string, lib: PdfJs) {
   return {
     url,
+    // Where our worker fetches the file from; also the base of the document's relative links.
+    docBaseUrl: new URL(url, location.href).href,
     isEvalSupported: false,
     isImageDecoderSupported: true,
     ownerDocument: fontDocument(),
