@@ -82,15 +82,7 @@ struct TesseractPlatform::Pool {
   std::map<std::string, std::vector<std::unique_ptr<tesseract::TessBaseAPI>>> idle;
 
   std::unique_ptr<tesseract::TessBaseAPI> take(const std::string& folder, const std::string& model) {
-    {
-      std::lock_guard lock(mutex);
-      auto& list = idle[model];
-      if (!list.empty()) {
-        auto api = std::move(list.back());
-        list.pop_back();
-        return api;
-      }
-    }
+    if (auto started = take_started(model)) return started;
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     // Messages go nowhere: the program's output is not Tesseract's log.
     api->SetVariable("debug_file", "/dev/null");
@@ -104,6 +96,15 @@ struct TesseractPlatform::Pool {
     api->SetPageSegMode(orientation ? tesseract::PSM_OSD_ONLY : tesseract::PSM_SINGLE_COLUMN);
     api->SetVariable("debug_file", "/dev/null");
     if (orientation) api->SetVariable("min_characters_to_try", kGuessCharacters);
+    return api;
+  }
+  // An engine already started, or null.
+  std::unique_ptr<tesseract::TessBaseAPI> take_started(const std::string& model) {
+    std::lock_guard lock(mutex);
+    auto& list = idle[model];
+    if (list.empty()) return nullptr;
+    auto api = std::move(list.back());
+    list.pop_back();
     return api;
   }
   void give_back(const std::string& model, std::unique_ptr<tesseract::TessBaseAPI> api) {
@@ -190,17 +191,22 @@ class TesseractEngine final : public OcrEngine {
     bool found[2] = {false, false};
     RecognitionSlot slot;
     std::thread helper;
-    // The helper takes an engine of its own, started beside this one's the first time: starting one costs
-    // more than a guess.
-    if (slot.acquired())
+    bool helper_reads = false;
+    if (!orientation_api_) orientation_api_ = pool_->take_started(kOrientationModel);
+    if (slot.acquired()) {
+      if (!second_orientation_api_) second_orientation_api_ = pool_->take_started(kOrientationModel);
+      helper_reads = second_orientation_api_ != nullptr;
+      // Without an engine started for it the helper starts one for the next guesses, which costs about as
+      // much as this guess on one engine: waiting for it first would make this one later.
       helper = std::thread([&] {
-        if (!second_orientation_api_) second_orientation_api_ = pool_->take(folder_, kOrientationModel);
-        if (second_orientation_api_) found[1] = detect(*second_orientation_api_, true, halves[1]);
+        if (helper_reads) found[1] = detect(*second_orientation_api_, true, halves[1]);
+        else second_orientation_api_ = pool_->take(folder_, kOrientationModel);
       });
+    }
     if (!orientation_api_) orientation_api_ = pool_->take(folder_, kOrientationModel);
     if (orientation_api_) {
       found[0] = detect(*orientation_api_, false, halves[0]);
-      if (!helper.joinable()) found[1] = detect(*orientation_api_, true, halves[1]);
+      if (!helper_reads) found[1] = detect(*orientation_api_, true, halves[1]);
     }
     if (helper.joinable()) helper.join();
     if (!orientation_api_) return std::nullopt;
