@@ -625,6 +625,9 @@ class DesktopHost final : public Host {
       if (k == "Content-Type") webkit_uri_scheme_response_set_content_type(response, v.c_str());
       soup_message_headers_append(headers, k.c_str(), v.c_str());
     }
+    // The page's fetch sees only these headers, not the stream's length: a worker that reads a file whole
+    // only when it knows its size needs it, as the loopback server sends it.
+    if (length >= 0) soup_message_headers_set_content_length(headers, length);
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);

@@ -157,6 +157,34 @@ describe('recognised data', () => {
     await expect.poll(() => seen(panel()), { timeout: 30_000 }).toContain(shown);
   });
 
+  test('an engine whose streams cannot be iterated with for await (the desktop window) still reads a PDF', async () => {
+    writeFileSync(
+      join(dir, 'factuur-venster.pdf'),
+      textPdf([['Kantoorhandel Smit B.V.', 'FACTUUR', 'Factuurnummer: 2026-077', 'Btw 21% 10,50', 'Totaal 60,50']]),
+    );
+    // A second window of the same session, without stream iteration from its first script on.
+    const context = await browser.newContext();
+    await context.addCookies(await page.context().cookies());
+    const plain = await context.newPage();
+    try {
+      await plain.addInitScript(() => {
+        for (const key of ['values', Symbol.asyncIterator])
+          Object.defineProperty(ReadableStream.prototype, key, {
+            value: undefined,
+            configurable: true,
+            writable: true,
+          });
+      });
+      await plain.setViewportSize({ width: 1600, height: 1000 });
+      await plain.goto(`${program.origin}/?map=${encodeURIComponent(dir)}`);
+      await plain.locator('[role=option]', { has: plain.getByText('factuur-venster.pdf', { exact: true }) }).click();
+      await expect.poll(() => seen(previewPanel(plain)), { timeout: 30_000 }).toContain('Totaal incl. btw€ 60,50');
+      expect(await seen(previewPanel(plain))).toContain('Kantoorhandel Smit B.V.');
+    } finally {
+      await context.close();
+    }
+  });
+
   test('an e-invoice is shown as an invoice, and its attachment is saved inside its folder', async () => {
     await row('e-factuur.xml').click();
     const invoice = panel().getByRole('article', { name: 'E-factuur' });

@@ -1,3 +1,5 @@
+// First, before any module that reads streams.
+import './common/streamIteration';
 import { lazy, StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import * as Tooltip from '@radix-ui/react-tooltip';
