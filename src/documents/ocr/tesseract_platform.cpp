@@ -5,18 +5,15 @@
 #include <sys/stat.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
-#include <tesseract/osdetect.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "documents/imaging/frame_renderer.hpp"
 #include "documents/ocr/grey_stretch.hpp"
-#include "documents/ocr/recognizer.hpp"
 
 namespace od::documents::ocr {
 namespace {
@@ -62,11 +59,6 @@ bool deadline_passed(void* deadline, int) {
 }
 
 constexpr const char* kOrientationModel = "osd";
-// Characters the orientation guess weighs on each half of the page: at least half this many, at most five
-// times. Tesseract's own 50 weighs up to 250 on a page; 30 a half weighs up to 300 in a little over half
-// the time, and a half with little text still leaves the page about as many as before.
-constexpr const char* kGuessCharacters = "30";
-constexpr const char* kPageCharacters = "50";
 
 std::string take_text(char* text) {
   std::string out = text ? text : "";
@@ -82,7 +74,15 @@ struct TesseractPlatform::Pool {
   std::map<std::string, std::vector<std::unique_ptr<tesseract::TessBaseAPI>>> idle;
 
   std::unique_ptr<tesseract::TessBaseAPI> take(const std::string& folder, const std::string& model) {
-    if (auto started = take_started(model)) return started;
+    {
+      std::lock_guard lock(mutex);
+      auto& list = idle[model];
+      if (!list.empty()) {
+        auto api = std::move(list.back());
+        list.pop_back();
+        return api;
+      }
+    }
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     // Messages go nowhere: the program's output is not Tesseract's log.
     api->SetVariable("debug_file", "/dev/null");
@@ -95,16 +95,6 @@ struct TesseractPlatform::Pool {
     // turns blocks it finds on their side and would read a sideways page as if it were upright.
     api->SetPageSegMode(orientation ? tesseract::PSM_OSD_ONLY : tesseract::PSM_SINGLE_COLUMN);
     api->SetVariable("debug_file", "/dev/null");
-    if (orientation) api->SetVariable("min_characters_to_try", kGuessCharacters);
-    return api;
-  }
-  // An engine already started, or null.
-  std::unique_ptr<tesseract::TessBaseAPI> take_started(const std::string& model) {
-    std::lock_guard lock(mutex);
-    auto& list = idle[model];
-    if (list.empty()) return nullptr;
-    auto api = std::move(list.back());
-    list.pop_back();
     return api;
   }
   void give_back(const std::string& model, std::unique_ptr<tesseract::TessBaseAPI> api) {
@@ -128,7 +118,6 @@ class TesseractEngine final : public OcrEngine {
   ~TesseractEngine() override {
     pool_->give_back(model_, std::move(api_));
     if (orientation_api_) pool_->give_back(kOrientationModel, std::move(orientation_api_));
-    if (second_orientation_api_) pool_->give_back(kOrientationModel, std::move(second_orientation_api_));
   }
 
   std::string language_tag() const override { return tag_; }
@@ -168,67 +157,22 @@ class TesseractEngine final : public OcrEngine {
 
   std::optional<OrientationGuess> guess_orientation(const Bitmap& bitmap) override {
     if (bitmap.bgra.size() != std::size_t(bitmap.width) * bitmap.height * 4 || bitmap.width > INT32_MAX ||
-        bitmap.height > INT32_MAX || bitmap.width < 2 || bitmap.height < 2)
+        bitmap.height > INT32_MAX)
       return std::nullopt;
-    const std::vector<std::uint8_t> grey = grey_over_white(bitmap);
-    // Tesseract weighs the sampled characters one after the other, about a millisecond each: the two halves
-    // of the long side are weighed apart, side by side when a recognition slot is free, and their scores
-    // added. The cut runs across the long side, mostly between text lines whichever way they run.
-    const int width = int(bitmap.width), height = int(bitmap.height);
-    const bool across = width > height;
-    const int first = (across ? width : height) / 2;
-    auto detect = [&](tesseract::TessBaseAPI& api, bool second, tesseract::OSResults& out) {
-      omp_set_max_active_levels(0);
-      const int start = second ? first : 0;
-      const int length = second ? (across ? width : height) - first : first;
-      const std::uint8_t* origin = grey.data() + (across ? std::size_t(start) : std::size_t(start) * width);
-      api.SetImage(origin, across ? length : width, across ? height : length, 1, width);
-      const bool found = api.DetectOS(&out);
-      api.Clear();
-      return found;
-    };
-    tesseract::OSResults halves[2];
-    bool found[2] = {false, false};
-    RecognitionSlot slot;
-    std::thread helper;
-    bool helper_reads = false;
-    if (!orientation_api_) orientation_api_ = pool_->take_started(kOrientationModel);
-    if (slot.acquired()) {
-      if (!second_orientation_api_) second_orientation_api_ = pool_->take_started(kOrientationModel);
-      helper_reads = second_orientation_api_ != nullptr;
-      // Without an engine started for it the helper starts one for the next guesses, which costs about as
-      // much as this guess on one engine: waiting for it first would make this one later.
-      helper = std::thread([&] {
-        if (helper_reads) found[1] = detect(*second_orientation_api_, true, halves[1]);
-        else second_orientation_api_ = pool_->take(folder_, kOrientationModel);
-      });
-    }
     if (!orientation_api_) orientation_api_ = pool_->take(folder_, kOrientationModel);
-    if (orientation_api_) {
-      found[0] = detect(*orientation_api_, false, halves[0]);
-      if (!helper_reads) found[1] = detect(*orientation_api_, true, halves[1]);
-    }
-    if (helper.joinable()) helper.join();
     if (!orientation_api_) return std::nullopt;
-    tesseract::OSResults page;
-    if (found[0] && found[1]) {
-      page.accumulate(halves[0]);
-      page.accumulate(halves[1]);
-    } else {
-      // A half with too few characters leaves the other to weigh half as many: the whole page is weighed
-      // as one, as sure as before.
-      omp_set_max_active_levels(0);
-      orientation_api_->SetVariable("min_characters_to_try", kPageCharacters);
-      orientation_api_->SetImage(grey.data(), width, height, 1, width);
-      const bool whole = orientation_api_->DetectOS(&page);
-      orientation_api_->Clear();
-      orientation_api_->SetVariable("min_characters_to_try", kGuessCharacters);
-      if (!whole) return std::nullopt;
-    }
-    // Ids 0 to 3 stand for turning the page 0, 270, 180 or 90 degrees clockwise to stand upright.
-    const int id = page.best_result.orientation_id;
-    if (id < 0 || id > 3) return std::nullopt;
-    return OrientationGuess{std::uint32_t(360 - id * 90) % 360, page.best_result.oconfidence};
+    std::vector<std::uint8_t> grey = grey_over_white(bitmap);
+    omp_set_max_active_levels(0);
+    orientation_api_->SetImage(grey.data(), int(bitmap.width), int(bitmap.height), 1, int(bitmap.width));
+    int degrees = 0;
+    float confidence = 0, script_confidence = 0;
+    const char* script = nullptr;
+    const bool found =
+        orientation_api_->DetectOrientationScript(&degrees, &confidence, &script, &script_confidence);
+    orientation_api_->Clear();
+    // Tesseract gives how far the page is turned clockwise; the rest of a full turn undoes it.
+    if (!found || degrees % 90 != 0 || degrees < 0 || degrees >= 360) return std::nullopt;
+    return OrientationGuess{std::uint32_t(360 - degrees) % 360, confidence};
   }
 
  private:
@@ -262,8 +206,7 @@ class TesseractEngine final : public OcrEngine {
   std::string model_;
   std::string tag_;
   std::unique_ptr<tesseract::TessBaseAPI> api_;
-  std::unique_ptr<tesseract::TessBaseAPI> orientation_api_;         // taken at the first guess
-  std::unique_ptr<tesseract::TessBaseAPI> second_orientation_api_;  // for the other half, with a slot free
+  std::unique_ptr<tesseract::TessBaseAPI> orientation_api_;  // taken at the first guess
 };
 
 }  // namespace

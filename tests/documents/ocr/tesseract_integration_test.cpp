@@ -1,11 +1,8 @@
 // Real readings: invoice-like pages drawn with a Debian font, read by Tesseract through the program's
 // platform.
-#include <algorithm>
-
 #include <gtest/gtest.h>
 
 #include "documents/ocr/ocr_commands.hpp"
-#include "documents/ocr/recognizer.hpp"
 #include "documents/ocr/rendered_page.hpp"
 #include "documents/ocr/tesseract_platform.hpp"
 #include "documents/temp_folder.hpp"
@@ -119,41 +116,6 @@ TEST_F(TesseractReading, TheThumbnailsSearchTurnsRealPagesUpright) {
     ASSERT_TRUE(rotation) << what << ": " << rotation.error();
     EXPECT_EQ(*rotation, std::uint32_t((4 - c.stored_turns) % 4 * 90)) << what;
   }
-}
-
-TEST_F(TesseractReading, TheOrientationGuessIsSureOfRealPagesAlsoWithOneHalfBlank) {
-  // The guess weighs the two halves of the page's long side apart and adds them up. A scan on its side is
-  // cut the other way than an upright one; a page with its text in one half (here the scan with as much
-  // white added after it) is weighed whole, and must be as sure as the scan itself.
-  const std::string invoice = std::string(OD_SOURCE_DIR) + "/ui/src/vat/__scored__/de_awv1_haftpflicht.pdf";
-  auto engine = platform.create_ocr_engine(std::nullopt);
-  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<OcrEngine>>(engine));
-  OcrEngine& guesser = *std::get<std::unique_ptr<OcrEngine>>(engine);
-  ASSERT_TRUE(guesser.guesses_orientation()) << "the orientation model osd.traineddata is missing";
-  for (int stored_turns : {1, 2})
-    for (bool blank_half : {false, true}) {
-      const std::string what =
-          "turned " + std::to_string(stored_turns * 90) + (blank_half ? " with a blank half" : "");
-      auto decoded = platform.bitmap_from_bytes(testing::scanned_pdf_page(invoice, stored_turns, ".png"));
-      ASSERT_TRUE(std::holds_alternative<std::unique_ptr<BitmapDecoder>>(decoded)) << what;
-      auto& decoder = *std::get<std::unique_ptr<BitmapDecoder>>(decoded);
-      auto rendered = scale_and_rotate_bitmap(decoder, kGuessSide, 0);
-      ASSERT_TRUE(std::holds_alternative<Bitmap>(rendered)) << what;
-      Bitmap page = std::move(std::get<Bitmap>(rendered));
-      if (blank_half) {
-        const bool wide = page.width > page.height;
-        Bitmap doubled{wide ? page.width * 2 : page.width, wide ? page.height : page.height * 2,
-                       std::vector<std::uint8_t>(std::size_t(page.width) * page.height * 8, 255)};
-        for (std::uint32_t y = 0; y < page.height; ++y)
-          std::copy_n(page.bgra.begin() + std::ptrdiff_t(y) * page.width * 4, page.width * 4,
-                      doubled.bgra.begin() + std::ptrdiff_t(y) * doubled.width * 4);
-        page = std::move(doubled);
-      }
-      auto guess = guesser.guess_orientation(page);
-      ASSERT_TRUE(guess) << what;
-      EXPECT_EQ(guess->rotation, std::uint32_t((4 - stored_turns) % 4 * 90)) << what;
-      EXPECT_GE(guess->confidence, kGuessConfidence) << what;
-    }
 }
 
 TEST_F(TesseractReading, ANearlyBlankFormStaysUpright) {
