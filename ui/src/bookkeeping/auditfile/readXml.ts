@@ -423,7 +423,9 @@ class XmlAuditfileReader {
       this.journal = af.journals.length;
       af.journals.push({ id: '', transactionCount: 0, lineCount: 0 });
     } else if (name === 'transaction' && this.journal >= 0) {
-      this.transaction = this.transactions.open(this.journal, this.lines.length, { nr: '' });
+      // No number yet: it comes at the close, '' when there is none. An empty one here would add a text
+      // to the number table for every transaction.
+      this.transaction = this.transactions.open(this.journal, this.lines.length);
       af.journals[this.journal].transactionCount++;
     } else if (name === 'subledger' || name === 'obSubledger') {
       this.subledger = af.subledgers.length;
