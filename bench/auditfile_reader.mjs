@@ -1,7 +1,7 @@
 // The interface's auditfile reader bundled for Node, from the working tree or from a git revision, for
 // the reading benchmarks to run as the worker does.
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdirSync } from "node:fs";
+import { copyFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 
 const source = join(import.meta.dirname, "..");
@@ -34,5 +34,9 @@ export function bundleRevisionReader(revision, dir, out) {
     { maxBuffer: 1 << 30 },
   );
   execFileSync("tar", ["-x", "-C", dir], { input: archive });
+  // The working tree's list of what a bundle gives, so that both bundles give the same (a revision from
+  // before a name was added to that list has the function itself).
+  const entry = join("ui", "src", "bookkeeping", "auditfile", "bench-entry.ts");
+  copyFileSync(join(source, entry), join(dir, entry));
   return bundleReader(out, dir);
 }

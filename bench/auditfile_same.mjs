@@ -1,7 +1,7 @@
 // The auditfile reader of a git revision (default: main) and of the working tree read the same files into
 // the same model: the generated auditfiles of the sizes asked for and the real files among the fixtures.
-// A faster reader must not change a single figure or text the viewer is given. Prints one line per
-// file and exits 1 on any difference.
+// A faster reader must not change a single figure or text the viewer shows. Prints one line per file
+// (what is shown, and the model itself, which may change shape) and exits 1 when what is shown differs.
 // Run: node --max-old-space-size=8192 bench/auditfile_same.mjs [revision] [size in MB ...]   (20 200)
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -57,15 +57,41 @@ for (const mb of sizes.length ? sizes : ["20", "200"]) {
   files.push(file);
 }
 
+/**
+ * What the viewer shows of a model, as one digest: every line and transaction as a record, the sums,
+ * balances, checks, periods and open items, and the lines a few searches find. A model may change its
+ * shape (how its texts are stored) while this stays the same.
+ */
+function shown(r, af) {
+  const sums = r.computeSums(af);
+  const vm = r.buildViewModel(af);
+  const { lines, transactions, ...rest } = af;
+  return digest({
+    ...rest,
+    lines: r.linesAt(lines),
+    transactions: r.transactionsAt(transactions),
+    sums,
+    balances: vm.balances,
+    checks: r.checkAuditfile(af, sums),
+    periods: r.usedPeriods(af),
+    openItems: r.openItems(af),
+    found: ["co", "regel een", "f1", "1,00", "e", "2023"].map((q) =>
+      r.mutationRows(vm, {}, "all", r.searchWords(q)),
+    ),
+  });
+}
+
 let differ = 0;
 for (const file of files) {
   const buffer = readFileSync(file);
-  const [a, b] = readers.map((r) =>
-    digest(r.readAuditfileBytes(new Uint8Array(buffer))),
+  const models = readers.map((r) =>
+    r.readAuditfileBytes(new Uint8Array(buffer)),
   );
-  if (a !== b) differ++;
+  const [a, b] = models.map(digest);
+  const [x, y] = models.map((af, i) => shown(readers[i], af));
+  if (x !== y) differ++;
   console.log(
-    `${a === b ? "same" : "DIFFERENT"} ${a} ${b} ${file.slice(file.lastIndexOf("/") + 1)}`,
+    `${x === y ? "shown the same" : "SHOWN DIFFERENTLY"} ${x} ${y}, model ${a === b ? "the same" : "changed"} ${a} ${b}: ${file.slice(file.lastIndexOf("/") + 1)}`,
   );
 }
 process.exit(differ ? 1 : 0);

@@ -2,6 +2,7 @@
 import { formatCents, formatIsoDate, formatNumber, subledgerTypeLabel, VERSION_LABELS, hasLabel } from './labels';
 import type { Auditfile } from './model';
 import { transactionAt } from './lineStore';
+import { textsOf } from './textTable';
 import { balanceCollator, type AuditSums } from './viewModel';
 
 export interface AuditCheck {
@@ -134,7 +135,7 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
     for (const l of af.opening?.lines ?? [])
       if (l.account !== undefined && !ledger.has(l.account)) missing.add(l.account);
     // Every code in a line column's table is used by some line.
-    for (const code of af.lines.tables.account) if (!ledger.has(code)) missing.add(code);
+    for (const code of textsOf(af.lines.tables.account)) if (!ledger.has(code)) missing.add(code);
     if (missing.size)
       out.push({
         level: 'warning',
@@ -146,7 +147,7 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
       });
     const known = new Set(af.relations.map((r) => r.id));
     const unknownRelations = new Set<string>();
-    for (const code of af.lines.tables.relation) if (!known.has(code)) unknownRelations.add(code);
+    for (const code of textsOf(af.lines.tables.relation)) if (!known.has(code)) unknownRelations.add(code);
     if (unknownRelations.size)
       out.push({
         level: 'warning',
@@ -164,7 +165,7 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
     const end = endDate.slice(0, 10);
     // Each distinct date is judged once; then the transactions are counted by it.
     const txs = af.transactions;
-    const isOutside = txs.tables.date.map((date) => {
+    const isOutside = textsOf(txs.tables.date).map((date) => {
       const d = date.slice(0, 10);
       return d !== '' && (d < start || d > end);
     });

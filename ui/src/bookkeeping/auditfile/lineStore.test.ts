@@ -12,6 +12,7 @@ import {
   transactionsAt,
   transactionsFrom,
 } from './lineStore';
+import { textsOf } from './textTable';
 import { RecordingLines } from './testLines';
 import { auditfileTransferables, type AuditLine, type AuditTransaction } from './model';
 import { readAuditfile } from './read';
@@ -61,7 +62,7 @@ describe('the line store', () => {
     const store = linesFrom(lines);
     expect(linesAt(store)).toStrictEqual(lines);
     expect(Object.keys(lineAt(store, 1).extra!)).toEqual(['b', 'a']);
-    expect(store.tables.account).toEqual(['', '1000']);
+    expect(textsOf(store.tables.account)).toEqual(['', '1000']);
     expect(linesAt(store, 1, 2)).toStrictEqual([lines[1]]);
     expect(lineBuffers(store).every((b) => b instanceof ArrayBuffer)).toBe(true);
   });
@@ -85,8 +86,38 @@ describe('the line store', () => {
     ];
     const store = transactionsFrom(list);
     expect(transactionsAt(store)).toStrictEqual(list);
-    expect(store.tables.period).toEqual(['3']);
+    expect(textsOf(store.tables.period)).toEqual(['3']);
     expect(transactionBuffers(store).every((b) => b instanceof ArrayBuffer)).toBe(true);
+  });
+  // Free texts that mostly differ are kept as bytes after the first few thousand: every kind of text
+  // must come back as it went in, a long one too, and the window must get those bytes moved, not copied.
+  it('gives back free texts kept as bytes exactly', () => {
+    const texts = [
+      '',
+      'Café Noord, Ĳsselmonde',
+      'crème brûlée € 5,00',
+      'Ærø 😀 𝔘',
+      'lone \uD800 and \uDFFF',
+      'x'.repeat(5000) + 'é'.repeat(3000),
+    ];
+    const lines: AuditLine[] = Array.from({ length: 6000 }, (_, i) => ({
+      tx: i,
+      account: '1000',
+      amount: i,
+      description: i >= 5000 ? texts[i % texts.length] : `Boeking ${i}`,
+      docRef: `F${i}`,
+    }));
+    const store = linesFrom(lines);
+    expect(store.tables.description.ends.length).toBeGreaterThan(1000);
+    expect(linesAt(store)).toStrictEqual(lines);
+    expect(textsOf(store.tables.docRef)).toEqual(lines.map((l) => l.docRef));
+    expect(lineBuffers(store)).toContain(store.tables.description.bytes.buffer);
+
+    const txs = transactionsFrom(
+      lines.map((l, i) => ({ journal: 0, nr: `${i}`, description: l.description, firstLine: i, lineCount: 1 })),
+    );
+    expect(transactionsAt(txs).map((t) => t.description)).toEqual(lines.map((l) => l.description));
+    expect(transactionBuffers(txs)).toContain(txs.tables.nr.ends.buffer);
   });
   // Index and count columns start one byte wide and widen as values grow; a widening that lost the
   // values before it, or a write past the width, would give other texts or counts back.

@@ -4,6 +4,8 @@
 // the window would copy every field name and string again. Typed arrays and tables cross to the window compactly (the buffers are
 // transferred) and a line is made into a plain record only where one is shown or written.
 
+import { TextBytes, textAt, textTable, type TextTable } from './textTable';
+
 export interface AuditLineVat {
   id?: string;
   percentage?: number;
@@ -64,7 +66,7 @@ export interface AuditLines {
   amount: Float64Array;
   /** Per text column: an index into `tables[column]` per line, -1 when absent. */
   texts: Record<LineText, IndexArray>;
-  tables: Record<LineText | 'vatId', string[]>;
+  tables: Record<LineText | 'vatId', TextTable>;
   /** The VAT entries of line i are vatStart[i] .. vatStart[i + 1] - 1; absent fields are -1 and NaN. */
   vatStart: Int32Array;
   vatId: IndexArray;
@@ -176,8 +178,9 @@ const numberColumn = (capacity: number) => new NumberColumn(capacity);
  * saves a lookup per line and the index itself. A text equal to the one before costs no lookup at all.
  */
 class Table {
-  readonly values: string[] = [];
+  private readonly values: string[] = [];
   private index: Map<string, number> | undefined = new Map();
+  private packed: TextBytes | undefined;
   private last: string | undefined;
   private lastAt = -1;
   private lookups = 0;
@@ -186,7 +189,10 @@ class Table {
     if (value === undefined) return -1;
     if (value === this.last) return this.lastAt;
     let i: number | undefined;
-    if (this.index === undefined) {
+    if (this.packed !== undefined) {
+      i = this.values.length + this.packed.count;
+      this.packed.push(value);
+    } else if (this.index === undefined) {
       i = this.values.length;
       this.values.push(value);
     } else {
@@ -196,11 +202,18 @@ class Table {
         this.values.push(value);
         this.index.set(value, i);
       }
-      if (!this.codes && ++this.lookups === 4096 && this.values.length > 2048) this.index = undefined;
+      if (!this.codes && ++this.lookups === 4096 && this.values.length > 2048) {
+        this.index = undefined;
+        this.packed = new TextBytes();
+      }
     }
     this.last = value;
     this.lastAt = i;
     return i;
+  }
+
+  done(): TextTable {
+    return this.packed ? this.packed.done(this.values) : textTable(this.values);
   }
 }
 
@@ -314,12 +327,12 @@ export class AuditLinesBuilder {
 
   done(): AuditLines {
     const texts = {} as Record<LineText, IndexArray>;
-    const tables = {} as Record<LineText | 'vatId', string[]>;
+    const tables = {} as Record<LineText | 'vatId', TextTable>;
     for (const c of LINE_TEXTS) {
       texts[c] = done(this.texts[c]);
-      tables[c] = this.tables[c].values;
+      tables[c] = this.tables[c].done();
     }
-    tables.vatId = this.tables.vatId.values;
+    tables.vatId = this.tables.vatId.done();
     return {
       count: this.count,
       tx: done(this.tx),
@@ -347,7 +360,7 @@ export function linesFrom(lines: readonly AuditLine[]): AuditLines {
 /** One text field of line i, undefined when absent. */
 export function lineText(lines: AuditLines, column: LineText, i: number): string | undefined {
   const at = lines.texts[column][i];
-  return at < 0 ? undefined : lines.tables[column][at];
+  return at < 0 ? undefined : textAt(lines.tables[column], at);
 }
 
 export const lineAccount = (lines: AuditLines, i: number): string => lineText(lines, 'account', i) ?? '';
@@ -365,7 +378,7 @@ export function lineAt(lines: AuditLines, i: number): AuditLine {
     const vat: AuditLineVat[] = [];
     for (let k = start; k < end; k++) {
       const v: AuditLineVat = {};
-      if (lines.vatId[k] >= 0) v.id = lines.tables.vatId[lines.vatId[k]];
+      if (lines.vatId[k] >= 0) v.id = textAt(lines.tables.vatId, lines.vatId[k]);
       if (!Number.isNaN(lines.vatPercentage[k])) v.percentage = lines.vatPercentage[k];
       if (!Number.isNaN(lines.vatAmount[k])) v.amount = lines.vatAmount[k];
       vat.push(v);
@@ -390,6 +403,7 @@ export function lineBuffers(lines: AuditLines): ArrayBuffer[] {
     lines.tx,
     lines.amount,
     ...Object.values(lines.texts),
+    ...Object.values(lines.tables).flatMap((t) => [t.bytes, t.ends]),
     lines.vatStart,
     lines.vatId,
     lines.vatPercentage,
@@ -412,7 +426,7 @@ export interface AuditTransactions {
   /** Cents; NaN when absent. */
   amount: Float64Array;
   texts: Record<TransactionText, IndexArray>;
-  tables: Record<TransactionText, string[]>;
+  tables: Record<TransactionText, TextTable>;
 }
 
 type TransactionFields = Partial<Pick<AuditTransaction, TransactionText | 'amount'>>;
@@ -491,10 +505,10 @@ export class AuditTransactionsBuilder {
 
   done(): AuditTransactions {
     const texts = {} as Record<TransactionText, IndexArray>;
-    const tables = {} as Record<TransactionText, string[]>;
+    const tables = {} as Record<TransactionText, TextTable>;
     for (const c of TRANSACTION_TEXTS) {
       texts[c] = done(this.texts[c]);
-      tables[c] = this.tables[c].values;
+      tables[c] = this.tables[c].done();
     }
     return {
       count: this.length,
@@ -522,7 +536,7 @@ export function transactionsFrom(list: readonly AuditTransaction[]): AuditTransa
 /** One text field of transaction i, undefined when absent. */
 export function transactionText(txs: AuditTransactions, column: TransactionText, i: number): string | undefined {
   const at = txs.texts[column][i];
-  return at < 0 ? undefined : txs.tables[column][at];
+  return at < 0 ? undefined : textAt(txs.tables[column], at);
 }
 
 /** Transaction i as a plain record, with absent fields left out, as the readers made it. */
@@ -545,7 +559,12 @@ export const transactionsAt = (txs: AuditTransactions): AuditTransaction[] =>
   Array.from({ length: txs.count }, (_, i) => transactionAt(txs, i));
 
 export function transactionBuffers(txs: AuditTransactions): ArrayBuffer[] {
-  return [txs.journal, txs.firstLine, txs.lineCount, txs.amount, ...Object.values(txs.texts)].map(
-    (a) => a.buffer as ArrayBuffer,
-  );
+  return [
+    txs.journal,
+    txs.firstLine,
+    txs.lineCount,
+    txs.amount,
+    ...Object.values(txs.texts),
+    ...Object.values(txs.tables).flatMap((t) => [t.bytes, t.ends]),
+  ].map((a) => a.buffer as ArrayBuffer);
 }

@@ -125,6 +125,29 @@ describe("a mutation's title", () => {
   });
 });
 
+// Past the first few thousand, descriptions are kept as bytes: found the same way, accents and case folded.
+describe('the mutations search among many different descriptions', () => {
+  const rows: [string, number, string, string][] = Array.from({ length: 6000 }, (_, i) => [
+    '4100',
+    i,
+    i === 5500 ? 'Crème Brûlée Ærø' : i === 5800 ? 'Rente Ĳsselmonde' : `Boeking ${i}`,
+    '1',
+  ]);
+  const af = mutations(rows);
+  const vm = buildViewModel(af);
+  const find = (query: string) => mutationRows(vm, {}, 'all', searchWords(query));
+
+  it.each([
+    ['creme brulee', [5500]],
+    ['CRÈME ærø', [5500]],
+    ['ĳssel', [5800]],
+    ['boeking 5999', [5999]],
+  ])('search %j finds %j', (query, found) => {
+    expect(af.lines.tables.description.ends.length).toBeGreaterThan(1000);
+    expect(find(query)).toEqual(found);
+  });
+});
+
 describe('the mutations search on a real file', () => {
   const bytes = readFileSync(
     new URL('../../../../tests/bookkeeping/fixtures/auditfiles/analyticslib_Multivers_V32_2017.xaf', import.meta.url),

@@ -6,6 +6,7 @@ import { countryName } from '../../documents/recognition/vatNumbers';
 import { balanceCollator, isTrialProfitAndLoss, type AccountBalance, type AuditViewModel } from './viewModel';
 import type { MutationsFilter } from './viewer/filter';
 import { lineText, transactionText, type LineText } from './lineStore';
+import { textIndex, textsOf } from './textTable';
 
 /** Decomposed, marks removed, lower case; plain ASCII is only lower-cased. */
 export function foldText(text: string): string {
@@ -79,10 +80,10 @@ export function mutationRows(
   const af = vm.auditfile;
   const lines = af.lines;
   // Filters on codes compare indexes into the column's table; a code no line uses matches nothing.
-  const account = filter.account === undefined ? -1 : lines.tables.account.indexOf(filter.account);
-  const relation = filter.relation === undefined ? -1 : lines.tables.relation.indexOf(filter.relation);
+  const account = filter.account === undefined ? -1 : textIndex(lines.tables.account, filter.account);
+  const relation = filter.relation === undefined ? -1 : textIndex(lines.tables.relation, filter.relation);
   const txs = af.transactions;
-  const period = filter.period === undefined ? -1 : txs.tables.period.indexOf(filter.period);
+  const period = filter.period === undefined ? -1 : textIndex(txs.tables.period, filter.period);
   if (
     (filter.account !== undefined && account < 0) ||
     (filter.relation !== undefined && relation < 0) ||
@@ -147,7 +148,7 @@ function searchLines(vm: AuditViewModel, rows: readonly number[], words: readonl
     return m;
   };
   const tableMasks = (column: LineText, named?: (code: string) => string | undefined) =>
-    Int32Array.from(lines.tables[column], (v) => mask(v) | (named ? mask(named(v)) : 0));
+    Int32Array.from(textsOf(lines.tables[column]), (v) => mask(v) | (named ? mask(named(v)) : 0));
   const columns = [
     { at: lines.texts.account, masks: tableMasks('account', (code) => vm.accounts.get(code)?.description) },
     { at: lines.texts.description, masks: tableMasks('description') },
@@ -180,7 +181,7 @@ function searchLines(vm: AuditViewModel, rows: readonly number[], words: readonl
 /** The periods the transactions use, numerically and then as text. */
 export function usedPeriods(af: Auditfile): string[] {
   // Every period in the column's table is used by some transaction.
-  const periods = af.transactions.tables.period.filter((p) => p !== '');
+  const periods = textsOf(af.transactions.tables.period).filter((p) => p !== '');
   return periods.sort((a, b) => {
     const x = Number(a);
     const y = Number(b);

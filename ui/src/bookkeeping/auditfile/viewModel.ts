@@ -1,6 +1,7 @@
 // The figures every view of an auditfile shows, computed once per file.
 import type { AuditAccount, Auditfile, AuditRelation } from './model';
 import { lineAccount } from './lineStore';
+import { textsOf } from './textTable';
 
 export interface AccountBalance {
   code: string;
@@ -88,7 +89,7 @@ export function buildViewModel(af: Auditfile): AuditViewModel {
   for (const l of af.opening?.lines ?? []) if (l.account !== undefined) balance(l.account).opening += l.amount ?? 0;
   // Each account code once, then every line by its index into the code table.
   const lines = af.lines;
-  const byIndex = lines.tables.account.map((code) => balance(code));
+  const byIndex = textsOf(lines.tables.account).map((code) => balance(code));
   for (let i = 0; i < lines.count; i++) {
     const at = lines.texts.account[i];
     const b = at < 0 ? balance(lineAccount(lines, i)) : byIndex[at];
