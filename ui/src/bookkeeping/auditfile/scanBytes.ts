@@ -14,7 +14,7 @@ const c = String.fromCharCode;
  * A short ASCII text's string: its characters are its bytes. Spelled out per length: a call with a
  * view of the bytes, or through a decoder, costs several times more for these short texts.
  */
-function ascii(b: Uint8Array, s: number, e: number): string {
+export function ascii(b: Uint8Array, s: number, e: number): string {
   switch (e - s) {
     case 1:
       return c(b[s]);

@@ -1,4 +1,5 @@
 // The texts of a column of the line and transaction stores.
+import { ascii } from './scanBytes';
 
 /**
  * The texts of one column: the first ones as strings, and those a table stores as they come (free texts
@@ -24,10 +25,14 @@ export function textAt(t: TextTable, i: number): string {
   if (i < n) return t.strings[i];
   const k = i - n;
   const bytes = t.bytes;
+  const start = k === 0 ? 0 : t.ends[k - 1];
   const end = t.ends[k];
+  let p = start;
+  while (p < end && bytes[p] < 0x80) p++;
+  if (p === end) return p === start ? '' : ascii(bytes, start, end);
   let out = '';
   let units = 0;
-  for (let p = k === 0 ? 0 : t.ends[k - 1]; p < end;) {
+  for (p = start; p < end;) {
     const b = bytes[p];
     if (b < 0x80) {
       scratch[units++] = b;
