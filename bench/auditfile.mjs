@@ -5,9 +5,19 @@
 // runs in a fresh process, as in a fresh worker, which also gives the read's own peak: the resident
 // memory it adds to a process that holds the file's bytes.
 // Run: node --expose-gc --max-old-space-size=8192 bench/auditfile.mjs [size in MB]   (OD_RUNS pairs, 5;
-// OD_AGAINST=<git revision> also times that revision's reader in the same turns)
+// OD_AGAINST=<git revision> also times that revision's reader in the same turns; OD_FETCH=1 times the
+// read from the file in chunks, as the window's worker gets them, instead of from bytes read before)
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import {
+  closeSync,
+  fstatSync,
+  mkdtempSync,
+  openSync,
+  readFileSync,
+  readSync,
+  rmSync,
+  statSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
@@ -29,18 +39,38 @@ function bytesOf(path) {
   return new Uint8Array(buffer.buffer, buffer.byteOffset, buffer.length);
 }
 
+// As the window's worker gets them (OD_FETCH=1): chunks of the file as a fetch brings them, each copied
+// on into the read's own buffer as it arrives and read as far as they go. The clock starts before the
+// file is opened, as xmllint's does; the buffer the read fills holds the file's bytes.
+function readChunks(reader, path) {
+  const fd = openSync(path, "r");
+  const read = new reader.AuditfileStreamRead(fstatSync(fd).size);
+  for (;;) {
+    const chunk = new Uint8Array(1 << 20);
+    const n = readSync(fd, chunk);
+    if (n === 0) break;
+    read.add(chunk.subarray(0, n));
+  }
+  closeSync(fd);
+  return read.end();
+}
+
 // One timed read in this process: node auditfile.mjs --read <reader bundle> <file>.
 if (process.argv[2] === "--read") {
   const reader = await import(process.argv[3]);
-  const data = bytesOf(process.argv[4]);
+  const fetched = process.env.OD_FETCH === "1" && reader.AuditfileStreamRead;
+  const data = fetched ? undefined : bytesOf(process.argv[4]);
   global.gc?.();
   const base = process.memoryUsage().rss;
   const t0 = performance.now();
-  const af = readBytes(reader, data);
+  const af = fetched
+    ? readChunks(reader, process.argv[4])
+    : readBytes(reader, data);
   const ms = performance.now() - t0;
   const peak = process.resourceUsage().maxRSS * 1024;
+  const held = fetched ? statSync(process.argv[4]).size : 0;
   console.log(
-    JSON.stringify({ ms, added: peak - base, lines: af.lines.count }),
+    JSON.stringify({ ms, added: peak - base - held, lines: af.lines.count }),
   );
   process.exit(0);
 }
@@ -166,4 +196,9 @@ if (baseline)
       `reader / xmllint ${median(pairs.map((p) => p.oldRatio)).toFixed(2)} ` +
       `(${pairs.map((p) => p.oldRatio.toFixed(2)).join(", ")}); its peak: ${peak("old")}`,
   );
+console.log(
+  process.env.OD_FETCH === "1"
+    ? "timed reads: from opening the file, in 1 MiB chunks as the window's worker gets them"
+    : "timed reads: from the file's bytes, read before the clock starts",
+);
 console.log(`load (1-minute average) at each turn: ${loads.join(" ")}`);
