@@ -1,7 +1,30 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { getDocument } from 'pdfjs-dist/legacy/build/pdf.mjs';
-import { afterFirstPage, drawPdfPage, drawingFirstPage } from './pdfDocument';
+import { afterFirstPage, drawPdfPage, drawingFirstPage, openPdfDocument, withPdfDocument } from './pdfDocument';
+
+// The renderer as far as the sharing of open documents sees it: every open is counted and each
+// document knows whether it was closed.
+const renderer = vi.hoisted(() => {
+  const opens: { url: string; closed: number }[] = [];
+  let failing = false;
+  class PDFWorker {
+    promise = Promise.resolve();
+    destroy() {}
+  }
+  const getDocument = ({ url }: { url: string }) => {
+    const open = { url, closed: 0 };
+    opens.push(open);
+    const doc = { url, open };
+    return {
+      promise: failing ? Promise.reject(new Error('Invalid PDF structure.')) : Promise.resolve(doc),
+      destroy: async () => void open.closed++,
+    };
+  };
+  return { opens, PDFWorker, getDocument, GlobalWorkerOptions: {}, fail: (on: boolean) => (failing = on) };
+});
+vi.mock('pdfjs-dist', () => renderer);
+vi.mock('./pdfWorker?worker&url', () => ({ default: '/pdfWorker.js' }));
 
 const fontData = new URL('../../node_modules/pdfjs-dist/standard_fonts/', import.meta.url).pathname;
 
@@ -97,5 +120,74 @@ describe('pages are drawn for the screen without waiting for animation frames', 
     } finally {
       vi.unstubAllGlobals();
     }
+  });
+});
+
+describe('open documents are shared by key and closed once nobody needs them', () => {
+  type Doc = { url: string; open: { closed: number } };
+  const asDoc = (doc: unknown) => doc as Doc;
+  const opensOf = (url: string) => renderer.opens.filter((o) => o.url === url);
+  const held = () => {
+    let release = () => {};
+    const done = new Promise<void>((r) => (release = r));
+    return { release, use: (doc: unknown) => done.then(() => asDoc(doc)) };
+  };
+
+  beforeEach(() => {
+    // Where the renderer keeps its fonts: a hidden frame of the window.
+    const frame = { setAttribute() {}, isConnected: true, contentDocument: {} };
+    vi.stubGlobal('document', { createElement: () => frame, body: { append() {} } });
+    vi.stubGlobal('location', { href: 'http://127.0.0.1/' });
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  test('a tile and the preview of the same file parse it once; the preview keeps it open', async () => {
+    const tile = held();
+    const drawing = withPdfDocument('/file/a.pdf', tile.use, '/a.pdf|1');
+    const shown = await openPdfDocument('/a.pdf|1', '/file/a.pdf');
+    tile.release();
+    expect(await drawing).toBe(shown);
+    expect(opensOf('/file/a.pdf')).toEqual([{ url: '/file/a.pdf', closed: 0 }]);
+    // The preview first, then the tile: the tile takes the preview's document and leaves it open.
+    expect(await withPdfDocument('/file/a.pdf', async (doc) => doc, '/a.pdf|1')).toBe(shown);
+    expect(opensOf('/file/a.pdf')).toEqual([{ url: '/file/a.pdf', closed: 0 }]);
+  });
+
+  test('tiles alone close their document when drawn, also when the drawing fails', async () => {
+    const first = await withPdfDocument('/file/b.pdf', async (doc) => asDoc(doc), '/b.pdf|1');
+    expect(first.open.closed).toBe(1);
+    await expect(
+      withPdfDocument('/file/b.pdf', () => Promise.reject(new Error('Miniatuur mislukt')), '/b.pdf|1'),
+    ).rejects.toThrow('Miniatuur mislukt');
+    await expect(withPdfDocument('/file/c.pdf', () => Promise.reject(new Error('x')))).rejects.toThrow('x');
+    expect(opensOf('/file/b.pdf').map((o) => o.closed)).toEqual([1, 1]);
+    expect(opensOf('/file/c.pdf').map((o) => o.closed)).toEqual([1]);
+  });
+
+  test('a document the selection moved away from closes after the tile that still draws it', async () => {
+    await openPdfDocument('/d.pdf|1', '/file/d.pdf');
+    const tile = held();
+    const drawing = withPdfDocument('/file/d.pdf', tile.use, '/d.pdf|1');
+    await Promise.resolve();
+    for (let i = 0; i < 6; i++) await openPdfDocument(`/next-${i}.pdf|1`, `/file/next-${i}.pdf`);
+    const [d] = opensOf('/file/d.pdf');
+    expect(d.closed).toBe(0);
+    tile.release();
+    await drawing;
+    expect(d.closed).toBe(1);
+    // Shown again later: opened anew.
+    expect(asDoc(await openPdfDocument('/d.pdf|1', '/file/d.pdf')).open.closed).toBe(0);
+    expect(opensOf('/file/d.pdf')).toHaveLength(2);
+  });
+
+  test('a failed open reaches every user and is forgotten, so the next use tries again', async () => {
+    renderer.fail(true);
+    const tile = withPdfDocument('/file/e.pdf', async (doc) => doc, '/e.pdf|1');
+    const preview = openPdfDocument('/e.pdf|1', '/file/e.pdf');
+    await expect(tile).rejects.toThrow('Invalid PDF structure.');
+    await expect(preview).rejects.toThrow('Invalid PDF structure.');
+    renderer.fail(false);
+    expect(asDoc(await openPdfDocument('/e.pdf|1', '/file/e.pdf')).url).toBe('/file/e.pdf');
+    expect(opensOf('/file/e.pdf')).toHaveLength(2);
   });
 });

@@ -5,12 +5,25 @@ import { LruCache } from '../common/lruCache';
 import { spareCanvases } from './spareCanvases';
 
 type PdfJs = typeof import('pdfjs-dist');
+type PdfWorker = InstanceType<PdfJs['PDFWorker']>;
 let loading: Promise<PdfJs> | null = null;
+let workerSource: Promise<string> | null = null;
+
+function workerUrl(): Promise<string> {
+  workerSource ??= import('./pdfWorker?worker&url').then(
+    (m) => m.default,
+    (e: unknown) => {
+      workerSource = null;
+      throw e;
+    },
+  );
+  return workerSource;
+}
 
 export function pdfjs(): Promise<PdfJs> {
-  loading ??= Promise.all([import('pdfjs-dist'), import('./pdfWorker?worker&url')]).then(
-    ([lib, worker]) => {
-      lib.GlobalWorkerOptions.workerSrc = worker.default;
+  loading ??= Promise.all([import('pdfjs-dist'), workerUrl()]).then(
+    ([lib, url]) => {
+      lib.GlobalWorkerOptions.workerSrc = url;
       return lib;
     },
     (e: unknown) => {
@@ -21,19 +34,58 @@ export function pdfjs(): Promise<PdfJs> {
   return loading;
 }
 
+// The worker's module is fetched and compiled while the window still evaluates the renderer's own,
+// instead of after it: a new window's first PDFs waited for the two one after the other. The worker is
+// handed to the renderer once the renderer's code in it says it is ready (messages sent before would be
+// lost); a worker that cannot start leaves the start to the renderer, with its own fallbacks.
+function readyWorker(url: string): Promise<Worker | null> {
+  let started: Worker;
+  try {
+    if (typeof Worker !== 'function') return Promise.resolve(null);
+    started = new Worker(url, { type: 'module' });
+  } catch {
+    return Promise.resolve(null);
+  }
+  return new Promise((resolve) => {
+    const settle = (ready: boolean) => {
+      started.removeEventListener('message', onMessage);
+      started.removeEventListener('error', onError);
+      if (!ready) started.terminate();
+      resolve(ready ? started : null);
+    };
+    const onMessage = (e: MessageEvent) => {
+      if ((e.data as { action?: unknown } | null)?.action === 'ready') settle(true);
+    };
+    const onError = () => settle(false);
+    started.addEventListener('message', onMessage);
+    started.addEventListener('error', onError);
+  });
+}
+
 // One worker serves every document: starting a worker (and compiling its module) per document made
 // a page of thumbnails wait seconds. A worker that failed to start is replaced on the next use.
-let worker: InstanceType<PdfJs['PDFWorker']> | null = null;
+let worker: Promise<PdfWorker> | null = null;
 
-function sharedWorker(lib: PdfJs): InstanceType<PdfJs['PDFWorker']> {
-  if (worker && !worker.destroyed) return worker;
-  const made = new lib.PDFWorker();
-  made.promise.catch(() => {
-    if (worker === made) worker = null;
-    made.destroy();
+function sharedWorker(): Promise<PdfWorker> {
+  if (worker) return worker;
+  const made = Promise.all([pdfjs(), workerUrl().then(readyWorker)]).then(([lib, port]) => {
+    const pdfWorker = port ? lib.PDFWorker.create({ port }) : new lib.PDFWorker();
+    pdfWorker.promise.catch(() => {
+      if (worker === made) worker = null;
+      pdfWorker.destroy();
+      port?.terminate();
+    });
+    return pdfWorker;
   });
   worker = made;
+  made.catch(() => {
+    if (worker === made) worker = null;
+  });
   return made;
+}
+
+async function renderer(): Promise<[PdfJs, PdfWorker]> {
+  return Promise.all([pdfjs(), sharedWorker()]);
 }
 
 // The renderer's fonts go into a document of its own, in a hidden frame: every font it added to or removed
@@ -105,7 +157,7 @@ export function drawPdfPage(page: PDFPageProxy, params: Parameters<PDFPageProxy[
 
 // JPEG images inside a page go to the browser's own decoder instead of the renderer's script one, several
 // times faster. The renderer leaves it off in Chromium for faults fixed long before our Chromium.
-function documentOptions(url: string, lib: PdfJs) {
+function documentOptions(url: string, worker: PdfWorker) {
   return {
     url,
     // Where our worker fetches the file from; also the base of the document's relative links.
@@ -113,73 +165,119 @@ function documentOptions(url: string, lib: PdfJs) {
     isEvalSupported: false,
     isImageDecoderSupported: true,
     ownerDocument: fontDocument(),
-    worker: sharedWorker(lib),
+    worker,
   };
 }
 
-/**
- * Loads the renderer and starts its worker once the window has nothing else to do, so the first PDF
- * shown (a click or a folder of thumbnails) does not wait a second for them.
- */
-export function startPdfRendererWhenIdle(): void {
-  const start = () =>
-    void pdfjs().then(
-      (lib) => sharedWorker(lib),
-      () => {},
-    );
-  if (typeof requestIdleCallback === 'function') requestIdleCallback(start, { timeout: 5000 });
-  else setTimeout(start, 1000);
+/** Loads the renderer and starts its worker, unless that is done or under way. */
+export function startPdfRenderer(): void {
+  void sharedWorker().catch(() => {});
 }
 
-/** Opens the PDF, hands it to `use` and destroys it afterwards, also on failure. */
-export async function withPdfDocument<T>(url: string, use: (doc: PDFDocumentProxy) => Promise<T>): Promise<T> {
-  const lib = await pdfjs();
-  // A worker passed in is not ended when the document is destroyed.
-  const task = lib.getDocument(documentOptions(url, lib));
-  let doc: PDFDocumentProxy;
-  try {
-    doc = await task.promise;
-  } catch (e) {
-    void task.destroy();
-    throw e;
-  }
-  try {
-    return await use(doc);
-  } finally {
-    void doc.destroy();
-  }
+/**
+ * Starts the renderer once the window has nothing else to do, so the first PDF shown (a click or a
+ * folder of thumbnails) does not wait a second for it; a PDF shown before then starts it itself.
+ */
+export function startPdfRendererWhenIdle(): void {
+  if (typeof requestIdleCallback === 'function') requestIdleCallback(startPdfRenderer, { timeout: 5000 });
+  else setTimeout(startPdfRenderer, 1000);
+}
+
+// Open documents by "{path}|{modifiedAt}", shared by the previews, the field reading and the thumbnails,
+// so a file is parsed once while several of them need it. The six most recently shown stay open for
+// when a file is shown again; any other closes when its last user is done. A document leaving the six
+// while still in use closes when that use ends.
+interface OpenDocument {
+  doc: Promise<PDFDocumentProxy>;
+  /** Destroying the loading task also ends a document still being parsed. */
+  close(): void;
+  users: number;
+  kept: boolean;
 }
 
 const CACHED_DOCUMENTS = 6;
+const opened = new Map<string, OpenDocument>();
+const kept = new LruCache<OpenDocument>(CACHED_DOCUMENTS, (open, key) => {
+  open.kept = false;
+  closeUnused(key, open);
+});
 
-interface OpenDocument {
-  task: { destroy(): Promise<void> };
-  doc: Promise<PDFDocumentProxy>;
+function closeUnused(key: string, open: OpenDocument): void {
+  if (open.kept || open.users > 0) return;
+  if (opened.get(key) === open) opened.delete(key);
+  open.close();
 }
 
-// Destroying the loading task also ends a document still being parsed.
-const documents = new LruCache<OpenDocument>(CACHED_DOCUMENTS, (open) => void open.task.destroy().catch(() => {}));
-
-/**
- * The previews and the field reading share open documents by "{path}|{modifiedAt}", so showing a file
- * again needs no new parse. Of more than six, the least recently used is closed; a failed open is
- * forgotten so the next use retries.
- */
-export function openPdfDocument(key: string, url: string): Promise<PDFDocumentProxy> {
-  const cached = documents.get(key);
-  if (cached) return cached.doc;
-  let task: OpenDocument['task'] | null = null;
-  const doc = pdfjs().then((lib) => {
-    const t = lib.getDocument(documentOptions(url, lib));
+function openShared(key: string, url: string): OpenDocument {
+  const known = opened.get(key);
+  if (known) return known;
+  let task: { destroy(): Promise<void> } | null = null;
+  let closed = false;
+  const doc = renderer().then(([lib, worker]) => {
+    if (closed) throw new Error('Worker was destroyed');
+    const t = lib.getDocument(documentOptions(url, worker));
     task = t;
     return t.promise;
   });
-  const open: OpenDocument = { task: { destroy: () => task?.destroy() ?? Promise.resolve() }, doc };
+  const open: OpenDocument = {
+    doc,
+    close: () => {
+      closed = true;
+      void task?.destroy().catch(() => {});
+    },
+    users: 0,
+    kept: false,
+  };
+  // A failed open is forgotten, so the next use tries again.
   doc.catch(() => {
-    if (documents.get(key) === open) documents.delete(key);
+    if (opened.get(key) === open) opened.delete(key);
+    if (kept.get(key) === open) kept.delete(key);
   });
-  documents.set(key, open);
-  return doc;
+  opened.set(key, open);
+  return open;
+}
+
+/**
+ * Opens the PDF and hands it to `use`; with a `key`, a document open under that key is used and one
+ * opened here is shared with the other users of the key meanwhile. Closed afterwards, also on failure,
+ * unless it is kept for the previews.
+ */
+export async function withPdfDocument<T>(
+  url: string,
+  use: (doc: PDFDocumentProxy) => Promise<T>,
+  key?: string,
+): Promise<T> {
+  if (key === undefined) {
+    const [lib, worker] = await renderer();
+    // A worker passed in is not ended when the document is destroyed.
+    const task = lib.getDocument(documentOptions(url, worker));
+    try {
+      return await use(await task.promise);
+    } finally {
+      void task.destroy().catch(() => {});
+    }
+  }
+  const open = openShared(key, url);
+  open.users++;
+  try {
+    return await use(await open.doc);
+  } finally {
+    open.users--;
+    closeUnused(key, open);
+  }
+}
+
+/**
+ * The previews and the field reading: the document under `key`, kept open among the six most recently
+ * asked for, so showing a file again needs no new parse.
+ */
+export function openPdfDocument(key: string, url: string): Promise<PDFDocumentProxy> {
+  const open = kept.get(key) ?? openShared(key, url);
+  if (!open.kept) {
+    open.kept = true;
+    kept.set(key, open);
+  }
+  return open.doc;
 }
 
 // The renderer has one worker. While a preview draws a document's first page, the other readers of that

@@ -1,12 +1,13 @@
 // Drawing thumbnails: the first page of a PDF or the image itself, at most 400 px, on white, encoded as
 // JPEG; images inside the program are turned by the rotation the OCR reports. The explorer's tiles keep
 // and show them.
+import type { PDFDocumentProxy } from 'pdfjs-dist';
 import type { FileEntry } from '../model/fileEntry';
 import { fetchFile, fileUrl, invoke } from '../platform';
-import { drawingCanvas, drawPdfPage, withPdfDocument } from './pdfDocument';
+import { drawingCanvas, drawPdfPage, startPdfRenderer, withPdfDocument } from './pdfDocument';
 import { heicAsJpeg, isHeic } from './imaging/heic';
 import { autoRotateOn } from './autoRotate';
-import { encodeJpeg, imageThumbnailJpeg } from './imaging/jpegEncoder';
+import { encodeJpeg, imageThumbnailJpeg, startJpegEncoder } from './imaging/jpegEncoder';
 import { drawImageThumbnail, thumbnailSize } from './imaging/thumbnailDrawing';
 import { ocrAvailable } from '../model/readableDocument';
 import { OrientationSearches } from './orientationSearches';
@@ -33,8 +34,11 @@ function whiteCanvas(
   return [canvas, ctx];
 }
 
-async function pdfThumbnail(path: string): Promise<Blob> {
-  return withPdfDocument(fileUrl(path), async (doc) => {
+const versionKey = (entry: FileEntry) => `${entry.path}|${entry.modifiedAt}`;
+
+// Under the preview's key: the focused file's tile and its preview and data panel share one parse.
+async function pdfThumbnail(entry: FileEntry): Promise<Blob> {
+  const draw = async (doc: PDFDocumentProxy) => {
     const page = await doc.getPage(1);
     const base = page.getViewport({ scale: 1 });
     const size = thumbnailSize(base.width, base.height, true);
@@ -42,7 +46,8 @@ async function pdfThumbnail(path: string): Promise<Blob> {
     const [canvas, ctx] = whiteCanvas(size.width, size.height, drawingCanvas(size.width, size.height));
     await drawPdfPage(page, { canvas, canvasContext: ctx, viewport, background: '#ffffff' }).promise;
     return encode(canvas);
-  });
+  };
+  return withPdfDocument(fileUrl(entry.path!), draw, versionKey(entry));
 }
 
 // Two orientation searches at a time, in the order the tiles ask: each reads two or three turns side by
@@ -53,7 +58,6 @@ async function pdfThumbnail(path: string): Promise<Blob> {
 const SEARCHES_AT_ONCE = 2;
 const searches = new OrientationSearches(SEARCHES_AT_ONCE);
 
-const versionKey = (entry: FileEntry) => `${entry.path}|${entry.modifiedAt}`;
 const searchOf = (entry: FileEntry) => () =>
   invoke('ocr_rotation', { path: entry.path! }).then((rotation) =>
     typeof rotation === 'number' && rotation % 90 === 0 ? rotation : 0,
@@ -65,6 +69,10 @@ const turnsUpright = (entry: FileEntry) => entry.kind === 'image' && ocrAvailabl
  * `ready` once that is known (at once when there is nothing to wait for); returns the withdrawal.
  */
 export function prepareThumbnail(entry: FileEntry, ready: () => void): () => void {
+  // The workers that draw and encode start as soon as a tile asks, not when its drawing place comes:
+  // in a new window they take seconds to load and the first tiles would wait for them in turn.
+  startJpegEncoder();
+  if (entry.kind === 'pdf') startPdfRenderer();
   if (!turnsUpright(entry)) {
     ready();
     return () => {};
@@ -111,5 +119,5 @@ async function imageThumbnail(entry: FileEntry): Promise<Blob> {
 
 /** A file's thumbnail: the first page of a PDF, or the image, turned upright. */
 export function drawThumbnail(entry: FileEntry): Promise<Blob> {
-  return entry.kind === 'pdf' ? pdfThumbnail(entry.path!) : imageThumbnail(entry);
+  return entry.kind === 'pdf' ? pdfThumbnail(entry) : imageThumbnail(entry);
 }

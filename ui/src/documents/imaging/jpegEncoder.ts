@@ -34,6 +34,11 @@ function encoder(): Worker | null {
   return made;
 }
 
+/** Starts the worker ahead of the first picture (its module takes a moment to load in a new window). */
+export function startJpegEncoder(): void {
+  encoder();
+}
+
 function encodeHere(canvas: HTMLCanvasElement, quality: number): Promise<Blob> {
   return new Promise((resolve, reject) =>
     canvas.toBlob((b) => (b ? resolve(b) : reject(new Error('De JPEG-codering is mislukt'))), 'image/jpeg', quality),
