@@ -159,6 +159,9 @@ function searchLines(vm: AuditViewModel, rows: readonly number[], words: readonl
   const journalMasks = af.journals.map((j) => mask(j.id) | mask(j.description));
   const txs = af.transactions;
   const txMasks = new Int32Array(txs.count).fill(-1);
+  // The lines of a booking often share their amount, debit and credit alike: its text is made once.
+  let lastCents = NaN;
+  let lastAmountMask = 0;
   return rows.filter((i) => {
     let m = 0;
     for (const c of columns) if (c.at[i] >= 0) m |= c.masks[c.at[i]];
@@ -172,7 +175,12 @@ function searchLines(vm: AuditViewModel, rows: readonly number[], words: readonl
     }
     m |= txMasks[tx];
     if (m === all) return true;
-    m |= mask(amountSearchText(lines.amount[i]));
+    const cents = Math.abs(lines.amount[i]);
+    if (cents !== lastCents) {
+      lastCents = cents;
+      lastAmountMask = mask(amountSearchText(cents));
+    }
+    m |= lastAmountMask;
     for (const value of Object.values(lines.extra[i] ?? {})) m |= mask(value);
     return m === all;
   });
