@@ -109,14 +109,10 @@ namespace {
 class TesseractEngine final : public OcrEngine {
  public:
   TesseractEngine(std::shared_ptr<TesseractPlatform::Pool> pool, std::string folder, std::string model,
-                  std::string tag, std::unique_ptr<tesseract::TessBaseAPI> api)
-      : pool_(std::move(pool)),
-        folder_(std::move(folder)),
-        model_(std::move(model)),
-        tag_(std::move(tag)),
-        api_(std::move(api)) {}
+                  std::string tag)
+      : pool_(std::move(pool)), folder_(std::move(folder)), model_(std::move(model)), tag_(std::move(tag)) {}
   ~TesseractEngine() override {
-    pool_->give_back(model_, std::move(api_));
+    if (api_) pool_->give_back(model_, std::move(api_));
     if (orientation_api_) pool_->give_back(kOrientationModel, std::move(orientation_api_));
   }
 
@@ -126,6 +122,10 @@ class TesseractEngine final : public OcrEngine {
     if (bitmap.bgra.size() != std::size_t(bitmap.width) * bitmap.height * 4 || bitmap.width > INT32_MAX ||
         bitmap.height > INT32_MAX)
       return OcrFailure{ImageErrorKind::Other, "ongeldige bitmap"};
+    // Started at the first reading: a search that the orientation guess settles never reads.
+    if (!api_) api_ = pool_->take(folder_, model_);
+    if (!api_)
+      return OcrFailure{ImageErrorKind::Other, "het taalmodel " + model_ + " kon niet worden geladen"};
     std::vector<std::uint8_t> grey = grey_over_white(bitmap);
     // Tesseract's OpenMP teams spin on busy cores and made a reading many times slower under load; one
     // thread per reading, with several readings side by side, scales better. The limit belongs to the
@@ -205,7 +205,7 @@ class TesseractEngine final : public OcrEngine {
   std::string folder_;
   std::string model_;
   std::string tag_;
-  std::unique_ptr<tesseract::TessBaseAPI> api_;
+  std::unique_ptr<tesseract::TessBaseAPI> api_;              // taken at the first reading
   std::unique_ptr<tesseract::TessBaseAPI> orientation_api_;  // taken at the first guess
 };
 
@@ -302,11 +302,8 @@ OcrResult<std::unique_ptr<OcrEngine>> TesseractPlatform::create_ocr_engine(
       if ((chosen = model_for_tag(tag, models))) break;
     if (!chosen) return OcrFailure{ImageErrorKind::Other, "geen herkenningstaal beschikbaar"};
   }
-  std::string model(chosen->model);
-  auto api = pool_->take(folder_, model);
-  if (!api) return OcrFailure{ImageErrorKind::Other, "het taalmodel " + model + " kon niet worden geladen"};
-  return std::unique_ptr<OcrEngine>(
-      std::make_unique<TesseractEngine>(pool_, folder_, model, std::string(chosen->tag), std::move(api)));
+  return std::unique_ptr<OcrEngine>(std::make_unique<TesseractEngine>(
+      pool_, folder_, std::string(chosen->model), std::string(chosen->tag)));
 }
 
 OcrPlatform& tesseract_platform() {

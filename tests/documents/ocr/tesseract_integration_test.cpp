@@ -185,6 +185,18 @@ TEST_F(TesseractReading, FailuresInDutch) {
   auto none = recognize_image(no_profile, page, std::nullopt, false);
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), "Tekstherkenning mislukt: geen herkenningstaal beschikbaar");
+
+  // A damaged language model shows at the first reading, also when a rotation search needs one.
+  TempFolder damaged;
+  documents::testing::write_file(damaged / "nld.traineddata", "geen taalmodel");
+  TesseractPlatform broken(damaged.path(), {"nl"});
+  const std::string unloadable = "Tekstherkenning mislukt: het taalmodel nld kon niet worden geladen";
+  auto reading = recognize_image(broken, page, std::nullopt, false, kUnhurried);
+  ASSERT_FALSE(reading);
+  EXPECT_EQ(reading.error(), unloadable);
+  auto rotation = find_rotation(broken, render_page(90), std::nullopt, kUnhurried);
+  ASSERT_FALSE(rotation);
+  EXPECT_EQ(rotation.error(), unloadable);
 }
 
 }  // namespace
