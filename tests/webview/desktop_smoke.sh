@@ -2,10 +2,13 @@
 # The program in a real WebKitGTK window under Xvfb: the window's root shows (painted, and titled after
 # the Downloads folder it starts in), a second start hands over and the first process opens
 # "venster-1" on the folder it was given, listed in full, and closing every window ends the process with
-# code 0.
+# code 0. In the first window, real documents chosen with the keyboard show what their readers made of
+# them: an auditfile's report, an invoice's data and a scan's thumbnail. The desktop engine lacks features
+# the end-to-end tests' browser has, so only this window shows whether those readers run there.
 set -euo pipefail
 binary=$1
 closer=$2
+tree=$(cd "$(dirname "$0")/../.." && pwd)
 drag_source=${3:-}
 work=$(mktemp -d)
 source_pid="" xvfb_pid="" app_pid=""
@@ -14,7 +17,22 @@ trap 'kill $xvfb_pid 2>/dev/null || true; kill $app_pid 2>/dev/null || true; [ -
 source "$(dirname "$0")/xvfb.sh"
 start_xvfb "$work" 1600x1000x24 || { echo "Xvfb did not start"; exit 1; }
 use_private_home "$work"
-echo "%PDF-1.4" >"$work/Downloads/factuur.pdf"
+# Real documents in Downloads, for the user to go through with the keyboard further on. Names and times
+# give the same order.
+cp "$tree/tests/bookkeeping/fixtures/auditfiles/banana_auditfile_v3.2_nl_20180101_20181231.xaf" \
+  "$work/Downloads/banana.xaf"
+cp "$tree/ui/src/vat/__scored__/de_awv1_einfach_19pct.pdf" "$work/Downloads/factuur.pdf"
+picture() {  # word file
+  convert -size 850x1100 xc:white -font DejaVu-Sans-Bold -pointsize 100 -annotate +60+420 "$1" \
+    -font DejaVu-Sans -pointsize 40 -annotate +60+560 'Totaal 20,00' -quality 90 "$2"
+}
+{ picture BON "$work/Downloads/kassabon.jpg" && picture KWITANTIE "$work/kwitantie.jpg" &&
+  OMP_THREAD_LIMIT=1 tesseract "$work/kwitantie.jpg" "$work/Downloads/scan" pdf >/dev/null 2>&1; } ||
+  { echo "could not make the receipt and the scanned PDF"; exit 1; }
+touch -d '2026-03-04 12:00' "$work/Downloads/banana.xaf"
+touch -d '2026-03-03 12:00' "$work/Downloads/factuur.pdf"
+touch -d '2026-03-02 12:00' "$work/Downloads/kassabon.jpg"
+touch -d '2026-03-01 12:00' "$work/Downloads/scan.pdf"
 "$binary" >"$work/out" 2>"$work/err" &
 app_pid=$!
 
@@ -28,6 +46,28 @@ wait_windows() {  # count
   echo "expected $1 window(s)"; cat "$work/err"; return 1
 }
 wait_windows 1
+
+read_window() {  # window gravity crop name: the text tesseract reads in that part of the window, in $work/name.txt
+  rm -f "$work/$4.txt"
+  import -window "$1" "$work/$4.png" 2>/dev/null || return 0
+  convert "$work/$4.png" -gravity "$2" -crop "$3+0+0" +repage -resize 200% "$work/$4-x2.png" 2>/dev/null || return 0
+  OMP_THREAD_LIMIT=1 tesseract "$work/$4-x2.png" "$work/$4" >/dev/null 2>&1 || true
+}
+
+shows() {  # window gravity crop name what pattern...: polls until every pattern is read there, for two minutes
+  local window=$1 gravity=$2 crop=$3 name=$4 what=$5 pattern missing=""
+  shift 5
+  local until=$((SECONDS + 120))
+  while [ "$SECONDS" -lt "$until" ]; do
+    read_window "$window" "$gravity" "$crop" "$name"
+    missing=""
+    for pattern in "$@"; do grep -Eq "$pattern" "$work/$name.txt" 2>/dev/null || missing="$missing '$pattern'"; done
+    [ -z "$missing" ] && return 0
+    sleep 0.5
+  done
+  echo "$what: not read:$missing; the window showed there:"; cat "$work/$name.txt" 2>/dev/null
+  return 1
+}
 
 # The page is painted: the window is not one flat colour.
 main=$(xdotool search --onlyvisible --name 'Orvalde$' | head -n 1)
@@ -48,6 +88,24 @@ if [ -n "${OD_SMOKE_SHOT:-}" ]; then
   sleep 1
   import -window "$main" "$OD_SMOKE_SHOT" 2>/dev/null || cp "$work/shot.png" "$OD_SMOKE_SHOT"
 fi
+
+# The documents, chosen with the keyboard. The auditfile, first in the folder, shows its report, read by
+# the auditfile worker. Down then chooses the invoice PDF, whose data panel shows the amounts read from its
+# text by the PDF renderer's worker: net 198,00, VAT 37,62, total 235,62. In the largest icons, a
+# photographed receipt and a scanned PDF (a JPEG page, as scanners make them) show their pictures, drawn by
+# the thumbnail and PDF workers, not the kind icon left when that fails. Then back to the details.
+xdotool windowfocus --sync "$main"
+xdotool key Home
+shows "$main" NorthEast 36%x70% audit "the auditfile's report" 'Banana' 'XAF 3[.,]2' '91[.,]275[.,]49' ||
+  { cat "$work/err"; exit 1; }
+xdotool key Down
+# The lower right, where the data panel is and the page is not; its labels tell the panel from the page.
+shows "$main" SouthEast 36%x42% invoice "the invoice's data panel (net 198,00, VAT 37,62, total 235,62)" \
+  'Excl[.,]? btw' 'Totaal incl' '198[.,]00' '37[.,]62' '235[.,]62' || { cat "$work/err"; exit 1; }
+xdotool key ctrl+shift+1
+shows "$main" NorthWest 62%x100% tiles "the receipt's and the scan's thumbnails" \
+  '(^|[^A-Za-z])BON([^A-Za-z]|$)' 'KWITANTIE' || { cat "$work/err"; exit 1; }
+xdotool key ctrl+shift+6
 
 # A file dragged in from another program onto the pane is copied into the folder it shows.
 if [ -n "$drag_source" ]; then
@@ -79,13 +137,10 @@ wait_windows 2
 big=$(wait_window '^groot · Orvalde$') || { echo "no window on the large folder"; cat "$work/err"; exit 1; }
 counted=no
 for _ in $(seq 60); do
-  import -window "$big" "$work/big.png" 2>/dev/null || true
   # Only the bar at the top, where the count is: reading the whole window takes long on a loaded machine.
-  if [ -f "$work/big.png" ] && convert "$work/big.png" -crop 100%x16%+0+0 -resize 200% "$work/big-x2.png" 2>/dev/null; then
-    OMP_THREAD_LIMIT=1 tesseract "$work/big-x2.png" "$work/big" >/dev/null 2>&1 || true
-    if grep -Eq '(^|[^0-9.])3[.,]000 items' "$work/big.txt" && ! grep -q '000 items…' "$work/big.txt"; then
-      counted=yes; break
-    fi
+  read_window "$big" North 100%x16% big
+  if grep -Eq '(^|[^0-9.])3[.,]000 items' "$work/big.txt" && ! grep -q '000 items…' "$work/big.txt"; then
+    counted=yes; break
   fi
   sleep 0.5
 done
