@@ -14,17 +14,16 @@ record_failure() {
   cases+=("<testcase classname=\"style\" name=\"$1\"><failure message=\"$1\"/></testcase>")
 }
 
+# The checks are mostly single-threaded: they run side by side and are reported in the order they were
+# started.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+names=()
 check() {
   local name=$1
   shift
-  local log
-  if log=$("$@" 2>&1); then
-    record_pass "$name"
-  else
-    echo "style: $name failed:"
-    echo "$log" | head -50
-    record_failure "$name"
-  fi
+  names+=("$name")
+  ("$@" >"$logs/$name.log" 2>&1; echo $? >"$logs/$name.status") &
 }
 
 cpp_files() { git ls-files -z '*.cpp' '*.hpp' '*.h' '*.cpp.in' '*.hpp.in'; }
@@ -46,7 +45,7 @@ check typescript bash -c 'cd ui && npx tsc --noEmit'
 check eslint-layers bash -c 'cd ui && npx eslint --max-warnings 0 src'
 # The interface's shape, printed each run: folder imports, upward imports, folder cycles, the imports
 # between subsystems with their reasons, the largest function and the longest files.
-if (cd ui && node eslint/figures.js); then record_pass ui-figures; else record_failure ui-figures; fi
+check ui-figures bash -c 'cd ui && node eslint/figures.js'
 
 # C++ layering: a subsystem includes only common/, platform/ and its own folder; common/ includes nothing
 # else, platform/ only common/, webview/ only common/ and platform/. The shell wires everything together.
@@ -73,6 +72,20 @@ cpp_layers() {
   return $status
 }
 check cpp-layers cpp_layers
+
+wait
+for name in "${names[@]}"; do
+  if [[ $name == ui-figures ]]; then
+    cat "$logs/$name.log"
+  fi
+  if [[ $(cat "$logs/$name.status") == 0 ]]; then
+    record_pass "$name"
+  else
+    echo "style: $name failed:"
+    [[ $name == ui-figures ]] || head -50 "$logs/$name.log"
+    record_failure "$name"
+  fi
+done
 
 mkdir -p "$(dirname "$out")"
 {
