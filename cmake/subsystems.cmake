@@ -77,7 +77,8 @@ foreach(sub IN LISTS OD_SUBSYSTEMS)
     endforeach()
     # The limit only catches a hang: tests that start LibreOffice or Tesseract under the sanitizer
     # take minutes on a busy machine with few cores.
-    gtest_discover_tests(${sub}_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 900
+    # NO_PRETTY_VALUES: parameterised tests keep the names they are given, without the value printed after them.
+    gtest_discover_tests(${sub}_tests DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES PROPERTIES TIMEOUT 900
       ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
   endif()
 endforeach()

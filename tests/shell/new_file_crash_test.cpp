@@ -70,7 +70,21 @@ void in_child(Work work) {
   ASSERT_TRUE(WIFEXITED(status));
 }
 
-TEST(NewFileCrash, KilledConversionsLeaveOnlyWholeFilesUnderRealNames) {
+struct Case {
+  const char* target;
+  const char* source;
+  const char* output;  // the name a whole run gives
+  bool named;          // hidden temporary names instead of unnamed files
+};
+
+std::string case_name(const Case& c) { return std::string(c.target) + (c.named ? "_named" : "_unnamed"); }
+void PrintTo(const Case& c, std::ostream* out) { *out << case_name(c); }
+
+// One test per conversion, so that the test runner can spread the kills over the cores.
+class NewFileCrash : public ::testing::TestWithParam<Case> {};
+
+TEST_P(NewFileCrash, KilledConversionsLeaveOnlyWholeFilesUnderRealNames) {
+  const Case& c = GetParam();
   TempFolder dir;
   const std::string sources = dir / "bron";
   std::filesystem::create_directories(sources);
@@ -91,76 +105,69 @@ name=$(basename "$src"); stem="${name%.*}"
 { printf '%%PDF-1.4\n'; head -c 6000000 /dev/zero; } > "$outdir/$stem.pdf"
 )SH");
 
-  struct Case {
-    const char* target;
-    const char* source;
-    const char* output;  // the name a whole run gives
-    bool named;          // hidden temporary names instead of unnamed files
-  } cases[] = {
-      {"jpg", "foto.png", "foto.jpg", false},
-      {"camt053", "afschrift.sta", "afschrift.xml", true},
-      {"mt940", "afschrift.xml", "afschrift.sta", false},
-      {"pdf", "memo.odt", "memo.pdf", true},
-  };
-
   constexpr int kKills = 30;
   std::mt19937 random(20261215);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.target) + (c.named ? " (hidden names)" : " (unnamed)"));
-    const std::string folder = dir / (std::string(c.target) + (c.named ? "-named" : "-unnamed"));
-    std::filesystem::create_directories(folder);
-    const std::string source = folder + "/" + c.source;
-    if (std::string(c.target) == "mt940") {
-      auto camt = bookkeeping::bank::convert_bank_statement(long_mt940(5000), true, "2024-03-01T00:00:00",
-                                                            "20240301000000");
-      ASSERT_TRUE(camt) << camt.error();
-      write_file(source, camt->text);
-    } else {
-      std::filesystem::copy_file(sources + "/" + c.source, source);
-    }
-    auto run = [&, target = std::string(c.target), named = c.named] {
-      StagedFile::use_named_temporaries(named);
-      (void)documents::convert_files({source}, target, setup, convert_bank);
-    };
-    // One whole run for the reference, and its time for the kills to fall in.
-    const auto start = std::chrono::steady_clock::now();
-    in_child(run);
-    const auto round =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
-            .count();
-    const std::string reference = read_file(folder + "/" + c.output);
-    ASSERT_GT(reference.size(), 20'000u) << "the whole run wrote too little to be cut";
-    std::filesystem::remove(folder + "/" + c.output);
-
-    int whole = 0, hidden = 0;
-    for (int k = 0; k < kKills; ++k) {
-      pid_t child = killable_loop(run);
-      ASSERT_GT(child, 0);
-      ::usleep(static_cast<useconds_t>(random() % (round * 3 / 2 + 1)));
-      ::kill(child, SIGKILL);
-      ::waitpid(child, nullptr, 0);
-      for (const auto& item : std::filesystem::directory_iterator(folder)) {
-        const std::string name = item.path().filename().string();
-        if (name == c.source) continue;
-        if (name.starts_with(".")) {
-          EXPECT_TRUE(is_own_temporary_name(name)) << name;
-          ++hidden;
-        } else {
-          const std::string got = read_file(item.path());
-          // The bank formats carry the time of the conversion; a cut file is short or ends elsewhere.
-          ASSERT_EQ(got.size(), reference.size()) << "kill " << k << ": " << name;
-          const std::size_t tail = std::min<std::size_t>(got.size(), 4096);
-          ASSERT_EQ(got.substr(got.size() - tail), reference.substr(reference.size() - tail)) << name;
-          ++whole;
-        }
-        std::filesystem::remove(item.path());
-      }
-    }
-    EXPECT_GE(whole, kKills);  // every child finished one file before it was killed
-    if (!c.named) EXPECT_EQ(hidden, 0);
-    RecordProperty(std::string(c.target) + (c.named ? "_named" : "_unnamed") + "_hidden_leftovers", hidden);
+  const std::string folder = dir / (std::string(c.target) + (c.named ? "-named" : "-unnamed"));
+  std::filesystem::create_directories(folder);
+  const std::string source = folder + "/" + c.source;
+  if (std::string(c.target) == "mt940") {
+    auto camt = bookkeeping::bank::convert_bank_statement(long_mt940(5000), true, "2024-03-01T00:00:00",
+                                                          "20240301000000");
+    ASSERT_TRUE(camt) << camt.error();
+    write_file(source, camt->text);
+  } else {
+    std::filesystem::copy_file(sources + "/" + c.source, source);
   }
+  auto run = [&, target = std::string(c.target), named = c.named] {
+    StagedFile::use_named_temporaries(named);
+    (void)documents::convert_files({source}, target, setup, convert_bank);
+  };
+  // One whole run for the reference, and its time for the kills to fall in.
+  const auto start = std::chrono::steady_clock::now();
+  in_child(run);
+  const auto round =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  const std::string reference = read_file(folder + "/" + c.output);
+  ASSERT_GT(reference.size(), 20'000u) << "the whole run wrote too little to be cut";
+  std::filesystem::remove(folder + "/" + c.output);
+
+  int whole = 0, hidden = 0;
+  for (int k = 0; k < kKills; ++k) {
+    pid_t child = killable_loop(run);
+    ASSERT_GT(child, 0);
+    ::usleep(static_cast<useconds_t>(random() % (round * 3 / 2 + 1)));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    for (const auto& item : std::filesystem::directory_iterator(folder)) {
+      const std::string name = item.path().filename().string();
+      if (name == c.source) continue;
+      if (name.starts_with(".")) {
+        EXPECT_TRUE(is_own_temporary_name(name)) << name;
+        ++hidden;
+      } else {
+        const std::string got = read_file(item.path());
+        // The bank formats carry the time of the conversion; a cut file is short or ends elsewhere.
+        ASSERT_EQ(got.size(), reference.size()) << "kill " << k << ": " << name;
+        const std::size_t tail = std::min<std::size_t>(got.size(), 4096);
+        ASSERT_EQ(got.substr(got.size() - tail), reference.substr(reference.size() - tail)) << name;
+        ++whole;
+      }
+      std::filesystem::remove(item.path());
+    }
+  }
+  EXPECT_GE(whole, kKills);  // every child finished one file before it was killed
+  if (!c.named) {
+    EXPECT_EQ(hidden, 0);
+  }
+  RecordProperty(case_name(c) + "_hidden_leftovers", hidden);
 }
+
+INSTANTIATE_TEST_SUITE_P(Conversions, NewFileCrash,
+                         ::testing::Values(Case{"jpg", "foto.png", "foto.jpg", false},
+                                           Case{"camt053", "afschrift.sta", "afschrift.xml", true},
+                                           Case{"mt940", "afschrift.xml", "afschrift.sta", false},
+                                           Case{"pdf", "memo.odt", "memo.pdf", true}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return case_name(info.param); });
 
 }  // namespace
 }  // namespace od::shell
