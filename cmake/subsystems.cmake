@@ -83,6 +83,10 @@ foreach(sub IN LISTS OD_SUBSYSTEMS)
   endif()
 endforeach()
 
+if(OD_TESTS)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_SOURCE_DIR}/cmake/test_costs.cmake")
+endif()
+
 if(NOT OD_SANITIZE)
   find_package(benchmark REQUIRED)
   file(GLOB benches CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*_bench.cpp")
