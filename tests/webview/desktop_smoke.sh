@@ -51,7 +51,8 @@ read_window() {  # window gravity crop name: the text tesseract reads in that pa
   rm -f "$work/$4.txt"
   import -window "$1" "$work/$4.png" 2>/dev/null || return 0
   convert "$work/$4.png" -gravity "$2" -crop "$3+0+0" +repage -resize 200% "$work/$4-x2.png" 2>/dev/null || return 0
-  OMP_THREAD_LIMIT=1 tesseract "$work/$4-x2.png" "$work/$4" >/dev/null 2>&1 || true
+  # Dark text on light: no second pass over lines read as inverted, which took a fifth of this test's time.
+  OMP_THREAD_LIMIT=1 tesseract "$work/$4-x2.png" "$work/$4" -c tessedit_do_invert=0 >/dev/null 2>&1 || true
 }
 
 shows() {  # window gravity crop name what pattern...: polls until every pattern is read there, for two minutes
