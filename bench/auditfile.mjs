@@ -39,9 +39,10 @@ function bytesOf(path) {
   return new Uint8Array(buffer.buffer, buffer.byteOffset, buffer.length);
 }
 
-// As the window's worker gets them (OD_FETCH=1): chunks of the file as a fetch brings them, each copied
-// on into the read's own buffer as it arrives and read as far as they go. The clock starts before the
-// file is opened, as xmllint's does; the buffer the read fills holds the file's bytes.
+// As the window's worker gets them (OD_FETCH=1): chunks of the file as a fetch brings them, each handed
+// to the read as it arrives and read as far as they go. The clock starts before the file is opened, as
+// xmllint's does. The read's peak leaves out the file's size: the chunks take that much until they are
+// collected (and a reader from before reading them one by one copied them into one buffer of that size).
 function readChunks(reader, path) {
   const fd = openSync(path, "r");
   const read = new reader.AuditfileStreamRead(fstatSync(fd).size);

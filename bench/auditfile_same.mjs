@@ -1,7 +1,8 @@
 // The auditfile reader of a git revision (default: main) and of the working tree read the same files into
 // the same model: the generated auditfiles of the sizes asked for and the real files among the fixtures.
-// A faster reader must not change a single figure or text the viewer shows. Prints one line per file
-// (what is shown, and the model itself, which may change shape) and exits 1 when what is shown differs.
+// A faster reader must not change a single figure or text the viewer shows, read whole or in chunks as
+// the window's worker reads. Prints one line per file (what is shown, and the model itself, which may
+// change shape) and exits 1 when what is shown differs.
 // Run: node --max-old-space-size=8192 bench/auditfile_same.mjs [revision] [size in MB ...]   (20 200)
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -81,6 +82,23 @@ function shown(r, af) {
   });
 }
 
+/**
+ * The working tree's reader as the window's worker reads: the bytes given in 1 MiB chunks as they come,
+ * and again whole where the read asks for them.
+ */
+function readInChunks(r, buffer) {
+  const read = new r.AuditfileStreamRead(buffer.length);
+  for (let at = 0; at < buffer.length; at += 1 << 20)
+    read.add(new Uint8Array(buffer.subarray(at, at + (1 << 20))));
+  try {
+    return read.end();
+  } catch (e) {
+    // The reader's BytesNeeded: the bench entry gives the names that older readers have too.
+    if (e?.constructor?.name !== "BytesNeeded") throw e;
+    return r.readAuditfileBytes(new Uint8Array(buffer));
+  }
+}
+
 let differ = 0;
 for (const file of files) {
   const buffer = readFileSync(file);
@@ -89,9 +107,10 @@ for (const file of files) {
   );
   const [a, b] = models.map(digest);
   const [x, y] = models.map((af, i) => shown(readers[i], af));
-  if (x !== y) differ++;
+  const z = shown(readers[1], readInChunks(readers[1], buffer));
+  if (x !== y || x !== z) differ++;
   console.log(
-    `${x === y ? "shown the same" : "SHOWN DIFFERENTLY"} ${x} ${y}, model ${a === b ? "the same" : "changed"} ${a} ${b}: ${file.slice(file.lastIndexOf("/") + 1)}`,
+    `${x === y && x === z ? "shown the same" : "SHOWN DIFFERENTLY"} ${x} ${y} (in chunks ${z}), model ${a === b ? "the same" : "changed"} ${a} ${b}: ${file.slice(file.lastIndexOf("/") + 1)}`,
   );
 }
 process.exit(differ ? 1 : 0);

@@ -62,8 +62,25 @@ const whole =
 /** Hands each chunk of a file on as it arrives; resolves when all have been handed on. */
 export type ChunkSource = (onChunk: (chunk: Uint8Array) => void) => Promise<void>;
 
+/** All the chunks of a source in one buffer. */
+async function gathered(chunks: ChunkSource): Promise<Uint8Array> {
+  const all: Uint8Array[] = [];
+  let size = 0;
+  await chunks((chunk) => {
+    all.push(chunk);
+    size += chunk.length;
+  });
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const chunk of all) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  return bytes;
+}
+
 export function auditfileClient(start: () => WorkerLike = startAuditfileWorker) {
-  return {
+  const client = {
     /**
      * The auditfile in the bytes (null when they are none); with options, the read-back conversion. The
      * bytes may still be on their way.
@@ -89,6 +106,9 @@ export function auditfileClient(start: () => WorkerLike = startAuditfileWorker) 
         });
         post({ end: true }, []);
       });
+      // The worker read on without keeping the bytes, and needs them all after all (a file found not to be
+      // UTF-8 late is read again as Windows-1252): the chunks come once more, to a whole read.
+      if ('again' in reply) return client.read(gathered(chunks));
       if (!('auditfile' in reply)) throw new Error(READ_FAILED);
       return reply.auditfile;
     },
@@ -104,6 +124,7 @@ export function auditfileClient(start: () => WorkerLike = startAuditfileWorker) 
       return { bytes: new Uint8Array(reply.bytes), notes: reply.notes ?? [], from: reply.from };
     },
   };
+  return client;
 }
 
 export type AuditfileClient = ReturnType<typeof auditfileClient>;

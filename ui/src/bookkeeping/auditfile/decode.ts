@@ -78,8 +78,8 @@ export class AuditfileTextDecoder {
   // in memory freshly taken from the system for every piece, which costs more than decoding it.
   private readonly first: TextDecoder;
   private readonly later: TextDecoder;
-  /** Where the next piece starts. */
-  private at = 0;
+  /** The file's offset where the next piece starts. */
+  at = 0;
 
   constructor(
     private readonly encoding: AuditfileEncoding,
@@ -92,19 +92,20 @@ export class AuditfileTextDecoder {
   }
 
   /**
-   * The next piece of `bytes`, the bytes that have arrived (all of them when `final`); undefined when no
-   * whole piece is there yet, or when all are decoded.
+   * The next piece of `bytes`, the file's bytes from its offset `base` that have arrived (all of them
+   * when `final`), which hold those from `at` on; undefined when no whole piece is there yet, or when all
+   * are decoded.
    */
-  next(bytes: Uint8Array, final: boolean): string | undefined {
-    const at = this.at;
+  next(bytes: Uint8Array, final: boolean, base = 0): string | undefined {
+    const at = this.at - base;
     if (at >= bytes.length) return undefined;
     // Where a piece ends looks a few bytes past its size (the rest of a character cut in two).
     if (!final && at + this.pieceBytes + 4 > bytes.length) return undefined;
     const end = pieceEnd(bytes, at, this.pieceBytes, this.encoding);
-    this.at = end;
+    this.at = base + end;
     if (this.encoding === 'windows-1252') return windows1252(bytes.subarray(at, end));
     try {
-      return (at === 0 ? this.first : this.later).decode(bytes.subarray(at, end));
+      return (at + base === 0 ? this.first : this.later).decode(bytes.subarray(at, end));
     } catch {
       throw new NotUtf8();
     }
@@ -119,8 +120,9 @@ const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
 /**
  * Checks that `bytes` from `from` are UTF-8, throwing `NotUtf8` where they are not. Gives how far they
  * were checked: all of them when `final`, else up to a run of non-ASCII bytes that more bytes may finish.
+ * `seen.nonAscii` is set when a run of non-ASCII bytes passed.
  */
-export function checkUtf8(bytes: Uint8Array, from: number, final: boolean): number {
+export function checkUtf8(bytes: Uint8Array, from: number, final: boolean, seen?: { nonAscii: boolean }): number {
   const n = bytes.length;
   // Four bytes at a time where they are aligned: most of a file is ASCII.
   const start = ((bytes.byteOffset + 3) & ~3) - bytes.byteOffset;
@@ -153,6 +155,7 @@ export function checkUtf8(bytes: Uint8Array, from: number, final: boolean): numb
     } catch {
       throw new NotUtf8();
     }
+    if (seen) seen.nonAscii = true;
     i = j;
   }
   return n;

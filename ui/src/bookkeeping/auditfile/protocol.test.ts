@@ -119,6 +119,30 @@ describe('the auditfile worker protocol', () => {
     expect(workers.map((w) => w.terminated)).toEqual([true, true, true, true, true]);
   });
 
+  // Past its first bytes the worker keeps none it has read: a file that turns out not to be UTF-8 there is
+  // read as Windows-1252, as a whole read would, going on where all before was ASCII and else sent again.
+  it.each([
+    ['all ASCII before', 'Nederland', 'Nederland', 1],
+    ['UTF-8 before', '\u20ac', '\u00e2\u201a\u00ac', 2],
+  ])('a file found not to be UTF-8 late, %s', async (_, before, software, asked) => {
+    const { workers, client } = clientOfInlineWorkers();
+    const text = XAF32.replace(
+      '<header/>',
+      `<header><softwareDesc>${before}</softwareDesc></header>${' '.repeat(600000)}<company><companyName>Caf\u00e9</companyName></company>`,
+    );
+    const at = text.indexOf('\u00e9');
+    const bytes = new Uint8Array([...encode(text.slice(0, at)), 0xe9, ...encode(text.slice(at + 1))]);
+    let chunksAsked = 0;
+    const af = await client.readChunks(bytes.length, async (onChunk) => {
+      chunksAsked++;
+      for (let k = 0; k < bytes.length; k += 65536) onChunk(bytes.slice(k, k + 65536));
+    });
+    expect(af?.company.name).toBe('Caf\u00e9');
+    expect(af?.header.software).toBe(software);
+    expect(chunksAsked).toBe(asked);
+    expect(workers.every((w) => w.terminated)).toBe(true);
+  });
+
   it('copies a view on part of a larger buffer instead of moving the whole', async () => {
     const client = auditfileClient(() => inlineWorker());
     const whole = encode(`xx${XAF32}`);

@@ -1,7 +1,7 @@
 // The auditfile worker's messages and what it does with one: read, convert or preview a conversion.
 import { balanceRefusal } from './balance';
 import type { Auditfile } from './model';
-import { AuditfileStreamRead, readAuditfileBytes } from './read';
+import { AuditfileStreamRead, BytesNeeded, readAuditfileBytes } from './read';
 
 export interface XafConvertOptions {
   /** "Orvalde" and the program's version. */
@@ -20,6 +20,8 @@ export type AuditfileWorkerRequest =
 
 export type AuditfileWorkerReply =
   | { ok: true; auditfile: Auditfile | null }
+  /** A read in chunks that needs the whole file after all: send it again, whole. */
+  | { ok: true; again: true }
   | { ok: true; bytes: ArrayBuffer; notes: string[]; from: string }
   | { ok: false; error: string };
 
@@ -44,6 +46,7 @@ export function auditfileWorkerHandler(write: XafWriter) {
       try {
         return { ok: true, auditfile: stream ? stream.end() : null };
       } catch (e) {
+        if (e instanceof BytesNeeded) return { ok: true, again: true };
         return { ok: false, error: e instanceof Error && e.message ? e.message : READ_FAILED };
       }
     return undefined;

@@ -50,12 +50,13 @@ export function readAuditfileBytes(bytes: Uint8Array, pieceBytes?: number): Audi
   if (kind === 'adf') return ownStrings(readAdf(decodeAuditfileText(bytes)));
   if (kind !== 'xml') return null;
   const columns = new SampledColumns(bytes.length);
-  const read = xafXmlBytesReader(head, encoding, markupStart(bytes, encoding), columns.lines, columns.transactions);
+  const read = xafXmlBytesReader(head, encoding, columns.lines, columns.transactions);
+  let at = markupStart(bytes, encoding);
   if (columns.sample < bytes.length) {
-    read.scan(bytes.subarray(0, columns.sample), false);
+    at = read.scan(bytes.subarray(0, columns.sample), 0, at, false);
     columns.scanned(columns.sample);
   }
-  read.scan(bytes, true);
+  read.scan(bytes, 0, at, true);
   return ownModel(read.end());
 }
 
@@ -139,14 +140,26 @@ function ownModel(af: Auditfile): Auditfile {
 }
 
 /**
+ * Thrown by a read in chunks that let go of the bytes it had read and then could not go on (a file that
+ * turns out not to be UTF-8, a failure): the file is to be read again, whole.
+ */
+export class BytesNeeded extends Error {}
+
+/**
  * An auditfile read while its bytes arrive: `add` each chunk as it comes, then `end` gives what
  * `readAuditfileBytes` gives for all the bytes. An XML file is read as far as its bytes allow, in the same
- * pieces; what cannot be read early (a fixed-width file, a file that turns out not to be UTF-8, a failure)
- * is read from all the bytes at the end.
+ * pieces, and only the bytes the read still needs are kept: a copy of all of them took a large file more
+ * time to land in fresh memory than to be read. A fixed-width file, or no auditfile, shows in the first
+ * bytes: then all are kept and read at the end. An XML file that turns out not to be UTF-8 further on is
+ * read on as Windows-1252 where all before was ASCII; else, or when the read fails there, its bytes are
+ * gone: `end` throws `BytesNeeded`.
  */
 export class AuditfileStreamRead {
-  private bytes: Uint8Array;
+  /** The chunks as they came, until the read has started. */
+  private chunks: Uint8Array[] | undefined = [];
   private received = 0;
+  /** The bytes from `window.base` on that the read still needs, followed by the chunk that came last. */
+  private readonly window = new ByteWindow();
   private encoding: AuditfileEncoding | undefined;
   // A UTF-16 file is decoded in pieces and read as text.
   private decoder: AuditfileTextDecoder | undefined;
@@ -154,7 +167,10 @@ export class AuditfileStreamRead {
   private xml: XafXmlRead | undefined;
   // Any other is read from its bytes: how far they are known to be UTF-8, and the read.
   private checked = 0;
+  private readonly checkedSeen = { nonAscii: false };
   private bytesRead: XafXmlBytesRead | undefined;
+  /** Where the read of the bytes goes on. */
+  private scanned = 0;
   private columns: SampledColumns | undefined;
   /** Reading early has stopped: all is read at the end. */
   private atEnd = false;
@@ -163,73 +179,111 @@ export class AuditfileStreamRead {
   constructor(
     private readonly size: number,
     private readonly pieceBytes?: number,
-  ) {
-    this.bytes = new Uint8Array(Math.max(size, 1));
-  }
+  ) {}
 
+  /** The next chunk; it may be kept, so it must not change afterwards. */
   add(chunk: Uint8Array): void {
-    if (this.received + chunk.length > this.bytes.length) {
-      const grown = new Uint8Array(Math.max(this.bytes.length * 2, this.received + chunk.length));
-      grown.set(this.bytes.subarray(0, this.received));
-      this.bytes = grown;
-    }
-    this.bytes.set(chunk, this.received);
+    this.chunks?.push(chunk);
     this.received += chunk.length;
     if (this.atEnd) return;
     try {
-      this.readOn(this.bytes.subarray(0, this.received), false);
+      this.window.append(chunk, this.needed());
+      this.readOn(false);
+      if (this.xml || this.bytesRead) this.chunks = undefined;
     } catch {
       // Read again from all the bytes, where the same failure gives the same answer.
-      this.atEnd = true;
-      this.xml = undefined;
-      this.bytesRead = undefined;
+      this.stopEarlyRead();
     }
   }
 
   end(): Auditfile | null {
-    const bytes = this.bytes.subarray(0, this.received);
     if (!this.atEnd) {
       try {
-        this.readOn(bytes, true);
+        this.readOn(true);
         if (this.xml) return ownModel(this.xml.end());
         if (this.bytesRead) return ownModel(this.bytesRead.end());
       } catch {
         // As below.
       }
     }
-    return readAuditfileBytes(bytes, this.pieceBytes);
+    if (!this.chunks) throw new BytesNeeded();
+    return readAuditfileBytes(this.allBytes(this.chunks), this.pieceBytes);
   }
 
-  /** Reads on in `bytes`, the bytes that have come (all of them when `final`). */
-  private readOn(bytes: Uint8Array, final: boolean): void {
+  private stopEarlyRead(): void {
+    this.atEnd = true;
+    this.xml = undefined;
+    this.bytesRead = undefined;
+    this.window.clear();
+  }
+
+  /** All the bytes, in one buffer. */
+  private allBytes(chunks: Uint8Array[]): Uint8Array {
+    if (chunks.length === 1) return chunks[0];
+    const bytes = new Uint8Array(this.received);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+
+  /** The first byte the read still needs. */
+  private needed(): number {
+    if (this.decoder) return this.decoder.at;
+    if (!this.bytesRead) return 0;
+    return this.encoding === 'utf-8' ? Math.min(this.checked, this.scanned) : this.scanned;
+  }
+
+  /** Reads on in the bytes that have come (all of them when `final`). */
+  private readOn(final: boolean): void {
+    const window = this.window;
+    const bytes = window.bytes();
+    const base = window.base;
     if (!this.encoding) {
       // The encoding shows in the first 200 bytes.
       if (bytes.length < 200 && !final) return;
       this.encoding = auditfileEncoding(bytes);
     }
     const encoding = this.encoding;
-    if (encoding === 'utf-16le' || encoding === 'utf-16be') return this.readTextOn(bytes, encoding, final);
-    if (encoding === 'utf-8') this.checked = checkUtf8(bytes, this.checked, final);
+    if (encoding === 'utf-16le' || encoding === 'utf-16be') return this.readTextOn(bytes, base, encoding, final);
+    if (encoding === 'utf-8')
+      try {
+        this.checked = base + checkUtf8(bytes, this.checked - base, final, this.checkedSeen);
+      } catch (e) {
+        // Not UTF-8 after all, so the whole file is Windows-1252. Where every byte before was ASCII, which
+        // both read alike, the read goes on in Windows-1252 instead of reading the file again.
+        if (!(e instanceof NotUtf8) || !this.bytesRead || this.checkedSeen.nonAscii) throw e;
+        this.encoding = 'windows-1252';
+        this.bytesRead.asWindows1252();
+      }
     if (!this.bytesRead) {
-      // As `readAuditfileBytes`: the head holds what detection and the comments look at.
+      // As `readAuditfileBytes`: the head holds what detection and the comments look at. Until then the
+      // window holds every byte from the first.
       if (!final && bytes.length <= headBytes(encoding)) return;
       const head = headText(bytes, encoding);
       if (detectAuditfile(head.slice(0, 4096)) !== 'xml') {
-        this.atEnd = true;
+        this.stopEarlyRead();
         return;
       }
       this.columns = new SampledColumns(this.size);
       const { lines, transactions } = this.columns;
-      this.bytesRead = xafXmlBytesReader(head, encoding, markupStart(bytes, encoding), lines, transactions);
+      this.bytesRead = xafXmlBytesReader(head, encoding, lines, transactions);
+      this.scanned = markupStart(bytes, encoding);
     }
-    this.bytesRead.scan(bytes, final);
-    this.columns?.scanned(bytes.length);
+    this.scanned = this.bytesRead.scan(bytes, base, this.scanned, final);
+    this.columns?.scanned(base + bytes.length);
   }
 
-  /** Decodes and reads the whole pieces in `bytes` (all of them when `final`). */
-  private readTextOn(bytes: Uint8Array, encoding: AuditfileEncoding, final: boolean): void {
+  /** Decodes and reads the whole pieces in `bytes`, the file's from `base` (all of them when `final`). */
+  private readTextOn(bytes: Uint8Array, base: number, encoding: AuditfileEncoding, final: boolean): void {
     this.decoder ??= new AuditfileTextDecoder(encoding, this.pieceBytes);
-    for (let piece = this.decoder.next(bytes, final); piece !== undefined; piece = this.decoder.next(bytes, final)) {
+    for (
+      let piece = this.decoder.next(bytes, final, base);
+      piece !== undefined;
+      piece = this.decoder.next(bytes, final, base)
+    ) {
       if (this.xml) {
         this.xml.add(piece);
         continue;
@@ -238,11 +292,44 @@ export class AuditfileStreamRead {
       this.head += piece;
       if (this.head.length < 65536) continue;
       if (detectAuditfile(this.head.slice(0, 4096)) !== 'xml') {
-        this.atEnd = true;
+        this.stopEarlyRead();
         return;
       }
       this.xml = xafXmlReader(this.head, ...sizedColumns(this.size));
     }
+  }
+}
+
+/**
+ * A file's bytes from `base` on, in one buffer that is reused from chunk to chunk: the read needs little
+ * more than the last chunk at a time, and memory used before costs less than memory taken new.
+ */
+class ByteWindow {
+  private buffer = new Uint8Array(0);
+  private length = 0;
+  /** The file's offset of the first byte held. */
+  base = 0;
+
+  bytes(): Uint8Array {
+    return this.buffer.subarray(0, this.length);
+  }
+
+  /** Lets go of the bytes before the file's offset `from` and adds `chunk` after the rest. */
+  append(chunk: Uint8Array, from: number): void {
+    const kept = this.length - (from - this.base);
+    if (kept + chunk.length > this.buffer.length) {
+      const grown = new Uint8Array(Math.max(2 * this.buffer.length, kept + chunk.length));
+      grown.set(this.buffer.subarray(from - this.base, this.length));
+      this.buffer = grown;
+    } else if (from > this.base) this.buffer.copyWithin(0, from - this.base, this.length);
+    this.buffer.set(chunk, kept);
+    this.length = kept + chunk.length;
+    this.base = from;
+  }
+
+  clear(): void {
+    this.buffer = new Uint8Array(0);
+    this.length = 0;
   }
 }
 

@@ -9,7 +9,7 @@ import { decodeAuditfileText } from './decode';
 import { linesAt, transactionsAt } from './lineStore';
 import type { Auditfile } from './model';
 import { handleAuditfileRequest } from './protocol';
-import { AuditfileStreamRead, readAuditfile, readAuditfileBytes } from './read';
+import { AuditfileStreamRead, BytesNeeded, readAuditfile, readAuditfileBytes } from './read';
 import { writeXaf40 } from './writeXaf40';
 
 const dir = new URL('../../../../tests/bookkeeping/fixtures/auditfiles/', import.meta.url);
@@ -135,11 +135,19 @@ function notUtf8AfterAll(text: string): Uint8Array {
   return new Uint8Array([...head, 0xc9, ...tail]);
 }
 
-/** Read as the worker reads a file being fetched: its bytes given in chunks of `chunkBytes` as they come. */
+/**
+ * Read as the worker reads a file being fetched: its bytes given in chunks of `chunkBytes` as they come,
+ * and given again whole where the read asks for them.
+ */
 function readInChunks(bytes: Uint8Array, chunkBytes: number, pieceBytes?: number) {
   const read = new AuditfileStreamRead(bytes.length, pieceBytes);
   for (let at = 0; at < bytes.length; at += chunkBytes) read.add(bytes.slice(at, at + chunkBytes));
-  return read.end();
+  try {
+    return read.end();
+  } catch (e) {
+    if (!(e instanceof BytesNeeded)) throw e;
+    return readAuditfileBytes(bytes, pieceBytes);
+  }
 }
 
 const chunkings: [pieceBytes: number | undefined, chunkBytes: number][] = [

@@ -3,7 +3,7 @@
 import { stripUndefined } from './adf';
 import { CreditSigns } from './creditSigns';
 import { decodeEntities, localName, ownString, parseAttributes, scanXml, SliceCache, type XmlHandler } from './scanXml';
-import { ByteSliceCache, scanXmlBytes } from './scanBytes';
+import { ByteSliceCache, scanXmlBytes, type RangeDecoder } from './scanBytes';
 import { rangeDecoder } from './decode';
 import { determineVersion } from './version';
 import { isCreditType, plainNumber, typedAmount, xmlAmount } from './numbers';
@@ -767,35 +767,45 @@ export function xafXmlReader(
 
 /** A read of a file's bytes, scanned as far as they have come each time; then `end`. */
 export interface XafXmlBytesRead {
-  /** `bytes`: all that have come so far (all of them when `final`), the earlier ones unchanged. */
-  scan(bytes: Uint8Array, final: boolean): void;
+  /**
+   * Scans `bytes`, the file's bytes from its offset `base` on (all that remain when `final`), from the
+   * file's offset `from`: where the markup starts, then what the scan before gave. Gives the offset where
+   * the scan stopped, from which the next scan needs the bytes.
+   */
+  scan(bytes: Uint8Array, base: number, from: number, final: boolean): number;
+  /**
+   * Decodes the texts to come as Windows-1252: for a file found not to be UTF-8 when all its bytes
+   * scanned so far were ASCII, which both read alike.
+   */
+  asWindows1252(): void;
   end(): Auditfile;
 }
 
 /**
  * The same read from a file's bytes in UTF-8 or a single-byte encoding, scanned without decoding
- * them first. `head` is the text of its first bytes as for `xafXmlReader`, `from` where the markup starts
- * (past a byte-order mark).
+ * them first. `head` is the text of its first bytes as for `xafXmlReader`.
  */
 export function xafXmlBytesReader(
   head: string,
   encoding: 'utf-8' | 'windows-1252',
-  from: number,
   lines = new AuditLinesBuilder(),
   transactions = new AuditTransactionsBuilder(),
 ): XafXmlBytesRead {
-  const decode = rangeDecoder(encoding);
+  let inEncoding = rangeDecoder(encoding);
+  const decode: RangeDecoder = (bytes, start, end) => inEncoding(bytes, start, end);
   const none = new Uint8Array(0);
   const values = new ByteSliceCache(none, decode, 8192);
   const names = new ByteSliceCache(none, decode);
   const read = xmlRead(head, lines, transactions, (start, end) =>
     end - start <= 16 ? values.get(start, end) : decode(values.bytes, start, end),
   );
-  let at = from;
   return {
-    scan(bytes, final) {
+    scan(bytes, base, from, final) {
       values.bytes = bytes;
-      at = scanXmlBytes(bytes, read.handler, { from: at, final, names, decode });
+      return base + scanXmlBytes(bytes, read.handler, { from: from - base, final, names, decode });
+    },
+    asWindows1252() {
+      inEncoding = rangeDecoder('windows-1252');
     },
     end: read.end,
   };
