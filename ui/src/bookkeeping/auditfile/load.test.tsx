@@ -83,6 +83,20 @@ describe('loading an auditfile', () => {
     const af = await auditfileLoader(chunked, client)(entry('a.xaf', { size: XAF.length }), (n) => progress.push(n));
     expect(af?.company.name).toBe(`${XAF.length} van ${XAF.length}`);
     expect(progress).toEqual([10, XAF.length]);
+
+    // A read that needs the file whole after all takes its chunks again: progress starts over, never past the size.
+    const twice = {
+      ...client,
+      readChunks: async (size: number, chunks: Parameters<typeof client.readChunks>[1]) => {
+        await chunks(() => {});
+        return client.readChunks(size, chunks);
+      },
+    } as AuditfileClient;
+    progress.length = 0;
+    await auditfileLoader(chunked, twice)(entry('a.xaf', { size: XAF.length, modifiedAt: '2024-01-02 10:00' }), (n) =>
+      progress.push(n),
+    );
+    expect(progress).toEqual([10, XAF.length, 10, XAF.length]);
   });
 
   it('refuses a file above 500 MB and gives none for a file that is no auditfile', async () => {

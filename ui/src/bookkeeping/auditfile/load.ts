@@ -42,14 +42,15 @@ export function auditfileLoader(source: AuditfileSource, client: AuditfileClient
       // The worker starts while the bytes arrive, and reads them as they come where the source allows.
       const { readChunks } = source;
       if (!readChunks) return client.read(source.readAll(file, onProgress));
-      let received = 0;
-      return client.readChunks(file.size, (onChunk) =>
-        readChunks(file, (chunk) => {
+      // Counted per pass: a read that needs the file whole after all asks for its chunks once more.
+      return client.readChunks(file.size, (onChunk) => {
+        let received = 0;
+        return readChunks(file, (chunk) => {
           received += chunk.length;
           onChunk(chunk);
           onProgress(received);
-        }),
-      );
+        });
+      });
     });
 }
 
