@@ -136,6 +136,60 @@ OcrResult<Bitmap> scale_and_rotate_bitmap(BitmapDecoder& decoder, double target,
   return decoder.render(size.width, size.height, quarter_turns(rotation));
 }
 
+Bitmap enlarge_bitmap(Bitmap bitmap, double target) {
+  const ScaledSize size = scaled_size(bitmap.width, bitmap.height, target);
+  if (size.width <= bitmap.width || size.height <= bitmap.height || bitmap.width == 0 || bitmap.height == 0 ||
+      bitmap.bgra.size() < std::size_t(bitmap.width) * bitmap.height * 4)
+    return bitmap;
+  // Where each output pixel's centre falls between two source pixels, with the weight of the second in
+  // 1/256ths.
+  struct Tap {
+    std::uint32_t first, second, weight;
+  };
+  auto taps = [](std::uint32_t from, std::uint32_t to) {
+    std::vector<Tap> out(to);
+    const double step = double(from) / to;
+    for (std::uint32_t i = 0; i < to; ++i) {
+      const double at = std::clamp((i + 0.5) * step - 0.5, 0.0, double(from - 1));
+      const auto first = std::uint32_t(at);
+      out[i] = {first, std::min(first + 1, from - 1), std::uint32_t((at - first) * 256 + 0.5)};
+    }
+    return out;
+  };
+  const auto across = taps(bitmap.width, size.width), down = taps(bitmap.height, size.height);
+  Bitmap out{size.width, size.height, std::vector<std::uint8_t>(std::size_t(size.width) * size.height * 4)};
+  std::vector<std::uint32_t> upper(std::size_t(size.width) * 4), lower(upper.size());
+  auto widen = [&](std::uint32_t row, std::vector<std::uint32_t>& line) {
+    const std::uint8_t* in = bitmap.bgra.data() + std::size_t(row) * bitmap.width * 4;
+    for (std::uint32_t x = 0; x < size.width; ++x) {
+      const Tap& t = across[x];
+      for (int c = 0; c < 4; ++c)
+        line[x * 4 + c] = in[t.first * 4 + c] * (256 - t.weight) + in[t.second * 4 + c] * t.weight;
+    }
+  };
+  std::uint32_t upper_row = UINT32_MAX, lower_row = UINT32_MAX;
+  for (std::uint32_t y = 0; y < size.height; ++y) {
+    const Tap& t = down[y];
+    // Each source row is widened once: the lower row of one output row is the upper row of a later one.
+    if (upper_row != t.first && lower_row == t.first) {
+      std::swap(upper, lower);
+      std::swap(upper_row, lower_row);
+    }
+    if (upper_row != t.first) {
+      widen(t.first, upper);
+      upper_row = t.first;
+    }
+    if (lower_row != t.second) {
+      widen(t.second, lower);
+      lower_row = t.second;
+    }
+    std::uint8_t* row = out.bgra.data() + std::size_t(y) * size.width * 4;
+    for (std::size_t i = 0; i < upper.size(); ++i)
+      row[i] = std::uint8_t((upper[i] * (256 - t.weight) + lower[i] * t.weight + 32768) >> 16);
+  }
+  return out;
+}
+
 std::optional<float> median_word_height(const Recognition& result) {
   std::vector<float> heights;
   for (const auto& line : result)
@@ -278,10 +332,14 @@ OcrResult<std::optional<std::uint32_t>> guessed_rotation(BitmapDecoder& decoder,
   const bool rows = turns == Turns{true, false, true, false};
   const bool columns = turns == Turns{true, true, false, true};
   if ((!rows && !columns) || !engine.guesses_orientation()) return std::optional<std::uint32_t>{};
-  // Enlarged when smaller: the guess needs characters of some size, the readings do not.
-  auto bitmap = scale_and_rotate_bitmap(decoder, std::min(kGuessSide, max_dimension), 0);
+  // Enlarged when smaller: the guess needs characters of some size, the readings do not. The enlargement
+  // is bilinear and done here: libvips' took as long as the guess itself on a 150 dpi scan, and the guess
+  // only looks at the thresholded shapes.
+  const double side = std::min(kGuessSide, max_dimension);
+  const double longest = std::max(decoder.pixel_width(), decoder.pixel_height());
+  auto bitmap = scale_and_rotate_bitmap(decoder, std::min(side, longest), 0);
   if (auto* failure = std::get_if<OcrFailure>(&bitmap)) return *failure;
-  const auto guess = engine.guess_orientation(std::get<Bitmap>(bitmap));
+  const auto guess = engine.guess_orientation(enlarge_bitmap(std::move(std::get<Bitmap>(bitmap)), side));
   // The guess can put a page on its wrong side or upside down; a guess across the lines the pixels show
   // is wrong for sure, and one that is unsure is left to the readings.
   if (!guess || !(guess->confidence >= kGuessConfidence) || guess->rotation % 90 != 0 ||

@@ -74,6 +74,8 @@ struct ScaledSize {
 ScaledSize scaled_size(std::uint32_t width, std::uint32_t height, double target);
 
 OcrResult<Bitmap> scale_and_rotate_bitmap(BitmapDecoder& decoder, double target, std::uint32_t rotation);
+// The bitmap enlarged bilinearly so its longest side becomes target; as it is when that large already.
+Bitmap enlarge_bitmap(Bitmap bitmap, double target);
 
 // The upper middle of the sorted word heights; nothing without words.
 std::optional<float> median_word_height(const Recognition& result);

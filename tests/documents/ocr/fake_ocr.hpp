@@ -47,6 +47,7 @@ struct FakeState {
   bool camera_oriented = false;
   std::optional<OrientationGuess> guess;  // the engine guesses only when set
   int guesses = 0;
+  std::uint32_t guessed_side = 0;  // the longest side of the last bitmap guessed on
   // Text lines drawn into every bitmap, as the stored image has them.
   // Print along the rows has every third glyph reaching above the others, or below them when upside down.
   enum class Lines { None, AlongRows, AlongColumns, UprightPrint, UpsideDownPrint } lines = Lines::None;
@@ -111,8 +112,9 @@ class FakeEngine final : public OcrEngine {
   }
   std::string language_tag() const override { return "nl"; }
   bool guesses_orientation() const override { return state_->guess.has_value(); }
-  std::optional<OrientationGuess> guess_orientation(const Bitmap&) override {
+  std::optional<OrientationGuess> guess_orientation(const Bitmap& bitmap) override {
     ++state_->guesses;
+    state_->guessed_side = std::max(bitmap.width, bitmap.height);
     return state_->guess;
   }
 

@@ -112,6 +112,40 @@ TEST(ScaledSize, TruncatesAndLeavesNearSizesAlone) {
   }
 }
 
+TEST(EnlargeBitmap, InterpolatesBetweenPixelCentresAndKeepsLargeBitmaps) {
+  // One channel's values given, written to B, G and R with the given alpha.
+  auto bitmap = [](std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> values, std::uint8_t alpha) {
+    Bitmap b{w, h, {}};
+    for (auto v : values) b.bgra.insert(b.bgra.end(), {v, v, v, alpha});
+    return b;
+  };
+  struct Case {
+    const char* what;
+    Bitmap in;
+    double target;
+    Bitmap out;
+  };
+  const Case cases[] = {
+      {"across, edges kept", bitmap(2, 1, {0, 255}, 255), 4,
+       bitmap(4, 2, {0, 64, 191, 255, 0, 64, 191, 255}, 255)},
+      {"down", bitmap(1, 2, {255, 0}, 255), 4, bitmap(2, 4, {255, 255, 191, 191, 64, 64, 0, 0}, 255)},
+      {"already as large", bitmap(2, 1, {7, 9}, 255), 2, bitmap(2, 1, {7, 9}, 255)},
+      {"larger than the target", bitmap(2, 1, {7, 9}, 255), 1, bitmap(2, 1, {7, 9}, 255)},
+  };
+  for (const auto& c : cases) {
+    const Bitmap out = enlarge_bitmap(c.in, c.target);
+    EXPECT_EQ(out.width, c.out.width) << c.what;
+    EXPECT_EQ(out.height, c.out.height) << c.what;
+    EXPECT_EQ(out.bgra, c.out.bgra) << c.what;
+  }
+  // A 150 dpi A4 scan to the guess's side: the other side scaled alike.
+  const Bitmap page =
+      enlarge_bitmap(Bitmap{1240, 1754, std::vector<std::uint8_t>(1240 * 1754 * 4, 200)}, 2400);
+  EXPECT_EQ(page.width, 1696u);
+  EXPECT_EQ(page.height, 2400u);
+  EXPECT_TRUE(std::all_of(page.bgra.begin(), page.bgra.end(), [](std::uint8_t v) { return v == 200; }));
+}
+
 TEST(OrientationSearch, RepeatsAtTheLargerSideOnlyBelowTheConfidentScore) {
   struct Case {
     std::uint32_t longest;
@@ -270,11 +304,26 @@ TEST(FindRotation, TakesTheEnginesGuessOnlyWhereItIsSureAndFitsTheLines) {
     EXPECT_EQ(*rotation, c.rotation) << c.what;
     EXPECT_EQ(platform.state->reads.load(), c.reads) << c.what;
     EXPECT_EQ(platform.state->guesses, c.guesses) << c.what;
-    // The guess looks at the unturned page, enlarged: it needs characters of some size.
-    if (c.guesses)
+    // The guess looks at the unturned page, enlarged: it needs characters of some size. The decoder
+    // draws the page at its own size; the enlargement is the recognizer's.
+    if (c.guesses) {
+      EXPECT_EQ(platform.state->guessed_side, std::uint32_t(kGuessSide)) << c.what;
       EXPECT_TRUE(std::find(platform.state->renders.begin(), platform.state->renders.end(),
-                            Render{std::uint32_t(kGuessSide), 0}) != platform.state->renders.end())
+                            Render{1200, 0}) != platform.state->renders.end())
           << c.what;
+    }
+  }
+  // A page larger than the guess needs is drawn smaller by the decoder.
+  {
+    FakePlatform platform(4000, 3000);
+    platform.state->lines = Lines::AlongColumns;
+    platform.state->guess = OrientationGuess{90, 9};
+    auto rotation = find_rotation(platform, {1}, std::nullopt, {}, SearchScope::LineAxis);
+    ASSERT_TRUE(rotation) << rotation.error();
+    EXPECT_EQ(*rotation, 90u);
+    EXPECT_EQ(platform.state->guessed_side, std::uint32_t(kGuessSide));
+    EXPECT_TRUE(std::find(platform.state->renders.begin(), platform.state->renders.end(),
+                          Render{std::uint32_t(kGuessSide), 0}) != platform.state->renders.end());
   }
   // The preview's reading searches in full.
   FakePlatform platform(1200, 800);
