@@ -42,6 +42,10 @@ class BitmapDecoder {
   virtual bool camera_oriented() const { return false; }
 };
 
+// How many characters a guess weighs: the engine's own sample for a page, or fewer for a first look at
+// part of one.
+enum class GuessSample { Page, Glance };
+
 // The engine's own guess of which side is up, from the shapes of the characters without reading them.
 struct OrientationGuess {
   std::uint32_t rotation = 0;  // clockwise, to make the bitmap upright
@@ -55,7 +59,9 @@ class OcrEngine {
   // Whether it guesses at all: without, the search draws no bitmap for a guess.
   virtual bool guesses_orientation() const { return false; }
   // Nothing when the engine cannot guess (too few characters, no model for it).
-  virtual std::optional<OrientationGuess> guess_orientation(const Bitmap&) { return std::nullopt; }
+  virtual std::optional<OrientationGuess> guess_orientation(const Bitmap&, GuessSample) {
+    return std::nullopt;
+  }
   // BCP-47 tag of the language it reads ("nl", "en-US").
   virtual std::string language_tag() const = 0;
 };

@@ -190,6 +190,37 @@ Bitmap enlarge_bitmap(Bitmap bitmap, double target) {
   return out;
 }
 
+Bitmap inkiest_half(const Bitmap& page, bool lines_along_rows) {
+  const std::size_t w = page.width, h = page.height;
+  if (w < 2 || h < 2 || page.bgra.size() < w * h * 4) return page;
+  // Dark pixels per row (or column) across the lines, then the run of half of them with the most.
+  const std::size_t count = lines_along_rows ? h : w, length = count / 2;
+  std::vector<std::uint64_t> ink(count, 0);
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::uint8_t* p = page.bgra.data() + y * w * 4;
+    for (std::size_t x = 0; x < w; ++x, p += 4)
+      if (unsigned(p[0]) + p[1] + p[2] < 3 * 128) ++ink[lines_along_rows ? y : x];
+  }
+  std::uint64_t sum = 0, best = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    sum += ink[i];
+    if (i >= length) sum -= ink[i - length];
+    if (i + 1 >= length && (i + 1 == length || sum > best)) {
+      best = sum;
+      start = i + 1 - length;
+    }
+  }
+  Bitmap half{std::uint32_t(lines_along_rows ? w : length), std::uint32_t(lines_along_rows ? length : h), {}};
+  half.bgra.resize(std::size_t(half.width) * half.height * 4);
+  for (std::size_t y = 0; y < half.height; ++y) {
+    const std::uint8_t* from =
+        page.bgra.data() + ((lines_along_rows ? start + y : y) * w + (lines_along_rows ? 0 : start)) * 4;
+    std::copy_n(from, std::size_t(half.width) * 4, half.bgra.data() + y * half.width * 4);
+  }
+  return half;
+}
+
 std::optional<float> median_word_height(const Recognition& result) {
   std::vector<float> heights;
   for (const auto& line : result)
@@ -339,12 +370,18 @@ OcrResult<std::optional<std::uint32_t>> guessed_rotation(BitmapDecoder& decoder,
   const double longest = std::max(decoder.pixel_width(), decoder.pixel_height());
   auto bitmap = scale_and_rotate_bitmap(decoder, std::min(side, longest), 0);
   if (auto* failure = std::get_if<OcrFailure>(&bitmap)) return *failure;
-  const auto guess = engine.guess_orientation(enlarge_bitmap(std::move(std::get<Bitmap>(bitmap)), side));
+  const Bitmap page = enlarge_bitmap(std::move(std::get<Bitmap>(bitmap)), side);
   // The guess can put a page on its wrong side or upside down; a guess across the lines the pixels show
   // is wrong for sure, and one that is unsure is left to the readings.
-  if (!guess || !(guess->confidence >= kGuessConfidence) || guess->rotation % 90 != 0 ||
-      guess->rotation >= 360 || (guess->rotation % 180 == 0) != rows)
-    return std::optional<std::uint32_t>{};
+  auto taken = [&](const std::optional<OrientationGuess>& guess) {
+    return guess && guess->confidence >= kGuessConfidence && guess->rotation % 90 == 0 &&
+           guess->rotation < 360 && (guess->rotation % 180 == 0) == rows;
+  };
+  // A glance at the inkiest half of the page costs about half a whole guess and settles most pages; the
+  // whole page is weighed where it does not.
+  auto guess = engine.guess_orientation(inkiest_half(page, rows), GuessSample::Glance);
+  if (!taken(guess)) guess = engine.guess_orientation(page, GuessSample::Page);
+  if (!taken(guess)) return std::optional<std::uint32_t>{};
   return std::optional<std::uint32_t>{guess->rotation};
 }
 

@@ -76,6 +76,9 @@ ScaledSize scaled_size(std::uint32_t width, std::uint32_t height, double target)
 OcrResult<Bitmap> scale_and_rotate_bitmap(BitmapDecoder& decoder, double target, std::uint32_t rotation);
 // The bitmap enlarged bilinearly so its longest side becomes target; as it is when that large already.
 Bitmap enlarge_bitmap(Bitmap bitmap, double target);
+// Half of the page across its text lines (rows when they run along the rows, else columns): the run of
+// half of them with the most dark pixels. The page itself when too small to halve.
+Bitmap inkiest_half(const Bitmap& page, bool lines_along_rows);
 
 // The upper middle of the sorted word heights; nothing without words.
 std::optional<float> median_word_height(const Recognition& result);
@@ -116,8 +119,9 @@ inline constexpr double kGuessSide = 2400;
 inline constexpr float kGuessConfidence = 5;
 
 // The engine's guess of the rotation, taken only when it is confident and turns the text lines the way
-// the pixels show them (0 or 180 for lines along the rows, 90 or 270 along the columns); nothing for turns
-// that leave the axis open, or when the engine cannot guess.
+// the pixels show them (0 or 180 for lines along the rows, 90 or 270 along the columns); first at a glance
+// at the inkiest half of the page, then at the whole page. Nothing for turns that leave the axis open, or
+// when the engine cannot guess.
 OcrResult<std::optional<std::uint32_t>> guessed_rotation(BitmapDecoder& decoder, double max_dimension,
                                                          OcrEngine& engine, const Turns& turns);
 

@@ -59,6 +59,10 @@ bool deadline_passed(void* deadline, int) {
 }
 
 constexpr const char* kOrientationModel = "osd";
+// Characters a guess weighs: at least half this many, at most five times. Tesseract's own 50 for a page; a
+// glance at part of one weighs up to 150 in a little over half the time.
+constexpr const char* kPageCharacters = "50";
+constexpr const char* kGlanceCharacters = "30";
 
 std::string take_text(char* text) {
   std::string out = text ? text : "";
@@ -155,7 +159,7 @@ class TesseractEngine final : public OcrEngine {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   }
 
-  std::optional<OrientationGuess> guess_orientation(const Bitmap& bitmap) override {
+  std::optional<OrientationGuess> guess_orientation(const Bitmap& bitmap, GuessSample sample) override {
     if (bitmap.bgra.size() != std::size_t(bitmap.width) * bitmap.height * 4 || bitmap.width > INT32_MAX ||
         bitmap.height > INT32_MAX)
       return std::nullopt;
@@ -163,6 +167,8 @@ class TesseractEngine final : public OcrEngine {
     if (!orientation_api_) return std::nullopt;
     std::vector<std::uint8_t> grey = grey_over_white(bitmap);
     omp_set_max_active_levels(0);
+    orientation_api_->SetVariable("min_characters_to_try",
+                                  sample == GuessSample::Glance ? kGlanceCharacters : kPageCharacters);
     orientation_api_->SetImage(grey.data(), int(bitmap.width), int(bitmap.height), 1, int(bitmap.width));
     int degrees = 0;
     float confidence = 0, script_confidence = 0;

@@ -45,9 +45,14 @@ struct FakeState {
   std::optional<OcrFailure> fail_decode;
   int fail_read = -1;  // the 0-based reading that fails
   bool camera_oriented = false;
-  std::optional<OrientationGuess> guess;  // the engine guesses only when set
+  std::optional<OrientationGuess> guess;   // the engine guesses only when set
+  std::optional<OrientationGuess> glance;  // the guess at part of a page, when it differs from the page's
   int guesses = 0;
-  std::uint32_t guessed_side = 0;  // the longest side of the last bitmap guessed on
+  struct Guessed {
+    GuessSample sample;
+    std::uint32_t width, height;
+  };
+  std::vector<Guessed> guessed;
   // Text lines drawn into every bitmap, as the stored image has them.
   // Print along the rows has every third glyph reaching above the others, or below them when upside down.
   enum class Lines { None, AlongRows, AlongColumns, UprightPrint, UpsideDownPrint } lines = Lines::None;
@@ -112,9 +117,10 @@ class FakeEngine final : public OcrEngine {
   }
   std::string language_tag() const override { return "nl"; }
   bool guesses_orientation() const override { return state_->guess.has_value(); }
-  std::optional<OrientationGuess> guess_orientation(const Bitmap& bitmap) override {
+  std::optional<OrientationGuess> guess_orientation(const Bitmap& bitmap, GuessSample sample) override {
     ++state_->guesses;
-    state_->guessed_side = std::max(bitmap.width, bitmap.height);
+    state_->guessed.push_back({sample, bitmap.width, bitmap.height});
+    if (sample == GuessSample::Glance && state_->glance) return state_->glance;
     return state_->guess;
   }
 

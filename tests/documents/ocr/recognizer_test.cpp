@@ -284,9 +284,9 @@ TEST(FindRotation, TakesTheEnginesGuessOnlyWhereItIsSureAndFitsTheLines) {
       {"on its side, readings disagree", Lines::AlongColumns, LineAxis, {90, 9}, 3, 90, 0, 1},
       {"upside down", Lines::AlongRows, LineAxis, {180, 9}, 2, 180, 0, 1},
       {"upright, readings say upside down", Lines::AlongRows, LineAxis, {0, 9}, 2, 0, 0, 1},
-      {"unturned across lines along the columns", Lines::AlongColumns, LineAxis, {0, 9}, 1, 90, 3, 1},
-      {"a side turn across lines along the rows", Lines::AlongRows, LineAxis, {90, 9}, 2, 180, 2, 1},
-      {"unsure", Lines::AlongColumns, LineAxis, {90, kGuessConfidence - 0.1f}, 3, 270, 3, 1},
+      {"unturned across lines along the columns", Lines::AlongColumns, LineAxis, {0, 9}, 1, 90, 3, 2},
+      {"a side turn across lines along the rows", Lines::AlongRows, LineAxis, {90, 9}, 2, 180, 2, 2},
+      {"unsure", Lines::AlongColumns, LineAxis, {90, kGuessConfidence - 0.1f}, 3, 270, 3, 2},
       {"just sure enough", Lines::AlongColumns, LineAxis, {90, kGuessConfidence}, 3, 90, 0, 1},
       {"no lines to see", Lines::None, LineAxis, {90, 9}, 3, 270, 4, 0},
       {"upright print", Lines::UprightPrint, LineAxis, {180, 9}, 2, 0, 0, 0},
@@ -305,13 +305,19 @@ TEST(FindRotation, TakesTheEnginesGuessOnlyWhereItIsSureAndFitsTheLines) {
     EXPECT_EQ(platform.state->reads.load(), c.reads) << c.what;
     EXPECT_EQ(platform.state->guesses, c.guesses) << c.what;
     // The guess looks at the unturned page, enlarged: it needs characters of some size. The decoder
-    // draws the page at its own size; the enlargement is the recognizer's.
-    if (c.guesses) {
-      EXPECT_EQ(platform.state->guessed_side, std::uint32_t(kGuessSide)) << c.what;
+    // draws the page at its own size; the enlargement is the recognizer's. The first look is at the half
+    // of the page across its lines, the whole page only after it.
+    const bool sideways = c.lines == Lines::AlongColumns;
+    for (std::size_t i = 0; i < platform.state->guessed.size(); ++i) {
+      const auto& g = platform.state->guessed[i];
+      EXPECT_EQ(g.sample, i == 0 ? GuessSample::Glance : GuessSample::Page) << c.what;
+      EXPECT_EQ(g.width, i == 0 && sideways ? 1200u : 2400u) << c.what;
+      EXPECT_EQ(g.height, i == 0 && !sideways ? 800u : 1600u) << c.what;
+    }
+    if (c.guesses)
       EXPECT_TRUE(std::find(platform.state->renders.begin(), platform.state->renders.end(),
                             Render{1200, 0}) != platform.state->renders.end())
           << c.what;
-    }
   }
   // A page larger than the guess needs is drawn smaller by the decoder.
   {
@@ -321,7 +327,9 @@ TEST(FindRotation, TakesTheEnginesGuessOnlyWhereItIsSureAndFitsTheLines) {
     auto rotation = find_rotation(platform, {1}, std::nullopt, {}, SearchScope::LineAxis);
     ASSERT_TRUE(rotation) << rotation.error();
     EXPECT_EQ(*rotation, 90u);
-    EXPECT_EQ(platform.state->guessed_side, std::uint32_t(kGuessSide));
+    ASSERT_EQ(platform.state->guessed.size(), 1u);
+    EXPECT_EQ(platform.state->guessed[0].width, 1200u);
+    EXPECT_EQ(platform.state->guessed[0].height, 1800u);
     EXPECT_TRUE(std::find(platform.state->renders.begin(), platform.state->renders.end(),
                           Render{std::uint32_t(kGuessSide), 0}) != platform.state->renders.end());
   }
@@ -336,6 +344,70 @@ TEST(FindRotation, TakesTheEnginesGuessOnlyWhereItIsSureAndFitsTheLines) {
   ASSERT_TRUE(reading) << reading.error();
   EXPECT_EQ(reading->rotation, 270u);
   EXPECT_EQ(platform.state->guesses, 0);
+}
+
+TEST(FindRotation, TheGlanceIsTakenOnlyWhereItIsSureAndFitsTheLines) {
+  struct Case {
+    const char* what;
+    OrientationGuess glance, page;
+    std::uint32_t rotation;
+    int guesses;
+    int reads;
+  };
+  const Case cases[] = {
+      {"sure and fitting", {270, 9}, {90, 9}, 270, 1, 0},
+      {"unsure", {270, kGuessConfidence - 0.1f}, {90, 9}, 90, 2, 0},
+      {"across the lines", {180, 9}, {90, 9}, 90, 2, 0},
+      {"neither sure: the readings decide", {90, 1}, {90, 1}, 270, 2, 3},
+  };
+  for (const auto& c : cases) {
+    FakePlatform platform(1200, 800);
+    platform.state->lines = testing::FakeState::Lines::AlongColumns;
+    platform.state->glance = c.glance;
+    platform.state->guess = c.page;
+    platform.state->script = [](const Render& r) {
+      return Recognition{words_scoring(r.quarter_turns == 3 ? 300 : 0)};
+    };
+    auto rotation = find_rotation(platform, {1}, std::nullopt, {}, SearchScope::LineAxis);
+    ASSERT_TRUE(rotation) << c.what << ": " << rotation.error();
+    EXPECT_EQ(*rotation, c.rotation) << c.what;
+    EXPECT_EQ(platform.state->guesses, c.guesses) << c.what;
+    EXPECT_EQ(platform.state->reads.load(), c.reads) << c.what;
+  }
+}
+
+TEST(InkiestHalf, TheHalfAcrossTheLinesWithTheMostInk) {
+  // An 8 x 8 page, white but for the dark rows or columns listed.
+  auto page = [](std::vector<int> dark, bool rows) {
+    Bitmap b{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 255)};
+    for (int d : dark)
+      for (int i = 0; i < 8; ++i)
+        std::fill_n(&b.bgra[((rows ? d * 8 + i : i * 8 + d)) * 4], 3, std::uint8_t(0));
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> dark;
+    bool rows;
+    int first;  // the first row or column kept
+  };
+  const Case cases[] = {
+      {"ink at the bottom", {5, 6}, true, 3},        {"ink at the top", {0, 2}, true, 0},
+      {"ink at the right", {7}, false, 4},           {"most ink wins over the first", {1, 5, 6, 7}, false, 4},
+      {"a blank page: the first half", {}, true, 0},
+  };
+  for (const auto& c : cases) {
+    const Bitmap in = page(c.dark, c.rows);
+    const Bitmap half = inkiest_half(in, c.rows);
+    ASSERT_EQ(half.width, c.rows ? 8u : 4u) << c.what;
+    ASSERT_EQ(half.height, c.rows ? 4u : 8u) << c.what;
+    for (std::uint32_t y = 0; y < half.height; ++y)
+      for (std::uint32_t x = 0; x < half.width; ++x) {
+        const std::uint32_t from = c.rows ? (y + c.first) * 8 + x : y * 8 + x + c.first;
+        ASSERT_EQ(half.bgra[(y * half.width + x) * 4], in.bgra[from * 4])
+            << c.what << " at " << x << "," << y;
+      }
+  }
 }
 
 TEST(FindRotation, ReadsTheUnturnedPageOnlyWhenItCanMatter) {
