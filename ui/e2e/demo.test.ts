@@ -165,7 +165,9 @@ describe('the browser demo', () => {
     const shown = demoFolderDocuments('verkoop').find((d) => d.name === first)!;
     await row(shown.name).first().click();
     const panel = page.getByRole('complementary', { name: 'Voorbeeld en quick-tools' });
-    if (!(await panel.getByLabel('Factuur').isVisible())) await page.keyboard.press('Alt+p');
+    // Opened where a test before closed it. Asked of the panel, not of the paper inside it: the paper may
+    // still be on its way, and the key would then close an open panel for this test and the ones after.
+    if (!(await panel.isVisible())) await page.keyboard.press('Alt+p');
     const paper = panel.getByLabel('Factuur');
     await paper.waitFor({ timeout: 30_000 });
     await expect.poll(() => paper.textContent()).toContain(`Factuurnummer${shown.extracted!.invoiceNumber}`);

@@ -264,7 +264,8 @@ describe('the preview panel', () => {
 
   test('an image without text offers the OCR selection from the data panel, and Escape ends it', async () => {
     await select('foto.png');
-    const start = panel().getByRole('button', { name: /Tekst selecteren/ });
+    // The data panel's offer, not the toolbar's button of the same name that shows beside it.
+    const start = panel().getByRole('button', { name: /^Tekst selecteren(?! \(OCR\))/ });
     await start.click({ timeout: 30_000 });
     await expect.poll(() => panel().getByLabel('OCR-selectie stoppen').getAttribute('aria-pressed')).toBe('true');
     await expect
