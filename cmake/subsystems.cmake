@@ -2,6 +2,31 @@
 # A subsystem adds its own dependencies in any deps.cmake below its folders.
 set(OD_SUBSYSTEMS common platform webview explorer documents archives bookkeeping vat rates shell)
 
+# Ninja starts the steps that are ready in the order they are written: defined before the libraries,
+# the generator and the program's own source compile beside them instead of at the end of the build.
+
+# Build-time generator for the embedded interface; always built for the host, without sanitizers.
+add_executable(embed_assets "${CMAKE_SOURCE_DIR}/tools/embed_assets.cpp")
+pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
+target_link_libraries(embed_assets PRIVATE PkgConfig::BROTLIENC Threads::Threads)
+target_compile_options(embed_assets PRIVATE -fno-sanitize=all)
+target_link_options(embed_assets PRIVATE -fno-sanitize=all)
+set_target_properties(embed_assets PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tools")
+
+# Embedded interface: generated every build, rewritten only when the bytes change.
+set(OD_ASSETS_CPP "${CMAKE_BINARY_DIR}/generated/assets_data.cpp")
+add_custom_target(od_assets_gen
+  COMMAND embed_assets "${OD_UI_DIST}" "${OD_ASSETS_CPP}"
+  BYPRODUCTS "${OD_ASSETS_CPP}"
+  COMMENT "Embedding the interface")
+add_library(od_assets STATIC "${OD_ASSETS_CPP}")
+add_dependencies(od_assets od_assets_gen)
+target_include_directories(od_assets PUBLIC "${CMAKE_SOURCE_DIR}/src")
+
+add_executable(orvalde "${CMAKE_SOURCE_DIR}/src/main.cpp")
+target_link_libraries(orvalde PRIVATE od_shell od_webview od_assets)
+set_target_properties(orvalde PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+
 foreach(sub IN LISTS OD_SUBSYSTEMS)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${sub}/*.cpp")
   add_library(od_${sub} STATIC ${srcs} "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
@@ -27,22 +52,11 @@ foreach(sub IN LISTS OD_SUBSYSTEMS)
     target_link_libraries(od_shell PUBLIC od_${sub})
   endif()
 endforeach()
+# Only an order: the embedding step is written after every compile, so it would wait for all of them
+# and then run with main.cpp and the link one after another on one core. Before the shell's files it
+# runs while the rest still compiles.
+add_dependencies(od_shell od_assets_gen)
 
-add_subdirectory(tools)
-
-# Embedded interface: generated every build, rewritten only when the bytes change.
-set(OD_ASSETS_CPP "${CMAKE_BINARY_DIR}/generated/assets_data.cpp")
-add_custom_target(od_assets_gen
-  COMMAND embed_assets "${OD_UI_DIST}" "${OD_ASSETS_CPP}"
-  BYPRODUCTS "${OD_ASSETS_CPP}"
-  COMMENT "Embedding the interface")
-add_library(od_assets STATIC "${OD_ASSETS_CPP}")
-add_dependencies(od_assets od_assets_gen)
-target_include_directories(od_assets PUBLIC "${CMAKE_SOURCE_DIR}/src")
-
-add_executable(orvalde "${CMAKE_SOURCE_DIR}/src/main.cpp")
-target_link_libraries(orvalde PRIVATE od_shell od_webview od_assets)
-set_target_properties(orvalde PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 include(cmake/package.cmake)
 
 if(OD_FUZZ)

@@ -2,8 +2,10 @@
 // embeds the blob (.incbin) with a table of paths and offsets. Both are rewritten only when an input
 // changed, so an unchanged interface costs no recompilation.
 #include <brotli/encode.h>
+#include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -85,23 +88,50 @@ int main(int argc, char** argv) {
   if (fs::exists(out_cpp) && fs::exists(blob_path) && fs::exists(stamp) && read_all(stamp) == hash_text)
     return 0;
 
+  // Each file is compressed on its own, so the files are spread over the cores this build may use,
+  // largest first, and joined in their sorted order: the blob is the same as one after another.
+  std::vector<std::size_t> order(files.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return raws[a].size() > raws[b].size(); });
+  std::vector<std::string> packs(files.size());
+  std::vector<char> failed(files.size(), 0);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t n = next++; n < order.size(); n = next++) {
+      const std::size_t i = order[n];
+      const std::string& raw = raws[i];
+      std::size_t cap = BrotliEncoderMaxCompressedSize(raw.size());
+      if (cap == 0) cap = raw.size() + 1024;
+      std::string packed(cap, '\0');
+      size_t packed_size = cap;
+      if (!BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                                 raw.size(), reinterpret_cast<const uint8_t*>(raw.data()), &packed_size,
+                                 reinterpret_cast<uint8_t*>(packed.data()))) {
+        failed[i] = 1;
+        continue;
+      }
+      packed.resize(packed_size);
+      packs[i] = std::move(packed);
+    }
+  };
+  cpu_set_t cpus;
+  const int usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+  std::vector<std::thread> workers;
+  for (int t = 1; t < std::min<int>(usable, static_cast<int>(files.size())); ++t) workers.emplace_back(work);
+  work();
+  for (auto& w : workers) w.join();
+
   std::string blob;
   std::ostringstream table;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string& raw = raws[i];
-    std::size_t cap = BrotliEncoderMaxCompressedSize(raw.size());
-    if (cap == 0) cap = raw.size() + 1024;
-    std::string packed(cap, '\0');
-    size_t packed_size = cap;
-    if (!BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, raw.size(),
-                               reinterpret_cast<const uint8_t*>(raw.data()), &packed_size,
-                               reinterpret_cast<uint8_t*>(packed.data()))) {
+    if (failed[i]) {
       std::cerr << "embed_assets: compression failed for " << files[i].key << "\n";
       return 1;
     }
-    table << "  {\"" << escape(files[i].key) << "\", " << blob.size() << "u, " << packed_size << "u, "
-          << raw.size() << "u},\n";
-    blob.append(packed.data(), packed_size);
+    table << "  {\"" << escape(files[i].key) << "\", " << blob.size() << "u, " << packs[i].size() << "u, "
+          << raws[i].size() << "u},\n";
+    blob += packs[i];
   }
   write_if_changed(blob_path, blob);
 
