@@ -1,5 +1,6 @@
 // The window's side of the auditfile worker: each call starts a worker, transfers the bytes to it and
 // ends it with the first answer. The caller's buffers are detached afterwards.
+import { joinBytes } from '../../common/joinBytes';
 import type { Auditfile } from './model';
 import {
   READ_FAILED,
@@ -65,18 +66,8 @@ export type ChunkSource = (onChunk: (chunk: Uint8Array) => void) => Promise<void
 /** All the chunks of a source in one buffer. */
 async function gathered(chunks: ChunkSource): Promise<Uint8Array> {
   const all: Uint8Array[] = [];
-  let size = 0;
-  await chunks((chunk) => {
-    all.push(chunk);
-    size += chunk.length;
-  });
-  const bytes = new Uint8Array(size);
-  let at = 0;
-  for (const chunk of all) {
-    bytes.set(chunk, at);
-    at += chunk.length;
-  }
-  return bytes;
+  await chunks((chunk) => all.push(chunk));
+  return joinBytes(all);
 }
 
 export function auditfileClient(start: () => WorkerLike = startAuditfileWorker) {

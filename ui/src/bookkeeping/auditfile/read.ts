@@ -1,4 +1,5 @@
 // Any auditfile's text to the one record, or null when it is no auditfile.
+import { joinBytes } from '../../common/joinBytes';
 import { readAdf } from './adf';
 import {
   AuditfileTextDecoder,
@@ -207,7 +208,7 @@ export class AuditfileStreamRead {
       }
     }
     if (!this.chunks) throw new BytesNeeded();
-    return readAuditfileBytes(this.allBytes(this.chunks), this.pieceBytes);
+    return readAuditfileBytes(joinBytes(this.chunks), this.pieceBytes);
   }
 
   private stopEarlyRead(): void {
@@ -215,18 +216,6 @@ export class AuditfileStreamRead {
     this.xml = undefined;
     this.bytesRead = undefined;
     this.window.clear();
-  }
-
-  /** All the bytes, in one buffer. */
-  private allBytes(chunks: Uint8Array[]): Uint8Array {
-    if (chunks.length === 1) return chunks[0];
-    const bytes = new Uint8Array(this.received);
-    let at = 0;
-    for (const chunk of chunks) {
-      bytes.set(chunk, at);
-      at += chunk.length;
-    }
-    return bytes;
   }
 
   /** The first byte the read still needs. */

@@ -1,5 +1,6 @@
 // Any auditfile the readers understand, written as XAF 4.0. What 4.0 has no place for, what had to be
 // assumed and what had to be shortened is written down as a note, in the file's own comment too.
+import { joinBytes } from '../../common/joinBytes';
 import { formatNumber, VERSION_LABELS } from './labels';
 import type { AuditAddress, Auditfile, AuditLine, AuditRelation } from './model';
 import { lineAccount, linesAt, transactionAt, transactionText } from './lineStore';
@@ -683,15 +684,7 @@ class Xaf40Writer {
       ...this.notes.map((n) => `- ${n}`),
     ].map((line) => `  ${breakHyphens(line.replace(NOT_XML, ''))}`);
     const head = new TextEncoder().encode(`<?xml version="1.0" encoding="UTF-8"?>\n<!--\n${lines.join('\n')}\n-->\n`);
-    const size = this.out.chunks.reduce((s, c) => s + c.length, head.length);
-    const xml = new Uint8Array(size);
-    xml.set(head);
-    let at = head.length;
-    for (const chunk of this.out.chunks) {
-      xml.set(chunk, at);
-      at += chunk.length;
-    }
-    return xml;
+    return joinBytes([head, ...this.out.chunks]);
   }
 }
 
