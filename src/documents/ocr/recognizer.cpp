@@ -136,39 +136,44 @@ OcrResult<Bitmap> scale_and_rotate_bitmap(BitmapDecoder& decoder, double target,
   return decoder.render(size.width, size.height, quarter_turns(rotation));
 }
 
-Bitmap enlarge_bitmap(Bitmap bitmap, double target) {
-  const ScaledSize size = scaled_size(bitmap.width, bitmap.height, target);
-  if (size.width <= bitmap.width || size.height <= bitmap.height || bitmap.width == 0 || bitmap.height == 0 ||
-      bitmap.bgra.size() < std::size_t(bitmap.width) * bitmap.height * 4)
-    return bitmap;
+namespace {
+
+// Rows or columns [from, from + count) of the bitmap enlarged bilinearly to size.
+Bitmap enlarged_part(const Bitmap& bitmap, ScaledSize size, bool rows, std::uint32_t from,
+                     std::uint32_t count) {
   // Where each output pixel's centre falls between two source pixels, with the weight of the second in
   // 1/256ths.
   struct Tap {
     std::uint32_t first, second, weight;
   };
-  auto taps = [](std::uint32_t from, std::uint32_t to) {
-    std::vector<Tap> out(to);
-    const double step = double(from) / to;
-    for (std::uint32_t i = 0; i < to; ++i) {
-      const double at = std::clamp((i + 0.5) * step - 0.5, 0.0, double(from - 1));
+  auto taps = [](std::uint32_t source, std::uint32_t to, std::uint32_t begin, std::uint32_t end) {
+    std::vector<Tap> out;
+    out.reserve(end - begin);
+    const double step = double(source) / to;
+    for (std::uint32_t i = begin; i < end; ++i) {
+      const double at = std::clamp((i + 0.5) * step - 0.5, 0.0, double(source - 1));
       const auto first = std::uint32_t(at);
-      out[i] = {first, std::min(first + 1, from - 1), std::uint32_t((at - first) * 256 + 0.5)};
+      out.push_back({first, std::min(first + 1, source - 1), std::uint32_t((at - first) * 256 + 0.5)});
     }
     return out;
   };
-  const auto across = taps(bitmap.width, size.width), down = taps(bitmap.height, size.height);
-  Bitmap out{size.width, size.height, std::vector<std::uint8_t>(std::size_t(size.width) * size.height * 4)};
-  std::vector<std::uint32_t> upper(std::size_t(size.width) * 4), lower(upper.size());
+  const auto across = rows ? taps(bitmap.width, size.width, 0, size.width)
+                           : taps(bitmap.width, size.width, from, from + count);
+  const auto down = rows ? taps(bitmap.height, size.height, from, from + count)
+                         : taps(bitmap.height, size.height, 0, size.height);
+  const auto width = std::uint32_t(across.size()), height = std::uint32_t(down.size());
+  Bitmap out{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+  std::vector<std::uint32_t> upper(std::size_t(width) * 4), lower(upper.size());
   auto widen = [&](std::uint32_t row, std::vector<std::uint32_t>& line) {
     const std::uint8_t* in = bitmap.bgra.data() + std::size_t(row) * bitmap.width * 4;
-    for (std::uint32_t x = 0; x < size.width; ++x) {
+    for (std::uint32_t x = 0; x < width; ++x) {
       const Tap& t = across[x];
       for (int c = 0; c < 4; ++c)
         line[x * 4 + c] = in[t.first * 4 + c] * (256 - t.weight) + in[t.second * 4 + c] * t.weight;
     }
   };
   std::uint32_t upper_row = UINT32_MAX, lower_row = UINT32_MAX;
-  for (std::uint32_t y = 0; y < size.height; ++y) {
+  for (std::uint32_t y = 0; y < height; ++y) {
     const Tap& t = down[y];
     // Each source row is widened once: the lower row of one output row is the upper row of a later one.
     if (upper_row != t.first && lower_row == t.first) {
@@ -183,17 +188,21 @@ Bitmap enlarge_bitmap(Bitmap bitmap, double target) {
       widen(t.second, lower);
       lower_row = t.second;
     }
-    std::uint8_t* row = out.bgra.data() + std::size_t(y) * size.width * 4;
+    std::uint8_t* row = out.bgra.data() + std::size_t(y) * width * 4;
     for (std::size_t i = 0; i < upper.size(); ++i)
       row[i] = std::uint8_t((upper[i] * (256 - t.weight) + lower[i] * t.weight + 32768) >> 16);
   }
   return out;
 }
 
-Bitmap inkiest_half(const Bitmap& page, bool lines_along_rows) {
+bool enlargeable(const Bitmap& bitmap, ScaledSize size) {
+  return size.width > bitmap.width && size.height > bitmap.height && bitmap.width > 0 && bitmap.height > 0 &&
+         bitmap.bgra.size() >= std::size_t(bitmap.width) * bitmap.height * 4;
+}
+
+// The run of half the rows (or columns) with the most dark pixels: its first and its length.
+std::pair<std::size_t, std::size_t> inkiest_run(const Bitmap& page, bool lines_along_rows) {
   const std::size_t w = page.width, h = page.height;
-  if (w < 2 || h < 2 || page.bgra.size() < w * h * 4) return page;
-  // Dark pixels per row (or column) across the lines, then the run of half of them with the most.
   const std::size_t count = lines_along_rows ? h : w, length = count / 2;
   std::vector<std::uint64_t> ink(count, 0);
   for (std::size_t y = 0; y < h; ++y) {
@@ -211,6 +220,21 @@ Bitmap inkiest_half(const Bitmap& page, bool lines_along_rows) {
       start = i + 1 - length;
     }
   }
+  return {start, length};
+}
+
+}  // namespace
+
+Bitmap enlarge_bitmap(Bitmap bitmap, double target) {
+  const ScaledSize size = scaled_size(bitmap.width, bitmap.height, target);
+  if (!enlargeable(bitmap, size)) return bitmap;
+  return enlarged_part(bitmap, size, true, 0, size.height);
+}
+
+Bitmap inkiest_half(const Bitmap& page, bool lines_along_rows) {
+  const std::size_t w = page.width, h = page.height;
+  if (w < 2 || h < 2 || page.bgra.size() < w * h * 4) return page;
+  const auto [start, length] = inkiest_run(page, lines_along_rows);
   Bitmap half{std::uint32_t(lines_along_rows ? w : length), std::uint32_t(lines_along_rows ? length : h), {}};
   half.bgra.resize(std::size_t(half.width) * half.height * 4);
   for (std::size_t y = 0; y < half.height; ++y) {
@@ -219,6 +243,19 @@ Bitmap inkiest_half(const Bitmap& page, bool lines_along_rows) {
     std::copy_n(from, std::size_t(half.width) * 4, half.bgra.data() + y * half.width * 4);
   }
   return half;
+}
+
+Bitmap enlarged_inkiest_half(const Bitmap& page, double target, bool lines_along_rows) {
+  const ScaledSize size = scaled_size(page.width, page.height, target);
+  if (page.width < 2 || page.height < 2 || !enlargeable(page, size))
+    return inkiest_half(page, lines_along_rows);
+  // The half is found on the page as drawn and only it is enlarged: its place scales with the page.
+  const auto [start, length] = inkiest_run(page, lines_along_rows);
+  const std::size_t from = lines_along_rows ? page.height : page.width;
+  const std::size_t to = lines_along_rows ? size.height : size.width;
+  const std::size_t half = to / 2;
+  const std::size_t first = std::min(std::size_t(double(start) * to / from + 0.5), to - half);
+  return enlarged_part(page, size, lines_along_rows, std::uint32_t(first), std::uint32_t(half));
 }
 
 std::optional<float> median_word_height(const Recognition& result) {
@@ -370,7 +407,7 @@ OcrResult<std::optional<std::uint32_t>> guessed_rotation(BitmapDecoder& decoder,
   const double longest = std::max(decoder.pixel_width(), decoder.pixel_height());
   auto bitmap = scale_and_rotate_bitmap(decoder, std::min(side, longest), 0);
   if (auto* failure = std::get_if<OcrFailure>(&bitmap)) return *failure;
-  const Bitmap page = enlarge_bitmap(std::move(std::get<Bitmap>(bitmap)), side);
+  Bitmap& page = std::get<Bitmap>(bitmap);
   // The guess can put a page on its wrong side or upside down; a guess across the lines the pixels show
   // is wrong for sure, and one that is unsure is left to the readings.
   auto taken = [&](const std::optional<OrientationGuess>& guess) {
@@ -378,9 +415,10 @@ OcrResult<std::optional<std::uint32_t>> guessed_rotation(BitmapDecoder& decoder,
            guess->rotation < 360 && (guess->rotation % 180 == 0) == rows;
   };
   // A glance at the inkiest half of the page costs about half a whole guess and settles most pages; the
-  // whole page is weighed where it does not.
-  auto guess = engine.guess_orientation(inkiest_half(page, rows), GuessSample::Glance);
-  if (!taken(guess)) guess = engine.guess_orientation(page, GuessSample::Page);
+  // whole page is enlarged and weighed only where it does not.
+  auto guess = engine.guess_orientation(enlarged_inkiest_half(page, side, rows), GuessSample::Glance);
+  if (!taken(guess))
+    guess = engine.guess_orientation(enlarge_bitmap(std::move(page), side), GuessSample::Page);
   if (!taken(guess)) return std::optional<std::uint32_t>{};
   return std::optional<std::uint32_t>{guess->rotation};
 }

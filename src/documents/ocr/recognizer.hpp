@@ -79,6 +79,9 @@ Bitmap enlarge_bitmap(Bitmap bitmap, double target);
 // Half of the page across its text lines (rows when they run along the rows, else columns): the run of
 // half of them with the most dark pixels. The page itself when too small to halve.
 Bitmap inkiest_half(const Bitmap& page, bool lines_along_rows);
+// The inkiest half of the page enlarged as enlarge_bitmap would enlarge the whole, with the half chosen
+// before the enlargement.
+Bitmap enlarged_inkiest_half(const Bitmap& page, double target, bool lines_along_rows);
 
 // The upper middle of the sorted word heights; nothing without words.
 std::optional<float> median_word_height(const Recognition& result);

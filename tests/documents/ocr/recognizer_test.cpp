@@ -376,15 +376,17 @@ TEST(FindRotation, TheGlanceIsTakenOnlyWhereItIsSureAndFitsTheLines) {
   }
 }
 
+// An 8 x 8 page, white but for the dark rows or columns listed.
+Bitmap page_with_dark_lines(const std::vector<int>& dark, bool rows) {
+  Bitmap b{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 255)};
+  for (int d : dark)
+    for (int i = 0; i < 8; ++i)
+      std::fill_n(&b.bgra[((rows ? d * 8 + i : i * 8 + d)) * 4], 3, std::uint8_t(0));
+  return b;
+}
+
 TEST(InkiestHalf, TheHalfAcrossTheLinesWithTheMostInk) {
-  // An 8 x 8 page, white but for the dark rows or columns listed.
-  auto page = [](std::vector<int> dark, bool rows) {
-    Bitmap b{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 255)};
-    for (int d : dark)
-      for (int i = 0; i < 8; ++i)
-        std::fill_n(&b.bgra[((rows ? d * 8 + i : i * 8 + d)) * 4], 3, std::uint8_t(0));
-    return b;
-  };
+  const auto page = page_with_dark_lines;
   struct Case {
     const char* what;
     std::vector<int> dark;
@@ -408,6 +410,44 @@ TEST(InkiestHalf, TheHalfAcrossTheLinesWithTheMostInk) {
             << c.what << " at " << x << "," << y;
       }
   }
+}
+
+TEST(InkiestHalf, EnlargedAfterTheCutAsTheWholePageWouldBe) {
+  // Grey at one pixel, so the interpolation shows.
+  auto page = [](std::vector<int> dark, bool rows) {
+    Bitmap b = page_with_dark_lines(dark, rows);
+    std::fill_n(&b.bgra[(2 * 8 + 3) * 4], 3, std::uint8_t(100));
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> dark;
+    bool rows;
+    double target;
+    int first;  // the first row or column of the enlarged page kept
+  };
+  const Case cases[] = {
+      {"ink at the bottom, doubled", {5, 6}, true, 16, 6},
+      {"ink at the right, doubled", {7}, false, 16, 8},
+      {"ink at the top, enlarged by a fraction", {0, 1}, true, 13, 0},
+      {"ink in the middle, enlarged by a fraction", {3, 4, 5}, true, 13, 3},
+  };
+  for (const auto& c : cases) {
+    const Bitmap in = page(c.dark, c.rows);
+    const Bitmap whole = enlarge_bitmap(in, c.target);
+    const Bitmap half = enlarged_inkiest_half(in, c.target, c.rows);
+    ASSERT_EQ(half.width, c.rows ? whole.width : whole.width / 2) << c.what;
+    ASSERT_EQ(half.height, c.rows ? whole.height / 2 : whole.height) << c.what;
+    for (std::uint32_t y = 0; y < half.height; ++y)
+      for (std::uint32_t x = 0; x < half.width; ++x) {
+        const std::uint32_t from = c.rows ? (y + c.first) * whole.width + x : y * whole.width + x + c.first;
+        ASSERT_EQ(half.bgra[(y * half.width + x) * 4], whole.bgra[from * 4])
+            << c.what << " at " << x << "," << y;
+      }
+  }
+  // Not enlarged: the half of the page as it is.
+  const Bitmap in = page({6}, true);
+  EXPECT_EQ(enlarged_inkiest_half(in, 8, true).bgra, inkiest_half(in, true).bgra);
 }
 
 TEST(FindRotation, ReadsTheUnturnedPageOnlyWhenItCanMatter) {
