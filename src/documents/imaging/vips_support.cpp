@@ -3,6 +3,14 @@
 #include <mutex>
 #include <string_view>
 
+// libvips 8.14 (Debian 12) ends a worker thread that waited 15 s for a task, but a pipeline starting at that
+// moment can still hand it one: the task never runs and the pipeline waits for ever, or the freed thread's
+// lock aborts the program. Only that idle wait calls this function, and libvips calls ours, so idle threads
+// wait without a limit and are kept instead of ended. libvips 8.15.5 lists a fix for a race at thread exit.
+extern "C" int vips_semaphore_down_timeout(VipsSemaphore* semaphore, gint64 /*timeout*/) {
+  return vips_semaphore_down(semaphore);
+}
+
 namespace od::documents {
 
 bool vips_ready() {
