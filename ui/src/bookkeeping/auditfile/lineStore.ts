@@ -110,6 +110,13 @@ class IntColumn {
   }
 }
 
+/**
+ * The limit of a column of four bytes a value: the largest small integer the engine keeps unboxed, not
+ * 2^31, so the field keeps its kind. Changing it in the middle of a read threw away the optimised code of
+ * every user of the columns. Reaching it would take a column of 4 GiB.
+ */
+const WIDEST = 0x3fffffff;
+
 /** An index column: starts at one byte a value and widens, by one copy, when a value needs it. */
 class IndexColumn {
   length = 0;
@@ -130,7 +137,9 @@ class IndexColumn {
     if (capacity > this.data.length) this.data = grown(this.data, this.length, this.sized(capacity));
   }
   private widen(v: number) {
-    this.limit = v < 0x8000 ? 0x8000 : 0x80000000;
+    const limit = v < 0x8000 ? 0x8000 : WIDEST;
+    if (limit === this.limit) return;
+    this.limit = limit;
     this.data = grown(this.data, this.length, this.sized(this.data.length));
   }
   push(v: number) {

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { readXafXml, xmlAmount } from './readXml';
-import { decodeEntities, scanXml } from './scanXml';
+import { decodeEntities, scanXml, type XmlHandler } from './scanXml';
+import { ByteSliceCache, OpenNames, scanXmlBytes } from './scanBytes';
+import { rangeDecoder } from './decode';
 import { determineVersion } from './version';
 import { lineAt, linesAt, transactionAt } from './lineStore';
 
@@ -51,6 +53,56 @@ describe('scanXml', () => {
   it('stops silently at a construct without its end', () => {
     for (const cut of ['<a>x<b', '<a>x<!-- c', '<a>x<![CDATA[y', '<a>x</a', '<a>x<?p'])
       expect(events(cut).slice(0, 2)).toEqual(['<a>', 'x']);
+  });
+});
+
+describe('scanXmlBytes', () => {
+  /** What a scan reports, a text reported in parts joined. */
+  function recorder(slice: (s: number, e: number) => string) {
+    const out: string[] = [];
+    let text = false;
+    const handler: XmlHandler = {
+      open: (name, attrs, self) => ((text = false), out.push(`<${name}${attrs}${self ? '/' : ''}>`)),
+      text: (s, e, raw) => {
+        const t = raw ? `raw:${slice(s, e)}` : slice(s, e);
+        if (text && !raw) out[out.length - 1] += t;
+        else out.push(t);
+        text = !raw;
+      },
+      close: (name) => ((text = false), out.push(`</${name}>`)),
+    };
+    return { out, handler };
+  }
+
+  // An end tag is first compared with the element opened last; one it does not match, or a name that
+  // is not ASCII, must come out as the decoded text's scan gives it, also with the bytes cut anywhere.
+  it.each([
+    ['utf-8', '<a><b>x</b><c/></a>'],
+    ['utf-8', '<a><b>x</a></b>'],
+    ['utf-8', '<a>x</b></a></a>'],
+    ['utf-8', '<a><ab>x</a></ab></a>'],
+    ['utf-8', '<p:a>t</p:a ></ p:a>'],
+    ['utf-8', '<>x</></>'],
+    ['utf-8', '<é>x</é>'],
+    // The name opened reads as "Ã©", whose characters are the bytes of the "é" that closes.
+    ['utf-8', '<Ã©>x</é></Ã©>'],
+    ['windows-1252', '<é>x</é><€>y</€>'],
+    ['utf-8', '<a x="1"><b y="2">t</b></a>'],
+  ] as const)('%s %j', (encoding, doc) => {
+    const bytes =
+      encoding === 'utf-8'
+        ? new TextEncoder().encode(doc)
+        : Uint8Array.from(doc, (c) => (c === '€' ? 0x80 : c.charCodeAt(0)));
+    const expected = recorder((s, e) => doc.slice(s, e));
+    scanXml(doc, expected.handler);
+    const decode = rangeDecoder(encoding);
+    for (let cut = 0; cut <= bytes.length; cut++) {
+      const got = recorder((s, e) => decode(bytes, s, e));
+      const options = { names: new ByteSliceCache(bytes, decode), decode, open: new OpenNames() };
+      const from = scanXmlBytes(bytes.subarray(0, cut), got.handler, { ...options, final: false });
+      scanXmlBytes(bytes, got.handler, { ...options, from, final: true });
+      expect(got.out, `cut at ${cut}`).toEqual(expected.out);
+    }
   });
 });
 

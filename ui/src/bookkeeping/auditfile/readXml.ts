@@ -3,7 +3,7 @@
 import { stripUndefined } from './adf';
 import { CreditSigns } from './creditSigns';
 import { decodeEntities, localName, ownString, parseAttributes, scanXml, SliceCache, type XmlHandler } from './scanXml';
-import { ByteSliceCache, scanXmlBytes, type RangeDecoder } from './scanBytes';
+import { ByteSliceCache, OpenNames, scanXmlBytes, type RangeDecoder } from './scanBytes';
 import { rangeDecoder } from './decode';
 import { determineVersion } from './version';
 import { isCreditType, plainNumber, typedAmount, xmlAmount } from './numbers';
@@ -41,20 +41,22 @@ const CONTAINERS = new Set([
 ]);
 
 /** Record elements by the container they stand in. */
-const RECORDS: Record<string, string[]> = {
-  auditfile: ['header'],
-  company: ['streetAddress', 'postalAddress'],
-  generalLedger: ['ledgerAccount'],
-  basics: ['basic'],
-  taxonomies: ['taxonomy'],
-  customersSuppliers: ['customerSupplier'],
-  vatCodes: ['vatCode'],
-  periods: ['period'],
-  openingBalance: ['obLine'],
-  obSubledger: ['obSbLine'],
-  transaction: ['trLine', 'line'],
-  subledger: ['sbLine'],
-};
+const RECORDS = new Map<string, readonly string[]>(
+  Object.entries({
+    auditfile: ['header'],
+    company: ['streetAddress', 'postalAddress'],
+    generalLedger: ['ledgerAccount'],
+    basics: ['basic'],
+    taxonomies: ['taxonomy'],
+    customersSuppliers: ['customerSupplier'],
+    vatCodes: ['vatCode'],
+    periods: ['period'],
+    openingBalance: ['obLine'],
+    obSubledger: ['obSbLine'],
+    transaction: ['trLine', 'line'],
+    subledger: ['sbLine'],
+  }),
+);
 
 /** A record's subtree: an element's text is the text before its first child element. */
 export interface XmlNode {
@@ -79,6 +81,10 @@ const LINE_FIELD = 5;
 class Frame {
   kind = CONTAINER;
   name = '';
+  /** The name as written in the tag, prefix and all. */
+  raw = '';
+  /** A container's record elements. */
+  records: readonly string[] | undefined = undefined;
   /** A container's simple fields. */
   readonly fields = new Fields();
   /** A record's subtree node. */
@@ -675,11 +681,12 @@ function enterFrame(
   }
   if (CONTAINERS.has(name)) {
     f.kind = CONTAINER;
+    f.records = RECORDS.get(name);
     f.fields.clear();
   } else if (top?.name === 'transaction' && (name === 'trLine' || name === 'line')) {
     line.start();
     f.kind = LINE;
-  } else if (top && RECORDS[top.name]?.includes(name)) {
+  } else if (top?.records?.includes(name)) {
     f.kind = RECORD;
     f.node = { name, text: '', children: [] };
   } else f.kind = FIELD;
@@ -796,13 +803,14 @@ export function xafXmlBytesReader(
   const none = new Uint8Array(0);
   const values = new ByteSliceCache(none, decode, 8192);
   const names = new ByteSliceCache(none, decode);
+  const open = new OpenNames();
   const read = xmlRead(head, lines, transactions, (start, end) =>
     end - start <= 16 ? values.get(start, end) : decode(values.bytes, start, end),
   );
   return {
     scan(bytes, base, from, final) {
       values.bytes = bytes;
-      return base + scanXmlBytes(bytes, read.handler, { from: from - base, final, names, decode });
+      return base + scanXmlBytes(bytes, read.handler, { from: from - base, final, names, decode, open });
     },
     asWindows1252() {
       inEncoding = rangeDecoder('windows-1252');
@@ -889,6 +897,7 @@ function xmlRead(
       if (depth === frames.length) frames.push(new Frame());
       const frame = frames[depth];
       enterFrame(frame, depth > 0 ? frames[depth - 1] : undefined, name, line, unknown);
+      frame.raw = rawName;
       depth++;
       if (frame.kind === CONTAINER) reader.openContainer(name);
     },
@@ -913,9 +922,12 @@ function xmlRead(
       else top.node!.text += value;
     },
     close(rawName) {
-      const name = local(rawName);
       let at = depth - 1;
-      while (at >= 0 && frames[at].name !== name) at--;
+      // Nearly always the element opened last, known by its name as written.
+      if (at < 0 || frames[at].raw !== rawName) {
+        const name = local(rawName);
+        while (at >= 0 && frames[at].name !== name) at--;
+      }
       // A stray end tag closes nothing.
       if (at >= 0) closeFrames(at);
     },
