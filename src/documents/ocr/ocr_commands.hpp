@@ -1,7 +1,9 @@
 // The work of the OCR commands: image bytes from the page, an image file with the optional orientation
 // search, alternative readings of a file at a known rotation, and the installed languages.
 #pragma once
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,10 +25,37 @@ Result<OcrReading> ocr_file(OcrPlatform& platform, const std::string& path,
                             const std::optional<std::string>& language, bool auto_rotate,
                             const OcrLimits& limits = {});
 
+// A few searches at a time, let in strictly in the order they came.
+class SearchQueue {
+ public:
+  explicit SearchQueue(std::uint64_t at_once) : at_once_(at_once) {}
+  // Holds one of the places until it goes.
+  class Place {
+   public:
+    explicit Place(SearchQueue& queue);
+    ~Place();
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+
+   private:
+    SearchQueue& queue_;
+  };
+  // How many wait for a place.
+  std::uint64_t waiting();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  const std::uint64_t at_once_;
+  std::uint64_t came_ = 0;
+  std::uint64_t left_ = 0;
+};
+
 // The clockwise rotation that makes the image upright, by the orientation search alone, reading only the
 // turns the text lines' way allows and none for upright print (the same rotation as ocr_file's search of
 // all four turns on every real scan measured, at a fraction of its cost). A file's rotation is kept per
-// version: this and ocr_file with the search search a file once.
+// version: this and ocr_file with the search search a file once. Two searches run at a time, in the order
+// asked; the others wait.
 Result<std::uint32_t> ocr_rotation(OcrPlatform& platform, const std::string& path,
                                    const OcrLimits& limits = {});
 

@@ -53,9 +53,10 @@ async function pdfThumbnail(entry: FileEntry): Promise<Blob> {
 // Two orientation searches at a time, in the order the tiles ask: each reads two or three turns side by
 // side on the back end's recognition slots (four on most machines), and upright scans need no reading,
 // so one at a time leaves slots idle: 18 tiles took 9.1-9.2 s two at a time against 11.6-12.6 s one at a
-// time on a quiet machine. The back end keeps what it found, so the preview's reading of the file does
-// not search again.
-const SEARCHES_AT_ONCE = 2;
+// time on a quiet machine. The back end runs two at a time and holds the third asked, which starts there
+// as soon as one ends instead of after the answer reached this page. The back end keeps what it found,
+// so the preview's reading of the file does not search again.
+const SEARCHES_AT_ONCE = 3;
 const searches = new OrientationSearches(SEARCHES_AT_ONCE);
 
 const searchOf = (entry: FileEntry) => () =>
