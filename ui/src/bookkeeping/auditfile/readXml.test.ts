@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { readXafXml, xmlAmount } from './readXml';
 import { decodeEntities, scanXml, type XmlHandler } from './scanXml';
-import { ByteSliceCache, OpenNames, scanXmlBytes } from './scanBytes';
+import { ByteSliceCache, scanXmlBytes } from './scanBytes';
 import { rangeDecoder } from './decode';
 import { determineVersion } from './version';
 import { lineAt, linesAt, transactionAt } from './lineStore';
@@ -74,8 +74,8 @@ describe('scanXmlBytes', () => {
     return { out, handler };
   }
 
-  // An end tag is first compared with the element opened last; one it does not match, or a name that
-  // is not ASCII, must come out as the decoded text's scan gives it, also with the bytes cut anywhere.
+  // End tags that close the element opened last, or another, or none, and names that are not ASCII come
+  // out as the decoded text's scan gives them, also with the bytes cut anywhere.
   it.each([
     ['utf-8', '<a><b>x</b><c/></a>'],
     ['utf-8', '<a><b>x</a></b>'],
@@ -98,7 +98,7 @@ describe('scanXmlBytes', () => {
     const decode = rangeDecoder(encoding);
     for (let cut = 0; cut <= bytes.length; cut++) {
       const got = recorder((s, e) => decode(bytes, s, e));
-      const options = { names: new ByteSliceCache(bytes, decode), decode, open: new OpenNames() };
+      const options = { names: new ByteSliceCache(bytes, decode), decode };
       const from = scanXmlBytes(bytes.subarray(0, cut), got.handler, { ...options, final: false });
       scanXmlBytes(bytes, got.handler, { ...options, from, final: true });
       expect(got.out, `cut at ${cut}`).toEqual(expected.out);

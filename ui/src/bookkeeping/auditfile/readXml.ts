@@ -3,7 +3,7 @@
 import { stripUndefined } from './adf';
 import { CreditSigns } from './creditSigns';
 import { decodeEntities, localName, ownString, parseAttributes, scanXml, SliceCache, type XmlHandler } from './scanXml';
-import { ByteSliceCache, OpenNames, scanXmlBytes, type RangeDecoder } from './scanBytes';
+import { ByteSliceCache, scanXmlBytes, type RangeDecoder } from './scanBytes';
 import { rangeDecoder } from './decode';
 import { determineVersion } from './version';
 import { isCreditType, plainNumber, typedAmount, xmlAmount } from './numbers';
@@ -803,14 +803,13 @@ export function xafXmlBytesReader(
   const none = new Uint8Array(0);
   const values = new ByteSliceCache(none, decode, 8192);
   const names = new ByteSliceCache(none, decode);
-  const open = new OpenNames();
   const read = xmlRead(head, lines, transactions, (start, end) =>
     end - start <= 16 ? values.get(start, end) : decode(values.bytes, start, end),
   );
   return {
     scan(bytes, base, from, final) {
       values.bytes = bytes;
-      return base + scanXmlBytes(bytes, read.handler, { from: from - base, final, names, decode, open });
+      return base + scanXmlBytes(bytes, read.handler, { from: from - base, final, names, decode });
     },
     asWindows1252() {
       inEncoding = rangeDecoder('windows-1252');

@@ -112,30 +112,12 @@ function tagEnd(bytes: Uint8Array, from: number): number {
   return -1;
 }
 
-/**
- * The names of the elements open, as the scan saw them: an end tag nearly always closes the last one,
- * and is then known by comparing its bytes with that name, without looking for its ">" or its name.
- * Only a guess: a stray or mismatched end tag takes the general path and is reported as written.
- */
-export class OpenNames {
-  readonly names: string[] = [];
-  depth = 0;
-  /** An end tag the guess did not match: the innermost open element of that name, if any, is closed. */
-  close(name: string): void {
-    let at = this.depth - 1;
-    while (at >= 0 && this.names[at] !== name) at--;
-    if (at >= 0) this.depth = at;
-  }
-}
-
 export interface ByteScanOptions extends Pick<ScanOptions, 'final'> {
   /** Where to start: past a byte-order mark, or where the scan before stopped. */
   from?: number;
   /** The cache that makes the names of tags; its bytes are set to `bytes`. */
   names: ByteSliceCache;
   decode: RangeDecoder;
-  /** The elements left open by the scan before, for a scan that goes on from it. */
-  open?: OpenNames;
 }
 
 /**
@@ -147,7 +129,6 @@ export interface ByteScanOptions extends Pick<ScanOptions, 'final'> {
 export function scanXmlBytes(bytes: Uint8Array, h: XmlHandler, options: ByteScanOptions): number {
   const final = options.final ?? true;
   const { names, decode } = options;
-  const open = options.open ?? new OpenNames();
   names.bytes = bytes;
   const n = bytes.length;
   let i = options.from ?? 0;
@@ -172,34 +153,12 @@ export function scanXmlBytes(bytes: Uint8Array, h: XmlHandler, options: ByteScan
     if (lt > i) h.text(i, lt, false);
     const c = bytes[lt + 1];
     if (c === 0x2f) {
-      // Compared in the loop, not in a call: the scan's calls are inlined only up to a budget, which
-      // the handler's calls need.
-      if (open.depth > 0) {
-        const last = open.names[open.depth - 1];
-        const gt = lt + 2 + last.length;
-        if (gt < n && bytes[gt] === 0x3e) {
-          // ASCII only: a decoded name's characters are not its bytes.
-          let k = 0;
-          while (k < last.length) {
-            const ch = last.charCodeAt(k);
-            if (ch >= 0x80 || bytes[lt + 2 + k] !== ch) break;
-            k++;
-          }
-          if (k === last.length) {
-            open.depth--;
-            h.close(last);
-            i = gt + 1;
-            continue;
-          }
-        }
-      }
       let gt = lt + 2;
       while (gt < n && bytes[gt] !== 0x3e) gt++;
       if (gt === n) return final ? n : lt;
-      const name =
-        isSpace(bytes[lt + 2]) || isSpace(bytes[gt - 1]) ? decode(bytes, lt + 2, gt).trim() : names.get(lt + 2, gt);
-      open.close(name);
-      h.close(name);
+      h.close(
+        isSpace(bytes[lt + 2]) || isSpace(bytes[gt - 1]) ? decode(bytes, lt + 2, gt).trim() : names.get(lt + 2, gt),
+      );
       i = gt + 1;
     } else if (c === 0x3f) {
       const end = indexOf(bytes, '?>', lt + 2);
@@ -237,7 +196,6 @@ export function scanXmlBytes(bytes: Uint8Array, h: XmlHandler, options: ByteScan
         const name = names.get(lt + 1, selfClosing ? k - 1 : k);
         h.open(name, '', selfClosing);
         if (selfClosing) h.close(name);
-        else open.names[open.depth++] = name;
         i = k + 1;
         continue;
       }
@@ -250,7 +208,6 @@ export function scanXmlBytes(bytes: Uint8Array, h: XmlHandler, options: ByteScan
       const name = names.get(lt + 1, k);
       h.open(name, k < end ? decode(bytes, k, end) : '', selfClosing);
       if (selfClosing) h.close(name);
-      else open.names[open.depth++] = name;
       i = gt + 1;
     }
   }
