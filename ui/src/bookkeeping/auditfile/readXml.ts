@@ -692,6 +692,12 @@ function enterFrame(
   } else f.kind = FIELD;
 }
 
+/**
+ * The engine's own copy of a name, the one its literals are: the handlers compare every element's name
+ * with literals, and such a copy compares by identity instead of by its characters.
+ */
+const internal = (name: string): string => Object.keys({ [[...name].join('')]: 0 })[0];
+
 const isTrimSpace = (c: number) => c <= 0x20 || c === 0xa0 || c >= 0x1680;
 
 /** The text trimmed; most texts need no trimming, and those are given back without a call. */
@@ -883,7 +889,7 @@ function xmlRead(
       let name: string;
       if (recentRaw[slot] === rawName) name = recentLocal[slot];
       else {
-        name = local(rawName);
+        name = internal(local(rawName));
         seen.add(name);
         recentRaw[slot] = rawName;
         recentLocal[slot] = name;
