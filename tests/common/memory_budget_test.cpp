@@ -26,13 +26,14 @@ TEST(MemoryBudget, JobsTakeTurnsInTheOrderTheyAsked) {
       order.push_back(name);
     });
   };
-  MemoryBudget::Lease first = budget.reserve(600);
+  MemoryBudget::Lease first = budget.reserve(500);
   std::thread big = job("groot", 600);
   until_waiting(budget, 1);
-  // It would fit now, but waits behind the larger request that came first.
-  std::thread small = job("klein", 100);
+  // It would fit now, but waits behind the larger request that came first; once that one runs it no
+  // longer fits, so the two cannot finish in either order.
+  std::thread small = job("klein", 450);
   until_waiting(budget, 2);
-  EXPECT_EQ(budget.held(), 600u);
+  EXPECT_EQ(budget.held(), 500u);
   first.release();
   big.join();
   small.join();
