@@ -9,6 +9,7 @@
 
 #include "common/file_io.hpp"
 #include "common/io_error.hpp"
+#include "common/memory_budget.hpp"
 #include "common/paths.hpp"
 #include "documents/ocr/grey_stretch.hpp"
 
@@ -120,34 +121,15 @@ Result<OcrReading> ocr_file(OcrPlatform& platform, const std::string& path,
   return reading;
 }
 
-SearchQueue::Place::Place(SearchQueue& queue) : queue_(queue) {
-  std::unique_lock lock(queue_.mutex_);
-  const std::uint64_t ticket = queue_.came_++;
-  queue_.wake_.wait(lock, [&] { return ticket < queue_.left_ + queue_.at_once_; });
-}
-
-SearchQueue::Place::~Place() {
-  {
-    std::lock_guard lock(queue_.mutex_);
-    ++queue_.left_;
-  }
-  queue_.wake_.notify_all();
-}
-
-std::uint64_t SearchQueue::waiting() {
-  std::lock_guard lock(mutex_);
-  const std::uint64_t inside = came_ - left_;
-  return inside > at_once_ ? inside - at_once_ : 0;
-}
-
 Result<std::uint32_t> ocr_rotation(OcrPlatform& platform, const std::string& path, const OcrLimits& limits) {
   auto version = version_of(path);
   if (version)
     if (auto known = rotation_memo().find(*version)) return *known;
   // The thumbnails ask for more searches than run at once, so the next one starts here as soon as one ends,
-  // not after the answer has gone through a page that may be busy drawing.
-  static SearchQueue queue(2);
-  SearchQueue::Place place(queue);
+  // not after the answer has gone through a page that may be busy drawing. The budget counts searches
+  // here, not bytes: two at once, first come first served.
+  static MemoryBudget searches(2);
+  const MemoryBudget::Lease turn = searches.reserve(1);
   if (version)
     if (auto known = rotation_memo().find(*version)) return *known;
   auto bytes = read_image_file(path);

@@ -1,9 +1,7 @@
 // The work of the OCR commands: image bytes from the page, an image file with the optional orientation
 // search, alternative readings of a file at a known rotation, and the installed languages.
 #pragma once
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,32 +22,6 @@ Result<std::vector<std::uint8_t>> read_image_file(const std::string& path);
 Result<OcrReading> ocr_file(OcrPlatform& platform, const std::string& path,
                             const std::optional<std::string>& language, bool auto_rotate,
                             const OcrLimits& limits = {});
-
-// A few searches at a time, let in strictly in the order they came.
-class SearchQueue {
- public:
-  explicit SearchQueue(std::uint64_t at_once) : at_once_(at_once) {}
-  // Holds one of the places until it goes.
-  class Place {
-   public:
-    explicit Place(SearchQueue& queue);
-    ~Place();
-    Place(const Place&) = delete;
-    Place& operator=(const Place&) = delete;
-
-   private:
-    SearchQueue& queue_;
-  };
-  // How many wait for a place.
-  std::uint64_t waiting();
-
- private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  const std::uint64_t at_once_;
-  std::uint64_t came_ = 0;
-  std::uint64_t left_ = 0;
-};
 
 // The clockwise rotation that makes the image upright, by the orientation search alone, reading only the
 // turns the text lines' way allows and none for upright print (the same rotation as ocr_file's search of

@@ -3,10 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <mutex>
-#include <optional>
-#include <thread>
-#include <vector>
 
 #include "documents/ocr/fake_ocr.hpp"
 #include "documents/ocr/tesseract_platform.hpp"
@@ -220,38 +216,6 @@ TEST(Languages, TheUsersLanguagesComeFromTheLocale) {
   }
   for (std::size_t i = 0; i < saved.size(); ++i)
     saved[i] ? ::setenv(names[i], saved[i]->c_str(), 1) : ::unsetenv(names[i]);
-}
-
-TEST(SearchQueue, TwoAtATimeInTheOrderAsked) {
-  SearchQueue queue(2);
-  std::mutex mutex;
-  std::vector<char> started;
-  auto first = std::make_optional<SearchQueue::Place>(queue);
-  SearchQueue::Place second(queue);
-  auto search = [&](char name) {
-    return std::thread([&, name] {
-      SearchQueue::Place place(queue);
-      std::lock_guard lock(mutex);
-      started.push_back(name);
-    });
-  };
-  auto waiting = [&](std::uint64_t n) {
-    while (queue.waiting() != n) std::this_thread::yield();
-  };
-  std::thread c = search('c');
-  waiting(1);
-  std::thread d = search('d');
-  waiting(2);
-  {
-    std::lock_guard lock(mutex);
-    EXPECT_TRUE(started.empty());
-  }
-  // One place frees: c, asked first, goes; d follows when c has gone, not beside it.
-  first.reset();
-  c.join();
-  d.join();
-  EXPECT_EQ(started, (std::vector<char>{'c', 'd'}));
-  EXPECT_EQ(queue.waiting(), 0u);
 }
 
 }  // namespace
