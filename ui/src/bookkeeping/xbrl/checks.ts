@@ -1,6 +1,6 @@
 // The problems a report's facts can have among themselves: references to contexts and units that are not
 // there, and facts given twice with different values.
-import type { XbrlDocument, XbrlIssue } from './model';
+import type { QName, XbrlDocument, XbrlIssue } from './model';
 
 const listed = (refs: Set<string>) => [...refs].slice(0, 5).join(', ');
 
@@ -20,16 +20,45 @@ export function checkFactReferences(doc: Pick<XbrlDocument, 'facts' | 'contexts'
   return issues;
 }
 
+const qnameKey = (q: QName) => `${q.namespace}#${q.local}`;
+
+/** What makes two contexts the same (XBRL's c-equal): entity, period and dimensions, not their ids. */
+function contextKey(doc: Pick<XbrlDocument, 'contexts'>, ref: string | undefined): string {
+  const c = ref !== undefined && Object.hasOwn(doc.contexts, ref) ? doc.contexts[ref] : undefined;
+  if (!c) return `#${ref ?? ''}`;
+  const p = c.period;
+  const period = p.kind === 'forever' ? 'forever' : p.kind === 'instant' ? p.end : `${p.start}/${p.end}`;
+  const dimensions = c.dimensions
+    .map((d) => `${qnameKey(d.dimension)}=${'typed' in d ? `"${d.typed}"` : qnameKey(d.member)}`)
+    .sort();
+  return [c.entity.scheme, c.entity.identifier, period, ...dimensions, c.other].join('\n');
+}
+
+/** What makes two units the same (u-equal): their measures in any order, not their ids. */
+function unitKey(doc: Pick<XbrlDocument, 'units'>, ref: string | undefined): string {
+  if (ref === undefined) return '';
+  const u = Object.hasOwn(doc.units, ref) ? doc.units[ref] : undefined;
+  if (!u) return `#${ref}`;
+  const measures = (qs: QName[]) => qs.map(qnameKey).sort().join('*');
+  return `${measures(u.numerator)}/${measures(u.denominator)}`;
+}
+
 /**
  * Facts outside tuples with the same concept, context, unit and language are duplicates; each later one
  * that differs from the first (in nil, or in value: as numbers when both are numeric) counts once.
+ * Contexts and units are compared by what they hold: a file may say the same period under two ids.
  */
-export function checkDuplicateFacts(doc: Pick<XbrlDocument, 'facts'>): XbrlIssue[] {
+export function checkDuplicateFacts(doc: Pick<XbrlDocument, 'facts' | 'contexts' | 'units'>): XbrlIssue[] {
   const first = new Map<string, XbrlDocument['facts'][number]>();
   let count = 0;
   for (const f of doc.facts) {
     if (f.kind !== 'item' || f.parent !== undefined) continue;
-    const key = [f.concept.namespace, f.concept.local, f.contextRef ?? '', f.unitRef ?? '', f.lang ?? ''].join('\n');
+    const key = [
+      qnameKey(f.concept),
+      contextKey(doc, f.contextRef),
+      unitKey(doc, f.unitRef),
+      (f.lang ?? '').toLowerCase(),
+    ].join('\n\n');
     const earlier = first.get(key);
     if (!earlier) {
       first.set(key, f);

@@ -68,10 +68,17 @@ describe('formatFactValue', () => {
   test.each<[string, XbrlFact, XbrlUnit | undefined, string]>([
     ['decimals -3 shows none', num('1234567', { decimals: '-3' }), eur, '€ 1.234.567'],
     ['INF: the value has one decimal', num('12.5', { decimals: 'INF' }), eur, '€ 12,5'],
-    ['no decimals: the digits of the value, at most 6', num('0.12345678'), undefined, '0,123457'],
+    ['no decimals: every digit of the value', num('0.12345678'), undefined, '0,12345678'],
     ['decimals 2 pads', num('3', { decimals: '2' }), eur, '€ 3,00'],
     ['decimals beyond 6 are 6', num('3', { decimals: '9' }), undefined, '3,000000'],
-    ['decimals that are no number are 0', num('3.7', { decimals: 'x' }), undefined, '4'],
+    ['decimals that are no number pad nothing', num('3.7', { decimals: 'x' }), undefined, '3,7'],
+    // Decimals state the value's accuracy: they pad it but never round away digits it is written with.
+    ['decimals 0 keep the cents written', num('1234.56', { decimals: '0' }), eur, '€ 1.234,56'],
+    ['decimals -3 keep every digit', num('-1234567.89', { decimals: '-3' }), eur, '€ \u22121.234.567,89'],
+    ['decimals 2 keep a third decimal', num('0.125', { decimals: '2' }), eur, '€ 0,125'],
+    ['a fraction without whole digits', num('.5', { decimals: '0' }), eur, '€ 0,5'],
+    ['a plus sign', num('+7', { decimals: '0' }), eur, '€ 7'],
+    ['an exponent', num('1.5E-3'), undefined, '0,0015'],
     ['negative with the true minus', num('-1500.25', { decimals: '2' }), eur, '€ \u22121.500,25'],
     ['another currency goes before', num('10', { decimals: '0' }), unit([iso('USD')]), 'USD 10'],
     [

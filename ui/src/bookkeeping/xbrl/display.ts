@@ -55,14 +55,24 @@ export function periodText(period: XbrlPeriod): string {
   return `${formatIsoDate(period.start)} t/m ${formatIsoDate(period.end)}`;
 }
 
-const DECIMAL = /^-?(\d+)(?:\.(\d+))?$/;
+/** A decimal text: its whole digits and its fraction's. */
+const DECIMAL = /^[+-]?(\d*)(?:\.(\d*))?$/;
 
-/** The number of decimals a numeric fact is shown with. */
-function shownDecimals(fact: XbrlFact): number {
-  if (fact.decimals === undefined || fact.decimals.trim().toUpperCase() === 'INF')
-    return Math.min(6, DECIMAL.exec(fact.value.trim())?.[2]?.length ?? 0);
+/**
+ * The number of decimals a numeric fact is shown with: every digit its value is written with, padded to
+ * its decimals (at most 6). Decimals tell how accurate the value is; they never round what it states.
+ */
+function shownDecimals(fact: XbrlFact, writtenFraction: string | undefined): number {
+  const own = writtenFraction?.length ?? plainFraction(fact.numeric!);
+  if (fact.decimals === undefined || fact.decimals.trim().toUpperCase() === 'INF') return own;
   const d = Number(fact.decimals);
-  return Number.isNaN(d) ? 0 : Math.max(0, Math.min(6, Math.trunc(d)));
+  return Math.max(own, Number.isNaN(d) ? 0 : Math.max(0, Math.min(6, Math.trunc(d))));
+}
+
+/** The decimals of a number written another way ("1.5E-3"): those of the shortest text that gives it, at most 20. */
+function plainFraction(n: number): number {
+  const [mantissa, exponent = '0'] = String(Math.abs(n)).split('e');
+  return Math.max(0, Math.min(20, (mantissa.split('.')[1]?.length ?? 0) - Number(exponent)));
 }
 
 const formats = new Map<number, Intl.NumberFormat>();
@@ -73,7 +83,6 @@ function dutchNumber(magnitude: string | number, decimals: number): string {
       decimals,
       (f = new Intl.NumberFormat('nl-NL', { minimumFractionDigits: decimals, maximumFractionDigits: decimals })),
     );
-  // A decimal text is formatted exactly; a number only where the text is not plain.
   return f.format(magnitude as unknown as number);
 }
 
@@ -87,10 +96,11 @@ export function formatFactValue(fact: XbrlFact, unit: XbrlUnit | undefined): str
   if (fact.kind === 'tuple') return '';
   if (fact.nil) return '(leeg)';
   if (fact.numeric !== undefined) {
-    const text = fact.value.trim();
     const negative = fact.numeric < 0;
-    const magnitude = DECIMAL.test(text) ? text.replace(/^-/, '') : Math.abs(fact.numeric);
-    const number = `${negative ? MINUS : ''}${dutchNumber(magnitude, shownDecimals(fact))}`;
+    const written = DECIMAL.exec(fact.value.trim());
+    // A decimal text is formatted exactly; a number only where the text is not plain.
+    const magnitude = written ? `${written[1] || '0'}${written[2] ? `.${written[2]}` : ''}` : Math.abs(fact.numeric);
+    const number = `${negative ? MINUS : ''}${dutchNumber(magnitude, shownDecimals(fact, written?.[2]))}`;
     const currency = singleCurrency(unit);
     if (currency) return `${currency === 'EUR' ? '€' : currency} ${number}`;
     const rest = unitText(unit);

@@ -48,6 +48,10 @@ const xbrl = (body: string) => `<?xml version="1.0" encoding="UTF-8"?>
   ${body}
 </xbrli:xbrl>`;
 
+/** A context of a KvK number without dimensions. */
+const kvkContext = (id: string, kvk: string, period: string) =>
+  `<xbrli:context id="${id}"><xbrli:entity><xbrli:identifier scheme="http://www.kvk.nl/kvk-id">${kvk}</xbrli:identifier></xbrli:entity><xbrli:period>${period}</xbrli:period></xbrli:context>`;
+
 describe('an XBRL instance', () => {
   test('contexts, units, facts, tuples, footnotes and filing indicators are read', async () => {
     const doc = await instance(
@@ -156,6 +160,24 @@ describe('an XBRL instance', () => {
        <rj:T contextRef="c24">ja</rj:T><rj:T contextRef="c24" xml:lang="en">yes</rj:T>
        <rj:Tup><rj:T contextRef="c24">nee</rj:T></rj:Tup>`,
       ['warning: 2 feiten komen meer dan eens voor met een andere waarde'],
+    ],
+    [
+      // The same year under another id, its end written as the midnight after it, and EUR under another id.
+      'a duplicate under other ids for the same context and unit',
+      `${kvkContext('c24b', '12345678', '<xbrli:startDate>2024-01-01</xbrli:startDate><xbrli:endDate>2024-12-31</xbrli:endDate>')}
+       <xbrli:unit id="euro"><xbrli:measure>iso4217:EUR</xbrli:measure></xbrli:unit>
+       <rj:A contextRef="c24" unitRef="EUR">100</rj:A><rj:A contextRef="c24b" unitRef="euro">-100</rj:A>`,
+      ['warning: 1 feit komt meer dan eens voor met een andere waarde'],
+    ],
+    [
+      'another entity, period or dimension is no duplicate',
+      `${kvkContext('x24', '87654321', '<xbrli:startDate>2024-01-01</xbrli:startDate><xbrli:endDate>2024-12-31</xbrli:endDate>')}
+       ${kvkContext('c23', '12345678', '<xbrli:startDate>2023-01-01</xbrli:startDate><xbrli:endDate>2023-12-31</xbrli:endDate>')}
+       ${kvkContext('i24b', '12345678', '<xbrli:instant>2024-12-31</xbrli:instant>')}
+       <rj:A contextRef="c24" unitRef="EUR">100</rj:A><rj:A contextRef="x24" unitRef="EUR">200</rj:A>
+       <rj:A contextRef="c23" unitRef="EUR">300</rj:A><rj:B contextRef="i24" unitRef="EUR">1</rj:B>
+       <rj:B contextRef="i24b" unitRef="EUR">2</rj:B>`,
+      [],
     ],
   ])('%s', async (_, body, expected) => {
     expect(messages(await instance(xbrl(body)))).toEqual(expected);
