@@ -7,12 +7,34 @@ import { computeSums } from './viewModel';
 
 const SHOWN = 3;
 
+/**
+ * The amounts that could not be read, as a sentence and where the first ones are: read as 0, they can
+ * leave every total and balance looking right.
+ */
+export function unreadAmountsText(af: Auditfile): { title: string; detail: string } | undefined {
+  const unread = af.unreadAmounts;
+  if (!unread) return undefined;
+  const title =
+    unread.count === 1
+      ? '1 bedrag is niet te lezen en telt als 0,00'
+      : `${formatNumber(unread.count)} bedragen zijn niet te lezen en tellen als 0,00`;
+  const places = unread.first.map(({ tx, text }) => {
+    const written = text === '' ? 'geen bedrag' : `"${text}"`;
+    if (tx < 0) return `beginbalans: ${written}`;
+    const t = transactionAt(af.transactions, tx);
+    return `dagboek ${af.journals[t.journal]?.id.trim() || '?'}, boeking ${t.nr.trim() || tx + 1}: ${written}`;
+  });
+  return { title, detail: places.join('; ') + (unread.count > unread.first.length ? '; …' : '') };
+}
+
 /** Why the file cannot be written as XAF 4.0 without misstating it; undefined when it balances. */
 export function balanceRefusal(af: Auditfile): string | undefined {
   const currency = af.header.currency?.trim().toUpperCase() || 'EUR';
   const money = (cents: number) => formatCents(cents, { currency });
-  const sums = computeSums(af);
   const advice = 'Herstel dit in het boekhoudpakket en maak de auditfile opnieuw aan.';
+  const unread = unreadAmountsText(af);
+  if (unread) return `Niet omgezet: ${unread.title} (${unread.detail}). ${advice}`;
+  const sums = computeSums(af);
   if (sums.unbalanced.length) {
     const n = sums.unbalanced.length;
     const shown = sums.unbalanced.slice(0, SHOWN).map(({ tx, difference }) => {

@@ -5,6 +5,7 @@ import { linesFrom, transactionsFrom } from './lineStore';
 import { editLines, editTransactions } from './testLines';
 import { buildViewModel } from './viewModel';
 import { clipboardCents, formatCents } from './labels';
+import { readAuditfile } from './read';
 
 /** A balanced file of one journal "M"; each transaction is a list of line amounts on accounts 1000/8000. */
 function file(version: AuditfileVersion, transactions: number[][], patch: (af: Auditfile) => void = () => {}) {
@@ -222,6 +223,70 @@ describe('the view model', () => {
     expect(
       buildViewModel(file('4.0', [], (af) => (af.accounts = [{ id: '1', type: 'winst' }]))).result,
     ).toBeUndefined();
+  });
+
+  // What the format cannot give is said, never read as a certain 0,00.
+  const xaf = (lines: string, opening = '') =>
+    readAuditfile(
+      '<auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><company>' +
+        `<openingBalance>${opening}</openingBalance>` +
+        `<transactions><journal><jrnID>V</jrnID><transaction><nr>7</nr>${lines}</transaction></journal></transactions>` +
+        '</company></auditfile>',
+    )!;
+  const trLine = (amount: string, type = 'D') =>
+    `<trLine><accID>1000</accID>${amount}<amntTp>${type}</amntTp></trLine>`;
+  it.each([
+    [
+      'a decimal comma',
+      trLine('<amnt>121,00</amnt>'),
+      '',
+      '1 bedrag is niet te lezen en telt als 0,00',
+      'dagboek V, boeking 7: "121,00"',
+    ],
+    [
+      'thousands separators',
+      trLine('<amnt>1,234.50</amnt>'),
+      '',
+      '1 bedrag is niet te lezen en telt als 0,00',
+      'dagboek V, boeking 7: "1,234.50"',
+    ],
+    [
+      'a minus after the number',
+      trLine('<amnt>21.00-</amnt>'),
+      '',
+      '1 bedrag is niet te lezen en telt als 0,00',
+      'dagboek V, boeking 7: "21.00-"',
+    ],
+    [
+      'no amount at all',
+      trLine('<amnt/>'),
+      '',
+      '1 bedrag is niet te lezen en telt als 0,00',
+      'dagboek V, boeking 7: geen bedrag',
+    ],
+    [
+      'a debit or credit field',
+      '<line><accountID>1</accountID><debitAmount>€ 5</debitAmount></line><line><accountID>2</accountID><creditAmount>5,-</creditAmount></line>',
+      '',
+      '2 bedragen zijn niet te lezen en tellen als 0,00',
+      'dagboek V, boeking 7: "€ 5"; dagboek V, boeking 7: "5,-"',
+    ],
+    [
+      'an opening line, and the first five of more',
+      trLine('<amnt>1,1</amnt>').repeat(5),
+      '<obLine><accID>1000</accID><amnt>9,95</amnt><amntTp>D</amntTp></obLine>',
+      '6 bedragen zijn niet te lezen en tellen als 0,00',
+      'beginbalans: "9,95"; ' + Array(4).fill('dagboek V, boeking 7: "1,1"').join('; ') + '; …',
+    ],
+  ])('an amount with %s is read as 0 and said to be unreadable', (_, lines, opening, title, detail) => {
+    const af = xaf(lines, opening);
+    expect(problems(af)[0]).toEqual({ level: 'error', title, detail });
+  });
+
+  it('reads amounts the format writes without a word', () => {
+    const af = xaf(trLine('<amnt> 12.5 </amnt>') + trLine('<amnt>+12.50</amnt>', 'C') + trLine('<amnt>-0</amnt>'));
+    expect(af.unreadAmounts).toBeUndefined();
+    expect(Array.from(af.lines.amount)).toEqual([1250, -1250, 0]);
   });
 
   it.each([

@@ -1,5 +1,6 @@
 // The checks a bookkeeper runs first on an auditfile, in a fixed order.
 import { formatCents, formatIsoDate, formatNumber, subledgerTypeLabel, VERSION_LABELS, hasLabel } from './labels';
+import { unreadAmountsText } from './balance';
 import type { Auditfile } from './model';
 import { transactionAt } from './lineStore';
 import { textsOf } from './textTable';
@@ -34,6 +35,8 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
     out.push({ level: 'info', title: af.conversion.summary });
     for (const note of af.conversion.notes) out.push({ level: 'info', title: note });
   }
+  const unread = unreadAmountsText(af);
+  if (unread) out.push({ level: 'error', ...unread });
   if (af.negativeCredits)
     out.push({
       level: 'info',

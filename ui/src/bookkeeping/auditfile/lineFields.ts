@@ -4,8 +4,8 @@
 // it, trimmed; where several names may give a field, the first child in the file with text wins.
 import { stripUndefined } from './adf';
 import type { AuditForeign, AuditLinesBuilder } from './lineStore';
-import type { AuditLineVat } from './model';
-import { isCreditType, plainNumber, typedAmount, xmlAmount } from './numbers';
+import type { AuditLineVat, UnreadAmounts } from './model';
+import { isCreditType, noteUnreadAmount, plainNumber, typedAmount, xmlAmount } from './numbers';
 
 /** The direct children of one element: names, texts, and whether each holds elements of its own. */
 export class FlatChildren {
@@ -81,9 +81,10 @@ export class LineCollector {
 
   /**
    * Adds the line of transaction `tx` from what was collected to `lines`; gives its credit field as
-   * written, for the reader to learn how the file writes its credits.
+   * written, for the reader to learn how the file writes its credits. An amount it cannot read (none, or
+   * "12,50" where the format writes "12.50") goes into the line as 0 and is noted in `unread`.
    */
-  finish(tx: number, lines: AuditLinesBuilder): number | undefined {
+  finish(tx: number, lines: AuditLinesBuilder, unread: UnreadAmounts): number | undefined {
     const f = this.fields;
     let nr, account, description, docRef, effectiveDate, relation, invoiceRef: string | undefined;
     let amnt, amntTp, debit, credit: string | undefined;
@@ -145,9 +146,14 @@ export class LineCollector {
     let creditField: number | undefined;
     if (debit !== undefined || credit !== undefined) {
       creditField = xmlAmount(credit);
-      amount = (xmlAmount(debit) ?? 0) - (creditField ?? 0);
+      const debitField = xmlAmount(debit);
+      amount = (debitField ?? 0) - (creditField ?? 0);
+      if (debit !== undefined && debitField === undefined) noteUnreadAmount(unread, tx, debit);
+      else if (credit !== undefined && creditField === undefined) noteUnreadAmount(unread, tx, credit);
     } else {
-      amount = typedAmount(amnt, amntTp) ?? 0;
+      const typed = typedAmount(amnt, amntTp);
+      if (typed === undefined) noteUnreadAmount(unread, tx, amnt ?? '');
+      amount = typed ?? 0;
       creditField = isCreditType(amntTp) ? xmlAmount(amnt) : undefined;
     }
 

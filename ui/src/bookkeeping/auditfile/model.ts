@@ -202,6 +202,14 @@ export interface Auditfile {
   conversion?: { summary: string; notes: string[] };
   /** The file writes its credits as negative numbers in the credit fields; they were read as credits. */
   negativeCredits?: true;
+  /** Transaction and opening lines whose amount is missing or no number as the format writes it: read as 0. */
+  unreadAmounts?: UnreadAmounts;
+}
+
+/** The lines whose amount could not be read: how many, and the first few (`tx` -1 for the opening balance). */
+export interface UnreadAmounts {
+  count: number;
+  first: { tx: number; text: string }[];
 }
 
 export function emptyAuditfile(version: AuditfileVersion): Auditfile {

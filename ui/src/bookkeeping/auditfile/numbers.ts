@@ -1,4 +1,5 @@
 // The numbers of the XML auditfiles: amounts in cents, read from the digits, and plain numbers.
+import type { UnreadAmounts } from './model';
 
 /** A decimal amount in cents, rounded half away from zero; read from the digits, not through a float. */
 export function xmlAmount(raw: string | undefined): number | undefined {
@@ -43,6 +44,11 @@ export function patternAmount(raw: string): number | undefined {
   let cents = Number(m[2] || '0') * 100 + Number(fraction.slice(0, 2));
   if (fraction.charCodeAt(2) >= 0x35) cents += 1;
   return m[1] === '-' && cents !== 0 ? -cents : cents;
+}
+
+/** Notes a line whose amount (as written: `text`, '' when there is none) could not be read. */
+export function noteUnreadAmount(unread: UnreadAmounts, tx: number, text: string): void {
+  if (unread.count++ < 5) unread.first.push({ tx, text });
 }
 
 /** An amount signed by its debit/credit type: "C" makes it negative. */

@@ -6,7 +6,7 @@ import { decodeEntities, localName, ownString, parseAttributes, scanXml, SliceCa
 import { ByteSliceCache, scanXmlBytes, type RangeDecoder } from './scanBytes';
 import { rangeDecoder } from './decode';
 import { determineVersion } from './version';
-import { isCreditType, plainNumber, typedAmount, xmlAmount } from './numbers';
+import { isCreditType, noteUnreadAmount, plainNumber, typedAmount, xmlAmount } from './numbers';
 import { LineCollector, type FlatChildren } from './lineFields';
 import { AuditLinesBuilder, AuditTransactionsBuilder } from './lineStore';
 import {
@@ -17,6 +17,7 @@ import {
   type Auditfile,
   type AuditRelation,
   type AuditSubledgerLine,
+  type UnreadAmounts,
 } from './model';
 
 export { plainNumber, typedAmount, xmlAmount } from './numbers';
@@ -417,6 +418,7 @@ class XmlAuditfileReader {
   private readonly lineCredits = new CreditSigns<number>();
   private readonly openingCredits = new CreditSigns<{ amount?: number }>();
   private readonly subledgerCredits = new CreditSigns<AuditSubledgerLine>();
+  private readonly unread: UnreadAmounts = { count: 0, first: [] };
 
   constructor(
     private readonly lines: AuditLinesBuilder,
@@ -581,11 +583,13 @@ class XmlAuditfileReader {
 
   private placeOpeningLine(node: XmlNode): void {
     if (!this.af.opening) return;
+    const raw = pick(node, 'amnt');
     const line = stripUndefined({
       nr: pick(node, 'nr'),
       account: pick(node, 'accID'),
-      amount: typedAmount(pick(node, 'amnt'), pick(node, 'amntTp')),
+      amount: typedAmount(raw, pick(node, 'amntTp')),
     });
+    if (line.amount === undefined) noteUnreadAmount(this.unread, -1, raw ?? '');
     this.openingCredits.see(signedAmount(node).credit, line);
     this.af.opening.lines.push(line);
   }
@@ -595,7 +599,7 @@ class XmlAuditfileReader {
     const tx = this.transaction;
     if (tx < 0) return;
     const at = this.lines.length;
-    this.lineCredits.see(collected.finish(tx, this.lines), at);
+    this.lineCredits.see(collected.finish(tx, this.lines, this.unread), at);
     this.transactions.addLine(tx);
     this.af.journals[this.transactions.journalOf(tx)].lineCount++;
   }
@@ -628,6 +632,7 @@ class XmlAuditfileReader {
       if (af.opening?.totalCredit !== undefined) af.opening.totalCredit = Math.abs(af.opening.totalCredit);
     }
     if (this.subledgerCredits.apply((l, magnitude) => (l.amount -= 2 * magnitude))) af.negativeCredits = true;
+    if (this.unread.count) af.unreadAmounts = this.unread;
   }
 }
 

@@ -267,6 +267,21 @@ describe('conversion to XAF 4.0', () => {
     expect(convert(utf8(text))).toEqual({ error });
   });
 
+  // Amounts with a decimal comma read as 0 everywhere: every transaction and total balances at 0,00.
+  it('refuses a file whose amounts cannot be read, though it balances at 0,00', () => {
+    const text =
+      '<auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><header><curCode>EUR</curCode></header><company>' +
+      '<transactions><journal><jrnID>M</jrnID><transaction><nr>1</nr>' +
+      '<trLine><accID>1000</accID><amnt>30,00</amnt><amntTp>D</amntTp></trLine>' +
+      '<trLine><accID>8000</accID><amnt>30,00</amnt><amntTp>C</amntTp></trLine>' +
+      '</transaction></journal></transactions></company></auditfile>';
+    expect(convert(utf8(text))).toEqual({
+      error:
+        'Niet omgezet: 2 bedragen zijn niet te lezen en tellen als 0,00 (dagboek M, boeking 1: "30,00"; ' +
+        'dagboek M, boeking 1: "30,00"). Herstel dit in het boekhoudpakket en maak de auditfile opnieuw aan.',
+    });
+  });
+
   it('lists at most three unbalanced transactions by journal and number', () => {
     const text = adf(['1', '2', '3', '4'].map((seq) => [seq, '1000', '1,00', '']));
     const outcome = convert(utf8(text));
