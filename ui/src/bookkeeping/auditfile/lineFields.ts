@@ -3,6 +3,7 @@
 // same as the record subtree the other records use: a field's text is its text before any element inside
 // it, trimmed; where several names may give a field, the first child in the file with text wins.
 import { stripUndefined } from './adf';
+import type { CreditSigns } from './creditSigns';
 import type { AuditForeign, AuditLinesBuilder } from './lineStore';
 import type { AuditLineVat, UnreadAmounts } from './model';
 import { isCreditType, noteUnreadAmount, plainNumber, typedAmount, xmlAmount } from './numbers';
@@ -42,6 +43,10 @@ function vatEntry(v: FlatChildren): AuditLineVat {
   });
 }
 
+/** A VAT entry's credit field as written ("vatAmnt" typed "C"), which tells how the file writes its credits. */
+const vatCreditField = (v: FlatChildren) =>
+  isCreditType(v.pick('vatAmntTp')) ? xmlAmount(v.pick('vatAmnt')) : undefined;
+
 /** The parts of a line's first `currency` child; its amount's sign waits for the line's amount. */
 interface CurrencyParts {
   code: string;
@@ -58,19 +63,23 @@ export class LineCollector {
   readonly fields = new FlatChildren();
   readonly inner = new FlatChildren();
   private vat: AuditLineVat[] = [];
+  private vatCredits: (number | undefined)[] = [];
   private currency: CurrencyParts | undefined;
 
   start(): void {
     this.fields.count = 0;
     this.vat = [];
+    this.vatCredits.length = 0;
     this.currency = undefined;
   }
 
   /** A `vat` or `currency` child closed; `inner` holds its children. */
   closeInner(name: string): void {
     const v = this.inner;
-    if (name === 'vat') this.vat.push(vatEntry(v));
-    else
+    if (name === 'vat') {
+      this.vat.push(vatEntry(v));
+      this.vatCredits.push(vatCreditField(v));
+    } else
       this.currency ??= {
         code: v.pick('curCode', 'currencyCode') ?? '',
         debit: v.pick('currencyDebitAmount'),
@@ -82,9 +91,15 @@ export class LineCollector {
   /**
    * Adds the line of transaction `tx` from what was collected to `lines`; gives its credit field as
    * written, for the reader to learn how the file writes its credits. An amount it cannot read (none, or
-   * "12,50" where the format writes "12.50") goes into the line as 0 and is noted in `unread`.
+   * "12,50" where the format writes "12.50") goes into the line as 0 and is noted in `unread`; the credit
+   * fields of its VAT entries, by their index among all entries, go to `vatCredits`.
    */
-  finish(tx: number, lines: AuditLinesBuilder, unread: UnreadAmounts): number | undefined {
+  finish(
+    tx: number,
+    lines: AuditLinesBuilder,
+    unread: UnreadAmounts,
+    vatCredits: CreditSigns<number>,
+  ): number | undefined {
     const f = this.fields;
     let nr, account, description, docRef, effectiveDate, relation, invoiceRef: string | undefined;
     let amnt, amntTp, debit, credit: string | undefined;
@@ -169,6 +184,7 @@ export class LineCollector {
       }
       foreign = foreignAmount === undefined ? { currency: cur.code } : { currency: cur.code, amount: foreignAmount };
     }
+    for (let k = 0; k < this.vatCredits.length; k++) vatCredits.see(this.vatCredits[k], lines.vatLength + k);
     lines.addFields(
       tx,
       nr,

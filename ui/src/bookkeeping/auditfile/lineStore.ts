@@ -329,6 +329,17 @@ export class AuditLinesBuilder {
     this.count++;
   }
 
+  /** Line i turned out a credit: its foreign amount, on the line's side, is one too. */
+  creditForeign(i: number): void {
+    const foreign = this.foreign[i];
+    if (foreign?.amount !== undefined) foreign.amount = -Math.abs(foreign.amount);
+  }
+
+  /** Sets the amount of VAT entry k: a reader that learns later how the file writes its VAT credits. */
+  setVatAmount(k: number, cents: number): void {
+    this.vatAmount.data[k] = cents;
+  }
+
   /** Moves line i's amount by `cents`: a reader that learns later how the file writes its amounts. */
   shiftAmount(i: number, cents: number): void {
     this.amount.data[i] += cents;

@@ -149,6 +149,37 @@ describe('readXafXml fields', () => {
     });
   });
 
+  // A package that writes its credits negative ("amnt -5.00" typed "C") writes the VAT of a credit so
+  // too, and its foreign amount without a sign: read as written, both would turn into debits.
+  it.each([
+    ['VAT written negative too', '-1.05', -105],
+    ['VAT written positive: its own credits say how', '1.05', -105],
+  ])('signs the VAT and foreign amounts of a credit written negative: %s', (_, vat, vatCents) => {
+    const line = (account: string, amount: string, type: string, inner = '') =>
+      `<trLine><accID>${account}</accID><amnt>${amount}</amnt><amntTp>${type}</amntTp>${inner}</trLine>`;
+    const af = readXafXml(
+      xaf(
+        tx(
+          line('1300', '6.05', 'D', '<currency><curCode>USD</curCode><curAmnt>6.60</curAmnt></currency>') +
+            line(
+              '8000',
+              '-5.00',
+              'C',
+              `<vat><vatID>H</vatID><vatAmnt>${vat}</vatAmnt><vatAmntTp>C</vatAmntTp></vat>` +
+                '<currency><curCode>USD</curCode><curAmnt>5.50</curAmnt></currency>',
+            ) +
+            line('1500', '-1.05', 'C'),
+        ),
+      ),
+    );
+    expect(af.negativeCredits).toBe(true);
+    expect(linesAt(af.lines).map((l) => [l.amount, l.vat?.[0].amount, l.foreign?.amount])).toEqual([
+      [605, undefined, 660],
+      [-500, vatCents, -550],
+      [-105, undefined, undefined],
+    ]);
+  });
+
   it('drops a simple field that holds an element and counts that element', () => {
     const af = readXafXml(xaf(tx('', '<nr>1</nr><desc>a<b>x</b></desc>')));
     expect(transactionAt(af.transactions, 0).description).toBeUndefined();

@@ -418,6 +418,7 @@ class XmlAuditfileReader {
   private readonly lineCredits = new CreditSigns<number>();
   private readonly openingCredits = new CreditSigns<{ amount?: number }>();
   private readonly subledgerCredits = new CreditSigns<AuditSubledgerLine>();
+  private readonly vatCredits = new CreditSigns<number>();
   private readonly unread: UnreadAmounts = { count: 0, first: [] };
 
   constructor(
@@ -599,7 +600,7 @@ class XmlAuditfileReader {
     const tx = this.transaction;
     if (tx < 0) return;
     const at = this.lines.length;
-    this.lineCredits.see(collected.finish(tx, this.lines, this.unread), at);
+    this.lineCredits.see(collected.finish(tx, this.lines, this.unread, this.vatCredits), at);
     this.transactions.addLine(tx);
     this.af.journals[this.transactions.journalOf(tx)].lineCount++;
   }
@@ -614,10 +615,16 @@ class XmlAuditfileReader {
   /** After the scan: the line columns, the late taxonomy, and the credits as the file means them. */
   finish(): void {
     const af = this.af;
-    if (this.lineCredits.apply((i, magnitude) => this.lines.shiftAmount(i, -2 * magnitude))) {
+    const credit = (i: number, magnitude: number) => {
+      this.lines.shiftAmount(i, -2 * magnitude);
+      this.lines.creditForeign(i);
+    };
+    if (this.lineCredits.apply(credit)) {
       af.negativeCredits = true;
       if (af.declared.totalCredit !== undefined) af.declared.totalCredit = Math.abs(af.declared.totalCredit);
     }
+    // VAT entries are judged by their own credit fields, as the lines are.
+    if (this.vatCredits.apply((k, magnitude) => this.lines.setVatAmount(k, -magnitude))) af.negativeCredits = true;
     af.lines = this.lines.done();
     af.transactions = this.transactions.done();
     if (this.lateTaxonomy.length) {
