@@ -17,6 +17,12 @@ import { emptyDocument, NS, type XbrlDocument, type XbrlFact } from './model';
 
 export const NOT_AN_INSTANCE = 'Geen geldige XBRL-instantie';
 
+/**
+ * A number as XML Schema writes a decimal or a double. Not what else the engine reads as one ("0x1A",
+ * "0b101", "Infinity"): such a value is no number to show.
+ */
+const XS_NUMBER = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?$/;
+
 /** The language of an element, inherited as XML inherits xml:lang. */
 export function xmlLangOf(el: Element): string | undefined {
   for (let e: Element | null = el; e; e = e.parentElement) {
@@ -85,7 +91,7 @@ export function parseXbrlInstance(text: string): XbrlDocument {
     if (unitRef !== undefined) fact.unitRef = unitRef;
     fact.value = (el.textContent ?? '').trim();
     const n = Number(fact.value);
-    if (unitRef !== undefined && !fact.nil && fact.value !== '' && Number.isFinite(n)) fact.numeric = n;
+    if (unitRef !== undefined && !fact.nil && XS_NUMBER.test(fact.value) && Number.isFinite(n)) fact.numeric = n;
     for (const name of ['decimals', 'precision'] as const) {
       const v = attr(el, name);
       if (v !== undefined) fact[name] = v;

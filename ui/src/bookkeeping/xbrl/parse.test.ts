@@ -183,6 +183,22 @@ describe('an XBRL instance', () => {
     expect(messages(await instance(xbrl(body)))).toEqual(expected);
   });
 
+  test('a value is a number only as XML Schema writes one', async () => {
+    const values = ['0x1A', '0b101', 'Infinity', '1 000', '12,50', '1e3', '.5', '+7', '-0.10'];
+    const doc = await instance(xbrl(values.map((v) => `<rj:A contextRef="c24" unitRef="EUR">${v}</rj:A>`).join('')));
+    expect(doc.facts.map((f) => f.numeric)).toEqual([
+      undefined,
+      undefined,
+      undefined,
+      undefined,
+      undefined,
+      1000,
+      0.5,
+      7,
+      -0.1,
+    ]);
+  });
+
   test.each([
     ['a date alone: the end of that day', '2018-12-31', '2018-12-31'],
     ['midnight: the end of the day before', '2019-01-01T00:00:00', '2018-12-31'],
