@@ -92,11 +92,10 @@ std::optional<std::pair<Amount, std::string>> read_camt_amount(const pugi::xml_n
   return std::pair{*amount, *currency};
 }
 
-std::optional<BankDate> read_camt_date(const pugi::xml_node& element, std::string_view name) {
-  const auto holder = child_element(element, name);
-  if (!holder) return std::nullopt;
-  auto text = child_text(holder, {"Dt"});
-  if (!text) text = child_text(holder, {"DtTm"});
+namespace {
+
+// The date of an ISO date or date-time text.
+std::optional<BankDate> camt_date_text(const std::optional<std::string>& text) {
   if (!text || text->size() < 10 || (*text)[4] != '-' || (*text)[7] != '-') return std::nullopt;
   const std::string_view t = *text;
   std::string_view year_text = t.substr(0, 4);
@@ -116,7 +115,30 @@ std::optional<BankDate> read_camt_date(const pugi::xml_node& element, std::strin
   return valid_date(negative ? -year : year, *month, *day);
 }
 
-TransactionDetails read_camt_tx_details(const pugi::xml_node& tx, bool credit, bool reversal) {
+// The day a statement covers, when it covers one day: its period's, else that of its opening and closing
+// balances. An entry without a date of its own was booked on that day.
+std::optional<BankDate> statement_day(const pugi::xml_node& stmt, const BankStatement& s) {
+  if (const auto period = child_element(stmt, "FrToDt")) {
+    const auto from = camt_date_text(child_text(period, {"FrDtTm"}));
+    const auto to = camt_date_text(child_text(period, {"ToDtTm"}));
+    return from && from == to ? from : std::nullopt;
+  }
+  if (s.opening && s.closing && s.opening->date == s.closing->date) return s.opening->date;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<BankDate> read_camt_date(const pugi::xml_node& element, std::string_view name) {
+  const auto holder = child_element(element, name);
+  if (!holder) return std::nullopt;
+  auto text = child_text(holder, {"Dt"});
+  if (!text) text = child_text(holder, {"DtTm"});
+  return camt_date_text(text);
+}
+
+TransactionDetails read_camt_tx_details(const pugi::xml_node& tx, bool credit, bool reversal,
+                                        std::string_view currency) {
   TransactionDetails d;
   const bool creditor_side = credit == reversal;
   const std::string_view side = creditor_side ? "Cdtr" : "Dbtr";
@@ -145,8 +167,14 @@ TransactionDetails read_camt_tx_details(const pugi::xml_node& tx, bool credit, b
         child_text_or(creditor, Path{"Id", "PrvtId", "Othr", "Id"}, Path{"Id", "OrgId", "Othr", "Id"});
   }
 
-  if (auto a = read_camt_amount(follow(tx, {"AmtDtls", "TxAmt"}))) d.amount = a->first;
-  else if (auto own = read_camt_amount(tx)) d.amount = own->first;
+  // Only an amount in the entry's currency is a part of the entry's amount; one in another currency (what
+  // the payer instructed, a counter value) is not.
+  for (const auto& holder : {follow(tx, {"AmtDtls", "TxAmt"}), tx}) {
+    if (const auto a = read_camt_amount(holder); a && a->second == currency) {
+      d.amount = a->first;
+      break;
+    }
+  }
 
   const auto parties = child_element(tx, "RltdPties");
   auto& cp = d.counterparty;
@@ -171,7 +199,8 @@ TransactionDetails read_camt_tx_details(const pugi::xml_node& tx, bool credit, b
   return d;
 }
 
-std::optional<BankEntry> read_camt_entry(const pugi::xml_node& ntry, ConversionTally& tally) {
+std::optional<BankEntry> read_camt_entry(const pugi::xml_node& ntry, ConversionTally& tally,
+                                         std::optional<BankDate> statement_day) {
   const auto amount = read_camt_amount(ntry);
   if (!amount) return std::nullopt;
   BankEntry e;
@@ -181,10 +210,16 @@ std::optional<BankEntry> read_camt_entry(const pugi::xml_node& ntry, ConversionT
   e.reversal = child_text(ntry, {"RvslInd"}) == "true";
   auto status = child_text(ntry, {"Sts", "Cd"});
   if (!status) status = child_text(ntry, {"Sts"});
-  e.pending = status != "BOOK";
+  // The status is mandatory, but some banks leave it out; a statement reports booked entries, so only an
+  // entry marked otherwise is pending.
+  e.pending = status && *status != "BOOK";
   e.booking_date = read_camt_date(ntry, "BookgDt");
   auto value_date = read_camt_date(ntry, "ValDt");
   if (!value_date) value_date = e.booking_date;
+  if (!value_date && statement_day) {
+    e.booking_date = value_date = statement_day;
+    ++tally.entries_dated_by_statement;
+  }
   if (!value_date) {
     ++tally.entries_without_date;
     return std::nullopt;
@@ -206,7 +241,7 @@ std::optional<BankEntry> read_camt_entry(const pugi::xml_node& ntry, ConversionT
     if (dtls.type() != pugi::node_element || local_name(dtls) != "NtryDtls") continue;
     for (auto tx = dtls.first_child(); tx; tx = tx.next_sibling()) {
       if (tx.type() != pugi::node_element || local_name(tx) != "TxDtls") continue;
-      e.details.push_back(read_camt_tx_details(tx, e.credit, e.reversal));
+      e.details.push_back(read_camt_tx_details(tx, e.credit, e.reversal, e.currency));
       if (!first_bank_ref) first_bank_ref = child_text(tx, {"Refs", "AcctSvcrRef"});
       if (!first_info) first_info = child_text(tx, {"AddtlTxInf"});
     }
@@ -235,11 +270,13 @@ BankStatement read_camt_statement(const pugi::xml_node& stmt, ConversionTally& t
   // Intermediate balances of a statement page (ITBD), as MT940's 60M and 62M are written: the first stands in
   // for a missing opening balance, the last for a missing closing balance.
   std::vector<StatementBalance> intermediate;
+  // Entries are read after the balances, which may date them.
+  std::vector<pugi::xml_node> entries;
   for (auto bal = stmt.first_child(); bal; bal = bal.next_sibling()) {
     if (bal.type() != pugi::node_element) continue;
     const auto name = local_name(bal);
     if (name == "Ntry") {
-      if (auto e = read_camt_entry(bal, tally)) s.entries.push_back(std::move(*e));
+      entries.push_back(bal);
       continue;
     }
     if (name != "Bal") continue;
@@ -272,6 +309,9 @@ BankStatement read_camt_statement(const pugi::xml_node& stmt, ConversionTally& t
     if (!s.opening && (two || s.closing)) s.opening = intermediate.front();
     if (!s.closing && (two || s.opening)) s.closing = intermediate.back();
   }
+  const auto day = statement_day(stmt, s);
+  for (const auto& ntry : entries)
+    if (auto e = read_camt_entry(ntry, tally, day)) s.entries.push_back(std::move(*e));
   s.reference = child_text(stmt, {"Id"}).value_or("");
   if (acct) {
     auto id = child_text(acct, {"Id", "IBAN"});

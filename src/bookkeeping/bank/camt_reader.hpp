@@ -22,8 +22,12 @@ std::optional<std::pair<Amount, std::string>> read_camt_amount(const pugi::xml_n
 std::optional<BankDate> read_camt_date(const pugi::xml_node& element, std::string_view name);
 
 BankStatement read_camt_statement(const pugi::xml_node& stmt, ConversionTally& tally);
-std::optional<BankEntry> read_camt_entry(const pugi::xml_node& ntry, ConversionTally& tally);
-TransactionDetails read_camt_tx_details(const pugi::xml_node& tx, bool credit, bool reversal);
+// `statement_day` dates an entry that has no date of its own; without it such an entry is left out.
+std::optional<BankEntry> read_camt_entry(const pugi::xml_node& ntry, ConversionTally& tally,
+                                         std::optional<BankDate> statement_day = std::nullopt);
+// `currency` is the entry's: a detail's amount in another currency is left out.
+TransactionDetails read_camt_tx_details(const pugi::xml_node& tx, bool credit, bool reversal,
+                                        std::string_view currency);
 
 // The statements of a CAMT.053 document, parsed in place from `text` into `doc`. Errors: "Ongeldige XML: …"
 // (a document type declaration included), "Dit is een CAMT.052- of CAMT.054-bestand, geen

@@ -159,6 +159,9 @@ std::vector<std::string> conversion_warnings(const ConversionTally& t) {
   if (t.entries_without_date > 0)
     w.push_back(count_phrase(t.entries_without_date, "1 boeking", "boekingen") +
                 " zonder datum overgeslagen");
+  if (t.entries_dated_by_statement > 0)
+    w.push_back("Bij " + count_phrase(t.entries_dated_by_statement, "1 boeking", "boekingen") +
+                " stond geen datum; de dag van het afschrift is gebruikt");
   if (t.value_dates_past_month_end > 0)
     w.push_back("Bij " + count_phrase(t.value_dates_past_month_end, "1 boeking", "boekingen") +
                 " lag de valutadatum na het einde van de maand (zoals 30 februari); de laatste dag van die "

@@ -127,7 +127,8 @@ TEST(CamtReader, Entries) {
   const std::string amt = "<Amt Ccy=\"EUR\">1.00</Amt>";
   const Case cases[] = {
       {amt + "<Sts>PDNG</Sts><ValDt><Dt>2024-01-05</Dt></ValDt>", true, true, std::nullopt, {2024, 1, 5}},
-      {amt + "<ValDt><Dt>2024-01-05</Dt></ValDt>", true, true, std::nullopt, {2024, 1, 5}},
+      // Without a status (some banks leave it out) the statement's entry is booked.
+      {amt + "<ValDt><Dt>2024-01-05</Dt></ValDt>", true, false, std::nullopt, {2024, 1, 5}},
       {amt + "<Sts><Cd>BOOK</Cd></Sts><BookgDt><Dt>2024-01-04</Dt></BookgDt>",
        true,
        false,
@@ -159,6 +160,59 @@ TEST(CamtReader, Entries) {
   EXPECT_EQ(t.entries_without_date, 2u);
 }
 
+TEST(CamtReader, EntriesWithoutADateTakeTheDayTheStatementCovers) {
+  const std::string undated = "<Ntry><Amt Ccy=\"EUR\">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd></Ntry>";
+  const auto period = [](const std::string& from, const std::string& to) {
+    return "<FrToDt><FrDtTm>" + from + "T00:00:00</FrDtTm><ToDtTm>" + to + "T23:59:59</ToDtTm></FrToDt>";
+  };
+  struct Case {
+    std::string body;
+    std::optional<BankDate> day;
+  };
+  const Case cases[] = {
+      // Opening and closing balance of one day; they may follow the entries.
+      {undated + bal("CLBD", "2.00") + bal("ITBD", "1.00") + bal("ITBD", "1.50"), BankDate{2024, 1, 2}},
+      {period("2024-03-08", "2024-03-08") + bal("OPBD", "1.00") + undated, BankDate{2024, 3, 8}},
+      // A period of days, given or by the balances, leaves the day unknown.
+      {period("2024-03-07", "2024-03-08") + undated, std::nullopt},
+      {bal("OPBD", "1.00") + bal("CLBD", "2.00") + undated, std::nullopt},
+      {undated, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ConversionTally t;
+    const auto s = read_stmt(wrap(c.body), t);
+    if (!c.day) {
+      EXPECT_TRUE(s.entries.empty()) << c.body;
+      EXPECT_EQ(t.entries_without_date, 1u) << c.body;
+      continue;
+    }
+    ASSERT_EQ(s.entries.size(), 1u) << c.body;
+    EXPECT_EQ(s.entries[0].value_date, *c.day) << c.body;
+    EXPECT_EQ(s.entries[0].booking_date, c.day) << c.body;
+    EXPECT_EQ(t.entries_dated_by_statement, 1u) << c.body;
+    EXPECT_EQ(t.entries_without_date, 0u) << c.body;
+  }
+}
+
+TEST(CamtReader, DetailAmountOnlyInTheEntrysCurrency) {
+  struct Case {
+    std::string amounts;
+    std::optional<Amount> amount;
+  };
+  const Case cases[] = {
+      {"<AmtDtls><TxAmt><Amt Ccy=\"EUR\">4.00</Amt></TxAmt></AmtDtls><Amt Ccy=\"EUR\">5.00</Amt>", 400000},
+      // What the payer instructed in another currency is passed over for the amount in the entry's.
+      {"<AmtDtls><TxAmt><Amt Ccy=\"USD\">4.00</Amt></TxAmt></AmtDtls><Amt Ccy=\"EUR\">5.00</Amt>", 500000},
+      {"<Amt Ccy=\"SEK\">0</Amt>", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(("<TxDtls>" + c.amounts + "</TxDtls>").c_str()));
+    EXPECT_EQ(read_camt_tx_details(doc.first_child(), true, false, "EUR").amount, c.amount) << c.amounts;
+  }
+}
+
 TEST(CamtReader, CounterpartySideAndReferences) {
   const std::string parties =
       "<RltdPties><Dbtr><Nm>Debiteur</Nm></Dbtr><DbtrAcct><Id><Othr><Id>ACC-1</Id></Othr></Id></DbtrAcct>"
@@ -176,16 +230,16 @@ TEST(CamtReader, CounterpartySideAndReferences) {
   ASSERT_TRUE(doc.load_string(
       ("<TxDtls><Refs><EndToEndId>NOTPROVIDED</EndToEndId></Refs>" + parties + "</TxDtls>").c_str()));
   for (const auto& c : cases) {
-    const auto d = read_camt_tx_details(doc.first_child(), c.credit, c.reversal);
+    const auto d = read_camt_tx_details(doc.first_child(), c.credit, c.reversal, "EUR");
     EXPECT_EQ(d.counterparty.name, c.name);
     EXPECT_EQ(d.creditor_id, "CID");
     EXPECT_FALSE(d.end_to_end_id);
   }
-  EXPECT_EQ(read_camt_tx_details(doc.first_child(), true, false).counterparty.account_other, "ACC-1");
+  EXPECT_EQ(read_camt_tx_details(doc.first_child(), true, false, "EUR").counterparty.account_other, "ACC-1");
 
   pugi::xml_document lower;
   ASSERT_TRUE(lower.load_string("<TxDtls><Refs><EndToEndId>notprovided</EndToEndId></Refs></TxDtls>"));
-  EXPECT_EQ(read_camt_tx_details(lower.first_child(), true, false).end_to_end_id, "notprovided");
+  EXPECT_EQ(read_camt_tx_details(lower.first_child(), true, false, "EUR").end_to_end_id, "notprovided");
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ describe('CAMT.053', () => {
     const several =
       '<NtryDtls><TxDtls><Refs><EndToEndId>E2E-1</EndToEndId></Refs><AmtDtls><TxAmt><Amt Ccy="EUR">4.00</Amt></TxAmt></AmtDtls>' +
       '<RmtInf><Ustrd> factuur </Ustrd><Ustrd>2024-0012</Ustrd></RmtInf></TxDtls>' +
-      '<TxDtls><Refs><EndToEndId>NOTPROVIDED</EndToEndId></Refs><RmtInf><Strd><CdtrRefInf><Ref>3123456787031001</Ref></CdtrRefInf></Strd></RmtInf></TxDtls>' +
+      '<TxDtls><Refs><EndToEndId>NOTPROVIDED</EndToEndId></Refs><Amt Ccy="EUR">6.00</Amt><RmtInf><Strd><CdtrRefInf><Ref>3123456787031001</Ref></CdtrRefInf></Strd></RmtInf></TxDtls>' +
       '</NtryDtls>';
     const file = parseCamt053Text(
       camt(
@@ -83,14 +83,95 @@ describe('CAMT.053', () => {
       reference: 'SVC1',
     });
     expect(first).toMatchObject({ id: '0-1-0', amount: -4, description: 'factuur 2024-0012', reference: 'E2E-1' });
-    // A second detail without an amount of its own counts 0: the entry's amount belongs to all of them.
+    // Each detail shows its own amount where they add up to the entry's.
     expect(second).toMatchObject({
       id: '0-1-1',
-      amount: -0,
+      amount: -6,
       paymentReference: '3123456787031001',
       description: 'Betalingskenmerk 3123456787031001',
       reference: 'SVC1',
     });
+  });
+
+  const detail = (amount: string) => `<TxDtls>${amount}<RmtInf><Ustrd>post</Ustrd></RmtInf></TxDtls>`;
+  test.each([
+    ['a detail without an amount', detail('<Amt Ccy="EUR">4.00</Amt>') + detail('')],
+    ['a detail in another currency', detail('<Amt Ccy="EUR">4.00</Amt>') + detail('<Amt Ccy="USD">6.00</Amt>')],
+    ['amounts that do not add up', detail('<Amt Ccy="EUR">4.00</Amt>') + detail('<Amt Ccy="EUR">5.00</Amt>')],
+  ])('a batch with %s is shown whole, and the view says so', (_, details) => {
+    const file = parseCamt053Text(
+      camt(
+        bal('OPBD', '20.00') +
+          entry('DBIT', 'false', `<NtryDtls>${details}</NtryDtls>`, '<Sts>BOOK</Sts>') +
+          bal('CLBD', '10.00'),
+      ),
+    );
+    expect(file.statements[0].transactions.map((t) => [t.id, t.amount])).toEqual([['0-0', -10]]);
+    expect(file.statements[0].check).toEqual({ state: 'klopt' });
+    expect(file.warnings).toEqual([
+      'Bij 1 verzamelboeking tellen de bedragen van de posten niet op tot het bedrag van de boeking; die boeking staat als één transactie in de lijst',
+    ]);
+  });
+
+  test('a single detail in another currency takes the entry amount', () => {
+    const [tx] = parseCamt053Text(
+      camt(
+        entry(
+          'CRDT',
+          'false',
+          `<NtryDtls>${detail('<AmtDtls><TxAmt><Amt Ccy="SEK">0</Amt></TxAmt></AmtDtls>')}</NtryDtls>`,
+        ),
+      ),
+    ).statements[0].transactions;
+    expect([tx.amount, tx.currency]).toEqual([10, 'EUR']);
+  });
+
+  test.each([
+    [bal('OPBD', '1.00') + bal('CLBD', '2.00').replace('EUR', 'SEK'), 'het beginsaldo is in EUR, het eindsaldo in SEK'],
+    [
+      bal('OPBD', '1.00') + entry('CRDT', 'false', '', '<Sts>BOOK</Sts>').replace('EUR', 'USD') + bal('CLBD', '11.00'),
+      'er zijn boekingen in USD bij een saldo in EUR',
+    ],
+  ])('balances are not checked across currencies %#', (body, reason) => {
+    expect(parseCamt053Text(camt(body)).statements[0].check).toEqual({ state: 'onbekend', reason });
+  });
+
+  const undated = '<Ntry><Amt Ccy="EUR">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd></Ntry>';
+  const period = (from: string, to: string) =>
+    `<FrToDt><FrDtTm>${from}T00:00:00</FrDtTm><ToDtTm>${to}T23:59:59</ToDtTm></FrToDt>`;
+  test.each([
+    [
+      'one day by its balances',
+      bal('OPBD', '1.00', 'CRDT', '2024-03-07') + bal('CLBD', '2.00', 'CRDT', '2024-03-07'),
+      '2024-03-07',
+    ],
+    [
+      'one day by its period',
+      period('2024-03-08', '2024-03-08') + bal('OPBD', '1.00') + bal('CLBD', '2.00', 'CRDT', '2024-01-02'),
+      '2024-03-08',
+    ],
+    ['days by its period', period('2024-03-07', '2024-03-08') + bal('OPBD', '1.00') + bal('CLBD', '2.00'), undefined],
+    [
+      'days by its balances',
+      bal('OPBD', '1.00', 'CRDT', '2024-03-06') + bal('CLBD', '2.00', 'CRDT', '2024-03-07'),
+      undefined,
+    ],
+  ])('an entry without a date in a statement of %s', (_, balances, day) => {
+    // The balances may follow the entries.
+    const file = parseCamt053Text(camt(undated + balances));
+    const transactions = file.statements[0].transactions;
+    if (day === undefined) {
+      expect(transactions).toEqual([]);
+      expect(file.warnings).toEqual(['1 boeking zonder datum overgeslagen']);
+      return;
+    }
+    expect(transactions.map((t) => [t.bookingDate, t.valueDate, t.amount])).toEqual([[day, day, 1]]);
+    expect(file.warnings).toEqual(['Bij 1 boeking stond geen datum; de dag van het afschrift is gebruikt']);
+  });
+
+  test('an entry without a status is booked: a statement reports booked entries', () => {
+    const [tx] = parseCamt053Text(camt(entry('CRDT', 'false'))).statements[0].transactions;
+    expect(tx.pending).toBeUndefined();
   });
 
   test('what the conversion leaves out, the view leaves out; entries without a date are counted', () => {

@@ -82,7 +82,11 @@ function readAmount(el: Element | null): { amount: string; currency: string } | 
 function readDate(el: Element, name: string): string | undefined {
   const holder = childElement(el, name);
   if (!holder) return undefined;
-  const t = childText(holder, 'Dt') ?? childText(holder, 'DtTm');
+  return dateOfText(childText(holder, 'Dt') ?? childText(holder, 'DtTm'));
+}
+
+/** The date of an ISO date or date-time text. */
+function dateOfText(t: string | undefined): string | undefined {
   if (t === undefined || t.length < 10 || t[4] !== '-' || t[7] !== '-') return undefined;
   const year = /^([+-]?)([0-9]+)$/.exec(t.slice(0, 4));
   const month = /^\+?[0-9]+$/.test(t.slice(5, 7)) ? Number(t.slice(5, 7)) : NaN;
@@ -95,7 +99,7 @@ function put<T extends object, K extends keyof T>(o: T, key: K, value: T[K] | un
   if (value !== undefined) o[key] = value;
 }
 
-function readTxDetails(tx: Element, credit: boolean, reversal: boolean): TransactionDetails {
+function readTxDetails(tx: Element, credit: boolean, reversal: boolean, currency: string): TransactionDetails {
   const d: TransactionDetails = { remittanceLines: [], counterparty: {} };
   const creditorSide = credit === reversal;
   const side = creditorSide ? 'Cdtr' : 'Dbtr';
@@ -122,7 +126,9 @@ function readTxDetails(tx: Element, credit: boolean, reversal: boolean): Transac
     creditor = childElement(creditor, 'Pty') ?? creditor;
     put(d, 'creditorId', childTextOr(creditor, ['Id', 'PrvtId', 'Othr', 'Id'], ['Id', 'OrgId', 'Othr', 'Id']));
   }
-  const amount = readAmount(follow(tx, ['AmtDtls', 'TxAmt'])) ?? readAmount(tx);
+  // Only an amount in the entry's currency is a part of the entry's amount; one in another currency (what
+  // the payer instructed, a counter value) is not.
+  const amount = [readAmount(follow(tx, ['AmtDtls', 'TxAmt'])), readAmount(tx)].find((a) => a?.currency === currency);
   if (amount) d.amount = amount.amount;
 
   const parties = childElement(tx, 'RltdPties');
@@ -145,14 +151,31 @@ function readTxDetails(tx: Element, credit: boolean, reversal: boolean): Transac
   return d;
 }
 
-function readEntry(ntry: Element, tally: ReadingTally): Entry | undefined {
+/**
+ * The day a statement covers, when it covers one day: its period's, else that of its opening and closing
+ * balances. An entry without a date of its own was booked on that day.
+ */
+function statementDay(stmt: Element, s: Statement): string | undefined {
+  const period = childElement(stmt, 'FrToDt');
+  if (period) {
+    const from = dateOfText(childText(period, 'FrDtTm'));
+    return from !== undefined && from === dateOfText(childText(period, 'ToDtTm')) ? from : undefined;
+  }
+  return s.opening && s.closing && s.opening.date === s.closing.date ? s.opening.date : undefined;
+}
+
+function readEntry(ntry: Element, tally: ReadingTally, statementDay: string | undefined): Entry | undefined {
   const amount = readAmount(ntry);
   if (!amount) return undefined;
   const credit = childText(ntry, 'CdtDbtInd') === 'CRDT';
   const reversal = childText(ntry, 'RvslInd') === 'true';
   const status = childText(ntry, 'Sts', 'Cd') ?? childText(ntry, 'Sts');
-  const bookingDate = readDate(ntry, 'BookgDt');
-  const valueDate = readDate(ntry, 'ValDt') ?? bookingDate;
+  let bookingDate = readDate(ntry, 'BookgDt');
+  let valueDate = readDate(ntry, 'ValDt') ?? bookingDate;
+  if (valueDate === undefined && statementDay !== undefined) {
+    bookingDate = valueDate = statementDay;
+    tally.entriesDatedByStatement++;
+  }
   if (valueDate === undefined) {
     tally.entriesWithoutDate++;
     return undefined;
@@ -162,7 +185,9 @@ function readEntry(ntry: Element, tally: ReadingTally): Entry | undefined {
     amount: amount.amount,
     credit,
     reversal,
-    pending: status !== 'BOOK',
+    // The status is mandatory, but some banks leave it out; a statement reports booked entries, so only an
+    // entry marked otherwise is pending.
+    pending: status !== undefined && status !== 'BOOK',
     valueDate,
     details: [],
   };
@@ -183,7 +208,7 @@ function readEntry(ntry: Element, tally: ReadingTally): Entry | undefined {
   let firstInfo: string | undefined;
   for (const dtls of childElements(ntry, 'NtryDtls'))
     for (const tx of childElements(dtls, 'TxDtls')) {
-      e.details.push(readTxDetails(tx, credit, reversal));
+      e.details.push(readTxDetails(tx, credit, reversal, amount.currency));
       firstBankRef ??= childText(tx, 'Refs', 'AcctSvcrRef');
       firstInfo ??= childText(tx, 'AddtlTxInf');
     }
@@ -212,10 +237,11 @@ function readStatement(stmt: Element, tally: ReadingTally): Statement {
   // Intermediate balances of a statement page (ITBD): the first stands in for a missing opening balance,
   // the last for a missing closing balance.
   const intermediate: Balance[] = [];
+  // Entries are read after the balances, which may date them.
+  const entries: Element[] = [];
   for (let el = stmt.firstElementChild; el; el = el.nextElementSibling) {
     if (el.localName === 'Ntry') {
-      const e = readEntry(el, tally);
-      if (e) s.entries.push(e);
+      entries.push(el);
       continue;
     }
     if (el.localName !== 'Bal') continue;
@@ -246,6 +272,11 @@ function readStatement(stmt: Element, tally: ReadingTally): Statement {
     const two = intermediate.length >= 2;
     if (!s.opening && (two || s.closing)) s.opening = intermediate[0];
     if (!s.closing && (two || s.opening)) s.closing = intermediate[intermediate.length - 1];
+  }
+  const day = statementDay(stmt, s);
+  for (const ntry of entries) {
+    const e = readEntry(ntry, tally, day);
+    if (e) s.entries.push(e);
   }
   if (acct) {
     s.account.id = childText(acct, 'Id', 'IBAN') ?? childText(acct, 'Id', 'Othr', 'Id') ?? '';

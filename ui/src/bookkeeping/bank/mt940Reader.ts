@@ -21,6 +21,7 @@ import {
 /** What the reading noted, counted as the back end's conversion counts it. */
 export interface ReadingTally {
   entriesWithoutDate: number;
+  entriesDatedByStatement: number;
   valueDatesPastMonthEnd: number;
   nonStandardFields: number;
   nonStandardTags: string[];
@@ -29,6 +30,7 @@ export interface ReadingTally {
 
 export const emptyTally = (): ReadingTally => ({
   entriesWithoutDate: 0,
+  entriesDatedByStatement: 0,
   valueDatesPastMonthEnd: 0,
   nonStandardFields: 0,
   nonStandardTags: [],

@@ -45,6 +45,8 @@ describe("real banks' statements", () => {
     ['mt940/betterplace/with_binary_character.sta', 2, 4],
     ['mt940/self-provided/february_30.sta', 1, 1],
     ['camt053/camt053.v2.multi.statement.xml', 2, 2],
+    // Entries without a status or a date in a statement of one day.
+    ['camt053/subite/day-statement-2024-03-07.xml', 2, 3],
   ])('%s: every statement balances', (name, statements, transactions) => {
     const file = fixture(name);
     expect(file.statements).toHaveLength(statements);

@@ -76,6 +76,10 @@ export function readingWarnings(t: ReadingTally): string[] {
   const w: string[] = [];
   if (t.entriesWithoutDate > 0)
     w.push(`${countPhrase(t.entriesWithoutDate, '1 boeking', 'boekingen')} zonder datum overgeslagen`);
+  if (t.entriesDatedByStatement > 0)
+    w.push(
+      `Bij ${countPhrase(t.entriesDatedByStatement, '1 boeking', 'boekingen')} stond geen datum; de dag van het afschrift is gebruikt`,
+    );
   if (t.valueDatesPastMonthEnd > 0)
     w.push(
       `Bij ${countPhrase(t.valueDatesPastMonthEnd, '1 boeking', 'boekingen')} lag de valutadatum na het einde van de maand (zoals 30 februari); de laatste dag van die maand is gebruikt`,

@@ -30,6 +30,13 @@ function balanceView(b: Balance): ParsedBalance {
 export function balanceCheck(s: Statement): BalanceCheck {
   if (!s.opening || !s.closing)
     return { state: 'onbekend', reason: s.opening ? 'het eindsaldo ontbreekt' : 'het beginsaldo ontbreekt' };
+  // Amounts in different currencies are never added up.
+  const currency = s.opening.currency;
+  if (s.closing.currency !== currency)
+    return { state: 'onbekend', reason: `het beginsaldo is in ${currency}, het eindsaldo in ${s.closing.currency}` };
+  const other = s.entries.find((e) => !e.pending && e.currency !== currency);
+  if (other)
+    return { state: 'onbekend', reason: `er zijn boekingen in ${other.currency} bij een saldo in ${currency}` };
   if (s.netMovement === null) return { state: 'onbekend', reason: 'de som van de boekingen is te groot' };
   const movement = BigInt(s.netMovement);
   const difference = BigInt(s.closing.amount) - BigInt(s.opening.amount) - movement;
@@ -95,11 +102,26 @@ function transaction(
   return tx;
 }
 
-function statementView(s: Statement, t: number, format: StatementFormat): ParsedStatement {
+/** Whether the details' own amounts add up to the entry's, so that each may be shown as a transaction. */
+function detailsAddUp(e: Entry): boolean {
+  let sum = 0n;
+  for (const d of e.details) {
+    if (d.amount === undefined) return false;
+    sum += BigInt(d.amount);
+  }
+  return sum === BigInt(e.amount);
+}
+
+function statementView(s: Statement, t: number, format: StatementFormat, unsplit: { count: number }): ParsedStatement {
   const transactions: BankTransaction[] = [];
   s.entries.forEach((e, r) => {
     if (e.details.length === 0) transactions.push(transaction(e, undefined, `${t}-${r}`, true, format));
-    else
+    // A batch whose parts do not add up to it (amounts left out, or in another currency) is shown whole: its
+    // parts' amounts would not be the money that moved.
+    else if (e.details.length > 1 && !detailsAddUp(e)) {
+      transactions.push(transaction(e, undefined, `${t}-${r}`, true, format));
+      unsplit.count++;
+    } else
       e.details.forEach((d, m) =>
         transactions.push(transaction(e, d, `${t}-${r}-${m}`, e.details.length === 1, format)),
       );
@@ -119,11 +141,16 @@ function statementView(s: Statement, t: number, format: StatementFormat): Parsed
 }
 
 export function statementFileView(reading: StatementReading): ParsedStatementFile {
-  const file: ParsedStatementFile = {
-    format: reading.format,
-    statements: reading.statements.map((s, t) => statementView(s, t, reading.format)),
-    warnings: reading.warnings,
-  };
+  const unsplit = { count: 0 };
+  const statements = reading.statements.map((s, t) => statementView(s, t, reading.format, unsplit));
+  const file: ParsedStatementFile = { format: reading.format, statements, warnings: reading.warnings };
+  if (unsplit.count > 0)
+    file.warnings = [
+      ...reading.warnings,
+      unsplit.count === 1
+        ? 'Bij 1 verzamelboeking tellen de bedragen van de posten niet op tot het bedrag van de boeking; die boeking staat als één transactie in de lijst'
+        : `Bij ${unsplit.count} verzamelboekingen tellen de bedragen van de posten niet op tot het bedrag van de boeking; die boekingen staan elk als één transactie in de lijst`,
+    ];
   if (reading.truncated) file.truncated = reading.truncated;
   return file;
 }
