@@ -225,6 +225,31 @@ describe('the view model', () => {
     ).toBeUndefined();
   });
 
+  // CLAIR 2.00's "numberEntries" counts transactions in one package's files and lines in another's.
+  it.each([
+    ['the transactions', 2, { level: 'ok', title: 'Aantal boekingen klopt (2)' }],
+    ['the lines', 5, { level: 'ok', title: 'Aantal regels klopt (5)' }],
+    [
+      'neither',
+      3,
+      {
+        level: 'error',
+        title: 'Aantal boekingen klopt niet',
+        detail: 'Opgegeven 3, gevonden 2 boekingen met 5 regels.',
+      },
+    ],
+  ])('a CLAIR 2.00 count of entries that is %s', (_, entriesCount, expected) => {
+    const af = file(
+      'CLAIR2',
+      [
+        [100, -100],
+        [1, 2, -3],
+      ],
+      (af) => (af.declared = { entriesCount }),
+    );
+    expect(checks(af).filter((c) => c.title.startsWith('Aantal'))).toEqual([expected]);
+  });
+
   // What the format cannot give is said, never read as a certain 0,00.
   const xaf = (lines: string, opening = '') =>
     readAuditfile(

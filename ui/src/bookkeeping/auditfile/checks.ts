@@ -65,6 +65,24 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
             detail: `Opgegeven ${formatNumber(declared.linesCount)}, gevonden ${formatNumber(af.lines.count)}.`,
           },
     );
+  const entries = declared.entriesCount;
+  if (entries !== undefined) {
+    // Which count it is the format does not say: either one that matches is right.
+    const { count: transactions } = af.transactions;
+    out.push(
+      entries === transactions
+        ? { level: 'ok', title: `Aantal boekingen klopt (${formatNumber(transactions)})` }
+        : entries === af.lines.count
+          ? { level: 'ok', title: `Aantal regels klopt (${formatNumber(af.lines.count)})` }
+          : {
+              level: 'error',
+              title: 'Aantal boekingen klopt niet',
+              detail:
+                `Opgegeven ${formatNumber(entries)}, gevonden ${plural(transactions, 'boeking', 'boekingen')} ` +
+                `met ${plural(af.lines.count, 'regel', 'regels')}.`,
+            },
+    );
+  }
   if (declared.totalDebit !== undefined || declared.totalCredit !== undefined) {
     const ok =
       (declared.totalDebit === undefined || declared.totalDebit === sums.debit) &&

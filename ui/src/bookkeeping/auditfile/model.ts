@@ -174,6 +174,11 @@ export interface AuditOpening {
 
 export interface AuditDeclared {
   linesCount?: number;
+  /**
+   * CLAIR 2.00's "numberEntries": packages write the number of transactions there, others the number of
+   * lines (a ledger entry each).
+   */
+  entriesCount?: number;
   totalDebit?: number;
   totalCredit?: number;
 }

@@ -468,7 +468,8 @@ class XmlAuditfileReader {
         break;
       case 'transactions':
         af.declared = stripUndefined({
-          linesCount: plainNumber(firstOf(f, 'linesCount', 'numberEntries')),
+          linesCount: plainNumber(firstOf(f, 'linesCount')),
+          entriesCount: plainNumber(firstOf(f, 'numberEntries')),
           totalDebit: xmlAmount(firstOf(f, 'totalDebit')),
           totalCredit: xmlAmount(firstOf(f, 'totalCredit')),
         });
