@@ -202,7 +202,10 @@ TransactionDetails read_camt_tx_details(const pugi::xml_node& tx, bool credit, b
 std::optional<BankEntry> read_camt_entry(const pugi::xml_node& ntry, ConversionTally& tally,
                                          std::optional<BankDate> statement_day) {
   const auto amount = read_camt_amount(ntry);
-  if (!amount) return std::nullopt;
+  if (!amount) {
+    ++tally.entries_without_amount;
+    return std::nullopt;
+  }
   BankEntry e;
   e.amount = amount->first;
   e.currency = amount->second;

@@ -156,6 +156,9 @@ std::vector<std::string> conversion_warnings(const ConversionTally& t) {
   if (t.dropped_bank_references > 0)
     w.push_back(count_phrase(t.dropped_bank_references, "1 bankreferentie", "bankreferenties") +
                 " langer dan de 16 tekens van MT940 weggelaten");
+  if (t.entries_without_amount > 0)
+    w.push_back(count_phrase(t.entries_without_amount, "1 boeking", "boekingen") +
+                " zonder leesbaar bedrag overgeslagen");
   if (t.entries_without_date > 0)
     w.push_back(count_phrase(t.entries_without_date, "1 boeking", "boekingen") +
                 " zonder datum overgeslagen");

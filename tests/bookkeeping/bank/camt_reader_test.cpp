@@ -152,12 +152,13 @@ TEST(CamtReader, Entries) {
     EXPECT_EQ(s.entries[0].booking_date, c.booking) << c.ntry;
     EXPECT_EQ(s.entries[0].value_date, c.value) << c.ntry;
   }
-  // Only an entry without any date is counted.
+  // An entry without any date is counted, and one without an amount it can read apart.
   ConversionTally t;
   read_stmt(wrap("<Ntry>" + amt + "</Ntry><Ntry><Amt>1</Amt></Ntry><Ntry>" + amt +
                  "<ValDt><Dt>x</Dt></ValDt></Ntry>"),
             t);
   EXPECT_EQ(t.entries_without_date, 2u);
+  EXPECT_EQ(t.entries_without_amount, 1u);
 }
 
 TEST(CamtReader, EntriesWithoutADateTakeTheDayTheStatementCovers) {

@@ -174,7 +174,7 @@ describe('CAMT.053', () => {
     expect(tx.pending).toBeUndefined();
   });
 
-  test('what the conversion leaves out, the view leaves out; entries without a date are counted', () => {
+  test('what the conversion leaves out, the view leaves out; entries without an amount or a date are counted', () => {
     const noCurrency =
       '<Ntry><Amt>1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts><ValDt><Dt>2024-01-02</Dt></ValDt></Ntry>';
     const noDate = '<Ntry><Amt Ccy="EUR">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts></Ntry>';
@@ -182,7 +182,10 @@ describe('CAMT.053', () => {
     expect(file.statements[0].transactions).toEqual([]);
     expect(file.statements[0].opening).toBeUndefined();
     expect(file.statements[0].closing).toBeUndefined();
-    expect(file.warnings).toEqual(['1 boeking zonder datum overgeslagen']);
+    expect(file.warnings).toEqual([
+      '1 boeking zonder leesbaar bedrag overgeslagen',
+      '1 boeking zonder datum overgeslagen',
+    ]);
   });
 
   test.each([

@@ -166,7 +166,10 @@ function statementDay(stmt: Element, s: Statement): string | undefined {
 
 function readEntry(ntry: Element, tally: ReadingTally, statementDay: string | undefined): Entry | undefined {
   const amount = readAmount(ntry);
-  if (!amount) return undefined;
+  if (!amount) {
+    tally.entriesWithoutAmount++;
+    return undefined;
+  }
   const credit = childText(ntry, 'CdtDbtInd') === 'CRDT';
   const reversal = childText(ntry, 'RvslInd') === 'true';
   const status = childText(ntry, 'Sts', 'Cd') ?? childText(ntry, 'Sts');

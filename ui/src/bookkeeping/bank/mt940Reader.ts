@@ -20,6 +20,7 @@ import {
 
 /** What the reading noted, counted as the back end's conversion counts it. */
 export interface ReadingTally {
+  entriesWithoutAmount: number;
   entriesWithoutDate: number;
   entriesDatedByStatement: number;
   valueDatesPastMonthEnd: number;
@@ -29,6 +30,7 @@ export interface ReadingTally {
 }
 
 export const emptyTally = (): ReadingTally => ({
+  entriesWithoutAmount: 0,
   entriesWithoutDate: 0,
   entriesDatedByStatement: 0,
   valueDatesPastMonthEnd: 0,
