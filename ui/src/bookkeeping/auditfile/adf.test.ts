@@ -79,6 +79,26 @@ describe('readAdf', () => {
   ].join('\r\n');
   const af = readAdf(text);
 
+  it('says which amounts it cannot read, and reads them as 0', () => {
+    const odd = readAdf(
+      [
+        header,
+        mutation('VK', '1', '12,5', 'D'),
+        mutation('VK', '1', '12,50', 'C'),
+        mutation('BNK', '2', 'n.v.t.', 'C'),
+      ].join('\r\n'),
+    );
+    expect(Array.from(odd.lines.amount)).toEqual([0, -1250, 0]);
+    expect(odd.unreadAmounts).toEqual({
+      count: 2,
+      first: [
+        { tx: 0, text: '12,5' },
+        { tx: 1, text: 'n.v.t.' },
+      ],
+    });
+    expect(af.unreadAmounts).toBeUndefined();
+  });
+
   it('reads the header record', () => {
     expect(af.version).toBe('ADF');
     expect(af.header).toEqual({

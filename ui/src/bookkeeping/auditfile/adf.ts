@@ -1,7 +1,15 @@
 // The fixed-width CLAIR 1.00 auditfile (ADF): a header record, then one mutation record per line.
 import { CreditSigns } from './creditSigns';
 import { AuditLinesBuilder, AuditTransactionsBuilder } from './lineStore';
-import { emptyAuditfile, type AuditAccount, type AuditRelation, type Auditfile, type AuditLine } from './model';
+import {
+  emptyAuditfile,
+  type AuditAccount,
+  type AuditRelation,
+  type Auditfile,
+  type AuditLine,
+  type UnreadAmounts,
+} from './model';
+import { noteUnreadAmount } from './numbers';
 
 /** A field by its 1-based character position and length, trimmed; undefined when empty. */
 type Field = [start: number, length: number];
@@ -128,6 +136,7 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
   let previousKey: string | null = null;
   const transactions = new AuditTransactionsBuilder();
   const credits = new CreditSigns<number>();
+  const unread: UnreadAmounts = { count: 0, first: [] };
   let tx = -1;
   for (let n = 1; n < lines.length; n++) {
     const line = clean(lines[n]);
@@ -186,12 +195,19 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
       af.journals[journal].transactionCount++;
     }
     const credit = adfNumber(m.credit, 2);
+    const debit = adfNumber(m.debet, 2);
+    // A field that holds something but no amount as the format writes it counts as 0, and is said so.
+    for (const [raw, value] of [
+      [m.debet, debit],
+      [m.credit, credit],
+    ] as const)
+      if (value === undefined && raw?.trim()) noteUnreadAmount(unread, tx, raw.trim());
     credits.see(credit, store.length);
     const entry: AuditLine = {
       tx,
       nr: m.regelnummer,
       account: accountId,
-      amount: (adfNumber(m.debet, 2) ?? 0) - (credit ?? 0),
+      amount: (debit ?? 0) - (credit ?? 0),
       description: m.omschrijving,
       docRef: m.boekstuknummer,
       effectiveDate: adfDate(m.mutatiedatum),
@@ -210,6 +226,7 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
     af.negativeCredits = true;
     if (af.declared.totalCredit !== undefined) af.declared.totalCredit = Math.abs(af.declared.totalCredit);
   }
+  if (unread.count) af.unreadAmounts = unread;
   af.lines = store.done();
   af.transactions = transactions.done();
   return af;
