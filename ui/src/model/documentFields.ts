@@ -55,6 +55,8 @@ export interface DocumentFields {
   ocrLanguage?: string;
   checked?: { status: 'bevestigd' | 'gewijzigd'; at: string };
   checkConflict?: string;
+  /** Why the reader cannot vouch for the figures it read (Dutch); they count nowhere until checked. */
+  doubt?: string;
 }
 
 // Order matters: every currency list of the interface follows it.

@@ -22,6 +22,7 @@ export function lineVatTolerance(expected: number): number {
  */
 export function figureProblem(f: DocumentFields): string | null {
   if (f.isStatement || f.checked) return null;
+  if (f.doubt) return f.doubt;
   const lines = f.vatLines ?? [];
   const perLine = 0.01 * Math.max(1, lines.length) + 1e-9;
   const { amountExclVat: excl, vatAmount: vat, totalAmount: total } = f;

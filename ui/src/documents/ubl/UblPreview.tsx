@@ -107,7 +107,9 @@ function LineRow({ line, currency }: { line: UblLine; currency: string }) {
       <td className="whitespace-nowrap py-1.5 pl-2 text-right tabular-nums">
         {line.vatCategory === 'AE' ? 'verlegd' : line.vatRate === undefined ? '' : `${ublQuantity(line.vatRate)}%`}
       </td>
-      <td className="whitespace-nowrap py-1.5 pl-2 text-right tabular-nums">{ublMoney(line.amount, currency)}</td>
+      <td className="whitespace-nowrap py-1.5 pl-2 text-right tabular-nums">
+        {line.amount === undefined ? '' : ublMoney(line.amount, currency)}
+      </td>
     </tr>
   );
 }
@@ -234,6 +236,11 @@ function UblPage({ file, invoice, onNotify }: { file: FileEntry; invoice: UblInv
           </div>
         ))}
       </dl>
+      {invoice.doubts ? (
+        <p role="note" className="ml-auto w-[55%] text-right text-amber-700">
+          {invoice.doubts.join('. ')}. Controleer de bedragen.
+        </p>
+      ) : null}
       {closing.length || invoice.attachments.length ? (
         <footer className={`flex flex-col gap-1.5 border-t border-paper-line pt-3 ${muted}`}>
           {closing.map((t, i) => (

@@ -5,9 +5,10 @@ import { createHash } from 'node:crypto';
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
 import type { FileEntry } from '../../model/fileEntry';
+import { figureProblem } from '../../model/figureCheck';
 import { createUblReader } from './readUbl';
 import { ublFields } from './ublFields';
-import { INVALID_XML_TEXT, isUblText, NOT_UBL_TEXT, parseUbl, UBL_INVOICE_NS } from './ublInvoice';
+import { INVALID_XML_TEXT, isUblText, NOT_UBL_TEXT, parseUbl, UBL_INVOICE_NS, type UblInvoice } from './ublInvoice';
 import { ublXml, type UblOptions } from './__corpus__/makeUbl';
 
 const FIXTURES = join(__dirname, '__fixtures__');
@@ -105,6 +106,9 @@ describe('public e-invoices read against their recorded values', () => {
     const sign = truth.root === 'CreditNote' ? -1 : 1;
     expect(fields.totalAmount).toBe(sign * Number(truth.taxInclusive));
     expect(fields.amountsConsistent).toBe(true);
+    // The files' own figures agree with each other, so nothing holds them back from the totals.
+    expect(figureProblem(fields)).toBeNull();
+    expect(fields.reverseCharge).toBe(truth.vatBreakdown.some((b) => b.category === 'AE'));
     expect(fields.payableAmount).toBe(
       Number(truth.payable) !== Number(truth.taxInclusive) ? sign * Number(truth.payable) : undefined,
     );
@@ -204,10 +208,10 @@ describe('UBL edge cases', () => {
     expect(f.customerVatNumber).toBe(customerVat);
   });
 
-  test('an unknown currency becomes EUR in the fields, kept in the invoice', () => {
+  test('a currency outside the rate table stays itself, never euros', () => {
     const invoice = read({ currency: 'XAU' });
     expect(invoice.currency).toBe('XAU');
-    expect(ublFields(invoice).currency).toBe('EUR');
+    expect(ublFields(invoice).currency).toBe('XAU');
   });
 
   test.each([
@@ -225,6 +229,135 @@ describe('UBL edge cases', () => {
     [`<Order xmlns="${UBL_INVOICE_NS}"/>`, NOT_UBL_TEXT],
   ])('parseUbl refuses %s', (xml, message) => {
     expect(() => parseUbl(xml)).toThrow(message);
+  });
+});
+
+/** The cbc-prefixed sample with one change made to its text. */
+const edited = (opts: UblOptions, edit: (xml: string) => string) => parseUbl(edit(ublXml(opts)));
+const firstLineAmount = /(<cac:InvoiceLine>[\s\S]*?<cbc:LineExtensionAmount currencyID="EUR">)100\.00</;
+
+describe('figures the reader cannot vouch for', () => {
+  test.each<[string, UblInvoice, string, Partial<ReturnType<typeof ublFields>>]>([
+    [
+      'no currency code: the amounts name theirs',
+      edited({ currency: 'GBP' }, (x) => x.replace(/<cbc:DocumentCurrencyCode>GBP<\/cbc:DocumentCurrencyCode>/, '')),
+      '',
+      { currency: 'GBP', totalAmount: 121 },
+    ],
+    [
+      'no currency anywhere',
+      edited({}, (x) =>
+        x.replace(/<cbc:DocumentCurrencyCode>EUR<\/cbc:DocumentCurrencyCode>/, '').replace(/ currencyID="EUR"/g, ''),
+      ),
+      'Geen valuta in het document; euro aangenomen',
+      { currency: 'EUR' },
+    ],
+    [
+      'a line in a third currency',
+      edited({}, (x) =>
+        x.replace(firstLineAmount, '$1100.00<').replace(/(<cbc:PriceAmount) currencyID="EUR"/, '$1 currencyID="USD"'),
+      ),
+      'Bedragen in USD naast EUR; niet bij elkaar op te tellen',
+      { totalAmount: 121 },
+    ],
+    [
+      'a total in the tax currency',
+      edited({ taxCurrency: { code: 'SEK', vat: 240 } }, (x) =>
+        x.replace(/<cbc:PayableAmount currencyID="EUR">/, '<cbc:PayableAmount currencyID="SEK">'),
+      ),
+      'Bedragen in SEK naast EUR; niet bij elkaar op te tellen',
+      { currency: 'EUR' },
+    ],
+    [
+      'a VAT total only in the tax currency',
+      edited({ currency: 'USD', taxCurrency: { code: 'EUR', vat: 19.32 } }, (x) =>
+        x.replace(/<cac:TaxTotal><cbc:TaxAmount currencyID="USD">[\s\S]*?<\/cac:TaxTotal>/, ''),
+      ),
+      '',
+      { currency: 'USD', vatLines: [] },
+    ],
+    [
+      'the VAT total written twice, bare and with its breakdown',
+      edited({}, (x) =>
+        x.replace(/(<cac:TaxTotal>)/, '$1<cbc:TaxAmount currencyID="EUR">21.00</cbc:TaxAmount></cac:TaxTotal>$1'),
+      ),
+      '',
+      { vatAmount: 21, vatLines: [{ rate: 21, base: 100, vat: 21, category: 'S' }] },
+    ],
+    [
+      'two VAT totals in the document currency that differ',
+      edited({}, (x) =>
+        x.replace(/(<cac:TaxTotal>)/, '$1<cbc:TaxAmount currencyID="EUR">9.00</cbc:TaxAmount></cac:TaxTotal>$1'),
+      ),
+      'Meer dan één btw-totaal in EUR; niet zeker welk geldt',
+      { vatAmount: 21 },
+    ],
+    [
+      'VAT without a rate',
+      edited({}, (x) => x.replace(/(<cac:TaxSubtotal>[\s\S]*?)<cbc:Percent>21<\/cbc:Percent>/, '$1')),
+      'Geen btw-tarief bij btw van 21 EUR',
+      { vatAmount: 21 },
+    ],
+    [
+      'amounts that are no decimal number',
+      edited({}, (x) =>
+        x
+          .replace(firstLineAmount, '$11.0e2<')
+          .replace(
+            '<cbc:TaxInclusiveAmount currencyID="EUR">121.00',
+            '<cbc:TaxInclusiveAmount currencyID="EUR">121,00',
+          ),
+      ),
+      'Geen getal: TaxInclusiveAmount "121,00", LineExtensionAmount "1.0e2"',
+      { amountExclVat: 100 },
+    ],
+    [
+      'an Invoice with the credit note type code',
+      edited({}, (x) => x.replace('<cbc:InvoiceTypeCode>380', '<cbc:InvoiceTypeCode>381')),
+      '',
+      { credit: true, totalAmount: -121, vatAmount: -21 },
+    ],
+    [
+      'a credit note with negative amounts',
+      read({ credit: true, lines: [{ amount: -100, rate: 21 }] }),
+      'Creditnota met negatieve bedragen: niet zeker of het een tegoed of een vordering is',
+      { credit: true, totalAmount: 121 },
+    ],
+    [
+      'an Invoice typed as a credit note, with negative amounts',
+      edited({ lines: [{ amount: -100, rate: 21 }] }, (x) =>
+        x.replace('<cbc:InvoiceTypeCode>380', '<cbc:InvoiceTypeCode>381'),
+      ),
+      'Creditnota met negatieve bedragen: niet zeker of het een tegoed of een vordering is',
+      { credit: true },
+    ],
+  ])('%s', (_name, invoice, doubt, fields) => {
+    const f = ublFields(invoice);
+    expect(f).toMatchObject(fields);
+    expect(f.doubt ?? '').toBe(doubt);
+    // A doubt keeps the document out of every total until it is checked.
+    if (doubt) expect(figureProblem(f)).toBe(doubt);
+  });
+
+  test('an unreadable line amount is absent, not zero', () => {
+    const invoice = edited({}, (x) => x.replace(firstLineAmount, '$1100,00<'));
+    expect(invoice.lines[0].amount).toBeUndefined();
+  });
+
+  test('OIOUBL: the VAT total written as TaxExclusiveAmount is read as such only when the figures show it', () => {
+    const oioubl = (excl: string) =>
+      edited({ customization: 'OIOUBL-2.02' }, (x) =>
+        x.replace(/(<cbc:TaxExclusiveAmount currencyID="EUR">)100\.00/, `$1${excl}`),
+      ).totals.exclVat;
+    expect(oioubl('21.00')).toBe(100);
+    // Written as the amount without VAT, as UBL means it: kept.
+    expect(oioubl('100.00')).toBe(100);
+    // Neither: kept as written, and the sum check shows it.
+    expect(oioubl('50.00')).toBe(50);
+    // Another profile keeps the UBL meaning.
+    expect(
+      edited({}, (x) => x.replace(/(<cbc:TaxExclusiveAmount currencyID="EUR">)100\.00/, '$121.00')).totals.exclVat,
+    ).toBe(21);
   });
 });
 

@@ -1,6 +1,6 @@
 // An e-invoice as recognition output: every amount is read, none guessed. A credit note's amounts
 // are negative.
-import { knownCurrency, type DocumentFields } from '../../model/documentFields';
+import type { DocumentFields } from '../../model/documentFields';
 import type { UblInvoice } from './ublInvoice';
 
 export function ublFields(invoice: UblInvoice): DocumentFields {
@@ -15,7 +15,8 @@ export function ublFields(invoice: UblInvoice): DocumentFields {
     counterparty: invoice.supplier.name,
     invoiceNumber: invoice.number,
     documentDate: invoice.issueDate,
-    currency: knownCurrency(invoice.currency),
+    // The code as written: a currency outside the rate table is counted apart, never as euros.
+    currency: invoice.currency,
     currencyConfidence: 'hoog',
     credit: sign < 0 ? true : undefined,
     totalAmount: signed(inclVat),
@@ -43,6 +44,7 @@ export function ublFields(invoice: UblInvoice): DocumentFields {
         : undefined,
     vatNumber: invoice.supplier.vatNumber,
     customerVatNumber: reverseCharge || intraCommunity ? invoice.customer.vatNumber : undefined,
+    doubt: invoice.doubts?.join('; '),
   };
   for (const key of Object.keys(fields) as (keyof DocumentFields)[]) if (fields[key] === undefined) delete fields[key];
   return fields;

@@ -30,7 +30,8 @@ export interface UblLine {
   unit?: string;
   unitPrice?: number;
   baseQuantity?: number;
-  amount: number;
+  /** Absent when the file's amount is missing or not a number: never shown as 0. */
+  amount?: number;
   vatRate?: number;
   vatCategory?: string;
   period?: UblPeriod;
@@ -95,6 +96,7 @@ export interface UblPayment {
 }
 
 export interface UblInvoice {
+  /** A credit note by its root element or by its type code (an Invoice with code 381 credits too). */
   kind: 'factuur' | 'creditnota';
   customization?: string;
   number?: string;
@@ -119,6 +121,8 @@ export interface UblInvoice {
   vatSubtotals: UblVatSubtotal[];
   totals: UblTotals;
   attachments: UblAttachment[];
+  /** Why the figures cannot be taken as read (Dutch sentences); they count nowhere until checked. */
+  doubts?: string[];
 }
 
 // OASIS's URN root of the UBL 2 schemas; every namespace of a UBL document is built on it here.
@@ -165,12 +169,13 @@ function text(el: Element | undefined, path: string): string | undefined {
   return textOf(at(el, path));
 }
 
+// xsd:decimal: no exponent, no hexadecimal, no thousands separator, a point for the fraction.
+const DECIMAL_RE = /^[+-]?(\d+(\.\d*)?|\.\d+)$/;
+
 function numberOf(el: Element | undefined): number | undefined {
   // An empty text is absent before it is a number: Number('') is 0.
   const t = textOf(el);
-  if (t === undefined) return undefined;
-  const n = Number(t);
-  return Number.isFinite(n) ? n : undefined;
+  return t !== undefined && DECIMAL_RE.test(t) ? Number(t) : undefined;
 }
 
 function num(el: Element | undefined, path: string): number | undefined {
@@ -230,9 +235,9 @@ function line(el: Element, credit: boolean): UblLine {
     unit: attr(quantity, 'unitCode'),
     unitPrice: num(el, 'Price/PriceAmount'),
     baseQuantity: num(el, 'Price/BaseQuantity'),
-    amount: num(el, 'LineExtensionAmount') ?? 0,
+    amount: num(el, 'LineExtensionAmount'),
     vatRate: num(el, 'Item/ClassifiedTaxCategory/Percent'),
-    vatCategory: text(el, 'Item/ClassifiedTaxCategory/ID'),
+    vatCategory: categoryCode(text(el, 'Item/ClassifiedTaxCategory/ID')),
     period: period(at(el, 'InvoicePeriod')),
     note: text(el, 'Note'),
   });
@@ -267,6 +272,73 @@ function payment(root: Element): UblPayment {
   });
 }
 
+// OIOUBL 2 names its VAT categories in words; the codes (UNTDID 5305) are what the rest reads.
+const CATEGORY_WORDS: Record<string, string> = { StandardRated: 'S', ZeroRated: 'Z', ReverseCharge: 'AE' };
+
+function categoryCode(id: string | undefined): string | undefined {
+  return id === undefined ? undefined : (CATEGORY_WORDS[id] ?? id);
+}
+
+// Document type codes (UNTDID 1001) of a credit note: the amounts are a credit, also in an Invoice.
+const CREDIT_TYPE_CODES = new Set(['81', '83', '261', '262', '296', '308', '381', '396', '420', '532']);
+
+function currencyCode(code: string | undefined): string | undefined {
+  const c = code?.trim().toUpperCase();
+  return c && /^[A-Z]{3}$/.test(c) ? c : undefined;
+}
+
+// Elements whose text is a figure; the reader's own paths are not all of them.
+const FIGURE_RE = /(Amount|Percent|Quantity)$/;
+
+/**
+ * The figures that cannot be taken as read: a text that is no decimal number, an amount in a currency
+ * that is neither the document's nor its declared tax currency, and a total in another currency.
+ */
+function amountDoubts(root: Element, currency: string, taxCurrency: string | undefined): string[] {
+  const unreadable = new Set<string>();
+  const foreign = new Set<string>();
+  const walk = (el: Element) => {
+    for (let c = el.firstElementChild; c; c = c.nextElementSibling) {
+      // Extensions and embedded documents are not the invoice's own figures.
+      if (c.localName === 'UBLExtensions' || c.localName === 'Attachment') continue;
+      if (c.firstElementChild) {
+        walk(c);
+        continue;
+      }
+      if (!FIGURE_RE.test(c.localName)) continue;
+      const t = textOf(c);
+      if (t !== undefined && !DECIMAL_RE.test(t)) unreadable.add(`${c.localName} "${t}"`);
+      const id = currencyCode(attr(c, 'currencyID'));
+      if (id !== undefined && id !== currency && id !== taxCurrency) foreign.add(id);
+    }
+  };
+  walk(root);
+  // The totals are read as the document's own: none of them may be in the tax currency either.
+  for (let c = at(root, 'LegalMonetaryTotal')?.firstElementChild; c; c = c.nextElementSibling) {
+    const id = currencyCode(attr(c, 'currencyID'));
+    if (id !== undefined && id !== currency) foreign.add(id);
+  }
+  const out: string[] = [];
+  if (unreadable.size) out.push(`Geen getal: ${[...unreadable].join(', ')}`);
+  if (foreign.size) out.push(`Bedragen in ${[...foreign].join(', ')} naast ${currency}; niet bij elkaar op te tellen`);
+  return out;
+}
+
+const cents = (v: number) => Math.round(v * 100) / 100;
+
+/**
+ * The amount without VAT. OIOUBL 2 puts the VAT total in TaxExclusiveAmount; there the amount is
+ * what the total holds besides the VAT, when the file's own figures show that reading.
+ */
+function amountExclVat(monetary: Element | undefined, vat: number | undefined, customization?: string) {
+  const written = num(monetary, 'TaxExclusiveAmount');
+  const incl = num(monetary, 'TaxInclusiveAmount');
+  if (!/^OIOUBL-2/i.test(customization ?? '') || written === undefined || vat === undefined || incl === undefined)
+    return written;
+  const same = (a: number, b: number) => Math.abs(a - b) < 0.005;
+  return same(written, vat) && !same(written, incl - vat) ? cents(incl - vat) : written;
+}
+
 /** Parses an XML text that `isUblText` accepted; throws the Dutch reason when it is none. */
 export function parseUbl(xml: string): UblInvoice {
   // UBL has no document type declaration; refusing one keeps entity expansion out of the parser.
@@ -279,24 +351,64 @@ export function parseUbl(xml: string): UblInvoice {
   const root = doc.documentElement;
   if (!root || (root.localName !== 'Invoice' && root.localName !== 'CreditNote')) throw new Error(NOT_UBL_TEXT);
   const credit = root.localName === 'CreditNote';
-  const currency = text(root, 'DocumentCurrencyCode') ?? 'EUR';
+  const monetary = at(root, 'LegalMonetaryTotal');
+  const typeCode = text(root, credit ? 'CreditNoteTypeCode' : 'InvoiceTypeCode');
+  const doubts: string[] = [];
+  // Every UBL amount names its currency, so a document without a currency code still has one.
+  const namedCurrency = currencyCode(text(root, 'DocumentCurrencyCode'));
+  const amountCurrency = currencyCode(
+    ['PayableAmount', 'TaxInclusiveAmount', 'LineExtensionAmount']
+      .map((name) => attr(at(monetary, name), 'currencyID'))
+      .find((c) => c !== undefined),
+  );
+  const currency = namedCurrency ?? amountCurrency ?? 'EUR';
+  if (!namedCurrency && !amountCurrency) doubts.push('Geen valuta in het document; euro aangenomen');
   const taxTotals = children(root, 'TaxTotal');
-  const chosen =
-    taxTotals.find((t) => attr(at(t, 'TaxAmount'), 'currencyID') === currency) ?? (taxTotals[0] as Element | undefined);
+  // A tax total in another currency is never the document's VAT; one without a currency is taken as
+  // the document's.
+  const inCurrency = taxTotals.filter((t) => {
+    const c = attr(at(t, 'TaxAmount'), 'currencyID');
+    return c === undefined || currencyCode(c) === currency;
+  });
+  // Some profiles write the total twice, once bare and once with its breakdown (ZATCA): the same amount
+  // twice is one total, read from the one that has the breakdown.
+  const chosen = (inCurrency.find((t) => children(t, 'TaxSubtotal').length > 0) ?? inCurrency[0]) as
+    Element | undefined;
+  if (new Set(inCurrency.map((t) => num(t, 'TaxAmount'))).size > 1)
+    doubts.push(`Meer dan één btw-totaal in ${currency}; niet zeker welk geldt`);
   const taxCurrencyCode = text(root, 'TaxCurrencyCode');
   const taxCurrencyTotal =
     taxCurrencyCode !== undefined && taxCurrencyCode !== currency
       ? taxTotals.find((t) => attr(at(t, 'TaxAmount'), 'currencyID') === taxCurrencyCode)
       : undefined;
-  const monetary = at(root, 'LegalMonetaryTotal');
+  doubts.push(...amountDoubts(root, currency, currencyCode(taxCurrencyCode)));
+  const creditKind = credit || (typeCode !== undefined && CREDIT_TYPE_CODES.has(typeCode));
+  const payableAmount = num(monetary, 'PayableAmount') ?? num(monetary, 'TaxInclusiveAmount');
+  if (creditKind && payableAmount !== undefined && payableAmount < 0)
+    doubts.push('Creditnota met negatieve bedragen: niet zeker of het een tegoed of een vordering is');
+  const vatSubtotals = children(chosen, 'TaxSubtotal').map((s) =>
+    defined({
+      category: categoryCode(text(s, 'TaxCategory/ID')),
+      rate: num(s, 'TaxCategory/Percent'),
+      base: num(s, 'TaxableAmount') ?? 0,
+      vat: num(s, 'TaxAmount') ?? 0,
+      exemptionReason: text(s, 'TaxCategory/TaxExemptionReason'),
+    }),
+  );
+  for (const s of vatSubtotals) {
+    if (s.rate === undefined && s.vat !== 0)
+      doubts.push(`Geen btw-tarief bij btw van ${String(s.vat).replace('.', ',')} ${currency}`);
+  }
+  const customization = text(root, 'CustomizationID');
+  const vat = num(chosen, 'TaxAmount');
   const delivery = at(root, 'Delivery');
   return defined({
-    kind: credit ? 'creditnota' : 'factuur',
-    customization: text(root, 'CustomizationID'),
+    kind: creditKind ? 'creditnota' : 'factuur',
+    customization,
     number: text(root, 'ID'),
     issueDate: text(root, 'IssueDate'),
     dueDate: text(root, 'DueDate') ?? text(root, 'PaymentMeans/PaymentDueDate'),
-    typeCode: text(root, credit ? 'CreditNoteTypeCode' : 'InvoiceTypeCode'),
+    typeCode,
     currency,
     taxCurrency: taxCurrencyTotal ? taxCurrencyCode : undefined,
     taxCurrencyVat: taxCurrencyTotal ? num(taxCurrencyTotal, 'TaxAmount') : undefined,
@@ -326,19 +438,11 @@ export function parseUbl(xml: string): UblInvoice {
         vatRate: num(a, 'TaxCategory/Percent'),
       }),
     ),
-    vatSubtotals: children(chosen, 'TaxSubtotal').map((s) =>
-      defined({
-        category: text(s, 'TaxCategory/ID'),
-        rate: num(s, 'TaxCategory/Percent'),
-        base: num(s, 'TaxableAmount') ?? 0,
-        vat: num(s, 'TaxAmount') ?? 0,
-        exemptionReason: text(s, 'TaxCategory/TaxExemptionReason'),
-      }),
-    ),
+    vatSubtotals,
     totals: defined({
       lines: num(monetary, 'LineExtensionAmount'),
-      exclVat: num(monetary, 'TaxExclusiveAmount'),
-      vat: num(chosen, 'TaxAmount'),
+      exclVat: amountExclVat(monetary, vat, customization),
+      vat,
       inclVat: num(monetary, 'TaxInclusiveAmount'),
       allowances: num(monetary, 'AllowanceTotalAmount'),
       charges: num(monetary, 'ChargeTotalAmount'),
@@ -358,5 +462,6 @@ export function parseUbl(xml: string): UblInvoice {
         uri: text(d, 'Attachment/ExternalReference/URI'),
       });
     }),
+    doubts: doubts.length ? doubts : undefined,
   });
 }

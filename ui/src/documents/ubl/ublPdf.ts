@@ -171,7 +171,7 @@ function lineCells(line: UblLine, currency: string): string[] {
     line.quantity === undefined ? '' : `${ublQuantity(line.quantity)} ${unitLabel(line.unit)}`.trim(),
     price,
     line.vatCategory === 'AE' ? 'verlegd' : line.vatRate === undefined ? '' : `${ublQuantity(line.vatRate)}%`,
-    ublMoney(line.amount, currency),
+    line.amount === undefined ? '' : ublMoney(line.amount, currency),
   ];
 }
 

@@ -165,6 +165,18 @@ describe('the e-invoice view', () => {
     expect(screen.getAllByRole('button', { name: 'Opslaan' })).toHaveLength(1);
   });
 
+  test('figures the reader cannot vouch for are said beside the totals; sure ones get no note', async () => {
+    const doubtful = parseUbl(ublXml({ credit: true, lines: [{ amount: -100, rate: 21 }] }));
+    render(<UblPreview file={invoiceFile} read={async () => doubtful} />);
+    expect((await screen.findByRole('note')).textContent).toBe(
+      'Creditnota met negatieve bedragen: niet zeker of het een tegoed of een vordering is. Controleer de bedragen.',
+    );
+    cleanup();
+    render(<UblPreview file={invoiceFile} read={async () => parseUbl(ublXml())} />);
+    await screen.findByRole('article', { name: 'E-factuur' });
+    expect(screen.queryByRole('note')).toBeNull();
+  });
+
   test('a file that is no e-invoice shows its text', async () => {
     const { container } = render(
       <UblPreview file={invoiceFile} read={async () => null} readText={async () => '<notitie>bellen</notitie>'} />,
