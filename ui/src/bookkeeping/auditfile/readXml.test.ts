@@ -88,6 +88,8 @@ describe('scanXmlBytes', () => {
     ['utf-8', '<Ã©>x</é></Ã©>'],
     ['windows-1252', '<é>x</é><€>y</€>'],
     ['utf-8', '<a x="1"><b y="2">t</b></a>'],
+    // A ">" that ends no markup, before which a scan of bytes still to come may stop.
+    ['utf-8', '<a x="1>2">t > u<!-- c > d --><![CDATA[e > f]]><?p g > h?></a>'],
   ] as const)('%s %j', (encoding, doc) => {
     const bytes =
       encoding === 'utf-8'

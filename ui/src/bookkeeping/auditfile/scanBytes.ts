@@ -122,16 +122,23 @@ export interface ByteScanOptions extends Pick<ScanOptions, 'final'> {
 
 /**
  * Scans `bytes` as scanXml scans a text, the handler's indexes being byte offsets. Returns where the
- * scan stopped: the end, or, when the bytes are not all there yet (not `final`), the start of the
- * markup or text that more bytes may finish, from where the next scan goes on. A text the bytes
- * do not finish is reported in parts, never cut inside a character or an entity.
+ * scan stopped: the end, or, when the bytes are not all there yet (not `final`), just after the last ">"
+ * or at the start of the markup or text that more bytes may finish, from where the next scan goes on. A
+ * text the bytes do not finish is reported in parts, never cut inside a character or an entity.
  */
 export function scanXmlBytes(bytes: Uint8Array, h: XmlHandler, options: ByteScanOptions): number {
   const final = options.final ?? true;
   const { names, decode } = options;
   names.bytes = bytes;
-  const n = bytes.length;
   let i = options.from ?? 0;
+  // Bytes still to come: the scan stops after the last ">", where markup nearly always ends, and the next
+  // scan goes on there. Cut anywhere, each new chunk took a path of its own the first time (a text, a
+  // tag or a name cut in two), and the engine threw away the scan's optimized code for each one.
+  let n = bytes.length;
+  if (!final) {
+    const gt = bytes.lastIndexOf(0x3e);
+    if (gt >= i) n = gt + 1;
+  }
   while (i < n) {
     let lt = i;
     while (lt < n && bytes[lt] !== 0x3c) lt++;
