@@ -312,6 +312,12 @@ describe('figures the reader cannot vouch for', () => {
       { amountExclVat: 100 },
     ],
     [
+      'an amount to pay that is not the total less the prepaid amount',
+      read({ prepaid: 100, payable: 121 }),
+      'Het te betalen bedrag is niet het totaal min wat al betaald is plus de afronding',
+      { totalAmount: 121 },
+    ],
+    [
       'an Invoice with the credit note type code',
       edited({}, (x) => x.replace('<cbc:InvoiceTypeCode>380', '<cbc:InvoiceTypeCode>381')),
       '',

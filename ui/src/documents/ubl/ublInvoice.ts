@@ -399,6 +399,14 @@ export function parseUbl(xml: string): UblInvoice {
     if (s.rate === undefined && s.vat !== 0)
       doubts.push(`Geen btw-tarief bij btw van ${String(s.vat).replace('.', ',')} ${currency}`);
   }
+  // What is left to pay is the total less what was paid before, plus the rounding (EN 16931 BR-CO-16).
+  const inclVat = num(monetary, 'TaxInclusiveAmount');
+  const payable = num(monetary, 'PayableAmount');
+  if (inclVat !== undefined && payable !== undefined) {
+    const expected = inclVat - (num(monetary, 'PrepaidAmount') ?? 0) + (num(monetary, 'PayableRoundingAmount') ?? 0);
+    if (Math.abs(expected - payable) > 0.005)
+      doubts.push('Het te betalen bedrag is niet het totaal min wat al betaald is plus de afronding');
+  }
   const customization = text(root, 'CustomizationID');
   const vat = num(chosen, 'TaxAmount');
   const delivery = at(root, 'Delivery');
