@@ -1,6 +1,6 @@
 // The problems a report's facts can have among themselves: references to contexts and units that are not
 // there, and facts given twice with different values.
-import type { QName, XbrlDocument, XbrlIssue } from './model';
+import type { QName, XbrlDocument, XbrlFact, XbrlIssue } from './model';
 
 const listed = (refs: Set<string>) => [...refs].slice(0, 5).join(', ');
 
@@ -19,6 +19,11 @@ export function checkFactReferences(doc: Pick<XbrlDocument, 'facts' | 'contexts'
   if (units.size) issues.push({ level: 'error', message: `Eenheid ontbreekt: ${listed(units)}` });
   return issues;
 }
+
+/** Two facts say the same: both nil, or the same value (as numbers when both are numeric). */
+export const sameFactValue = (a: XbrlFact, b: XbrlFact) =>
+  a.nil === b.nil &&
+  (a.numeric !== undefined && b.numeric !== undefined ? a.numeric === b.numeric : a.value === b.value);
 
 const qnameKey = (q: QName) => `${q.namespace}#${q.local}`;
 
@@ -64,12 +69,7 @@ export function checkDuplicateFacts(doc: Pick<XbrlDocument, 'facts' | 'contexts'
       first.set(key, f);
       continue;
     }
-    const same =
-      earlier.nil === f.nil &&
-      (earlier.numeric !== undefined && f.numeric !== undefined
-        ? earlier.numeric === f.numeric
-        : earlier.value === f.value);
-    if (!same) count++;
+    if (!sameFactValue(earlier, f)) count++;
   }
   if (!count) return [];
   const message =

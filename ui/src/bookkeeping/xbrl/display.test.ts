@@ -176,8 +176,9 @@ describe('the facts table and the summary', () => {
     expect(table.columns.map(columnHead)).toEqual(['31-12-2024', '31-12-2023', 'Altijd', 'Onbekend']);
     const equity = table.rows.find((r) => r.concept.local === 'Equity')!;
     expect(equity.facts).toHaveLength(3);
-    // The first fact of a column stays.
+    // The first fact of a column stays; one that says something else behind it is counted.
     expect(equity.values['2024-12-31'].value).toBe('150');
+    expect(table.hidden).toBe(1);
     expect(equity.values['2023-12-31'].value).toBe('100');
     expect(table.rows.find((r) => r.concept.local === 'LegalEntityName')).toMatchObject({ text: true });
     expect(table.rows.find((r) => r.concept.local === 'Lost')!.values['?'].value).toBe('3');
@@ -187,6 +188,26 @@ describe('the facts table and the summary', () => {
     expect(ppe.map((r) => r.ownDimensions)).toEqual([[dim('Class', 'Land')], [dim('Class', 'Buildings')]]);
     expect(ppe[1].search).toContain('buildings');
     expect(equity.search).toContain('€ 150');
+  });
+
+  // A cell shows one fact: a year and its last quarter both end on 31 December.
+  test.each([
+    ['another period ending the same day', '2', 1],
+    ['the same value', '5', 0],
+  ])('a second fact in a cell with %s is counted as hidden when it says something else', (_, quarter, hidden) => {
+    const doc = emptyDocument('XBRL', {});
+    doc.contexts = {
+      d24: context('d24', { kind: 'duration', start: '2024-01-01', end: '2024-12-31' }),
+      q4: context('q4', { kind: 'duration', start: '2024-10-01', end: '2024-12-31' }),
+    };
+    doc.units = { u: unit([iso('EUR')]) };
+    doc.facts = [
+      num('5', { concept: q('Revenue'), contextRef: 'd24' }),
+      num(quarter, { concept: q('Revenue'), contextRef: 'q4' }),
+    ].map((f, index) => fact({ ...f, index }));
+    const table = buildTable(doc, { nt: {}, local: {} });
+    expect(table.rows).toHaveLength(1);
+    expect(table.hidden).toBe(hidden);
   });
 
   test('the summary: name, identifier, the most frequent duration, the taxonomy and its NT version', () => {

@@ -1,6 +1,7 @@
 // The facts view's table: one row per concept, dimensions, unit, language and tuple; one column per
 // period end, newest first.
 import { foldText } from '../auditfile/lists';
+import { sameFactValue } from './checks';
 import { contextOf, dimensionText, formatFactValue, qnameText, unitOf } from './display';
 import { conceptLabel } from './labels';
 import type { QName, XbrlContext, XbrlDimension, XbrlDocument, XbrlFact, XbrlLabels } from './model';
@@ -30,6 +31,8 @@ export interface XbrlTable {
   rows: XbrlRow[];
   columns: string[];
   common: XbrlDimension[];
+  /** Facts behind another fact of their cell that says something else: only the open row shows them. */
+  hidden: number;
 }
 
 const dimensionKey = (d: XbrlDimension) =>
@@ -49,6 +52,7 @@ export const columnHead = (key: string) =>
 export function buildTable(doc: XbrlDocument, labels: XbrlLabels): XbrlTable {
   const byKey = new Map<string, XbrlRow>();
   const columns = new Set<string>();
+  let hidden = 0;
   for (const fact of doc.facts) {
     if (fact.kind !== 'item') continue;
     const context = contextOf(doc, fact);
@@ -83,6 +87,7 @@ export function buildTable(doc: XbrlDocument, labels: XbrlLabels): XbrlTable {
     const column = columnOf(context);
     columns.add(column);
     if (!Object.hasOwn(row.values, column)) row.values[column] = fact;
+    else if (!sameFactValue(row.values[column], fact)) hidden++;
   }
   const rows = [...byKey.values()];
 
@@ -103,5 +108,5 @@ export function buildTable(doc: XbrlDocument, labels: XbrlLabels): XbrlTable {
     r.search = foldText(parts.filter((p) => p !== '').join(' '));
   }
   const sorted = [...columns].sort((a, b) => columnRank(a) - columnRank(b) || (a < b ? 1 : a > b ? -1 : 0));
-  return { rows, columns: sorted, common };
+  return { rows, columns: sorted, common, hidden };
 }

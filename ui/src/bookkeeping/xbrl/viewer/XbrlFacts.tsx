@@ -114,6 +114,14 @@ export function XbrlFacts({
           inputRef={searchRef}
         />
         {anyText ? <Segmented label="Soort feit" value={kind} options={KIND_OPTIONS} onChange={setKind} /> : null}
+        {table.hidden ? (
+          <div className="text-xs text-amber-700" role="note">
+            {table.hidden === 1
+              ? '1 feit met een andere waarde staat achter een ander feit in dezelfde kolom'
+              : `${formatNumber(table.hidden)} feiten met een andere waarde staan achter een ander feit in dezelfde kolom`}
+            ; open de rij om alle feiten te zien.
+          </div>
+        ) : null}
         {table.common.length ? (
           <div className="text-xs text-fg-subtle" title="Geldt voor alle posten met een dimensie">
             Alle posten: {table.common.map((d) => dimensionText(d, report.labels)).join(' · ')}
