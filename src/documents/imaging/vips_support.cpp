@@ -1,5 +1,8 @@
 #include "documents/imaging/vips_support.hpp"
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <mutex>
 #include <string_view>
 
@@ -9,6 +12,56 @@
 // wait without a limit and are kept instead of ended. libvips 8.15.5 lists a fix for a race at thread exit.
 extern "C" int vips_semaphore_down_timeout(VipsSemaphore* semaphore, gint64 /*timeout*/) {
   return vips_semaphore_down(semaphore);
+}
+
+namespace {
+
+// One pipeline run: the caller's functions and data, and whether any tile failed.
+struct PoolRun {
+  VipsThreadStartFn start;
+  VipsThreadpoolAllocateFn allocate;
+  VipsThreadpoolWorkFn work;
+  VipsThreadpoolProgressFn progress;
+  void* a;
+  std::atomic<bool> failed{false};
+};
+
+using ThreadpoolRun = int (*)(VipsImage*, VipsThreadStartFn, VipsThreadpoolAllocateFn, VipsThreadpoolWorkFn,
+                              VipsThreadpoolProgressFn, void*);
+
+}  // namespace
+
+// libvips 8.14 reads a pipeline's error flag as soon as the last tile has been handed out, before the workers
+// still computing tiles have finished: a tile that fails then (a file cut off in its last rows) goes
+// unnoticed and the image is returned as done, its last rows never decoded. Every sink runs its pipeline
+// through this function, so ours notes the failed tiles itself and reads that after libvips has waited for
+// all its workers. libvips 8.15.5 lists the fix ("threadpool: fix a race condition in error handling").
+extern "C" int vips_threadpool_run(VipsImage* image, VipsThreadStartFn start,
+                                   VipsThreadpoolAllocateFn allocate, VipsThreadpoolWorkFn work,
+                                   VipsThreadpoolProgressFn progress, void* a) {
+  static const auto kLibraryRun = reinterpret_cast<ThreadpoolRun>(dlsym(RTLD_NEXT, "vips_threadpool_run"));
+  PoolRun run{start, allocate, work, progress, a};
+  VipsThreadStartFn run_start = [](VipsImage* im, void* r) {
+    auto* run = static_cast<PoolRun*>(r);
+    return run->start(im, run->a);
+  };
+  VipsThreadpoolAllocateFn run_allocate = [](VipsThreadState* state, void* r, gboolean* stop) {
+    auto* run = static_cast<PoolRun*>(r);
+    return run->allocate(state, run->a, stop);
+  };
+  VipsThreadpoolWorkFn run_work = [](VipsThreadState* state, void* r) {
+    auto* run = static_cast<PoolRun*>(r);
+    const int status = run->work(state, run->a);
+    if (status != 0) run->failed = true;
+    return status;
+  };
+  VipsThreadpoolProgressFn run_progress = [](void* r) {
+    auto* run = static_cast<PoolRun*>(r);
+    return run->progress(run->a);
+  };
+  const int status =
+      kLibraryRun(image, run_start, run_allocate, run_work, progress ? run_progress : nullptr, &run);
+  return status == 0 && run.failed ? -1 : status;
 }
 
 namespace od::documents {
