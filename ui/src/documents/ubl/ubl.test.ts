@@ -318,6 +318,28 @@ describe('figures the reader cannot vouch for', () => {
       { totalAmount: 121 },
     ],
     [
+      'a line total the lines do not add up to',
+      edited({}, (x) =>
+        x.replace(
+          '<cbc:LineExtensionAmount currencyID="EUR">100.00</cbc:LineExtensionAmount><cbc:TaxExclusiveAmount',
+          '<cbc:LineExtensionAmount currencyID="EUR">90.00</cbc:LineExtensionAmount><cbc:TaxExclusiveAmount',
+        ),
+      ),
+      'De regels tellen niet op tot het regeltotaal; Regeltotaal min kortingen plus toeslagen is niet het bedrag excl. btw',
+      { amountExclVat: 100 },
+    ],
+    [
+      'allowances and charges without their totals: their own amounts count',
+      read({
+        allowanceCharges: [
+          { charge: false, amount: 10 },
+          { charge: true, amount: 5 },
+        ],
+      }),
+      '',
+      { amountExclVat: 95 },
+    ],
+    [
       'an Invoice with the credit note type code',
       edited({}, (x) => x.replace('<cbc:InvoiceTypeCode>380', '<cbc:InvoiceTypeCode>381')),
       '',

@@ -339,6 +339,36 @@ function amountExclVat(monetary: Element | undefined, vat: number | undefined, c
   return same(written, vat) && !same(written, incl - vat) ? cents(incl - vat) : written;
 }
 
+/**
+ * The sums the totals are made of (EN 16931 BR-CO-10 and BR-CO-13): the lines add up to the line
+ * total, and the line total less allowances plus charges is the amount without VAT.
+ */
+function sumDoubts(
+  monetary: Element | undefined,
+  lines: UblLine[],
+  adjustments: UblAllowanceCharge[],
+  exclVat: number | undefined,
+): string[] {
+  const lineTotal = num(monetary, 'LineExtensionAmount');
+  if (lineTotal === undefined) return [];
+  const out: string[] = [];
+  const amounts = lines.map((l) => l.amount);
+  if (amounts.length > 0 && amounts.every((a) => a !== undefined)) {
+    const sum = amounts.reduce((s: number, a) => s + a!, 0);
+    if (Math.abs(sum - lineTotal) > 0.005) out.push('De regels tellen niet op tot het regeltotaal');
+  }
+  // Without the totals of the document's allowances and charges, their own amounts stand in.
+  const sum = (charge: boolean) =>
+    adjustments.filter((a) => a.charge === charge).reduce((total, a) => total + a.amount, 0);
+  const adjusted =
+    lineTotal -
+    (num(monetary, 'AllowanceTotalAmount') ?? sum(false)) +
+    (num(monetary, 'ChargeTotalAmount') ?? sum(true));
+  if (exclVat !== undefined && Math.abs(adjusted - exclVat) > 0.005)
+    out.push('Regeltotaal min kortingen plus toeslagen is niet het bedrag excl. btw');
+  return out;
+}
+
 /** Parses an XML text that `isUblText` accepted; throws the Dutch reason when it is none. */
 export function parseUbl(xml: string): UblInvoice {
   // UBL has no document type declaration; refusing one keeps entity expansion out of the parser.
@@ -409,6 +439,17 @@ export function parseUbl(xml: string): UblInvoice {
   }
   const customization = text(root, 'CustomizationID');
   const vat = num(chosen, 'TaxAmount');
+  const exclVat = amountExclVat(monetary, vat, customization);
+  const lines = children(root, credit ? 'CreditNoteLine' : 'InvoiceLine').map((l) => line(l, credit));
+  const allowanceCharges = children(root, 'AllowanceCharge').map((a) =>
+    defined({
+      charge: text(a, 'ChargeIndicator') === 'true',
+      amount: num(a, 'Amount') ?? 0,
+      reason: text(a, 'AllowanceChargeReason'),
+      vatRate: num(a, 'TaxCategory/Percent'),
+    }),
+  );
+  doubts.push(...sumDoubts(monetary, lines, allowanceCharges, exclVat));
   const delivery = at(root, 'Delivery');
   return defined({
     kind: creditKind ? 'creditnota' : 'factuur',
@@ -437,19 +478,12 @@ export function parseUbl(xml: string): UblInvoice {
         })
       : undefined,
     payment: payment(root),
-    lines: children(root, credit ? 'CreditNoteLine' : 'InvoiceLine').map((l) => line(l, credit)),
-    allowanceCharges: children(root, 'AllowanceCharge').map((a) =>
-      defined({
-        charge: text(a, 'ChargeIndicator') === 'true',
-        amount: num(a, 'Amount') ?? 0,
-        reason: text(a, 'AllowanceChargeReason'),
-        vatRate: num(a, 'TaxCategory/Percent'),
-      }),
-    ),
+    lines,
+    allowanceCharges,
     vatSubtotals,
     totals: defined({
       lines: num(monetary, 'LineExtensionAmount'),
-      exclVat: amountExclVat(monetary, vat, customization),
+      exclVat,
       vat,
       inclVat: num(monetary, 'TaxInclusiveAmount'),
       allowances: num(monetary, 'AllowanceTotalAmount'),
