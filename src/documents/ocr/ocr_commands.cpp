@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -52,9 +53,26 @@ class RotationMemo {
  public:
   std::optional<std::uint32_t> find(const std::string& key) {
     std::lock_guard lock(mutex_);
-    auto it = found_.find(key);
-    if (it == found_.end()) return std::nullopt;
-    return it->second;
+    return find_locked(key);
+  }
+  // As find, once no search of the version is under way: a new folder's first file is previewed while
+  // its thumbnail is searched, and a second search beside it took the recognition slots the next
+  // thumbnails' searches wait for.
+  std::optional<std::uint32_t> find_after_search(const std::string& key) {
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [&] { return !searching_.contains(key); });
+    return find_locked(key);
+  }
+  void search_started(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    ++searching_[key];
+  }
+  void search_ended(const std::string& key) {
+    {
+      std::lock_guard lock(mutex_);
+      if (--searching_[key] == 0) searching_.erase(key);
+    }
+    ended_.notify_all();
   }
   void store(const std::string& key, std::uint32_t rotation) {
     std::lock_guard lock(mutex_);
@@ -67,10 +85,18 @@ class RotationMemo {
   }
 
  private:
+  std::optional<std::uint32_t> find_locked(const std::string& key) const {
+    auto it = found_.find(key);
+    if (it == found_.end()) return std::nullopt;
+    return it->second;
+  }
+
   static constexpr std::size_t kKept = 1000;
   std::mutex mutex_;
+  std::condition_variable ended_;
   std::map<std::string, std::uint32_t> found_;
   std::deque<std::string> order_;
+  std::map<std::string, int> searching_;  // versions by the searches under way
 };
 
 RotationMemo& rotation_memo() {
@@ -115,7 +141,7 @@ Result<OcrReading> ocr_file(OcrPlatform& platform, const std::string& path,
   auto version = auto_rotate ? version_of(path) : std::nullopt;
   auto bytes = read_image_file(path);
   if (!bytes) return fail(bytes.error());
-  RotationPlan plan{auto_rotate, version ? rotation_memo().find(*version) : std::nullopt};
+  RotationPlan plan{auto_rotate, version ? rotation_memo().find_after_search(*version) : std::nullopt};
   auto reading = recognize_image(platform, std::move(bytes).value(), language, plan, limits);
   if (reading && version && !plan.known) rotation_memo().store(*version, reading->rotation);
   return reading;
@@ -128,10 +154,18 @@ Result<std::uint32_t> ocr_rotation(OcrPlatform& platform, const std::string& pat
   // The thumbnails ask for more searches than run at once, so the next one starts here as soon as one ends,
   // not after the answer has gone through a page that may be busy drawing. The budget counts searches
   // here, not bytes: two at once, first come first served.
-  static MemoryBudget searches(2);
+  static MemoryBudget searches(kSearchesAtOnce);
   const MemoryBudget::Lease turn = searches.reserve(1);
-  if (version)
+  if (version) {
     if (auto known = rotation_memo().find(*version)) return *known;
+    rotation_memo().search_started(*version);
+  }
+  struct Ended {
+    const std::optional<std::string>& version;
+    ~Ended() {
+      if (version) rotation_memo().search_ended(*version);
+    }
+  } ended{version};
   auto bytes = read_image_file(path);
   if (!bytes) return fail(bytes.error());
   auto rotation = find_rotation(platform, std::move(bytes).value(), std::nullopt, limits);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 
 #include "documents/ocr/fake_ocr.hpp"
 #include "documents/ocr/tesseract_platform.hpp"
@@ -101,6 +104,34 @@ TEST(OcrRotation, AFileIsSearchedOncePerVersion) {
   EXPECT_EQ(reads(), 5);
   EXPECT_EQ(ocr_rotation(platform, scan).value(), 180u);
   EXPECT_EQ(reads(), 0);
+}
+
+TEST(OcrRotation, AReadingWaitsForTheSearchUnderWay) {
+  TempFolder dir;
+  const std::string scan = dir / "bon.png";
+  write_file(scan, "x");
+  FakePlatform platform(3000, 2000);
+  std::promise<void> searching, go_on;
+  std::shared_future<void> released = go_on.get_future().share();
+  std::atomic<bool> first{true};
+  platform.state->script = [&](const Render& r) {
+    if (first.exchange(false)) {
+      searching.set_value();
+      released.wait();
+    }
+    return Recognition{words_scoring(r.quarter_turns == 3 ? 300 : 0)};
+  };
+  auto search = std::async(std::launch::async, [&] { return ocr_rotation(platform, scan); });
+  searching.get_future().wait();
+  auto reading = std::async(std::launch::async, [&] { return ocr_file(platform, scan, std::nullopt, true); });
+  // A reading that searched for itself would be done by now, without the search's answer.
+  EXPECT_EQ(reading.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  go_on.set_value();
+  EXPECT_EQ(search.get().value(), 270u);
+  auto read = reading.get();
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->rotation, 270u);
+  EXPECT_EQ(platform.state->reads.load(), 5);  // the search's four turns and the main reading
 }
 
 TEST(OcrRotation, FailuresAreNotKept) {
