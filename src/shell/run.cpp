@@ -1,4 +1,5 @@
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "common/file_io.hpp"
 #include "common/staged_file.hpp"
+#include "documents/ocr/tesseract_platform.hpp"
 #include "platform/app_dirs.hpp"
 #include "shell/allocator_limits.hpp"
 #include "shell/app.hpp"
@@ -167,6 +169,12 @@ CommandLine options_or_exit(int argc, char** argv) {
     if (auto r = host->open_window(spec); !r) fatal("Orvalde kon niet starten: " + r.error());
     if (auto r = setup_app(app); !r)
       fatal("Failed to setup app: error encountered during setup hook: " + r.error());
+    // The first folder of scans would wait for the recognition models to load from disk. They load
+    // beside the start, at the lowest priority, so the first window and listing do not wait for them.
+    std::thread([] {
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+      documents::ocr::start_recognition();
+    }).detach();
   });
   std::fflush(stdout);
   std::fflush(stderr);
