@@ -73,8 +73,8 @@ TEST(XmlKind, EveryRealEInvoiceIsKnownByTheHeadOfItsFile) {
     EXPECT_EQ(kind, credit ? XmlKind::ubl_credit_note : XmlKind::ubl_invoice) << f.path().filename();
     (credit ? credit_notes : invoices)++;
   }
-  EXPECT_EQ(invoices, 21);
-  EXPECT_EQ(credit_notes, 3);
+  EXPECT_EQ(invoices, 23);
+  EXPECT_EQ(credit_notes, 4);
 }
 
 TEST(XmlKind, OnlyAUblRootInItsOwnNamespaceIsAnEInvoice) {
