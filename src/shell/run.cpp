@@ -1,8 +1,6 @@
 #include <pthread.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +11,6 @@
 
 #include "common/file_io.hpp"
 #include "common/staged_file.hpp"
-#include "documents/ocr/tesseract_platform.hpp"
 #include "platform/app_dirs.hpp"
 #include "shell/allocator_limits.hpp"
 #include "shell/app.hpp"
@@ -170,14 +167,6 @@ CommandLine options_or_exit(int argc, char** argv) {
     if (auto r = host->open_window(spec); !r) fatal("Orvalde kon niet starten: " + r.error());
     if (auto r = setup_app(app); !r)
       fatal("Failed to setup app: error encountered during setup hook: " + r.error());
-    // The first folder of scans would wait for the recognition models to load from disk. They load
-    // after the start, at the lowest priority: loading beside the start made the first listing about
-    // 70 ms later, even so.
-    std::thread([] {
-      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
-      std::this_thread::sleep_for(std::chrono::seconds(2));
-      documents::ocr::start_recognition();
-    }).detach();
   });
   std::fflush(stdout);
   std::fflush(stderr);

@@ -13,9 +13,7 @@
 #include <mutex>
 
 #include "documents/imaging/frame_renderer.hpp"
-#include "documents/imaging/vips_support.hpp"
 #include "documents/ocr/grey_stretch.hpp"
-#include "documents/ocr/ocr_commands.hpp"
 
 namespace od::documents::ocr {
 namespace {
@@ -294,24 +292,6 @@ std::vector<std::string> TesseractPlatform::available_languages() {
   return tags;
 }
 
-void TesseractPlatform::start_engines(std::size_t orientation) {
-  std::vector<std::pair<std::string, std::unique_ptr<tesseract::TessBaseAPI>>> started;
-  auto start = [&](const std::string& model) {
-    if (auto api = pool_->take(folder_, model)) started.emplace_back(model, std::move(api));
-  };
-  const std::vector<std::string> models = installed_models();
-  for (const auto& tag : profile_)
-    if (auto chosen = model_for_tag(tag, models)) {
-      start(std::string(chosen->model));
-      break;
-    }
-  struct stat st {};
-  const std::string orientation_path = folder_ + "/" + kOrientationModel + ".traineddata";
-  if (::stat(orientation_path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    for (std::size_t i = 0; i < orientation; ++i) start(kOrientationModel);
-  for (auto& [model, api] : started) pool_->give_back(model, std::move(api));
-}
-
 OcrResult<std::unique_ptr<OcrEngine>> TesseractPlatform::create_ocr_engine(
     const std::optional<std::string>& language) {
   std::vector<std::string> models = installed_models();
@@ -332,9 +312,7 @@ OcrResult<std::unique_ptr<OcrEngine>> TesseractPlatform::create_ocr_engine(
       pool_, folder_, std::string(chosen->model), std::string(chosen->tag)));
 }
 
-namespace {
-
-TesseractPlatform& program_platform() {
+OcrPlatform& tesseract_platform() {
   // Never destroyed: a reading still running on a worker at exit must not lose its engine under it.
   static TesseractPlatform* platform = [] {
     std::vector<std::string> profile = profile_language_tags();
@@ -343,15 +321,6 @@ TesseractPlatform& program_platform() {
     return new TesseractPlatform(default_tessdata_folder(), std::move(profile));
   }();
   return *platform;
-}
-
-}  // namespace
-
-OcrPlatform& tesseract_platform() { return program_platform(); }
-
-void start_recognition() {
-  if (!vips_ready()) return;
-  program_platform().start_engines(kSearchesAtOnce);
 }
 
 }  // namespace od::documents::ocr

@@ -41,10 +41,6 @@ class TesseractPlatform final : public OcrPlatform {
   // The models present in the folder with a known tag, in the table's order.
   std::vector<std::string> installed_models() const;
 
-  // Starts engines ahead of use and keeps them for the readings: `orientation` of the orientation model
-  // and one in the user's first installed language. A model that cannot be loaded is left out.
-  void start_engines(std::size_t orientation);
-
   struct Pool;
 
  private:
@@ -58,10 +54,5 @@ std::string default_tessdata_folder();
 
 // The program's platform: the default folder and the user's languages, with Dutch after them.
 OcrPlatform& tesseract_platform();
-
-// Loads what the program's first orientation searches and reading need (the image library, an engine per
-// search that runs at once, one for the reading), so that a new folder's first scans do not wait for the
-// models to load from disk. Blocks while loading; meant for a thread of its own.
-void start_recognition();
 
 }  // namespace od::documents::ocr
