@@ -79,6 +79,7 @@ describe('formatFactValue', () => {
     ['a fraction without whole digits', num('.5', { decimals: '0' }), eur, '€ 0,5'],
     ['a plus sign', num('+7', { decimals: '0' }), eur, '€ 7'],
     ['an exponent', num('1.5E-3'), undefined, '0,0015'],
+    ['150 decimals are shown to 20', num(`0.${'1'.repeat(150)}`), undefined, `0,${'1'.repeat(20)}`],
     ['negative with the true minus', num('-1500.25', { decimals: '2' }), eur, '€ \u22121.500,25'],
     ['another currency goes before', num('10', { decimals: '0' }), unit([iso('USD')]), 'USD 10'],
     [

@@ -63,7 +63,8 @@ const DECIMAL = /^[+-]?(\d*)(?:\.(\d*))?$/;
  * its decimals (at most 6). Decimals tell how accurate the value is; they never round what it states.
  */
 function shownDecimals(fact: XbrlFact, writtenFraction: string | undefined): number {
-  const own = writtenFraction?.length ?? plainFraction(fact.numeric!);
+  // The number format takes at most 20 decimals everywhere (more throws); no figure is written finer.
+  const own = Math.min(20, writtenFraction?.length ?? plainFraction(fact.numeric!));
   if (fact.decimals === undefined || fact.decimals.trim().toUpperCase() === 'INF') return own;
   const d = Number(fact.decimals);
   return Math.max(own, Number.isNaN(d) ? 0 : Math.max(0, Math.min(6, Math.trunc(d))));
