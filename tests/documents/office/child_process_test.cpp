@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <fstream>
+#include <thread>
 
 #include "documents/temp_folder.hpp"
 
@@ -15,11 +16,22 @@ using testing::TempFolder;
 using testing::write_script;
 
 // Dead means gone or a zombie waiting for init; either way it runs no more.
-bool process_alive(pid_t pid) {
+bool process_dead_now(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string pid_field, comm, state;
-  if (!(stat >> pid_field >> comm >> state)) return false;
-  return state != "Z" && state != "X";
+  if (!(stat >> pid_field >> comm >> state)) return true;
+  return state == "Z" || state == "X";
+}
+
+// A SIGKILL sent to another process's child lands when the kernel next runs it, which on a busy
+// machine can be after kill() returns; a process the group kill missed still runs after 10 s.
+bool process_alive(pid_t pid) {
+  auto until = std::chrono::steady_clock::now() + 10s;
+  while (!process_dead_now(pid)) {
+    if (std::chrono::steady_clock::now() > until) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
 }
 
 pid_t read_pid(const std::string& path) {
