@@ -6,6 +6,8 @@ import { editLines, editTransactions } from './testLines';
 import { buildViewModel } from './viewModel';
 import { clipboardCents, formatCents } from './labels';
 import { readAuditfile } from './read';
+import { balanceRefusal } from './balance';
+import { mayBeOpen, openItems } from './lists';
 
 /** A balanced file of one journal "M"; each transaction is a list of line amounts on accounts 1000/8000. */
 function file(version: AuditfileVersion, transactions: number[][], patch: (af: Auditfile) => void = () => {}) {
@@ -312,6 +314,100 @@ describe('the view model', () => {
     const af = xaf(trLine('<amnt> 12.5 </amnt>') + trLine('<amnt>+12.50</amnt>', 'C') + trLine('<amnt>-0</amnt>'));
     expect(af.unreadAmounts).toBeUndefined();
     expect(Array.from(af.lines.amount)).toEqual([1250, -1250, 0]);
+  });
+
+  // Subledgers and relations hold amounts too; what they cannot give is said the same way.
+  const withRecords = (records: string) =>
+    readAuditfile(
+      '<auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><company>' +
+        '<customersSuppliers>' +
+        '<customerSupplier><custSupID>K1</custSupID><opBalDesc>1.000,00</opBalDesc><opBalTp>D</opBalTp>' +
+        '<clBalDesc>250.00</clBalDesc><clBalTp>D</clBalTp></customerSupplier>' +
+        '<customerSupplier><custSupID>K2</custSupID><clBalDesc>n.v.t.</clBalDesc></customerSupplier>' +
+        '</customersSuppliers>' +
+        `<transactions><journal><jrnID>V</jrnID><transaction><nr>7</nr>${trLine('<amnt>10.00</amnt>')}` +
+        `${trLine('<amnt>10.00</amnt>', 'C')}</transaction></journal>${records}</transactions>` +
+        '</company></auditfile>',
+    )!;
+  const sbLine = (nr: string, inv: string, amount: string, type = 'D') =>
+    `<sbLine><nr>${nr}</nr><custSupID>K1</custSupID><invRef>${inv}</invRef>${amount}<amntTp>${type}</amntTp></sbLine>`;
+
+  it('says which subledger lines and relation balances cannot be read, and keeps them out of the open items', () => {
+    const af = withRecords(
+      '<subledgers><subledger><sbType>CU</sbType><linesCount>3</linesCount>' +
+        sbLine('1', 'F1', '<amnt>121,00</amnt>') +
+        sbLine('2', 'F2', '<amnt>60.50</amnt>') +
+        sbLine('3', 'F2', '<amnt/>', 'C') +
+        '</subledger></subledgers>',
+    );
+    expect(problems(af)[0]).toEqual({
+      level: 'error',
+      title: '4 bedragen zijn niet te lezen en tellen als 0,00',
+      detail:
+        'relatie K1, beginsaldo: "1.000,00"; relatie K2, eindsaldo: "n.v.t."; ' +
+        'subadministratie debiteuren, regel 1: "121,00"; subadministratie debiteuren, regel 3: geen bedrag',
+    });
+    const [k1, k2] = af.relations;
+    expect([k1.openingBalance, k1.unreadOpening, k1.closingBalance, k2.unreadClosing]).toEqual([
+      undefined,
+      '1.000,00',
+      25000,
+      'n.v.t.',
+    ]);
+    // F1 is unknown, not paid; F2 holds a readable 60,50 that is not what is open on it.
+    expect(openItems(af).map((i) => [i.invoice, i.balance, i.unread, mayBeOpen(i)])).toEqual([
+      ['F1', 0, 1, true],
+      ['F2', 6050, 1, true],
+    ]);
+    expect(balanceRefusal(af)).toMatch(/^Niet omgezet: 4 bedragen zijn niet te lezen/);
+  });
+
+  const stray = (where: string) =>
+    readAuditfile(
+      '<auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><company><transactions>' +
+        `<journal><jrnID>V</jrnID><transaction><nr>7</nr>${trLine('<amnt>10.00</amnt>')}` +
+        `${trLine('<amnt>10.00</amnt>', 'C')}</transaction>${where}</journal>` +
+        '</transactions></company></auditfile>',
+    )!;
+  it.each([
+    [
+      'in a journal',
+      trLine('<amnt>5.00</amnt>') + trLine('<amnt>7.25</amnt>', 'C'),
+      '2 regels staan buiten een boeking en tellen niet mee',
+      'Samen debet 5,00 en credit 7,25. Totalen, saldi en controles zijn zonder deze regels.',
+    ],
+    [
+      'in an element the standard does not have',
+      `<batch>${trLine('<amnt>5.00</amnt>')}</batch>`,
+      '1 regel staat buiten een boeking en telt niet mee',
+      'Samen debet 5,00 en credit 0,00. Totalen, saldi en controles zijn zonder deze regels.',
+    ],
+    [
+      'written with debit and credit fields, one unreadable',
+      '<line><accountID>1</accountID><creditAmount>3.00</creditAmount></line>' +
+        '<line><accountID>1</accountID><debitAmount>3,00</debitAmount></line>',
+      '2 regels staan buiten een boeking en tellen niet mee',
+      'Samen debet 0,00 en credit 3,00, zonder 1 bedrag dat niet te lezen is. Totalen, saldi en controles zijn zonder deze regels.',
+    ],
+  ])('a line %s is counted nowhere and said so with its sum', (_, where, title, detail) => {
+    const af = stray(where);
+    expect(af.lines.count).toBe(2);
+    expect(problems(af).filter((c) => c.level === 'error')).toEqual([{ level: 'error', title, detail }]);
+    expect(balanceRefusal(af)).toBe(
+      `Niet omgezet: ${title}. ${detail} Herstel dit in het boekhoudpakket en maak de auditfile opnieuw aan.`,
+    );
+  });
+
+  it('counts the lines of a transaction outside any journal as standing outside a booking', () => {
+    const af = readAuditfile(
+      '<auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><company><transactions><transaction><nr>1</nr>' +
+        trLine('<amnt>-4.00</amnt>', 'C') +
+        trLine('<amnt>4.00</amnt>') +
+        '</transaction></transactions></company></auditfile>',
+    )!;
+    // Its only credit is written negative, so it is a credit of 4,00, as for the lines of a booking.
+    expect(af.strayLines).toEqual({ count: 2, debit: 400, credit: 400, unread: 0 });
+    expect(af.transactions.count).toBe(0);
   });
 
   it.each([

@@ -1,6 +1,6 @@
 // The checks a bookkeeper runs first on an auditfile, in a fixed order.
-import { formatCents, formatIsoDate, formatNumber, subledgerTypeLabel, VERSION_LABELS, hasLabel } from './labels';
-import { unreadAmountsText } from './balance';
+import { formatCents, formatIsoDate, formatNumber, subledgerLabel, VERSION_LABELS } from './labels';
+import { strayLinesText, unreadAmountsText } from './balance';
 import type { Auditfile } from './model';
 import { transactionAt } from './lineStore';
 import { textsOf } from './textTable';
@@ -21,12 +21,6 @@ function firstCodes(codes: Iterable<string>, max: number): string {
     .join(', ');
 }
 
-function subledgerLabel(type: string, opening: boolean): string {
-  const base =
-    type === '' ? 'subadministratie' : (hasLabel('subledger', type) ? subledgerTypeLabel(type)! : type).toLowerCase();
-  return opening ? `Beginbalans ${base}` : base;
-}
-
 export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
   const out: AuditCheck[] = [];
   const amount = (c: number) => formatCents(c);
@@ -37,6 +31,8 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
   }
   const unread = unreadAmountsText(af);
   if (unread) out.push({ level: 'error', ...unread });
+  const stray = strayLinesText(af);
+  if (stray) out.push({ level: 'error', ...stray });
   if (af.negativeCredits)
     out.push({
       level: 'info',

@@ -84,3 +84,10 @@ export const mutationTypeLabel = lookup(MUTATION_TYPES);
 export function hasLabel(table: 'subledger', code: string): boolean {
   return table === 'subledger' && Object.prototype.hasOwnProperty.call(SUBLEDGER_TYPES, code.trim().toUpperCase());
 }
+
+/** A subledger's name in a sentence: "subadministratie debiteuren", "Beginbalans subadministratie …". */
+export function subledgerLabel(type: string, opening: boolean): string {
+  const base =
+    type === '' ? 'subadministratie' : (hasLabel('subledger', type) ? subledgerTypeLabel(type)! : type).toLowerCase();
+  return opening ? `Beginbalans ${base}` : base;
+}

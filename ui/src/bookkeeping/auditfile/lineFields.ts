@@ -89,6 +89,25 @@ export class LineCollector {
   }
 
   /**
+   * The amount of a line kept nowhere, debit positive, undefined when it cannot be read; and its credit
+   * field as written.
+   */
+  looseAmount(): { amount: number | undefined; credit: number | undefined } {
+    const f = this.fields;
+    const debit = f.pick('debitAmount');
+    const credit = f.pick('creditAmount');
+    if (debit !== undefined || credit !== undefined) {
+      const d = xmlAmount(debit);
+      const c = xmlAmount(credit);
+      const readable = (debit === undefined || d !== undefined) && (credit === undefined || c !== undefined);
+      return { amount: readable ? (d ?? 0) - (c ?? 0) : undefined, credit: c };
+    }
+    const amnt = f.pick('amnt');
+    const type = f.pick('amntTp');
+    return { amount: typedAmount(amnt, type), credit: isCreditType(type) ? xmlAmount(amnt) : undefined };
+  }
+
+  /**
    * Adds the line of transaction `tx` from what was collected to `lines`; gives its credit field as
    * written, for the reader to learn how the file writes its credits. An amount it cannot read (none, or
    * "12,50" where the format writes "12.50") goes into the line as 0 and is noted in `unread`; the credit

@@ -233,7 +233,10 @@ export interface OpenItem {
   side: 'debiteuren' | 'crediteuren';
   relation?: string;
   invoice: string;
+  /** What is open, from the lines whose amount could be read. */
   balance: number;
+  /** Lines whose amount could not be read: then `balance` is not what is open. */
+  unread: number;
   lines: { line: AuditSubledgerLine; opening: boolean }[];
   invoiceDate?: string;
   dueDate?: string;
@@ -254,10 +257,11 @@ export function openItems(af: Auditfile): OpenItem[] {
       const key = JSON.stringify([side, line.relation ?? null, invoice]);
       let item = items.get(key);
       if (!item) {
-        item = { side, relation: line.relation, invoice, balance: 0, lines: [] };
+        item = { side, relation: line.relation, invoice, balance: 0, unread: 0, lines: [] };
         items.set(key, item);
       }
-      item.balance += line.amount;
+      if (line.unreadAmount !== undefined) item.unread++;
+      else item.balance += line.amount;
       item.lines.push({ line, opening: s.opening });
       item.invoiceDate ??= line.invoiceDate;
       item.dueDate ??= line.dueDate;
@@ -266,6 +270,9 @@ export function openItems(af: Auditfile): OpenItem[] {
   const sortKey = (i: OpenItem) => i.dueDate ?? i.invoiceDate ?? '';
   return [...items.values()].sort((a, b) => (sortKey(a) < sortKey(b) ? -1 : sortKey(a) > sortKey(b) ? 1 : 0));
 }
+
+/** Whether anything may be open on it: a balance, or an amount that could not be read. */
+export const mayBeOpen = (item: OpenItem) => item.balance !== 0 || item.unread > 0;
 
 export const isOverdue = (item: OpenItem, endDate: string | undefined) =>
   item.balance !== 0 && !!item.dueDate && !!endDate && item.dueDate.slice(0, 10) < endDate.slice(0, 10);

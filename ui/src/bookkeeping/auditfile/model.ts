@@ -90,6 +90,9 @@ export interface AuditRelation {
   supplierLimit?: number;
   openingBalance?: number;
   closingBalance?: number;
+  /** A balance written but not readable as an amount, as written; its figure above is then absent. */
+  unreadOpening?: string;
+  unreadClosing?: string;
   addresses: AuditAddress[];
   bankAccounts: AuditBankAccount[];
   change?: AuditChange;
@@ -145,6 +148,8 @@ export interface AuditSubledgerLine {
   dueDate?: string;
   mutationType?: string;
   extra?: Record<string, string>;
+  /** The amount as written ('' for none) when it cannot be read: `amount` is then 0 and counts in no total. */
+  unreadAmount?: string;
 }
 
 export interface AuditSubledger {
@@ -207,14 +212,33 @@ export interface Auditfile {
   conversion?: { summary: string; notes: string[] };
   /** The file writes its credits as negative numbers in the credit fields; they were read as credits. */
   negativeCredits?: true;
-  /** Transaction and opening lines whose amount is missing or no number as the format writes it: read as 0. */
+  /**
+   * Amounts that are missing or no number as the format writes it, in transaction, opening and subledger
+   * lines and relations' balances: read as 0 or left out.
+   */
   unreadAmounts?: UnreadAmounts;
+  /** Transaction lines that stand in no transaction: left out of every figure, and what they hold. */
+  strayLines?: StrayLines;
 }
 
-/** The lines whose amount could not be read: how many, and the first few (`tx` -1 for the opening balance). */
+/** Where an amount that could not be read stands, when not in a transaction or the opening balance. */
+export type UnreadPlace = { subledger: number; line: string } | { relation: string; balance: 'opening' | 'closing' };
+
+/**
+ * The amounts that could not be read: how many, and the first few (`tx` -1 for the opening balance or
+ * the `place` given).
+ */
 export interface UnreadAmounts {
   count: number;
-  first: { tx: number; text: string }[];
+  first: { tx: number; text: string; place?: UnreadPlace }[];
+}
+
+/** Lines outside any transaction: how many, their debit and credit, and how many of their amounts are unreadable. */
+export interface StrayLines {
+  count: number;
+  debit: number;
+  credit: number;
+  unread: number;
 }
 
 export function emptyAuditfile(version: AuditfileVersion): Auditfile {

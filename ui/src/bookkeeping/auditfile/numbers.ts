@@ -1,5 +1,5 @@
 // The numbers of the XML auditfiles: amounts in cents, read from the digits, and plain numbers.
-import type { UnreadAmounts } from './model';
+import type { UnreadAmounts, UnreadPlace } from './model';
 
 /** A decimal amount in cents, rounded half away from zero; read from the digits, not through a float. */
 export function xmlAmount(raw: string | undefined): number | undefined {
@@ -47,8 +47,8 @@ export function patternAmount(raw: string): number | undefined {
 }
 
 /** Notes a line whose amount (as written: `text`, '' when there is none) could not be read. */
-export function noteUnreadAmount(unread: UnreadAmounts, tx: number, text: string): void {
-  if (unread.count++ < 5) unread.first.push({ tx, text });
+export function noteUnreadAmount(unread: UnreadAmounts, tx: number, text: string, place?: UnreadPlace): void {
+  if (unread.count++ < 5) unread.first.push(place ? { tx, text, place } : { tx, text });
 }
 
 /** An amount signed by its debit/credit type: "C" makes it negative. */

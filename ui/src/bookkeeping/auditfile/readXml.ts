@@ -96,6 +96,8 @@ class Frame {
   /** A line field's depth in the line (1: the line's child, 2: in its `vat` or `currency`, 3: deeper). */
   level = 0;
   index = -1;
+  /** A line that stands in no transaction. */
+  outside = false;
 }
 
 // ---- subtree helpers -----------------------------------------------------------------------------
@@ -181,6 +183,8 @@ function account(node: XmlNode): AuditAccount {
 }
 
 function relation(node: XmlNode): AuditRelation {
+  const opening = balance(node, 'opBalDesc', 'opBalTp');
+  const closing = balance(node, 'clBalDesc', 'clBalTp');
   const r: AuditRelation = {
     id: pick(node, 'custSupID') ?? '',
     name: pick(node, 'custSupName', 'companyName'),
@@ -198,8 +202,10 @@ function relation(node: XmlNode): AuditRelation {
     groupId: pick(node, 'custSupGrpID'),
     creditLimit: plainNumber(pick(node, 'custCreditLimit')),
     supplierLimit: plainNumber(pick(node, 'supplierLimit')),
-    openingBalance: typedAmount(pick(node, 'opBalDesc'), pick(node, 'opBalTp')),
-    closingBalance: typedAmount(pick(node, 'clBalDesc'), pick(node, 'clBalTp')),
+    openingBalance: opening.amount,
+    closingBalance: closing.amount,
+    unreadOpening: opening.unread,
+    unreadClosing: closing.unread,
     addresses: [
       ...childrenNamed(node, 'streetAddress').map(address),
       ...childrenNamed(node, 'postalAddress').map(address),
@@ -212,6 +218,13 @@ function relation(node: XmlNode): AuditRelation {
   const history = node.children.find((c) => c.name === 'customerSupplierHistory');
   if (history) r.history = childrenNamed(history, 'customerSupplier').map(relation);
   return stripUndefined(r);
+}
+
+/** A relation's balance, or the text written where it cannot be read. */
+function balance(node: XmlNode, field: string, typeField: string): { amount?: number; unread?: string } {
+  const raw = pick(node, field);
+  const amount = typedAmount(raw, pick(node, typeField));
+  return amount !== undefined ? { amount } : { unread: raw };
 }
 
 function simpleExtras(node: XmlNode, known: Set<string>): Record<string, string> | undefined {
@@ -265,13 +278,16 @@ const SUBLEDGER_LINE_FIELDS = new Set([
 ]);
 
 function subledgerLine(node: XmlNode): AuditSubledgerLine {
+  const raw = pick(node, 'amnt');
+  const amount = typedAmount(raw, pick(node, 'amntTp'));
   return stripUndefined({
     nr: pick(node, 'nr'),
     journal: pick(node, 'jrnID'),
     transaction: pick(node, 'trNr'),
     transactionLine: pick(node, 'trLineNr'),
     openingLine: pick(node, 'obLineNr'),
-    amount: typedAmount(pick(node, 'amnt'), pick(node, 'amntTp')) ?? 0,
+    amount: amount ?? 0,
+    unreadAmount: amount === undefined ? (raw ?? '') : undefined,
     description: pick(node, 'desc'),
     docRef: pick(node, 'docRef'),
     relation: pick(node, 'custSupID'),
@@ -420,6 +436,10 @@ class XmlAuditfileReader {
   private readonly subledgerCredits = new CreditSigns<AuditSubledgerLine>();
   private readonly vatCredits = new CreditSigns<number>();
   private readonly unread: UnreadAmounts = { count: 0, first: [] };
+  // Lines outside any transaction: their amounts, judged for their credit signs by their own fields.
+  private readonly strayAmounts: number[] = [];
+  private readonly strayCredits = new CreditSigns<number>();
+  private strayUnread = 0;
 
   constructor(
     private readonly lines: AuditLinesBuilder,
@@ -548,9 +568,15 @@ class XmlAuditfileReader {
       case 'taxonomy':
         this.lateTaxonomy.push(...taxonomyEntries(node));
         break;
-      case 'customerSupplier':
-        af.relations.push(relation(node));
+      case 'customerSupplier': {
+        const r = relation(node);
+        if (r.unreadOpening !== undefined)
+          noteUnreadAmount(this.unread, -1, r.unreadOpening, { relation: r.id, balance: 'opening' });
+        if (r.unreadClosing !== undefined)
+          noteUnreadAmount(this.unread, -1, r.unreadClosing, { relation: r.id, balance: 'closing' });
+        af.relations.push(r);
         break;
+      }
       case 'vatCode':
         af.vatCodes.push(
           stripUndefined({
@@ -596,10 +622,21 @@ class XmlAuditfileReader {
     this.af.opening.lines.push(line);
   }
 
-  /** The line being collected belongs to the open transaction, if there is one (else it is ignored). */
-  placeLine(collected: LineCollector): void {
+  /**
+   * The line being collected belongs to the open transaction; a line `outside` one, or in a transaction
+   * outside a journal, counts in no figure and is tallied as such.
+   */
+  placeLine(collected: LineCollector, outside: boolean): void {
     const tx = this.transaction;
-    if (tx < 0) return;
+    if (outside || tx < 0) {
+      const { amount, credit } = collected.looseAmount();
+      if (amount === undefined) this.strayUnread++;
+      else {
+        this.strayCredits.see(credit, this.strayAmounts.length);
+        this.strayAmounts.push(amount);
+      }
+      return;
+    }
     const at = this.lines.length;
     this.lineCredits.see(collected.finish(tx, this.lines, this.unread, this.vatCredits), at);
     this.transactions.addLine(tx);
@@ -609,6 +646,11 @@ class XmlAuditfileReader {
   private placeSubledgerLine(node: XmlNode): void {
     if (this.subledger < 0) return;
     const line = subledgerLine(node);
+    if (line.unreadAmount !== undefined)
+      noteUnreadAmount(this.unread, -1, line.unreadAmount, {
+        subledger: this.subledger,
+        line: line.nr ?? String(this.af.subledgers[this.subledger].lines.length + 1),
+      });
     this.subledgerCredits.see(signedAmount(node).credit, line);
     this.af.subledgers[this.subledger].lines.push(line);
   }
@@ -641,6 +683,20 @@ class XmlAuditfileReader {
     }
     if (this.subledgerCredits.apply((l, magnitude) => (l.amount -= 2 * magnitude))) af.negativeCredits = true;
     if (this.unread.count) af.unreadAmounts = this.unread;
+    this.finishStray();
+  }
+
+  private finishStray(): void {
+    const amounts = this.strayAmounts;
+    if (amounts.length === 0 && this.strayUnread === 0) return;
+    this.strayCredits.apply((k, magnitude) => (amounts[k] -= 2 * magnitude));
+    let debit = 0;
+    let credit = 0;
+    for (const a of amounts) {
+      if (a >= 0) debit += a;
+      else credit -= a;
+    }
+    this.af.strayLines = { count: amounts.length + this.strayUnread, debit, credit, unread: this.strayUnread };
   }
 }
 
@@ -658,6 +714,7 @@ function enterFrame(
   f.dropped = false;
   f.level = 0;
   f.index = -1;
+  f.outside = false;
   if (top !== undefined) {
     switch (top.kind) {
       case LINE:
@@ -685,7 +742,9 @@ function enterFrame(
       case FIELD:
         if (!top.dropped) onUnknown(`${top.name}/${name}`);
         top.dropped = true;
-        f.kind = IGNORED;
+        // A line wrapped in an element the standard does not have is still a line, and counts nowhere.
+        if (name === 'trLine') startLine(f, line, true);
+        else f.kind = IGNORED;
         return;
       case IGNORED:
         f.kind = IGNORED;
@@ -696,13 +755,19 @@ function enterFrame(
     f.kind = CONTAINER;
     f.records = RECORDS.get(name);
     f.fields.clear();
-  } else if (top?.name === 'transaction' && (name === 'trLine' || name === 'line')) {
-    line.start();
-    f.kind = LINE;
-  } else if (top?.records?.includes(name)) {
+  } else if (top?.name === 'transaction' && (name === 'trLine' || name === 'line')) startLine(f, line, false);
+  else if (name === 'trLine' || (name === 'line' && (top?.name === 'journal' || top?.name === 'transactions')))
+    startLine(f, line, true);
+  else if (top?.records?.includes(name)) {
     f.kind = RECORD;
     f.node = { name, text: '', children: [] };
   } else f.kind = FIELD;
+}
+
+function startLine(f: Frame, line: LineCollector, outside: boolean): void {
+  line.start();
+  f.kind = LINE;
+  f.outside = outside;
 }
 
 /**
@@ -887,7 +952,7 @@ function xmlRead(
           closeLineField(frame, line);
           break;
         case LINE:
-          reader.placeLine(line);
+          reader.placeLine(line, frame.outside);
           break;
       }
       // A record's subtree is the model's now; the frame lets go of it.

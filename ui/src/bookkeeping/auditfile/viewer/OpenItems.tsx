@@ -1,7 +1,7 @@
 // "Open posten": invoices from the subledgers with what is still open on them.
 import { useMemo, useState } from 'react';
 import { clipboardCents, formatCents, formatIsoDate, formatNumber, mutationTypeLabel } from '../labels';
-import { foldText, isOverdue, matchesWords, openItems, searchWords, type OpenItem } from '../lists';
+import { foldText, isOverdue, matchesWords, mayBeOpen, openItems, searchWords, type OpenItem } from '../lists';
 import type { AuditViewModel } from '../viewModel';
 import type { CopyValue } from './parts';
 import { ListScreen, OpeningRow, useListScreen } from './ListScreen';
@@ -34,12 +34,13 @@ export function OpenItems({ vm, copy }: { vm: AuditViewModel; copy: CopyValue })
   }, [af, vm]);
   const words = searchWords(deferred);
   const rows = items.filter(
-    (i) =>
-      i.side === side && (!onlyOpen || i.balance !== 0) && (words.length === 0 || matchesWords(texts.get(i)!, words)),
+    (i) => i.side === side && (!onlyOpen || mayBeOpen(i)) && (words.length === 0 || matchesWords(texts.get(i)!, words)),
   );
   const end = af.header.endDate;
   const overdue = rows.filter((i) => isOverdue(i, end)).length;
-  const total = rows.reduce((s, i) => s + i.balance, 0);
+  // A post with an amount that cannot be read has no known balance: it stays out of the total, said so.
+  const unknown = rows.filter((i) => i.unread > 0).length;
+  const total = rows.reduce((s, i) => (i.unread > 0 ? s : s + i.balance), 0);
   return (
     <ListScreen
       query={query}
@@ -65,6 +66,12 @@ export function OpenItems({ vm, copy }: { vm: AuditViewModel; copy: CopyValue })
           <div className="flex flex-wrap gap-x-3 text-xs tabular-nums text-fg-subtle" aria-label="Samenvatting">
             <span>{formatNumber(rows.length)} posten</span>
             <span>Totaal {formatCents(Math.abs(total), { currency: vm.currency })}</span>
+            {unknown ? (
+              <span className="font-medium text-red-600">
+                {formatNumber(unknown)} {unknown === 1 ? 'post' : 'posten'} met een onleesbaar bedrag, niet in het
+                totaal
+              </span>
+            ) : null}
             {end ? (
               <span title={`Vervaldatum vóór het einde van het boekjaar (${formatIsoDate(end)})`}>
                 {formatNumber(overdue)} vervallen
@@ -100,7 +107,13 @@ export function OpenItems({ vm, copy }: { vm: AuditViewModel; copy: CopyValue })
                 ) : null}
               </>
             }
-            after={<span className="shrink-0 tabular-nums text-fg">{formatCents(Math.abs(item.balance))}</span>}
+            after={
+              item.unread > 0 ? (
+                <span className="shrink-0 text-red-600">Bedrag niet te lezen</span>
+              ) : (
+                <span className="shrink-0 tabular-nums text-fg">{formatCents(Math.abs(item.balance))}</span>
+              )
+            }
           >
             <ItemLines item={item} currency={vm.currency} copy={copy} />
           </OpeningRow>
@@ -118,7 +131,9 @@ function ItemLines({ item, currency, copy }: { item: OpenItem; currency: string 
           <button
             type="button"
             title="Bedrag kopiëren"
-            onClick={() => void copy(clipboardCents(line.amount), 'Bedrag')}
+            onClick={() =>
+              void copy(line.unreadAmount !== undefined ? line.unreadAmount : clipboardCents(line.amount), 'Bedrag')
+            }
             className="flex w-full gap-2 rounded py-0.5 text-left hover:bg-surface-3"
           >
             <span className="min-w-0 flex-1 truncate text-fg">
@@ -129,7 +144,11 @@ function ItemLines({ item, currency, copy }: { item: OpenItem; currency: string 
               {opening ? ' · beginbalans' : ''}
               {line.description ? ` · ${line.description}` : ''}
             </span>
-            <span className="shrink-0 tabular-nums">{formatCents(line.amount, { currency, sign: true })}</span>
+            <span className="shrink-0 tabular-nums">
+              {line.unreadAmount !== undefined
+                ? `niet te lezen: ${line.unreadAmount === '' ? 'geen bedrag' : `"${line.unreadAmount}"`}`
+                : formatCents(line.amount, { currency, sign: true })}
+            </span>
           </button>
         </li>
       ))}

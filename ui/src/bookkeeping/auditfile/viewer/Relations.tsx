@@ -9,6 +9,9 @@ import type { AuditViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
 import { CopyField, type CopyValue } from './parts';
 import { ListScreen, OpeningRow, useListScreen } from './ListScreen';
+
+/** A balance the file writes but that is no amount: said so, with what it holds. */
+const unreadText = (raw: string | undefined) => (raw === undefined ? undefined : `niet te lezen: "${raw}"`);
 import { Segmented } from '../../../widgets/Segmented';
 
 type KindChoice = 'all' | 'customers' | 'suppliers';
@@ -174,8 +177,8 @@ function RelationDetail({
     ]),
     ['Kredietlimiet', r.creditLimit?.toLocaleString('nl-NL')],
     ['Leverancierslimiet', r.supplierLimit?.toLocaleString('nl-NL')],
-    ['Beginsaldo', money(r.openingBalance), undefined],
-    ['Eindsaldo', money(r.closingBalance), undefined],
+    ['Beginsaldo', money(r.openingBalance) ?? unreadText(r.unreadOpening), undefined],
+    ['Eindsaldo', money(r.closingBalance) ?? unreadText(r.unreadClosing), undefined],
     ['Saldo mutaties', money(balance)],
     [
       'Laatst gewijzigd',
