@@ -211,6 +211,46 @@ describe('the facts table and the summary', () => {
     expect(table.hidden).toBe(hidden);
   });
 
+  // A filing of a group and its subsidiary: each figure stays with its own entity.
+  test('facts of two entities get rows of their own, each naming its entity, and the summary says so', () => {
+    const doc = emptyDocument('XBRL', {});
+    const other = (c: XbrlContext): XbrlContext => ({
+      ...c,
+      entity: { scheme: 'http://www.kvk.nl/kvk-id', identifier: '87654321' },
+    });
+    doc.contexts = {
+      y24: context('y24', { kind: 'instant', end: '2024-12-31' }),
+      s24: other(context('s24', { kind: 'instant', end: '2024-12-31' })),
+      sf: other(context('sf', { kind: 'forever' })),
+      f: context('f', { kind: 'forever' }),
+    };
+    doc.units = { u: unit([iso('EUR')]) };
+    doc.facts = [
+      { concept: q('LegalEntityName'), contextRef: 'sf', value: 'Dochter B.V.' },
+      { concept: q('LegalEntityName'), contextRef: 'f', value: 'Moeder B.V.' },
+      num('150', { concept: q('Equity'), contextRef: 'y24' }),
+      num('90', { concept: q('Equity'), contextRef: 's24' }),
+    ].map((f, index) => fact({ ...f, index }));
+    const table = buildTable(doc, { nt: {}, local: {} });
+    expect(table.hidden).toBe(0);
+    expect(table.entities).toEqual(['KvK 87654321', 'KvK 12345678']);
+    expect(
+      table.rows
+        .filter((r) => r.concept.local === 'Equity')
+        .map((r) => [r.entity, r.values['2024-12-31'].value, r.search.includes('kvk 87654321')]),
+    ).toEqual([
+      ['KvK 12345678', '150', false],
+      ['KvK 87654321', '90', true],
+    ]);
+    expect(reportSummary(doc)).toMatchObject({
+      entityName: 'Dochter B.V.',
+      entityId: 'KvK 87654321 en 1 andere entiteit',
+    });
+    // One entity: rows name none.
+    doc.facts = doc.facts.filter((f) => !f.contextRef?.startsWith('s'));
+    expect(buildTable(doc, { nt: {}, local: {} }).rows.map((r) => r.entity)).toEqual([undefined, undefined]);
+  });
+
   test('the summary: name, identifier, the most frequent duration, the taxonomy and its NT version', () => {
     const doc = report();
     expect(reportSummary(doc)).toEqual({

@@ -128,6 +128,18 @@ export function entityText(entity: XbrlContext['entity']): string {
   return `${prefix}${entity.identifier}`;
 }
 
+export const entityKey = (e: XbrlContext['entity'] | undefined) => (e ? `${e.scheme}\n${e.identifier}` : '');
+
+/** The entities the item facts are of, in the order first met, when there are more than one. */
+export function factEntities(doc: XbrlDocument): XbrlContext['entity'][] {
+  const seen = new Map<string, XbrlContext['entity']>();
+  for (const fact of doc.facts) {
+    const c = fact.kind === 'item' ? contextOf(doc, fact) : undefined;
+    if (c && !seen.has(entityKey(c.entity))) seen.set(entityKey(c.entity), c.entity);
+  }
+  return seen.size > 1 ? [...seen.values()] : [];
+}
+
 const ENTITY_NAMES = new Set([
   'LegalEntityName',
   'EntityName',
@@ -149,10 +161,20 @@ export interface ReportSummary {
 
 export function reportSummary(doc: XbrlDocument): ReportSummary {
   const summary: ReportSummary = {};
-  const named = doc.facts.find((f) => f.kind === 'item' && ENTITY_NAMES.has(f.concept.local) && f.value.trim() !== '');
+  const entities = factEntities(doc);
+  // With several entities, the name is the first entity's, as the identifier shown is.
+  const ofFirst = (f: XbrlFact) => !entities.length || entityKey(contextOf(doc, f)?.entity) === entityKey(entities[0]);
+  const named = doc.facts.find(
+    (f) => f.kind === 'item' && ENTITY_NAMES.has(f.concept.local) && f.value.trim() !== '' && ofFirst(f),
+  );
   if (named) summary.entityName = named.value.trim();
   const first = Object.values(doc.contexts)[0];
   if (first) summary.entityId = entityText(first.entity);
+  // Facts of several entities: the first identifier alone would pass for the whole report's.
+  if (entities.length) {
+    const others = entities.length - 1;
+    summary.entityId = `${entityText(entities[0])} en ${others} ${others === 1 ? 'andere entiteit' : 'andere entiteiten'}`;
+  }
   const counts = new Map<string, number>();
   for (const f of doc.facts) {
     const c = contextOf(doc, f);

@@ -2,7 +2,16 @@
 // period end, newest first.
 import { foldText } from '../auditfile/lists';
 import { sameFactValue } from './checks';
-import { contextOf, dimensionText, formatFactValue, qnameText, unitOf } from './display';
+import {
+  contextOf,
+  dimensionText,
+  entityKey,
+  entityText,
+  factEntities,
+  formatFactValue,
+  qnameText,
+  unitOf,
+} from './display';
 import { conceptLabel } from './labels';
 import type { QName, XbrlContext, XbrlDimension, XbrlDocument, XbrlFact, XbrlLabels } from './model';
 
@@ -15,6 +24,8 @@ export interface XbrlRow {
   concept: QName;
   label: string;
   fromTaxonomy: boolean;
+  /** The entity its facts are of, where the report's facts are of more than one. */
+  entity?: string;
   /** Of the context of its first fact. */
   dimensions: XbrlDimension[];
   /** Its dimensions without the ones every row with dimensions shares. */
@@ -33,6 +44,8 @@ export interface XbrlTable {
   common: XbrlDimension[];
   /** Facts behind another fact of their cell that says something else: only the open row shows them. */
   hidden: number;
+  /** The entities the facts are of, when more than one: then each row is of one of them. */
+  entities: string[];
 }
 
 const dimensionKey = (d: XbrlDimension) =>
@@ -53,11 +66,14 @@ export function buildTable(doc: XbrlDocument, labels: XbrlLabels): XbrlTable {
   const byKey = new Map<string, XbrlRow>();
   const columns = new Set<string>();
   let hidden = 0;
+  // A figure of one entity never stands in another's row.
+  const entities = factEntities(doc);
   for (const fact of doc.facts) {
     if (fact.kind !== 'item') continue;
     const context = contextOf(doc, fact);
     const dimensions = context?.dimensions ?? [];
     const key = [
+      entities.length && context ? entityKey(context.entity) : '',
       fact.concept.namespace,
       fact.concept.local,
       dimensions.map(dimensionSortKey).sort().join('&'),
@@ -73,6 +89,7 @@ export function buildTable(doc: XbrlDocument, labels: XbrlLabels): XbrlTable {
         concept: fact.concept,
         label: text,
         fromTaxonomy,
+        ...(entities.length && context ? { entity: entityText(context.entity) } : {}),
         dimensions,
         ownDimensions: dimensions,
         values: {},
@@ -102,11 +119,11 @@ export function buildTable(doc: XbrlDocument, labels: XbrlLabels): XbrlTable {
   }
 
   for (const r of rows) {
-    const parts = [r.label, qnameText(r.concept), ...r.dimensions.map((d) => dimensionText(d, labels))];
+    const parts = [r.label, qnameText(r.concept), r.entity ?? '', ...r.dimensions.map((d) => dimensionText(d, labels))];
     for (const f of r.facts)
       parts.push(f.value, f.displayed ?? '', f.rowLabel ?? '', formatFactValue(f, unitOf(doc, f)));
     r.search = foldText(parts.filter((p) => p !== '').join(' '));
   }
   const sorted = [...columns].sort((a, b) => columnRank(a) - columnRank(b) || (a < b ? 1 : a > b ? -1 : 0));
-  return { rows, columns: sorted, common, hidden };
+  return { rows, columns: sorted, common, hidden, entities: entities.map(entityText) };
 }

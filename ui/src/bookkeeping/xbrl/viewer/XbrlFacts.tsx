@@ -122,6 +122,12 @@ export function XbrlFacts({
             ; open de rij om alle feiten te zien.
           </div>
         ) : null}
+        {table.entities.length ? (
+          <div className="text-xs text-amber-700" role="note">
+            De feiten zijn van {formatNumber(table.entities.length)} entiteiten ({table.entities.join(', ')}); elke post
+            noemt de entiteit van zijn feiten.
+          </div>
+        ) : null}
         {table.common.length ? (
           <div className="text-xs text-fg-subtle" title="Geldt voor alle posten met een dimensie">
             Alle posten: {table.common.map((d) => dimensionText(d, report.labels)).join(' · ')}
@@ -196,9 +202,11 @@ function FactRow({
       >
         <div className={`min-w-0 ${row.inTuple ? 'pl-4' : ''}`} title={`${row.label}\n${qnameText(row.concept)}`}>
           <div className="truncate text-fg">{row.label}</div>
-          {row.ownDimensions.length ? (
+          {row.entity || row.ownDimensions.length ? (
             <div className="truncate text-xs text-fg-subtle">
-              {row.ownDimensions.map((d) => dimensionText(d, labels)).join(' · ')}
+              {[...(row.entity ? [row.entity] : []), ...row.ownDimensions.map((d) => dimensionText(d, labels))].join(
+                ' · ',
+              )}
             </div>
           ) : null}
         </div>
