@@ -117,10 +117,23 @@ class IntColumn {
  */
 const WIDEST = 0x3fffffff;
 
-/** An index column: starts at one byte a value and widens, by one copy, when a value needs it. */
+/** Values an index column takes at four bytes each before it stores them at its own width. */
+const STAGED = 1024;
+
+/**
+ * An index column: starts at one byte a value and widens, by one copy, when a value needs it. Values are
+ * added to a small four-byte array and stored at the column's width a block at a time: the code that adds
+ * them for every line then only ever sees one kind of array, where a column that widened in the middle of
+ * a read threw away the optimised code of every function that wrote to it.
+ */
 class IndexColumn {
   length = 0;
   data: IndexArray;
+  /** Values 0 .. stored - 1 are in `data`, the rest in `staged`. */
+  private stored = 0;
+  private readonly staged = new Int32Array(STAGED);
+  /** The largest value given. */
+  private max = -1;
   /** The first value that does not fit `data`. */
   private limit = 0x80;
   constructor(capacity: number) {
@@ -134,20 +147,46 @@ class IndexColumn {
         : new Int32Array(capacity);
   }
   reserve(capacity: number) {
-    if (capacity > this.data.length) this.data = grown(this.data, this.length, this.sized(capacity));
+    if (capacity > this.data.length) this.data = grown(this.data, this.stored, this.sized(capacity));
   }
   private widen(v: number) {
     const limit = v < 0x8000 ? 0x8000 : WIDEST;
     if (limit === this.limit) return;
     this.limit = limit;
-    this.data = grown(this.data, this.length, this.sized(this.data.length));
+    this.data = grown(this.data, this.stored, this.sized(this.data.length));
   }
   push(v: number) {
-    if (v >= this.limit) this.widen(v);
-    if (this.length === this.data.length) this.data = grown(this.data, this.length, this.sized(this.length * 2 || 16));
-    this.data[this.length++] = v;
+    let k = this.length - this.stored;
+    if (k === STAGED) {
+      this.store();
+      k = 0;
+    }
+    if (v > this.max) this.max = v;
+    this.staged[k] = v;
+    this.length++;
   }
   set(i: number, v: number) {
+    if (v > this.max) this.max = v;
+    if (i >= this.stored) this.staged[i - this.stored] = v;
+    else this.setStored(i, v);
+  }
+  get(i: number): number {
+    return i >= this.stored ? this.staged[i - this.stored] : this.data[i];
+  }
+  /** The values added, as `done` gives them. */
+  done(): IndexArray {
+    this.store();
+    return done(this);
+  }
+  /** Moves the staged values to `data`. */
+  private store() {
+    if (this.max >= this.limit) this.widen(this.max);
+    if (this.length > this.data.length)
+      this.data = grown(this.data, this.stored, this.sized(Math.max(this.data.length * 2, this.length)));
+    this.data.set(this.staged.subarray(0, this.length - this.stored), this.stored);
+    this.stored = this.length;
+  }
+  private setStored(i: number, v: number) {
     if (v >= this.limit) this.widen(v);
     this.data[i] = v;
   }
@@ -349,18 +388,18 @@ export class AuditLinesBuilder {
     const texts = {} as Record<LineText, IndexArray>;
     const tables = {} as Record<LineText | 'vatId', TextTable>;
     for (const c of LINE_TEXTS) {
-      texts[c] = done(this.texts[c]);
+      texts[c] = this.texts[c].done();
       tables[c] = this.tables[c].done();
     }
     tables.vatId = this.tables.vatId.done();
     return {
       count: this.count,
-      tx: done(this.tx),
+      tx: this.tx.done(),
       amount: done(this.amount),
       texts,
       tables,
       vatStart: done(this.vatStart),
-      vatId: done(this.vatId),
+      vatId: this.vatId.done(),
       vatPercentage: done(this.vatPercentage),
       vatAmount: done(this.vatAmount),
       foreign: this.foreign,
@@ -516,25 +555,25 @@ export class AuditTransactionsBuilder {
   }
 
   addLine(i: number): void {
-    this.lineCount.set(i, this.lineCount.data[i] + 1);
+    this.lineCount.set(i, this.lineCount.get(i) + 1);
   }
 
   journalOf(i: number): number {
-    return this.journal.data[i];
+    return this.journal.get(i);
   }
 
   done(): AuditTransactions {
     const texts = {} as Record<TransactionText, IndexArray>;
     const tables = {} as Record<TransactionText, TextTable>;
     for (const c of TRANSACTION_TEXTS) {
-      texts[c] = done(this.texts[c]);
+      texts[c] = this.texts[c].done();
       tables[c] = this.tables[c].done();
     }
     return {
       count: this.length,
-      journal: done(this.journal),
+      journal: this.journal.done(),
       firstLine: done(this.firstLine),
-      lineCount: done(this.lineCount),
+      lineCount: this.lineCount.done(),
       amount: done(this.amount),
       texts,
       tables,
