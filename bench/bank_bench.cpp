@@ -286,7 +286,8 @@ void BM_ReadCamt053(benchmark::State& state) {
     ConversionTally tally;
     std::size_t entries = 0;
     for (auto stmt : child_element(doc.document_element(), "BkToCstmrStmt").children())
-      if (local_name(stmt) == "Stmt") entries += read_camt_statement(stmt, tally).entries.size();
+      if (local_name(stmt) == "Stmt")
+        for (const auto& s : read_camt_statement(stmt, tally)) entries += s.entries.size();
     benchmark::DoNotOptimize(entries);
   }
   count_faults(state, faults);

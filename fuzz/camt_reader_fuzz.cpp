@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every Stmt element at any depth, walked without recursion.
   for (pugi::xml_node node = doc.first_child(); node;) {
     if (node.type() == pugi::node_element && local_name(node) == "Stmt")
-      statements.push_back(read_camt_statement(node, tally));
+      for (auto& s : read_camt_statement(node, tally)) statements.push_back(std::move(s));
     if (node.first_child()) {
       node = node.first_child();
       continue;

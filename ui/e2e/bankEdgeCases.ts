@@ -102,6 +102,27 @@ export const bankEdgeCases: Record<string, string | Buffer> = {
       `<RmtInf><Ustrd> een </Ustrd><Ustrd/><Strd><CdtrRefInf><Ref>RF18539007547034</Ref></CdtrRefInf></Strd></RmtInf></TxDtls>` +
       `<TxDtls><AddtlTxInf>tweede</AddtlTxInf></TxDtls></NtryDtls></Ntry></Stmt>`,
   ),
+  // One account in three currencies: a statement per currency whose balances it gives; an entry in another
+  // currency, a balance without one and an available balance stay with the account's currency.
+  'valuta-rekening.xml': camt(
+    `<Stmt><Id>V</Id><Acct><Id><IBAN>NL91ABNA0417164300</IBAN></Id><Ccy>EUR</Ccy></Acct>${bal('OPBD', '5', '2024-01-01', ' Ccy="USD"')}` +
+      `${bal('OPBD', '1')}${bal('ITBD', '2', '2024-01-01', ' Ccy="GBP"')}${bal('CLBD', '3', '2024-01-02', '')}${bal('CLAV', '4', '2024-01-02', ' Ccy="JPY"')}` +
+      ntry('<ValDt><Dt>2024-01-02</Dt></ValDt>', '<Amt Ccy="USD">2.50</Amt>') +
+      ntry('<ValDt><Dt>2024-01-02</Dt></ValDt>', '<Amt Ccy="CHF">1</Amt>') +
+      ntry('', '<Amt Ccy="GBP">1</Amt>') +
+      '</Stmt>',
+  ),
+  // Parts of a batch with their own directions, and a part without one.
+  'verzamelboeking-richtingen.xml': camt(
+    `<Stmt><Id>R</Id>${bal('OPBD', '20')}` +
+      ntry(
+        '<ValDt><Dt>2024-01-02</Dt></ValDt><NtryDtls>' +
+          '<TxDtls><Amt Ccy="EUR">14.50</Amt><CdtDbtInd>DBIT</CdtDbtInd><RltdPties><Dbtr><Nm>Wij</Nm></Dbtr><Cdtr><Nm>Leverancier</Nm></Cdtr></RltdPties></TxDtls>' +
+          '<TxDtls><Amt Ccy="EUR">3</Amt><CdtDbtInd>CRDT</CdtDbtInd><RltdPties><Dbtr><Nm>Klant</Nm></Dbtr><Cdtr><Nm>Wij</Nm></Cdtr></RltdPties></TxDtls>' +
+          '<TxDtls><Amt Ccy="EUR">1</Amt></TxDtls></NtryDtls>',
+      ) +
+      `${bal('CLBD', '7.50', '2024-01-02')}</Stmt>`,
+  ),
   // Longer than any field holds: cut at the same byte, never inside a character.
   'lange-naam.xml': camt(
     `<Stmt><Id>L</Id>${bal('OPBD', '0')}${bal('CLBD', '-12.50')}` +

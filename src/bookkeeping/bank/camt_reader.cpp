@@ -1,5 +1,6 @@
 #include "bookkeeping/bank/camt_reader.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -140,6 +141,11 @@ std::optional<BankDate> read_camt_date(const pugi::xml_node& element, std::strin
 TransactionDetails read_camt_tx_details(const pugi::xml_node& tx, bool credit, bool reversal,
                                         std::string_view currency) {
   TransactionDetails d;
+  // A part of a batch may go the other way than the batch (a refund among payments) and says so itself.
+  if (const auto ind = child_text(tx, {"CdtDbtInd"}); ind == "CRDT" || ind == "DBIT") {
+    d.credit = ind == "CRDT";
+    credit = *d.credit;
+  }
   const bool creditor_side = credit == reversal;
   const std::string_view side = creditor_side ? "Cdtr" : "Dbtr";
   const std::string_view side_account = creditor_side ? "CdtrAcct" : "DbtrAcct";
@@ -256,7 +262,44 @@ std::optional<BankEntry> read_camt_entry(const pugi::xml_node& ntry, ConversionT
   return e;
 }
 
-BankStatement read_camt_statement(const pugi::xml_node& stmt, ConversionTally& tally) {
+namespace {
+
+struct CodedBalance {
+  std::string code;
+  StatementBalance balance;
+};
+
+bool is_booked_balance(std::string_view code) {
+  return code == "OPBD" || code == "PRCD" || code == "CLBD" || code == "ITBD";
+}
+
+// The statement's balances of the given kinds; of each kind the last one counts.
+void assign_balances(BankStatement& s, const std::vector<CodedBalance>& balances) {
+  std::optional<StatementBalance> opbd;
+  std::optional<StatementBalance> prcd;
+  // Intermediate balances of a statement page (ITBD), as MT940's 60M and 62M are written: the first stands in
+  // for a missing opening balance, the last for a missing closing balance.
+  std::vector<StatementBalance> intermediate;
+  for (const auto& [code, b] : balances) {
+    if (code == "OPBD") opbd = b;
+    else if (code == "PRCD") prcd = b;
+    else if (code == "CLBD") s.closing = b;
+    else if (code == "CLAV") s.closing_available = b;
+    else if (code == "FWAV") s.forward_available.push_back(b);
+    else if (code == "ITBD") intermediate.push_back(b);
+  }
+  s.opening = opbd ? opbd : prcd;
+  for (auto& b : intermediate) b.intermediate = true;
+  if (!intermediate.empty()) {
+    const bool two = intermediate.size() >= 2;
+    if (!s.opening && (two || s.closing)) s.opening = intermediate.front();
+    if (!s.closing && (two || s.opening)) s.closing = intermediate.back();
+  }
+}
+
+}  // namespace
+
+std::vector<BankStatement> read_camt_statement(const pugi::xml_node& stmt, ConversionTally& tally) {
   BankStatement s;
   const auto acct = child_element(stmt, "Acct");
   auto currency = child_text(acct, {"Ccy"});
@@ -267,12 +310,21 @@ BankStatement read_camt_statement(const pugi::xml_node& stmt, ConversionTally& t
   }
   const std::string statement_currency = currency.value_or("EUR");
   s.account.currency = statement_currency;
+  s.reference = child_text(stmt, {"Id"}).value_or("");
+  if (acct) {
+    auto id = child_text(acct, {"Id", "IBAN"});
+    if (!id) id = child_text(acct, {"Id", "Othr", "Id"});
+    s.account.id = id.value_or("");
+    s.account.servicer_bic = child_text(acct, {"Svcr", "FinInstnId", "BIC"});
+    if (!s.account.servicer_bic) s.account.servicer_bic = child_text(acct, {"Svcr", "FinInstnId", "BICFI"});
+    s.account.owner = child_text(acct, {"Ownr", "Nm"});
+    if (!s.account.owner) s.account.owner = child_text(acct, {"Ownr", "Pty", "Nm"});
+  }
+  s.statement_number = child_text(stmt, {"ElctrncSeqNb"});
+  if (!s.statement_number) s.statement_number = child_text(stmt, {"LglSeqNb"});
+  s.additional_info = child_text(stmt, {"AddtlStmtInf"});
 
-  std::optional<StatementBalance> opbd;
-  std::optional<StatementBalance> prcd;
-  // Intermediate balances of a statement page (ITBD), as MT940's 60M and 62M are written: the first stands in
-  // for a missing opening balance, the last for a missing closing balance.
-  std::vector<StatementBalance> intermediate;
+  std::vector<CodedBalance> balances;
   // Entries are read after the balances, which may date them.
   std::vector<pugi::xml_node> entries;
   for (auto bal = stmt.first_child(); bal; bal = bal.next_sibling()) {
@@ -298,37 +350,48 @@ BankStatement read_camt_statement(const pugi::xml_node& stmt, ConversionTally& t
     const auto date = read_camt_date(bal, "Dt");
     if (!date) continue;
     b.date = *date;
-    if (*code == "OPBD") opbd = b;
-    else if (*code == "PRCD") prcd = b;
-    else if (*code == "CLBD") s.closing = b;
-    else if (*code == "CLAV") s.closing_available = b;
-    else if (*code == "FWAV") s.forward_available.push_back(b);
-    else if (*code == "ITBD") intermediate.push_back(b);
+    balances.push_back({std::move(*code), std::move(b)});
   }
-  s.opening = opbd ? opbd : prcd;
-  for (auto& b : intermediate) b.intermediate = true;
-  if (!intermediate.empty()) {
-    const bool two = intermediate.size() >= 2;
-    if (!s.opening && (two || s.closing)) s.opening = intermediate.front();
-    if (!s.closing && (two || s.opening)) s.closing = intermediate.back();
+
+  // An account held in several currencies reports each currency's balances in one statement: each currency
+  // becomes a statement of its own, with its own balances and the entries in that currency, so no balance
+  // is checked against entries or balances in another currency.
+  std::vector<std::string> currencies;
+  for (const auto& b : balances)
+    if (is_booked_balance(b.code) &&
+        std::find(currencies.begin(), currencies.end(), b.balance.currency) == currencies.end())
+      currencies.push_back(b.balance.currency);
+  if (currencies.size() <= 1) {
+    assign_balances(s, balances);
+    const auto day = statement_day(stmt, s);
+    for (const auto& ntry : entries)
+      if (auto e = read_camt_entry(ntry, tally, day)) s.entries.push_back(std::move(*e));
+    return {std::move(s)};
   }
-  const auto day = statement_day(stmt, s);
-  for (const auto& ntry : entries)
-    if (auto e = read_camt_entry(ntry, tally, day)) s.entries.push_back(std::move(*e));
-  s.reference = child_text(stmt, {"Id"}).value_or("");
-  if (acct) {
-    auto id = child_text(acct, {"Id", "IBAN"});
-    if (!id) id = child_text(acct, {"Id", "Othr", "Id"});
-    s.account.id = id.value_or("");
-    s.account.servicer_bic = child_text(acct, {"Svcr", "FinInstnId", "BIC"});
-    if (!s.account.servicer_bic) s.account.servicer_bic = child_text(acct, {"Svcr", "FinInstnId", "BICFI"});
-    s.account.owner = child_text(acct, {"Ownr", "Nm"});
-    if (!s.account.owner) s.account.owner = child_text(acct, {"Ownr", "Pty", "Nm"});
+  // What belongs to no currency of a booked balance stays with the account's currency, else the first.
+  std::size_t home = 0;
+  if (const auto it = std::find(currencies.begin(), currencies.end(), statement_currency);
+      it != currencies.end())
+    home = static_cast<std::size_t>(it - currencies.begin());
+  const auto part_of = [&](std::string_view c) {
+    const auto it = std::find(currencies.begin(), currencies.end(), c);
+    return it == currencies.end() ? home : static_cast<std::size_t>(it - currencies.begin());
+  };
+  std::vector<std::vector<CodedBalance>> split(currencies.size());
+  for (auto& b : balances) split[part_of(b.balance.currency)].push_back(std::move(b));
+  std::vector<BankStatement> out(currencies.size(), s);
+  std::vector<std::optional<BankDate>> days;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i].account.currency = currencies[i];
+    assign_balances(out[i], split[i]);
+    days.push_back(statement_day(stmt, out[i]));
   }
-  s.statement_number = child_text(stmt, {"ElctrncSeqNb"});
-  if (!s.statement_number) s.statement_number = child_text(stmt, {"LglSeqNb"});
-  s.additional_info = child_text(stmt, {"AddtlStmtInf"});
-  return s;
+  for (const auto& ntry : entries) {
+    const auto c = amount_currency(child_element(ntry, "Amt"));
+    const auto i = c ? part_of(*c) : home;
+    if (auto e = read_camt_entry(ntry, tally, days[i])) out[i].entries.push_back(std::move(*e));
+  }
+  return out;
 }
 
 namespace {
@@ -377,7 +440,7 @@ Result<std::vector<BankStatement>> read_camt053_document(std::string& text, Conv
   std::vector<BankStatement> statements;
   for (auto child = statement.first_child(); child; child = child.next_sibling())
     if (child.type() == pugi::node_element && local_name(child) == "Stmt")
-      statements.push_back(read_camt_statement(child, tally));
+      for (auto& s : read_camt_statement(child, tally)) statements.push_back(std::move(s));
   if (statements.empty()) return fail("Het CAMT.053-bestand bevat geen afschriften");
   return statements;
 }

@@ -21,7 +21,9 @@ std::optional<std::string> amount_currency(const pugi::xml_node& element);
 std::optional<std::pair<Amount, std::string>> read_camt_amount(const pugi::xml_node& element);
 std::optional<BankDate> read_camt_date(const pugi::xml_node& element, std::string_view name);
 
-BankStatement read_camt_statement(const pugi::xml_node& stmt, ConversionTally& tally);
+// One statement per currency: a Stmt of an account held in several currencies gives each currency whose
+// booked balances it reports a statement of its own, with that currency's balances and entries.
+std::vector<BankStatement> read_camt_statement(const pugi::xml_node& stmt, ConversionTally& tally);
 // `statement_day` dates an entry that has no date of its own; without it such an entry is left out.
 std::optional<BankEntry> read_camt_entry(const pugi::xml_node& ntry, ConversionTally& tally,
                                          std::optional<BankDate> statement_day = std::nullopt);

@@ -389,7 +389,10 @@ std::vector<Mt86SubField> compose_mt86(const BankEntry& entry, std::string_view 
       if (i > 0) list += ", ";
       if (d.counterparty.name) list += *d.counterparty.name;
       else if (!d.remittance_lines.empty()) list += d.remittance_lines.front();
-      if (d.amount) list += " " + format_amount(magnitude(*d.amount), decimals, ',');
+      // A part against the batch's direction is written negative, so the parts still add up to the batch.
+      if (d.amount)
+        list += (d.credit && *d.credit != entry.credit ? " -" : " ") +
+                format_amount(magnitude(*d.amount), decimals, ',');
     }
     out.push_back(
         {"REMI", "USTD//" + to_swift_charset("VERZAMELBOEKING " + std::to_string(entry.details.size()) +

@@ -72,6 +72,8 @@ struct CreditorReference {
 
 struct TransactionDetails {
   std::optional<Amount> amount;  // magnitude
+  // The part's own direction, where the format gives one (CAMT.053's TxDtls/CdtDbtInd); else the entry's.
+  std::optional<bool> credit;
   std::vector<std::string> remittance_lines;
   OptionalText end_to_end_id;
   OptionalText instruction_id;

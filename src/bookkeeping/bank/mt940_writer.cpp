@@ -107,6 +107,11 @@ Result<std::string> write_mt940(const std::vector<BankStatement>& statements, Co
       if (e.pending) ++tally.pending_left_out;
       else booked.push_back(&e);
     }
+    // Field 61 has no currency of its own: an entry in another currency would be written as the statement's.
+    for (const auto* e : booked)
+      if (e->currency != currency)
+        return fail("Afschrift " + s.reference + " heeft boekingen in " + e->currency + " bij een saldo in " +
+                    currency + "; MT940 kent één valuta per afschrift");
     const auto net = booked_net_movement(s);
     if (!net) return fail("De bedragen in afschrift " + s.reference + " zijn samen te groot om te verwerken");
 

@@ -37,6 +37,7 @@ void put(Json& j, const char* key, const std::optional<StatementBalance>& b) {
 Json details_json(const TransactionDetails& d) {
   Json j = Json::object();
   if (d.amount) j["amount"] = std::to_string(*d.amount);
+  if (d.credit) j["credit"] = *d.credit;
   j["remittanceLines"] = d.remittance_lines;
   put(j, "endToEndId", d.end_to_end_id);
   put(j, "instructionId", d.instruction_id);

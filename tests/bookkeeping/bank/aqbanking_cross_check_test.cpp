@@ -31,6 +31,7 @@ const std::set<std::string> kReadByBoth = {
     "camt053/camt053.v2.five.decimals.xml",
     "camt053/camt053.v2.minimal.xml",
     "camt053/camt053.v2.multi.statement.xml",
+    "camt053/camt053.v3.xml",
     "camt053/camt053.v4.xml",
     "camt053/subite/day-statement-2024-03-07.xml",
     "mt940/betterplace/sepa_mt9401.sta",

@@ -21,7 +21,9 @@ BankStatement read_stmt(const std::string& xml, ConversionTally& tally) {
   pugi::xml_node stmt = doc.document_element();
   for (auto name : {"BkToCstmrStmt", "Stmt"}) stmt = child_element(stmt, name);
   EXPECT_TRUE(stmt);
-  return read_camt_statement(stmt, tally);
+  auto statements = read_camt_statement(stmt, tally);
+  EXPECT_EQ(statements.size(), 1u);
+  return statements.front();
 }
 
 std::string wrap(const std::string& stmt_body) {
@@ -211,6 +213,78 @@ TEST(CamtReader, DetailAmountOnlyInTheEntrysCurrency) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(("<TxDtls>" + c.amounts + "</TxDtls>").c_str()));
     EXPECT_EQ(read_camt_tx_details(doc.first_child(), true, false, "EUR").amount, c.amount) << c.amounts;
+  }
+}
+
+TEST(CamtReader, AccountInSeveralCurrencies) {
+  const auto entry = [](const std::string& ccy, const std::string& ind) {
+    return "<Ntry><Amt Ccy=\"" + ccy + "\">1.00</Amt><CdtDbtInd>" + ind +
+           "</CdtDbtInd><ValDt><Dt>2024-01-02</Dt></ValDt></Ntry>";
+  };
+  const auto in = [](const std::string& ccy) { return " Ccy=\"" + ccy + "\""; };
+  struct Part {
+    std::string currency;
+    std::optional<Amount> opening, closing;
+    std::size_t entries;
+  };
+  struct Case {
+    std::string body;
+    std::vector<Part> parts;
+  };
+  const Case cases[] = {
+      // Each currency's balances with its own entries, in the order their balances come.
+      {bal("OPBD", "1.00", in("USD")) + bal("OPBD", "2.00", in("EUR")) + entry("EUR", "CRDT") +
+           entry("USD", "DBIT") + entry("EUR", "DBIT") + bal("CLBD", "0.00", in("USD")) +
+           bal("CLBD", "2.00", in("EUR")),
+       {{"USD", 100000, 0, 1}, {"EUR", 200000, 200000, 2}}},
+      // An entry in a currency without balances, and an available balance in one, stay with the account's.
+      {"<Acct><Ccy>EUR</Ccy></Acct>" + bal("CLBD", "1.00", in("USD")) + bal("CLBD", "2.00", in("EUR")) +
+           bal("CLAV", "9.00", in("GBP")) + entry("GBP", "CRDT"),
+       {{"USD", std::nullopt, 100000, 0}, {"EUR", std::nullopt, 200000, 1}}},
+      // Available balances alone make no currency of their own.
+      {bal("CLBD", "2.00", in("EUR")) + bal("CLAV", "1.00", in("USD")) + entry("USD", "CRDT"),
+       {{"EUR", std::nullopt, 200000, 1}}},
+  };
+  for (const auto& c : cases) {
+    std::string xml = wrap(c.body);
+    ConversionTally tally;
+    pugi::xml_document doc;
+    const auto statements = read_camt053_document(xml, tally, doc);
+    ASSERT_TRUE(statements) << c.body;
+    ASSERT_EQ(statements->size(), c.parts.size()) << c.body;
+    for (std::size_t i = 0; i < c.parts.size(); ++i) {
+      const auto& s = (*statements)[i];
+      const auto& p = c.parts[i];
+      EXPECT_EQ(s.account.currency, p.currency) << c.body;
+      EXPECT_EQ(s.opening ? std::optional(s.opening->amount) : std::nullopt, p.opening) << c.body;
+      EXPECT_EQ(s.closing ? std::optional(s.closing->amount) : std::nullopt, p.closing) << c.body;
+      ASSERT_EQ(s.entries.size(), p.entries) << c.body;
+      for (const auto& b : {s.opening, s.closing})
+        if (b && c.parts.size() > 1) EXPECT_EQ(b->currency, p.currency) << c.body;
+    }
+  }
+}
+
+TEST(CamtReader, DetailReadsItsOwnDirection) {
+  struct Case {
+    std::string indicator;
+    std::optional<bool> credit;
+    std::string counterparty;
+  };
+  // In a debit batch: a part of its own direction names the creditor, a refund among them the debtor.
+  const Case cases[] = {{"", std::nullopt, "Crediteur"},
+                        {"<CdtDbtInd>DBIT</CdtDbtInd>", false, "Crediteur"},
+                        {"<CdtDbtInd>CRDT</CdtDbtInd>", true, "Debiteur"},
+                        {"<CdtDbtInd>crdt</CdtDbtInd>", std::nullopt, "Crediteur"}};
+  for (const auto& c : cases) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(("<TxDtls>" + c.indicator +
+                                 "<RltdPties><Dbtr><Nm>Debiteur</Nm></Dbtr><Cdtr><Nm>Crediteur</Nm></Cdtr>"
+                                 "</RltdPties></TxDtls>")
+                                    .c_str()));
+    const auto d = read_camt_tx_details(doc.first_child(), false, false, "EUR");
+    EXPECT_EQ(d.credit, c.credit) << c.indicator;
+    EXPECT_EQ(d.counterparty.name, c.counterparty) << c.indicator;
   }
 }
 

@@ -226,6 +226,11 @@ TEST(Field86Writing, BatchListsEveryItem) {
   EXPECT_EQ(mt86_text(fields), "/PREF/PI-2//REMI/USTD//VERZAMELBOEKING 3 POSTEN: A 1,00, B 2,50, C 3,00/");
   EXPECT_EQ(mt86_text(compose_mt86(entry, "JPY")),
             "/PREF/PI-2//REMI/USTD//VERZAMELBOEKING 3 POSTEN: A 1, B 2,5, C 3/");
+  // A part against the batch's direction counts negative; one that says the batch's own direction does not.
+  entry.details[0].credit = false;
+  entry.details[2].credit = true;
+  EXPECT_EQ(mt86_text(compose_mt86(entry, "EUR")),
+            "/PREF/PI-2//REMI/USTD//VERZAMELBOEKING 3 POSTEN: A 1,00, B 2,50, C -3,00/");
 }
 
 TEST(Field86Writing, CutAvoidsColonAndDashAtLineStart) {

@@ -82,12 +82,17 @@ TEST(Mt940Writer, Errors) {
   bad_forward.forward_available.push_back(StatementBalance{"eur", 0, {2024, 2, 1}, false});
   auto huge = statement("E", 0, 0);
   for (int i = 0; i < 12; ++i) huge.entries.push_back(entry(999999999999999999, true, {2024, 1, 2}));
+  auto other_currency = statement("F", 0, 100000);
+  other_currency.entries = {entry(100000, true, {2024, 1, 2})};
+  other_currency.entries[0].currency = "USD";
   const Case cases[] = {
       {no_balances, "Afschrift A heeft geen begin- en eindsaldo; dat is verplicht in MT940"},
       {no_account, "Afschrift B heeft geen rekeningnummer"},
       {bad_currency, "Afschrift C heeft een ongeldige valutacode; MT940 vraagt drie hoofdletters"},
       {bad_forward, "Afschrift D heeft een ongeldige valutacode; MT940 vraagt drie hoofdletters"},
       {huge, "De bedragen in afschrift E zijn samen te groot om te verwerken"},
+      {other_currency,
+       "Afschrift F heeft boekingen in USD bij een saldo in EUR; MT940 kent één valuta per afschrift"},
   };
   for (const auto& c : cases) {
     ConversionTally tally;
@@ -152,6 +157,7 @@ TEST(Mt940Writer, EntryLine) {
     s.account.currency = c.currency;
     s.opening->currency = s.closing->currency = c.currency;
     s.entries = {c.e};
+    s.entries[0].currency = c.currency;
     ConversionTally tally;
     const auto out = write_mt940({s}, tally);
     ASSERT_TRUE(out.ok());
@@ -211,6 +217,7 @@ TEST(Mt940Writer, GoldenOutput) {
   second.opening->currency = "JPY";
   second.opening->intermediate = true;
   second.entries = {entry(150000000, true, {2024, 2, 3})};
+  second.entries[0].currency = "JPY";
   first.entries = {credit, batch};
   ConversionTally tally;
   const auto out = write_mt940({first, second}, tally);

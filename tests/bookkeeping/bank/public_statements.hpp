@@ -50,7 +50,7 @@ inline std::vector<BankStatement> camt_statements(const std::string& xml) {
   for (auto stmt = child_element(doc.document_element(), "BkToCstmrStmt").first_child(); stmt;
        stmt = stmt.next_sibling())
     if (stmt.type() == pugi::node_element && local_name(stmt) == "Stmt")
-      out.push_back(read_camt_statement(stmt, tally));
+      for (auto& s : read_camt_statement(stmt, tally)) out.push_back(std::move(s));
   return out;
 }
 

@@ -77,8 +77,16 @@ TEST(PublicStatements, ConvertAndConvertBack) {
     const auto other = camt ? mt940_sums(out->text) : sums_of(camt_statements(out->text));
     const auto again = camt ? sums_of(camt_statements(back->text)) : mt940_sums(back->text);
     ASSERT_FALSE(original.empty());
-    EXPECT_EQ(other, original);
-    EXPECT_EQ(again, original);
+    // MT940 needs both balances: one the original lacks is computed from the other and the entries.
+    auto computed = [&](std::vector<StatementSums> sums) {
+      for (std::size_t i = 0; i < sums.size() && i < original.size(); ++i) {
+        if (!original[i].opening) sums[i].opening.reset();
+        if (!original[i].closing) sums[i].closing.reset();
+      }
+      return sums;
+    };
+    EXPECT_EQ(computed(other), original);
+    EXPECT_EQ(computed(again), original);
   }
   EXPECT_EQ(converted + kRefused.size(), files.size());
 }

@@ -98,6 +98,11 @@ describe('CAMT.053', () => {
     ['a detail without an amount', detail('<Amt Ccy="EUR">4.00</Amt>') + detail('')],
     ['a detail in another currency', detail('<Amt Ccy="EUR">4.00</Amt>') + detail('<Amt Ccy="USD">6.00</Amt>')],
     ['amounts that do not add up', detail('<Amt Ccy="EUR">4.00</Amt>') + detail('<Amt Ccy="EUR">5.00</Amt>')],
+    [
+      'parts that add up only without their directions',
+      detail('<Amt Ccy="EUR">6.00</Amt><CdtDbtInd>DBIT</CdtDbtInd>') +
+        detail('<Amt Ccy="EUR">4.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>'),
+    ],
   ])('a batch with %s is shown whole, and the view says so', (_, details) => {
     const file = parseCamt053Text(
       camt(
@@ -113,27 +118,75 @@ describe('CAMT.053', () => {
     ]);
   });
 
-  test('a single detail in another currency takes the entry amount', () => {
-    const [tx] = parseCamt053Text(
-      camt(
-        entry(
-          'CRDT',
-          'false',
-          `<NtryDtls>${detail('<AmtDtls><TxAmt><Amt Ccy="SEK">0</Amt></TxAmt></AmtDtls>')}</NtryDtls>`,
-        ),
-      ),
-    ).statements[0].transactions;
-    expect([tx.amount, tx.currency]).toEqual([10, 'EUR']);
+  test('a batch whose parts add up with their own directions shows each part with its sign', () => {
+    const parts =
+      detail('<Amt Ccy="EUR">12.00</Amt><CdtDbtInd>DBIT</CdtDbtInd>') +
+      detail('<Amt Ccy="EUR">2.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>');
+    const file = parseCamt053Text(
+      camt(bal('OPBD', '20.00') + entry('DBIT', 'false', `<NtryDtls>${parts}</NtryDtls>`) + bal('CLBD', '10.00')),
+    );
+    expect(file.statements[0].transactions.map((t) => [t.id, t.amount])).toEqual([
+      ['0-0-0', -12],
+      ['0-0-1', 2],
+    ]);
+    expect(file.warnings).toEqual([]);
   });
 
   test.each([
-    [bal('OPBD', '1.00') + bal('CLBD', '2.00').replace('EUR', 'SEK'), 'het beginsaldo is in EUR, het eindsaldo in SEK'],
+    ['in another currency', '<AmtDtls><TxAmt><Amt Ccy="SEK">0</Amt></TxAmt></AmtDtls>'],
+    // What was instructed before the bank's charges; the account moved by the entry's amount.
+    ['that differs from the entry', '<AmtDtls><TxAmt><Amt Ccy="EUR">12.00</Amt></TxAmt></AmtDtls>'],
+    ['against the entry', '<Amt Ccy="EUR">10.00</Amt><CdtDbtInd>DBIT</CdtDbtInd>'],
+  ])('a single detail with an amount %s shows the entry', (_, amount) => {
+    const [tx] = parseCamt053Text(camt(entry('CRDT', 'false', `<NtryDtls>${detail(amount)}</NtryDtls>`))).statements[0]
+      .transactions;
+    expect([tx.amount, tx.currency]).toEqual([10, 'EUR']);
+  });
+
+  test('entries in another currency than the balances are not checked against them', () => {
+    const body =
+      bal('OPBD', '1.00') + entry('CRDT', 'false', '', '<Sts>BOOK</Sts>').replace('EUR', 'USD') + bal('CLBD', '11.00');
+    expect(parseCamt053Text(camt(body)).statements[0].check).toEqual({
+      state: 'onbekend',
+      reason: 'er zijn boekingen in USD bij een saldo in EUR',
+    });
+  });
+
+  const usd = (b: string) => b.replace('EUR', 'USD');
+  test.each([
     [
-      bal('OPBD', '1.00') + entry('CRDT', 'false', '', '<Sts>BOOK</Sts>').replace('EUR', 'USD') + bal('CLBD', '11.00'),
-      'er zijn boekingen in USD bij een saldo in EUR',
+      'each currency with both balances',
+      bal('OPBD', '1.00') +
+        usd(bal('OPBD', '5.00')) +
+        entry('CRDT', 'false') +
+        usd(entry('DBIT', 'false')) +
+        bal('CLBD', '11.00') +
+        usd(bal('CLBD', '5.00', 'DBIT')),
+      [
+        ['EUR', 1, 11, [10], { state: 'klopt' }],
+        ['USD', 5, -5, [-10], { state: 'klopt' }],
+      ],
     ],
-  ])('balances are not checked across currencies %#', (body, reason) => {
-    expect(parseCamt053Text(camt(body)).statements[0].check).toEqual({ state: 'onbekend', reason });
+    [
+      'an opening balance in one currency and a closing balance in another',
+      bal('OPBD', '1.00') + entry('CRDT', 'false') + usd(bal('CLBD', '2.00')),
+      [
+        ['EUR', 1, undefined, [10], { state: 'onbekend', reason: 'het eindsaldo ontbreekt' }],
+        ['USD', undefined, 2, [], { state: 'onbekend', reason: 'het beginsaldo ontbreekt' }],
+      ],
+    ],
+  ])('a statement of an account in several currencies: %s', (_, body, expected) => {
+    const file = parseCamt053Text(camt(`<Acct><Id><IBAN>NL91ABNA0417164300</IBAN></Id></Acct>${body}`));
+    expect(
+      file.statements.map((s) => [
+        s.currency,
+        s.opening?.amount,
+        s.closing?.amount,
+        s.transactions.map((t) => t.amount),
+        s.check,
+      ]),
+    ).toEqual(expected);
+    expect(file.statements.every((s) => s.transactions.every((t) => t.currency === s.currency))).toBe(true);
   });
 
   const undated = '<Ntry><Amt Ccy="EUR">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd></Ntry>';

@@ -101,6 +101,9 @@ function put<T extends object, K extends keyof T>(o: T, key: K, value: T[K] | un
 
 function readTxDetails(tx: Element, credit: boolean, reversal: boolean, currency: string): TransactionDetails {
   const d: TransactionDetails = { remittanceLines: [], counterparty: {} };
+  // A part of a batch may go the other way than the batch (a refund among payments) and says so itself.
+  const direction = childText(tx, 'CdtDbtInd');
+  if (direction === 'CRDT' || direction === 'DBIT') credit = d.credit = direction === 'CRDT';
   const creditorSide = credit === reversal;
   const side = creditorSide ? 'Cdtr' : 'Dbtr';
   const sideAccount = creditorSide ? 'CdtrAcct' : 'DbtrAcct';
@@ -220,7 +223,41 @@ function readEntry(ntry: Element, tally: ReadingTally, statementDay: string | un
   return e;
 }
 
-function readStatement(stmt: Element, tally: ReadingTally): Statement {
+interface CodedBalance {
+  code: string;
+  balance: Balance;
+}
+
+const BOOKED_BALANCES = new Set(['OPBD', 'PRCD', 'CLBD', 'ITBD']);
+
+/** The statement's balances of the given kinds; of each kind the last one counts. */
+function assignBalances(s: Statement, balances: readonly CodedBalance[]): void {
+  let opbd: Balance | undefined;
+  let prcd: Balance | undefined;
+  // Intermediate balances of a statement page (ITBD): the first stands in for a missing opening balance,
+  // the last for a missing closing balance.
+  const intermediate: Balance[] = [];
+  for (const { code, balance: b } of balances) {
+    if (code === 'OPBD') opbd = b;
+    else if (code === 'PRCD') prcd = b;
+    else if (code === 'CLBD') s.closing = b;
+    else if (code === 'CLAV') s.closingAvailable = b;
+    else if (code === 'FWAV') s.forwardAvailable.push(b);
+    else if (code === 'ITBD') intermediate.push({ ...b, intermediate: true });
+  }
+  put(s, 'opening', opbd ?? prcd);
+  if (intermediate.length > 0) {
+    const two = intermediate.length >= 2;
+    if (!s.opening && (two || s.closing)) s.opening = intermediate[0];
+    if (!s.closing && (two || s.opening)) s.closing = intermediate[intermediate.length - 1];
+  }
+}
+
+/**
+ * One statement per currency: a Stmt of an account held in several currencies gives each currency whose
+ * booked balances it reports a statement of its own, with that currency's balances and entries.
+ */
+function readStatement(stmt: Element, tally: ReadingTally): Statement[] {
   const acct = childElement(stmt, 'Acct');
   let currency = childText(acct, 'Ccy');
   for (const bal of childElements(stmt, 'Bal')) {
@@ -228,18 +265,22 @@ function readStatement(stmt: Element, tally: ReadingTally): Statement {
     currency = childElement(bal, 'Amt')?.getAttribute('Ccy') ?? undefined;
   }
   const statementCurrency = currency ?? 'EUR';
-  const s: Statement = {
+  const head: Statement = {
     reference: childText(stmt, 'Id') ?? '',
     account: { id: '', currency: statementCurrency },
     forwardAvailable: [],
     netMovement: null,
     entries: [],
   };
-  let opbd: Balance | undefined;
-  let prcd: Balance | undefined;
-  // Intermediate balances of a statement page (ITBD): the first stands in for a missing opening balance,
-  // the last for a missing closing balance.
-  const intermediate: Balance[] = [];
+  if (acct) {
+    head.account.id = childText(acct, 'Id', 'IBAN') ?? childText(acct, 'Id', 'Othr', 'Id') ?? '';
+    put(head.account, 'servicerBic', childTextOr(acct, ['Svcr', 'FinInstnId', 'BIC'], ['Svcr', 'FinInstnId', 'BICFI']));
+    put(head.account, 'owner', childTextOr(acct, ['Ownr', 'Nm'], ['Ownr', 'Pty', 'Nm']));
+  }
+  put(head, 'statementNumber', childText(stmt, 'ElctrncSeqNb') ?? childText(stmt, 'LglSeqNb'));
+  put(head, 'additionalInfo', childText(stmt, 'AddtlStmtInf'));
+
+  const balances: CodedBalance[] = [];
   // Entries are read after the balances, which may date them.
   const entries: Element[] = [];
   for (let el = stmt.firstElementChild; el; el = el.nextElementSibling) {
@@ -257,39 +298,46 @@ function readStatement(stmt: Element, tally: ReadingTally): Statement {
     const debit = elementText(childElement(el, 'CdtDbtInd')) === 'DBIT' && amount !== '0';
     const date = readDate(el, 'Dt');
     if (date === undefined) continue;
-    const b: Balance = {
-      currency: amt!.getAttribute('Ccy') ?? statementCurrency,
-      amount: debit ? `-${amount}` : amount,
-      date,
-      intermediate: false,
-    };
-    if (code === 'OPBD') opbd = b;
-    else if (code === 'PRCD') prcd = b;
-    else if (code === 'CLBD') s.closing = b;
-    else if (code === 'CLAV') s.closingAvailable = b;
-    else if (code === 'FWAV') s.forwardAvailable.push(b);
-    else if (code === 'ITBD') intermediate.push({ ...b, intermediate: true });
+    balances.push({
+      code,
+      balance: {
+        currency: amt!.getAttribute('Ccy') ?? statementCurrency,
+        amount: debit ? `-${amount}` : amount,
+        date,
+        intermediate: false,
+      },
+    });
   }
-  put(s, 'opening', opbd ?? prcd);
-  if (intermediate.length > 0) {
-    const two = intermediate.length >= 2;
-    if (!s.opening && (two || s.closing)) s.opening = intermediate[0];
-    if (!s.closing && (two || s.opening)) s.closing = intermediate[intermediate.length - 1];
-  }
-  const day = statementDay(stmt, s);
+
+  // An account held in several currencies reports each currency's balances in one statement: each currency
+  // becomes a statement of its own, so no balance is checked against entries or balances in another currency.
+  const currencies: string[] = [];
+  for (const { code, balance } of balances)
+    if (BOOKED_BALANCES.has(code) && !currencies.includes(balance.currency)) currencies.push(balance.currency);
+  if (currencies.length === 0) currencies.push(statementCurrency);
+  // What belongs to no currency of a booked balance stays with the account's currency, else the first.
+  const home = Math.max(0, currencies.indexOf(statementCurrency));
+  const partOf = (c: string | null | undefined) => {
+    const i = c == null ? -1 : currencies.indexOf(c);
+    return i < 0 ? home : i;
+  };
+  const several = currencies.length > 1;
+  const out = currencies.map((c) => {
+    const s: Statement = { ...head, account: { ...head.account }, forwardAvailable: [], entries: [] };
+    if (several) s.account.currency = c;
+    return s;
+  });
+  out.forEach((s, i) =>
+    assignBalances(s, several ? balances.filter((b) => partOf(b.balance.currency) === i) : balances),
+  );
+  const days = out.map((s) => statementDay(stmt, s));
   for (const ntry of entries) {
-    const e = readEntry(ntry, tally, day);
-    if (e) s.entries.push(e);
+    const i = several ? partOf(childElement(ntry, 'Amt')?.getAttribute('Ccy')) : 0;
+    const e = readEntry(ntry, tally, days[i]);
+    if (e) out[i].entries.push(e);
   }
-  if (acct) {
-    s.account.id = childText(acct, 'Id', 'IBAN') ?? childText(acct, 'Id', 'Othr', 'Id') ?? '';
-    put(s.account, 'servicerBic', childTextOr(acct, ['Svcr', 'FinInstnId', 'BIC'], ['Svcr', 'FinInstnId', 'BICFI']));
-    put(s.account, 'owner', childTextOr(acct, ['Ownr', 'Nm'], ['Ownr', 'Pty', 'Nm']));
-  }
-  put(s, 'statementNumber', childText(stmt, 'ElctrncSeqNb') ?? childText(stmt, 'LglSeqNb'));
-  put(s, 'additionalInfo', childText(stmt, 'AddtlStmtInf'));
-  s.netMovement = bookedNetMovement(s.entries);
-  return s;
+  for (const s of out) s.netMovement = bookedNetMovement(s.entries);
+  return out;
 }
 
 function hasDescendant(root: Element, names: readonly string[]): boolean {
@@ -316,7 +364,7 @@ export function readCamt053Document(xml: string, tally: ReadingTally): Statement
       throw new StatementError('Dit is een CAMT.052- of CAMT.054-bestand, geen CAMT.053-afschrift');
     throw new StatementError('Geen CAMT.053-afschrift gevonden (BkToCstmrStmt ontbreekt)');
   }
-  const statements = childElements(report, 'Stmt').map((stmt) => readStatement(stmt, tally));
+  const statements = childElements(report, 'Stmt').flatMap((stmt) => readStatement(stmt, tally));
   if (statements.length === 0) throw new StatementError('Het CAMT.053-bestand bevat geen afschriften');
   return statements;
 }

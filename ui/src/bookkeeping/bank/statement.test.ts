@@ -77,6 +77,21 @@ describe("real banks' statements", () => {
     const five = fixture('camt053/camt053.v2.five.decimals.xml');
     expect(five.statements[0].transactions).toHaveLength(1);
   });
+
+  test('a CAMT.053 statement with balances in two currencies, whose one entry has a detail of another amount', () => {
+    const file = fixture('camt053/camt053.v3.xml');
+    // The money that moved is the entry's 8.85, not the detail's 105.75; each currency keeps its own balances.
+    expect(file.statements).toMatchObject([
+      { currency: 'EUR', opening: { amount: 18.15 }, transactions: [{ amount: 8.85, currency: 'EUR' }] },
+      { currency: 'SEK', closing: { amount: -27 }, transactions: [] },
+    ]);
+    expect(file.statements[0].closing).toBeUndefined();
+    expect(
+      summarizeStatements(file)
+        .accounts.map((a) => a.currency)
+        .sort(),
+    ).toEqual(['EUR', 'SEK']);
+  });
 });
 
 const tx = (over: Partial<BankTransaction>): BankTransaction => ({

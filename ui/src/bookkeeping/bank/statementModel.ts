@@ -25,6 +25,8 @@ export interface Counterparty {
 
 export interface TransactionDetails {
   amount?: Units;
+  /** The part's own direction, where the format gives one (CAMT.053's TxDtls/CdtDbtInd); else the entry's. */
+  credit?: boolean;
   remittanceLines: string[];
   endToEndId?: string;
   instructionId?: string;

@@ -64,12 +64,15 @@ function transaction(
   single: boolean,
   format: StatementFormat,
 ): BankTransaction {
-  const magnitude = d?.amount ?? (single ? e.amount : '0');
+  // The one part of an entry is the entry: the money that moved is the entry's amount, whatever its part says
+  // was instructed (before charges, say). Parts of a batch are shown only when they add up to it.
+  const part = single ? undefined : d;
+  const magnitude = part?.amount ?? e.amount;
   const tx: BankTransaction = {
     id,
     bookingDate: e.bookingDate ?? e.valueDate,
     valueDate: e.valueDate,
-    amount: (e.credit ? 1 : -1) * unitsToNumber(magnitude),
+    amount: ((part?.credit ?? e.credit) ? 1 : -1) * unitsToNumber(magnitude),
     currency: e.currency,
     description: '',
   };
@@ -102,12 +105,15 @@ function transaction(
   return tx;
 }
 
-/** Whether the details' own amounts add up to the entry's, so that each may be shown as a transaction. */
+/**
+ * Whether the details' own amounts add up to the entry's, each with its own direction (a part against the
+ * entry's counts negative), so that each may be shown as a transaction.
+ */
 function detailsAddUp(e: Entry): boolean {
   let sum = 0n;
   for (const d of e.details) {
     if (d.amount === undefined) return false;
-    sum += BigInt(d.amount);
+    sum += (d.credit ?? e.credit) === e.credit ? BigInt(d.amount) : -BigInt(d.amount);
   }
   return sum === BigInt(e.amount);
 }
