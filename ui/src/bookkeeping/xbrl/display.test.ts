@@ -246,9 +246,11 @@ describe('the facts table and the summary', () => {
       entityName: 'Dochter B.V.',
       entityId: 'KvK 87654321 en 1 andere entiteit',
     });
-    // One entity: rows name none.
+    // One entity: rows name none, and the header names the facts' entity, not an unused context's.
     doc.facts = doc.facts.filter((f) => !f.contextRef?.startsWith('s'));
+    doc.contexts = { s24: doc.contexts.s24, ...doc.contexts };
     expect(buildTable(doc, { nt: {}, local: {} }).rows.map((r) => r.entity)).toEqual([undefined, undefined]);
+    expect(reportSummary(doc).entityId).toBe('KvK 12345678');
   });
 
   test('the summary: name, identifier, the most frequent duration, the taxonomy and its NT version', () => {

@@ -168,7 +168,8 @@ export function reportSummary(doc: XbrlDocument): ReportSummary {
     (f) => f.kind === 'item' && ENTITY_NAMES.has(f.concept.local) && f.value.trim() !== '' && ofFirst(f),
   );
   if (named) summary.entityName = named.value.trim();
-  const first = Object.values(doc.contexts)[0];
+  // The entity of the facts: a context no fact uses may name another.
+  const first = doc.facts.map((f) => contextOf(doc, f)).find((c) => c !== undefined) ?? Object.values(doc.contexts)[0];
   if (first) summary.entityId = entityText(first.entity);
   // Facts of several entities: the first identifier alone would pass for the whole report's.
   if (entities.length) {
