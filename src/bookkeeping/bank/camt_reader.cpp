@@ -269,6 +269,11 @@ struct CodedBalance {
   StatementBalance balance;
 };
 
+std::optional<std::string> balance_code(const pugi::xml_node& bal) {
+  auto code = child_text(bal, {"Tp", "CdOrPrtry", "Cd"});
+  return code ? code : child_text(bal, {"Tp", "CdOrPrtry", "Prtry"});
+}
+
 bool is_booked_balance(std::string_view code) {
   return code == "OPBD" || code == "PRCD" || code == "CLBD" || code == "ITBD";
 }
@@ -302,12 +307,20 @@ void assign_balances(BankStatement& s, const std::vector<CodedBalance>& balances
 std::vector<BankStatement> read_camt_statement(const pugi::xml_node& stmt, ConversionTally& tally) {
   BankStatement s;
   const auto acct = child_element(stmt, "Acct");
+  // Without the account's currency: that of a booked balance, else of an entry, else of any balance. An
+  // available balance alone may be given in another currency than the money that moved.
+  const auto first_currency = [&](std::string_view name, bool booked_only) -> std::optional<std::string> {
+    for (auto el = stmt.first_child(); el; el = el.next_sibling()) {
+      if (el.type() != pugi::node_element || local_name(el) != name) continue;
+      if (const auto code = balance_code(el); booked_only && !(code && is_booked_balance(*code))) continue;
+      if (auto c = amount_currency(child_element(el, "Amt"))) return c;
+    }
+    return std::nullopt;
+  };
   auto currency = child_text(acct, {"Ccy"});
-  if (!currency) {
-    for (auto bal = stmt.first_child(); bal && !currency; bal = bal.next_sibling())
-      if (bal.type() == pugi::node_element && local_name(bal) == "Bal")
-        currency = amount_currency(child_element(bal, "Amt"));
-  }
+  if (!currency) currency = first_currency("Bal", true);
+  if (!currency) currency = first_currency("Ntry", false);
+  if (!currency) currency = first_currency("Bal", false);
   const std::string statement_currency = currency.value_or("EUR");
   s.account.currency = statement_currency;
   s.reference = child_text(stmt, {"Id"}).value_or("");
@@ -335,8 +348,7 @@ std::vector<BankStatement> read_camt_statement(const pugi::xml_node& stmt, Conve
       continue;
     }
     if (name != "Bal") continue;
-    auto code = child_text(bal, {"Tp", "CdOrPrtry", "Cd"});
-    if (!code) code = child_text(bal, {"Tp", "CdOrPrtry", "Prtry"});
+    auto code = balance_code(bal);
     if (!code) continue;
     const auto amt = child_element(bal, "Amt");
     const auto text = amt ? element_text(amt) : std::nullopt;

@@ -111,11 +111,23 @@ TEST(CamtReader, Balances) {
       EXPECT_EQ(s.opening->intermediate, c.intermediate_opening) << c.body;
     }
   }
-  ConversionTally t;
-  // Without Acct/Ccy the first Bal Amt with a Ccy gives the statement currency; a Bal without one takes it.
-  const auto s = read_stmt(wrap(bal("OPBD", "1.00") + bal("CLBD", "3.00", " Ccy=\"CHF\"")), t);
-  EXPECT_EQ(s.account.currency, "CHF");
-  EXPECT_EQ(s.opening->currency, "CHF");
+  // Without Acct/Ccy: the currency of a booked balance, else of an entry, else of any balance; a balance
+  // without one takes it.
+  const std::string usd_entry = "<Ntry><Amt Ccy=\"USD\">1.00</Amt><ValDt><Dt>2024-01-02</Dt></ValDt></Ntry>";
+  const std::pair<std::string, std::string> currencies[] = {
+      {bal("OPBD", "1.00") + bal("CLBD", "3.00", " Ccy=\"CHF\""), "CHF"},
+      {bal("CLAV", "1.00", " Ccy=\"JPY\"") + usd_entry + bal("CLBD", "3.00", " Ccy=\"CHF\""), "CHF"},
+      {bal("CLAV", "1.00", " Ccy=\"JPY\"") + usd_entry + bal("CLBD", "3.00"), "USD"},
+      {bal("CLAV", "1.00", " Ccy=\"JPY\""), "JPY"},
+      {"", "EUR"},
+  };
+  for (const auto& [body, currency] : currencies) {
+    ConversionTally t;
+    const auto s = read_stmt(wrap(body), t);
+    EXPECT_EQ(s.account.currency, currency) << body;
+    for (const auto& b : {s.opening, s.closing})
+      if (b) EXPECT_EQ(b->currency, currency) << body;
+  }
 }
 
 TEST(CamtReader, Entries) {

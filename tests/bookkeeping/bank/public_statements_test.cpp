@@ -17,6 +17,9 @@ const std::string kNoStatement = "Dit is geen MT940- of CAMT.053-bankafschrift";
 
 // Every file that is refused, with its text; every other file must convert.
 const std::map<std::string, std::string> kRefused = {
+    // An entry and an available balance, no booked balance.
+    {"camt053/camt053.v2.with-account-name.xml",
+     "Afschrift 253EURCH2801234000123456789 heeft geen begin- en eindsaldo; dat is verplicht in MT940"},
     // Single fields, no statement.
     {"mt940/betterplace/amount_formats.sta", kNoStatement},
     {"mt940/betterplace/currency_in_25.sta", kNoStatement},

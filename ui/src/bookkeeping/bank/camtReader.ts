@@ -230,6 +230,9 @@ interface CodedBalance {
 
 const BOOKED_BALANCES = new Set(['OPBD', 'PRCD', 'CLBD', 'ITBD']);
 
+const balanceCode = (bal: Element) =>
+  childText(bal, 'Tp', 'CdOrPrtry', 'Cd') ?? childText(bal, 'Tp', 'CdOrPrtry', 'Prtry');
+
 /** The statement's balances of the given kinds; of each kind the last one counts. */
 function assignBalances(s: Statement, balances: readonly CodedBalance[]): void {
   let opbd: Balance | undefined;
@@ -259,11 +262,19 @@ function assignBalances(s: Statement, balances: readonly CodedBalance[]): void {
  */
 function readStatement(stmt: Element, tally: ReadingTally): Statement[] {
   const acct = childElement(stmt, 'Acct');
-  let currency = childText(acct, 'Ccy');
-  for (const bal of childElements(stmt, 'Bal')) {
-    if (currency !== undefined) break;
-    currency = childElement(bal, 'Amt')?.getAttribute('Ccy') ?? undefined;
-  }
+  // Without the account's currency: that of a booked balance, else of an entry, else of any balance. An
+  // available balance alone may be given in another currency than the money that moved.
+  const firstCurrency = (name: string, bookedOnly: boolean) => {
+    for (const el of childElements(stmt, name)) {
+      const code = balanceCode(el);
+      if (bookedOnly && !(code !== undefined && BOOKED_BALANCES.has(code))) continue;
+      const c = childElement(el, 'Amt')?.getAttribute('Ccy');
+      if (c != null) return c;
+    }
+    return undefined;
+  };
+  const currency =
+    childText(acct, 'Ccy') ?? firstCurrency('Bal', true) ?? firstCurrency('Ntry', false) ?? firstCurrency('Bal', false);
   const statementCurrency = currency ?? 'EUR';
   const head: Statement = {
     reference: childText(stmt, 'Id') ?? '',
@@ -289,7 +300,7 @@ function readStatement(stmt: Element, tally: ReadingTally): Statement[] {
       continue;
     }
     if (el.localName !== 'Bal') continue;
-    const code = childText(el, 'Tp', 'CdOrPrtry', 'Cd') ?? childText(el, 'Tp', 'CdOrPrtry', 'Prtry');
+    const code = balanceCode(el);
     if (code === undefined) continue;
     const amt = childElement(el, 'Amt');
     const text = elementText(amt);

@@ -92,6 +92,14 @@ describe("real banks' statements", () => {
         .sort(),
     ).toEqual(['EUR', 'SEK']);
   });
+
+  test('a CAMT.053 statement whose only balance is an available one in another currency than its entry', () => {
+    const file = fixture('camt053/camt053.v2.with-account-name.xml');
+    // The account's currency is the entry's, not the yen of the available balance.
+    expect(file.statements).toMatchObject([{ currency: 'EUR', transactions: [{ amount: 8.85, currency: 'EUR' }] }]);
+    expect(bankStatementFields(file)).toMatchObject({ currency: 'EUR' });
+    expect(bankStatementFields(file).totalAmount).toBeUndefined();
+  });
 });
 
 const tx = (over: Partial<BankTransaction>): BankTransaction => ({
