@@ -36,6 +36,11 @@ export interface DocumentFields {
   vatAmount?: number;
   amountExclVat?: number;
   payableAmount?: number;
+  /**
+   * The VAT in euros as a document in another currency states it itself (its tax currency): what is
+   * due to the tax office, taken before a conversion of the document's VAT.
+   */
+  vatInEuro?: number;
   vatLines?: VatLine[];
   /** Levies the document names; never part of the VAT amount or its lines. */
   levies?: Levy[];

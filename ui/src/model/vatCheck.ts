@@ -109,6 +109,9 @@ export function vatCheckToFields(check: VatCheck, recognised?: DocumentFields | 
   fields.vatAmount = vat;
   fields.amountExclVat = roundCents(check.regels.reduce((sum, l) => sum + l.grondslag, 0));
   fields.vatLines = check.regels.map((l) => ({ rate: l.tarief, base: l.grondslag, vat: l.btw }));
+  // The document's own euro VAT holds only for the VAT it was stated for.
+  const sameVat = recognised?.vatAmount !== undefined && Math.abs(recognised.vatAmount - vat) < 0.005;
+  if (recognised?.currency !== check.valuta || !sameVat) delete fields.vatInEuro;
   fields.amountsConsistent = true;
   fields.totalGuessed = false;
   fields.reverseCharge = check.verlegd === true;

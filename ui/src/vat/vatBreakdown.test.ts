@@ -338,6 +338,82 @@ const check = (c: Partial<VatCheck>): VatCheck => ({
   ...c,
 });
 
+describe('the VAT in euros a document in another currency states itself', () => {
+  // 217 USD at 21% carries 45,57 USD VAT: at 1,085 USD to the euro 200 and 42,00 EUR.
+  const usd: Partial<DocumentFields> = {
+    currency: 'USD',
+    documentDate: '2025-03-14',
+    amountExclVat: 217,
+    vatAmount: 45.57,
+    totalAmount: 262.57,
+    vatLines: [{ rate: 21, base: 217, vat: 45.57 }],
+  };
+  const credit: Partial<DocumentFields> = {
+    ...usd,
+    credit: true,
+    amountExclVat: -217,
+    vatAmount: -45.57,
+    totalAmount: -262.57,
+    vatLines: [{ rate: 21, base: -217, vat: -45.57 }],
+  };
+  const twoRates: Partial<DocumentFields> = {
+    ...usd,
+    vatAmount: 32.56,
+    totalAmount: 249.56,
+    vatLines: [
+      { rate: 21, base: 108.5, vat: 22.79 },
+      { rate: 9, base: 108.5, vat: 9.77 },
+    ],
+  };
+
+  test.each<[string, Partial<DocumentFields>, QuoteFn, number[], number, string[]]>([
+    ['none stated: the VAT converted', usd, usdQuote, [42], 95, ['converted']],
+    ['stated: taken as it stands', { ...usd, vatInEuro: 41.9 }, usdQuote, [41.9], 95, ['converted', 'vat-in-euro']],
+    ['a credit note', { ...credit, vatInEuro: -41.9 }, usdQuote, [-41.9], 95, ['converted', 'vat-in-euro']],
+    [
+      'two rates share it as their VAT does',
+      { ...twoRates, vatInEuro: 30.02 },
+      usdQuote,
+      [21.01, 9.01],
+      95,
+      ['converted', 'vat-in-euro'],
+    ],
+    [
+      'a tenth away from the rate: said, and less sure',
+      { ...usd, vatInEuro: 30 },
+      usdQuote,
+      [30],
+      70,
+      ['converted', 'vat-in-euro', 'vat-in-euro'],
+    ],
+    ['no rate for the base: nothing counts', { ...usd, vatInEuro: 41.9 }, noQuote, [0], 0, ['no-rate']],
+  ])('%s', (_name, f, quote, vats, confidence, issues) => {
+    const d = read(f, quote);
+    expect(d.parts.map((p) => p.vat)).toEqual(vats);
+    expect(d.vat).toBe(vats.reduce((a, b) => Math.round((a + b) * 100) / 100, 0));
+    expect(d.base).toBe(quote === noQuote ? 0 : f.credit ? -200 : 200);
+    expect(d.confidence).toBe(confidence);
+    expect(keys(d)).toEqual(issues);
+  });
+
+  test('the texts say where the euro VAT comes from, and what the rate would have given', () => {
+    const texts = read({ ...usd, vatInEuro: 30 }, usdQuote).issues.map((i) => i.text.replace(/\s/g, ' '));
+    expect(texts.slice(1)).toEqual([
+      'Btw € 30,00 zoals de factuur zelf in euro vermeldt',
+      'De btw in euro op de factuur wijkt af van de btw omgerekend tegen de koers (€ 42,00); controleer',
+    ]);
+  });
+
+  test.each<[string, number, number]>([
+    ['a check of the same VAT keeps the stated euros', 45.57, 41.9],
+    ['a check that changed the VAT converts it', 43.4, 40],
+  ])('%s', (_name, btw, vat) => {
+    const checkOf = check({ valuta: 'USD', regels: [{ tarief: 21, grondslag: 217, btw }], totaal: 217 + btw });
+    const d = vatBreakdown(pdf('a.pdf'), { fields: recognised({ ...usd, vatInEuro: 41.9 }) }, usdQuote, TODAY, checkOf);
+    expect(d.vat).toBe(vat);
+  });
+});
+
 describe('the breakdown of a checked document', () => {
   const checked = (c: Partial<VatCheck>, quote = noQuote) =>
     vatBreakdown(pdf('a.pdf'), { fields: recognised({ source: 'ocr' }) }, quote, TODAY, check(c));

@@ -47,6 +47,7 @@ export const vatIssueTexts = {
   implausible: 'btw-bedrag past bij geen tarief',
   'currency-assumed': 'geen valutateken, euro aangenomen',
   converted: 'omgerekend naar euro',
+  'vat-in-euro': 'btw in euro van de factuur zelf',
   'no-rate': 'geen wisselkoers',
   'no-date': 'geen datum gevonden',
   'cross-border': 'intracommunautair of uitvoer (rubriek 3 of 4b)',
@@ -103,6 +104,10 @@ function noRateText(currency: string): string {
   return `Geen wisselkoers voor ${currency}; niet meegeteld`;
 }
 
+function euroVatText(vat: number): string {
+  return `Btw ${formatMoney(vat, 'EUR')} zoals de factuur zelf in euro vermeldt`;
+}
+
 function rateInBrackets(rate: number | undefined): string {
   return rate !== undefined && Number.isFinite(rate) ? ` (${percentText(rate)})` : '';
 }
@@ -151,6 +156,10 @@ function checkBreakdown(
         ];
   if (chargesForeignVat(fields))
     doc.parts = doc.parts.map((p) => (DUTCH_VAT_BUCKETS.has(p.bucket) ? { ...p, bucket: 'ander' } : p));
+  if (doc.conversion && fields.vatInEuro !== undefined) {
+    doc.parts = withEuroVat(doc.parts, fields.vatInEuro);
+    doc.issues.push({ key: 'vat-in-euro', text: euroVatText(fields.vatInEuro) });
+  }
   for (const p of doc.parts) {
     if (p.bucket === 'ander')
       doc.issues.push({
@@ -339,6 +348,19 @@ function documentBreakdown(
     }
     return { ...p, base: roundCents(p.base * factor), vat: roundCents(p.vat * factor) };
   });
+  if (doc.conversion && fields.vatInEuro !== undefined) {
+    const converted = sumRounded(doc.parts, (p) => p.vat);
+    doc.parts = withEuroVat(doc.parts, fields.vatInEuro);
+    const off = Math.abs(fields.vatInEuro - converted);
+    add('vat-in-euro', euroVatText(fields.vatInEuro));
+    // The invoice may use another day's or its bank's rate, not a rate a tenth away.
+    if (off > Math.max(0.05, Math.abs(converted) * 0.1))
+      add(
+        'vat-in-euro',
+        `De btw in euro op de factuur wijkt af van de btw omgerekend tegen de koers (${formatMoney(converted, 'EUR')}); controleer`,
+        25,
+      );
+  }
   doc.base = sumRounded(doc.parts, (p) => p.base);
   doc.vat = sumRounded(doc.parts, (p) => p.vat);
   if (fields.totalAmount !== undefined) doc.incl = roundCents(fields.totalAmount * factor);
@@ -378,6 +400,26 @@ function documentBreakdown(
   }
   doc.confidence = Math.max(0, Math.min(score, cap));
   return doc;
+}
+
+/**
+ * The euro VAT a document states itself, over its parts in proportion to their converted VAT: the
+ * invoice names one euro total, not one per rate. The last part with VAT takes the cents left.
+ */
+function withEuroVat(parts: VatPart[], vatInEuro: number): VatPart[] {
+  const weight = parts.reduce((s, p) => s + p.vat, 0);
+  let last = -1;
+  parts.forEach((p, i) => {
+    if (p.vat !== 0) last = i;
+  });
+  if (last < 0 || Math.abs(weight) < 0.005) return parts;
+  let left = vatInEuro;
+  return parts.map((p, i) => {
+    if (p.vat === 0) return p;
+    const vat = i === last ? roundCents(left) : roundCents((vatInEuro * p.vat) / weight);
+    left -= vat;
+    return { ...p, vat };
+  });
 }
 
 const copySuffix = / \(\d+\)(?=(\.[^.]*)?$)/;

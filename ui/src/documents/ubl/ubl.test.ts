@@ -141,6 +141,15 @@ describe('UBL edge cases', () => {
     expect(read({ currency: 'USD', taxCurrencyCodeOnly: 'EUR' }).taxCurrency).toBeUndefined();
   });
 
+  test.each<[string, UblOptions, number | undefined]>([
+    ['an invoice in USD', { currency: 'USD', taxCurrency: { code: 'EUR', vat: 19.32 } }, 19.32],
+    ['a credit note in USD', { credit: true, currency: 'USD', taxCurrency: { code: 'EUR', vat: 19.32 } }, -19.32],
+    ['a tax currency other than the euro', { currency: 'USD', taxCurrency: { code: 'SEK', vat: 240 } }, undefined],
+    ['a tax currency without its own total', { currency: 'USD', taxCurrencyCodeOnly: 'EUR' }, undefined],
+  ])('the VAT in euros the document states itself: %s', (_name, opts, vatInEuro) => {
+    expect(ublFields(read(opts)).vatInEuro).toBe(vatInEuro);
+  });
+
   test('namespace styles read the same; a line note never reaches the notes', () => {
     const styles = (['default', 'cbc', 'odd'] as const).map((prefixes) =>
       read({ prefixes, notes: ['Graag binnen 14 dagen'], lineNote: 'regelnotitie' }),
@@ -338,6 +347,60 @@ describe('figures the reader cannot vouch for', () => {
       }),
       '',
       { amountExclVat: 95 },
+    ],
+    [
+      'an allowance total without the allowances it stands for',
+      edited({}, (x) =>
+        x.replace(
+          '<cbc:TaxExclusiveAmount currencyID="EUR">100.00</cbc:TaxExclusiveAmount>',
+          '<cbc:TaxExclusiveAmount currencyID="EUR">90.00</cbc:TaxExclusiveAmount><cbc:AllowanceTotalAmount currencyID="EUR">10.00</cbc:AllowanceTotalAmount>',
+        ),
+      ),
+      'De kortingen op het document tellen niet op tot hun totaal',
+      { amountExclVat: 90 },
+    ],
+    [
+      'a charge total that is not its charges',
+      edited({ allowanceCharges: [{ charge: true, amount: 5 }] }, (x) =>
+        x.replace('<cbc:TaxInclusiveAmount', '<cbc:ChargeTotalAmount currencyID="EUR">7.00</cbc:ChargeTotalAmount>$&'),
+      ),
+      'De toeslagen op het document tellen niet op tot hun totaal; Regeltotaal min kortingen plus toeslagen is niet het bedrag excl. btw',
+      { amountExclVat: 105 },
+    ],
+    [
+      'allowance and charge totals their own amounts add up to',
+      edited(
+        {
+          allowanceCharges: [
+            { charge: false, amount: 10 },
+            { charge: true, amount: 5 },
+          ],
+        },
+        (x) =>
+          x.replace(
+            '<cbc:TaxInclusiveAmount',
+            '<cbc:AllowanceTotalAmount currencyID="EUR">10.00</cbc:AllowanceTotalAmount><cbc:ChargeTotalAmount currencyID="EUR">5.00</cbc:ChargeTotalAmount>$&',
+          ),
+      ),
+      '',
+      { amountExclVat: 95 },
+    ],
+    [
+      'two VAT totals in the tax currency that differ',
+      edited({ currency: 'USD', taxCurrency: { code: 'EUR', vat: 19.32 } }, (x) =>
+        x.replace(
+          '<cac:LegalMonetaryTotal>',
+          '<cac:TaxTotal><cbc:TaxAmount currencyID="EUR">19.00</cbc:TaxAmount></cac:TaxTotal>$&',
+        ),
+      ),
+      'Meer dan één btw-totaal in EUR; niet zeker welk geldt',
+      { vatInEuro: 19.32 },
+    ],
+    [
+      'VAT in the tax currency of the other sign',
+      read({ currency: 'USD', taxCurrency: { code: 'EUR', vat: -19.32 } }),
+      'De btw in EUR past niet bij de btw in USD',
+      { vatAmount: 21 },
     ],
     [
       'an Invoice with the credit note type code',

@@ -23,6 +23,7 @@ export function ublFields(invoice: UblInvoice): DocumentFields {
     vatAmount: signed(vat),
     amountExclVat: signed(exclVat),
     payableAmount: payable !== undefined && payable !== inclVat ? signed(payable) : undefined,
+    vatInEuro: invoice.currency !== 'EUR' && invoice.taxCurrency === 'EUR' ? signed(invoice.taxCurrencyVat) : undefined,
     vatLines: invoice.vatSubtotals.map((s) => {
       const l = { rate: s.rate ?? 0, base: sign * s.base, vat: sign * s.vat, category: s.category };
       if (l.category === undefined) delete l.category;

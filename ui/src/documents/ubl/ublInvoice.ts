@@ -340,8 +340,9 @@ function amountExclVat(monetary: Element | undefined, vat: number | undefined, c
 }
 
 /**
- * The sums the totals are made of (EN 16931 BR-CO-10 and BR-CO-13): the lines add up to the line
- * total, and the line total less allowances plus charges is the amount without VAT.
+ * The sums the totals are made of (EN 16931 BR-CO-10 to BR-CO-13): the lines add up to the line total,
+ * the document's allowances and charges to their totals, and the line total less allowances plus
+ * charges is the amount without VAT.
  */
 function sumDoubts(
   monetary: Element | undefined,
@@ -349,17 +350,25 @@ function sumDoubts(
   adjustments: UblAllowanceCharge[],
   exclVat: number | undefined,
 ): string[] {
-  const lineTotal = num(monetary, 'LineExtensionAmount');
-  if (lineTotal === undefined) return [];
   const out: string[] = [];
+  const sum = (charge: boolean) =>
+    adjustments.filter((a) => a.charge === charge).reduce((total, a) => total + a.amount, 0);
+  for (const [charge, name, words] of [
+    [false, 'AllowanceTotalAmount', 'kortingen'],
+    [true, 'ChargeTotalAmount', 'toeslagen'],
+  ] as const) {
+    const total = num(monetary, name);
+    if (total !== undefined && Math.abs(total - sum(charge)) > 0.005)
+      out.push(`De ${words} op het document tellen niet op tot hun totaal`);
+  }
+  const lineTotal = num(monetary, 'LineExtensionAmount');
+  if (lineTotal === undefined) return out;
   const amounts = lines.map((l) => l.amount);
   if (amounts.length > 0 && amounts.every((a) => a !== undefined)) {
     const sum = amounts.reduce((s: number, a) => s + a!, 0);
     if (Math.abs(sum - lineTotal) > 0.005) out.push('De regels tellen niet op tot het regeltotaal');
   }
   // Without the totals of the document's allowances and charges, their own amounts stand in.
-  const sum = (charge: boolean) =>
-    adjustments.filter((a) => a.charge === charge).reduce((total, a) => total + a.amount, 0);
   const adjusted =
     lineTotal -
     (num(monetary, 'AllowanceTotalAmount') ?? sum(false)) +
@@ -406,12 +415,17 @@ export function parseUbl(xml: string): UblInvoice {
     Element | undefined;
   if (new Set(inCurrency.map((t) => num(t, 'TaxAmount'))).size > 1)
     doubts.push(`Meer dan één btw-totaal in ${currency}; niet zeker welk geldt`);
-  const taxCurrencyCode = text(root, 'TaxCurrencyCode');
-  const taxCurrencyTotal =
+  const taxCurrencyCode = currencyCode(text(root, 'TaxCurrencyCode'));
+  // The VAT in the tax currency is the total whose amount is in that currency, never a converted guess.
+  const inTaxCurrency =
     taxCurrencyCode !== undefined && taxCurrencyCode !== currency
-      ? taxTotals.find((t) => attr(at(t, 'TaxAmount'), 'currencyID') === taxCurrencyCode)
-      : undefined;
-  doubts.push(...amountDoubts(root, currency, currencyCode(taxCurrencyCode)));
+      ? taxTotals.filter((t) => currencyCode(attr(at(t, 'TaxAmount'), 'currencyID')) === taxCurrencyCode)
+      : [];
+  const taxCurrencyTotal = inTaxCurrency[0] as Element | undefined;
+  const taxCurrencyVat = num(taxCurrencyTotal, 'TaxAmount');
+  if (new Set(inTaxCurrency.map((t) => num(t, 'TaxAmount'))).size > 1)
+    doubts.push(`Meer dan één btw-totaal in ${taxCurrencyCode}; niet zeker welk geldt`);
+  doubts.push(...amountDoubts(root, currency, taxCurrencyCode));
   const creditKind = credit || (typeCode !== undefined && CREDIT_TYPE_CODES.has(typeCode));
   const payableAmount = num(monetary, 'PayableAmount') ?? num(monetary, 'TaxInclusiveAmount');
   if (creditKind && payableAmount !== undefined && payableAmount < 0)
@@ -439,6 +453,9 @@ export function parseUbl(xml: string): UblInvoice {
   }
   const customization = text(root, 'CustomizationID');
   const vat = num(chosen, 'TaxAmount');
+  // The same VAT in two currencies: both nil, or both of one sign.
+  if (taxCurrencyVat !== undefined && vat !== undefined && Math.sign(cents(taxCurrencyVat)) !== Math.sign(cents(vat)))
+    doubts.push(`De btw in ${taxCurrencyCode} past niet bij de btw in ${currency}`);
   const exclVat = amountExclVat(monetary, vat, customization);
   const lines = children(root, credit ? 'CreditNoteLine' : 'InvoiceLine').map((l) => line(l, credit));
   const allowanceCharges = children(root, 'AllowanceCharge').map((a) =>
@@ -460,7 +477,7 @@ export function parseUbl(xml: string): UblInvoice {
     typeCode,
     currency,
     taxCurrency: taxCurrencyTotal ? taxCurrencyCode : undefined,
-    taxCurrencyVat: taxCurrencyTotal ? num(taxCurrencyTotal, 'TaxAmount') : undefined,
+    taxCurrencyVat,
     notes: children(root, 'Note')
       .map(textOf)
       .filter((n): n is string => n !== undefined),
