@@ -387,6 +387,14 @@ describe('the VAT in euros a document in another currency states itself', () => 
       ['converted', 'vat-in-euro', 'vat-in-euro'],
     ],
     ['no rate for the base: nothing counts', { ...usd, vatInEuro: 41.9 }, noQuote, [0], 0, ['no-rate']],
+    [
+      'no VAT of its own to share it over: not taken',
+      { ...usd, vatAmount: undefined, vatLines: [], vatInEuro: 41.9 },
+      usdQuote,
+      [0],
+      30,
+      ['converted', 'vat-unknown'],
+    ],
   ])('%s', (_name, f, quote, vats, confidence, issues) => {
     const d = read(f, quote);
     expect(d.parts.map((p) => p.vat)).toEqual(vats);

@@ -156,9 +156,10 @@ function checkBreakdown(
         ];
   if (chargesForeignVat(fields))
     doc.parts = doc.parts.map((p) => (DUTCH_VAT_BUCKETS.has(p.bucket) ? { ...p, bucket: 'ander' } : p));
-  if (doc.conversion && fields.vatInEuro !== undefined) {
-    doc.parts = withEuroVat(doc.parts, fields.vatInEuro);
-    doc.issues.push({ key: 'vat-in-euro', text: euroVatText(fields.vatInEuro) });
+  const stated = doc.conversion && fields.vatInEuro !== undefined ? withEuroVat(doc.parts, fields.vatInEuro) : null;
+  if (stated) {
+    doc.parts = stated;
+    doc.issues.push({ key: 'vat-in-euro', text: euroVatText(fields.vatInEuro!) });
   }
   for (const p of doc.parts) {
     if (p.bucket === 'ander')
@@ -348,9 +349,10 @@ function documentBreakdown(
     }
     return { ...p, base: roundCents(p.base * factor), vat: roundCents(p.vat * factor) };
   });
-  if (doc.conversion && fields.vatInEuro !== undefined) {
+  const stated = doc.conversion && fields.vatInEuro !== undefined ? withEuroVat(doc.parts, fields.vatInEuro) : null;
+  if (stated && fields.vatInEuro !== undefined) {
     const converted = sumRounded(doc.parts, (p) => p.vat);
-    doc.parts = withEuroVat(doc.parts, fields.vatInEuro);
+    doc.parts = stated;
     const off = Math.abs(fields.vatInEuro - converted);
     add('vat-in-euro', euroVatText(fields.vatInEuro));
     // The invoice may use another day's or its bank's rate, not a rate a tenth away.
@@ -404,15 +406,16 @@ function documentBreakdown(
 
 /**
  * The euro VAT a document states itself, over its parts in proportion to their converted VAT: the
- * invoice names one euro total, not one per rate. The last part with VAT takes the cents left.
+ * invoice names one euro total, not one per rate. The last part with VAT takes the cents left. Null
+ * when no part carries VAT to share it over.
  */
-function withEuroVat(parts: VatPart[], vatInEuro: number): VatPart[] {
+function withEuroVat(parts: VatPart[], vatInEuro: number): VatPart[] | null {
   const weight = parts.reduce((s, p) => s + p.vat, 0);
   let last = -1;
   parts.forEach((p, i) => {
     if (p.vat !== 0) last = i;
   });
-  if (last < 0 || Math.abs(weight) < 0.005) return parts;
+  if (last < 0 || Math.abs(weight) < 0.005) return null;
   let left = vatInEuro;
   return parts.map((p, i) => {
     if (p.vat === 0) return p;
