@@ -56,6 +56,11 @@ const BLANK_THOUSANDS_RE = /(?<![\d.,'])\d{1,3}(?: \d{3})+[.,]\d{2}(?![.,]?\d)/g
  */
 export function groupBlankThousands(text: string): string {
   if (blankGrouped(text).length === 0) return text;
+  return groupThousandsOf(text);
+}
+
+/** Every blank-grouped amount of a text read whole, whatever stands beside it. */
+export function groupThousandsOf(text: string): string {
   return text.replace(BLANK_THOUSANDS_RE, (m) => m.replace(/ /g, '\u00a0'));
 }
 

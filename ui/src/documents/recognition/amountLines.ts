@@ -12,6 +12,7 @@ import {
   EXCL_RE,
   GROSS_LINE_RE,
   INCL_RATE_AMOUNT_RE,
+  INCLUDES_RATE_RE,
   INCL_RE,
   INKL_RATE_AMOUNT_RE,
   MARKED_ZERO_RE,
@@ -21,12 +22,12 @@ import {
   PAYMENT_RE,
   RATE_FIRST_RE,
   SUBTOTAL_RE,
-  TOTAL_RE,
   VAT_NUMBER_LABEL_RE,
   VAT_WORD_RE,
   ZERO_RATE_RE,
   findVatPair,
   isVatTableHeader,
+  isTotalLabel,
   isVatTotal,
   lineAmounts,
   lineRates,
@@ -113,9 +114,10 @@ function readLine(r: Reading, line: string, k: number): void {
   // A total converted into another currency is information, not one of the document's amounts.
   if (CONVERTED_RE.test(line)) return;
   const last = amounts[amounts.length - 1];
-  const totalWord = TOTAL_RE.test(line) || (amounts.length === 1 && GROSS_LINE_RE.test(line));
+  const totalWord = isTotalLabel(line) || (amounts.length === 1 && GROSS_LINE_RE.test(line));
   const incl =
     INCL_RE.test(line) &&
+    !INCLUDES_RATE_RE.test(line) &&
     (!INCL_RATE_AMOUNT_RE.test(line) || totalWord) &&
     (!INKL_RATE_AMOUNT_RE.test(line) || totalWord || AMOUNT_NOUN_RE.test(line));
   const excl = EXCL_RE.test(line) && !incl && !NET_PAYABLE_RE.test(line);

@@ -2,7 +2,7 @@
 // and the patterns that say what kind of amount the line holds.
 
 import type { VatLine } from '../../model/documentFields';
-import { amountsMatch, findAmounts, roundCents, vatInsideGross } from '../../model/amountSyntax';
+import { amountsMatch, findAmounts, groupThousandsOf, roundCents, vatInsideGross } from '../../model/amountSyntax';
 import { inSequence } from './sequence';
 
 const DECIMAL_PERCENT_RE = /\d{1,2}[.,]\d{1,2}\s{0,2}%/g;
@@ -83,7 +83,7 @@ export const VAT_NUMBER_LABEL_RE =
   /btw[-:\s]*(id|nr|nummer)|vat\s*(no\b|nr\b|number|reg|id\b)|\bmoms\s*reg|org\.?\s?nr|btw\s+(shop|fuels|types?)\b|ust[-.\s]*id|ust\.?[-\s]?ident|steuer[-\s]?nr|steuernummer|\buid\b|tva\s+intra|n[°º]\s*(?:de\s+)?tva|num[ée]ro\s+(?:de\s+)?tva|\bnip\b|tax\s*id|\b(?:btw|vat|tva|ust|mwst|iva|moms)\b[\s.:-]{0,4}[a-z]{2}[\s.]?\d{8}/i;
 // The optional [il1|] is an OCR-misread "1" between "incl." and the rate.
 export const INCL_RE = new RegExp(
-  String.raw`\bincl\w*[\s.,:;|]*(?:[il1|]\s+)?(?:\d{1,2}(?:[.,]\d+)?\s?%\s*)?(btw|b\.t\.w|vat|moms|mwst|tax)|including\s+(?:\d{1,2}\s?%\s*)?(vat|tax)|inkl(?:\.|usive)?\s*(?:\d{1,2}(?:[.,]\d+)?\s?%\s*)?(?:gesetzl\w*\.?\s*)?(moms|mwst|ust|${GERMAN_TAX})|\bbruto\b|\bbrutto|\bttc\b|toutes\s+taxes\s+comprises|\btax\s+incl`,
+  String.raw`\bincl\w*[\s.,:;|]*(?:of\s+)?(?:[il1|]\s+)?(?:\d{1,2}(?:[.,]\d+)?\s?%\s*)?(btw|b\.t\.w|vat|moms|mwst|tax|gst)|including\s+(?:\d{1,2}\s?%\s*)?(vat|tax|gst)|inkl(?:\.|usive)?\s*(?:\d{1,2}(?:[.,]\d+)?\s?%\s*)?(?:gesetzl\w*\.?\s*)?(moms|mwst|ust|${GERMAN_TAX})|\bbruto\b|\bbrutto|\bttc\b|toutes\s+taxes\s+comprises|\btax\s+incl`,
   'i',
 );
 // "incl. btw 21%: € 2,10" states the VAT included, not a total. The "\.?" lets
@@ -94,6 +94,11 @@ export const INCL_RATE_AMOUNT_RE = new RegExp(
   String.raw`\b(incl\w*\.?|includes?)\s+(of\s+)?(btw|vat|tax)\s*(?:(?:op|of|van|at|à)\s*(?:${RATE}\s*)?|${RATE}\s*)(?::\s*)?(?:€\s*)?\d`,
   'i',
 );
+// "Total includes 6% GST 0.48": the verb with a rate states the VAT inside the total, not the total.
+export const INCLUDES_RATE_RE = new RegExp(
+  String.raw`\b(?:includes|included)\s+(?:${RATE}\s*)(?:btw|vat|tax|gst|mwst)\b`,
+  'i',
+);
 // The German form, "inkl. 19% MwSt. 3,80" or "darin enthaltene MwSt. 19% 3,80", with a rate.
 export const INKL_RATE_AMOUNT_RE = new RegExp(
   String.raw`\b(?:inkl\.?|inklusive|enthalten\w*|davon)\s+(?:${RATE}\s*)?(?:mwst|ust|${GERMAN_TAX})\.?\s*(?:${RATE}\s*)?(?::\s*)?(?:€\s*)?-?\d`,
@@ -102,7 +107,7 @@ export const INKL_RATE_AMOUNT_RE = new RegExp(
 // Nouns of an amount line; "Beitrag inklusive 19 % Versicherungsteuer 220,00" names a total, not the tax.
 export const AMOUNT_NOUN_RE = /betrag|beitrag|preis|summe|amount|bedrag|prijs|montant|prix/i;
 export const EXCL_RE = new RegExp(
-  String.raw`excl(\.|usief)?\s*(btw|b\.t\.w|vat|moms|mwst)|excluding\s+(vat|tax)|exkl(?:\.|usive)?\s*(?:\d{1,2}\s?%\s*)?(moms|mwst|ust|${GERMAN_TAX})|\bnetto|\bnet\b|\bnet amount\b|\bht\b|hors\s+taxes?|before\s+tax|\bpre-?tax\b|taxable\s+amount|\bexcl\.?\s+tax`,
+  String.raw`excl(\.|usief|uded)?\s*(btw|b\.t\.w|vat|moms|mwst|gst)|excluding\s+(vat|tax|gst)|exkl(?:\.|usive)?\s*(?:\d{1,2}\s?%\s*)?(moms|mwst|ust|${GERMAN_TAX})|\bnetto|\bnet\b|\bnet amount\b|\bht\b|hors\s+taxes?|before\s+tax|\bpre-?tax\b|taxable\s+amount|\bexcl\.?\s+tax`,
   'i',
 );
 // "Net à payer" is the amount to pay, not the amount before VAT.
@@ -112,6 +117,10 @@ export const PAYABLE_RE =
   /te betalen|te voldoen|total due|amount due|balance due|amount payable|amount to pay|zu zahlen|zahlbetrag|offener betrag|noch offen|[àa] payer|reste d[ûu]|montant d[ûu]|do zapłaty|att betala|å betale/i;
 export const TOTAL_RE =
   /\b(totaal|totaalprijs|totaalbedrag|total|totale|summa|summe|gesamt|gesamtbetrag|gesamtsumme|gesamtpreis|endbetrag|endsumme|rechnungsbetrag|rechnungssumme|bruttobetrag|bruttosumme|totalt|i alt|razem|ogółem|suma|fahrpreis|fahrtpreis|ritprijs|ritbedrag|fare|należność)\b/i;
+// "Total Qty: 4.00", "Totaal aantal artikelen 3": a total of items counted, no amount of money.
+export const COUNT_TOTAL_RE =
+  /\b(?:totaal|total|summe|gesamt)\s*(?:aantal|qty|quantity|items?|item\(s\)|pcs|pieces|stuks|artikel(?:en)?|art\.|count|units|anzahl|st[üu]ck|positionen)\b/i;
+export const isTotalLabel = (line: string): boolean => TOTAL_RE.test(line) && !COUNT_TOTAL_RE.test(line);
 // A receipt's one amount under a bare label: "Betrag: 23,50 €", "Amount $12.00".
 export const GROSS_LINE_RE =
   /^\s*(?:betrag|bedrag|amount|montant|kwota|prijs|preis|prix)\s*:?\s*(?:[€$£]|eur\b|usd\b|gbp\b|chf\b|pln\b)?\s*-?\d/i;
@@ -143,12 +152,24 @@ export const BASE_PHRASE_RE = /\b(van|over|op|von|auf|sur|on)\s*€?\s*[\d.,]+\s
 export const OCR_RATE_START_RE = /^\W*(btw\s+)?(laag|hoog)\b/i;
 export const RATE_FIRST_RE = /^\s*\d{1,2}(?:[.,]\d{1,2})?\s?%\s*[:=]/;
 
+/**
+ * "Totaal te betalen 1 479,30": a line that names a total, a net or a payable amount holds no count
+ * before a price, so its blank-grouped amounts are read whole ("3 100,00" elsewhere may be three
+ * times 100,00).
+ */
+export function groupLabelledThousands(line: string): string {
+  if (!/\d \d{3}[.,]\d{2}/.test(line)) return line;
+  const labelled =
+    isTotalLabel(line) || SUBTOTAL_RE.test(line) || PAYABLE_RE.test(line) || EXCL_RE.test(line) || INCL_RE.test(line);
+  return labelled ? groupThousandsOf(line) : line;
+}
+
 /** A line that labels an amount as a total, a payable amount or a VAT amount: a sign of an invoice or receipt. */
 export function labelsAnAmount(line: string): boolean {
   if (lineAmounts(line).length === 0) return false;
   if (VAT_WORD_RE.test(line) && !VAT_NUMBER_LABEL_RE.test(line)) return true;
   return (
-    TOTAL_RE.test(line) ||
+    isTotalLabel(line) ||
     PAYABLE_RE.test(line) ||
     INCL_RE.test(line) ||
     SUBTOTAL_RE.test(line) ||

@@ -431,6 +431,43 @@ describe('extractAmounts', () => {
       { totalAmount: 12.3, vatAmount: 2.3, amountExclVat: 10 },
     ],
     ['a bare amount label with two amounts is an item line', ['Betrag 12,00 24,00'], false, { vatLines: [] }],
+    // Receipts read by OCR, one label or amount to a line (the shapes of scanned till receipts).
+    [
+      'OCR: the cash handed over after the total is not the total',
+      ['TOTAL AMOUNT', '8.00', 'CASH', '10.00', 'CHANGE', '2.00'],
+      true,
+      { totalAmount: 8 },
+    ],
+    [
+      'OCR: a rounded total under its own label is not taken for the first',
+      ['TakeOut Total (incl GST)', '38.90', 'Total Rounded', '38.90', 'Cash Tendered', '50.00'],
+      true,
+      { totalAmount: 38.9 },
+    ],
+    [
+      'a count of items is no total',
+      ['*Total Qty: 4.00', 'Totaal aantal artikelen: 3,00', 'Total Sales (Inclusive of GST) 10.40'],
+      false,
+      { totalAmount: 10.4 },
+    ],
+    [
+      'OCR: a GST label with its amount on the next line',
+      ['Subtotal:', '25.94', 'GST @6%', '1.56', 'Total:', '27.50', 'Z=GST @0%: 0.00', '0.00'],
+      true,
+      { totalAmount: 27.5, vatAmount: 1.56, amountExclVat: 25.94 },
+    ],
+    [
+      'totals excluding and inclusive of GST',
+      ['Total Sales (Excluding GST) : 67.92', 'Total GST : 4.08', 'Total Sales (Inclusive of GST) : 72.00'],
+      false,
+      { totalAmount: 72, vatAmount: 4.08, amountExclVat: 67.92 },
+    ],
+    [
+      '"Total includes 6% GST" states the VAT inside the total',
+      ['TAKEOUT TOTAL (INCL GST) 8.50', 'TOTAL INCLUDES 6% GST 0.48'],
+      false,
+      { totalAmount: 8.5, vatAmount: 0.48 },
+    ],
   ])('%s', (_name, lines, ocr, expected) => {
     expect(read(lines, ocr)).toMatchObject(expected);
   });

@@ -313,6 +313,8 @@ function headingNames(
   let seen = 0;
   for (let i = 0; i < lines.length && seen < 3; i++) {
     if (lines[i].trim() === '' || !usable(i)) continue;
+    // A line with an amount is no heading: "MELK 1,29" is a receipt's first item.
+    if (AMOUNT_RE.test(lines[i])) continue;
     const cells = nameCells(lines[i]);
     // A heading shares its line with other columns: its own cell is the first.
     // The customer's address window above it does not use up the first three lines.

@@ -89,7 +89,15 @@ export function validDate(year: number, month: number, day: number, currentYear:
   return `${String(y).padStart(4, '0')}-${String(month).padStart(2, '0')}-${String(day).padStart(2, '0')}`;
 }
 
-function datesOfLine(line: string, usOrder: boolean, currentYear: number): FoundDate[] {
+/**
+ * How slash dates are read: day first, month first, or month first only by guess (a dollar sign,
+ * which Canada, Australia and Singapore write as well): then "03/08/18" can be read both ways and
+ * is left out rather than given a certain-looking month.
+ */
+export type SlashOrder = 'dmy' | 'mdy' | 'mdy-guess';
+
+function datesOfLine(line: string, order: SlashOrder, currentYear: number): FoundDate[] {
+  const usOrder = order !== 'dmy';
   const kept: FoundDate[] = [];
   const covered = new Uint8Array(line.length);
   const scan = (re: RegExp, read: (m: RegExpExecArray) => string | undefined): void => {
@@ -113,6 +121,7 @@ function datesOfLine(line: string, usOrder: boolean, currentYear: number): Found
     const b = Number(m[3]);
     const y = Number(m[4]);
     const monthFirst = usOrder && m[2] === '/';
+    if (order === 'mdy-guess' && monthFirst && a !== b && a <= 12 && b <= 12) return undefined;
     const first = monthFirst ? validDate(y, a, b, currentYear) : validDate(y, b, a, currentYear);
     return first ?? (monthFirst ? validDate(y, b, a, currentYear) : validDate(y, a, b, currentYear));
   });
@@ -165,14 +174,14 @@ function labelAbove(date: Span, labels: readonly Label[]): Label | undefined {
 
 export function findDocumentDate(
   lines: readonly string[],
-  usOrder: boolean,
+  order: SlashOrder,
   today: Date,
 ): { date?: string; all: string[] } {
   const currentYear = today.getFullYear();
   const dated: { iso: string; kind: DateKind }[] = [];
   let pending: Label[] = [];
   for (const line of lines) {
-    const dates = datesOfLine(line, usOrder, currentYear);
+    const dates = datesOfLine(line, order, currentYear);
     const labels = labelsOfLine(line);
     if (dates.length === 0) {
       if (labels.length > 0) pending = labels;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { chooseIban, extractDocumentFields, isCreditNote, notInvoiceKind } from './extract';
 import { findInvoiceNumber } from './invoiceNumber';
-import { findDocumentDate } from './dates';
+import { type SlashOrder, findDocumentDate } from './dates';
 import { statementScore } from './statement';
 import type { DocumentFields } from '../../model/documentFields';
 
@@ -54,85 +54,89 @@ describe('statements', () => {
 });
 
 describe('findDocumentDate', () => {
-  it.each<[string, string[], boolean, string | undefined]>([
+  it.each<[string, string[], SlashOrder, string | undefined]>([
     [
       'the issue date wins over a due date',
       ['Factuurdatum: 05-03-2025', 'Vervaldatum: 04-04-2025'],
-      false,
+      'dmy',
       '2025-03-05',
     ],
-    ['the due date first in the text', ['Vervaldatum: 04-04-2025', 'Factuurdatum: 05-03-2025'], false, '2025-03-05'],
-    ['a label, a blank line, then the date', ['Factuurdatum', '', '05-03-2025'], false, '2025-03-05'],
+    ['the due date first in the text', ['Vervaldatum: 04-04-2025', 'Factuurdatum: 05-03-2025'], 'dmy', '2025-03-05'],
+    ['a label, a blank line, then the date', ['Factuurdatum', '', '05-03-2025'], 'dmy', '2025-03-05'],
     [
       'a label cleared by a line of other text',
       ['Factuurdatum', 'Jansen BV', 'Vervaldatum 04-04-2025', '05-03-2025'],
-      false,
+      'dmy',
       '2025-03-05',
     ],
-    ['day first without USD', ['03/05/2025'], false, '2025-05-03'],
-    ['month first with USD', ['03/05/2025'], true, '2025-03-05'],
-    ['31/12 reads 31 December either way', ['31/12/2024'], true, '2024-12-31'],
-    ['month first when day first is impossible', ['12-31-2024'], false, '2024-12-31'],
-    ['1989 is too early', ['Datum 05-03-1989'], false, undefined],
-    ['more than two years ahead is too late', ['Datum 05-03-2028'], false, undefined],
-    ['two years ahead is allowed', ['Datum 05-03-2027'], false, '2027-03-05'],
-    ['a two-digit year', ['Datum 05.03.25'], false, '2025-03-05'],
-    ['year first', ['Date 2025-03-05'], false, '2025-03-05'],
-    ['a Dutch month name', ['Amsterdam, 5 maart 2025'], false, '2025-03-05'],
-    ['an English month first', ['Invoice date: March 5th, 2025'], false, '2025-03-05'],
-    ['a French month with an accent', ['le 1er décembre 2024'], false, '2024-12-01'],
-    ['a German month with an umlaut', ['Rechnungsdatum 3. März 2025'], false, '2025-03-03'],
-    ['a Danish month', ['Fakturadato: 14. marts 2025'], false, '2025-03-14'],
-    ['a Polish month in the genitive', ['Data wystawienia: 14 marca 2025'], false, '2025-03-14'],
-    ['a long Polish month', ['Data wystawienia: 3 października 2024'], false, '2024-10-03'],
-    ['an unknown month word gives no date', ['5 kratten 2025'], false, undefined],
-    ['a word that is no month does not hide the date after it', ['5 van 12 maart 2025'], false, '2025-03-12'],
-    ['an impossible day', ['Datum 31-02-2025'], false, undefined],
-    ['29 February in a leap year', ['Datum 29-02-2024'], false, '2024-02-29'],
-    ['only an other-kind date is still a date', ['Vervaldatum 04-04-2025'], false, '2025-04-04'],
-    ['a plain date label beats an unlabelled date', ['Geleverd 01-03-2025', 'Datum: 02-03-2025'], false, '2025-03-02'],
+    ['day first by default', ['03/05/2025'], 'dmy', '2025-05-03'],
+    ['month first on an American document', ['03/05/2025'], 'mdy', '2025-03-05'],
+    ['31/12 reads 31 December either way', ['31/12/2024'], 'mdy', '2024-12-31'],
+    // A dollar sign alone only suggests the month first: a date that reads both ways is left out.
+    ['a guessed month first leaves a two-way date out', ['Date: 03/05/2025'], 'mdy-guess', undefined],
+    ['a guessed month first keeps a one-way date', ['31/12/2024'], 'mdy-guess', '2024-12-31'],
+    ['a guessed month first keeps a date with day and month alike', ['03/03/2025'], 'mdy-guess', '2025-03-03'],
+    ['month first when day first is impossible', ['12-31-2024'], 'dmy', '2024-12-31'],
+    ['1989 is too early', ['Datum 05-03-1989'], 'dmy', undefined],
+    ['more than two years ahead is too late', ['Datum 05-03-2028'], 'dmy', undefined],
+    ['two years ahead is allowed', ['Datum 05-03-2027'], 'dmy', '2027-03-05'],
+    ['a two-digit year', ['Datum 05.03.25'], 'dmy', '2025-03-05'],
+    ['year first', ['Date 2025-03-05'], 'dmy', '2025-03-05'],
+    ['a Dutch month name', ['Amsterdam, 5 maart 2025'], 'dmy', '2025-03-05'],
+    ['an English month first', ['Invoice date: March 5th, 2025'], 'dmy', '2025-03-05'],
+    ['a French month with an accent', ['le 1er décembre 2024'], 'dmy', '2024-12-01'],
+    ['a German month with an umlaut', ['Rechnungsdatum 3. März 2025'], 'dmy', '2025-03-03'],
+    ['a Danish month', ['Fakturadato: 14. marts 2025'], 'dmy', '2025-03-14'],
+    ['a Polish month in the genitive', ['Data wystawienia: 14 marca 2025'], 'dmy', '2025-03-14'],
+    ['a long Polish month', ['Data wystawienia: 3 października 2024'], 'dmy', '2024-10-03'],
+    ['an unknown month word gives no date', ['5 kratten 2025'], 'dmy', undefined],
+    ['a word that is no month does not hide the date after it', ['5 van 12 maart 2025'], 'dmy', '2025-03-12'],
+    ['an impossible day', ['Datum 31-02-2025'], 'dmy', undefined],
+    ['29 February in a leap year', ['Datum 29-02-2024'], 'dmy', '2024-02-29'],
+    ['only an other-kind date is still a date', ['Vervaldatum 04-04-2025'], 'dmy', '2025-04-04'],
+    ['a plain date label beats an unlabelled date', ['Geleverd 01-03-2025', 'Datum: 02-03-2025'], 'dmy', '2025-03-02'],
     [
       'the i-th pending label for the i-th date',
       ['Vervaldatum Factuurdatum', '04-04-2025 05-03-2025'],
-      false,
+      'dmy',
       '2025-03-05',
     ],
     [
       'a French due date before the date of the invoice',
       ['Date limite de paiement : 15/04/2025', 'Facture n°12 du 15/03/2025'],
-      false,
+      'dmy',
       '2025-03-15',
     ],
     [
       'the date after the invoice number beats a print date above it',
       ['Gedruckt am 02.02.2019', 'Rechnung Nr. 4711 vom 21.01.2019'],
-      false,
+      'dmy',
       '2019-01-21',
     ],
     [
       "a form's version date in the header",
       ['Stand 01.2018 Version 03.05.2018', 'Rechnung 4711 vom 21.01.2019'],
-      false,
+      'dmy',
       '2019-01-21',
     ],
-    ['a blank before the comma of an English date', ['August 3 , 2014'], false, '2014-08-03'],
+    ['a blank before the comma of an English date', ['August 3 , 2014'], 'dmy', '2014-08-03'],
     // The issue date beside a delivery or service date, whichever stands first.
     [
       'a service date above the issue date',
       ['Leistungsdatum: 28.02.2025', 'Rechnungsdatum: 05.03.2025'],
-      false,
+      'dmy',
       '2025-03-05',
     ],
-    ['a date of supply before a plain date', ['Date of supply: 28/02/2025', 'Date: 05/03/2025'], false, '2025-03-05'],
-    ['a tax point beside the invoice date', ['Tax point: 28/02/2025   Date: 05/03/2025'], false, '2025-03-05'],
-    ['a French service date', ['Date de prestation : 28/02/2025', 'Date : 05/03/2025'], false, '2025-03-05'],
+    ['a date of supply before a plain date', ['Date of supply: 28/02/2025', 'Date: 05/03/2025'], 'dmy', '2025-03-05'],
+    ['a tax point beside the invoice date', ['Tax point: 28/02/2025   Date: 05/03/2025'], 'dmy', '2025-03-05'],
+    ['a French service date', ['Date de prestation : 28/02/2025', 'Date : 05/03/2025'], 'dmy', '2025-03-05'],
     [
       'headings over dates, one column without a date: each date by the heading above it',
       [
         'Lieferdatum      Kundennummer      Rechnungsdatum      Fällig',
         '28.02.2025       10442             05.03.2025',
       ],
-      false,
+      'dmy',
       '2025-03-05',
     ],
   ])('%s', (_name, lines, us, expected) => {
@@ -140,7 +144,7 @@ describe('findDocumentDate', () => {
   });
 
   it('lists the distinct dates in reading order', () => {
-    expect(findDocumentDate(['05-03-2025 en 2025-04-01', '5 maart 2025'], false, TODAY).all).toEqual([
+    expect(findDocumentDate(['05-03-2025 en 2025-04-01', '5 maart 2025'], 'dmy', TODAY).all).toEqual([
       '2025-03-05',
       '2025-04-01',
     ]);
@@ -166,6 +170,8 @@ describe('findInvoiceNumber', () => {
     ['Factuurnummer: F/2025/12', 'F/2025/12'],
     ['Datum 2025-03-01\nInvoice no. INV-77.', 'INV-77'],
     ['Creditnota nr. C-12', 'C-12'],
+    ['Nota 4567', '4567'],
+    ['Nota nr. N-2026-8', 'N-2026-8'],
     ['Factuurnummer:\n2025-001', '2025-001'],
     // The document word does not reach into the next line.
     ['FACTUUR\n2025-03-05 Jansen', undefined],
@@ -380,6 +386,18 @@ describe('extractDocumentFields', () => {
       { documentDate: '2025-05-03' },
     ],
     [
+      'blank-grouped thousands on labelled lines, without a currency mark',
+      [
+        'Factuur 88123',
+        'Bureaustoelen 3 100,00',
+        'Totaal excl. btw 1 222,56',
+        'Btw 21% 256,74',
+        'Totaal te betalen 1 479,30',
+      ],
+      'pdf-tekst',
+      { totalAmount: 1479.3, amountExclVat: 1222.56, vatAmount: 256.74, amountsConsistent: true },
+    ],
+    [
       'a slash date reads day first on a French invoice in dollars',
       ['Facture n° 12', 'Date de facture : 03/05/2025', 'Total TTC 1 200,00 USD'],
       'pdf-tekst',
@@ -387,6 +405,26 @@ describe('extractDocumentFields', () => {
     ],
   ])('%s', (_name, lines, source, expected) => {
     expect(extract(lines, source)).toMatchObject(expected);
+  });
+
+  // Where the reader cannot be sure, the field stays empty rather than certain and wrong.
+  it.each<[string, string[], 'pdf-tekst' | 'ocr', keyof DocumentFields]>([
+    [
+      'a receipt in dollars: a slash date that reads both ways',
+      ['Tax Invoice', 'Date 08/03/18', 'Milk 4.90 $', 'Total 81.00'],
+      'ocr',
+      'documentDate',
+    ],
+    [
+      'a till receipt whose store line reads as an address: no item for a name',
+      ['ALBERT HEIJN 1234', 'Kassabon', 'MELK            1,29', 'TOTAAL          1,29'],
+      'pdf-tekst',
+      'counterparty',
+    ],
+  ])('%s is left out', (_name, lines, source, key) => {
+    const fields = extract(lines, source);
+    expect(fields?.totalAmount).toBeDefined();
+    expect(fields?.[key]).toBeUndefined();
   });
 
   // A document without invoice or receipt signals (a letter, a report) gives no amounts to count.

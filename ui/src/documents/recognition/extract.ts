@@ -2,12 +2,12 @@
 // to its `DocumentFields` record.
 
 import { VAT_WORD_RE, extractAmounts, findAmounts } from './amounts';
-import { labelsAnAmount } from './amountWords';
+import { groupLabelledThousands, labelsAnAmount } from './amountWords';
 import { isSentence } from './nameText';
 import { groupBlankThousands } from '../../model/amountSyntax';
 import { findCounterparty, supplierDetailLines } from './counterparty';
 import { US_HINT_RE, detectCurrency } from './currency';
-import { MONTH_FIRST_WRITTEN_RE, findDocumentDate, slashDateOrder } from './dates';
+import { MONTH_FIRST_WRITTEN_RE, type SlashOrder, findDocumentDate, slashDateOrder } from './dates';
 import { findIbans } from '../../model/iban';
 import { findInvoiceNumber } from './invoiceNumber';
 import { cellsOf, closeLetterSpacing } from './layout';
@@ -170,7 +170,7 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   }
   if (ocr) body = fixOcrText(body);
   body = groupBlankThousands(body);
-  lines = body.split('\n').map(closeLetterSpacing);
+  lines = body.split('\n').map((l) => groupLabelledThousands(closeLetterSpacing(l)));
   body = lines.join('\n');
 
   if (isBankStatement(lines)) return statementRecord(source, detectCurrency(body).currency);
@@ -182,16 +182,15 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   const invoiceNumber = findInvoiceNumber(body);
   const currency = detectCurrency(body);
   // The document's own unambiguous slash dates decide their order; else an American address or
-  // way of writing dates puts the month first, and so does the dollar on a text in English: a
-  // Dutch, German, French or Polish document in dollars still writes the day first.
-  const order = slashDateOrder(lines);
-  const usOrder =
-    order !== undefined
-      ? order === 'mdy'
-      : (currency.currency === 'USD' && !CONTINENTAL_WORDS_RE.test(body)) ||
-        US_HINT_RE.test(body) ||
-        MONTH_FIRST_WRITTEN_RE.test(body);
-  const dates = findDocumentDate(lines, usOrder, today);
+  // way of writing dates puts the month first. The dollar on a text in English only suggests it
+  // (Canada, Australia and Singapore write the day first); a Dutch, German, French or Polish
+  // document in dollars writes the day first.
+  const ownOrder = slashDateOrder(lines);
+  let order: SlashOrder = 'dmy';
+  if (ownOrder !== undefined) order = ownOrder;
+  else if (US_HINT_RE.test(body) || MONTH_FIRST_WRITTEN_RE.test(body)) order = 'mdy';
+  else if (currency.currency === 'USD' && !CONTINENTAL_WORDS_RE.test(body)) order = 'mdy-guess';
+  const dates = findDocumentDate(lines, order, today);
   const invoiceLike = INVOICE_WORD_RE.test(body);
   const blocks = partyBlocks(lines);
   const foundVatNumbers = findVatNumbers(lines);

@@ -18,6 +18,7 @@ const LABELS = [
   String.raw`factuurnr\.?`,
   String.raw`credit\s*-?\s*(?:nota|note|memo)\s*-?${NO}`,
   String.raw`creditnotanummer|notanummer|bonnummer|bonnr\.?`,
+  String.raw`nota\s*-?${NO}`,
   // English
   String.raw`invoice\s*(?:${NO}|id\b)`,
   String.raw`inv\.?\s*(?:no\.?|#)`,
@@ -39,7 +40,7 @@ const LABELS = [
 const LABEL_RE = new RegExp(`(?<![\\p{L}\\d])(?:${LABELS.join('|')})(?![\\p{L}])`, 'giu');
 // "Facture FA-2017-0010", "Avoir AV-12", "Invoice INV-7": the document word with a number on its line.
 const DOCUMENT_WORD_RE =
-  /(?<![\p{L}\d])(?:(?:credit\s*)?factuur|invoice|rechnung|faktura(?:\s+vat)?|facture|avoir|credit\s*-?\s*(?:nota|note)|creditnota|gutschrift)(?![\p{L}\d])/giu;
+  /(?<![\p{L}\d])(?:(?:credit\s*)?factuur|nota|invoice|rechnung|faktura(?:\s+vat)?|facture|avoir|credit\s*-?\s*(?:nota|note)|creditnota|gutschrift)(?![\p{L}\d])/giu;
 // A title: a document word, German compounds included ("Handelsrechnung", "Schlussrechnung"),
 // at the start of a line; its number follows a marker further on the line.
 const TITLE_RE =

@@ -1,7 +1,15 @@
 // OCR puts a label and its amount on separate lines; this joins them back before the amounts are read.
 
 import { maxOf } from '../../model/amountSyntax';
-import { PAYABLE_RE, SUBTOTAL_RE, TOTAL_RE, VAT_WORD_RE, isVatTableHeader, lineAmounts } from './amountWords';
+import {
+  PAYABLE_RE,
+  SUBTOTAL_RE,
+  VAT_NUMBER_LABEL_RE,
+  VAT_WORD_RE,
+  isTotalLabel,
+  isVatTableHeader,
+  lineAmounts,
+} from './amountWords';
 
 const JOIN_LABEL_RE = /\b(totaal|total|te betalen|bedrag|btw|b\.t\.w|vat|subtota\w*|netto|excl\w*|incl\w*)\b/i;
 const TABLE_WORD_RE = /\b(bruto|netto|btw|vat|excl\w*|incl\w*|omzet|bedr\w*|grondslag)\b/gi;
@@ -11,6 +19,14 @@ const TWO_LETTERS_RE = /[a-df-z]{2}/i;
 function isAmountOnly(line: string, amounts: readonly number[]): boolean {
   return amounts.length > 0 && !TWO_LETTERS_RE.test(line.replace(EUR_WORD_RE, ''));
 }
+
+// "RM", "(USD)": a currency code alone on its line stands between a label and its amount.
+const CURRENCY_ONLY_RE = /^[\s(:]*(?:[A-Z]{3}|RM|kr)[\s):]*$/;
+const isText = (line: string): boolean =>
+  TWO_LETTERS_RE.test(line.replace(EUR_WORD_RE, '')) && !CURRENCY_ONLY_RE.test(line);
+
+/** "GST @6%", "Btw 21%": a VAT label whose amount OCR put on the next line; not a VAT number's label. */
+const isVatLabel = (line: string): boolean => VAT_WORD_RE.test(line) && !VAT_NUMBER_LABEL_RE.test(line);
 
 function countTableWords(line: string): number {
   return line.match(TABLE_WORD_RE)?.length ?? 0;
@@ -29,11 +45,14 @@ export function joinOcrLines(lines: readonly string[]): string[] {
       out.push(line);
       continue;
     }
-    if (line.length <= 40 && (TOTAL_RE.test(line) || PAYABLE_RE.test(line)) && !SUBTOTAL_RE.test(line) && !has) {
+    if (line.length <= 40 && (isTotalLabel(line) || PAYABLE_RE.test(line)) && !SUBTOTAL_RE.test(line) && !has) {
       let best = -1;
       let bestMax = -Infinity;
       for (let j = i + 1; j <= i + 3 && j < lines.length; j++) {
-        if (consumed.has(j) || amounts[j].length === 0) continue;
+        if (consumed.has(j)) continue;
+        // "Total\n8,00\nCash\n10,00": the next label's amount is not this label's.
+        if (amounts[j].length === 0 && isText(lines[j])) break;
+        if (amounts[j].length === 0) continue;
         if (!isAmountOnly(lines[j], amounts[j])) break;
         const max = maxOf(amounts[j]) as number;
         if (max > bestMax) {
@@ -50,7 +69,7 @@ export function joinOcrLines(lines: readonly string[]): string[] {
     const next = i + 1;
     if (next < lines.length && !consumed.has(next)) {
       const nextOnly = isAmountOnly(lines[next], amounts[next]);
-      const labelJoin = line.length <= 40 && JOIN_LABEL_RE.test(line) && !has && nextOnly;
+      const labelJoin = line.length <= 40 && (JOIN_LABEL_RE.test(line) || isVatLabel(line)) && !has && nextOnly;
       const zeroJoin = VAT_WORD_RE.test(line) && has && nextOnly && amounts[next].every((a) => a === 0);
       if (labelJoin || zeroJoin) {
         out.push(`${line} ${lines[next]}`);
