@@ -18,6 +18,7 @@ const tx = (over: Partial<ReconcileTransaction> = {}): ReconcileTransaction => (
   id: over.id ?? 't',
   date: '2024-03-10',
   amount: -121,
+  currency: 'EUR',
   text: '',
   tax: false,
   ...over,
@@ -94,6 +95,8 @@ describe('score', () => {
 
   test.each([
     ['another currency', tx(), doc({ currency: 'USD' })],
+    // A payment from a dollar account: neither its amount nor the invoice number it names links it.
+    ['a payment in another currency', tx({ currency: 'USD', text: '2024-0012' }), doc({ invoiceNumber: '2024-0012' })],
     ['no currency', tx(), doc({ currency: undefined })],
     ['a short invoice number', tx({ amount: -5, text: 'A-12' }), doc({ invoiceNumber: 'A-12' })],
     ['neither amount nor number', tx({ amount: -5, text: 'iets' }), doc()],
@@ -214,6 +217,7 @@ describe('matching', () => {
       id: '1-0',
       date: '2024-03-10',
       amount: -10,
+      currency: 'EUR',
       text: 'Factuur 12 E2E Bakker',
       counterparty: 'Bakker',
       counterIban: 'NL86INGB0002445588',

@@ -12,6 +12,7 @@ export interface ReconcileTransaction {
   id: string;
   date: string;
   amount: number;
+  currency: string;
   counterparty?: string;
   counterIban?: string;
   text: string;
@@ -94,7 +95,8 @@ export function nameTokens(s: string): Set<string> {
  * when the money went the other way (a refund never pays a purchase invoice).
  */
 export function scoreMatch(t: ReconcileTransaction, d: ReconcileDocument): MatchCandidate | null {
-  if (d.currency !== 'EUR') return null;
+  // An amount in another currency is no other amount's equal, and says nothing of which invoice it paid.
+  if (d.currency !== 'EUR' || t.currency !== d.currency) return null;
   if (d.direction !== undefined && Math.sign(t.amount) !== d.direction) return null;
   const against = d.likelyDirection !== undefined && Math.sign(t.amount) !== d.likelyDirection;
   const amountHit =
@@ -186,6 +188,7 @@ export function reconcileTransaction(tx: BankTransaction): ReconcileTransaction 
     id: tx.id,
     date: tx.bookingDate,
     amount: tx.amount,
+    currency: tx.currency,
     text: [tx.description, tx.reference, tx.paymentReference, tx.counterparty].filter((p) => !!p).join(' '),
     tax: taxOfficePayment(tx) !== null,
   };
