@@ -67,8 +67,10 @@ export function readAuditfileBytes(bytes: Uint8Array, pieceBytes?: number): Audi
  * copying nor end with much room to spare, which a copy of exact size would then stand beside.
  */
 class SampledColumns {
-  readonly lines = new AuditLinesBuilder(1 << 12);
-  readonly transactions = new AuditTransactionsBuilder(1 << 11);
+  // Small at first, so that they first grow in the file's first lines, before the engine optimises the
+  // code that adds to them: growth first met in optimised code threw that code away.
+  readonly lines = new AuditLinesBuilder(64);
+  readonly transactions = new AuditTransactionsBuilder(32);
   /** The bytes read before the columns are sized. */
   readonly sample: number;
   private sized = false;

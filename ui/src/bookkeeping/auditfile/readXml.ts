@@ -836,9 +836,10 @@ export function xafXmlReader(
   const values = new SliceCache(text, 8192);
   const names = new SliceCache(text);
   // Every kept text is a string of its own, so no piece of the file outlives its scan.
-  const read = xmlRead(head, lines, transactions, (start, end) =>
-    end - start <= 16 ? values.get(start, end) : ownString(text.slice(start, end)),
-  );
+  const read = xmlRead(head, lines, transactions, (start, end, raw) => {
+    const kept = end - start <= 16 ? values.get(start, end) : ownString(text.slice(start, end));
+    return raw ? kept : decodeEntities(kept);
+  });
   // Each piece is scanned after what the piece before left unfinished: the text in hand is scanned when
   // the next piece comes, or finally at the end.
   let first = true;
@@ -887,9 +888,14 @@ export function xafXmlBytesReader(
   const none = new Uint8Array(0);
   const values = new ByteSliceCache(none, decode, 8192);
   const names = new ByteSliceCache(none, decode);
-  const read = xmlRead(head, lines, transactions, (start, end) =>
-    end - start <= 16 ? values.get(start, end) : decode(values.bytes, start, end),
-  );
+  const read = xmlRead(head, lines, transactions, (start, end, raw) => {
+    const bytes = values.bytes;
+    const kept = end - start <= 16 ? values.get(start, end) : decode(bytes, start, end);
+    if (raw) return kept;
+    // An "&" is its own byte in these encodings: most texts have none, and are not looked through again.
+    for (let k = start; k < end; k++) if (bytes[k] === 0x26) return decodeEntities(kept);
+    return kept;
+  });
   return {
     scan(bytes, base, from, final) {
       values.bytes = bytes;
@@ -904,13 +910,13 @@ export function xafXmlBytesReader(
 
 /**
  * The handler that reads what a scan reports into the model, and `end` to finish the model. `cut` gives
- * the text between two of the scan's indexes.
+ * the text between two of the scan's indexes, its entities decoded unless it is `raw`.
  */
 function xmlRead(
   head: string,
   lines: AuditLinesBuilder,
   transactions: AuditTransactionsBuilder,
-  cut: (start: number, end: number) => string,
+  cut: (start: number, end: number, raw: boolean) => string,
 ): { handler: XmlHandler; end: () => Auditfile } {
   const reader = new XmlAuditfileReader(lines, transactions);
   const af = reader.af;
@@ -996,8 +1002,7 @@ function xmlRead(
       } else if (top.kind === FIELD) {
         if (top.dropped) return;
       } else if (top.kind !== RECORD || top.node!.children.length > 0) return;
-      const kept = cut(start, end);
-      const value = raw ? kept : decodeEntities(kept);
+      const value = cut(start, end, raw);
       if (into) {
         const before = into.texts[top.index];
         into.texts[top.index] = before === '' ? value : before + value;

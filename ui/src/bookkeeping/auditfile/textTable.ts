@@ -75,8 +75,9 @@ export const textTable = (strings: string[]): TextTable => ({
 /** Texts added one by one as `TextTable` keeps them after its strings. */
 export class TextBytes {
   private length = 0;
-  private data = new Uint8Array(1 << 16);
-  private ends = new Int32Array(1024);
+  // Small at first, as the line columns: they first grow while the code that adds to them is young.
+  private data = new Uint8Array(1 << 10);
+  private ends = new Int32Array(64);
   /** The texts added. */
   count = 0;
   push(text: string) {
