@@ -5,6 +5,8 @@ import { readFileText } from '../../model/fileContents';
 import { statementRecord, type DocumentFields } from '../../model/documentFields';
 
 const HEAD_BYTES = 65_536;
+const ACCOUNT_CURRENCY = /<(?:[\w.-]+:)?Acct>(?:(?!<\/(?:[\w.-]+:)?Acct>)[\s\S])*?<(?:[\w.-]+:)?Ccy>\s*([A-Z]{3})\s*</;
+const BALANCE_CURRENCY = /<(?:[\w.-]+:)?Bal>[\s\S]*?<(?:[\w.-]+:)?Amt\b[^>]*\bCcy="([A-Z]{3})"/;
 
 export async function bankXmlFields(
   file: FileEntry,
@@ -13,8 +15,11 @@ export async function bankXmlFields(
   if (file.kind !== 'bank' || !file.path) return null;
   try {
     const head = await read(file, HEAD_BYTES);
-    const currency = /<(?:[\w.-]+:)?Ccy>\s*([A-Z]{3})\s*</.exec(head)?.[1] ?? 'EUR';
-    return { ...statementRecord('bank', currency), currencyConfidence: 'hoog' };
+    // Only the statement's own account names its currency; a Ccy further on may be a counterparty's.
+    const account = ACCOUNT_CURRENCY.exec(head)?.[1];
+    if (account) return { ...statementRecord('bank', account), currencyConfidence: 'hoog' };
+    const balance = BALANCE_CURRENCY.exec(head)?.[1];
+    return statementRecord('bank', balance ?? 'EUR');
   } catch {
     // A head that cannot be read makes no statement record, rather than one of a guessed currency.
     return null;
