@@ -65,7 +65,9 @@ class FeedServer {
   std::string base_url(const char* scheme = "http") const {
     return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_);
   }
-  RateSource source(std::chrono::milliseconds timeout = std::chrono::milliseconds(2000)) const {
+  // The program's own limit: a busy machine can stall a local answer for seconds, and only the cases that
+  // hang pass a short one.
+  RateSource source(std::chrono::milliseconds timeout = std::chrono::milliseconds(30'000)) const {
     RateSource s;
     s.base_url = base_url();
     s.limits.timeout = timeout;

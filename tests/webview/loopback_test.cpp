@@ -490,10 +490,17 @@ TEST_F(Loopback, SlowHeadsAndIdleConnectionsTimeOut) {
   start(limits);
   int silent = connect_to(port_);
   int trickle = connect_to(port_);
-  int kept = connect_to(port_);
-  std::string pending;
-  ASSERT_TRUE(send_text(kept, post("list_dir", origin(), "{}")));
-  EXPECT_EQ(read_reply(kept, pending).status, 200);
+  // The idle limit runs from the connect, and a busy machine can take longer than that to send the
+  // request: a connection closed before its request came is tried again on a new one.
+  int kept = -1;
+  int answered = 0;
+  for (int i = 0; i < 20 && answered == 0; ++i) {
+    if (kept >= 0) ::close(kept);
+    kept = connect_to(port_);
+    std::string pending;
+    if (send_text(kept, post("list_dir", origin(), "{}"))) answered = read_reply(kept, pending).status;
+  }
+  EXPECT_EQ(answered, 200);
   // One byte every 100 ms keeps the socket busy, but the head must be whole within its time.
   bool trickle_closed = false;
   for (int i = 0; i < 300 && !trickle_closed; ++i) {

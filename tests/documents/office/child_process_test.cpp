@@ -60,8 +60,13 @@ TEST(ChildProcess, DeadlineKillsTheWholeGroupIncludingAChildHoldingTheOutput) {
   TempFolder dir;
   auto program =
       write_script(dir / "hang", "sleep 30 &\necho $! > '" + (dir / "child") + "'\necho started\nsleep 30\n");
+  auto child = spawn_child({program, {}, {}});
+  ASSERT_TRUE(child.ok()) << child.error();
+  // The deadline starts once the grandchild is known: a busy machine can take longer than the deadline
+  // to start a shell, and then there would be no grandchild to look at.
+  for (int i = 0; i < 3000 && read_pid(dir / "child") <= 0; ++i) std::this_thread::sleep_for(10ms);
   auto start = std::chrono::steady_clock::now();
-  RunOutcome out = run(program, 500ms);
+  RunOutcome out = run_with_timeout(*child, 500ms);
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(out.timed_out);
   EXPECT_LT(took, 10s);  // far below the 30 s the processes would sleep
