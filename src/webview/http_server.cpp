@@ -37,7 +37,8 @@ struct Connection {
   bool started = false;    // the head's first byte has arrived
   bool lingering = false;  // refused: what the client still sends is read and dropped until it stops
   std::uint64_t dropped = 0;
-  std::uint64_t drop_limit = 0;  // then the connection is closed, whether or not the client stops
+  std::uint64_t drop_limit = 0;        // then the connection is closed, whether or not the client stops
+  std::chrono::milliseconds linger{};  // how long a refused client may stop sending before it is dropped
   explicit Connection(int f) : fd(f) {}
   ~Connection() {
     if (fd >= 0) ::close(fd);
@@ -153,8 +154,10 @@ struct HttpServer::State {
   bool watch(int fd);
   void on_readable(Connection& conn);
   void take_head(Connection& conn, std::size_t head_end);
-  // `drain`: how much of what the client still sends is read and dropped before the connection closes.
-  void refuse(Connection& conn, const RouteResponse& r, std::uint64_t drain = kDrainRefused);
+  // `drain`: how much of what the client still sends is read and dropped before the connection closes;
+  // `own_body`: our own page's body, read to its end while it moves, as an accepted body would be.
+  void refuse(Connection& conn, const RouteResponse& r, std::uint64_t drain = kDrainRefused,
+              bool own_body = false);
   void drop(int fd);
   bool evict_one();
   int next_timeout();
@@ -299,7 +302,7 @@ void HttpServer::State::on_readable(Connection& conn) {
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
     conn.dropped += n > 0 ? static_cast<std::uint64_t>(n) : 0;
     if (n <= 0 || conn.dropped >= conn.drop_limit) return drop(conn.fd);
-    conn.deadline = Clock::now() + limits.linger;  // it is still sending: give it the time to finish
+    conn.deadline = Clock::now() + conn.linger;  // it is still sending: give it the time to finish
     return;
   }
   const std::size_t before = conn.in.size();
@@ -356,11 +359,11 @@ void HttpServer::State::take_head(Connection& conn, std::size_t head_end) {
         error_response(413,
                        "Het verzoek is te groot: hier past ten hoogste " + megabytes(admission.body_limit),
                        req.path),
-        drain);
+        drain, true);
   if (!reserve(length))
     return refuse(conn,
                   error_response(503, "Orvalde ontvangt al veel gegevens; probeer het zo opnieuw", req.path),
-                  drain);
+                  drain, true);
   // The connection goes to a worker; its events no longer concern this thread.
   ::epoll_ctl(epoll_fd, EPOLL_CTL_DEL, conn.fd, nullptr);
   auto it = waiting.find(conn.fd);
@@ -375,7 +378,7 @@ void HttpServer::State::take_head(Connection& conn, std::size_t head_end) {
 
 // Answers at once and closes without reading the body; the client's last bytes are read and dropped for
 // a moment, so that closing does not reset the connection before the client has read the answer.
-void HttpServer::State::refuse(Connection& conn, const RouteResponse& r, std::uint64_t drain) {
+void HttpServer::State::refuse(Connection& conn, const RouteResponse& r, std::uint64_t drain, bool own_body) {
   std::string out = response_head(r, r.body.size(), false) + r.body;
   (void)!::send(conn.fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   ::shutdown(conn.fd, SHUT_WR);
@@ -384,7 +387,10 @@ void HttpServer::State::refuse(Connection& conn, const RouteResponse& r, std::ui
   conn.lingering = true;
   conn.dropped = 0;
   conn.drop_limit = drain;
-  conn.deadline = Clock::now() + limits.linger;
+  // A busy machine can hold our page's sending for longer than the short linger, which would end its
+  // body in a reset instead of the refusal's text.
+  conn.linger = own_body ? std::max(limits.linger, limits.io_timeout) : limits.linger;
+  conn.deadline = Clock::now() + conn.linger;
 }
 
 // ---- workers: bodies, handlers and answers -------------------------------------------------------------
