@@ -121,6 +121,16 @@ function chooseVatAndExcl(ctx: Context, c: Choice): void {
   }
 }
 
+// No VAT rate reaches 30 %: without a total to bound it, a "VAT" above that share of the net is
+// another figure ("Total Inci. of GST 10.50", an OCR-misread total line, under a subtotal of 10.50).
+const MAX_VAT_SHARE = 0.3;
+
+function dropImpossibleVat(c: Choice): void {
+  if (c.total === undefined && c.vat !== undefined && c.excl !== undefined && c.vat > MAX_VAT_SHARE * c.excl + 0.02) {
+    c.vat = undefined;
+  }
+}
+
 /**
  * The VAT of several VAT amounts: one value printed several times; the one that is the sum of
  * all the others (the per-rate amounts and their total line); else their sum.
@@ -300,6 +310,7 @@ export function selectAmounts(facts: LineFacts, ocr: boolean): AmountReading {
   };
   chooseTotal(ctx, c);
   chooseVatAndExcl(ctx, c);
+  dropImpossibleVat(c);
   differenceSearch(ctx, c);
   totalFromParts(ctx, c);
   dropImpossibleExcl(c);

@@ -234,6 +234,12 @@ describe('extractAmounts', () => {
       false,
       { totalAmount: 150, vatAmount: 21, amountExclVat: 100, vatLines: [], consistent: false },
     ],
+    [
+      'OCR: a misread total line beside a subtotal of the same amount is no VAT, nor half a total',
+      ['Subtotal :', '10.50', 'Total Inci. of GST', '10.50', 'Payment :', '10.50'],
+      true,
+      { vatLines: [], amountExclVat: 10.5 },
+    ],
   ])('%s', (_name, lines, ocr, expected) => {
     expect(read(lines, ocr)).toEqual(expected);
   });

@@ -158,6 +158,18 @@ function labelsOfLine(line: string): Label[] {
   return kept.sort((a, b) => a.start - b.start);
 }
 
+// "25 AUG - 3 Sept 2017", "01-01-2026 t/m 31-01-2026": the ends of a period (a fair, a subscription) are no issue date.
+const RANGE_BEFORE_RE =
+  /(?:\d{1,2}[-./]\d{1,2}(?:[-./]\d{2,4})?|\d{1,2}\.?\s*\p{L}{3,9}\.?)\s*[-–]\s*$|(?<![\p{L}])(?:t\/m|tot en met|until|bis|au)\s*$/iu;
+const RANGE_AFTER_RE = /^\s*(?:[-–]|t\/m|tot en met|until|bis|au)\s*\d{1,2}(?:[-./]\d{1,2}|\.?\s*\p{L}{3,9})/iu;
+
+function inRange(line: string, date: Span): boolean {
+  return (
+    RANGE_BEFORE_RE.test(line.slice(Math.max(0, date.start - 24), date.start)) ||
+    RANGE_AFTER_RE.test(line.slice(date.end))
+  );
+}
+
 /** The heading a date stands under: the one whose span it overlaps most. */
 function labelAbove(date: Span, labels: readonly Label[]): Label | undefined {
   let best: Label | undefined;
@@ -196,6 +208,7 @@ export function findDocumentDate(
       else if (pending.length === dates.length) kind = pending[i].kind;
       else if (pending.length === 1) kind = pending[0].kind;
       else kind = labelAbove(d, pending)?.kind ?? 'none';
+      if (kind !== 'issue' && inRange(line, d)) kind = 'other';
       dated.push({ iso: d.iso, kind });
     });
     pending = [];

@@ -77,6 +77,11 @@ describe('findDocumentDate', () => {
     ['a guessed month first keeps a one-way date', ['31/12/2024'], 'mdy-guess', '2024-12-31'],
     ['a guessed month first keeps a date with day and month alike', ['03/03/2025'], 'mdy-guess', '2025-03-03'],
     ['month first when day first is impossible', ['12-31-2024'], 'dmy', '2024-12-31'],
+    // The ends of a period above the receipt's own date.
+    ['a fair from 25 August to 3 September', ['Bookfair 25 AUG - 3 Sept 2017', '20/08/17 12:48'], 'dmy', '2017-08-20'],
+    ['a subscription period', ['Abonnement 01-01-2026 t/m 31-01-2026', '05-01-2026'], 'dmy', '2026-01-05'],
+    ['a period alone still gives a date', ['Periode 01-01-2026 - 31-01-2026'], 'dmy', '2026-01-01'],
+    ['a time after a dash is no period', ['03-01-2026 - 14:22', 'Vervaldatum 02-02-2026'], 'dmy', '2026-01-03'],
     ['1989 is too early', ['Datum 05-03-1989'], 'dmy', undefined],
     ['more than two years ahead is too late', ['Datum 05-03-2028'], 'dmy', undefined],
     ['two years ahead is allowed', ['Datum 05-03-2027'], 'dmy', '2027-03-05'],
