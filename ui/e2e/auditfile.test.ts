@@ -26,6 +26,8 @@ beforeAll(async () => {
     Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, 'utf16le')]),
   );
   copyFileSync(join(fixtures, 'analyticslib_Twinfield_V31_2016.xaf'), join(dir, 'twinfield.xaf'));
+  // An export that puts the relation on every line of a booking, and payments under invoice "0".
+  copyFileSync(join(fixtures, 'analyticslib_ExactOnline_V32_2016.xaf'), join(dir, 'exact.xaf'));
   writeFileSync(join(dir, 'notities.xml'), '<?xml version="1.0"?><notities>Geen auditfile</notities>');
   // An auditfile by content under another extension, and one that is XAF 4.0 already without saying so.
   copyFileSync(join(fixtures, 'banana_clair2_auditFile_2015.xml'), join(dir, 'clair.xml'));
@@ -210,6 +212,26 @@ describe('the auditfile viewer', () => {
     await viewer().getByRole('checkbox', { name: 'Alleen openstaand' }).uncheck();
     await expect.poll(() => shown(summary)).toMatch(/^[1-9]\d* posten/);
     await page.screenshot({ path: join(shots, 'auditfile-open-items.png') });
+  });
+
+  test('no balance for a relation on every line of its bookings; open items with their side', async () => {
+    await select('exact.xaf');
+    await expect.poll(() => shown(viewer().locator('header')), { timeout: 30_000 }).toContain('Toro Rosso BV');
+    await viewer().getByRole('tab', { name: 'Relaties' }).click();
+    const search = viewer().getByPlaceholder('Zoek op naam, nummer, btw-nummer, IBAN of plaats');
+    const rows = viewer().getByRole('list', { name: 'Relaties' }).getByRole('listitem');
+    // Its lines add up to 5.000,00 credit; what it owes is 45.922,37.
+    await search.fill('Fittsport');
+    await expect.poll(() => shown(rows.first())).toContain('saldo onbekend');
+    // The relation stands only on the creditor's line here: its sum is its balance.
+    await search.fill('Mijn Magazijn');
+    await expect.poll(() => shown(rows.first())).toContain('1.000,00 D');
+
+    await viewer().getByRole('tab', { name: 'Open posten' }).click();
+    // Two payments matched to no invoice leave the debtors in credit.
+    const summary = viewer().getByLabel('Samenvatting');
+    await expect.poll(() => shown(summary)).toContain('14 posten');
+    await expect.poll(() => shown(summary)).toContain('Totaal € 304.220,09 C');
   });
 
   test('a UTF-16 auditfile is shown as one; other XML keeps the ordinary preview', async () => {

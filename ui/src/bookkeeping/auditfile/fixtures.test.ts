@@ -11,6 +11,7 @@ const occurrences = (text: string, tag: string) => text.split(`<${tag}>`).length
 
 describe('real auditfiles', () => {
   it.each([
+    ['analyticslib_ExactOnline_V32_2016.xaf', '3.2', 'Toro Rosso BV', 'trLine'],
     ['analyticslib_Multivers_V32_2017.xaf', '3.2', 'Demonstratiebedrijf Homegarden', 'trLine'],
     ['analyticslib_Twinfield_V31_2016.xaf', '3.1', 'Analys.io', 'trLine'],
     ['banana_auditfile_v3.2_nl_20180101_20181231.xaf', '3.2', 'Banana.ch SA', 'trLine'],
@@ -30,6 +31,7 @@ describe('real auditfiles', () => {
   });
 
   it.each([
+    ['analyticslib_ExactOnline_V32_2016.xaf', 99995406],
     ['analyticslib_Multivers_V32_2017.xaf', 13583632],
     ['analyticslib_Twinfield_V31_2016.xaf', 225579942],
     ['banana_auditfile_v3.2_nl_20180101_20181231.xaf', 9127549],

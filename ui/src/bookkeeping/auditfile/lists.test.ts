@@ -7,6 +7,7 @@ import {
   mutationRows,
   mutationTitle,
   openItems,
+  relationBalances,
   relationKind,
   searchWords,
   trialRows,
@@ -236,6 +237,97 @@ describe('relations', () => {
     [undefined, 'overig'],
   ])('type %j is %s', (type, kind) => {
     expect(relationKind(type)).toBe(kind);
+  });
+});
+
+describe("a relation's balance from its lines", () => {
+  /** Bookings of [account, cents, relation] lines. */
+  function bookings(...txs: [string, number, string?][][]): Auditfile {
+    const af = emptyAuditfile('3.2');
+    const lines: AuditLine[] = [];
+    const transactions: AuditTransaction[] = [];
+    txs.forEach((tx, t) => {
+      transactions.push({ journal: 0, nr: String(t + 1), firstLine: lines.length, lineCount: tx.length });
+      for (const [account, amount, relation] of tx) lines.push({ tx: t, account, amount, relation });
+    });
+    af.lines = linesFrom(lines);
+    af.transactions = transactionsFrom(transactions);
+    return af;
+  }
+  const invoice = (on: (account: string) => string | undefined): [string, number, string?][] => [
+    ['1300', 12100, on('1300')],
+    ['8000', -10000, on('8000')],
+    ['1500', -2100, on('1500')],
+  ];
+
+  it.each([
+    ['only on the receivable', [invoice((a) => (a === '1300' ? 'R' : undefined))], 12100, false],
+    ['on every line of the booking', [invoice(() => 'R')], 0, true],
+    ['on the receivable and the turnover', [invoice((a) => (a === '1500' ? undefined : 'R'))], 2100, true],
+    [
+      'debit and credit on one account',
+      [
+        [
+          ['1300', 5000, 'R'],
+          ['1300', -5000, 'R'],
+        ],
+      ],
+      0,
+      false,
+    ],
+    [
+      'on two accounts, one side',
+      [
+        [
+          ['1300', 1000, 'R'],
+          ['1310', 500, 'R'],
+          ['8000', -1500],
+        ],
+      ],
+      1500,
+      false,
+    ],
+    [
+      'debit in one booking, credit on another account in the next',
+      [
+        [
+          ['1300', 1000, 'R'],
+          ['8000', -1000],
+        ],
+        [
+          ['1100', 1000],
+          ['1310', -1000, 'R'],
+        ],
+      ],
+      0,
+      false,
+    ],
+  ] as [string, [string, number, string?][][], number, boolean][])('relation %s', (_, txs, sum, bothSides) => {
+    expect(relationBalances(bookings(...txs)).get('R')).toMatchObject({ sum, bothSides });
+  });
+
+  it('keeps two relations of one booking apart', () => {
+    const balances = relationBalances(
+      bookings([
+        ['1300', -1000, 'A'],
+        ['1600', 1000, 'B'],
+      ]),
+    );
+    expect([...balances]).toEqual([
+      ['A', { sum: -1000, lines: 1, bothSides: false }],
+      ['B', { sum: 1000, lines: 1, bothSides: false }],
+    ]);
+  });
+
+  it.each([
+    // The relation stands on every line of an invoice: its lines add up to 0,00 or to a stray amount.
+    ['analyticslib_ExactOnline_V32_2016.xaf', { '22': true, '11': false }],
+    ['analyticslib_Twinfield_V31_2016.xaf', {}],
+  ])('%s: the relations whose lines give no balance', (name, expected) => {
+    const bytes = readFileSync(new URL(`../../../../tests/bookkeeping/fixtures/auditfiles/${name}`, import.meta.url));
+    const balances = relationBalances(readAuditfile(decodeAuditfileText(new Uint8Array(bytes)))!);
+    for (const [code, both] of Object.entries(expected)) expect(balances.get(code)?.bothSides).toBe(both);
+    if (!Object.keys(expected).length) expect([...balances.values()].some((b) => b.bothSides)).toBe(false);
   });
 });
 

@@ -5,7 +5,7 @@ import type { AuditAddress, Auditfile, AuditRelation, AuditSubledgerLine } from 
 import { countryName } from '../../documents/recognition/vatNumbers';
 import { balanceCollator, isTrialProfitAndLoss, type AccountBalance, type AuditViewModel } from './viewModel';
 import type { MutationsFilter } from './viewer/filter';
-import { lineText, transactionText, type LineText } from './lineStore';
+import { lineAccount, lineText, transactionText, type LineText } from './lineStore';
 import { textIndex, textsOf } from './textTable';
 
 /** Decomposed, marks removed, lower case; plain ASCII is only lower-cased. */
@@ -219,6 +219,51 @@ export function relationKind(type: string | undefined): RelationKind {
   if (code === 'C' || code === 'D' || /debiteur|klant|customer/.test(words)) return 'klant';
   if (code === 'S' || code === 'F' || /crediteur|leverancier|supplier/.test(words)) return 'leverancier';
   return 'overig';
+}
+
+/**
+ * The sum of a relation's lines, and whether that sum can be its balance. Some packages put the relation
+ * on every line of a booking (turnover, VAT and the receivable alike): its lines then stand on both sides
+ * of one booking, on more than one account, and add up to what the booking moves elsewhere, often 0,00,
+ * not to what the relation owes or is owed.
+ */
+export interface RelationBalance {
+  sum: number;
+  lines: number;
+  /** In some booking its lines stand debit and credit on more than one account: the sum is no balance. */
+  bothSides: boolean;
+}
+
+export function relationBalances(af: Auditfile): Map<string, RelationBalance> {
+  const out = new Map<string, RelationBalance>();
+  const lines = af.lines;
+  // Per relation within the current booking: its first account, and what its lines there show.
+  let booking = new Map<string, { account: string; accounts: boolean; debit: boolean; credit: boolean }>();
+  let tx = -1;
+  const close = () => {
+    for (const [code, seen] of booking) if (seen.accounts && seen.debit && seen.credit) out.get(code)!.bothSides = true;
+    booking = new Map();
+  };
+  for (let i = 0; i < lines.count; i++) {
+    if (lines.tx[i] !== tx) (close(), (tx = lines.tx[i]));
+    const code = lineText(lines, 'relation', i);
+    if (code === undefined) continue;
+    const amount = lines.amount[i];
+    let b = out.get(code);
+    if (!b) out.set(code, (b = { sum: 0, lines: 0, bothSides: false }));
+    b.sum += amount;
+    b.lines++;
+    const account = lineAccount(lines, i);
+    const seen = booking.get(code);
+    if (!seen) booking.set(code, { account, accounts: false, debit: amount > 0, credit: amount < 0 });
+    else {
+      if (account !== seen.account) seen.accounts = true;
+      if (amount > 0) seen.debit = true;
+      if (amount < 0) seen.credit = true;
+    }
+  }
+  close();
+  return out;
 }
 
 export function sortedRelations(relations: readonly AuditRelation[]): AuditRelation[] {

@@ -301,6 +301,7 @@ describe('writeXaf40', () => {
   });
 
   it.each([
+    'analyticslib_ExactOnline_V32_2016.xaf',
     'analyticslib_Multivers_V32_2017.xaf',
     'analyticslib_Twinfield_V31_2016.xaf',
     'banana_auditfile_v3.2_nl_20180101_20181231.xaf',

@@ -152,7 +152,7 @@ describe('conversion to XAF 4.0', () => {
   const files = readdirSync(dir).filter((n) => /\.(xaf|xml)$/.test(n));
 
   it('covers every auditfile beside the schemas', () => {
-    expect(files).toHaveLength(5);
+    expect(files).toHaveLength(6);
   });
 
   it.each(files.filter((n) => !n.startsWith('xmlplatform_')))('%s converts to a valid, balanced XAF 4.0', (name) => {

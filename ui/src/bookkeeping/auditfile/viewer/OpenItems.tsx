@@ -1,11 +1,27 @@
 // "Open posten": invoices from the subledgers with what is still open on them.
 import { useMemo, useState } from 'react';
 import { clipboardCents, formatCents, formatIsoDate, formatNumber, mutationTypeLabel } from '../labels';
-import { foldText, isOverdue, matchesWords, mayBeOpen, openItems, searchWords, type OpenItem } from '../lists';
+import {
+  foldText,
+  isOverdue,
+  matchesWords,
+  mayBeOpen,
+  openItems,
+  searchWords,
+  sideMark,
+  type OpenItem,
+} from '../lists';
 import type { AuditViewModel } from '../viewModel';
 import type { CopyValue } from './parts';
 import { ListScreen, OpeningRow, useListScreen } from './ListScreen';
 import { Segmented } from '../../../widgets/Segmented';
+
+/**
+ * An amount with its side, as in the trial balance: a payment not matched to an invoice or a credit note
+ * leaves a debtor in credit, which an amount without its side would show as owed.
+ */
+const sided = (cents: number, currency?: string) =>
+  `${formatCents(Math.abs(cents), { currency })} ${sideMark(cents)}`.trim();
 
 export function OpenItems({ vm, copy }: { vm: AuditViewModel; copy: CopyValue }) {
   const af = vm.auditfile;
@@ -65,7 +81,7 @@ export function OpenItems({ vm, copy }: { vm: AuditViewModel; copy: CopyValue })
           </div>
           <div className="flex flex-wrap gap-x-3 text-xs tabular-nums text-fg-subtle" aria-label="Samenvatting">
             <span>{formatNumber(rows.length)} posten</span>
-            <span>Totaal {formatCents(Math.abs(total), { currency: vm.currency })}</span>
+            <span>Totaal {sided(total, vm.currency)}</span>
             {unknown ? (
               <span className="font-medium text-red-600">
                 {formatNumber(unknown)} {unknown === 1 ? 'post' : 'posten'} met een onleesbaar bedrag, niet in het
@@ -111,7 +127,7 @@ export function OpenItems({ vm, copy }: { vm: AuditViewModel; copy: CopyValue })
               item.unread > 0 ? (
                 <span className="shrink-0 text-red-600">Bedrag niet te lezen</span>
               ) : (
-                <span className="shrink-0 tabular-nums text-fg">{formatCents(Math.abs(item.balance))}</span>
+                <span className="shrink-0 tabular-nums text-fg">{sided(item.balance)}</span>
               )
             }
           >

@@ -2,13 +2,27 @@
 import { useMemo, useState } from 'react';
 import { countryName, vatNumberStatus } from '../../../documents/recognition/vatNumbers';
 import { clipboardCents, formatCents, formatIsoDate, formatNumber, relationTypeLabel } from '../labels';
-import { addressText, relationKind, searchWords, sideMark, sortedRelations, foldText, matchesWords } from '../lists';
-import { lineText } from '../lineStore';
+import {
+  addressText,
+  relationBalances,
+  relationKind,
+  searchWords,
+  sideMark,
+  sortedRelations,
+  foldText,
+  matchesWords,
+  type RelationBalance,
+} from '../lists';
 import type { AuditRelation } from '../model';
 import type { AuditViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
 import { CopyField, type CopyValue } from './parts';
 import { ListScreen, OpeningRow, useListScreen } from './ListScreen';
+
+/** Why a relation's lines give no balance (see relationBalances). */
+const BOTH_SIDES =
+  'Saldo niet te bepalen: de regels van deze relatie staan in een boeking aan beide kanten, op meer dan één rekening ' +
+  '(bijvoorbeeld omzet, btw en debiteuren); hun som is niet wat open staat. Zie Open posten.';
 
 /** A balance the file writes but that is no amount: said so, with what it holds. */
 const unreadText = (raw: string | undefined) => (raw === undefined ? undefined : `niet te lezen: "${raw}"`);
@@ -50,17 +64,7 @@ export function Relations({
           .join(' '),
       ),
     );
-    const balances = new Map<string, { sum: number; lines: number }>();
-    const lines = af.lines;
-    for (let i = 0; i < lines.count; i++) {
-      const code = lineText(lines, 'relation', i);
-      if (code === undefined) continue;
-      const b = balances.get(code) ?? { sum: 0, lines: 0 };
-      b.sum += lines.amount[i];
-      b.lines++;
-      balances.set(code, b);
-    }
-    return { sorted, texts, balances };
+    return { sorted, texts, balances: relationBalances(af) };
   }, [af]);
   const anyKind = sorted.some((r) => relationKind(r.type) !== 'overig');
   const words = searchWords(deferred);
@@ -117,9 +121,13 @@ export function Relations({
               <span className="shrink-0 text-right text-xs tabular-nums text-fg-subtle">
                 {b ? (
                   <>
-                    <span className="text-sm text-fg">
-                      {formatCents(Math.abs(b.sum))} {sideMark(b.sum)}
-                    </span>
+                    {b.bothSides ? (
+                      <span className="text-sm text-fg">saldo onbekend</span>
+                    ) : (
+                      <span className="text-sm text-fg">
+                        {formatCents(Math.abs(b.sum))} {sideMark(b.sum)}
+                      </span>
+                    )}
                     <br />
                     {formatNumber(b.lines)} regels
                   </>
@@ -129,7 +137,7 @@ export function Relations({
               </span>
             }
           >
-            <RelationDetail vm={vm} relation={r} balance={b?.sum} copy={copy} showMutations={showMutations} />
+            <RelationDetail vm={vm} relation={r} balance={b} copy={copy} showMutations={showMutations} />
           </OpeningRow>
         );
       }}
@@ -146,7 +154,7 @@ function RelationDetail({
 }: {
   vm: AuditViewModel;
   relation: AuditRelation;
-  balance: number | undefined;
+  balance: RelationBalance | undefined;
   copy: CopyValue;
   showMutations: (f: MutationsFilter) => void;
 }) {
@@ -179,7 +187,7 @@ function RelationDetail({
     ['Leverancierslimiet', r.supplierLimit?.toLocaleString('nl-NL')],
     ['Beginsaldo', money(r.openingBalance) ?? unreadText(r.unreadOpening), undefined],
     ['Eindsaldo', money(r.closingBalance) ?? unreadText(r.unreadClosing), undefined],
-    ['Saldo mutaties', money(balance)],
+    ['Saldo mutaties', balance?.bothSides ? 'niet te bepalen' : money(balance?.sum)],
     [
       'Laatst gewijzigd',
       r.change
@@ -195,11 +203,12 @@ function RelationDetail({
           <CopyField
             key={i}
             label={label}
-            value={label === 'Saldo mutaties' && balance !== undefined ? clipboardCents(balance) : value}
+            value={label === 'Saldo mutaties' && balance && !balance.bothSides ? clipboardCents(balance.sum) : value}
             shown={shown}
             copy={copy}
           />
         ))}
+      {balance?.bothSides ? <p className="py-1 text-xs text-fg-subtle">{BOTH_SIDES}</p> : null}
       {r.history?.length ? (
         <p className="py-1 text-xs text-fg-subtle">
           Eerdere versies:{' '}
