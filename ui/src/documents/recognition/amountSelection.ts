@@ -35,6 +35,8 @@ interface Choice {
   totalFromVat: boolean;
   vatFromRate: boolean;
   exclDerived: boolean;
+  /** A net the text labels as such stood above the total: one of the two is misread. */
+  contradicted: boolean;
 }
 
 /** Lookups over every amount of the text, and the rates a document names. */
@@ -206,9 +208,13 @@ function totalFromParts(ctx: Context, c: Choice): void {
 }
 
 /** A net above the total, or equal to it beside a VAT amount, is no net. */
-function dropImpossibleExcl(c: Choice): void {
+function dropImpossibleExcl(ctx: Context, c: Choice): void {
   if (c.total === undefined || c.excl === undefined) return;
   if (c.excl > c.total + 0.005 || (amountsMatch(c.excl, c.total) && c.vat !== undefined && c.vat > 0.005)) {
+    // "NET TOTAL 39.80" above an "Inclusive GST 37.54": which label is meant is not sure, so the
+    // figures are left in doubt rather than shown as checked.
+    const labelled = ctx.facts.exclAmounts.some((x) => amountsMatch(x, c.excl as number));
+    if (c.excl > c.total + 0.005 && labelled) c.contradicted = true;
     const bases = sum(c.pairs.map((p) => p.base));
     c.excl = c.pairs.length > 0 && bases < c.total ? bases : undefined;
   }
@@ -280,6 +286,7 @@ function fillIn(c: Choice): void {
 /** Whether net + VAT = total was checked and holds (true), fails (false), or could not be checked. */
 function consistency(ctx: Context, c: Choice): boolean | undefined {
   const { excl, vat, total } = c;
+  if (c.contradicted && total !== undefined) return false;
   if (excl === undefined || vat === undefined || total === undefined || c.vatFromRate) return undefined;
   const f = ctx.facts;
   const s = roundCents(excl + vat);
@@ -307,13 +314,14 @@ export function selectAmounts(facts: LineFacts, ocr: boolean): AmountReading {
     totalFromVat: false,
     vatFromRate: false,
     exclDerived: false,
+    contradicted: false,
   };
   chooseTotal(ctx, c);
   chooseVatAndExcl(ctx, c);
   dropImpossibleVat(c);
   differenceSearch(ctx, c);
   totalFromParts(ctx, c);
-  dropImpossibleExcl(c);
+  dropImpossibleExcl(ctx, c);
   fromTotal(ctx, c);
   missingPair(ctx, c);
   fillIn(c);

@@ -474,6 +474,12 @@ describe('extractAmounts', () => {
       false,
       { totalAmount: 8.5, vatAmount: 0.48 },
     ],
+    [
+      'OCR: a labelled net above the total leaves the figures in doubt',
+      ['NET TOTAL', '39.80', 'Cash', '40.00', 'Tax Summary', 'SR Inclusive GST 6%', '37.54', '2.26'],
+      true,
+      { consistent: false },
+    ],
   ])('%s', (_name, lines, ocr, expected) => {
     expect(read(lines, ocr)).toMatchObject(expected);
   });

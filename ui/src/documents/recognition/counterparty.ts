@@ -301,6 +301,8 @@ function nameLike(text: string): string | undefined {
     return undefined;
   }
   if (!/^[A-ZÀ-Þ0-9]/.test(name) || /\bnaam\b/i.test(name)) return undefined;
+  // "59, JALAN BANDAR SATU", "10, rue de la Paix": a house number and a comma start an address.
+  if (/^\d+[A-Z]?\s*,/i.test(name)) return undefined;
   return name;
 }
 

@@ -188,6 +188,8 @@ describe('findInvoiceNumber', () => {
     ['Avoir AV-2025-0010', 'AV-2025-0010'],
     ['Rechnung Nr. 4711 vom 21.01.2019', '4711'],
     ['Invoice No : # ABC_123', 'ABC_123'],
+    // OCR glues the next field's label to the number.
+    ['INV NO: CS-1801-00883Date: 20/01/2018', 'CS-1801-00883'],
     // A Polish number shaped like a slash date, right after its label; a date elsewhere is no number.
     ['Faktura nr 12/03/2025', '12/03/2025'],
     ['Factuurnummer: 05-03-2025', undefined],
@@ -424,6 +426,12 @@ describe('extractDocumentFields', () => {
       'a till receipt whose store line reads as an address: no item for a name',
       ['ALBERT HEIJN 1234', 'Kassabon', 'MELK            1,29', 'TOTAAL          1,29'],
       'pdf-tekst',
+      'counterparty',
+    ],
+    [
+      'a name too long for a heading: the address under it is no name',
+      ['TS TOOLS HARDWARE a. NACHINERY STAR BHD', '1151414-P', '59, JALAN BANDAR SATU', 'TAX INVOICE', 'TOTAL', '7.40'],
+      'ocr',
       'counterparty',
     ],
   ])('%s is left out', (_name, lines, source, key) => {

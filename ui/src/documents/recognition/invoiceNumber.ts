@@ -57,6 +57,7 @@ const LINE_MARKER_RE = /^\s*(?:nr|no|n[°º]|nummer|number|num[ée]ro)\.?(?![\p{
 const BOOKING_RE =
   /(?<![\p{L}\d])(?:(?:boekings?|reserverings?|booking|reservation|confirmation|buchungs|reservierungs|best[äa]tigungs)\s*-?\s*(?:nummer|number|nr\.?|no\.?|reference|ref\.?|code|#)|folio(?:\s*(?:nummer|number|nr\.?|no\.?|#))?)(?![\p{L}])|(?<![\p{L}\d])(?:num[ée]ro|n[°º])\s*de\s*(?:r[ée]servation|confirmation)(?![\p{L}])|(?<![\p{L}\d])(?:numer|nr)\s*rezerwacji(?![\p{L}])/giu;
 const SEPARATORS_RE = /^[^\S\n]*(?:[:#.][^\S\n]*)*/;
+const GLUED_LABEL_RE = /^(.*\d)(?:Date|Datum|DATE|DATUM|Time|Tijd|TIME|TIJD)$/;
 
 // A date or an amount after a label is no number.
 const DATE_LIKE_RE = /^(?:\d{1,2}[./-]\d{1,2}[./-]\d{2,4}|\d{4}-\d{1,2}-\d{1,2}|\d{4}\/\d{1,2}\/\d{1,2})$/;
@@ -112,7 +113,9 @@ function numberAfter(text: string, labelled = false): string | undefined {
   if (!m) return undefined;
   // "2025-0142abc": a number runs up to a blank or punctuation, not into a word.
   if (/^[\p{L}]/u.test(rest.slice(m[0].length))) return undefined;
-  return cleanNumber(m[0], labelled && !/\s\s/.test(separators));
+  // OCR glues the next field's label to the number: "CS-1801-00883Date: 20/01/2018".
+  const glued = GLUED_LABEL_RE.exec(m[0]);
+  return cleanNumber(glued ? glued[1] : m[0], labelled && !/\s\s/.test(separators));
 }
 
 function cellHolding(cells: readonly Cell[], index: number): number {
