@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <signal.h>
-#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -85,25 +85,34 @@ TEST(ClipboardFormats, TheLocalClipboardKeepsTheList) {
 TEST(GtkClipboard, ACutIsReadBackByAnotherProgramAsCut) {
   if (std::system("command -v Xvfb >/dev/null && command -v xclip >/dev/null") != 0)
     GTEST_SKIP() << "no Xvfb";
-  std::string display;
-  for (int n = 150; n < 200 && display.empty(); ++n) {
-    struct stat st {};
-    if (::stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) != 0 &&
-        ::stat(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), &st) != 0)
-      display = ":" + std::to_string(n);
-  }
+  // Xvfb picks a free display itself and names it once it takes connections. Without -noreset it
+  // starts over when its last client leaves, and a client that connects meanwhile is turned away.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
   pid_t xvfb = ::fork();
   if (xvfb == 0) {
-    ::execlp("Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+    ::close(ready[0]);
+    std::string fd = std::to_string(ready[1]);
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
     _exit(127);
   }
+  ::close(ready[1]);
+  // Stopped however the test ends: a server left running would hold the runner's output open.
+  struct Stop {
+    pid_t pid;
+    ~Stop() {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } stop{xvfb};
+  std::string number;
+  char c = 0;
+  while (::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+  ::close(ready[0]);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  const std::string display = ":" + number;
   ::setenv("DISPLAY", display.c_str(), 1);
-  bool up = false;
-  for (int i = 0; i < 100 && !up; ++i) {
-    up = std::system("xdpyinfo >/dev/null 2>&1") == 0;
-    if (!up) g_usleep(100000);
-  }
-  ASSERT_TRUE(up);
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   use_gtk_clipboard();
   ASSERT_TRUE(file_clipboard().set_files({{"/data/a b.pdf"}, true}));
@@ -141,7 +150,6 @@ TEST(GtkClipboard, ACutIsReadBackByAnotherProgramAsCut) {
   EXPECT_TRUE(back->cut);
   file_clipboard().clear();
   EXPECT_FALSE(file_clipboard().files());
-  ::kill(xvfb, SIGTERM);
 }
 
 }  // namespace
