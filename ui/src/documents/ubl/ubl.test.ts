@@ -150,6 +150,43 @@ describe('UBL edge cases', () => {
     expect(ublFields(read(opts)).vatInEuro).toBe(vatInEuro);
   });
 
+  // OIOUBL writes the tax-currency VAT in each subtotal instead of a second tax total.
+  const perSubtotal = (opts: UblOptions, ...amounts: string[]) =>
+    edited(opts, (x) => {
+      let i = 0;
+      return x.replace(/(<cac:TaxSubtotal>[\s\S]*?<\/cbc:TaxAmount>)/g, (m) => {
+        const a = amounts[i++];
+        return a ? `${m}<cbc:TransactionCurrencyTaxAmount ${a}</cbc:TransactionCurrencyTaxAmount>` : m;
+      });
+    });
+  const twoRates = {
+    currency: 'USD',
+    taxCurrencyCodeOnly: 'EUR',
+    lines: [
+      { amount: 100, rate: 21 },
+      { amount: 100, rate: 9 },
+    ],
+  };
+  test.each<[string, UblInvoice, number | undefined]>([
+    ['one rate', perSubtotal({ currency: 'USD', taxCurrencyCodeOnly: 'EUR' }, 'currencyID="EUR">19.32'), 19.32],
+    ['two rates, added up', perSubtotal(twoRates, 'currencyID="EUR">19.32', 'currencyID="EUR">8.28'), 27.6],
+    [
+      'a credit note',
+      perSubtotal({ credit: true, currency: 'USD', taxCurrencyCodeOnly: 'EUR' }, 'currencyID="EUR">19.32'),
+      -19.32,
+    ],
+    // Half the VAT would be taken for the whole: the rate converts it instead.
+    ['a rate with VAT but without it', perSubtotal(twoRates, 'currencyID="EUR">19.32'), undefined],
+    [
+      'in another currency than the tax currency',
+      perSubtotal({ currency: 'USD', taxCurrencyCodeOnly: 'EUR' }, 'currencyID="SEK">240'),
+      undefined,
+    ],
+  ])('the VAT in euros stated per subtotal: %s', (_name, invoice, vatInEuro) => {
+    expect(ublFields(invoice).vatInEuro).toBe(vatInEuro);
+    expect(invoice.taxCurrency).toBe(vatInEuro === undefined ? undefined : 'EUR');
+  });
+
   test('namespace styles read the same; a line note never reaches the notes', () => {
     const styles = (['default', 'cbc', 'odd'] as const).map((prefixes) =>
       read({ prefixes, notes: ['Graag binnen 14 dagen'], lineNote: 'regelnotitie' }),
@@ -391,6 +428,17 @@ describe('figures the reader cannot vouch for', () => {
         x.replace(
           '<cac:LegalMonetaryTotal>',
           '<cac:TaxTotal><cbc:TaxAmount currencyID="EUR">19.00</cbc:TaxAmount></cac:TaxTotal>$&',
+        ),
+      ),
+      'Meer dan één btw-totaal in EUR; niet zeker welk geldt',
+      { vatInEuro: 19.32 },
+    ],
+    [
+      'a tax-currency VAT per subtotal that is not the second tax total',
+      edited({ currency: 'USD', taxCurrency: { code: 'EUR', vat: 19.32 } }, (x) =>
+        x.replace(
+          /(<cac:TaxSubtotal>[\s\S]*?<\/cbc:TaxAmount>)/,
+          '$1<cbc:TransactionCurrencyTaxAmount currencyID="EUR">18.00</cbc:TransactionCurrencyTaxAmount>',
         ),
       ),
       'Meer dan één btw-totaal in EUR; niet zeker welk geldt',

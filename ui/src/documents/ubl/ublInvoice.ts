@@ -327,6 +327,25 @@ function amountDoubts(root: Element, currency: string, taxCurrency: string | und
 const cents = (v: number) => Math.round(v * 100) / 100;
 
 /**
+ * The VAT in the tax currency written per subtotal (TransactionCurrencyTaxAmount, as OIOUBL does) in
+ * place of a second tax total. Only when every subtotal with VAT names it in that currency: a part
+ * left out would make the total too small.
+ */
+function subtotalTaxCurrencyVat(total: Element | undefined, taxCurrency: string): number | undefined {
+  let sum = 0;
+  let stated = false;
+  for (const s of children(total, 'TaxSubtotal')) {
+    const el = at(s, 'TransactionCurrencyTaxAmount');
+    const amount = numberOf(el);
+    if (amount !== undefined && currencyCode(attr(el, 'currencyID')) === taxCurrency) {
+      sum += amount;
+      stated = true;
+    } else if ((num(s, 'TaxAmount') ?? 0) !== 0) return undefined;
+  }
+  return stated ? cents(sum) : undefined;
+}
+
+/**
  * The amount without VAT. OIOUBL 2 puts the VAT total in TaxExclusiveAmount; there the amount is
  * what the total holds besides the VAT, when the file's own figures show that reading.
  */
@@ -422,9 +441,14 @@ export function parseUbl(xml: string): UblInvoice {
       ? taxTotals.filter((t) => currencyCode(attr(at(t, 'TaxAmount'), 'currencyID')) === taxCurrencyCode)
       : [];
   const taxCurrencyTotal = inTaxCurrency[0] as Element | undefined;
-  const taxCurrencyVat = num(taxCurrencyTotal, 'TaxAmount');
-  if (new Set(inTaxCurrency.map((t) => num(t, 'TaxAmount'))).size > 1)
-    doubts.push(`Meer dan één btw-totaal in ${taxCurrencyCode}; niet zeker welk geldt`);
+  const perSubtotal =
+    taxCurrencyCode !== undefined && taxCurrencyCode !== currency
+      ? subtotalTaxCurrencyVat(chosen, taxCurrencyCode)
+      : undefined;
+  const taxCurrencyVat = num(taxCurrencyTotal, 'TaxAmount') ?? perSubtotal;
+  const taxCurrencyAmounts = new Set(inTaxCurrency.map((t) => num(t, 'TaxAmount')));
+  if (taxCurrencyTotal && perSubtotal !== undefined) taxCurrencyAmounts.add(perSubtotal);
+  if (taxCurrencyAmounts.size > 1) doubts.push(`Meer dan één btw-totaal in ${taxCurrencyCode}; niet zeker welk geldt`);
   doubts.push(...amountDoubts(root, currency, taxCurrencyCode));
   const creditKind = credit || (typeCode !== undefined && CREDIT_TYPE_CODES.has(typeCode));
   const payableAmount = num(monetary, 'PayableAmount') ?? num(monetary, 'TaxInclusiveAmount');
@@ -476,7 +500,7 @@ export function parseUbl(xml: string): UblInvoice {
     dueDate: text(root, 'DueDate') ?? text(root, 'PaymentMeans/PaymentDueDate'),
     typeCode,
     currency,
-    taxCurrency: taxCurrencyTotal ? taxCurrencyCode : undefined,
+    taxCurrency: taxCurrencyTotal || perSubtotal !== undefined ? taxCurrencyCode : undefined,
     taxCurrencyVat,
     notes: children(root, 'Note')
       .map(textOf)
