@@ -25,6 +25,7 @@ describe('real auditfiles', () => {
     expect(af.transactions.count).toBe(occurrences(text, 'transaction'));
     expect(af.lines.count).toBe(occurrences(text, lineTag));
     expect(af.accounts).toHaveLength(occurrences(text, 'ledgerAccount'));
+    expect(af.relations).toHaveLength(occurrences(text, 'customerSupplier'));
     // Contiguous lines per transaction, counted per journal.
     af.transactions.firstLine.forEach((first, i) => expect(af.lines.tx[first]).toBe(i));
     expect(af.journals.reduce((s, j) => s + j.lineCount, 0)).toBe(af.lines.count);

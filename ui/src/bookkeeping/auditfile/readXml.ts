@@ -26,6 +26,8 @@ const CONTAINERS = new Set([
   'auditfile',
   'company',
   'customersSuppliers',
+  // CLAIR 2.00 exports write the relations' container so.
+  'customerSuppliers',
   'generalLedger',
   'basics',
   'taxonomies',
@@ -50,6 +52,7 @@ const RECORDS = new Map<string, readonly string[]>(
     basics: ['basic'],
     taxonomies: ['taxonomy'],
     customersSuppliers: ['customerSupplier'],
+    customerSuppliers: ['customerSupplier'],
     vatCodes: ['vatCode'],
     periods: ['period'],
     openingBalance: ['obLine'],

@@ -2,7 +2,7 @@ import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { decodeAuditfileText } from './decode';
-import { emptyAuditfile, type Auditfile } from './model';
+import { emptyAuditfile, type Auditfile, type AuditLineVat } from './model';
 import { linesAt, linesFrom, transactionsFrom } from './lineStore';
 import { editLines, editTransactions } from './testLines';
 import { readAuditfile } from './read';
@@ -301,6 +301,58 @@ describe('writeXaf40', () => {
   });
 
   it.each([
+    ["the year opens on the subledger's account, split by no opening subledger", '1000', false, undefined],
+    ['the year opens on other accounts only', '0100', false, ['0.00', '12.34']],
+    ['an opening subledger splits the opening', '1000', true, ['5.00', '17.34']],
+  ])('relation balances from the subledgers: %s', (_, openingAccount, openingSubledger, balances) => {
+    const { xml, notes } = text(
+      source((af) => {
+        editLines(af, (lines) => (lines[0].nr = '1'));
+        af.relations = [{ id: 'R1', type: 'C', addresses: [], bankAccounts: [] }];
+        af.opening = {
+          lines: [
+            { account: openingAccount, amount: 500 },
+            { account: '0600', amount: -500 },
+          ],
+        };
+        af.subledgers = [
+          {
+            type: 'CU',
+            opening: false,
+            lines: [{ journal: 'M', transaction: '1', transactionLine: '1', relation: 'R1', amount: 1234 }],
+          },
+          ...(openingSubledger ? [{ type: 'CU', opening: true, lines: [{ relation: 'R1', amount: 500 }] }] : []),
+        ];
+      }),
+    );
+    expect(xmllint(xml)).toBe('');
+    const written = [...between(xml, 'opBalDesc'), ...between(xml, 'clBalDesc')];
+    expect(written).toEqual(balances ?? []);
+    expect(notes.some((n) => n.startsWith('Het begin- en eindsaldo per relatie is weggelaten'))).toBe(!balances);
+  });
+
+  it.each<[string, AuditLineVat, string[] | string]>([
+    [
+      'a negative rate: written without its minus, the amount on its side',
+      { id: 'S10', percentage: -10, amount: -500 },
+      ['10.000', '5.00', 'C'],
+    ],
+    ['an empty entry: nothing to keep', { id: '', percentage: 0, amount: 0 }, []],
+    ['an amount without a rate: refused', { id: 'H', amount: 214 }, '(boeking 1: 2,14 D)'],
+    ['an amount without a code: refused', { percentage: 21, amount: -214 }, '(boeking 1: 2,14 C)'],
+  ])('VAT on a line, %s', (_, vat, expected) => {
+    const af = source((f) => editLines(f, (lines) => (lines[0].vat = [vat])));
+    if (typeof expected === 'string') {
+      expect(() => text(af)).toThrow(`Niet omgezet: 1 btw-bedrag staat zonder btw-code of -percentage ${expected}.`);
+      return;
+    }
+    const { xml, notes } = text(af);
+    expect(xmllint(xml)).toBe('');
+    expect(['vatPerc', 'vatAmnt', 'vatAmntTp'].flatMap((tag) => between(xml, tag))).toEqual(expected);
+    expect(notes.some((n) => n.includes('negatief'))).toBe((vat.percentage ?? 0) < 0);
+  });
+
+  it.each([
     'analyticslib_ExactOnline_V32_2016.xaf',
     'analyticslib_Multivers_V32_2017.xaf',
     'analyticslib_Twinfield_V31_2016.xaf',
@@ -315,8 +367,23 @@ describe('writeXaf40', () => {
     const back = readAuditfile(xml)!;
     expect(back.version).toBe('4.0');
     expect(back.unknownElements).toEqual({});
-    const pairs = (af: Auditfile) => linesAt(af.lines).map((l) => [l.account, l.amount]);
-    expect(pairs(back)).toEqual(pairs(original));
+    // Every figure of a line: amount and side, its VAT (a rate written negative loses only its minus) and
+    // its foreign amount; and every relation.
+    const figures = (af: Auditfile) =>
+      linesAt(af.lines).map((l) => [
+        l.account,
+        l.amount,
+        l.relation,
+        (l.vat ?? [])
+          .filter((v) => v.id && v.amount !== undefined)
+          .map((v) => [v.id, Math.abs(v.percentage!), v.amount]),
+        l.foreign?.amount !== undefined ? [l.foreign.currency, l.foreign.amount] : undefined,
+      ]);
+    expect(figures(back)).toEqual(figures(original));
+    expect(back.relations.map((r) => r.id)).toEqual(original.relations.map((r) => r.id));
+    expect(back.opening?.lines.map((l) => [l.account, l.amount])).toEqual(
+      original.opening?.lines.map((l) => [l.account, l.amount]),
+    );
     const debit = original.lines.amount.reduce((s, amount) => s + Math.max(0, amount), 0);
     expect(back.declared).toEqual({
       linesCount: original.lines.count,

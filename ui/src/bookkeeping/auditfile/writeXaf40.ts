@@ -1,9 +1,9 @@
 // Any auditfile the readers understand, written as XAF 4.0. What 4.0 has no place for, what had to be
 // assumed and what had to be shortened is written down as a note, in the file's own comment too.
 import { joinBytes } from '../../common/joinBytes';
-import { formatNumber, VERSION_LABELS } from './labels';
+import { formatCents, formatNumber, VERSION_LABELS } from './labels';
 import type { AuditAddress, Auditfile, AuditLine, AuditRelation } from './model';
-import { lineAccount, linesAt, transactionAt, transactionText } from './lineStore';
+import { lineAccount, linesAt, lineText, transactionAt, transactionText } from './lineStore';
 import type { XafConvertOptions } from './protocol';
 
 export const XAF40_NAMESPACE =
@@ -117,8 +117,8 @@ const LINE_EXTRA_ELEMENTS: [element: string, max: number][] = [
   ['offsetBankAccNr', 35],
 ];
 
-const RELATION_CUSTOMER = /debiteur|klant|customer|afnemer/;
-const RELATION_SUPPLIER = /crediteur|leverancier|supplier/;
+const RELATION_CUSTOMER = /debiteur|klant|customer|afnemer|receivable/;
+const RELATION_SUPPLIER = /crediteur|leverancier|supplier|payable/;
 
 function relationType(type: string | undefined): string | undefined {
   const t = type?.trim().toUpperCase() ?? '';
@@ -206,6 +206,9 @@ class Xaf40Writer {
   private noDocRef = 0;
   private badVat = 0;
   private badForeign = 0;
+  private negativeRates = 0;
+  /** VAT amounts that 4.0 could not hold, where they stand. */
+  readonly lostVat: string[] = [];
   private journalBanks = 0;
 
   constructor(
@@ -339,20 +342,61 @@ class Xaf40Writer {
     }
   }
 
-  /** Opening and movement per relation from the subledgers, and whether any subledger has lines. */
+  /**
+   * Opening and movement per relation from the subledgers, and whether they give the relations'
+   * balances: any subledger has lines, and the year opens with nothing on their accounts that no
+   * opening subledger splits over the relations.
+   */
   private subledgerSums() {
     const opening = new Map<string, number>();
     const movement = new Map<string, number>();
     let any = false;
+    let openingSplit = false;
     for (const s of this.af.subledgers) {
       if (s.lines.length) any = true;
+      if (s.opening && s.lines.length) openingSplit = true;
       for (const l of s.lines) {
         if (l.relation === undefined) continue;
         const sums = s.opening ? opening : movement;
         sums.set(l.relation, (sums.get(l.relation) ?? 0) + l.amount);
       }
     }
+    const unsplit = any && !openingSplit ? this.unsplitOpening() : [];
+    if (unsplit.length) {
+      this.notes.push(
+        `Het begin- en eindsaldo per relatie is weggelaten: de beginbalans heeft een bedrag op ${unsplit.length === 1 ? 'rekening' : 'rekeningen'} ${firstCodes(unsplit)} van de subadministratie, en de auditfile verdeelt dat niet over de relaties.`,
+      );
+      any = false;
+    }
     return { opening, movement, any };
+  }
+
+  /**
+   * The accounts of the subledgers' lines (found through their transaction lines) that open the year
+   * with an amount; all opening accounts when no subledger line can be placed, since then any may be one.
+   */
+  private unsplitOpening(): string[] {
+    const af = this.af;
+    const openingLines = (af.opening?.lines ?? []).filter((l) => l.amount);
+    if (!openingLines.length) return [];
+    const key = (journal: string, tx: string, line: string) =>
+      `${journal.trim()}\u0000${tx.trim()}\u0000${line.trim()}`;
+    const wanted = new Set<string>();
+    for (const s of af.subledgers)
+      for (const l of s.lines)
+        if (!s.opening && l.transaction !== undefined && l.transactionLine !== undefined)
+          wanted.add(key(l.journal ?? '', l.transaction, l.transactionLine));
+    const accounts = new Set<string>();
+    for (let ti = 0; ti < af.transactions.count && wanted.size; ti++) {
+      const tx = transactionAt(af.transactions, ti);
+      const journal = af.journals[tx.journal]?.id ?? '';
+      for (let i = tx.firstLine; i < tx.firstLine + tx.lineCount; i++) {
+        const k = key(journal, tx.nr, lineText(af.lines, 'nr', i) ?? '');
+        if (wanted.delete(k)) accounts.add(lineAccount(af.lines, i));
+      }
+    }
+    const opened = openingLines.map((l) => l.account ?? '');
+    return [...new Set(accounts.size ? opened.filter((a) => accounts.has(a)) : opened)];
   }
 
   // 11: relations, their balances from the subledgers where they have none of their own.
@@ -602,21 +646,28 @@ class Xaf40Writer {
     this.opt('custSupID', this.limit(l.relation, 35, 'custSupID'));
     this.opt('invRef', this.limit(l.invoiceRef, 255, 'invRef'));
     for (const [element, max] of LINE_EXTRA_ELEMENTS) this.opt(element, this.limit(mapped[element], max, element));
-    this.lineVat(l);
+    this.lineVat(l, txNr, position);
     this.lineForeign(l);
     this.out.add('</trLine>');
   }
 
-  private lineVat(l: AuditLine): void {
+  private lineVat(l: AuditLine, txNr: string, position: string): void {
     let leftOut = false;
     for (const v of (l.vat ?? []).slice(0, 99)) {
-      if (!v.id || v.percentage === undefined || v.percentage < 0 || v.amount === undefined) {
+      if (!v.id || v.percentage === undefined || v.amount === undefined) {
+        // A VAT amount without its code or rate has no place in 4.0; dropping it would change the VAT.
+        if (v.amount)
+          this.lostVat.push(
+            `boeking ${txNr.trim() || position}: ${formatCents(Math.abs(v.amount))} ${v.amount < 0 ? 'C' : 'D'}`,
+          );
         leftOut = true;
         continue;
       }
+      // Some packages write the rate of sales VAT negative; its side stays with the amount.
+      if (v.percentage < 0) this.negativeRates++;
       this.out.add('<vat>');
       this.el('vatID', this.limit(v.id, 35, 'vatID')!);
-      this.el('vatPerc', v.percentage.toFixed(3));
+      this.el('vatPerc', Math.abs(v.percentage).toFixed(3));
       this.amount(v.amount, 'vatAmnt', 'vatAmntTp');
       this.out.add('</vat>');
     }
@@ -652,6 +703,10 @@ class Xaf40Writer {
     if (this.badVat)
       notes.push(
         `Bij ${count(this.badVat, 'regel ontbrak', 'regels ontbrak')} het btw-percentage of -bedrag; in 4.0 zijn beide verplicht, dus die btw-gegevens zijn weggelaten.`,
+      );
+    if (this.negativeRates)
+      notes.push(
+        `${count(this.negativeRates, 'btw-percentage stond', 'btw-percentages stonden')} negatief in het bronbestand; in 4.0 staat het percentage zonder min, het btw-bedrag met zijn kant (debet of credit) zoals in het bronbestand.`,
       );
     if (this.badForeign)
       notes.push(
@@ -704,6 +759,12 @@ function losesRelationData(r: AuditRelation): boolean {
   );
 }
 
+function lostVatRefusal(places: string[]): string {
+  const n = places.length;
+  const shown = places.slice(0, 3).join('; ') + (n > 3 ? '; …' : '');
+  return `Niet omgezet: ${count(n, 'btw-bedrag staat', 'btw-bedragen staan')} zonder btw-code of -percentage (${shown}). XAF 4.0 vraagt beide, dus het bedrag zou wegvallen. Herstel dit in het boekhoudpakket en maak de auditfile opnieuw aan.`;
+}
+
 export function writeXaf40(af: Auditfile, options: XafConvertOptions): { xml: Uint8Array; notes: string[] } {
   const w = new Xaf40Writer(af, options);
   if (af.negativeCredits) w.notes.push(NEGATIVE_CREDITS_NOTE);
@@ -716,6 +777,7 @@ export function writeXaf40(af: Auditfile, options: XafConvertOptions): { xml: Ui
   w.periods();
   w.opening();
   w.transactions(dates.startDate);
+  if (w.lostVat.length) throw new Error(lostVatRefusal(w.lostVat));
   w.out.add('</company></auditfile>\n');
   w.out.flush();
   w.countNotes();
