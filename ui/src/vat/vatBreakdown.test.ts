@@ -50,6 +50,8 @@ describe('the VAT class of a line and of amounts', () => {
     [21, false, 'AE', false, 'verlegd'],
     [0, false, 'K', false, 'eu'],
     [0, false, 'G', false, 'export'],
+    [0, false, 'E', false, 'vrijgesteld'],
+    [0, false, 'O', false, 'vrijgesteld'],
     [21, false, undefined, false, '21'],
     [9, false, undefined, false, '9'],
     [0, true, undefined, true, 'eu'],
@@ -449,6 +451,27 @@ describe('the breakdown of a checked document', () => {
     expect(d.confidence).toBe(50);
     expect(d.parts[0].bucket).toBe(bucket);
     expect(d.issues[0].text).toBe('Gecontroleerd als verlegd, maar met btw erop; controleer opnieuw');
+  });
+
+  test.each<[string, Partial<DocumentFields>, VatBucket]>([
+    ['a Dutch supplier', { vatNumber: 'NL123456789B01' }, 'verlegd'],
+    ['no VAT number read', {}, 'verlegd'],
+    ['a German supplier', { vatNumber: 'DE123456789' }, 'eu'],
+    ['a Swiss supplier', { vatNumber: 'CHE123456789' }, 'buiten-eu'],
+    [
+      'a Dutch supplier to a Belgian customer',
+      { vatNumber: 'NL123456789B01', customerVatNumber: 'BE0123456749' },
+      'eu',
+    ],
+  ])('a check with the VAT reverse-charged: %s', (_name, parties, bucket) => {
+    const d = vatBreakdown(
+      pdf('a.pdf'),
+      { fields: recognised({ reverseCharge: true, ...parties }) },
+      noQuote,
+      TODAY,
+      check({ verlegd: true, regels: [{ tarief: 0, grondslag: 100, btw: 0 }], totaal: 100 }),
+    );
+    expect(d.parts.map((p) => p.bucket)).toEqual([bucket]);
   });
 
   test('a foreign check without a quote keeps no parts and only the no-rate issue', () => {

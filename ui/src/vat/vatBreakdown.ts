@@ -11,7 +11,15 @@ import type { FieldsReading } from '../documents/pipeline/fieldsPipeline';
 import { vatCheckToFields, type VatCheck } from '../model/vatCheck';
 import { sideHintOf, type FolderSide } from '../model/folderMarkings';
 import { dutchRatesOn } from '../model/dutchRates';
-import { bucketOfLine, chargesForeignVat, DUTCH_VAT_BUCKETS, percentText, vatParts, type VatPart } from './vatParts';
+import {
+  bucketOfLine,
+  chargesForeignVat,
+  DUTCH_VAT_BUCKETS,
+  percentText,
+  vatParts,
+  withReverseChargeAbroad,
+  type VatPart,
+} from './vatParts';
 
 // The parts of a document, as every caller of the breakdown speaks of them.
 export {
@@ -154,6 +162,7 @@ function checkBreakdown(
             vat: 0,
           },
         ];
+  doc.parts = withReverseChargeAbroad(doc.parts, fields);
   if (chargesForeignVat(fields))
     doc.parts = doc.parts.map((p) => (DUTCH_VAT_BUCKETS.has(p.bucket) ? { ...p, bucket: 'ander' } : p));
   const stated = doc.conversion && fields.vatInEuro !== undefined ? withEuroVat(doc.parts, fields.vatInEuro) : null;
@@ -382,8 +391,9 @@ function documentBreakdown(
   }
   const crossBorder =
     (fields.vatLines ?? []).some((l) => l.category === 'K' || l.category === 'G') ||
-    (fields.intraCommunity === true && doc.parts.some((p) => p.bucket === 'eu'));
-  if (crossBorder) add('cross-border', 'Intracommunautair of uitvoer: telt in rubriek 3a/3b (bij inkoop 4b)');
+    doc.parts.some((p) => p.bucket === 'buiten-eu') ||
+    ((fields.intraCommunity === true || fields.reverseCharge === true) && doc.parts.some((p) => p.bucket === 'eu'));
+  if (crossBorder) add('cross-border', 'Intracommunautair of uitvoer: telt in rubriek 3a/3b (bij inkoop 4a/4b)');
   // With VAT lines the document says itself what carries VAT; a levy is explained where it stands apart.
   if (fields.levies?.length && !fields.vatLines?.length)
     add('levy', `${levyText(fields)}: geen btw, dus geen voorbelasting`);

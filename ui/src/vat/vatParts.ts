@@ -3,8 +3,10 @@
 import type { DocumentFields } from '../model/documentFields';
 import { roundCents } from '../model/amountSyntax';
 import { dutchRateKind, dutchRatesOn, localToday, type DutchRates } from '../model/dutchRates';
+import { VAT_STANDARD_RATES } from '../documents/recognition/vatNumbers';
 /** "21" holds the Dutch general rate and "9" the reduced rate of each document's date (19% and 6% in 2011). */
-export type VatBucket = '21' | '9' | 'gemengd' | '0' | 'eu' | 'export' | 'verlegd' | 'ander' | 'onbekend';
+export type VatBucket =
+  '21' | '9' | 'gemengd' | '0' | 'vrijgesteld' | 'eu' | 'export' | 'verlegd' | 'buiten-eu' | 'ander' | 'onbekend';
 
 /** In display order; the rates in the labels are today's (see `bucketLabel` for other dates). */
 export const vatBuckets: Record<VatBucket, string> = {
@@ -12,9 +14,11 @@ export const vatBuckets: Record<VatBucket, string> = {
   '9': '9% (laag)',
   gemengd: '21% en 9% gemengd',
   '0': '0% of geen btw',
+  vrijgesteld: 'Vrijgesteld of buiten de btw',
   eu: '0%, binnen de EU (intracommunautair)',
   export: '0%, uitvoer buiten de EU',
   verlegd: 'Btw verlegd',
+  'buiten-eu': 'Btw verlegd, buiten de EU',
   ander: 'Ander tarief (buitenland)',
   onbekend: 'Btw onbekend',
 };
@@ -48,6 +52,8 @@ export function bucketOfLine(
   intraCommunity: boolean,
   rates: DutchRates = dutchRatesOn(undefined),
 ): VatBucket {
+  // Exempt and out-of-scope supplies are turnover of no box of the return, unlike 0%.
+  if (category === 'E' || category === 'O') return 'vrijgesteld';
   if (category === 'AE') return 'verlegd';
   if (category === 'K') return 'eu';
   if (category === 'G') return 'export';
@@ -92,12 +98,35 @@ export function chargesForeignVat(fields: DocumentFields): boolean {
   return !!id && !id.startsWith('NL') && fields.reverseCharge !== true && fields.intraCommunity !== true;
 }
 
+const vatCountry = (id: string | undefined) => /^[A-Z]{2}/.exec(id?.trim().toUpperCase() ?? '')?.[0];
+
+/**
+ * Where VAT reverse-charged to the customer goes when a party is abroad, by the country of the VAT
+ * numbers: a supplier abroad (the return's 4b from the EU, 4a from outside it), or a Dutch supplier's
+ * customer abroad (3b within the EU, no box outside it). Undefined for the domestic reverse charge, and
+ * when the supplier's number is missing.
+ */
+export function reverseChargeAbroad(fields: DocumentFields): 'eu' | 'buiten-eu' | undefined {
+  const supplier = vatCountry(fields.vatNumber);
+  const customer = vatCountry(fields.customerVatNumber);
+  const abroad = supplier !== 'NL' ? supplier : customer !== 'NL' ? customer : undefined;
+  if (abroad === undefined) return undefined;
+  // The rate table holds the VAT numbers of the member states (and Northern Ireland's, XI).
+  return abroad in VAT_STANDARD_RATES ? 'eu' : 'buiten-eu';
+}
+
+/** The reverse-charged parts moved to the bucket of the party abroad, if any. */
+export function withReverseChargeAbroad(parts: VatPart[], fields: DocumentFields): VatPart[] {
+  const abroad = reverseChargeAbroad(fields);
+  return abroad ? parts.map((p) => (p.bucket === 'verlegd' ? { ...p, bucket: abroad } : p)) : parts;
+}
+
 /** The buckets whose VAT is Dutch VAT. */
 export const DUTCH_VAT_BUCKETS: ReadonlySet<VatBucket> = new Set(['21', '9', 'gemengd']);
 
 /** The parts of a recognised document, in its own currency, judged by the rates of its date. */
 export function vatParts(fields: DocumentFields, today: string = localToday()): VatPart[] {
-  const parts = dutchVatParts(fields, dutchRatesOn(fields.documentDate, today));
+  const parts = withReverseChargeAbroad(dutchVatParts(fields, dutchRatesOn(fields.documentDate, today)), fields);
   if (!chargesForeignVat(fields)) return parts;
   return parts.map((p) => (DUTCH_VAT_BUCKETS.has(p.bucket) ? { ...p, bucket: 'ander' } : p));
 }

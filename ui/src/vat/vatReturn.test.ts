@@ -1,7 +1,11 @@
-import { describe, expect, test } from 'vitest';
+import { Window } from 'happy-dom';
+import { beforeAll, describe, expect, test } from 'vitest';
 import type { FileEntry } from '../model/fileEntry';
 import type { FolderSide } from '../model/folderMarkings';
-import type { VatDocument, VatPart } from './vatBreakdown';
+import { ublFields } from '../documents/ubl/ublFields';
+import { parseUbl } from '../documents/ubl/ublInvoice';
+import { ublXml, type UblOptions } from '../documents/ubl/__corpus__/makeUbl';
+import { vatBreakdown, type QuoteFn, type VatDocument, type VatPart } from './vatBreakdown';
 import {
   periodLabel,
   quarterOf,
@@ -242,5 +246,97 @@ describe('the return of a quarter', () => {
     expect(t.included).toHaveLength(2);
     expect(t.verkoop.count).toBe(1);
     expect(t.issueCounts).toEqual({ ocr: 1 });
+  });
+});
+
+describe('the boxes an e-invoice of each VAT category goes to, as the Dutch return has them', () => {
+  beforeAll(() => {
+    // The e-invoice reader parses XML as the web view does.
+    (globalThis as { DOMParser?: unknown }).DOMParser ??= new Window().DOMParser;
+  });
+  const NL = 'NL123456789B01';
+  const zero = (category: string): UblOptions => ({ category, lines: [{ amount: 100, rate: 0 }] });
+  const usd: QuoteFn = (currency, date) => ({ currency, rate: 1.25, date, source: 'ECB' });
+  type Boxes = Record<string, [omzet: number | null | undefined, btw?: number | null]>;
+  test.each<[string, FolderSide, UblOptions, Boxes]>([
+    ['sale at 21%', 'verkoop', {}, { '1a': [100, 21], '1e': [0], '5a': [undefined, 21] }],
+    ['sale credited at 21%', 'verkoop', { credit: true }, { '1a': [-100, -21], '5a': [undefined, -21] }],
+    ['sale at 0% (Z)', 'verkoop', zero('Z'), { '1e': [100], '1a': [0, 0] }],
+    // Exempt and out-of-scope turnover is declared nowhere; 1e is 0% and the domestic reverse charge.
+    ['exempt sale (E)', 'verkoop', zero('E'), { '1e': [0], '3b': [0], '5a': [undefined, 0] }],
+    ['sale out of scope (O)', 'verkoop', zero('O'), { '1e': [0], '5a': [undefined, 0] }],
+    ['sale reverse-charged to a Dutch customer (AE)', 'verkoop', zero('AE'), { '1e': [100], '3b': [0] }],
+    [
+      'sale reverse-charged to a Belgian customer (AE)',
+      'verkoop',
+      { ...zero('AE'), customerVat: 'BE0123456749' },
+      { '1e': [0], '3b': [100] },
+    ],
+    [
+      'the same, credited',
+      'verkoop',
+      { ...zero('AE'), customerVat: 'BE0123456749', credit: true },
+      { '1e': [0], '3b': [-100] },
+    ],
+    ['intra-EU supply (K)', 'verkoop', { ...zero('K'), customerVat: 'DE123456789' }, { '3b': [100], '1e': [0] }],
+    ['export (G)', 'verkoop', zero('G'), { '3a': [100], '1e': [0] }],
+    [
+      'sale in USD stating its euro VAT',
+      'verkoop',
+      { currency: 'USD', taxCurrency: { code: 'EUR', vat: 16.9 } },
+      { '1a': [80, 16.9] },
+    ],
+    ['purchase at 21%', 'inkoop', {}, { '5b': [undefined, 21], '2a': [0, 0] }],
+    ['purchase credited at 21%', 'inkoop', { credit: true }, { '5b': [undefined, -21] }],
+    [
+      'purchase at 19% from a German supplier: German VAT',
+      'inkoop',
+      { supplierSchemes: [['DE123456789', 'VAT']], lines: [{ amount: 100, rate: 19 }] },
+      { '5b': [undefined, 0], '4b': [null, null] },
+    ],
+    ['exempt purchase (E)', 'inkoop', zero('E'), { '5b': [undefined, 0], '2a': [0, 0] }],
+    [
+      'purchase reverse-charged by a Dutch supplier (AE)',
+      'inkoop',
+      zero('AE'),
+      { '2a': [100, null], '4b': [null, null] },
+    ],
+    [
+      'purchase reverse-charged by a German supplier (AE)',
+      'inkoop',
+      { ...zero('AE'), supplierSchemes: [['DE123456789', 'VAT']], customerVat: NL },
+      { '2a': [0, 0], '4b': [100, null], '4a': [null, null] },
+    ],
+    [
+      'purchase reverse-charged by a Norwegian supplier (AE)',
+      'inkoop',
+      { ...zero('AE'), supplierSchemes: [['NO999999999MVA', 'VAT']], customerVat: NL },
+      { '2a': [0, 0], '4a': [100, null], '4b': [null, null] },
+    ],
+    [
+      'intra-EU acquisition (K)',
+      'inkoop',
+      { ...zero('K'), supplierSchemes: [['DE123456789', 'VAT']], customerVat: NL },
+      { '4b': [100, null], '2a': [0, 0] },
+    ],
+  ])('%s', (_name, side, opts, boxes) => {
+    const fields = ublFields(parseUbl(ublXml({ issueDate: '2025-02-10', ...opts })));
+    const d = vatBreakdown(doc(side, []).file, { fields }, usd, '2025-06-15');
+    expect(d.unverified).toBeUndefined();
+    const t = totals([{ ...d, side }]);
+    for (const [code, [omzet, btw]] of Object.entries(boxes)) {
+      const l = line(t, code);
+      if (omzet !== undefined) expect([code, l.omzet]).toEqual([code, omzet]);
+      if (btw !== undefined) expect([code, l.btw]).toEqual([code, btw]);
+    }
+  });
+
+  test('a sale reverse-charged to a customer outside the EU is in no box, and the return says so', () => {
+    const fields = ublFields(parseUbl(ublXml({ ...zero('AE'), customerVat: 'NO999999999MVA' })));
+    const t = totals([{ ...vatBreakdown(doc('verkoop', []).file, { fields }, usd, '2025-06-15'), side: 'verkoop' }]);
+    expect(['1e', '3a', '3b'].map((c) => line(t, c).omzet)).toEqual([0, 0, 0]);
+    expect(t.warnings.map(plain)).toContain(
+      'Verkoop met verlegde btw aan afnemers buiten de EU (€ 100,00) staat in geen rubriek; ga na of die in de aangifte hoort.',
+    );
   });
 });

@@ -130,6 +130,7 @@ function rubrieken(S: SideTotals, P: SideTotals, balance: number): RubriekLine[]
   const vat = (t: BucketTotal | undefined) => t?.vat ?? 0;
   const pVerlegd = p('verlegd') !== undefined;
   const pEu = p('eu') !== undefined;
+  const pOutsideEu = p('buiten-eu') !== undefined;
   return [
     {
       group: 'Rubriek 1: Prestaties binnenland',
@@ -166,8 +167,9 @@ function rubrieken(S: SideTotals, P: SideTotals, balance: number): RubriekLine[]
       group: 'Rubriek 4: Prestaties vanuit het buitenland aan u verricht',
       code: '4a',
       label: 'Leveringen/diensten uit landen buiten de EU',
-      omzet: null,
+      omzet: pOutsideEu ? base(p('buiten-eu')) : null,
       btw: null,
+      ...(pOutsideEu ? { hint: SELF } : {}),
     },
     {
       code: '4b',
@@ -212,6 +214,10 @@ function warnings(S: SideTotals, P: SideTotals, undatedOutside: number, quarter:
   if (p.verlegd)
     out.push(
       `Inkoop met verlegde btw (${formatMoney(p.verlegd.base)}): bereken de btw zelf voor 2a (of 4a/4b bij buitenland); dezelfde btw is aftrekbaar in 5b.`,
+    );
+  if (s['buiten-eu'])
+    out.push(
+      `Verkoop met verlegde btw aan afnemers buiten de EU (${formatMoney(s['buiten-eu'].base)}) staat in geen rubriek; ga na of die in de aangifte hoort.`,
     );
   const unknown = (s.onbekend?.count ?? 0) + (p.onbekend?.count ?? 0);
   if (unknown > 0) {

@@ -195,6 +195,8 @@ export function rateSummary(doc: VatDocument): string {
         return 'EU 0%';
       case 'export':
         return 'uitvoer';
+      case 'buiten-eu':
+        return 'verlegd';
       default:
         return p.bucket;
     }

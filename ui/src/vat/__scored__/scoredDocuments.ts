@@ -211,11 +211,13 @@ export const HAND_BOXES: readonly HandBoxes[] = [
     // 1a: 1.000 (2016, 21%) + 300 (2011, 19%). 1b: 500 (2016, 6%) + 200 (2019, 9%).
     // 5b: e-invoices 27 + 48 + 6 + 20,73; written 15 + 84 + 22 - 21 (credit note) + 12 (hotel).
     // No VAT: the German and French invoices, the insurance tax, the two that do not add up.
+    // 4b: 233 reverse-charged by a German supplier (xr_01.21a); 2a is for Dutch suppliers only.
     period: 'alle',
     boxes: {
       '1a': { omzet: 1300, btw: 267 },
       '1b': { omzet: 700, btw: 48 },
-      '2a': { omzet: 233, btw: null },
+      '2a': { omzet: 0, btw: 0 },
+      '4b': { omzet: 233, btw: null },
       '5a': { btw: 315 },
       '5b': { btw: 213.73 },
     },
