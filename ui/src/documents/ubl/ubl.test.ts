@@ -210,6 +210,22 @@ describe('UBL edge cases', () => {
     expect(read().supplier).toMatchObject({ name: 'Handelsnaam', legalName: 'Leverancier B.V.' });
   });
 
+  test.each<[string, [string, string][], string | undefined]>([
+    ['OIOUBL names VAT "63"', [['DK12345674', '63']], 'DK12345674'],
+    ['a Swedish tax registration only', [['Godkänd för F-skatt', 'TAX']], undefined],
+    ['a German tax number only', [['123/456/7890', 'FC']], undefined],
+    [
+      'a tax registration before the VAT number',
+      [
+        ['Godkänd för F-skatt', 'TAX'],
+        ['SE556677889901', 'VAT'],
+      ],
+      'SE556677889901',
+    ],
+  ])('the VAT number of a party: %s', (_name, supplierSchemes, vatNumber) => {
+    expect(read({ supplierSchemes }).supplier.vatNumber).toBe(vatNumber);
+  });
+
   test('empty and non-numeric amounts are absent, not zero', () => {
     const invoice = read({
       rawTotals:
@@ -252,6 +268,23 @@ describe('UBL edge cases', () => {
     const f = ublFields(read({ category }));
     expect(f).toMatchObject(flags);
     expect(f.customerVatNumber).toBe(customerVat);
+  });
+
+  test.each([
+    ['+01:00', '2026-03-05'],
+    ['Z', '2026-03-05'],
+    ['-05:00', '2026-03-05'],
+    // Not a date with a zone: kept as written, never cut to a date it does not say.
+    ['T10:00:00', '2026-03-05T10:00:00'],
+  ])('a date with time zone %s reads as the day written', (zone, day) => {
+    const invoice = edited({}, (x) =>
+      x
+        .replace('<cbc:IssueDate>2026-03-05<', `<cbc:IssueDate>2026-03-05${zone}<`)
+        .replace('<cbc:DueDate>2026-04-04<', `<cbc:DueDate>2026-04-04${zone}<`),
+    );
+    expect(invoice.issueDate).toBe(day);
+    expect(invoice.dueDate).toBe(day.replace('2026-03-05', '2026-04-04'));
+    expect(ublFields(invoice).documentDate).toBe(day);
   });
 
   test('a currency outside the rate table stays itself, never euros', () => {

@@ -169,6 +169,13 @@ function text(el: Element | undefined, path: string): string | undefined {
   return textOf(at(el, path));
 }
 
+// An xsd:date may carry a time zone ("2016-04-04+01:00"); the day is the date as written.
+const ZONED_DATE_RE = /^(\d{4}-\d{2}-\d{2})(?:Z|[+-]\d{2}:\d{2})$/;
+
+function date(el: Element | undefined, path: string): string | undefined {
+  return text(el, path)?.replace(ZONED_DATE_RE, '$1');
+}
+
 // xsd:decimal: no exponent, no hexadecimal, no thousands separator, a point for the fraction.
 const DECIMAL_RE = /^[+-]?(\d+(\.\d*)?|\.\d+)$/;
 
@@ -195,15 +202,21 @@ function defined<T extends object>(value: T): T {
 
 function period(el: Element | undefined): UblPeriod | undefined {
   if (!el) return undefined;
-  return defined({ start: text(el, 'StartDate'), end: text(el, 'EndDate') });
+  return defined({ start: date(el, 'StartDate'), end: date(el, 'EndDate') });
 }
+
+const VAT_NUMBER_SHAPE_RE = /^[A-Z]{2} ?[0-9A-Z]{2,}$/;
 
 function party(el: Element | undefined): UblParty {
   const p = at(el, 'Party');
   const registration = text(p, 'PartyLegalEntity/RegistrationName');
   const name = text(p, 'PartyName/Name') ?? registration;
   const schemes = children(p, 'PartyTaxScheme');
-  const vat = schemes.find((s) => text(s, 'TaxScheme/ID')?.toUpperCase() === 'VAT') ?? schemes[0];
+  // Another scheme's number (Swedish "Godkänd för F-skatt", a German tax number) is no VAT number; a
+  // profile that names VAT otherwise (OIOUBL's "63") is read when its number has a VAT number's shape.
+  const vat =
+    schemes.find((s) => text(s, 'TaxScheme/ID')?.toUpperCase() === 'VAT') ??
+    schemes.find((s) => VAT_NUMBER_SHAPE_RE.test(text(s, 'CompanyID') ?? ''));
   const address = at(p, 'PostalAddress');
   const company = at(p, 'PartyLegalEntity/CompanyID');
   return defined({
@@ -496,8 +509,8 @@ export function parseUbl(xml: string): UblInvoice {
     kind: creditKind ? 'creditnota' : 'factuur',
     customization,
     number: text(root, 'ID'),
-    issueDate: text(root, 'IssueDate'),
-    dueDate: text(root, 'DueDate') ?? text(root, 'PaymentMeans/PaymentDueDate'),
+    issueDate: date(root, 'IssueDate'),
+    dueDate: date(root, 'DueDate') ?? date(root, 'PaymentMeans/PaymentDueDate'),
     typeCode,
     currency,
     taxCurrency: taxCurrencyTotal || perSubtotal !== undefined ? taxCurrencyCode : undefined,
@@ -514,7 +527,7 @@ export function parseUbl(xml: string): UblInvoice {
     customer: party(at(root, 'AccountingCustomerParty')),
     delivery: delivery
       ? defined({
-          date: text(delivery, 'ActualDeliveryDate'),
+          date: date(delivery, 'ActualDeliveryDate'),
           place: text(delivery, 'DeliveryLocation/Address/CityName'),
         })
       : undefined,
