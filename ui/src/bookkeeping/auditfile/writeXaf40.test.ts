@@ -331,6 +331,33 @@ describe('writeXaf40', () => {
     expect(notes.some((n) => n.startsWith('Het begin- en eindsaldo per relatie is weggelaten'))).toBe(!balances);
   });
 
+  it.each([
+    ['the month, in a year that starts in January', ['2023-01-01', '2023-12-31'], [], '8'],
+    ['counted from the first month of a year that starts in July', ['2023-07-01', '2024-06-30'], [], '2'],
+    [
+      "the file's own period that holds the date",
+      ['2023-01-01', '2023-12-31'],
+      [['5', '2023-08-01', '2023-08-31']],
+      '5',
+    ],
+  ])('a booking without a period number gets %s', (_, [startDate, endDate], periods, expected) => {
+    const { xml, notes } = text(
+      source((af) => {
+        af.header = { ...af.header, startDate, endDate };
+        af.periods = periods.map(([number, start, end]) => ({ number, startDate: start, endDate: end }));
+        editTransactions(af, (t) => {
+          t[0].period = undefined;
+          t[0].date = '2023-08-15';
+        });
+      }),
+    );
+    expect(xmllint(xml)).toBe('');
+    expect(/<transaction><nr>1<\/nr><periodNumber>(\d+)<\/periodNumber>/.exec(xml)?.[1]).toBe(expected);
+    expect(notes).toContain(
+      '1 boeking had geen geldig periodenummer; de periode is afgeleid uit de boekdatum (de perioden van het bestand, anders de maand geteld vanaf het begin van het boekjaar).',
+    );
+  });
+
   it.each<[string, AuditLineVat, string[] | string]>([
     [
       'a negative rate: written without its minus, the amount on its side',

@@ -606,7 +606,7 @@ class Xaf40Writer {
     const date = isIso(tx.date) ? tx.date : (lines.find((l) => isIso(l.effectiveDate))?.effectiveDate ?? startDate);
     let period = tx.period?.trim() ?? '';
     if (!/^\d{1,3}$/.test(period)) {
-      period = String(Number(date.slice(5, 7)));
+      period = this.periodOf(date, startDate);
       this.noPeriod++;
     }
     this.out.add('<transaction>');
@@ -618,6 +618,25 @@ class Xaf40Writer {
     this.opt('User', this.limit(tx.user, 999, 'User'));
     lines.forEach((l, k) => this.line(l, k, tx.nr, position, date));
     this.out.add('</transaction>');
+  }
+
+  /**
+   * The period of a date: the file's own period that holds it, else its month counted from the first
+   * month of the year, since a year need not start in January.
+   */
+  private periodOf(date: string, startDate: string): string {
+    const own = this.af.periods.find(
+      (p) =>
+        /^\d{1,3}$/.test(p.number.trim()) &&
+        isIso(p.startDate) &&
+        isIso(p.endDate) &&
+        p.startDate <= date &&
+        date <= p.endDate,
+    );
+    if (own) return String(Number(own.number.trim()));
+    const months = (iso: string) => Number(iso.slice(0, 4)) * 12 + Number(iso.slice(5, 7)) - 1;
+    const n = months(date) - months(startDate) + 1;
+    return String(n >= 1 && n <= 999 ? n : Number(date.slice(5, 7)));
   }
 
   /** The line's extra fields that 4.0 has an element for, by that element; the others are counted as dropped. */
@@ -694,7 +713,7 @@ class Xaf40Writer {
       );
     if (this.noPeriod)
       notes.push(
-        `${count(this.noPeriod, 'boeking had', 'boekingen hadden')} geen geldig periodenummer; de maand van de boekdatum is gebruikt.`,
+        `${count(this.noPeriod, 'boeking had', 'boekingen hadden')} geen geldig periodenummer; de periode is afgeleid uit de boekdatum (de perioden van het bestand, anders de maand geteld vanaf het begin van het boekjaar).`,
       );
     if (this.noDocRef)
       notes.push(
