@@ -474,6 +474,24 @@ describe('the breakdown of a checked document', () => {
     expect(d.parts.map((p) => p.bucket)).toEqual([bucket]);
   });
 
+  test.each<[string, string[], VatBucket]>([
+    ['exempt (E)', ['E'], 'vrijgesteld'],
+    ['out of scope (O)', ['O'], 'vrijgesteld'],
+    ['0% (Z)', ['Z'], '0'],
+    ['exempt beside 0%', ['E', 'Z'], '0'],
+    ['no categories', [], '0'],
+  ])('a check at 0%% of a document whose untaxed lines are %s', (_name, categories, bucket) => {
+    const vatLines = categories.map((category) => ({ rate: 0, base: 50, vat: 0, category }));
+    const d = vatBreakdown(
+      pdf('a.xml'),
+      { fields: recognised({ vatLines }) },
+      noQuote,
+      TODAY,
+      check({ regels: [{ tarief: 0, grondslag: 100, btw: 0 }], totaal: 100 }),
+    );
+    expect(d.parts.map((p) => p.bucket)).toEqual([bucket]);
+  });
+
   test('a foreign check without a quote keeps no parts and only the no-rate issue', () => {
     const d = checked({ valuta: 'GBP' });
     expect(d).toMatchObject({ parts: [], confidence: 0, issues: [{ key: 'no-rate' }] });

@@ -120,6 +120,14 @@ function rateInBrackets(rate: number | undefined): string {
   return rate !== undefined && Number.isFinite(rate) ? ` (${percentText(rate)})` : '';
 }
 
+/** The document states its untaxed turnover as exempt or out of scope only (E, O), never as 0%. */
+function untaxedIsExempt(recognised: DocumentFields | null): boolean {
+  const untaxed = (recognised?.vatLines ?? []).filter(
+    (l) => l.rate === 0 && !['AE', 'K', 'G'].includes(l.category ?? ''),
+  );
+  return untaxed.length > 0 && untaxed.every((l) => l.category === 'E' || l.category === 'O');
+}
+
 function checkBreakdown(
   doc: VatDocument,
   check: VatCheck,
@@ -163,6 +171,9 @@ function checkBreakdown(
           },
         ];
   doc.parts = withReverseChargeAbroad(doc.parts, fields);
+  // A check has rates, not categories: what the document calls exempt stays out of 1e once checked.
+  if (untaxedIsExempt(recognised))
+    doc.parts = doc.parts.map((p) => (p.bucket === '0' ? { ...p, bucket: 'vrijgesteld' } : p));
   if (chargesForeignVat(fields))
     doc.parts = doc.parts.map((p) => (DUTCH_VAT_BUCKETS.has(p.bucket) ? { ...p, bucket: 'ander' } : p));
   const stated = doc.conversion && fields.vatInEuro !== undefined ? withEuroVat(doc.parts, fields.vatInEuro) : null;
