@@ -57,6 +57,8 @@ export const bankEdgeCases: Record<string, string | Buffer> = {
         .join('\n'),
     )
     .join('\n'),
+  // A field with a number the format does not have, between an entry and its description and after a wrapped time.
+  'veld-buiten-standaard.sta': mt940(':61:200115D1,00NTRF', ':12:eigen veld', ':86:Betaald om 16', ':12:11 uur'),
   'duits-vraagteken.sta': mt940(':61:200115D1,NTRF', ':86:166?00GUTSCHRIFT?20EREF+Gehalt Oktob\ner?21Firma'),
   'tussensaldi.sta': [
     ':20:A',

@@ -35,7 +35,12 @@ std::optional<BankDate> yymmdd_numbers(std::string_view text) {
   return BankDate{yy < 80 ? 2000 + yy : 1900 + yy, two(2), two(4)};
 }
 
-bool is_standard_tag(std::string_view tag) { return is_digit(tag[0]) && is_digit(tag[1]); }
+// The fields of a statement and of an interim report; any other tag, of letters or digits, is a bank's own.
+bool is_standard_tag(std::string_view tag) {
+  static constexpr std::string_view kTags[] = {"20",  "21",  "25", "25P", "28", "28C", "60F", "60M", "61",
+                                               "62F", "62M", "64", "65",  "86", "13D", "34F", "90C", "90D"};
+  return std::find(std::begin(kTags), std::end(kTags), tag) != std::end(kTags);
+}
 
 // A line in field 86 that starts with a number no statement field has is the description's own text, cut at a
 // colon (a time "16:26:37" wrapped before ":26:").

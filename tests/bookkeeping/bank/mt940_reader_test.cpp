@@ -555,8 +555,8 @@ TEST(Mt940Reader, FieldsOutsideTheStandardAreLeftOutAndCounted) {
   ConversionTally tally;
   const auto r = parse_mt940(
       ":20:STARTUMS\n:25:1222333444\n:28:1/1\n:NS:22Test GmbH\n23Testkonto\n:60F:C020315DEM0,00\n"
-      ":61:0203170320CM5000,00S05168790452\n:NS:01Verwendungszweck 1\n02Verwendungszweck 2\n"
-      ":86:Betaald om 16\n:26:37 uur\n:NS:\n:62F:C020315DEM5000,00\n",
+      ":61:0203170320CM5000,00S05168790452\n:NS:01Verwendungszweck 1\n02Verwendungszweck 2\n:12:11\n"
+      ":86:Betaald om 16\n:26:37 uur\n:NS:\n:62F:C020315DEM5000,00\n:23:eigen\n",
       &tally);
   ASSERT_TRUE(r.ok()) << r.error();
   const auto& s = r->front();
@@ -567,8 +567,9 @@ TEST(Mt940Reader, FieldsOutsideTheStandardAreLeftOutAndCounted) {
   EXPECT_EQ(s.entries[0].supplementary_details, std::nullopt);
   EXPECT_EQ(s.entries[0].additional_info, "Betaald om 16:26:37 uur");
   EXPECT_FALSE(s.additional_info);
-  EXPECT_EQ(tally.non_standard_fields, 2u);  // an empty one carried nothing
-  EXPECT_EQ(tally.non_standard_tags, std::vector<std::string>{":NS:"});
+  // A number the format has no field for is a bank's own field as much as a letter tag.
+  EXPECT_EQ(tally.non_standard_fields, 4u);  // an empty one carried nothing
+  EXPECT_EQ(tally.non_standard_tags, (std::vector<std::string>{":NS:", ":12:", ":23:"}));
 }
 
 TEST(Mt940Reader, InterimReportsBetweenStatementsAreSkipped) {

@@ -41,6 +41,8 @@ export const emptyTally = (): ReadingTally => ({
 
 const REFERENCE_LENGTH = 16;
 const FIELD_NUMBERS = new Set(['13', '20', '21', '25', '28', '34', '60', '61', '62', '64', '65', '86', '90']);
+// The fields of a statement and of an interim report; any other tag, of letters or digits, is a bank's own.
+const STANDARD_TAGS = new Set('20 21 25 25P 28 28C 60F 60M 61 62F 62M 64 65 86 13D 34F 90C 90D'.split(' '));
 
 const isDigit = (c: string | undefined) => c !== undefined && c >= '0' && c <= '9';
 const isCapital = (c: string | undefined) => c !== undefined && c >= 'A' && c <= 'Z';
@@ -345,7 +347,7 @@ export function parseMt940(text: string, tally: ReadingTally = emptyTally()): St
     if (!current) continue;
     const s: Statement = current;
     // A bank's own field is left out; it does not stand between an entry and its description.
-    if (!isDigit(tag[0]) || !isDigit(tag[1])) {
+    if (!STANDARD_TAGS.has(tag)) {
       if (trimSpace(value) !== '') {
         notes.nonStandardFields++;
         const name = `:${tag}:`;
