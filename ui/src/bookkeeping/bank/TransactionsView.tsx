@@ -142,6 +142,12 @@ export function TransactionsView({
               <span>Bij {statementAmountText(c.incoming, c.currency)}</span>
               <span>Af {statementAmountText(c.outgoing, c.currency)}</span>
               <span>Saldo {statementAmountText(c.incoming + c.outgoing, c.currency, true)}</span>
+              {c.pending > 0 ? (
+                <span>
+                  {c.pending === 1 ? '1 transactie' : `${formatCount(c.pending)} transacties`} nog niet geboekt, niet
+                  meegeteld
+                </span>
+              ) : null}
             </span>
           ))}
         </div>

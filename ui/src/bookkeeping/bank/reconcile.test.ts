@@ -159,6 +159,15 @@ describe('matching', () => {
     expect(r.results.map((x) => [x.status, x.documentId])).toEqual([['twijfel', 'f']]);
   });
 
+  test('a payment not yet booked is never linked with certainty, however well it fits', () => {
+    const line = { id: '1-0', bookingDate: '2024-03-10', amount: -121, currency: 'EUR', description: 'Factuur 12' };
+    const d = doc({ id: 'f', ibans: ['NL91ABNA0417164300'], invoiceNumber: '12' });
+    const status = (pending: boolean) =>
+      matchTransactions([reconcileTransaction({ ...line, counterIban: 'NL91ABNA0417164300', pending })], [d]).results[0]
+        .status;
+    expect([status(false), status(true)]).toEqual(['gekoppeld', 'twijfel']);
+  });
+
   test('while documents are unread, a payment without one is not called "zonder bon"', () => {
     const r = matchTransactions([tx({ id: 'a' }), tx({ id: 'b', tax: true })], []);
     expect(withUnread(r.results, 3).map((x) => x.status)).toEqual(['niet-gelezen', 'belastingdienst']);

@@ -17,6 +17,8 @@ export interface ReconcileTransaction {
   counterIban?: string;
   text: string;
   tax: boolean;
+  /** Not yet booked: it may still be cancelled, so it never settles a document for certain. */
+  pending?: boolean;
 }
 
 export interface ReconcileDocument {
@@ -172,6 +174,7 @@ export function matchTransactions(
     const d = documents[c.document];
     const has = (r: MatchReason) => c.reasons.includes(r);
     const linked =
+      !t.pending &&
       !d.unsure &&
       !c.against &&
       has('bedrag') &&
@@ -194,6 +197,7 @@ export function reconcileTransaction(tx: BankTransaction): ReconcileTransaction 
   };
   if (tx.counterparty) t.counterparty = tx.counterparty;
   if (tx.counterIban) t.counterIban = tx.counterIban;
+  if (tx.pending) t.pending = true;
   return t;
 }
 

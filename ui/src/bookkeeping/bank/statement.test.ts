@@ -192,20 +192,22 @@ describe('summary', () => {
 });
 
 describe('sums and checks', () => {
-  test('sums per currency, the chosen one first; a count in the singular', () => {
+  test('sums per currency, the chosen one first, without what is not yet booked; a count in the singular', () => {
     const sums = sumsByCurrency(
       [
         tx({ amount: 10, currency: 'PLN' }),
         tx({ amount: -2.5 }),
         tx({ amount: 4, currency: 'DEM' }),
         tx({ amount: 1 }),
+        tx({ amount: 500, pending: true }),
+        tx({ amount: -7, currency: 'DEM', pending: true }),
       ],
       'EUR',
     );
     expect(sums).toEqual([
-      { currency: 'EUR', incoming: 1, outgoing: -2.5 },
-      { currency: 'DEM', incoming: 4, outgoing: 0 },
-      { currency: 'PLN', incoming: 10, outgoing: 0 },
+      { currency: 'EUR', incoming: 1, outgoing: -2.5, pending: 1 },
+      { currency: 'DEM', incoming: 4, outgoing: 0, pending: 1 },
+      { currency: 'PLN', incoming: 10, outgoing: 0, pending: 0 },
     ]);
     expect([transactionCountText(1, 1), transactionCountText(2, 2), transactionCountText(3, 1200)]).toEqual([
       '1 transactie',

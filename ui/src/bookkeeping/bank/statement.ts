@@ -184,15 +184,22 @@ export interface CurrencySums {
   currency: string;
   incoming: number;
   outgoing: number;
+  /** Shown transactions not yet booked, left out of the sums. */
+  pending: number;
 }
 
-/** The shown amounts per currency, never summed across currencies; `first` leads, the others follow by code. */
+/**
+ * The shown amounts per currency, never summed across currencies; `first` leads, the others follow by code.
+ * A transaction not yet booked is counted apart: it may still be cancelled and is in no balance.
+ */
 export function sumsByCurrency(transactions: readonly BankTransaction[], first: string): CurrencySums[] {
-  const sums = new Map<string, CurrencySums>([[first, { currency: first, incoming: 0, outgoing: 0 }]]);
+  const empty = (currency: string): CurrencySums => ({ currency, incoming: 0, outgoing: 0, pending: 0 });
+  const sums = new Map<string, CurrencySums>([[first, empty(first)]]);
   for (const t of transactions) {
     let s = sums.get(t.currency);
-    if (!s) sums.set(t.currency, (s = { currency: t.currency, incoming: 0, outgoing: 0 }));
-    if (t.amount >= 0) s.incoming += t.amount;
+    if (!s) sums.set(t.currency, (s = empty(t.currency)));
+    if (t.pending) s.pending++;
+    else if (t.amount >= 0) s.incoming += t.amount;
     else s.outgoing += t.amount;
   }
   const [lead, ...rest] = sums.values();
