@@ -233,6 +233,9 @@ describe('relations', () => {
     ['B', 'beide'],
     ['Leverancier', 'leverancier'],
     ['F', 'leverancier'],
+    // CLAIR 2.00 exports write the kind in English.
+    ['Receivable', 'klant'],
+    ['Payable', 'leverancier'],
     ['X', 'overig'],
     [undefined, 'overig'],
   ])('type %j is %s', (type, kind) => {

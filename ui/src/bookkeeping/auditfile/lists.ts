@@ -216,8 +216,8 @@ export function relationKind(type: string | undefined): RelationKind {
   const code = (type ?? '').trim().toUpperCase();
   const words = (type ?? '').toLowerCase();
   if (code === 'B') return 'beide';
-  if (code === 'C' || code === 'D' || /debiteur|klant|customer/.test(words)) return 'klant';
-  if (code === 'S' || code === 'F' || /crediteur|leverancier|supplier/.test(words)) return 'leverancier';
+  if (code === 'C' || code === 'D' || /debiteur|klant|customer|receivable/.test(words)) return 'klant';
+  if (code === 'S' || code === 'F' || /crediteur|leverancier|supplier|payable/.test(words)) return 'leverancier';
   return 'overig';
 }
 
