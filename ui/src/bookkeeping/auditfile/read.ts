@@ -190,6 +190,16 @@ export class AuditfileStreamRead {
     this.received += chunk.length;
     if (this.atEnd) return;
     try {
+      // What the last chunk left unread is joined with this one's bytes up to its first ">" only, where that
+      // ends the markup or text it was cut in: the rest is read where it lies, instead of being copied.
+      if (this.bytesRead && this.window.base + this.window.bytes().length > this.needed()) {
+        const gt = chunk.indexOf(0x3e) + 1;
+        if (gt > 0 && gt < chunk.length) {
+          this.window.append(chunk.subarray(0, gt), this.needed());
+          this.readOn(false);
+          chunk = chunk.subarray(gt);
+        }
+      }
       this.window.append(chunk, this.needed());
       this.readOn(false);
       if (this.xml || this.bytesRead) this.chunks = undefined;
@@ -292,35 +302,41 @@ export class AuditfileStreamRead {
 }
 
 /**
- * A file's bytes from `base` on, in one buffer that is reused from chunk to chunk: the read needs little
- * more than the last chunk at a time, and memory used before costs less than memory taken new.
+ * A file's bytes from `base` on: the last chunk itself when the read needs none of the bytes before it,
+ * else those bytes and the chunk joined in a buffer that is reused from chunk to chunk.
  */
 class ByteWindow {
   private buffer = new Uint8Array(0);
-  private length = 0;
+  private held: Uint8Array = this.buffer;
   /** The file's offset of the first byte held. */
   base = 0;
 
   bytes(): Uint8Array {
-    return this.buffer.subarray(0, this.length);
+    return this.held;
   }
 
   /** Lets go of the bytes before the file's offset `from` and adds `chunk` after the rest. */
   append(chunk: Uint8Array, from: number): void {
-    const kept = this.length - (from - this.base);
-    if (kept + chunk.length > this.buffer.length) {
-      const grown = new Uint8Array(Math.max(2 * this.buffer.length, kept + chunk.length));
-      grown.set(this.buffer.subarray(from - this.base, this.length));
-      this.buffer = grown;
-    } else if (from > this.base) this.buffer.copyWithin(0, from - this.base, this.length);
-    this.buffer.set(chunk, kept);
-    this.length = kept + chunk.length;
+    const rest = this.held.subarray(from - this.base);
     this.base = from;
+    if (rest.length === 0) {
+      this.held = chunk;
+      return;
+    }
+    const length = rest.length + chunk.length;
+    if (length > this.buffer.length) {
+      const grown = new Uint8Array(Math.max(2 * this.buffer.length, length));
+      grown.set(rest);
+      this.buffer = grown;
+    } else if (rest.buffer !== this.buffer.buffer) this.buffer.set(rest);
+    else if (rest.byteOffset > 0) this.buffer.copyWithin(0, rest.byteOffset, rest.byteOffset + rest.length);
+    this.buffer.set(chunk, rest.length);
+    this.held = this.buffer.subarray(0, length);
   }
 
   clear(): void {
     this.buffer = new Uint8Array(0);
-    this.length = 0;
+    this.held = this.buffer;
   }
 }
 

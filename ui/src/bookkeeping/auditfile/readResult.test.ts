@@ -140,8 +140,14 @@ function notUtf8AfterAll(text: string): Uint8Array {
  * and given again whole where the read asks for them.
  */
 function readInChunks(bytes: Uint8Array, chunkBytes: number, pieceBytes?: number) {
+  const cuts = Array.from({ length: Math.ceil(bytes.length / chunkBytes) - 1 }, (_, k) => (k + 1) * chunkBytes);
+  return readCut(bytes, cuts, pieceBytes);
+}
+
+/** As `readInChunks`, the chunks ending at the offsets `cuts`. */
+function readCut(bytes: Uint8Array, cuts: number[], pieceBytes?: number) {
   const read = new AuditfileStreamRead(bytes.length, pieceBytes);
-  for (let at = 0; at < bytes.length; at += chunkBytes) read.add(bytes.slice(at, at + chunkBytes));
+  [0, ...cuts].forEach((at, k) => read.add(bytes.slice(at, cuts[k] ?? bytes.length)));
   try {
     return read.end();
   } catch (e) {
@@ -201,6 +207,18 @@ describe('the read result the viewer is given', () => {
       [4093, 1000],
     ])
       expect(summary(readInChunks(bytes, chunkBytes, pieceBytes), true)).toEqual(whole);
+  });
+
+  // The bytes a chunk leaves unread are read on with the next one's up to its first ">", which may end no
+  // markup (in CDATA, a comment or a quoted attribute value): then they are read on with the whole chunk.
+  it('a file whose chunks start just before a ">" that ends no markup', () => {
+    const text = padded.replace('<trLine><nr>2</nr>', '<!-- 1 > 0 --><trLine kind="a>b"><nr>2</nr>');
+    const bytes = new TextEncoder().encode(text);
+    const whole = summary(readAuditfile(decodeAuditfileText(bytes)), true);
+    for (const inside of ['A & <b>', '1 > 0', 'a>b']) {
+      const gt = new TextEncoder().encode(text.slice(0, text.indexOf(inside))).length + inside.indexOf('>');
+      expect(summary(readCut(bytes, [gt - 2, gt + 5]), true)).toEqual(whole);
+    }
   });
 
   // Beyond the sample the columns are sized by (4 MiB), lines of every kind repeated: what the sample
