@@ -59,6 +59,37 @@ export interface LineFacts {
   levyAt: (string | undefined)[];
   /** Taxes and charges that are not VAT, with the amounts their lines give. */
   levies: Levy[];
+  /** Totals after a cash rounding: each the total before it moved by the rounding printed between them. */
+  roundedTotals: number[];
+  /** The last labelled total read, and the cash rounding read since, while its rounded total is awaited. */
+  rounding: { before?: number; adjustment?: number };
+}
+
+// "Rounding Adj", "Rounding Adjustment", "RND ADJ", "Afronding": cash rounding to five cents moves
+// the total by at most a few cents; the payable total follows it, or stands on the rounding line itself.
+const ROUNDING_RE = /\b(?:rounding|rnd\.?\s+adj|afronding|rundung)\b/i;
+const MAX_ROUNDING = 0.05;
+const cents = (x: number): number => Math.round(x * 100);
+
+/** A rounding line's amount, or a total after it that is the total before moved by that rounding. */
+function readRounding(facts: LineFacts, last: number, roundingLine: boolean, totalLike: boolean): void {
+  const r = facts.rounding;
+  if (roundingLine && Math.abs(last) <= MAX_ROUNDING) {
+    r.adjustment = Math.abs(last);
+    return;
+  }
+  const moved = r.before !== undefined ? Math.abs(cents(last) - cents(r.before)) : -1;
+  if (roundingLine && moved > 0 && moved <= cents(MAX_ROUNDING)) {
+    // "Rounding RM 169.80" under "Total RM 169.78": the total after rounding on the rounding line.
+    facts.roundedTotals.push(last);
+    r.adjustment = undefined;
+    r.before = last;
+    return;
+  }
+  if (!totalLike) return;
+  if (r.adjustment !== undefined && r.adjustment > 0 && moved === cents(r.adjustment)) facts.roundedTotals.push(last);
+  r.adjustment = undefined;
+  r.before = last;
 }
 
 const LOOSE_CENTS_RE = /(?<![\d.,])(\d{1,2})(?![\d.,%])/g;
@@ -152,6 +183,8 @@ function readLine(r: Reading, line: string, k: number): void {
   const levy = facts.levyAt[k];
   if (levy !== undefined && !incl && !total && !payable && !subtotalWord && !excl) addLevy(facts.levies, levy, last);
   if (PAYMENT_RE.test(line) && !CHANGE_RE.test(line) && !vatLine && last > 0) facts.payments.push(last);
+  const totalLike = (total || incl || payable) && !excl && !vatLine && !pair && amounts.length === 1;
+  readRounding(facts, last, ROUNDING_RE.test(line) && !total, totalLike);
 }
 
 /**
@@ -189,6 +222,8 @@ export function readAmountLines(lines: readonly string[], rawLines: readonly str
     vatWordAt: [],
     levyAt: lines.map(levyName),
     levies: [],
+    roundedTotals: [],
+    rounding: {},
   };
   // A levy's line is no VAT line, even when its name holds a tax word ("Versicherungsteuer").
   facts.vatWordAt = lines.map((l, k) => facts.levyAt[k] === undefined && VAT_WORD_RE.test(l));

@@ -88,6 +88,12 @@ function contextOf(facts: LineFacts, ocr: boolean): Context {
 function chooseTotal(ctx: Context, c: Choice): void {
   const f = ctx.facts;
   c.total = mostFrequent(f.inclAmounts) ?? maxOf(f.totals) ?? c.payable ?? mostFrequent(f.payments);
+  // A receipt rounded for cash is paid at its rounded total: the total before rounding is not what was paid.
+  const rounded = new Set(f.roundedTotals.map(cents));
+  if (c.total !== undefined && rounded.size === 1) {
+    const after = f.roundedTotals[0];
+    if (Math.abs(cents(after) - cents(c.total)) <= 5) c.total = after;
+  }
   // "Total charges $24.00, Taxes $5.04, Total due $29.04": a total before the tax is the net
   // when the amount payable is that total plus a VAT amount of the text.
   if (c.total !== undefined && c.payable !== undefined && f.inclAmounts.length === 0 && c.payable > c.total) {

@@ -484,6 +484,36 @@ describe('extractAmounts', () => {
     expect(read(lines, ocr)).toMatchObject(expected);
   });
 
+  // Cash rounding: what was paid is the total after rounding, whichever way it goes and however labelled.
+  it.each<[string, string[], number]>([
+    [
+      'rounded down under a smaller total label',
+      ['Total Amount: RM10.36', 'GST @0%: RM0.00', 'Rounding: -RM0.01', 'Nett Total: RM10.35', 'CASH', 'RM10.35'],
+      10.35,
+    ],
+    [
+      'the ringgit mark glued to each amount on its own line',
+      ['Total (Incl GST)', 'RM16.21', 'Rounding', 'RM-0.01', 'Grand Total', 'RM16.20', 'Total Paid', 'RM20.00'],
+      16.2,
+    ],
+    [
+      'the rounded total printed on the rounding line itself',
+      ['Total Sales (Inclusive GST) RM 169.78', 'Rounding Adjustment RM', '.02', 'Rounding RM 169.80', 'CASH RM 200.00'],
+      169.8,
+    ],
+    ['a trailing minus, the block printed twice', ['Total:', '28.02', 'Rounding:', '0.02-', 'Total:', '28.00'], 28],
+    ['rounded up: the larger total', ['Total Amount: RM8.19', 'Rounding: RM0.01', 'Nett Total: RM8.20'], 8.2],
+    [
+      'a total after a rounding of zero stays',
+      ['Total Inclusive GST: 10.40', 'Rounding Adj 0.00', 'Total 10.40', 'Balance 10.42'],
+      10.4,
+    ],
+    // A later amount that is not the total moved by the rounding printed is no rounded total.
+    ['a rounding that does not match the amounts after it', ['Total 12.37', 'Rounding -0.02', 'Total 12.30'], 12.37],
+  ])('OCR cash rounding: %s', (_name, lines, total) => {
+    expect(read(lines, true).totalAmount).toBe(total);
+  });
+
   it.each([
     ['a line without amounts is passed over', ['Totaal', 'Bedrag', '€ 12,50']],
     ['the largest amount-only line among the next three wins', ['Totaal', '1,03', '12,50']],

@@ -11,9 +11,11 @@ import {
   lineAmounts,
 } from './amountWords';
 
-const JOIN_LABEL_RE = /\b(totaal|total|te betalen|bedrag|btw|b\.t\.w|vat|subtota\w*|netto|excl\w*|incl\w*)\b/i;
+const JOIN_LABEL_RE =
+  /\b(totaal|total|te betalen|bedrag|btw|b\.t\.w|vat|subtota\w*|netto|excl\w*|incl\w*|rounding|afronding)\b/i;
 const TABLE_WORD_RE = /\b(bruto|netto|btw|vat|excl\w*|incl\w*|omzet|bedr\w*|grondslag)\b/gi;
-const EUR_WORD_RE = /\beur\b|€/gi;
+// "RM16.21": the ringgit's mark glued to its amount is no word.
+const EUR_WORD_RE = /\beur\b|€|\bRM(?=\s?-?\.?\d)/gi;
 const TWO_LETTERS_RE = /[a-df-z]{2}/i;
 
 function isAmountOnly(line: string, amounts: readonly number[]): boolean {
