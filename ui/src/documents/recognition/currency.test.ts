@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { type CurrencyReading, detectCurrency } from './currency';
 
+// No currency found: the euro assumed.
+const NONE: CurrencyReading = { currency: 'EUR', confidence: 'laag' };
+
 describe('detectCurrency', () => {
   it.each<[string, string, CurrencyReading]>([
     ['a dollar sign next to a total', 'Total: $ 12.50', { currency: 'USD', confidence: 'hoog' }],
@@ -55,6 +58,11 @@ describe('detectCurrency', () => {
       'Seattle, WA 98101, USA\nDevise : EUR\nTotal 1 100,00',
       { currency: 'EUR', confidence: 'middel' },
     ],
+    // A place names the country of a party, not of an item bought.
+    ['a country in an item name among the amounts', 'AEON CO. (M) BHD\n22.50SR\nJAPAN SUN FUJI\n7.90SR', NONE],
+    ['a country on an item line with its price', 'CHINA POT 12.50\nTOTAL 12.50', NONE],
+    ['an E before a product code is no euro sign', 'E-1150 POWERFUL\n11.22SR', NONE],
+    ['a place under the amounts', 'Total: $ 12.50\nToronto, Canada', { currency: 'CAD', confidence: 'hoog' }],
   ])('%s', (_name, text, expected) => {
     expect(detectCurrency(text)).toEqual(expected);
   });

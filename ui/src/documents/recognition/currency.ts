@@ -173,10 +173,25 @@ function inRange(sorted: readonly number[], low: number, high: number): boolean 
   return lo < sorted.length && sorted[lo] <= high;
 }
 
+/**
+ * The text where a place names a country: not the lines among the amounts, where "JAPAN SUN FUJI"
+ * or "CHINA POT" is an item bought, nor a line with an amount of its own.
+ */
+function hintText(lines: readonly string[], amountsOf: readonly unknown[][]): string {
+  const first = amountsOf.findIndex((a) => a.length > 0);
+  if (first < 0) return lines.join('\n');
+  let last = amountsOf.length - 1;
+  while (amountsOf[last].length === 0) last--;
+  return lines.filter((_, i) => (i < first || i > last) && amountsOf[i].length === 0).join('\n');
+}
+
 export function detectCurrency(text: string): CurrencyReading {
   const present = new Set<string>(text.match(ISO_RE) ?? []);
+  const lines = text.split('\n');
+  const amountsOf = lines.map(findAmountMatches);
+  const placed = hintText(lines, amountsOf);
   const hints = new Map<CurrencyCode, number>();
-  for (const h of HINTS) if (h.re.test(text)) hints.set(h.currency, (hints.get(h.currency) ?? 0) + 1);
+  for (const h of HINTS) if (h.re.test(placed)) hints.set(h.currency, (hints.get(h.currency) ?? 0) + 1);
   const scores = new Map<CurrencyCode, number>(hints);
   const add = (c: CurrencyCode, x: number): void => {
     scores.set(c, (scores.get(c) ?? 0) + x);
@@ -197,13 +212,12 @@ export function detectCurrency(text: string): CurrencyReading {
     return best ?? a.fallback;
   };
 
-  const lines = text.split('\n');
   const stated = statedCurrency(lines);
   if (stated) add(stated, STATED_WEIGHT);
 
   let nearAmount = false;
-  for (const line of lines) {
-    const amounts = findAmountMatches(line);
+  lines.forEach((line, i) => {
+    const amounts = amountsOf[i];
     const starts = amounts.map((a) => a.start);
     const ends = amounts.map((a) => a.end);
     const weight = WEIGHT_RE.test(line) ? 4 : 1.5;
@@ -234,9 +248,12 @@ export function detectCurrency(text: string): CurrencyReading {
       if (near) {
         add(mark.currency, weight);
         nearAmount = true;
-      } else add(mark.currency, mark.named ? NAMED_WEIGHT : amounts.length > 0 ? 0.5 : 0.25);
+      } else if (!mark.letter) {
+        // An E away from any amount is a letter ("E-1150 POWERFUL"), not a euro sign OCR misread.
+        add(mark.currency, mark.named ? NAMED_WEIGHT : amounts.length > 0 ? 0.5 : 0.25);
+      }
     }
-  }
+  });
 
   let best: CurrencyCode | undefined;
   let bestScore = 0;
