@@ -230,6 +230,9 @@ describe('findInvoiceNumber', () => {
     ['Bon-Nr. #4713', '4713'],
     ['Ticket n° 0042-118', '0042-118'],
     ['QUICK MART #1234\nTOTAL $12.50', undefined],
+    // A cash bill's document number, on its label's line or, read by OCR, on the line under it.
+    ['Document No. : MR-T01105105', 'MR-T01105105'],
+    ['Doc No\nCS00110840\nDate: 02/03/2018', 'CS00110840'],
     // A booking reference stands in only where no invoice number is printed.
     ['Nota\nBoekingsnummer: ZS-48213', 'ZS-48213'],
     ['Booking reference: K7Q3P9', 'K7Q3P9'],

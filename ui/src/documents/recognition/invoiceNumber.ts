@@ -23,6 +23,8 @@ const LABELS = [
   String.raw`invoice\s*(?:${NO}|id\b)`,
   String.raw`inv\.?\s*(?:no\.?|#)`,
   String.raw`(?:bill|receipt)\s*${NO}`,
+  // Till receipts and cash bills: "Doc No. CS00110840", "Document No. : MR-T01105105".
+  String.raw`doc(?:ument)?\.?\s*${NO}`,
   // German: "Rechnung Nr.", "Rechnungs-Nr.", "Rg.-Nr.", "Beleg-Nr", "Gutschriftsnummer"
   String.raw`(?:rechnungs?|gutschrifts?|belegs?|rg\.?|re\.?)\s*-?\s*(?:nummer|nr\.?|no\.?)`,
   // French: "Facture n°", "N° de facture", "Numéro d'avoir"
