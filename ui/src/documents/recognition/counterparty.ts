@@ -291,11 +291,11 @@ const noughtsAsO = (name: string): string =>
   name.replace(CAPITALS_WITH_NOUGHT_RE, (w) => ((w.match(/[A-Z]/g)?.length ?? 0) >= 2 ? w.replace(/0/g, 'O') : w));
 
 /** A short name of capitalised words: a heading, or the line above the supplier's details. */
-function nameLike(text: string): string | undefined {
+function nameLike(text: string, maxWords = 4): string | undefined {
   const name = noughtsAsO(cleanText(text));
   if (!isPlausibleName(name)) return undefined;
   const words = name.split(' ');
-  if (words.length > 4) return undefined;
+  if (words.length > maxWords) return undefined;
   // Every longer word has a vowel, unless it is an acronym in capitals ("MVM", "KPN").
   if (!words.every((w) => (w.match(LETTER_RE)?.length ?? 0) < 3 || VOWEL_RE.test(w) || ACRONYM_RE.test(w))) {
     return undefined;
@@ -306,6 +306,15 @@ function nameLike(text: string): string | undefined {
   return name;
 }
 
+const MAX_FIRST_LINE_WORDS = 6;
+// "MOONLIGHT CAKE HOUSE SDN BHD 862725-U", "AEON CO. (M) BHD (126926-H)": the company's registration after its name.
+const REGISTRATION_AFTER_RE = /\s+\(?\d{5,}-?[A-Z]\)?\s*$/;
+const capitalisedWords = (text: string): boolean =>
+  text
+    .trim()
+    .split(/\s+/)
+    .every((w) => /^[(&]?[\p{Lu}\d]/u.test(w) || w === '&');
+
 function headingNames(
   lines: readonly string[],
   blocks: PartyBlocks,
@@ -313,6 +322,7 @@ function headingNames(
   usable: (i: number) => boolean,
 ): Candidate[] {
   let seen = 0;
+  let textAbove = false;
   for (let i = 0; i < lines.length && seen < 3; i++) {
     if (lines[i].trim() === '' || !usable(i)) continue;
     // A line with an amount is no heading: "MELK 1,29" is a receipt's first item.
@@ -323,7 +333,17 @@ function headingNames(
     const first = cells[0];
     if (blocks.partyAt(i, first.start) === 'customer') continue;
     seen++;
-    const name = nameLike(first.text);
+    let name = nameLike(first.text);
+    // "BOOK TALK (MUTIARA RINI) SDN BHD": a page's first line may be
+    // a longer name when every word is capitalised; a longer line still is a name too long to be sure
+    // of, and the lines under it are its address, not another name.
+    const long = first.text.replace(REGISTRATION_AFTER_RE, '');
+    if (name === undefined && !textAbove && capitalisedWords(long)) {
+      name = nameLike(long, MAX_FIRST_LINE_WORDS);
+      if (name === undefined && nameLike(long, Infinity) !== undefined) return [];
+    }
+    // Above the name only a mark without words may stand: a store code, a handwritten number.
+    textAbove ||= isPlausibleName(cleanText(first.text));
     if (name === undefined) continue;
     // A letterhead: the page's first name with the supplier's registration or tax details just below.
     if (seen > 1) return [{ name, score: HEADING, line: i }];

@@ -437,10 +437,32 @@ describe('extractDocumentFields', () => {
       'ocr',
       'counterparty',
     ],
+    [
+      'a first line too long to be sure of: the town line under it is no name',
+      ['SYARIKAT PERNIAGAAN GIN KEE HARDWARE TRADING COMPANY', 'BANDAR BARU PERMAS', 'TAX INVOICE', 'TOTAL', '7.40'],
+      'ocr',
+      'counterparty',
+    ],
   ])('%s is left out', (_name, lines, source, key) => {
     const fields = extract(lines, source);
     expect(fields?.totalAmount).toBeDefined();
     expect(fields?.[key]).toBeUndefined();
+  });
+
+  // A receipt's first line of words may hold a longer name when every word is capitalised.
+  it.each<[string, string[], string]>([
+    [
+      'under a store code',
+      ['A06092', 'BOOK TALK (MUTIARA RINI) SDN BHD', '1203399-T', 'NO. 53 & 55, JALAN UTAMA 34,', 'TOTAL', '9.30'],
+      'BOOK TALK (MUTIARA RINI) SDN BHD',
+    ],
+    [
+      'without the registration after it',
+      ['AEON CO. (M) BHD (126926-H)', '3RD FLR, AEON TAMAN MALURI SC', 'Sub-total', '8.96', 'TOTAL', '8.95'],
+      'AEON CO. (M) BHD',
+    ],
+  ])('a long name on the first line: %s', (_name, lines, name) => {
+    expect(extract(lines, 'ocr')?.counterparty).toBe(name);
   });
 
   // A document without invoice or receipt signals (a letter, a report) gives no amounts to count.
