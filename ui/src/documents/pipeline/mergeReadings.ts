@@ -12,6 +12,7 @@ const AMOUNT_KEYS = [
   'totalGuessed',
   'totalFromVat',
   'vatFromRate',
+  'doubt',
 ] as const;
 
 /** The total the readings agree on, or nothing when no value is consistent or read at least twice. */

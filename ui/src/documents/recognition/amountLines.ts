@@ -63,6 +63,8 @@ export interface LineFacts {
   roundedTotals: number[];
   /** The last labelled total read, and the cash rounding read since, while its rounded total is awaited. */
   rounding: { before?: number; adjustment?: number };
+  /** A cash rounding after which no total moved by it was read: the amount paid is not known. */
+  unmatchedRounding?: number;
 }
 
 // "Rounding Adj", "Rounding Adjustment", "RND ADJ", "Afronding": cash rounding to five cents moves
@@ -87,9 +89,18 @@ function readRounding(facts: LineFacts, last: number, roundingLine: boolean, tot
     return;
   }
   if (!totalLike) return;
-  if (r.adjustment !== undefined && r.adjustment > 0 && moved === cents(r.adjustment)) facts.roundedTotals.push(last);
+  if (r.adjustment !== undefined && r.adjustment > 0) {
+    if (moved === cents(r.adjustment)) facts.roundedTotals.push(last);
+    else facts.unmatchedRounding = r.adjustment;
+  }
   r.adjustment = undefined;
   r.before = last;
+}
+
+/** At the end of the text: a rounding still awaiting its rounded total was not matched. */
+function endRounding(facts: LineFacts): void {
+  const left = facts.rounding.adjustment;
+  if (left !== undefined && left > 0) facts.unmatchedRounding = left;
 }
 
 const LOOSE_CENTS_RE = /(?<![\d.,])(\d{1,2})(?![\d.,%])/g;
@@ -183,7 +194,8 @@ function readLine(r: Reading, line: string, k: number): void {
   const levy = facts.levyAt[k];
   if (levy !== undefined && !incl && !total && !payable && !subtotalWord && !excl) addLevy(facts.levies, levy, last);
   if (PAYMENT_RE.test(line) && !CHANGE_RE.test(line) && !vatLine && last > 0) facts.payments.push(last);
-  const totalLike = (total || incl || payable) && !excl && !vatLine && !pair && amounts.length === 1;
+  // "Subtotaal 12,37 / Afronding -0,02 / Totaal 12,35": a subtotal is a total before rounding too.
+  const totalLike = (total || incl || payable || subtotalWord) && !excl && !vatLine && !pair && amounts.length === 1;
   readRounding(facts, last, ROUNDING_RE.test(line) && !total, totalLike);
 }
 
@@ -229,6 +241,7 @@ export function readAmountLines(lines: readonly string[], rawLines: readonly str
   facts.vatWordAt = lines.map((l, k) => facts.levyAt[k] === undefined && VAT_WORD_RE.test(l));
   const reading: Reading = { facts, lines, ocr, seen: new Set(), inTable: false };
   lines.forEach((line, k) => readLine(reading, line, k));
+  endRounding(facts);
   addColumns(facts, rawLines);
   return facts;
 }

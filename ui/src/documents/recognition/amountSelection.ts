@@ -23,6 +23,8 @@ export interface AmountReading {
   consistent?: boolean;
   vatFromRate?: true;
   totalFromVat?: true;
+  /** Why the figures cannot be vouched for (Dutch). */
+  doubt?: string;
 }
 
 /** The choice as it is made, step by step. */
@@ -344,6 +346,12 @@ export function selectAmounts(facts: LineFacts, ocr: boolean): AmountReading {
     reading.payableAmount = c.payable;
   }
   if (consistent !== undefined) reading.consistent = consistent;
+  // "Total 46.89 / RND ADJ 0.01 / TTL ATF RND 46.90": a rounding whose rounded total was not read leaves
+  // the total before rounding, not what was paid.
+  if (facts.unmatchedRounding !== undefined && facts.roundedTotals.length === 0 && c.total !== undefined) {
+    const cents = facts.unmatchedRounding.toFixed(2).replace('.', ',');
+    reading.doubt = `Afronding van ${cents} gelezen zonder het totaal na afronding: het betaalde bedrag kan afwijken`;
+  }
   if (c.vatFromRate) reading.vatFromRate = true;
   if (c.totalFromVat) reading.totalFromVat = true;
   return reading;

@@ -498,7 +498,13 @@ describe('extractAmounts', () => {
     ],
     [
       'the rounded total printed on the rounding line itself',
-      ['Total Sales (Inclusive GST) RM 169.78', 'Rounding Adjustment RM', '.02', 'Rounding RM 169.80', 'CASH RM 200.00'],
+      [
+        'Total Sales (Inclusive GST) RM 169.78',
+        'Rounding Adjustment RM',
+        '.02',
+        'Rounding RM 169.80',
+        'CASH RM 200.00',
+      ],
       169.8,
     ],
     ['a trailing minus, the block printed twice', ['Total:', '28.02', 'Rounding:', '0.02-', 'Total:', '28.00'], 28],
@@ -508,10 +514,21 @@ describe('extractAmounts', () => {
       ['Total Inclusive GST: 10.40', 'Rounding Adj 0.00', 'Total 10.40', 'Balance 10.42'],
       10.4,
     ],
-    // A later amount that is not the total moved by the rounding printed is no rounded total.
-    ['a rounding that does not match the amounts after it', ['Total 12.37', 'Rounding -0.02', 'Total 12.30'], 12.37],
+    ['a subtotal before the rounding', ['Subtotaal 12,37', 'Afronding -0,02', 'Totaal 12,35'], 12.35],
   ])('OCR cash rounding: %s', (_name, lines, total) => {
-    expect(read(lines, true).totalAmount).toBe(total);
+    const reading = read(lines, true);
+    expect(reading.totalAmount).toBe(total);
+    expect(reading).not.toHaveProperty('doubt');
+  });
+
+  // A rounding whose rounded total is not read leaves what was paid unknown: the total is in doubt.
+  it.each<[string, string[], number]>([
+    ['a later amount that is not the total moved by it', ['Total 12.37', 'Rounding -0.02', 'Total 12.30'], 12.37],
+    ['its rounded total under a label not read', ['Total:', '46.89', 'RND ADJ', '0.01', 'TTL ATF RND', '46.90'], 46.89],
+  ])('OCR cash rounding without its rounded total: %s', (_name, lines, total) => {
+    const reading = read(lines, true);
+    expect(reading.totalAmount).toBe(total);
+    expect(reading.doubt).toMatch(/^Afronding van 0,0\d gelezen/);
   });
 
   it.each([

@@ -365,6 +365,12 @@ describe('extractDocumentFields', () => {
       'ocr',
       { totalAmount: 12.5, currencyConfidence: 'hoog' },
     ],
+    [
+      'a cash rounding without a rounded total read: the figures in doubt',
+      ['Kassabon', 'Totaal 12,37', 'Afronding -0,02', '12,35'],
+      'ocr',
+      { totalAmount: 12.37, doubt: expect.stringMatching(/^Afronding van 0,02 gelezen/) as string },
+    ],
     ['a quotation', ['Offerte', 'Totaal 121,00'], 'pdf-tekst', { notInvoice: 'Offerte', invoiceLike: false }],
     [
       'a self-billed invoice keeps its sign',

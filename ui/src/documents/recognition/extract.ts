@@ -257,6 +257,7 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   if (reading.consistent !== undefined) fields.amountsConsistent = reading.consistent;
   if (reading.vatFromRate) fields.vatFromRate = true;
   if (reading.totalFromVat) fields.totalFromVat = true;
+  if (reading.doubt !== undefined) fields.doubt = reading.doubt;
   fields.totalGuessed = reading.totalAmount === undefined && fallbackTotal !== undefined;
   fields.reverseCharge = reverseCharge;
   if (intraCommunity) fields.intraCommunity = true;
