@@ -5,6 +5,7 @@ import type { Auditfile } from './model';
 import { transactionAt } from './lineStore';
 import { textsOf } from './textTable';
 import { balanceCollator, type AuditSums } from './viewModel';
+import { vatSidesDoubtText, vatSidesSettledText } from './vatSides';
 
 export interface AuditCheck {
   level: 'ok' | 'info' | 'warning' | 'error';
@@ -33,6 +34,10 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
   if (unread) out.push({ level: 'error', ...unread });
   const stray = strayLinesText(af);
   if (stray) out.push({ level: 'error', ...stray });
+  const vatDoubt = vatSidesDoubtText(af);
+  if (vatDoubt) out.push({ level: 'warning', ...vatDoubt });
+  const vatSettled = vatSidesSettledText(af);
+  if (vatSettled) out.push({ level: 'info', ...vatSettled });
   if (af.negativeCredits)
     out.push({
       level: 'info',

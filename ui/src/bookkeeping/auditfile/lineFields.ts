@@ -47,6 +47,23 @@ function vatEntry(v: FlatChildren): AuditLineVat {
 const vatCreditField = (v: FlatChildren) =>
   isCreditType(v.pick('vatAmntTp')) ? xmlAmount(v.pick('vatAmnt')) : undefined;
 
+/** A VAT amount with a minus and a side ("-19.93" typed "D"): 'D' or 'C' by its side, else undefined. */
+function minusBesideSide(v: FlatChildren): 'D' | 'C' | undefined {
+  const raw = v.pick('vatAmnt');
+  // Texts are trimmed: nearly every amount is done with at its first character.
+  if (raw === undefined || raw.charCodeAt(0) !== 0x2d) return undefined;
+  const type = v.pick('vatAmntTp');
+  const amount = xmlAmount(raw);
+  if (type === undefined || amount === undefined || amount >= 0) return undefined;
+  return isCreditType(type) ? 'C' : 'D';
+}
+
+/** The VAT entries, by their index among all entries, written with a minus beside their side. */
+export interface MinusBesideSide {
+  debit: number[];
+  credit: number[];
+}
+
 /** The parts of a line's first `currency` child; its amount's sign waits for the line's amount. */
 interface CurrencyParts {
   code: string;
@@ -64,12 +81,14 @@ export class LineCollector {
   readonly inner = new FlatChildren();
   private vat: AuditLineVat[] = [];
   private vatCredits: (number | undefined)[] = [];
+  private vatMinus: ('D' | 'C' | undefined)[] = [];
   private currency: CurrencyParts | undefined;
 
   start(): void {
     this.fields.count = 0;
     this.vat = [];
     this.vatCredits.length = 0;
+    this.vatMinus.length = 0;
     this.currency = undefined;
   }
 
@@ -79,6 +98,7 @@ export class LineCollector {
     if (name === 'vat') {
       this.vat.push(vatEntry(v));
       this.vatCredits.push(vatCreditField(v));
+      this.vatMinus.push(minusBesideSide(v));
     } else
       this.currency ??= {
         code: v.pick('curCode', 'currencyCode') ?? '',
@@ -111,13 +131,15 @@ export class LineCollector {
    * Adds the line of transaction `tx` from what was collected to `lines`; gives its credit field as
    * written, for the reader to learn how the file writes its credits. An amount it cannot read (none, or
    * "12,50" where the format writes "12.50") goes into the line as 0 and is noted in `unread`; the credit
-   * fields of its VAT entries, by their index among all entries, go to `vatCredits`.
+   * fields of its VAT entries, by their index among all entries, go to `vatCredits`, and those written with
+   * a minus beside their side to `vatMinus`.
    */
   finish(
     tx: number,
     lines: AuditLinesBuilder,
     unread: UnreadAmounts,
     vatCredits: CreditSigns<number>,
+    vatMinus: MinusBesideSide,
   ): number | undefined {
     const f = this.fields;
     let nr, account, description, docRef, effectiveDate, relation, invoiceRef: string | undefined;
@@ -203,7 +225,11 @@ export class LineCollector {
       }
       foreign = foreignAmount === undefined ? { currency: cur.code } : { currency: cur.code, amount: foreignAmount };
     }
-    for (let k = 0; k < this.vatCredits.length; k++) vatCredits.see(this.vatCredits[k], lines.vatLength + k);
+    for (let k = 0; k < this.vatCredits.length; k++) {
+      vatCredits.see(this.vatCredits[k], lines.vatLength + k);
+      const side = this.vatMinus[k];
+      if (side !== undefined) (side === 'D' ? vatMinus.debit : vatMinus.credit).push(lines.vatLength + k);
+    }
     lines.addFields(
       tx,
       nr,

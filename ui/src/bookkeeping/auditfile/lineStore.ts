@@ -379,6 +379,14 @@ export class AuditLinesBuilder {
     this.vatAmount.data[k] = cents;
   }
 
+  /**
+   * Turns VAT entry k of `lines`, which this builder made, to the other side: a reader that can tell its
+   * side only once every line is read.
+   */
+  turnVatAmount(lines: AuditLines, k: number): void {
+    lines.vatAmount[k] = -lines.vatAmount[k];
+  }
+
   /** Moves line i's amount by `cents`: a reader that learns later how the file writes its amounts. */
   shiftAmount(i: number, cents: number): void {
     this.amount.data[i] += cents;

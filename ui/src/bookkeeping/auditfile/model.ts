@@ -219,6 +219,24 @@ export interface Auditfile {
   unreadAmounts?: UnreadAmounts;
   /** Transaction lines that stand in no transaction: left out of every figure, and what they hold. */
   strayLines?: StrayLines;
+  /** VAT amounts written with a minus beside their side ("-19.93" typed "D"), and how each was read. */
+  vatSides?: VatSides;
+}
+
+/**
+ * VAT amounts written with a minus beside their side. XAF reads the minus as turning the side round
+ * ("-19.93" D is 19.93 credit); some packages mean the side written and the minus as "against the code".
+ * The VAT that the same transaction books on the codes' VAT accounts settles which; the rest is in doubt.
+ */
+export interface VatSides {
+  /** How many were read on the side written, and how many as XAF reads them, as their transaction's VAT booked them. */
+  sideWritten: number;
+  turned: number;
+  /** The first few transactions that settled them, and how many did. */
+  settledIn: number[];
+  settledTransactions: number;
+  /** The VAT entries (by index among all entries, ascending) not settled: read as XAF reads them, in doubt. */
+  doubtful: number[];
 }
 
 /** Where an amount that could not be read stands, when not in a transaction or the opening balance. */

@@ -6,8 +6,9 @@ import { decodeEntities, localName, ownString, parseAttributes, scanXml, SliceCa
 import { ByteSliceCache, scanXmlBytes, type RangeDecoder } from './scanBytes';
 import { rangeDecoder } from './decode';
 import { determineVersion } from './version';
+import { settleVatSides } from './vatSides';
 import { isCreditType, noteUnreadAmount, plainNumber, typedAmount, xmlAmount } from './numbers';
-import { LineCollector, type FlatChildren } from './lineFields';
+import { LineCollector, type FlatChildren, type MinusBesideSide } from './lineFields';
 import { AuditLinesBuilder, AuditTransactionsBuilder } from './lineStore';
 import {
   emptyAuditfile,
@@ -438,6 +439,7 @@ class XmlAuditfileReader {
   private readonly openingCredits = new CreditSigns<{ amount?: number }>();
   private readonly subledgerCredits = new CreditSigns<AuditSubledgerLine>();
   private readonly vatCredits = new CreditSigns<number>();
+  private readonly vatMinus: MinusBesideSide = { debit: [], credit: [] };
   private readonly unread: UnreadAmounts = { count: 0, first: [] };
   // Lines outside any transaction: their amounts, judged for their credit signs by their own fields.
   private readonly strayAmounts: number[] = [];
@@ -641,7 +643,7 @@ class XmlAuditfileReader {
       return;
     }
     const at = this.lines.length;
-    this.lineCredits.see(collected.finish(tx, this.lines, this.unread, this.vatCredits), at);
+    this.lineCredits.see(collected.finish(tx, this.lines, this.unread, this.vatCredits, this.vatMinus), at);
     this.transactions.addLine(tx);
     this.af.journals[this.transactions.journalOf(tx)].lineCount++;
   }
@@ -670,9 +672,18 @@ class XmlAuditfileReader {
       if (af.declared.totalCredit !== undefined) af.declared.totalCredit = Math.abs(af.declared.totalCredit);
     }
     // VAT entries are judged by their own credit fields, as the lines are.
-    if (this.vatCredits.apply((k, magnitude) => this.lines.setVatAmount(k, -magnitude))) af.negativeCredits = true;
+    const vatNegative = this.vatCredits.apply((k, magnitude) => this.lines.setVatAmount(k, -magnitude));
+    if (vatNegative) af.negativeCredits = true;
     af.lines = this.lines.done();
     af.transactions = this.transactions.done();
+    // Where the VAT credits are written negative, "-5.00" typed "C" is such a credit; every other minus
+    // beside a side is judged by the VAT its transaction books.
+    const minus = this.vatMinus;
+    settleVatSides(
+      af,
+      vatNegative || !minus.credit.length ? minus.debit : [...minus.debit, ...minus.credit].sort((a, b) => a - b),
+      (k) => this.lines.turnVatAmount(af.lines, k),
+    );
     if (this.lateTaxonomy.length) {
       const byId = new Map(af.accounts.map((a) => [a.id, a]));
       for (const [id, entry] of this.lateTaxonomy) {

@@ -3,6 +3,7 @@
 import { AuditLinesBuilder, linesAt, linesFrom, transactionsAt, transactionsFrom } from './lineStore';
 import { stripUndefined } from './adf';
 import type { Auditfile, AuditLine, AuditTransaction } from './model';
+import type { AuditLines } from './lineStore';
 
 export function editLines(af: Auditfile, edit: (lines: AuditLine[]) => void): void {
   const lines = linesAt(af.lines);
@@ -39,6 +40,19 @@ export class RecordingLines extends AuditLinesBuilder {
     const line = Object.fromEntries(LINE_FIELDS.map((name, k) => [name, fields[k]])) as unknown as AuditLine;
     this.plain.push(stripUndefined(line));
     super.addFields(...fields);
+  }
+  override turnVatAmount(lines: AuditLines, k: number): void {
+    // Entry k counts the entries of every line before its own.
+    let rest = k;
+    const i = this.plain.findIndex((l) => {
+      const n = l.vat?.length ?? 0;
+      if (rest < n) return true;
+      rest -= n;
+      return false;
+    });
+    const vat = this.plain[i].vat!.map((v, j) => (j === rest ? { ...v, amount: -v.amount! } : v));
+    this.plain[i] = { ...this.plain[i], vat };
+    super.turnVatAmount(lines, k);
   }
   override shiftAmount(i: number, cents: number): void {
     this.plain[i] = { ...this.plain[i], amount: this.plain[i].amount + cents };

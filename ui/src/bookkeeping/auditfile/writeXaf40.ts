@@ -5,6 +5,7 @@ import { formatCents, formatNumber, VERSION_LABELS } from './labels';
 import type { AuditAddress, Auditfile, AuditLine, AuditRelation } from './model';
 import { lineAccount, linesAt, lineText, transactionAt, transactionText } from './lineStore';
 import type { XafConvertOptions } from './protocol';
+import { vatSidesNote, vatSidesRefusal } from './vatSides';
 
 export const XAF40_NAMESPACE =
   'http://www.odb.belastingdienst.nl/Belastingdienst/BCPP/1.1/structures/XmlauditfileXAF_4.0';
@@ -785,8 +786,12 @@ function lostVatRefusal(places: string[]): string {
 }
 
 export function writeXaf40(af: Auditfile, options: XafConvertOptions): { xml: Uint8Array; notes: string[] } {
+  const doubt = vatSidesRefusal(af);
+  if (doubt) throw new Error(doubt);
   const w = new Xaf40Writer(af, options);
   if (af.negativeCredits) w.notes.push(NEGATIVE_CREDITS_NOTE);
+  const sides = vatSidesNote(af);
+  if (sides) w.notes.push(sides);
   const dates = w.yearAndDates();
   w.header(dates);
   w.company();

@@ -5,6 +5,7 @@ import { X } from 'lucide-react';
 import { clipboardCents, formatCents, formatIsoDate, formatNumber, journalTypeLabel } from '../labels';
 import { mutationRows, mutationTitle, searchWords, usedPeriods, type DebitCreditChoice } from '../lists';
 import { lineAt, linesAt, transactionAt } from '../lineStore';
+import { vatAsWritten } from '../vatSides';
 import type { AuditViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
 import { CopyField, type CopyValue } from './parts';
@@ -273,12 +274,15 @@ function MutationDetail({
     ['Factuur', l.invoiceRef],
     ['Regeldatum', l.effectiveDate && l.effectiveDate !== t.date ? formatIsoDate(l.effectiveDate) : undefined],
     ['Relatie', l.relation !== undefined ? `${l.relation} ${relation?.name ?? ''}`.trim() : undefined],
-    ...(l.vat ?? []).map((v): [string, string] => [
+    ...(l.vat ?? []).map((v, j): [string, string] => [
       'Btw',
       [
         v.id ? `code ${v.id}` : '',
         v.percentage !== undefined ? `${String(v.percentage).replace('.', ',')}%` : '',
         v.amount !== undefined ? money(v.amount) : '',
+        af.vatSides?.doubtful.includes(af.lines.vatStart[index] + j)
+          ? `debet of credit onzeker (${vatAsWritten(v.amount ?? 0)} in het bestand)`
+          : '',
       ]
         .filter((x) => x)
         .join(' · '),

@@ -1,0 +1,179 @@
+// Which side a VAT amount written with a minus beside its side stands on. XAF reads "-19.93" typed "D" as
+// 19.93 credit; a package that writes a return's VAT so (on a revenue line booked debit) means 19.93
+// debit. The amount alone cannot tell; the VAT its transaction books on the VAT accounts can, and is the
+// only evidence taken: the line's own side is no proof, since a sale's VAT may stand on its cash line.
+import { formatCents, formatNumber } from './labels';
+import { lineAccount, lineText, transactionAt } from './lineStore';
+import type { Auditfile, VatSides } from './model';
+import { textAt } from './textTable';
+
+const SHOWN = 3;
+
+/**
+ * Settles the VAT entries `candidates` (by index among all entries, ascending) of `af`, read as XAF reads
+ * them: `turn`s those that their transaction's booked VAT shows on the side written, and notes the rest
+ * as in doubt.
+ */
+export function settleVatSides(af: Auditfile, candidates: readonly number[], turn: (k: number) => void): void {
+  if (!candidates.length) return;
+  const { lines } = af;
+  const accountsOf = new Map<string, string[]>();
+  for (const c of af.vatCodes) {
+    const accounts = [c.payAccount, c.claimAccount].map((a) => a?.trim() ?? '').filter((a) => a);
+    if (accounts.length) accountsOf.set(c.id.trim(), accounts);
+  }
+  const sides: VatSides = { sideWritten: 0, turned: 0, settledIn: [], settledTransactions: 0, doubtful: [] };
+  let line = 0;
+  for (let c = 0; c < candidates.length;) {
+    while (lines.vatStart[line + 1] <= candidates[c]) line++;
+    const tx = lines.tx[line];
+    const t = transactionAt(af.transactions, tx);
+    const end = t.firstLine + t.lineCount;
+    const inTx: number[] = [];
+    while (c < candidates.length && candidates[c] < lines.vatStart[end]) inTx.push(candidates[c++]);
+    const reading = bookedReading(af, accountsOf, t.firstLine, end, inTx);
+    if (reading === undefined) sides.doubtful.push(...inTx);
+    else {
+      if (reading === 'sideWritten') inTx.forEach(turn);
+      sides[reading] += inTx.length;
+      if (sides.settledTransactions++ < SHOWN) sides.settledIn.push(tx);
+    }
+  }
+  af.vatSides = sides;
+}
+
+/**
+ * Which reading of the entries `inTx` the VAT booked on the lines from .. end - 1 agrees with, when
+ * exactly one does: every VAT entry of those lines has a code with a VAT account, and the lines on those
+ * accounts add up to the entries' VAT read one way and not the other.
+ */
+function bookedReading(
+  af: Auditfile,
+  accountsOf: Map<string, string[]>,
+  from: number,
+  end: number,
+  inTx: number[],
+): 'sideWritten' | 'turned' | undefined {
+  const { lines } = af;
+  const accounts = new Set<string>();
+  let entries = 0;
+  for (let k = lines.vatStart[from]; k < lines.vatStart[end]; k++) {
+    const amount = lines.vatAmount[k];
+    if (Number.isNaN(amount)) continue;
+    const id = lines.vatId[k] >= 0 ? textAt(lines.tables.vatId, lines.vatId[k]).trim() : '';
+    const codeAccounts = accountsOf.get(id);
+    if (!codeAccounts) return undefined;
+    for (const a of codeAccounts) accounts.add(a);
+    entries += amount;
+  }
+  let booked = 0;
+  for (let i = from; i < end; i++) if (accounts.has(lineAccount(lines, i).trim())) booked += lines.amount[i];
+  let written = 0;
+  for (const k of inTx) written += lines.vatAmount[k];
+  const asRead = booked === entries;
+  const sideWritten = booked === entries - 2 * written;
+  if (written === 0 || asRead === sideWritten) return undefined;
+  return sideWritten ? 'sideWritten' : 'turned';
+}
+
+/** Where VAT entry k stands and how it was written: "dagboek V, boeking 12, regel 3: "-19.93" D, code 2". */
+export function vatEntryPlace(af: Auditfile, k: number): string {
+  const { lines } = af;
+  let lo = 0;
+  let hi = lines.count - 1;
+  // The last line whose entries start at or before k.
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (lines.vatStart[mid] <= k) lo = mid;
+    else hi = mid - 1;
+  }
+  const t = transactionAt(af.transactions, lines.tx[lo]);
+  const nr = lineText(lines, 'nr', lo)?.trim();
+  const code = lines.vatId[k] >= 0 ? textAt(lines.tables.vatId, lines.vatId[k]).trim() : '';
+  return (
+    `dagboek ${af.journals[t.journal]?.id.trim() || '?'}, boeking ${t.nr.trim() || lines.tx[lo] + 1}` +
+    `${nr ? `, regel ${nr}` : ''}: ${vatAsWritten(lines.vatAmount[k])}${code ? `, code ${code}` : ''}`
+  );
+}
+
+/** An entry read as XAF reads it, as it was written: 19.93 credit was "-19.93" D. */
+export const vatAsWritten = (cents: number) => `"-${(Math.abs(cents) / 100).toFixed(2)}" ${cents < 0 ? 'D' : 'C'}`;
+
+/** The entries in doubt as a sentence, where the first stand, and what the other reading would move per code. */
+export function vatSidesDoubtText(af: Auditfile): { title: string; detail: string } | undefined {
+  const doubtful = af.vatSides?.doubtful ?? [];
+  const n = doubtful.length;
+  if (!n) return undefined;
+  const title =
+    n === 1
+      ? '1 btw-bedrag staat met een min naast zijn kant: of het debet of credit is, is niet zeker'
+      : `${formatNumber(n)} btw-bedragen staan met een min naast hun kant: of ze debet of credit zijn, is niet zeker`;
+  const places = doubtful.slice(0, SHOWN).map((k) => vatEntryPlace(af, k));
+  const shift = new Map<string, number>();
+  for (const k of doubtful) {
+    const at = af.lines.vatId[k];
+    const code = at >= 0 ? textAt(af.lines.tables.vatId, at).trim() : '';
+    shift.set(code, (shift.get(code) ?? 0) - 2 * af.lines.vatAmount[k]);
+  }
+  const shifts = [...shift]
+    .filter(([, cents]) => cents !== 0)
+    .map(
+      ([code, cents]) =>
+        `${code ? `code ${code}` : 'zonder code'} ${formatCents(Math.abs(cents))} ${cents > 0 ? 'meer debet' : 'meer credit'}`,
+    );
+  return {
+    title,
+    detail:
+      `${places.join('; ')}${n > SHOWN ? '; …' : ''}. Ze tellen zoals XAF het voorschrijft (de min keert de kant om), ` +
+      'en de btw die de boeking op de btw-rekening boekt, beslist het niet. Bedoelt het pakket de kant die er staat, ' +
+      `dan is de btw per code anders: ${shifts.join(', ')}.`,
+  };
+}
+
+/** How many were read which way, as parts of a sentence: "3 btw-bedragen op de kant die er staat". */
+function settledParts(af: Auditfile, stands: string): string[] {
+  const s = af.vatSides;
+  if (!s) return [];
+  const count = (n: number) => (n === 1 ? '1 btw-bedrag' : `${formatNumber(n)} btw-bedragen`);
+  return [
+    s.sideWritten ? `${count(s.sideWritten)} op de kant die er ${stands}` : '',
+    s.turned ? `${count(s.turned)} met de kant omgekeerd, zoals XAF het voorschrijft` : '',
+  ].filter((p) => p);
+}
+
+/** The entries that their transaction's booked VAT settled, as a sentence; undefined when there are none. */
+export function vatSidesSettledText(af: Auditfile): { title: string; detail: string } | undefined {
+  const parts = settledParts(af, 'staat');
+  const s = af.vatSides;
+  if (!s || !parts.length) return undefined;
+  const where = s.settledIn.map((tx) => {
+    const t = transactionAt(af.transactions, tx);
+    return `dagboek ${af.journals[t.journal]?.id.trim() || '?'}, boeking ${t.nr.trim() || tx + 1}`;
+  });
+  const more = s.settledTransactions > s.settledIn.length ? '; …' : '';
+  return {
+    title: `Btw-bedragen met een min naast hun kant: ${parts.join(', ')} gelezen`,
+    detail: `Zo klopt de btw die dezelfde boeking op de btw-rekening boekt (${where.join('; ')}${more}).`,
+  };
+}
+
+/** Why the file cannot be written as XAF 4.0, which holds each VAT amount on one side; undefined when none is in doubt. */
+export function vatSidesRefusal(af: Auditfile): string | undefined {
+  const doubtful = af.vatSides?.doubtful ?? [];
+  const n = doubtful.length;
+  if (!n) return undefined;
+  const what = n === 1 ? '1 btw-bedrag staat' : `${formatNumber(n)} btw-bedragen staan`;
+  const places = doubtful.slice(0, SHOWN).map((k) => vatEntryPlace(af, k));
+  return (
+    `Niet omgezet: ${what} met een min naast ${n === 1 ? 'zijn' : 'hun'} kant (${places.join('; ')}${n > SHOWN ? '; …' : ''}), ` +
+    'en de btw die de boeking op de btw-rekening boekt, zegt niet of dat debet of credit is. XAF 4.0 schrijft elk ' +
+    'btw-bedrag zonder min met één kant. Herstel dit in het boekhoudpakket en maak de auditfile opnieuw aan.'
+  );
+}
+
+/** The note of a conversion on the entries that their transaction's booked VAT settled. */
+export function vatSidesNote(af: Auditfile): string | undefined {
+  const parts = settledParts(af, 'stond');
+  if (!parts.length) return undefined;
+  return `Btw-bedragen met een min naast hun kant zijn overgenomen: ${parts.join(', ')}; zo klopt de btw die dezelfde boeking op de btw-rekening boekt.`;
+}
