@@ -37,6 +37,26 @@ beforeAll(async () => {
     join(dir, 'nieuw.xaf'),
     '<?xml version="1.0"?><auditfile xmlns="https://www.odb.belastingdienst.nl/Belastingdienst/BCPP/1.1/structures/XmlauditfileXAF_4.0"><header><fiscalYear>2024</fiscalYear></header></auditfile>',
   );
+  // Returns whose VAT is written "-19.93" typed D: settled by the booking's own VAT line. And one whose
+  // booking has no VAT line: in doubt.
+  copyFileSync(join(fixtures, 'analyticslib_Multivers_V32_2017.xaf'), join(dir, 'multivers.xaf'));
+  const line = (nr: number, account: string, amount: string, type: string, inner = '') =>
+    `<trLine><nr>${nr}</nr><accID>${account}</accID><docRef>1</docRef><effDate>2023-01-31</effDate>` +
+    `<desc>${nr === 3 ? 'Retour' : 'Factuur'}</desc><amnt>${amount}</amnt><amntTp>${type}</amntTp>${inner}</trLine>`;
+  const vat = (amount: string, type: string) =>
+    `<vat><vatID>2</vatID><vatPerc>21.000</vatPerc><vatAmnt>${amount}</vatAmnt><vatAmntTp>${type}</vatAmntTp></vat>`;
+  writeFileSync(
+    join(dir, 'retour.xaf'),
+    '<?xml version="1.0" encoding="UTF-8"?><auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><header>' +
+      '<fiscalYear>2023</fiscalYear><startDate>2023-01-01</startDate><endDate>2023-12-31</endDate><curCode>EUR</curCode>' +
+      '</header><company><companyName>Retour BV</companyName><taxRegistrationCountry>NL</taxRegistrationCountry>' +
+      '<taxRegIdent>NL001234567B01</taxRegIdent><transactions><journal><jrnID>V</jrnID><desc>Verkoop</desc>' +
+      '<transaction><nr>7</nr><periodNumber>1</periodNumber><trDt>2023-01-31</trDt>' +
+      line(1, '1300', '90.00', 'D') +
+      line(2, '8000', '100.00', 'C', vat('21.00', 'C')) +
+      line(3, '8000', '10.00', 'D', vat('-2.10', 'D')) +
+      '</transaction></journal></transactions></company></auditfile>',
+  );
   mkdirSync(shots, { recursive: true });
   ({ program, browser, page } = await openFolder(dir));
 }, 60_000);
@@ -55,6 +75,13 @@ async function select(name: string): Promise<void> {
 }
 
 const shown = shownText;
+
+/** Selects `name` and waits until its report's header shows `heading`; gives the report's checks. */
+async function checksOf(name: string, heading: string): Promise<Locator> {
+  await select(name);
+  await expect.poll(() => shown(viewer().locator('header')), { timeout: 30_000 }).toContain(heading);
+  return viewer().getByRole('region', { name: 'Controles' });
+}
 
 async function convertFromMenu(name: string): Promise<void> {
   await page.locator('[role=option]', { has: page.getByText(name, { exact: true }) }).click({ button: 'right' });
@@ -156,9 +183,7 @@ describe('the auditfile viewer', () => {
   });
 
   test('credits written as negative numbers balance in the view and in the XAF 4.0; a file that cannot balance is refused', async () => {
-    await select('clair.xml');
-    await expect.poll(() => shown(viewer().locator('header')), { timeout: 30_000 }).toContain('CLAIR 2.00');
-    const checks = viewer().getByRole('region', { name: 'Controles' });
+    const checks = await checksOf('clair.xml', 'CLAIR 2.00');
     await expect
       .poll(() => shown(checks))
       .toContain('Creditbedragen staan in dit bestand als negatieve getallen; ze zijn als credit gelezen');
@@ -183,6 +208,36 @@ describe('the auditfile viewer', () => {
       .waitFor({ timeout: 30_000 });
     expect(existsSync(join(dir, 'testbericht (XAF 4.0).xaf'))).toBe(false);
     await page.screenshot({ path: join(shots, 'auditfile-refused.png') });
+  });
+
+  test('a VAT amount with a minus beside its side: read as its booking shows, else in doubt and not converted', async () => {
+    const checks = await checksOf('multivers.xaf', 'Homegarden');
+    await expect
+      .poll(() => shown(checks))
+      .toContain('Btw-bedragen met een min naast hun kant: 3 btw-bedragen op de kant die er staat gelezen');
+    expect(await shown(checks)).toContain('btw-rekening in dezelfde boeking (dagboek V, boeking 1-15)');
+
+    await checksOf('retour.xaf', 'Retour BV');
+    await expect
+      .poll(() => shown(checks))
+      .toContain('1 btw-bedrag staat met een min naast zijn kant: of het debet of credit is, is niet zeker');
+    expect(await shown(checks)).toContain('dagboek V, boeking 7, regel 3: "-2.10" D, code 2');
+    expect(await shown(checks)).toContain('code 2 4,20 meer debet');
+    await viewer().getByRole('tab', { name: 'Mutaties' }).click();
+    await viewer().getByRole('searchbox').fill('retour');
+    const rows = viewer().getByRole('list', { name: 'Mutaties' }).getByRole('listitem');
+    await expect.poll(() => rows.count()).toBe(1);
+    await rows.first().getByRole('button').first().click();
+    await expect
+      .poll(() => shown(viewer().getByLabel('Details van de mutatie')))
+      .toContain('code 2 · 21% · −€ 2,10 · debet of credit onzeker ("-2.10" D in het bestand)');
+
+    await convertFromMenu('retour.xaf');
+    await page
+      .getByText(/^Niet omgezet: 1 btw-bedrag staat met een min naast zijn kant \(dagboek V, boeking 7, regel 3/)
+      .first()
+      .waitFor({ timeout: 30_000 });
+    expect(existsSync(join(dir, 'retour (XAF 4.0).xaf'))).toBe(false);
   });
 
   test('relations by kind with their details, and the open items of the subledgers', async () => {

@@ -226,7 +226,8 @@ export interface Auditfile {
 /**
  * VAT amounts written with a minus beside their side. XAF reads the minus as turning the side round
  * ("-19.93" D is 19.93 credit); some packages mean the side written and the minus as "against the code".
- * The VAT that the same transaction books on the codes' VAT accounts settles which; the rest is in doubt.
+ * The VAT booked on the codes' VAT accounts in the same transaction, else the same period, settles which;
+ * the rest is in doubt.
  */
 export interface VatSides {
   /** How many were read on the side written, and how many as XAF reads them, as their transaction's VAT booked them. */
@@ -235,6 +236,8 @@ export interface VatSides {
   /** The first few transactions that settled them, and how many did. */
   settledIn: number[];
   settledTransactions: number;
+  /** The periods whose booked VAT settled those that their transaction did not. */
+  settledPeriods: string[];
   /** The VAT entries (by index among all entries, ascending) not settled: read as XAF reads them, in doubt. */
   doubtful: number[];
 }

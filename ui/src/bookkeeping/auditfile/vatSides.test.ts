@@ -20,26 +20,32 @@ const vat = (amount: string, type: string, code = '2') =>
 
 /**
  * One invoice with a returned item, as a Multivers export writes it: a sale of 100.00 with 21.00 VAT
- * and a return of 10.00 whose VAT is written "-2.10" typed D. The VAT account gets `booked`; the
+ * and a return of 10.00 whose VAT is written "-2.10" typed D. The VAT account gets `booked` (nothing
+ * when undefined) in the same transaction, or `apart` in a VAT transaction of the same period; the
  * receivable takes what balances.
  */
-function invoice(booked: string | undefined, { codes = VAT_CODES, returned = vat('-2.10', 'D') } = {}) {
+function invoice(booked: string | undefined, { codes = VAT_CODES, returned = vat('-2.10', 'D'), apart = false } = {}) {
   const vatCents = booked === undefined ? 0 : Math.round(Number(booked) * 100);
   const receivable = ((9000 + vatCents) / 100).toFixed(2);
+  const transaction = (nr: string, lines: string) =>
+    `<transaction><nr>${nr}</nr><periodNumber>1</periodNumber><trDt>2023-01-31</trDt>${lines}</transaction>`;
+  // The VAT line, or one that balances where there is none.
+  const vatLine = (account: string) => line(2, account, booked ?? '0.00', 'C');
   return (
     '<?xml version="1.0" encoding="UTF-8"?><auditfile xmlns="http://www.auditfiles.nl/XAF/3.2">' +
     '<header><fiscalYear>2023</fiscalYear><startDate>2023-01-01</startDate><endDate>2023-12-31</endDate>' +
     '<curCode>EUR</curCode></header><company><companyName>Test BV</companyName>' +
     '<taxRegistrationCountry>NL</taxRegistrationCountry><taxRegIdent>NL001234567B01</taxRegIdent>' +
-    `${codes}<transactions><journal><jrnID>V</jrnID><desc>Verkoop</desc><transaction><nr>1-15</nr>` +
-    '<periodNumber>1</periodNumber><trDt>2023-01-31</trDt>' +
-    line(1, '1300', receivable, 'D') +
-    (booked === undefined ? '' : line(2, '1770', booked, 'C')) +
-    line(3, '8000', '100.00', 'C', vat('21.00', 'C')) +
-    line(4, '8000', '10.00', 'D', returned) +
-    // Balances the missing VAT line, so every case balances.
-    (booked === undefined ? line(5, '1770', '0.00', 'C') : '') +
-    '</transaction></journal></transactions></company></auditfile>'
+    `${codes}<transactions><journal><jrnID>V</jrnID><desc>Verkoop</desc>` +
+    transaction(
+      '1-15',
+      line(1, '1300', receivable, 'D') +
+        vatLine(apart || booked === undefined ? '1790' : '1770') +
+        line(3, '8000', '100.00', 'C', vat('21.00', 'C')) +
+        line(4, '8000', '10.00', 'D', returned),
+    ) +
+    (apart ? transaction('btw', line(1, '1790', booked!, 'D') + line(2, '1770', booked!, 'C')) : '') +
+    '</journal></transactions></company></auditfile>'
   );
 }
 
@@ -58,6 +64,19 @@ describe('a VAT amount written with a minus beside its side', () => {
     ['booked at another figure', invoice('19.00'), 210, { sideWritten: 0, turned: 0, doubtful: [1] }],
     // Without VAT accounts for its code, nothing says which lines hold the VAT.
     ['without VAT accounts', invoice('18.90', { codes: '' }), 210, { sideWritten: 0, turned: 0, doubtful: [1] }],
+    // The VAT booked in a transaction of its own: the period's VAT lines settle it, both ways.
+    [
+      'booked apart on the side written',
+      invoice('18.90', { apart: true }),
+      -210,
+      { sideWritten: 1, turned: 0, settledPeriods: ['1'], doubtful: [] },
+    ],
+    [
+      'booked apart as XAF reads it',
+      invoice('23.10', { apart: true }),
+      210,
+      { sideWritten: 0, turned: 1, settledPeriods: ['1'], doubtful: [] },
+    ],
   ])('%s', (_, text, returnVat, sides) => {
     const af = readXafXml(text);
     // Amounts are debit positive: the sale's VAT is a credit, the return's is read by the evidence.
@@ -95,8 +114,8 @@ describe('a VAT amount written with a minus beside its side', () => {
       title: '1 btw-bedrag staat met een min naast zijn kant: of het debet of credit is, is niet zeker',
       detail:
         'dagboek V, boeking 1-15, regel 4: "-2.10" D, code 2. Ze tellen zoals XAF het voorschrijft (de min keert ' +
-        'de kant om), en de btw die de boeking op de btw-rekening boekt, beslist het niet. Bedoelt het pakket de ' +
-        'kant die er staat, dan is de btw per code anders: code 2 4,20 meer debet.',
+        'de kant om), en de btw op de btw-rekening in dezelfde boeking of periode beslist het niet. Bedoelt het ' +
+        'pakket de kant die er staat, dan is de btw per code anders: code 2 4,20 meer debet.',
     });
     expect(() => convert(doubtful)).toThrow(
       'Niet omgezet: 1 btw-bedrag staat met een min naast zijn kant (dagboek V, boeking 1-15, regel 4: "-2.10" D, code 2)',
@@ -106,11 +125,11 @@ describe('a VAT amount written with a minus beside its side', () => {
     expect(checkAuditfile(settled, computeSums(settled))).toContainEqual({
       level: 'info',
       title: 'Btw-bedragen met een min naast hun kant: 1 btw-bedrag op de kant die er staat gelezen',
-      detail: 'Zo klopt de btw die dezelfde boeking op de btw-rekening boekt (dagboek V, boeking 1-15).',
+      detail: 'Zo klopt de btw op de btw-rekening in dezelfde boeking (dagboek V, boeking 1-15).',
     });
     const { xml, notes } = convert(settled);
     expect(notes).toContain(
-      'Btw-bedragen met een min naast hun kant zijn overgenomen: 1 btw-bedrag op de kant die er stond; zo klopt de btw die dezelfde boeking op de btw-rekening boekt.',
+      'Btw-bedragen met een min naast hun kant zijn overgenomen: 1 btw-bedrag op de kant die er stond; zo klopt de btw op de btw-rekening in dezelfde boeking.',
     );
     const back = readAuditfile(new TextDecoder().decode(xml))!;
     expect(vatAmounts(back)).toEqual([-2100, 210]);

@@ -1,7 +1,8 @@
 // Which side a VAT amount written with a minus beside its side stands on. XAF reads "-19.93" typed "D" as
 // 19.93 credit; a package that writes a return's VAT so (on a revenue line booked debit) means 19.93
-// debit. The amount alone cannot tell; the VAT its transaction books on the VAT accounts can, and is the
-// only evidence taken: the line's own side is no proof, since a sale's VAT may stand on its cash line.
+// debit. The amount alone cannot tell; the VAT booked on the VAT accounts in its transaction, or else in
+// its period, can, and is the only evidence taken: the line's own side is no proof, since a sale's VAT
+// may stand on its cash line.
 import { formatCents, formatNumber } from './labels';
 import { lineAccount, lineText, transactionAt } from './lineStore';
 import type { Auditfile, VatSides } from './model';
@@ -11,65 +12,106 @@ const SHOWN = 3;
 
 /**
  * Settles the VAT entries `candidates` (by index among all entries, ascending) of `af`, read as XAF reads
- * them: `turn`s those that their transaction's booked VAT shows on the side written, and notes the rest
- * as in doubt.
+ * them: `turn`s those that the VAT booked in their transaction, else in their period, shows on the side
+ * written, and notes the rest as in doubt.
  */
 export function settleVatSides(af: Auditfile, candidates: readonly number[], turn: (k: number) => void): void {
   if (!candidates.length) return;
-  const { lines } = af;
   const accountsOf = new Map<string, string[]>();
   for (const c of af.vatCodes) {
     const accounts = [c.payAccount, c.claimAccount].map((a) => a?.trim() ?? '').filter((a) => a);
     if (accounts.length) accountsOf.set(c.id.trim(), accounts);
   }
-  const sides: VatSides = { sideWritten: 0, turned: 0, settledIn: [], settledTransactions: 0, doubtful: [] };
-  let line = 0;
-  for (let c = 0; c < candidates.length;) {
-    while (lines.vatStart[line + 1] <= candidates[c]) line++;
-    const tx = lines.tx[line];
+  const sides: VatSides = {
+    sideWritten: 0,
+    turned: 0,
+    settledIn: [],
+    settledTransactions: 0,
+    settledPeriods: [],
+    doubtful: [],
+  };
+  const settle = (entries: number[], ranges: [number, number][]): boolean => {
+    const reading = bookedReading(af, accountsOf, ranges, entries);
+    if (reading === 'sideWritten') entries.forEach(turn);
+    if (reading !== undefined) sides[reading] += entries.length;
+    return reading !== undefined;
+  };
+  // By transaction: the entries of one transaction follow each other.
+  const rest = new Map<string, number[]>();
+  for (const [tx, entries] of byTransaction(af, candidates)) {
     const t = transactionAt(af.transactions, tx);
-    const end = t.firstLine + t.lineCount;
-    const inTx: number[] = [];
-    while (c < candidates.length && candidates[c] < lines.vatStart[end]) inTx.push(candidates[c++]);
-    const reading = bookedReading(af, accountsOf, t.firstLine, end, inTx);
-    if (reading === undefined) sides.doubtful.push(...inTx);
-    else {
-      if (reading === 'sideWritten') inTx.forEach(turn);
-      sides[reading] += inTx.length;
+    if (settle(entries, [[t.firstLine, t.firstLine + t.lineCount]])) {
       if (sides.settledTransactions++ < SHOWN) sides.settledIn.push(tx);
+      continue;
     }
+    const period = t.period?.trim() ?? '';
+    if (period) listIn(rest, period).push(...entries);
+    else sides.doubtful.push(...entries);
+  }
+  // Then by period, for VAT booked in a transaction of its own.
+  if (rest.size) {
+    const ranges = new Map<string, [number, number][]>();
+    for (let tx = 0; tx < af.transactions.count; tx++) {
+      const t = transactionAt(af.transactions, tx);
+      const period = t.period?.trim() ?? '';
+      if (rest.has(period)) listIn(ranges, period).push([t.firstLine, t.firstLine + t.lineCount]);
+    }
+    for (const [period, entries] of rest) {
+      if (settle(entries, ranges.get(period) ?? [])) sides.settledPeriods.push(period);
+      else sides.doubtful.push(...entries);
+    }
+    sides.doubtful.sort((a, b) => a - b);
   }
   af.vatSides = sides;
 }
 
+/** The entries `candidates` (ascending) by the transaction their line stands in. */
+function byTransaction(af: Auditfile, candidates: readonly number[]): Map<number, number[]> {
+  const { lines } = af;
+  const out = new Map<number, number[]>();
+  let line = 0;
+  for (const k of candidates) {
+    while (lines.vatStart[line + 1] <= k) line++;
+    listIn(out, lines.tx[line]).push(k);
+  }
+  return out;
+}
+
+function listIn<K, V>(map: Map<K, V[]>, key: K): V[] {
+  let list = map.get(key);
+  if (!list) map.set(key, (list = []));
+  return list;
+}
+
 /**
- * Which reading of the entries `inTx` the VAT booked on the lines from .. end - 1 agrees with, when
- * exactly one does: every VAT entry of those lines has a code with a VAT account, and the lines on those
- * accounts add up to the entries' VAT read one way and not the other.
+ * Which reading of the entries `unsure` the VAT booked on the lines `ranges` agrees with, when exactly one
+ * does: every VAT entry of those lines has a code with a VAT account, and the lines on those accounts add
+ * up to the entries' VAT read one way and not the other.
  */
 function bookedReading(
   af: Auditfile,
   accountsOf: Map<string, string[]>,
-  from: number,
-  end: number,
-  inTx: number[],
+  ranges: [number, number][],
+  unsure: number[],
 ): 'sideWritten' | 'turned' | undefined {
   const { lines } = af;
   const accounts = new Set<string>();
   let entries = 0;
-  for (let k = lines.vatStart[from]; k < lines.vatStart[end]; k++) {
-    const amount = lines.vatAmount[k];
-    if (Number.isNaN(amount)) continue;
-    const id = lines.vatId[k] >= 0 ? textAt(lines.tables.vatId, lines.vatId[k]).trim() : '';
-    const codeAccounts = accountsOf.get(id);
-    if (!codeAccounts) return undefined;
-    for (const a of codeAccounts) accounts.add(a);
-    entries += amount;
-  }
+  for (const [from, end] of ranges)
+    for (let k = lines.vatStart[from]; k < lines.vatStart[end]; k++) {
+      const amount = lines.vatAmount[k];
+      if (Number.isNaN(amount)) continue;
+      const id = lines.vatId[k] >= 0 ? textAt(lines.tables.vatId, lines.vatId[k]).trim() : '';
+      const codeAccounts = accountsOf.get(id);
+      if (!codeAccounts) return undefined;
+      for (const a of codeAccounts) accounts.add(a);
+      entries += amount;
+    }
   let booked = 0;
-  for (let i = from; i < end; i++) if (accounts.has(lineAccount(lines, i).trim())) booked += lines.amount[i];
+  for (const [from, end] of ranges)
+    for (let i = from; i < end; i++) if (accounts.has(lineAccount(lines, i).trim())) booked += lines.amount[i];
   let written = 0;
-  for (const k of inTx) written += lines.vatAmount[k];
+  for (const k of unsure) written += lines.vatAmount[k];
   const asRead = booked === entries;
   const sideWritten = booked === entries - 2 * written;
   if (written === 0 || asRead === sideWritten) return undefined;
@@ -125,7 +167,7 @@ export function vatSidesDoubtText(af: Auditfile): { title: string; detail: strin
     title,
     detail:
       `${places.join('; ')}${n > SHOWN ? '; …' : ''}. Ze tellen zoals XAF het voorschrijft (de min keert de kant om), ` +
-      'en de btw die de boeking op de btw-rekening boekt, beslist het niet. Bedoelt het pakket de kant die er staat, ' +
+      'en de btw op de btw-rekening in dezelfde boeking of periode beslist het niet. Bedoelt het pakket de kant die er staat, ' +
       `dan is de btw per code anders: ${shifts.join(', ')}.`,
   };
 }
@@ -150,12 +192,21 @@ export function vatSidesSettledText(af: Auditfile): { title: string; detail: str
     const t = transactionAt(af.transactions, tx);
     return `dagboek ${af.journals[t.journal]?.id.trim() || '?'}, boeking ${t.nr.trim() || tx + 1}`;
   });
-  const more = s.settledTransactions > s.settledIn.length ? '; …' : '';
+  if (s.settledTransactions > s.settledIn.length) where.push('…');
+  where.push(...s.settledPeriods.map((p) => `periode ${p}`));
   return {
     title: `Btw-bedragen met een min naast hun kant: ${parts.join(', ')} gelezen`,
-    detail: `Zo klopt de btw die dezelfde boeking op de btw-rekening boekt (${where.join('; ')}${more}).`,
+    detail: `Zo klopt de btw op de btw-rekening in ${settledWhere(s)} (${where.join('; ')}).`,
   };
 }
+
+/** Where the VAT booked settled them: the same transaction, period, or either. */
+const settledWhere = (s: VatSides) =>
+  s.settledPeriods.length === 0
+    ? 'dezelfde boeking'
+    : s.settledTransactions === 0
+      ? 'dezelfde periode'
+      : 'dezelfde boeking of periode';
 
 /** Why the file cannot be written as XAF 4.0, which holds each VAT amount on one side; undefined when none is in doubt. */
 export function vatSidesRefusal(af: Auditfile): string | undefined {
@@ -166,7 +217,7 @@ export function vatSidesRefusal(af: Auditfile): string | undefined {
   const places = doubtful.slice(0, SHOWN).map((k) => vatEntryPlace(af, k));
   return (
     `Niet omgezet: ${what} met een min naast ${n === 1 ? 'zijn' : 'hun'} kant (${places.join('; ')}${n > SHOWN ? '; …' : ''}), ` +
-    'en de btw die de boeking op de btw-rekening boekt, zegt niet of dat debet of credit is. XAF 4.0 schrijft elk ' +
+    'en de btw op de btw-rekening in dezelfde boeking of periode zegt niet of dat debet of credit is. XAF 4.0 schrijft elk ' +
     'btw-bedrag zonder min met één kant. Herstel dit in het boekhoudpakket en maak de auditfile opnieuw aan.'
   );
 }
@@ -175,5 +226,5 @@ export function vatSidesRefusal(af: Auditfile): string | undefined {
 export function vatSidesNote(af: Auditfile): string | undefined {
   const parts = settledParts(af, 'stond');
   if (!parts.length) return undefined;
-  return `Btw-bedragen met een min naast hun kant zijn overgenomen: ${parts.join(', ')}; zo klopt de btw die dezelfde boeking op de btw-rekening boekt.`;
+  return `Btw-bedragen met een min naast hun kant zijn overgenomen: ${parts.join(', ')}; zo klopt de btw op de btw-rekening in ${settledWhere(af.vatSides!)}.`;
 }
