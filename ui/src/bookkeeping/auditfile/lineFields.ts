@@ -2,10 +2,9 @@
 // lines, and a subtree of objects for each one cost more time than the scan itself. The line means the
 // same as the record subtree the other records use: a field's text is its text before any element inside
 // it, trimmed; where several names may give a field, the first child in the file with text wins.
-import { stripUndefined } from './adf';
 import type { CreditSigns } from './creditSigns';
 import type { AuditForeign, AuditLinesBuilder } from './lineStore';
-import type { AuditLineVat, UnreadAmounts } from './model';
+import type { UnreadAmounts } from './model';
 import { isCreditType, noteUnreadAmount, plainNumber, typedAmount, xmlAmount } from './numbers';
 
 /** The direct children of one element: names, texts, and whether each holds elements of its own. */
@@ -32,15 +31,6 @@ export class FlatChildren {
     }
     return undefined;
   }
-}
-
-function vatEntry(v: FlatChildren): AuditLineVat {
-  const type = v.pick('vatAmntTp');
-  return stripUndefined({
-    id: v.pick('vatID', 'vatCode'),
-    percentage: plainNumber(v.pick('vatPerc', 'vatPercentage')),
-    amount: type !== undefined ? typedAmount(v.pick('vatAmnt'), type) : xmlAmount(v.pick('vatAmnt', 'vatAmount')),
-  });
 }
 
 /** A VAT entry's credit field as written ("vatAmnt" typed "C"), which tells how the file writes its credits. */
@@ -79,16 +69,19 @@ interface CurrencyParts {
 export class LineCollector {
   readonly fields = new FlatChildren();
   readonly inner = new FlatChildren();
-  private vat: AuditLineVat[] = [];
-  private vatCredits: (number | undefined)[] = [];
-  private vatMinus: ('D' | 'C' | undefined)[] = [];
+  // The line's VAT entries, field by field in arrays that are reused: an object for each entry, and an
+  // array for each line, made garbage of every line of a large file.
+  private vatCount = 0;
+  private readonly vatIds: (string | undefined)[] = [];
+  private readonly vatPercentages: number[] = [];
+  private readonly vatAmounts: number[] = [];
+  private readonly vatCredits: (number | undefined)[] = [];
+  private readonly vatMinus: ('D' | 'C' | undefined)[] = [];
   private currency: CurrencyParts | undefined;
 
   start(): void {
     this.fields.count = 0;
-    this.vat = [];
-    this.vatCredits.length = 0;
-    this.vatMinus.length = 0;
+    this.vatCount = 0;
     this.currency = undefined;
   }
 
@@ -96,9 +89,16 @@ export class LineCollector {
   closeInner(name: string): void {
     const v = this.inner;
     if (name === 'vat') {
-      this.vat.push(vatEntry(v));
-      this.vatCredits.push(vatCreditField(v));
-      this.vatMinus.push(minusBesideSide(v));
+      const k = this.vatCount++;
+      const type = v.pick('vatAmntTp');
+      const amount =
+        type !== undefined ? typedAmount(v.pick('vatAmnt'), type) : xmlAmount(v.pick('vatAmnt', 'vatAmount'));
+      this.vatIds[k] = v.pick('vatID', 'vatCode');
+      // Absent is NaN, as the line columns keep it.
+      this.vatPercentages[k] = plainNumber(v.pick('vatPerc', 'vatPercentage')) ?? NaN;
+      this.vatAmounts[k] = amount ?? NaN;
+      this.vatCredits[k] = vatCreditField(v);
+      this.vatMinus[k] = minusBesideSide(v);
     } else
       this.currency ??= {
         code: v.pick('curCode', 'currencyCode') ?? '',
@@ -225,10 +225,11 @@ export class LineCollector {
       }
       foreign = foreignAmount === undefined ? { currency: cur.code } : { currency: cur.code, amount: foreignAmount };
     }
-    for (let k = 0; k < this.vatCredits.length; k++) {
-      vatCredits.see(this.vatCredits[k], lines.vatLength + k);
+    for (let k = 0; k < this.vatCount; k++) {
       const side = this.vatMinus[k];
-      if (side !== undefined) (side === 'D' ? vatMinus.debit : vatMinus.credit).push(lines.vatLength + k);
+      if (side !== undefined) (side === 'D' ? vatMinus.debit : vatMinus.credit).push(lines.vatLength);
+      vatCredits.see(this.vatCredits[k], lines.vatLength);
+      lines.addVat(this.vatIds[k], this.vatPercentages[k], this.vatAmounts[k]);
     }
     lines.addFields(
       tx,
@@ -240,7 +241,7 @@ export class LineCollector {
       effectiveDate,
       relation,
       invoiceRef,
-      this.vat.length ? this.vat : undefined,
+      undefined,
       foreign,
       extra,
     );

@@ -132,6 +132,11 @@ class IndexColumn {
   /** Values 0 .. stored - 1 are in `data`, the rest in `staged`. */
   private stored = 0;
   private readonly staged = new Int32Array(STAGED);
+  /**
+   * The values staged before they are stored: a few the first time, so that storing has run before the
+   * engine optimises the code that adds values (met first in optimised code, it threw that code away).
+   */
+  private block = 16;
   /** The largest value given. */
   private max = -1;
   /** The first value that does not fit `data`. */
@@ -157,7 +162,7 @@ class IndexColumn {
   }
   push(v: number) {
     let k = this.length - this.stored;
-    if (k === STAGED) {
+    if (k === this.block) {
       this.store();
       k = 0;
     }
@@ -185,6 +190,7 @@ class IndexColumn {
       this.data = grown(this.data, this.stored, this.sized(Math.max(this.data.length * 2, this.length)));
     this.data.set(this.staged.subarray(0, this.length - this.stored), this.stored);
     this.stored = this.length;
+    this.block = STAGED;
   }
   private setStored(i: number, v: number) {
     if (v >= this.limit) this.widen(v);
@@ -227,33 +233,39 @@ const numberColumn = (capacity: number) => new NumberColumn(capacity);
  */
 class Table {
   private readonly values: string[] = [];
-  private index: Map<string, number> | undefined = new Map();
-  private packed: TextBytes | undefined;
+  private readonly index = new Map<string, number>();
+  // Made at the start, and told apart by `lookups` (-1 once it takes the texts): a field that changed
+  // from nothing to a store in the middle of a read threw away the optimised code of every writer.
+  private readonly packed = new TextBytes();
   private last: string | undefined;
   private lastAt = -1;
+  /** The lookups so far, -1 once the texts are stored as they come. */
   private lookups = 0;
-  constructor(private readonly codes: boolean) {}
+  /** The lookup after which a free text column stops looking up when most texts differ; never for codes. */
+  private readonly decideAt: number;
+  constructor(codes: boolean) {
+    this.decideAt = codes ? -2 : 4096;
+  }
   of(value: string | undefined): number {
     if (value === undefined) return -1;
     if (value === this.last) return this.lastAt;
     let i: number | undefined;
-    if (this.packed !== undefined) {
-      i = this.values.length + this.packed.count;
+    const size = this.values.length;
+    const n = this.lookups + 1;
+    if (n === 0) {
+      i = size + this.packed.count;
       this.packed.push(value);
-    } else if (this.index === undefined) {
-      i = this.values.length;
-      this.values.push(value);
     } else {
       i = this.index.get(value);
       if (i === undefined) {
-        i = this.values.length;
+        i = size;
         this.values.push(value);
         this.index.set(value, i);
       }
-      if (!this.codes && ++this.lookups === 4096 && this.values.length > 2048) {
-        this.index = undefined;
-        this.packed = new TextBytes();
-      }
+      // Worked out on every lookup, so the code that decides has run before it is optimised.
+      const many = (i === size ? size + 1 : size) > 2048;
+      this.lookups = n === this.decideAt && many ? -1 : n;
+      if (this.lookups < 0) this.index.clear();
     }
     this.last = value;
     this.lastAt = i;
@@ -261,7 +273,7 @@ class Table {
   }
 
   done(): TextTable {
-    return this.packed ? this.packed.done(this.values) : textTable(this.values);
+    return this.lookups < 0 ? this.packed.done(this.values) : textTable(this.values);
   }
 }
 
@@ -366,6 +378,16 @@ export class AuditLinesBuilder {
     if (foreign) this.foreign[this.count] = foreign;
     if (extra) this.extra[this.count] = extra;
     this.count++;
+  }
+
+  /**
+   * A VAT entry of the line to be added next, before `addFields` adds the line itself without `vat`;
+   * absent fields are undefined and NaN.
+   */
+  addVat(id: string | undefined, percentage: number, amount: number): void {
+    this.vatId.push(this.tables.vatId.of(id));
+    this.vatPercentage.push(percentage);
+    this.vatAmount.push(amount);
   }
 
   /** Line i turned out a credit: its foreign amount, on the line's side, is one too. */

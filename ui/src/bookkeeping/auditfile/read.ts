@@ -90,6 +90,9 @@ class SampledColumns {
   }
 }
 
+/** The bytes of a stream read's first scan. */
+const FIRST_SCAN = 4096;
+
 /** Enough of a file's first bytes for its head: 65536 characters, or all of a shorter file. */
 const headBytes = (encoding: 'utf-8' | 'windows-1252') => (encoding === 'utf-8' ? 4 : 1) * 65536;
 
@@ -272,6 +275,11 @@ export class AuditfileStreamRead {
       const { lines, transactions } = this.columns;
       this.bytesRead = xafXmlBytesReader(head, encoding, lines, transactions);
       this.scanned = markupStart(bytes, encoding);
+      // The first few kilobytes on their own: the scan's first lines then run a second time before the
+      // engine optimises the scan, which it does within the first long scan. Run only once, before,
+      // they had told the engine nothing, and the optimised scan was thrown away at its next call.
+      const first = bytes.subarray(0, Math.min(bytes.length, FIRST_SCAN));
+      this.scanned = this.bytesRead.scan(first, base, this.scanned, false);
     }
     this.scanned = this.bytesRead.scan(bytes, base, this.scanned, final);
     this.columns?.scanned(base + bytes.length);

@@ -2,7 +2,7 @@
 // store them again.
 import { AuditLinesBuilder, linesAt, linesFrom, transactionsAt, transactionsFrom } from './lineStore';
 import { stripUndefined } from './adf';
-import type { Auditfile, AuditLine, AuditTransaction } from './model';
+import type { Auditfile, AuditLine, AuditLineVat, AuditTransaction } from './model';
 import type { AuditLines } from './lineStore';
 
 export function editLines(af: Auditfile, edit: (lines: AuditLine[]) => void): void {
@@ -36,8 +36,17 @@ const LINE_FIELDS = [
 /** Keeps every line as the reader made it (absent fields left out), besides storing it. */
 export class RecordingLines extends AuditLinesBuilder {
   readonly plain: AuditLine[] = [];
+  /** The VAT entries given for the line to come. */
+  private vat: AuditLineVat[] = [];
+  override addVat(id: string | undefined, percentage: number, amount: number): void {
+    const known = (n: number) => (Number.isNaN(n) ? undefined : n);
+    this.vat.push(stripUndefined({ id, percentage: known(percentage), amount: known(amount) }));
+    super.addVat(id, percentage, amount);
+  }
   override addFields(...fields: Parameters<AuditLinesBuilder['addFields']>): void {
     const line = Object.fromEntries(LINE_FIELDS.map((name, k) => [name, fields[k]])) as unknown as AuditLine;
+    if (this.vat.length) line.vat = [...(line.vat ?? []), ...this.vat];
+    this.vat = [];
     this.plain.push(stripUndefined(line));
     super.addFields(...fields);
   }
