@@ -81,6 +81,9 @@ describe('scanXmlBytes', () => {
     ['utf-8', '<a><b>x</a></b>'],
     ['utf-8', '<a>x</b></a></a>'],
     ['utf-8', '<a><ab>x</a></ab></a>'],
+    ['utf-8', '<a><b><c>x</b>y<d>z</d></a>'],
+    // Deeper than the scan keeps names of, by bytes, for its end tags.
+    ['utf-8', '<a>' + '<b><c>'.repeat(20) + 'x' + '</c></b>'.repeat(20) + '</a>'],
     ['utf-8', '<p:a>t</p:a ></ p:a>'],
     ['utf-8', '<>x</></>'],
     ['utf-8', '<é>x</é>'],

@@ -112,6 +112,12 @@ function tagEnd(bytes: Uint8Array, from: number): number {
   return -1;
 }
 
+/** How many open elements a scan keeps the names of; an end tag of one deeper is looked up. */
+const OPEN_KEPT = 32;
+const openStart = new Int32Array(OPEN_KEPT);
+const openEnd = new Int32Array(OPEN_KEPT);
+const openName = new Array<string>(OPEN_KEPT).fill('');
+
 export interface ByteScanOptions extends Pick<ScanOptions, 'final'> {
   /** Where to start: past a byte-order mark, or where the scan before stopped. */
   from?: number;
@@ -139,6 +145,9 @@ export function scanXmlBytes(bytes: Uint8Array, h: XmlHandler, options: ByteScan
     const gt = bytes.lastIndexOf(0x3e);
     if (gt >= i) n = gt + 1;
   }
+  // The elements opened in these bytes and not yet closed, as far as they go: an end tag is nearly always
+  // the last one's, and its name is then known by comparing bytes with bytes, with no lookup.
+  let open = 0;
   while (i < n) {
     let lt = i;
     while (lt < n && bytes[lt] !== 0x3c) lt++;
@@ -163,8 +172,22 @@ export function scanXmlBytes(bytes: Uint8Array, h: XmlHandler, options: ByteScan
       let gt = lt + 2;
       while (gt < n && bytes[gt] !== 0x3e) gt++;
       if (gt === n) return final ? n : lt;
+      let name: string | undefined;
+      if (open > 0) {
+        const top = --open;
+        const at = openStart[top];
+        const length = openEnd[top] - at;
+        if (gt - lt - 2 === length) {
+          let k = 0;
+          while (k < length && bytes[at + k] === bytes[lt + 2 + k]) k++;
+          if (k === length) name = openName[top];
+        }
+        // Another end tag: which elements it closes is the handler's to find out.
+        if (name === undefined) open = 0;
+      }
       h.close(
-        isSpace(bytes[lt + 2]) || isSpace(bytes[gt - 1]) ? decode(bytes, lt + 2, gt).trim() : names.get(lt + 2, gt),
+        name ??
+          (isSpace(bytes[lt + 2]) || isSpace(bytes[gt - 1]) ? decode(bytes, lt + 2, gt).trim() : names.get(lt + 2, gt)),
       );
       i = gt + 1;
     } else if (c === 0x3f) {
@@ -203,6 +226,11 @@ export function scanXmlBytes(bytes: Uint8Array, h: XmlHandler, options: ByteScan
         const name = names.get(lt + 1, selfClosing ? k - 1 : k);
         h.open(name, '', selfClosing);
         if (selfClosing) h.close(name);
+        else if (open < OPEN_KEPT) {
+          openStart[open] = lt + 1;
+          openEnd[open] = k;
+          openName[open++] = name;
+        }
         i = k + 1;
         continue;
       }
@@ -215,6 +243,11 @@ export function scanXmlBytes(bytes: Uint8Array, h: XmlHandler, options: ByteScan
       const name = names.get(lt + 1, k);
       h.open(name, k < end ? decode(bytes, k, end) : '', selfClosing);
       if (selfClosing) h.close(name);
+      else if (open < OPEN_KEPT) {
+        openStart[open] = lt + 1;
+        openEnd[open] = k;
+        openName[open++] = name;
+      }
       i = gt + 1;
     }
   }
