@@ -39,6 +39,8 @@ interface Choice {
   exclDerived: boolean;
   /** A net the text labels as such stood above the total: one of the two is misread. */
   contradicted: boolean;
+  /** The total before cash rounding, where the total is the rounded one: net and VAT add up to it. */
+  unrounded?: number;
 }
 
 /** Lookups over every amount of the text, and the rates a document names. */
@@ -94,7 +96,10 @@ function chooseTotal(ctx: Context, c: Choice): void {
   const rounded = new Set(f.roundedTotals.map(cents));
   if (c.total !== undefined && rounded.size === 1) {
     const after = f.roundedTotals[0];
-    if (Math.abs(cents(after) - cents(c.total)) <= 5) c.total = after;
+    if (Math.abs(cents(after) - cents(c.total)) <= 5 && cents(after) !== cents(c.total)) {
+      c.unrounded = c.total;
+      c.total = after;
+    }
   }
   // "Total charges $24.00, Taxes $5.04, Total due $29.04": a total before the tax is the net
   // when the amount payable is that total plus a VAT amount of the text.
@@ -279,7 +284,8 @@ function missingPair(ctx: Context, c: Choice): void {
 
 function fillIn(c: Choice): void {
   if (c.excl === undefined && c.total !== undefined && c.vat !== undefined) {
-    c.excl = roundCents(c.total - c.vat);
+    // With VAT, the net is the total before cash rounding less the VAT; without, what was paid.
+    c.excl = roundCents((c.vat > 0 ? (c.unrounded ?? c.total) : c.total) - c.vat);
     c.exclDerived = true;
   }
   if (c.vat === undefined && c.total !== undefined && c.excl !== undefined && c.total >= c.excl) {
@@ -302,12 +308,15 @@ function consistency(ctx: Context, c: Choice): boolean | undefined {
   const readTotal = read.find((x) => amountsMatch(x, s));
   const fits = vat > 0 && ctx.candidateRates.some((r) => amountsMatch(vatInsideGross(s, r), vat));
   if (c.exclDerived) return fits ? true : undefined;
+  // Net and VAT add up to the total before cash rounding; what was paid stays the total.
+  if (c.unrounded !== undefined && amountsMatch(s, c.unrounded)) return true;
   if (readTotal !== undefined) {
     c.total = readTotal;
     return true;
   }
-  if (c.pairs.length === 0 && vat > 0 && ctx.candidateRates.some((r) => amountsMatch(vatInsideGross(total, r), vat))) {
-    c.excl = roundCents(total - vat);
+  const gross = c.unrounded ?? total;
+  if (c.pairs.length === 0 && vat > 0 && ctx.candidateRates.some((r) => amountsMatch(vatInsideGross(gross, r), vat))) {
+    c.excl = roundCents(gross - vat);
     return true;
   }
   if (f.inclAmounts.length > 0 || f.totals.length > 0) return false;

@@ -515,10 +515,20 @@ describe('extractAmounts', () => {
       10.4,
     ],
     ['a subtotal before the rounding', ['Subtotaal 12,37', 'Afronding -0,02', 'Totaal 12,35'], 12.35],
+    ['at 0% VAT', ['Total Amount: RM7.52', 'GST @0%: RM0.00', 'Rounding: -RM0.02', 'Nett Total: RM7.50'], 7.5],
   ])('OCR cash rounding: %s', (_name, lines, total) => {
     const reading = read(lines, true);
     expect(reading.totalAmount).toBe(total);
     expect(reading).not.toHaveProperty('doubt');
+  });
+
+  it('OCR cash rounding with VAT: the net is the total before rounding less the VAT', () => {
+    const lines = ['SUBTOTAL:', '371.00', 'SERVICE CHARGE 5%', ':', '18.55', 'GST 6%', ':', '23.37', 'Total', '412.92'];
+    expect(read([...lines, 'Rounding Adj. :', '-0.02', 'GRAND TOTAL :', '412.90'], true)).toMatchObject({
+      totalAmount: 412.9,
+      vatAmount: 23.37,
+      amountExclVat: 389.55,
+    });
   });
 
   // A rounding whose rounded total is not read leaves what was paid unknown: the total is in doubt.

@@ -30,6 +30,8 @@ const isText = (line: string): boolean =>
 /** "GST @6%", "Btw 21%": a VAT label whose amount OCR put on the next line; not a VAT number's label. */
 const isVatLabel = (line: string): boolean => VAT_WORD_RE.test(line) && !VAT_NUMBER_LABEL_RE.test(line);
 
+const COLON_ONLY_RE = /^\s*:\s*$/;
+
 function countTableWords(line: string): number {
   return line.match(TABLE_WORD_RE)?.length ?? 0;
 }
@@ -68,7 +70,9 @@ export function joinOcrLines(lines: readonly string[]): string[] {
         continue;
       }
     }
-    const next = i + 1;
+    // "GST 6%", ":", "23.37": OCR reads the colon of a column of labels as a box of its own.
+    const colon = i + 1 < lines.length && COLON_ONLY_RE.test(lines[i + 1]) && !consumed.has(i + 1);
+    const next = colon ? i + 2 : i + 1;
     if (next < lines.length && !consumed.has(next)) {
       const nextOnly = isAmountOnly(lines[next], amounts[next]);
       const labelJoin = line.length <= 40 && (JOIN_LABEL_RE.test(line) || isVatLabel(line)) && !has && nextOnly;
@@ -76,6 +80,7 @@ export function joinOcrLines(lines: readonly string[]): string[] {
       if (labelJoin || zeroJoin) {
         out.push(`${line} ${lines[next]}`);
         consumed.add(next);
+        if (colon) consumed.add(i + 1);
         continue;
       }
     }
