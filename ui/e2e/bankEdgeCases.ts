@@ -136,6 +136,14 @@ export const bankEdgeCases: Record<string, string | Buffer> = {
   'voorvoegsel.xml': camt(`<Stmt><Id> </Id>${bal('OPBD', '1.5')}</Stmt>`)
     .replace(/<(\/?)(\w)/g, '<$1c:$2')
     .replace('xmlns=', 'xmlns:c='),
+  // An entry without its direction, and one with another word for it: either way is a guess.
+  'zonder-richting.xml': camt(
+    `<Stmt><Id>R</Id>${bal('OPBD', '100.00')}${bal('CLBD', '110.00', '2024-01-02')}` +
+      '<Ntry><Amt Ccy="EUR">10.00</Amt><Sts>BOOK</Sts><ValDt><Dt>2024-01-02</Dt></ValDt></Ntry>' +
+      '<Ntry><Amt Ccy="EUR">10.00</Amt><CdtDbtInd>C</CdtDbtInd><Sts>BOOK</Sts><ValDt><Dt>2024-01-02</Dt></ValDt></Ntry>' +
+      ntry('<ValDt><Dt>2024-01-02</Dt></ValDt>') +
+      '</Stmt>',
+  ),
   'camt054.xml': '<Document><BkToCstmrDbtCdtNtfctn/><!-- geen BkToCstmrStmt --></Document>',
   'zonder-afschriften.xml': camt(''),
   'kapot.xml': '<Document><BkToCstmrStmt><Stmt></Document>',

@@ -212,10 +212,17 @@ std::optional<BankEntry> read_camt_entry(const pugi::xml_node& ntry, ConversionT
     ++tally.entries_without_amount;
     return std::nullopt;
   }
+  // The direction is mandatory; without it (or with another word) the amount could be either way, and a
+  // guess would read as certain in the sums.
+  const auto direction = child_text(ntry, {"CdtDbtInd"});
+  if (direction != "CRDT" && direction != "DBIT") {
+    ++tally.entries_without_direction;
+    return std::nullopt;
+  }
   BankEntry e;
   e.amount = amount->first;
   e.currency = amount->second;
-  e.credit = child_text(ntry, {"CdtDbtInd"}) == "CRDT";
+  e.credit = direction == "CRDT";
   e.reversal = child_text(ntry, {"RvslInd"}) == "true";
   auto status = child_text(ntry, {"Sts", "Cd"});
   if (!status) status = child_text(ntry, {"Sts"});

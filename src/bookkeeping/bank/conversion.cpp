@@ -159,6 +159,9 @@ std::vector<std::string> conversion_warnings(const ConversionTally& t) {
   if (t.entries_without_amount > 0)
     w.push_back(count_phrase(t.entries_without_amount, "1 boeking", "boekingen") +
                 " zonder leesbaar bedrag overgeslagen");
+  if (t.entries_without_direction > 0)
+    w.push_back(count_phrase(t.entries_without_direction, "1 boeking", "boekingen") +
+                " zonder richting (bij of af) overgeslagen");
   if (t.entries_without_date > 0)
     w.push_back(count_phrase(t.entries_without_date, "1 boeking", "boekingen") +
                 " zonder datum overgeslagen");

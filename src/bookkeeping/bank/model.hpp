@@ -131,6 +131,7 @@ struct ConversionTally {
   std::uint64_t shortened_descriptions = 0;
   std::uint64_t dropped_bank_references = 0;
   std::uint64_t entries_without_amount = 0;
+  std::uint64_t entries_without_direction = 0;
   std::uint64_t entries_without_date = 0;
   std::uint64_t entries_dated_by_statement = 0;
   // MT940 input read tolerantly: value dates past the month's end, fields outside the standard, interim

@@ -138,7 +138,7 @@ TEST(CamtReader, Entries) {
     std::optional<BankDate> booking;
     BankDate value;
   };
-  const std::string amt = "<Amt Ccy=\"EUR\">1.00</Amt>";
+  const std::string amt = "<Amt Ccy=\"EUR\">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>";
   const Case cases[] = {
       {amt + "<Sts>PDNG</Sts><ValDt><Dt>2024-01-05</Dt></ValDt>", true, true, std::nullopt, {2024, 1, 5}},
       // Without a status (some banks leave it out) the statement's entry is booked.
@@ -156,6 +156,17 @@ TEST(CamtReader, Entries) {
        std::nullopt,
        {}},
       {amt + "<Sts>BOOK</Sts><ValDt><Dt>2024/01/05</Dt></ValDt>", false, false, std::nullopt, {}},
+      // Without its direction, or with another word for it, the amount could be either way.
+      {"<Amt Ccy=\"EUR\">1.00</Amt><Sts>BOOK</Sts><ValDt><Dt>2024-01-05</Dt></ValDt>",
+       false,
+       false,
+       std::nullopt,
+       {}},
+      {"<Amt Ccy=\"EUR\">1.00</Amt><CdtDbtInd>CREDIT</CdtDbtInd><ValDt><Dt>2024-01-05</Dt></ValDt>",
+       false,
+       false,
+       std::nullopt,
+       {}},
   };
   for (const auto& c : cases) {
     ConversionTally t;
@@ -166,13 +177,14 @@ TEST(CamtReader, Entries) {
     EXPECT_EQ(s.entries[0].booking_date, c.booking) << c.ntry;
     EXPECT_EQ(s.entries[0].value_date, c.value) << c.ntry;
   }
-  // An entry without any date is counted, and one without an amount it can read apart.
+  // An entry without any date is counted, and one without an amount or a direction it can read apart.
   ConversionTally t;
   read_stmt(wrap("<Ntry>" + amt + "</Ntry><Ntry><Amt>1</Amt></Ntry><Ntry>" + amt +
-                 "<ValDt><Dt>x</Dt></ValDt></Ntry>"),
+                 "<ValDt><Dt>x</Dt></ValDt></Ntry><Ntry><Amt Ccy=\"EUR\">1.00</Amt></Ntry>"),
             t);
   EXPECT_EQ(t.entries_without_date, 2u);
   EXPECT_EQ(t.entries_without_amount, 1u);
+  EXPECT_EQ(t.entries_without_direction, 1u);
 }
 
 TEST(CamtReader, EntriesWithoutADateTakeTheDayTheStatementCovers) {

@@ -217,12 +217,14 @@ TEST(Conversion, Warnings) {
          t.dropped_bank_references = 1;
          t.entries_without_date = 5;
          t.entries_without_amount = 1;
+         t.entries_without_direction = 2;
          t.entries_dated_by_statement = 3;
        }),
        {"1 verzamelboeking als één regel overgenomen, met de posten in de omschrijving",
         "Bij 2 boekingen is de omschrijving ingekort tot de 6 regels van 65 tekens die MT940 toestaat",
         "1 bankreferentie langer dan de 16 tekens van MT940 weggelaten",
-        "1 boeking zonder leesbaar bedrag overgeslagen", "5 boekingen zonder datum overgeslagen",
+        "1 boeking zonder leesbaar bedrag overgeslagen",
+        "2 boekingen zonder richting (bij of af) overgeslagen", "5 boekingen zonder datum overgeslagen",
         "Bij 3 boekingen stond geen datum; de dag van het afschrift is gebruikt"}},
   };
   for (const auto& c : cases) EXPECT_EQ(conversion_warnings(c.tally), c.warnings);

@@ -227,16 +227,21 @@ describe('CAMT.053', () => {
     expect(tx.pending).toBeUndefined();
   });
 
-  test('what the conversion leaves out, the view leaves out; entries without an amount or a date are counted', () => {
+  test('what the conversion leaves out, the view leaves out; entries without an amount, a direction or a date are counted', () => {
     const noCurrency =
       '<Ntry><Amt>1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts><ValDt><Dt>2024-01-02</Dt></ValDt></Ntry>';
     const noDate = '<Ntry><Amt Ccy="EUR">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts></Ntry>';
-    const file = parseCamt053Text(camt(noCurrency + noDate + bal('ITBD', '1.00') + bal('CLBD', '1,00')));
+    // Read as a debit before, with nothing said: the amount could be either way.
+    const direction = (ind: string) =>
+      `<Ntry><Amt Ccy="EUR">1.00</Amt>${ind}<Sts>BOOK</Sts><ValDt><Dt>2024-01-02</Dt></ValDt></Ntry>`;
+    const noDirection = direction('') + direction('<CdtDbtInd>credit</CdtDbtInd>');
+    const file = parseCamt053Text(camt(noCurrency + noDirection + noDate + bal('ITBD', '1.00') + bal('CLBD', '1,00')));
     expect(file.statements[0].transactions).toEqual([]);
     expect(file.statements[0].opening).toBeUndefined();
     expect(file.statements[0].closing).toBeUndefined();
     expect(file.warnings).toEqual([
       '1 boeking zonder leesbaar bedrag overgeslagen',
+      '2 boekingen zonder richting (bij of af) overgeslagen',
       '1 boeking zonder datum overgeslagen',
     ]);
   });

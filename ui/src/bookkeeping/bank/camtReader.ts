@@ -173,7 +173,14 @@ function readEntry(ntry: Element, tally: ReadingTally, statementDay: string | un
     tally.entriesWithoutAmount++;
     return undefined;
   }
-  const credit = childText(ntry, 'CdtDbtInd') === 'CRDT';
+  // The direction is mandatory; without it (or with another word) the amount could be either way, and a
+  // guess would read as certain in the sums.
+  const direction = childText(ntry, 'CdtDbtInd');
+  if (direction !== 'CRDT' && direction !== 'DBIT') {
+    tally.entriesWithoutDirection++;
+    return undefined;
+  }
+  const credit = direction === 'CRDT';
   const reversal = childText(ntry, 'RvslInd') === 'true';
   const status = childText(ntry, 'Sts', 'Cd') ?? childText(ntry, 'Sts');
   let bookingDate = readDate(ntry, 'BookgDt');

@@ -21,6 +21,7 @@ import {
 /** What the reading noted, counted as the back end's conversion counts it. */
 export interface ReadingTally {
   entriesWithoutAmount: number;
+  entriesWithoutDirection: number;
   entriesWithoutDate: number;
   entriesDatedByStatement: number;
   valueDatesPastMonthEnd: number;
@@ -31,6 +32,7 @@ export interface ReadingTally {
 
 export const emptyTally = (): ReadingTally => ({
   entriesWithoutAmount: 0,
+  entriesWithoutDirection: 0,
   entriesWithoutDate: 0,
   entriesDatedByStatement: 0,
   valueDatesPastMonthEnd: 0,

@@ -76,6 +76,10 @@ export function readingWarnings(t: ReadingTally): string[] {
   const w: string[] = [];
   if (t.entriesWithoutAmount > 0)
     w.push(`${countPhrase(t.entriesWithoutAmount, '1 boeking', 'boekingen')} zonder leesbaar bedrag overgeslagen`);
+  if (t.entriesWithoutDirection > 0)
+    w.push(
+      `${countPhrase(t.entriesWithoutDirection, '1 boeking', 'boekingen')} zonder richting (bij of af) overgeslagen`,
+    );
   if (t.entriesWithoutDate > 0)
     w.push(`${countPhrase(t.entriesWithoutDate, '1 boeking', 'boekingen')} zonder datum overgeslagen`);
   if (t.entriesDatedByStatement > 0)
