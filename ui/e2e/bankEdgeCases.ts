@@ -58,6 +58,22 @@ export const bankEdgeCases: Record<string, string | Buffer> = {
     )
     .join('\n'),
   // A field with a number the format does not have, between an entry and its description and after a wrapped time.
+  // Fields 86 of the statement itself, before the first entry (Danske Bank) and after the closing balance.
+  'afschriftinformatie.sta': mt940(
+    ':86:IBAN NO1111111111111',
+    ':86:DABADKKK    ',
+    ':86:',
+    ':86:DANSKE BANK',
+    ':61:200115D1,00NTRF',
+    ':86:Overforing',
+  ).replace(/-$/, ':86:/SUM/1/0/1,00/0,/\r\n-'),
+  // A hyphen ING wrapped onto a line of its own inside field 86, and the message end before the next statement.
+  'losse-streep.sta': `${mt940(
+    ':61:200115D1,14NDDTEREF',
+    ':86:/EREF/KL0712//MARF/MND',
+    '-',
+    'KL07//CNTP/NL32INGB0000012345/INGBNL2A/Sportclub De Ster///REMI/USTD//CONTRIBUTIE/',
+  )}\r\nABNANL2A\r\n940\r\n${mt940()}`,
   'veld-buiten-standaard.sta': mt940(':61:200115D1,00NTRF', ':12:eigen veld', ':86:Betaald om 16', ':12:11 uur'),
   'duits-vraagteken.sta': mt940(':61:200115D1,NTRF', ':86:166?00GUTSCHRIFT?20EREF+Gehalt Oktob\ner?21Firma'),
   'tussensaldi.sta': [

@@ -57,7 +57,7 @@ bool wraps_in_description(std::string_view open_tag, std::string_view line, std:
 // continuation lines is copied once, so a large file is never held twice.
 class FieldReader {
  public:
-  explicit FieldReader(std::string_view text) : rest_(text) {}
+  explicit FieldReader(std::string_view text) : rest_(text), decided_until_(text.data()) {}
 
   // The next complete field; its views stay valid until the following call.
   bool next(std::string_view& tag, std::string_view& value) {
@@ -81,7 +81,10 @@ class FieldReader {
       if (skip) continue;
 
       const std::string_view trimmed = trim_space(line);
-      if (trimmed.starts_with("-")) {
+      // A hyphen the bank wrapped onto a line of its own within the description ("MND", "-", "EV01" in ING's
+      // exports) is text when the statement goes on after it; else it ends the message.
+      const bool wrapped_hyphen = trimmed == "-" && open_ && pending_tag_ == "86" && !message_follows();
+      if (!wrapped_hyphen && trimmed.starts_with("-")) {
         std::string_view after = trimmed;
         while (after.starts_with('-')) after.remove_prefix(1);
         while (after.starts_with('}')) after.remove_prefix(1);
@@ -118,6 +121,26 @@ class FieldReader {
   std::string_view rest() const { return rest_; }
 
  private:
+  // Whether the text after the current line starts a new message: a block, a field 20, or nothing more. The
+  // answer holds up to the field that decided it, so a run of such lines is looked through once.
+  bool message_follows() {
+    if (rest_.data() < decided_until_) return message_follows_;
+    std::string_view ahead = rest_;
+    while (!ahead.empty()) {
+      const auto lf = ahead.find('\n');
+      const std::string_view line = ahead.substr(0, lf);
+      const auto n = tag_length(line);
+      if (line.starts_with('{') || (n && !wraps_in_description("86", line, n))) {
+        decided_until_ = line.data();
+        return message_follows_ = line.starts_with('{') || line.substr(1, n) == "20";
+      }
+      if (lf == std::string_view::npos) break;
+      ahead.remove_prefix(lf + 1);
+    }
+    decided_until_ = rest_.data() + rest_.size();
+    return message_follows_ = true;
+  }
+
   void hand_out(std::string_view& tag, std::string_view& value) {
     tag = pending_tag_;
     if (buffered_) {
@@ -136,6 +159,8 @@ class FieldReader {
   std::string_view pending_value_;
   std::string buffer_;
   std::string out_;
+  const char* decided_until_;  // message_follows_ holds while the text left starts before this
+  bool message_follows_ = true;
 };
 
 // Entry lines up to the next statement, so the entry list is allocated once.
@@ -550,8 +575,10 @@ Result<void> read_statements(std::string_view text, const ReadMode& mode, const 
       } else if (previous_was_entry) {
         entry_description = join_description_lines(value);
         read_mt86_text(s.entries.back(), *entry_description);
-      } else {
-        s.additional_info = clean_reference(join_description_lines(value));
+      } else if (auto info = clean_reference(join_description_lines(value))) {
+        // Each field 86 of the statement itself is kept, in order: some banks give the account's IBAN, their
+        // code and their address in fields of their own before the first entry.
+        s.additional_info = s.additional_info ? *s.additional_info + ' ' + *info : std::move(*info);
       }
     } else if (tag_is(tag, "13D") || tag_is(tag, "34F") || tag_is(tag, "90C") || tag_is(tag, "90D")) {
       notes.interim_fields = true;

@@ -272,6 +272,55 @@ TEST(Mt940Reader, EveryFieldEightySixAfterAnEntryBelongsToIt) {
   EXPECT_EQ(s.additional_info, "Info van het afschrift");
 }
 
+TEST(Mt940Reader, EveryFieldOfTheStatementItselfIsKept) {
+  // As Danske Bank writes it: the account's IBAN, the bank's code and address in fields 86 of their own
+  // before the first entry. Only the last was kept, and a field after the closing balance replaced them all.
+  const auto r = parse_mt940(
+      ":20:3996\n:25:DABADKKK/1111.11.11111\n:60F:C100311NOK10,00\n"
+      ":86:For your inform. IBAN no.: NO1111111111111\n:86:DABADKKK      \n:86:\n:86:DANSKE BANK\n"
+      ":61:1003230323DK5,00NTRFOverforing//melding\n:86:Overforing med melding\n"
+      ":62F:C100323NOK5,00\n:86:/SUM/1/0/5,00/0,/\n-");
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->front().additional_info,
+            "For your inform. IBAN no.: NO1111111111111 DABADKKK DANSKE BANK /SUM/1/0/5,00/0,/");
+  EXPECT_EQ(r->front().entries[0].additional_info, "Overforing med melding");
+}
+
+TEST(Mt940Reader, AHyphenOnALineOfItsOwnIsTextWhileTheStatementGoesOn) {
+  // As ING wraps a mandate "MND-KL07": the rest of the description (mandate, creditor, counterparty,
+  // remittance) was left out after the hyphen. Before the next message it still ends the message.
+  const auto r = parse_mt940(
+      ":20:P140220000000001\r\n"
+      ":25:NL77INGB0574908765EUR\r\n"
+      ":28C:00000\r\n"
+      ":60F:C140219EUR10,00\r\n"
+      ":61:1402200220D1,14NDDTEREF//00000000001009\r\n"
+      "/TRCD/01016/\r\n"
+      ":86:/EREF/KL0712//MARF/MND\r\n"
+      "-\r\n"
+      "KL07//CSID/NL32ZZZ999999991234//CNTP/NL32INGB0000012345/INGBNL2A/Sportc\r\n"
+      "lub De Ster///REMI/USTD//CONTRIBUTIE MAART/\r\n"
+      ":62F:C140220EUR8,86\r\n"
+      "-\r\n"
+      "ABNANL2A\r\n"
+      "940\r\n"
+      "ABNANL2A\r\n"
+      ":20:P140221000000001\r\n"
+      ":25:NL77INGB0574908765EUR\r\n"
+      ":60F:C140220EUR8,86\r\n"
+      ":62F:C140221EUR8,86\r\n"
+      "-\r\n");
+  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_EQ(r->size(), 2u);
+  const auto& d = r->front().entries.at(0).details.at(0);
+  EXPECT_EQ(d.mandate_id, "MND-KL07");
+  EXPECT_EQ(d.creditor_id, "NL32ZZZ999999991234");
+  EXPECT_EQ(d.counterparty.name, "Sportclub De Ster");
+  EXPECT_EQ(d.remittance_lines, std::vector<std::string>{"CONTRIBUTIE MAART"});
+  EXPECT_EQ((*r)[1].reference, "P140221000000001");
+  EXPECT_FALSE(r->front().additional_info);
+}
+
 TEST(Mt940Reader, BlankLinesAndUnknownTagsAreTolerated) {
   const auto r = parse_mt940(
       ":NS:ignored\n:20:R\n\n:25:NL00BANK0123456789\n:60F:C240101EUR1,\n:99:unknown\n:61:240101C1,NTRF\n\n:"

@@ -2,6 +2,7 @@
 // by file, in the end-to-end differential test; these are the view's own readings of the fields.
 import { describe, expect, test } from 'vitest';
 import { joinDescriptionLines } from './field86Reader';
+import { parseMt940 } from './mt940Reader';
 import type { BankTransaction, ParsedStatementFile } from './model';
 import { parseStatementText } from './statement';
 import { StatementError } from './statementModel';
@@ -105,6 +106,65 @@ describe('field 86', () => {
     const [tx] = file.statements[0].transactions;
     expect(tx.description).toBe('Terugboeking NIET AKKOORD MET AFSCHRIJVING KOSTEN KINDEROPVANG JUNI');
     expect(tx).toMatchObject({ amount: -1213.28, code: '044', reference: '0121470966' });
+  });
+
+  test('every field 86 of the statement itself is kept, before the first entry and after the closing balance', () => {
+    // As Danske Bank writes it: only the last was kept, and a field after the closing balance replaced them all.
+    const [s] = parseMt940(
+      [
+        ':20:3996',
+        ':25:DABADKKK/1111.11.11111',
+        ':60F:C100311NOK10,00',
+        ':86:For your inform. IBAN no.: NO1111111111111',
+        ':86:DABADKKK      ',
+        ':86:',
+        ':86:DANSKE BANK',
+        ':61:1003230323DK5,00NTRFOverforing//melding',
+        ':86:Overforing med melding',
+        ':62F:C100323NOK5,00',
+        ':86:/SUM/1/0/5,00/0,/',
+        '-',
+      ].join('\n'),
+    );
+    expect(s.additionalInfo).toBe('For your inform. IBAN no.: NO1111111111111 DABADKKK DANSKE BANK /SUM/1/0/5,00/0,/');
+    expect(s.entries[0].additionalInfo).toBe('Overforing med melding');
+  });
+
+  test('a hyphen wrapped onto a line of its own is text while the statement goes on; before the next, it ends the message', () => {
+    // As ING wraps a mandate "MND-KL07": the rest of the description (mandate, creditor, counterparty,
+    // remittance) was left out after the hyphen.
+    const [first, second] = parseMt940(
+      [
+        ':20:P140220000000001',
+        ':25:NL77INGB0574908765EUR',
+        ':28C:00000',
+        ':60F:C140219EUR10,00',
+        ':61:1402200220D1,14NDDTEREF//00000000001009',
+        '/TRCD/01016/',
+        ':86:/EREF/KL0712//MARF/MND',
+        '-',
+        'KL07//CSID/NL32ZZZ999999991234//CNTP/NL32INGB0000012345/INGBNL2A/Sportc',
+        'lub De Ster///REMI/USTD//CONTRIBUTIE MAART/',
+        ':62F:C140220EUR8,86',
+        '-',
+        'ABNANL2A',
+        '940',
+        'ABNANL2A',
+        ':20:P140221000000001',
+        ':25:NL77INGB0574908765EUR',
+        ':60F:C140220EUR8,86',
+        ':62F:C140221EUR8,86',
+        '-',
+      ].join('\r\n'),
+    );
+    expect(first.entries[0].details[0]).toMatchObject({
+      mandateId: 'MND-KL07',
+      creditorId: 'NL32ZZZ999999991234',
+      counterparty: { name: 'Sportclub De Ster', iban: 'NL32INGB0000012345' },
+      remittanceLines: ['CONTRIBUTIE MAART'],
+    });
+    expect(second.reference).toBe('P140221000000001');
+    expect(first.additionalInfo).toBeUndefined();
   });
 
   test.each([

@@ -73,6 +73,25 @@ function readFields(text: string): Field[] {
   const fields: Field[] = [];
   let open = false;
   const lines = text.split('\n');
+  // Whether the lines after `index` start a new message: a block, a field 20, or nothing more. The answer holds
+  // up to the field that decided it, so a run of such lines is looked through once.
+  let decidedUntil = 0;
+  let follows = true;
+  const messageFollows = (index: number): boolean => {
+    if (index + 1 < decidedUntil) return follows;
+    for (let i = index + 1; i < lines.length; i++) {
+      const line = lines[i];
+      const n = tagLength(line);
+      if (line.startsWith('{') || (n && !wrapsInDescription('86', line, n))) {
+        decidedUntil = i;
+        follows = line.startsWith('{') || line.slice(1, 1 + n) === '20';
+        return follows;
+      }
+    }
+    decidedUntil = lines.length;
+    follows = true;
+    return follows;
+  };
   lines.forEach((raw, index) => {
     let line = raw;
     if (index < lines.length - 1 && line.endsWith('\r')) line = line.slice(0, -1);
@@ -83,7 +102,10 @@ function readFields(text: string): Field[] {
       line = line.slice(block + 3);
     }
     const trimmed = trimSpace(line);
-    if (trimmed.startsWith('-')) {
+    // A hyphen the bank wrapped onto a line of its own within the description ("MND", "-", "EV01" in ING's
+    // exports) is text when the statement goes on after it; else it ends the message.
+    const wrappedHyphen = trimmed === '-' && open && fields[fields.length - 1].tag === '86' && !messageFollows(index);
+    if (!wrappedHyphen && trimmed.startsWith('-')) {
       const after = trimmed.replace(/^-+/, '').replace(/^\}+/, '');
       if (trimSpace(after) === '' || trimmed.startsWith('-}')) {
         open = false;
@@ -419,7 +441,11 @@ export function parseMt940(text: string, tally: ReadingTally = emptyTally()): St
           entryDescription = joinDescriptionLines(value);
           readMt86Text(entry, entryDescription);
         } else {
-          setOptional(s, 'additionalInfo', cleanReference(joinDescriptionLines(value)));
+          // Each field 86 of the statement itself is kept, in order: some banks give the account's IBAN, their
+          // code and their address in fields of their own before the first entry.
+          const info = cleanReference(joinDescriptionLines(value));
+          if (info !== undefined)
+            s.additionalInfo = s.additionalInfo === undefined ? info : `${s.additionalInfo} ${info}`;
         }
         break;
       }
