@@ -522,6 +522,13 @@ describe('extractAmounts', () => {
     expect(reading).not.toHaveProperty('doubt');
   });
 
+  it("OCR: the digits of a date under a GST number's label are no VAT cents", () => {
+    const lines = ['GST No. :', '14/03/2018 4:06:34PM', 'TAX INVOICE', 'Total Includes GST 0%', '0.90', 'Cash', '5.00'];
+    const reading = read(lines, true);
+    expect(reading.totalAmount).toBe(0.9);
+    expect(reading.vatAmount ?? 0).toBe(0);
+  });
+
   it('OCR cash rounding with VAT: the net is the total before rounding less the VAT', () => {
     const lines = ['SUBTOTAL:', '371.00', 'SERVICE CHARGE 5%', ':', '18.55', 'GST 6%', ':', '23.37', 'Total', '412.92'];
     expect(read([...lines, 'Rounding Adj. :', '-0.02', 'GRAND TOTAL :', '412.90'], true)).toMatchObject({
