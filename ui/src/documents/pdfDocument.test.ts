@@ -8,8 +8,12 @@ import { afterFirstPage, drawPdfPage, drawingFirstPage, openPdfDocument, withPdf
 const renderer = vi.hoisted(() => {
   const opens: { url: string; closed: number }[] = [];
   let failing = false;
+  let workerFails = false;
   class PDFWorker {
     promise = Promise.resolve();
+    constructor() {
+      if (workerFails) throw new Error('Setting up fake worker failed');
+    }
     destroy() {}
   }
   const getDocument = ({ url }: { url: string }) => {
@@ -21,7 +25,14 @@ const renderer = vi.hoisted(() => {
       destroy: async () => void open.closed++,
     };
   };
-  return { opens, PDFWorker, getDocument, GlobalWorkerOptions: {}, fail: (on: boolean) => (failing = on) };
+  return {
+    opens,
+    PDFWorker,
+    getDocument,
+    GlobalWorkerOptions: {},
+    fail: (on: boolean) => (failing = on),
+    failWorker: (on: boolean) => (workerFails = on),
+  };
 });
 vi.mock('pdfjs-dist', () => renderer);
 vi.mock('./pdfWorker?worker&url', () => ({ default: '/pdfWorker.js' }));
@@ -189,5 +200,26 @@ describe('open documents are shared by key and closed once nobody needs them', (
     renderer.fail(false);
     expect(asDoc(await openPdfDocument('/e.pdf|1', '/file/e.pdf')).url).toBe('/file/e.pdf');
     expect(opensOf('/file/e.pdf')).toHaveLength(2);
+  });
+});
+
+describe('a PDF tile waits for the renderer to start', () => {
+  test('told once the worker started, at once afterwards, not when withdrawn; a failed start ends the wait too', async () => {
+    // A window that has not started the renderer yet.
+    vi.resetModules();
+    const { whenPdfRendererStarted } = await import('./pdfDocument');
+    const told: string[] = [];
+    renderer.failWorker(true);
+    whenPdfRendererStarted(() => told.push('failed start'));
+    await vi.waitFor(() => expect(told).toEqual(['failed start']));
+
+    renderer.failWorker(false);
+    whenPdfRendererStarted(() => told.push('started'));
+    const withdraw = whenPdfRendererStarted(() => told.push('withdrawn'));
+    withdraw();
+    expect(told).toEqual(['failed start']);
+    await vi.waitFor(() => expect(told).toEqual(['failed start', 'started']));
+    whenPdfRendererStarted(() => told.push('after'));
+    expect(told).toEqual(['failed start', 'started', 'after']);
   });
 });

@@ -65,12 +65,15 @@ function readyWorker(url: string): Promise<Worker | null> {
 // One worker serves every document: starting a worker (and compiling its module) per document made
 // a page of thumbnails wait seconds. A worker that failed to start is replaced on the next use.
 let worker: Promise<PdfWorker> | null = null;
+let workerStarted = false;
 
 function sharedWorker(): Promise<PdfWorker> {
   if (worker) return worker;
   const made = Promise.all([pdfjs(), workerUrl().then(readyWorker)]).then(([lib, port]) => {
     const pdfWorker = port ? lib.PDFWorker.create({ port }) : new lib.PDFWorker();
+    workerStarted = true;
     pdfWorker.promise.catch(() => {
+      workerStarted = false;
       if (worker === made) worker = null;
       pdfWorker.destroy();
       port?.terminate();
@@ -172,6 +175,25 @@ function documentOptions(url: string, worker: PdfWorker) {
 /** Loads the renderer and starts its worker, unless that is done or under way. */
 export function startPdfRenderer(): void {
   void sharedWorker().catch(() => {});
+}
+
+/**
+ * Calls `then` once the renderer is loaded and its worker started, or failed to start (the drawing then
+ * says so); at once when it is. Returns the withdrawal.
+ */
+export function whenPdfRendererStarted(then: () => void): () => void {
+  if (workerStarted) {
+    then();
+    return () => {};
+  }
+  let withdrawn = false;
+  const settled = () => {
+    if (!withdrawn) then();
+  };
+  sharedWorker().then(settled, settled);
+  return () => {
+    withdrawn = true;
+  };
 }
 
 /**

@@ -4,7 +4,7 @@
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import type { FileEntry } from '../model/fileEntry';
 import { fetchFile, fileUrl, invoke } from '../platform';
-import { drawingCanvas, drawPdfPage, startPdfRenderer, withPdfDocument } from './pdfDocument';
+import { drawingCanvas, drawPdfPage, whenPdfRendererStarted, withPdfDocument } from './pdfDocument';
 import { heicAsJpeg, isHeic } from './imaging/heic';
 import { autoRotateOn } from './autoRotate';
 import { encodeJpeg, imageThumbnailJpeg, startJpegEncoder } from './imaging/jpegEncoder';
@@ -73,7 +73,9 @@ export function prepareThumbnail(entry: FileEntry, ready: () => void): () => voi
   // The workers that draw and encode start as soon as a tile asks, not when its drawing place comes:
   // in a new window they take seconds to load and the first tiles would wait for them in turn.
   startJpegEncoder();
-  if (entry.kind === 'pdf') startPdfRenderer();
+  // A PDF's drawing waits for the renderer, which a new window is still loading: it holds no drawing
+  // place meanwhile, so the scans whose rotation is known are drawn first instead of after it.
+  if (entry.kind === 'pdf') return whenPdfRendererStarted(ready);
   if (!turnsUpright(entry)) {
     ready();
     return () => {};
