@@ -364,10 +364,12 @@ std::vector<BankStatement> read_camt_statement(const pugi::xml_node& stmt, Conve
     StatementBalance b;
     b.currency = amount_currency(amt).value_or(statement_currency);
     b.amount = *amount;
-    if (const auto ind = child_element(bal, "CdtDbtInd"); ind && element_text(ind) == "DBIT")
-      b.amount = -b.amount;
     const auto date = read_camt_date(bal, "Dt");
     if (!date) continue;
+    // The sign is mandatory; some banks leave it out. Such a balance is read as credit, as it almost always
+    // is, but that is said: without entries to check it against it could as well be debit.
+    if (const auto ind = child_text(bal, {"CdtDbtInd"}); ind == "DBIT") b.amount = -b.amount;
+    else if (ind != "CRDT" && b.amount != 0) ++tally.balances_without_sign;
     b.date = *date;
     balances.push_back({std::move(*code), std::move(b)});
   }

@@ -168,6 +168,9 @@ std::vector<std::string> conversion_warnings(const ConversionTally& t) {
   if (t.entries_dated_by_statement > 0)
     w.push_back("Bij " + count_phrase(t.entries_dated_by_statement, "1 boeking", "boekingen") +
                 " stond geen datum; de dag van het afschrift is gebruikt");
+  if (t.balances_without_sign > 0)
+    w.push_back("Bij " + count_phrase(t.balances_without_sign, "1 saldo", "saldi") +
+                " stond niet of het credit of debet is; als credit (positief) gelezen");
   if (t.value_dates_past_month_end > 0)
     w.push_back("Bij " + count_phrase(t.value_dates_past_month_end, "1 boeking", "boekingen") +
                 " lag de valutadatum na het einde van de maand (zoals 30 februari); de laatste dag van die "

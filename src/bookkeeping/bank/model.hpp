@@ -134,6 +134,7 @@ struct ConversionTally {
   std::uint64_t entries_without_direction = 0;
   std::uint64_t entries_without_date = 0;
   std::uint64_t entries_dated_by_statement = 0;
+  std::uint64_t balances_without_sign = 0;
   // MT940 input read tolerantly: value dates past the month's end, fields outside the standard, interim
   // reports between the statements.
   std::uint64_t value_dates_past_month_end = 0;

@@ -187,6 +187,33 @@ TEST(CamtReader, Entries) {
   EXPECT_EQ(t.entries_without_direction, 1u);
 }
 
+TEST(CamtReader, ABalanceWithoutItsSignIsReadAsCreditAndCounted) {
+  // As a Lithuanian bank's day statements write them: no CdtDbtInd. A zero balance has no sign to miss.
+  const auto balance = [](const std::string& amount, const std::string& indicator) {
+    return "<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">" + amount + "</Amt>" +
+           indicator + "<Dt><Dt>2024-01-02</Dt></Dt></Bal>";
+  };
+  struct Case {
+    std::string body;
+    Amount closing;
+    std::uint64_t without_sign;
+  };
+  const Case cases[] = {
+      {balance("801.55", ""), 80155000, 1},
+      {balance("801.55", "<CdtDbtInd>CR</CdtDbtInd>"), 80155000, 1},
+      {balance("801.55", "<CdtDbtInd>CRDT</CdtDbtInd>"), 80155000, 0},
+      {balance("801.55", "<CdtDbtInd>DBIT</CdtDbtInd>"), -80155000, 0},
+      {balance("0", ""), 0, 0},
+  };
+  for (const auto& c : cases) {
+    ConversionTally t;
+    const auto s = read_stmt(wrap(c.body), t);
+    ASSERT_TRUE(s.closing) << c.body;
+    EXPECT_EQ(s.closing->amount, c.closing) << c.body;
+    EXPECT_EQ(t.balances_without_sign, c.without_sign) << c.body;
+  }
+}
+
 TEST(CamtReader, EntriesWithoutADateTakeTheDayTheStatementCovers) {
   const std::string undated = "<Ntry><Amt Ccy=\"EUR\">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd></Ntry>";
   const auto period = [](const std::string& from, const std::string& to) {

@@ -219,13 +219,15 @@ TEST(Conversion, Warnings) {
          t.entries_without_amount = 1;
          t.entries_without_direction = 2;
          t.entries_dated_by_statement = 3;
+         t.balances_without_sign = 4;
        }),
        {"1 verzamelboeking als één regel overgenomen, met de posten in de omschrijving",
         "Bij 2 boekingen is de omschrijving ingekort tot de 6 regels van 65 tekens die MT940 toestaat",
         "1 bankreferentie langer dan de 16 tekens van MT940 weggelaten",
         "1 boeking zonder leesbaar bedrag overgeslagen",
         "2 boekingen zonder richting (bij of af) overgeslagen", "5 boekingen zonder datum overgeslagen",
-        "Bij 3 boekingen stond geen datum; de dag van het afschrift is gebruikt"}},
+        "Bij 3 boekingen stond geen datum; de dag van het afschrift is gebruikt",
+        "Bij 4 saldi stond niet of het credit of debet is; als credit (positief) gelezen"}},
   };
   for (const auto& c : cases) EXPECT_EQ(conversion_warnings(c.tally), c.warnings);
 }

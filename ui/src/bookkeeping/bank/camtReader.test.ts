@@ -222,6 +222,27 @@ describe('CAMT.053', () => {
     expect(file.warnings).toEqual(['Bij 1 boeking stond geen datum; de dag van het afschrift is gebruikt']);
   });
 
+  test.each([
+    // As a Lithuanian bank's day statements write them: no CdtDbtInd. A zero balance has no sign to miss.
+    ['', '801.55', 801.55, ['Bij 1 saldo stond niet of het credit of debet is; als credit (positief) gelezen']],
+    [
+      '<CdtDbtInd>CR</CdtDbtInd>',
+      '801.55',
+      801.55,
+      ['Bij 1 saldo stond niet of het credit of debet is; als credit (positief) gelezen'],
+    ],
+    ['<CdtDbtInd>DBIT</CdtDbtInd>', '801.55', -801.55, []],
+    ['', '0', 0, []],
+  ])('a balance with %j: read as %s, with warnings %j', (indicator, amount, closing, warnings) => {
+    const file = parseCamt053Text(
+      camt(
+        `<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy="EUR">${amount}</Amt>${indicator}<Dt><Dt>2024-01-02</Dt></Dt></Bal>`,
+      ),
+    );
+    expect(file.statements[0].closing?.amount).toBe(closing);
+    expect(file.warnings).toEqual(warnings);
+  });
+
   test('an entry without a status is booked: a statement reports booked entries', () => {
     const [tx] = parseCamt053Text(camt(entry('CRDT', 'false'))).statements[0].transactions;
     expect(tx.pending).toBeUndefined();

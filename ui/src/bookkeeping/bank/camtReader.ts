@@ -313,9 +313,13 @@ function readStatement(stmt: Element, tally: ReadingTally): Statement[] {
     const text = elementText(amt);
     const amount = text === undefined ? undefined : parseDecimalAmount(text, '.');
     if (amount === undefined) continue;
-    const debit = elementText(childElement(el, 'CdtDbtInd')) === 'DBIT' && amount !== '0';
     const date = readDate(el, 'Dt');
     if (date === undefined) continue;
+    // The sign is mandatory; some banks leave it out. Such a balance is read as credit, as it almost always
+    // is, but that is said: without entries to check it against it could as well be debit.
+    const indicator = elementText(childElement(el, 'CdtDbtInd'));
+    const debit = indicator === 'DBIT' && amount !== '0';
+    if (indicator !== 'DBIT' && indicator !== 'CRDT' && amount !== '0') tally.balancesWithoutSign++;
     balances.push({
       code,
       balance: {

@@ -24,6 +24,7 @@ export interface ReadingTally {
   entriesWithoutDirection: number;
   entriesWithoutDate: number;
   entriesDatedByStatement: number;
+  balancesWithoutSign: number;
   valueDatesPastMonthEnd: number;
   nonStandardFields: number;
   nonStandardTags: string[];
@@ -35,6 +36,7 @@ export const emptyTally = (): ReadingTally => ({
   entriesWithoutDirection: 0,
   entriesWithoutDate: 0,
   entriesDatedByStatement: 0,
+  balancesWithoutSign: 0,
   valueDatesPastMonthEnd: 0,
   nonStandardFields: 0,
   nonStandardTags: [],

@@ -86,6 +86,10 @@ export function readingWarnings(t: ReadingTally): string[] {
     w.push(
       `Bij ${countPhrase(t.entriesDatedByStatement, '1 boeking', 'boekingen')} stond geen datum; de dag van het afschrift is gebruikt`,
     );
+  if (t.balancesWithoutSign > 0)
+    w.push(
+      `Bij ${countPhrase(t.balancesWithoutSign, '1 saldo', 'saldi')} stond niet of het credit of debet is; als credit (positief) gelezen`,
+    );
   if (t.valueDatesPastMonthEnd > 0)
     w.push(
       `Bij ${countPhrase(t.valueDatesPastMonthEnd, '1 boeking', 'boekingen')} lag de valutadatum na het einde van de maand (zoals 30 februari); de laatste dag van die maand is gebruikt`,
