@@ -721,6 +721,7 @@ function enterFrame(
   name: string,
   line: LineCollector,
   onUnknown: (key: string) => void,
+  onContainer: (name: string) => void,
 ): void {
   f.name = name;
   f.node = undefined;
@@ -769,6 +770,7 @@ function enterFrame(
     f.kind = CONTAINER;
     f.records = RECORDS.get(name);
     f.fields.clear();
+    onContainer(name);
   } else if (top?.name === 'transaction' && (name === 'trLine' || name === 'line')) startLine(f, line, false);
   else if (name === 'trLine' || (name === 'line' && (top?.name === 'journal' || top?.name === 'transactions')))
     startLine(f, line, true);
@@ -952,6 +954,9 @@ function xmlRead(
   let depth = 0;
   let rootSeen = false;
   const unknown = (key: string) => (af.unknownElements[key] = (af.unknownElements[key] ?? 0) + 1);
+  // Called from enterFrame, outside the scan's own optimised code: a journal opens seldom, and code that
+  // ran only before the engine kept notes on it threw the whole scan's optimised code away when met again.
+  const openContainer = (name: string) => reader.openContainer(name);
 
   const closeFrames = (at: number) => {
     while (depth > at) {
@@ -999,10 +1004,9 @@ function xmlRead(
       }
       if (depth === frames.length) frames.push(new Frame());
       const frame = frames[depth];
-      enterFrame(frame, depth > 0 ? frames[depth - 1] : undefined, name, line, unknown);
+      enterFrame(frame, depth > 0 ? frames[depth - 1] : undefined, name, line, unknown, openContainer);
       frame.raw = rawName;
       depth++;
-      if (frame.kind === CONTAINER) reader.openContainer(name);
     },
     text(start, end, raw) {
       if (depth === 0) return;
