@@ -54,6 +54,9 @@ const NUMBER_DATE_RE =
 const OTHER_LABEL_RE =
   /(?<![\p{L}])(?:verval|uiterste|betalen v[oó][oó]r|leverdatum|levering|besteldatum|bestelling|periode|geboorte|geldig tot|due|payable by|pay by|delivery|deliver|shipp?(?:ed|ing)|order date|period|service date|valid until|expir|f[aä]llig|zahlbar|liefer|leistung|bestell|zeitraum|[ée]ch[ée]ance|livraison|commande|vencimiento|entrega|scadenza|consegna|f[öo]rfallo|leverans|best[äa]lln|date limite|limite de paiement|[àa] payer avant|payable avant|druckdatum|gedruckt|printed|print date|date d['’]impression|afdrukdatum|stand|version|versie|termin\s+p[łl]atno[śs]ci|data\s+sprzeda[żz]y|data\s+dostawy|data\s+wykonania|supply|tax\s*point|prestation|prestatie|dienstverlening)/giu;
 const DATE_LABEL_RE = /(?<![\p{L}])(?:datum|date|fecha|data|dato)(?![\p{L}])/giu;
+// "Your next invoice date is March 22, 2019": a subscription's receipt names the date of the invoice after it.
+const NEXT_BEFORE_RE =
+  /(?<![\p{L}])(?:next|upcoming|following|volgende|eerstvolgende|n[äa]chste[nrs]?|prochaine?|pr[óo]xim[ao]|prossim[ao])\s+$/iu;
 
 const SLASH_DATE_RE = /(?<![\d.,/-])(\d{1,2})\s?\/\s?(\d{1,2})\s?\/\s?(?:\d{4}|\d{2})(?!\d)/g;
 // "March 5, 2025": the American way of writing a date, so its slash dates put the month first too.
@@ -152,7 +155,8 @@ function labelsOfLine(line: string): Label[] {
       if (blocked[start]) continue;
       const end = start + m[0].length;
       blocked.fill(1, start, end + 2);
-      kept.push({ start, end, kind });
+      const next = kind === 'issue' && NEXT_BEFORE_RE.test(line.slice(Math.max(0, start - 16), start));
+      kept.push({ start, end, kind: next ? 'other' : kind });
     }
   }
   return kept.sort((a, b) => a.start - b.start);

@@ -144,6 +144,26 @@ describe('findDocumentDate', () => {
       'dmy',
       '2025-03-05',
     ],
+    // A subscription's receipt names the date of the invoice after it below its own.
+    [
+      "the next invoice's date below the receipt's own",
+      ['Invoice 1002      February 22, 2019', 'Your next invoice date is March 22, 2019.'],
+      'dmy',
+      '2019-02-22',
+    ],
+    [
+      'a next billing date beside a plain date',
+      ['Date: 05/03/2025', 'Next billing date: 05/04/2025'],
+      'dmy',
+      '2025-03-05',
+    ],
+    [
+      'a Dutch next invoice date above the invoice date',
+      ['Volgende factuurdatum: 05-04-2025', 'Factuurdatum: 05-03-2025'],
+      'dmy',
+      '2025-03-05',
+    ],
+    ['a German next invoice date', ['Datum 05.03.2025', 'Nächstes Rechnungsdatum 05.04.2025'], 'dmy', '2025-03-05'],
   ])('%s', (_name, lines, us, expected) => {
     expect(findDocumentDate(lines, us, TODAY).date).toBe(expected);
   });
