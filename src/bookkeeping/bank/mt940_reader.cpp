@@ -375,6 +375,15 @@ Result<void> complete_currencies(BankStatement& s, const StatementNotes& notes) 
   return ok();
 }
 
+// Which balance a statement lacks, and by its number which statement it is: the statements of a file often
+// share one reference ("STARTUMS", "0000000000").
+std::string missing_balance_text(const BankStatement& s) {
+  std::string text = "Afschrift " + s.reference;
+  if (s.statement_number) text += " (nummer " + *s.statement_number + ")";
+  if (!s.opening && !s.closing) return text + " mist een begin- en eindsaldo (:60F: en :62F:)";
+  return text + (s.opening ? " mist een eindsaldo (:62F:)" : " mist een beginsaldo (:60F:)");
+}
+
 void add_notes(ConversionTally* tally, const StatementNotes& notes) {
   if (!tally) return;
   tally->value_dates_past_month_end += notes.value_dates_past_month_end;
@@ -438,7 +447,7 @@ Result<void> read_statements(std::string_view text, const ReadMode& mode, const 
     if (auto currencies = complete_currencies(s, notes); !currencies) return currencies;
     if (without_balances) return ok();
     if (!s.opening || !s.closing) {
-      deferred = fail("Afschrift " + s.reference + " mist een begin- of eindsaldo (:60F: / :62F:)");
+      deferred = fail(missing_balance_text(s));
       without_balances = true;
       held.reset();
       return ok();

@@ -22,7 +22,8 @@ using StatementReceiver = std::function<Result<void>(BankStatement&&)>;
 // Errors: "Ongeldig beginsaldo: :60F:…", "Ongeldig eindsaldo: :62F:…", "Ongeldige boekingsregel: :61:…",
 // "Het saldo … in afschrift … noemt geen valuta, en het afschrift noemt er ook elders geen",
 // "Dit is een MT942-tussentijds rapport, geen dagafschrift", "Geen MT940-afschrift gevonden (…)",
-// "Afschrift … mist een begin- of eindsaldo (:60F: / :62F:)".
+// "Afschrift … (nummer …) mist een beginsaldo (:60F:)", "… mist een eindsaldo (:62F:)", "… mist een begin- en
+// eindsaldo (:60F: en :62F:)" (the number where the statement has one).
 Result<void> read_mt940_statements(std::string_view text, const StatementReceiver& receive,
                                    ConversionTally* tally = nullptr);
 

@@ -108,7 +108,7 @@ TEST(Conversion, RefusalsAndErrors) {
       {":20:R\n:25:\n:60F:C240101EUR1,\n:61:240101C1,\n:62F:C240101EUR2,\n", true,
        "Afschrift R heeft geen rekeningnummer"},
       {":20:R\n:25:X1\n:60F:C240101EUR1,\n:61:240101C1,NTRF\n", true,
-       "Afschrift R mist een begin- of eindsaldo (:60F: / :62F:)"},
+       "Afschrift R mist een eindsaldo (:62F:)"},
       {":20:R\n:25:X1\n:28C:1/1\n:34F:EURD0,00\n:13D:1610301730+0000\n:61:161030D1,NMSC\n", true,
        "Dit is een MT942-tussentijds rapport, geen dagafschrift"},
       {":20:R\n:25:X1\n:28C:1/1\n:34F:EURD0,00\n:13D:1610301730+0000\n", false,

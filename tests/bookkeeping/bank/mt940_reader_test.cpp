@@ -203,8 +203,12 @@ TEST(Mt940Errors, QuoteTheRawField) {
        "Dit is een MT942-tussentijds rapport, geen dagafschrift"},
       {":20:R\n:25:A1\n:60F:X240101EUR1,\n:62F:C240101EUR1,\n", "Ongeldig beginsaldo: :60F:X240101EUR1,"},
       {":20:R\n:25:A1\n:60F:C240101EUR1,\n:62M:C240230EUR1,\n", "Ongeldig eindsaldo: :62M:C240230EUR1,"},
-      {":20:R\n:25:A1\n:60F:C240101EUR1,\n:61:240101C1,NTRF\n",
-       "Afschrift R mist een begin- of eindsaldo (:60F: / :62F:)"},
+      {":20:R\n:25:A1\n:60F:C240101EUR1,\n:61:240101C1,NTRF\n", "Afschrift R mist een eindsaldo (:62F:)"},
+      // The statements of a file often share one reference: the number tells which one it is.
+      {":20:R\n:25:A1\n:28C:363/1\n:62F:C240101EUR1,\n:61:240101C1,NTRF\n",
+       "Afschrift R (nummer 363/1) mist een beginsaldo (:60F:)"},
+      {":20:R\n:25:A1\n:28C:363/1\n:61:240101C1,NTRF\n",
+       "Afschrift R (nummer 363/1) mist een begin- en eindsaldo (:60F: en :62F:)"},
       {"{1:F01}\n:21:X\n", "Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)"},
       {":20:LEEG\n:60F:C240101EUR1,\n:62F:C240101EUR1,\n",
        "Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)"},
@@ -382,7 +386,7 @@ TEST(Mt940Reader, FaultsOfTheFileComeBeforeWhatTheReceiverRefuses) {
   };
   const std::vector<Case> cases = {
       {good + good, "geweigerd"},
-      {good + no_closing + good, "Afschrift Z mist een begin- of eindsaldo (:60F: / :62F:)"},
+      {good + no_closing + good, "Afschrift Z mist een eindsaldo (:62F:)"},
       {good + no_closing + bad_entry, "Ongeldige boekingsregel: :61:kapot"},
       {good + good + bad_entry, "Ongeldige boekingsregel: :61:kapot"},
       {":20:LEEG\n-\n", "Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)"},

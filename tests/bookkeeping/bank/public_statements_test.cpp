@@ -42,7 +42,7 @@ const std::map<std::string, std::string> kRefused = {
     {"mt940/self-provided/invalid_statement.sta", kNoStatement},
     {"mt940/self-provided/sparkassen.sta", kNoStatement},
     // A statement cut off before its closing balance.
-    {"mt940/self-provided/gv_codes.sta", "Afschrift STARTUMS mist een begin- of eindsaldo (:60F: / :62F:)"},
+    {"mt940/self-provided/gv_codes.sta", "Afschrift STARTUMS (nummer 0) mist een eindsaldo (:62F:)"},
     {"mt940/self-provided/mt942.sta", "Dit is een MT942-tussentijds rapport, geen dagafschrift"},
 };
 

@@ -58,6 +58,18 @@ describe('field 61', () => {
   });
 });
 
+describe('a statement without its balances', () => {
+  // The statements of a file often share one reference (SNS's "0000000000"): the number tells which one it is.
+  test.each([
+    [':60F:C171229EUR1,', 'Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:)'],
+    [':62F:C171229EUR1,', 'Afschrift 0000000000 (nummer 363/1) mist een beginsaldo (:60F:)'],
+    ['', 'Afschrift 0000000000 (nummer 363/1) mist een begin- en eindsaldo (:60F: en :62F:)'],
+  ])('with %j refuses the file: %s', (balance, error) => {
+    const text = [':20:0000000000', ':25:NL05SNSB0908244436', ':28C:363/1', balance, ':61:1712291229D35,00NINC', '-'];
+    expect(() => parseMt940(text.filter((f) => f !== '').join('\n'))).toThrow(new StatementError(error));
+  });
+});
+
 describe('field 86', () => {
   test('the structured form', () => {
     const tx = only(

@@ -326,7 +326,7 @@ export function parseMt940(text: string, tally: ReadingTally = emptyTally()): St
     completeCurrencies(s, notes);
     if (withoutBalances) return;
     if (!s.opening || !s.closing) {
-      deferred = `Afschrift ${s.reference} mist een begin- of eindsaldo (:60F: / :62F:)`;
+      deferred = missingBalanceText(s);
       withoutBalances = true;
       held = null;
       return;
@@ -469,6 +469,16 @@ export function parseMt940(text: string, tally: ReadingTally = emptyTally()): St
   if (held) kept.push(held);
   for (const s of kept) s.netMovement = bookedNetMovement(s.entries);
   return kept;
+}
+
+/**
+ * Which balance a statement lacks, and by its number which statement it is: the statements of a file often
+ * share one reference ("STARTUMS", "0000000000").
+ */
+function missingBalanceText(s: Statement): string {
+  const text = `Afschrift ${s.reference}${s.statementNumber !== undefined ? ` (nummer ${s.statementNumber})` : ''}`;
+  if (!s.opening && !s.closing) return `${text} mist een begin- en eindsaldo (:60F: en :62F:)`;
+  return `${text}${s.opening ? ' mist een eindsaldo (:62F:)' : ' mist een beginsaldo (:60F:)'}`;
 }
 
 function setOptional<K extends keyof Statement>(s: Statement, key: K, value: Statement[K] | undefined): void {
