@@ -74,6 +74,8 @@ export const bankEdgeCases: Record<string, string | Buffer> = {
     '-',
     'KL07//CNTP/NL32INGB0000012345/INGBNL2A/Sportclub De Ster///REMI/USTD//CONTRIBUTIE/',
   )}\r\nABNANL2A\r\n940\r\n${mt940()}`,
+  // The envelope of ING's older exports and Van Lanschot's, whose trailer "-XXX" follows the closing balance.
+  'ing-omslag.sta': `0000 01INGBNL2AXXXX00001\r\n940 00\r\n${mt940(':61:200115D1,00NTRF', ':86:/REMI/USTD//Test/').replace(/-$/, '-XXX')}`,
   'veld-buiten-standaard.sta': mt940(':61:200115D1,00NTRF', ':12:eigen veld', ':86:Betaald om 16', ':12:11 uur'),
   'duits-vraagteken.sta': mt940(':61:200115D1,NTRF', ':86:166?00GUTSCHRIFT?20EREF+Gehalt Oktob\ner?21Firma'),
   'tussensaldi.sta': [

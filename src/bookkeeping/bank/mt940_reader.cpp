@@ -88,7 +88,11 @@ class FieldReader {
         std::string_view after = trimmed;
         while (after.starts_with('-')) after.remove_prefix(1);
         while (after.starts_with('}')) after.remove_prefix(1);
-        if (trim_space(after).empty() || trimmed.starts_with("-}")) {
+        after = trim_space(after);
+        // ING's and Van Lanschot's envelope ("0000 01INGBNL2AXXXX00001", "940 00") ends a message with
+        // "-XXX".
+        const bool envelope_end = !after.empty() && after.find_first_not_of('X') == std::string_view::npos;
+        if (after.empty() || envelope_end || trimmed.starts_with("-}")) {
           open_ = false;
           continue;
         }

@@ -251,6 +251,30 @@ TEST(Mt940Reader, HeaderAndTrailerReadLikeBareFields) {
             "/EREF/EREF-77//CNTP/NL91ABNA0417164300/ABNANL2A/J JANSEN/AMSTERDAM//REMI/USTD//Factuur 12/");
 }
 
+TEST(Mt940Reader, TheEnvelopeTrailerOfIngAndVanLanschotEndsTheMessage) {
+  // "-XXX" after the last field was read as part of it: after the closing balance it refused the file
+  // ("Ongeldig eindsaldo"), after field 64 it lost the available balance, after field 86 it joined its text.
+  const std::string head =
+      "0000 01INGBNL2AXXXX00001\n940 00\n:20:P1\n:25:NL77INGB0574908765EUR\n:60F:C140119EUR1,00\n";
+  struct Case {
+    std::string tail;
+    bool available;
+    std::optional<std::string> info;
+  };
+  const Case cases[] = {
+      {":62F:C140120EUR1,00\n-XXX\n", false, std::nullopt},
+      {":62F:C140120EUR1,00\n:64:C140120EUR1,00\n-XXX\n", true, std::nullopt},
+      {":62F:C140120EUR1,00\n:86:/SUM/0/0/0,00/0,00/\n -XXX \n", false, "/SUM/0/0/0,00/0,00/"},
+  };
+  for (const auto& c : cases) {
+    const auto r = parse_mt940(head + c.tail);
+    ASSERT_TRUE(r.ok()) << c.tail << r.error();
+    EXPECT_EQ(r->front().closing->amount, 100000) << c.tail;
+    EXPECT_EQ(r->front().closing_available.has_value(), c.available) << c.tail;
+    EXPECT_EQ(r->front().additional_info, c.info) << c.tail;
+  }
+}
+
 TEST(Mt940Reader, EveryFieldEightySixAfterAnEntryBelongsToIt) {
   // Older Rabobank exports write each line of a description as a field 86 of its own.
   const auto r = parse_mt940(

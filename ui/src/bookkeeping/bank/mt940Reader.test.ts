@@ -58,6 +58,22 @@ describe('field 61', () => {
   });
 });
 
+describe('the envelope trailer "-XXX" of ING and Van Lanschot ends the message', () => {
+  // It was read as part of the last field: after the closing balance it refused the file ("Ongeldig
+  // eindsaldo"), after field 64 it lost the available balance, after field 86 it joined its text.
+  const head = '0000 01INGBNL2AXXXX00001\n940 00\n:20:P1\n:25:NL77INGB0574908765EUR\n:60F:C140119EUR1,00\n';
+  test.each([
+    [':62F:C140120EUR1,00\n-XXX\n', false, undefined],
+    [':62F:C140120EUR1,00\n:64:C140120EUR1,00\n-XXX\n', true, undefined],
+    [':62F:C140120EUR1,00\n:86:/SUM/0/0/0,00/0,00/\n -XXX \n', false, '/SUM/0/0/0,00/0,00/'],
+  ])('after %j', (tail, available, info) => {
+    const [s] = parseMt940(head + tail);
+    expect(s.closing?.amount).toBe('100000');
+    expect(s.closingAvailable !== undefined).toBe(available);
+    expect(s.additionalInfo).toBe(info);
+  });
+});
+
 describe('a statement without its balances', () => {
   // The statements of a file often share one reference (SNS's "0000000000"): the number tells which one it is.
   test.each([

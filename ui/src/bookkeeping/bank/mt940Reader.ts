@@ -108,8 +108,9 @@ function readFields(text: string): Field[] {
     // exports) is text when the statement goes on after it; else it ends the message.
     const wrappedHyphen = trimmed === '-' && open && fields[fields.length - 1].tag === '86' && !messageFollows(index);
     if (!wrappedHyphen && trimmed.startsWith('-')) {
-      const after = trimmed.replace(/^-+/, '').replace(/^\}+/, '');
-      if (trimSpace(after) === '' || trimmed.startsWith('-}')) {
+      const after = trimSpace(trimmed.replace(/^-+/, '').replace(/^\}+/, ''));
+      // ING's and Van Lanschot's envelope ("0000 01INGBNL2AXXXX00001", "940 00") ends a message with "-XXX".
+      if (after === '' || /^X+$/.test(after) || trimmed.startsWith('-}')) {
         open = false;
         return;
       }
