@@ -573,15 +573,30 @@ export class AuditTransactionsBuilder {
 
   /** Sets the fields given; undefined ones are left as they are. */
   set(i: number, fields: TransactionFields): void {
+    const { nr, description, period, date, amount, source, user } = fields;
+    this.setFields(i, nr, description, period, date, amount, source, user);
+  }
+
+  /** The same as `set` from the fields themselves: a reader need not make a record per transaction. */
+  setFields(
+    i: number,
+    nr: string | undefined,
+    description: string | undefined,
+    period: string | undefined,
+    date: string | undefined,
+    amount: number | undefined,
+    source: string | undefined,
+    user: string | undefined,
+  ): void {
     const texts = this.texts;
     const tables = this.tables;
-    if (fields.nr !== undefined) texts.nr.set(i, tables.nr.of(fields.nr));
-    if (fields.description !== undefined) texts.description.set(i, tables.description.of(fields.description));
-    if (fields.period !== undefined) texts.period.set(i, tables.period.of(fields.period));
-    if (fields.date !== undefined) texts.date.set(i, tables.date.of(fields.date));
-    if (fields.source !== undefined) texts.source.set(i, tables.source.of(fields.source));
-    if (fields.user !== undefined) texts.user.set(i, tables.user.of(fields.user));
-    if (fields.amount !== undefined) this.amount.data[i] = fields.amount;
+    if (nr !== undefined) texts.nr.set(i, tables.nr.of(nr));
+    if (description !== undefined) texts.description.set(i, tables.description.of(description));
+    if (period !== undefined) texts.period.set(i, tables.period.of(period));
+    if (date !== undefined) texts.date.set(i, tables.date.of(date));
+    if (source !== undefined) texts.source.set(i, tables.source.of(source));
+    if (user !== undefined) texts.user.set(i, tables.user.of(user));
+    if (amount !== undefined) this.amount.data[i] = amount;
   }
 
   addLine(i: number): void {

@@ -367,13 +367,10 @@ class Fields {
   }
 }
 
-/** The first of `names` present among a container's fields, even when its text is empty. */
-function firstOf(f: Fields, ...names: string[]): string | undefined {
-  for (const n of names) {
-    const v = f.get(n);
-    if (v !== undefined) return v;
-  }
-  return undefined;
+/** The first of `a` and `b` present among a container's fields, even when its text is empty. */
+function firstOf(f: Fields, a: string, b?: string): string | undefined {
+  const v = f.get(a);
+  return v !== undefined || b === undefined ? v : f.get(b);
 }
 
 function set<T extends object, K extends keyof T>(target: T, key: K, value: T[K] | undefined): void {
@@ -525,15 +522,16 @@ class XmlAuditfileReader {
 
   private closeTransaction(f: Fields): void {
     if (this.transaction < 0) return;
-    this.transactions.set(this.transaction, {
-      nr: firstOf(f, 'nr', 'transactionID') ?? '',
-      description: firstOf(f, 'desc', 'description'),
-      period: firstOf(f, 'periodNumber', 'period'),
-      date: firstOf(f, 'trDt', 'transactionDate'),
-      amount: typedAmount(firstOf(f, 'amnt'), firstOf(f, 'amntTp')),
-      source: firstOf(f, 'sourceID', 'Source'),
-      user: firstOf(f, 'userID', 'User'),
-    });
+    this.transactions.setFields(
+      this.transaction,
+      firstOf(f, 'nr', 'transactionID') ?? '',
+      firstOf(f, 'desc', 'description'),
+      firstOf(f, 'periodNumber', 'period'),
+      firstOf(f, 'trDt', 'transactionDate'),
+      typedAmount(firstOf(f, 'amnt'), firstOf(f, 'amntTp')),
+      firstOf(f, 'sourceID', 'Source'),
+      firstOf(f, 'userID', 'User'),
+    );
     this.transaction = -1;
   }
 
