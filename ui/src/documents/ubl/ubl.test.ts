@@ -377,6 +377,63 @@ describe('figures the reader cannot vouch for', () => {
       'Geen btw-tarief bij btw van 21 EUR',
       { vatAmount: 21 },
     ],
+    // Singapore's GST at 9% is no Dutch VAT at the low rate, though its rate is the same.
+    [
+      'GST of Singapore (PINT SG): another tax than VAT',
+      read({
+        currency: 'SGD',
+        taxScheme: 'GST',
+        category: 'SR',
+        supplierSchemes: [['123457890SC', 'GST']],
+        lines: [{ amount: 100, rate: 9 }],
+      }),
+      'Belasting "GST" is geen btw; niet als btw te tellen',
+      { vatAmount: 9, vatLines: [{ rate: 9, base: 100, vat: 9, category: 'SR' }] },
+    ],
+    [
+      'GST of Australia (PINT A-NZ) in the usual categories',
+      read({ currency: 'AUD', taxScheme: 'GST', lines: [{ amount: 100, rate: 10 }] }),
+      'Belasting "GST" is geen btw; niet als btw te tellen',
+      { vatAmount: 10 },
+    ],
+    [
+      "Japan's reduced rate (AA): a category of no known box",
+      read({ currency: 'JPY', category: 'AA', lines: [{ amount: 1000, rate: 8 }] }),
+      'Onbekende btw-categorie "AA"; niet zeker in welke rubriek die hoort',
+      { vatAmount: 80 },
+    ],
+    [
+      'the Canary Islands tax (L) at 7%',
+      read({ category: 'L', lines: [{ amount: 100, rate: 7 }] }),
+      'Onbekende btw-categorie "L"; niet zeker in welke rubriek die hoort',
+      { vatAmount: 7 },
+    ],
+    [
+      'VAT on a zero-rated category',
+      read({ category: 'Z', lines: [{ amount: 100, rate: 21 }] }),
+      'Btw van 21 EUR bij categorie Z, die geen btw heeft',
+      { vatAmount: 21 },
+    ],
+    [
+      'the standard category at 0%',
+      read({ lines: [{ amount: 100, rate: 0 }] }),
+      'Categorie S (btw-plichtig) met een tarief van 0%',
+      { vatAmount: 0 },
+    ],
+    [
+      'the standard category without a rate or VAT',
+      edited({ lines: [{ amount: 100, rate: 0 }] }, (x) =>
+        x.replace(/(<cac:TaxSubtotal>[\s\S]*?)<cbc:Percent>0<\/cbc:Percent>/, '$1'),
+      ),
+      'Geen btw-tarief bij categorie S (btw-plichtig)',
+      { vatAmount: 0 },
+    ],
+    [
+      'a tax category without a tax scheme: read as VAT',
+      edited({}, (x) => x.replace(/<cac:TaxScheme><cbc:ID>VAT<\/cbc:ID><\/cac:TaxScheme>/g, '')),
+      '',
+      { vatAmount: 21, vatLines: [{ rate: 21, base: 100, vat: 21, category: 'S' }] },
+    ],
     [
       'amounts that are no decimal number',
       edited({}, (x) =>

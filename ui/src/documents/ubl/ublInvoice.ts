@@ -292,6 +292,46 @@ function categoryCode(id: string | undefined): string | undefined {
   return id === undefined ? undefined : (CATEGORY_WORDS[id] ?? id);
 }
 
+// The VAT categories (UNTDID 5305) whose box of the return is known; another code (IGIC's L, split
+// payment's B, Japan's AA, Singapore's SR) says something the rate alone does not.
+const KNOWN_CATEGORIES = new Set(['S', 'Z', 'E', 'AE', 'K', 'G', 'O']);
+// Categories that carry no VAT by their rule (EN 16931 BR-Z/E/AE/IC/G/O-09 and -05).
+const NIL_CATEGORIES = new Set(['Z', 'E', 'AE', 'K', 'G', 'O']);
+
+const amountText = (v: number, currency: string) => `${String(v).replace('.', ',')} ${currency}`;
+
+/** A tax scheme is VAT by its code, by OIOUBL's "63" (moms), or when none is named. */
+function isVatScheme(id: string | undefined, customization: string | undefined): boolean {
+  if (id === undefined || id.toUpperCase() === 'VAT') return true;
+  return id === '63' && /^OIOUBL-2/i.test(customization ?? '');
+}
+
+/**
+ * The subtotals whose box of the return cannot be told from the file: another tax than VAT (GST,
+ * sales tax), a category the reader does not know, a rate missing where VAT is due, or VAT on a
+ * category that carries none.
+ */
+function categoryDoubts(
+  elements: Element[],
+  subtotals: UblVatSubtotal[],
+  currency: string,
+  customization: string | undefined,
+): string[] {
+  const out = new Set<string>();
+  subtotals.forEach((s, i) => {
+    const scheme = text(elements[i], 'TaxCategory/TaxScheme/ID');
+    if (!isVatScheme(scheme, customization)) out.add(`Belasting "${scheme}" is geen btw; niet als btw te tellen`);
+    else if (s.category !== undefined && !KNOWN_CATEGORIES.has(s.category))
+      out.add(`Onbekende btw-categorie "${s.category}"; niet zeker in welke rubriek die hoort`);
+    else if (s.category !== undefined && NIL_CATEGORIES.has(s.category) && s.vat !== 0)
+      out.add(`Btw van ${amountText(s.vat, currency)} bij categorie ${s.category}, die geen btw heeft`);
+    else if (s.category === 'S' && s.rate === 0) out.add('Categorie S (btw-plichtig) met een tarief van 0%');
+    if (s.rate === undefined && s.vat !== 0) out.add(`Geen btw-tarief bij btw van ${amountText(s.vat, currency)}`);
+    else if (s.rate === undefined && s.category === 'S') out.add('Geen btw-tarief bij categorie S (btw-plichtig)');
+  });
+  return [...out];
+}
+
 // Document type codes (UNTDID 1001) of a credit note: the amounts are a credit, also in an Invoice.
 const CREDIT_TYPE_CODES = new Set(['81', '83', '261', '262', '296', '308', '381', '396', '420', '532']);
 
@@ -423,6 +463,7 @@ export function parseUbl(xml: string): UblInvoice {
   if (!root || (root.localName !== 'Invoice' && root.localName !== 'CreditNote')) throw new Error(NOT_UBL_TEXT);
   const credit = root.localName === 'CreditNote';
   const monetary = at(root, 'LegalMonetaryTotal');
+  const customization = text(root, 'CustomizationID');
   const typeCode = text(root, credit ? 'CreditNoteTypeCode' : 'InvoiceTypeCode');
   const doubts: string[] = [];
   // Every UBL amount names its currency, so a document without a currency code still has one.
@@ -476,10 +517,7 @@ export function parseUbl(xml: string): UblInvoice {
       exemptionReason: text(s, 'TaxCategory/TaxExemptionReason'),
     }),
   );
-  for (const s of vatSubtotals) {
-    if (s.rate === undefined && s.vat !== 0)
-      doubts.push(`Geen btw-tarief bij btw van ${String(s.vat).replace('.', ',')} ${currency}`);
-  }
+  doubts.push(...categoryDoubts(children(chosen, 'TaxSubtotal'), vatSubtotals, currency, customization));
   // What is left to pay is the total less what was paid before, plus the rounding (EN 16931 BR-CO-16).
   const inclVat = num(monetary, 'TaxInclusiveAmount');
   const payable = num(monetary, 'PayableAmount');
@@ -488,7 +526,6 @@ export function parseUbl(xml: string): UblInvoice {
     if (Math.abs(expected - payable) > 0.005)
       doubts.push('Het te betalen bedrag is niet het totaal min wat al betaald is plus de afronding');
   }
-  const customization = text(root, 'CustomizationID');
   const vat = num(chosen, 'TaxAmount');
   // The same VAT in two currencies: both nil, or both of one sign.
   if (taxCurrencyVat !== undefined && vat !== undefined && Math.sign(cents(taxCurrencyVat)) !== Math.sign(cents(vat)))

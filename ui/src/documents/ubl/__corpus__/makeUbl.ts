@@ -29,6 +29,8 @@ export interface UblOptions {
   supplierSchemes?: [string, string][];
   customerVat?: string;
   category?: string;
+  /** The tax scheme of every tax category; VAT unless given. */
+  taxScheme?: string;
   lines?: UblLineOptions[];
   allowanceCharges?: { charge: boolean; amount: number; reason?: string }[];
   /** Replaces the computed monetary totals. */
@@ -58,6 +60,7 @@ export function ublXml(o: UblOptions = {}): string {
   const cur = o.currency ?? 'EUR';
   const cid = ` currencyID="${cur}"`;
   const category = o.category ?? 'S';
+  const taxScheme = o.taxScheme ?? 'VAT';
   const lines = o.lines ?? [{ amount: 100, rate: 21 }];
   const allowances = o.allowanceCharges ?? [];
   const lineTotal = lines.reduce((s, l) => s + l.amount, 0);
@@ -145,7 +148,7 @@ export function ublXml(o: UblOptions = {}): string {
         b('ChargeIndicator', String(x.charge)),
         x.reason ? b('AllowanceChargeReason', x.reason) : '',
         b('Amount', money(x.amount), cid),
-        a('TaxCategory', b('ID', category), b('Percent', 21), a('TaxScheme', b('ID', 'VAT'))),
+        a('TaxCategory', b('ID', category), b('Percent', 21), a('TaxScheme', b('ID', taxScheme))),
       ),
     ),
     taxTotal(
@@ -157,7 +160,7 @@ export function ublXml(o: UblOptions = {}): string {
             'TaxSubtotal',
             b('TaxableAmount', money(s.base), cid),
             b('TaxAmount', money(s.vat), cid),
-            a('TaxCategory', b('ID', category), b('Percent', s.rate), a('TaxScheme', b('ID', 'VAT'))),
+            a('TaxCategory', b('ID', category), b('Percent', s.rate), a('TaxScheme', b('ID', taxScheme))),
           ),
         )
         .join(''),
@@ -184,7 +187,7 @@ export function ublXml(o: UblOptions = {}): string {
         a(
           'Item',
           b('Name', l.name ?? `Artikel ${i + 1}`),
-          a('ClassifiedTaxCategory', b('ID', category), b('Percent', l.rate), a('TaxScheme', b('ID', 'VAT'))),
+          a('ClassifiedTaxCategory', b('ID', category), b('Percent', l.rate), a('TaxScheme', b('ID', taxScheme))),
         ),
         a('Price', b('PriceAmount', money(Math.abs(l.amount / (l.quantity ?? 1))), cid)),
       ),
