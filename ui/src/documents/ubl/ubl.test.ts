@@ -287,6 +287,25 @@ describe('UBL edge cases', () => {
     expect(ublFields(invoice).documentDate).toBe(day);
   });
 
+  // A Peppol access point's business document header around the invoice.
+  const sbdh = (...docs: string[]) =>
+    `<?xml version="1.0" encoding="UTF-8"?>
+<StandardBusinessDocument xmlns="http://www.unece.org/cefact/namespaces/StandardBusinessDocumentHeader">
+  <StandardBusinessDocumentHeader><HeaderVersion>1.0</HeaderVersion>
+    <DocumentIdentification><Standard>${UBL_INVOICE_NS}</Standard><TypeVersion>2.1</TypeVersion><Type>Invoice</Type></DocumentIdentification>
+  </StandardBusinessDocumentHeader>
+  ${docs.map((d) => d.replace(/^<\?xml[^>]*\?>\s*/, '')).join('\n')}
+</StandardBusinessDocument>`;
+
+  test.each([
+    ['an invoice', {}],
+    ['a credit note', { credit: true }],
+  ] as const)('%s inside a business document header reads as the bare document', (_name, opts) => {
+    const wrapped = sbdh(ublXml(opts));
+    expect(isUblText(wrapped)).toBe(true);
+    expect(parseUbl(wrapped)).toEqual(parseUbl(ublXml(opts)));
+  });
+
   test('a currency outside the rate table stays itself, never euros', () => {
     const invoice = read({ currency: 'XAU' });
     expect(invoice.currency).toBe('XAU');
@@ -306,6 +325,10 @@ describe('UBL edge cases', () => {
     ['<Invoice xmlns="x"><a></Invoice>', INVALID_XML_TEXT],
     [`<!DOCTYPE Invoice [<!ENTITY x "y">]><Invoice xmlns="${UBL_INVOICE_NS}">&x;</Invoice>`, INVALID_XML_TEXT],
     [`<Order xmlns="${UBL_INVOICE_NS}"/>`, NOT_UBL_TEXT],
+    // Which of two documents in one envelope is meant cannot be told.
+    [`<Envelope>${ublXml().replace(/^<\?xml[^>]*\?>/, '').repeat(2)}</Envelope>`, NOT_UBL_TEXT],
+    // An element named Invoice outside the UBL namespace is no invoice.
+    ['<Envelope><Invoice><ID>1</ID></Invoice></Envelope>', NOT_UBL_TEXT],
   ])('parseUbl refuses %s', (xml, message) => {
     expect(() => parseUbl(xml)).toThrow(message);
   });

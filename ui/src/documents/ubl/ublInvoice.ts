@@ -450,6 +450,21 @@ function sumDoubts(
   return out;
 }
 
+const isDocument = (el: Element) => el.localName === 'Invoice' || el.localName === 'CreditNote';
+
+/**
+ * The invoice or credit note itself, also inside an envelope: a Peppol access point may keep the
+ * document in its business document header (StandardBusinessDocument). Only one UBL document inside.
+ */
+function documentRoot(doc: Document): Element | undefined {
+  const top = doc.documentElement;
+  if (!top || isDocument(top)) return top ?? undefined;
+  const inner = [...top.getElementsByTagName('*')].filter(
+    (el) => isDocument(el) && (el.namespaceURI === UBL_INVOICE_NS || el.namespaceURI === UBL_CREDIT_NOTE_NS),
+  );
+  return inner.length === 1 ? inner[0] : undefined;
+}
+
 /** Parses an XML text that `isUblText` accepted; throws the Dutch reason when it is none. */
 export function parseUbl(xml: string): UblInvoice {
   // UBL has no document type declaration; refusing one keeps entity expansion out of the parser.
@@ -459,8 +474,8 @@ export function parseUbl(xml: string): UblInvoice {
   const body = xml.replace(/^\uFEFF?\s*<\?xml[^>]*\?>/, '');
   const doc = new DOMParser().parseFromString(body, 'application/xml');
   if (doc.getElementsByTagName('parsererror').length > 0) throw new Error(INVALID_XML_TEXT);
-  const root = doc.documentElement;
-  if (!root || (root.localName !== 'Invoice' && root.localName !== 'CreditNote')) throw new Error(NOT_UBL_TEXT);
+  const root = documentRoot(doc);
+  if (!root) throw new Error(NOT_UBL_TEXT);
   const credit = root.localName === 'CreditNote';
   const monetary = at(root, 'LegalMonetaryTotal');
   const customization = text(root, 'CustomizationID');
