@@ -326,7 +326,12 @@ describe('UBL edge cases', () => {
     [`<!DOCTYPE Invoice [<!ENTITY x "y">]><Invoice xmlns="${UBL_INVOICE_NS}">&x;</Invoice>`, INVALID_XML_TEXT],
     [`<Order xmlns="${UBL_INVOICE_NS}"/>`, NOT_UBL_TEXT],
     // Which of two documents in one envelope is meant cannot be told.
-    [`<Envelope>${ublXml().replace(/^<\?xml[^>]*\?>/, '').repeat(2)}</Envelope>`, NOT_UBL_TEXT],
+    [
+      `<Envelope>${ublXml()
+        .replace(/^<\?xml[^>]*\?>/, '')
+        .repeat(2)}</Envelope>`,
+      NOT_UBL_TEXT,
+    ],
     // An element named Invoice outside the UBL namespace is no invoice.
     ['<Envelope><Invoice><ID>1</ID></Invoice></Envelope>', NOT_UBL_TEXT],
   ])('parseUbl refuses %s', (xml, message) => {
@@ -337,6 +342,15 @@ describe('UBL edge cases', () => {
 /** The cbc-prefixed sample with one change made to its text. */
 const edited = (opts: UblOptions, edit: (xml: string) => string) => parseUbl(edit(ublXml(opts)));
 const firstLineAmount = /(<cac:InvoiceLine>[\s\S]*?<cbc:LineExtensionAmount currencyID="EUR">)100\.00</;
+
+/** A sample at 18% whose tax categories name a scheme as Peru's SUNAT invoices do. */
+const sunat = (id: string, name: string, typeCode: string) =>
+  edited({ currency: 'PEN', lines: [{ amount: 100, rate: 18 }] }, (x) =>
+    x.replace(
+      /<cac:TaxScheme><cbc:ID>VAT<\/cbc:ID><\/cac:TaxScheme>/g,
+      `<cac:TaxScheme><cbc:ID>${id}</cbc:ID><cbc:Name>${name}</cbc:Name><cbc:TaxTypeCode>${typeCode}</cbc:TaxTypeCode></cac:TaxScheme>`,
+    ),
+  );
 
 describe('figures the reader cannot vouch for', () => {
   test.each<[string, UblInvoice, string, Partial<ReturnType<typeof ublFields>>]>([
@@ -410,13 +424,13 @@ describe('figures the reader cannot vouch for', () => {
         supplierSchemes: [['123457890SC', 'GST']],
         lines: [{ amount: 100, rate: 9 }],
       }),
-      'Belasting "GST" is geen btw; niet als btw te tellen',
+      'Belasting "GST" is niet als btw te herkennen',
       { vatAmount: 9, vatLines: [{ rate: 9, base: 100, vat: 9, category: 'SR' }] },
     ],
     [
       'GST of Australia (PINT A-NZ) in the usual categories',
       read({ currency: 'AUD', taxScheme: 'GST', lines: [{ amount: 100, rate: 10 }] }),
-      'Belasting "GST" is geen btw; niet als btw te tellen',
+      'Belasting "GST" is niet als btw te herkennen',
       { vatAmount: 10 },
     ],
     [
@@ -450,6 +464,42 @@ describe('figures the reader cannot vouch for', () => {
       ),
       'Geen btw-tarief bij categorie S (btw-plichtig)',
       { vatAmount: 0 },
+    ],
+    // UBL-TR: the rate on the subtotal, the scheme named only (KDV, code 0015), no category.
+    [
+      'a Turkish e-Fatura: the rate on the subtotal, a scheme named only',
+      edited({ currency: 'TRY', lines: [{ amount: 100, rate: 20 }] }, (x) =>
+        x.replace(
+          /<cac:TaxCategory><cbc:ID>S<\/cbc:ID><cbc:Percent>20<\/cbc:Percent><cac:TaxScheme><cbc:ID>VAT<\/cbc:ID><\/cac:TaxScheme><\/cac:TaxCategory><\/cac:TaxSubtotal>/,
+          '<cbc:Percent>20</cbc:Percent><cac:TaxCategory><cac:TaxScheme><cbc:Name>KDV</cbc:Name><cbc:TaxTypeCode>0015</cbc:TaxTypeCode></cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal>',
+        ),
+      ),
+      'Belasting "KDV" is niet als btw te herkennen',
+      { vatAmount: 20, vatLines: [{ rate: 20, base: 100, vat: 20 }] },
+    ],
+    // Peru's IGV: a scheme code of its own, its type code VAT; its excise ISC is no VAT.
+    [
+      'a scheme whose type code says VAT',
+      sunat('1000', 'IGV', 'VAT'),
+      '',
+      { vatAmount: 18, vatLines: [{ rate: 18, base: 100, vat: 18, category: 'S' }] },
+    ],
+    [
+      'an excise scheme beside no VAT',
+      sunat('2000', 'ISC', 'EXC'),
+      'Belasting "ISC" is niet als btw te herkennen',
+      { vatAmount: 18 },
+    ],
+    [
+      'the rate on the subtotal rather than on its category',
+      edited({}, (x) =>
+        x.replace(
+          /(<cac:TaxSubtotal>[\s\S]*?<\/cbc:TaxAmount>)(<cac:TaxCategory><cbc:ID>S<\/cbc:ID>)<cbc:Percent>21<\/cbc:Percent>/,
+          '$1<cbc:Percent>21</cbc:Percent>$2',
+        ),
+      ),
+      '',
+      { vatAmount: 21, vatLines: [{ rate: 21, base: 100, vat: 21, category: 'S' }] },
     ],
     [
       'a tax category without a tax scheme: read as VAT',

@@ -300,10 +300,23 @@ const NIL_CATEGORIES = new Set(['Z', 'E', 'AE', 'K', 'G', 'O']);
 
 const amountText = (v: number, currency: string) => `${String(v).replace('.', ',')} ${currency}`;
 
-/** A tax scheme is VAT by its code, by OIOUBL's "63" (moms), or when none is named. */
-function isVatScheme(id: string | undefined, customization: string | undefined): boolean {
-  if (id === undefined || id.toUpperCase() === 'VAT') return true;
-  return id === '63' && /^OIOUBL-2/i.test(customization ?? '');
+/**
+ * The tax scheme of a tax category, named for a doubt, and whether it is VAT: by its code, by its type
+ * code (UN/ECE 5153, as Peru's IGV "1000" says), by OIOUBL's "63" (moms), or when none is named.
+ */
+function taxScheme(category: Element | undefined, customization: string | undefined) {
+  const scheme = at(category, 'TaxScheme');
+  const id = text(scheme, 'ID');
+  // UBL-TR names its scheme only (KDV, with a code of its own), without an ID.
+  const name = text(scheme, 'Name');
+  const isVat = (v: string | undefined) => v?.toUpperCase() === 'VAT';
+  const vat =
+    (id === undefined && name === undefined) ||
+    isVat(id) ||
+    (id === undefined && isVat(name)) ||
+    isVat(text(scheme, 'TaxTypeCode')) ||
+    (id === '63' && /^OIOUBL-2/i.test(customization ?? ''));
+  return { label: name ?? id, vat };
 }
 
 /**
@@ -319,8 +332,8 @@ function categoryDoubts(
 ): string[] {
   const out = new Set<string>();
   subtotals.forEach((s, i) => {
-    const scheme = text(elements[i], 'TaxCategory/TaxScheme/ID');
-    if (!isVatScheme(scheme, customization)) out.add(`Belasting "${scheme}" is geen btw; niet als btw te tellen`);
+    const scheme = taxScheme(at(elements[i], 'TaxCategory'), customization);
+    if (!scheme.vat) out.add(`Belasting "${scheme.label}" is niet als btw te herkennen`);
     else if (s.category !== undefined && !KNOWN_CATEGORIES.has(s.category))
       out.add(`Onbekende btw-categorie "${s.category}"; niet zeker in welke rubriek die hoort`);
     else if (s.category !== undefined && NIL_CATEGORIES.has(s.category) && s.vat !== 0)
@@ -526,7 +539,8 @@ export function parseUbl(xml: string): UblInvoice {
   const vatSubtotals = children(chosen, 'TaxSubtotal').map((s) =>
     defined({
       category: categoryCode(text(s, 'TaxCategory/ID')),
-      rate: num(s, 'TaxCategory/Percent'),
+      // UBL also allows the rate on the subtotal itself (UBL-TR writes it there).
+      rate: num(s, 'TaxCategory/Percent') ?? num(s, 'Percent'),
       base: num(s, 'TaxableAmount') ?? 0,
       vat: num(s, 'TaxAmount') ?? 0,
       exemptionReason: text(s, 'TaxCategory/TaxExemptionReason'),
