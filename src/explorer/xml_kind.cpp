@@ -101,10 +101,43 @@ bool looks_like_camt053(std::string_view head) {
          head.find(":BkToCstmrStmt>") != std::string_view::npos;
 }
 
+namespace {
+
+constexpr std::string_view kSbdhNs = "http://www.unece.org/cefact/namespaces/StandardBusinessDocumentHeader";
+
+// What follows the business document header's end tag, or nothing when the head stops first. The
+// header holds no element of its own name, so its first end tag is its end.
+std::optional<std::string_view> after_sbdh_header(std::string_view s) {
+  constexpr std::string_view name = "StandardBusinessDocumentHeader>";
+  for (std::size_t at = s.find(name); at != std::string_view::npos; at = s.find(name, at + 1)) {
+    const auto open = s.rfind('<', at);
+    if (open == std::string_view::npos || !s.substr(open).starts_with("</")) continue;
+    const std::string_view prefix = s.substr(open + 2, at - open - 2);
+    if (prefix.empty() ||
+        (prefix.back() == ':' && prefix.find_first_of(" \t\r\n<>/") == std::string_view::npos))
+      return s.substr(at + name.size());
+  }
+  return std::nullopt;
+}
+
+XmlKind ubl_kind(const RootElement& root) {
+  if (root.local == "Invoice" && root.ns == kUblInvoiceNs) return XmlKind::ubl_invoice;
+  if (root.local == "CreditNote" && root.ns == kUblCreditNoteNs) return XmlKind::ubl_credit_note;
+  return XmlKind::other;
+}
+
+}  // namespace
+
 XmlKind xml_kind_of_head(std::string_view head) {
   if (const auto root = root_element(head)) {
-    if (root->local == "Invoice" && root->ns == kUblInvoiceNs) return XmlKind::ubl_invoice;
-    if (root->local == "CreditNote" && root->ns == kUblCreditNoteNs) return XmlKind::ubl_credit_note;
+    if (const XmlKind kind = ubl_kind(*root); kind != XmlKind::other) return kind;
+    // A Peppol access point keeps the document after its business document header; the document's start
+    // tag declares its own namespace.
+    if (root->local == "StandardBusinessDocument" && root->ns == kSbdhNs) {
+      const auto rest = after_sbdh_header(head);
+      const auto inner = rest ? root_element(*rest) : std::nullopt;
+      return inner ? ubl_kind(*inner) : XmlKind::other;
+    }
   }
   return looks_like_camt053(head) ? XmlKind::camt053 : XmlKind::other;
 }

@@ -25,8 +25,9 @@ enum class XmlKind { other, camt053, ubl_invoice, ubl_credit_note };
 bool looks_like_camt053(std::string_view head);
 
 // What these first bytes are. A UBL invoice or credit note is known by its root element alone: the local
-// name Invoice or CreditNote in the matching UBL 2 namespace, with the whole start tag inside the head. A
-// root that is cut off, preceded by a document type or bound to another namespace is not taken for one.
+// name Invoice or CreditNote in the matching UBL 2 namespace, with the whole start tag inside the head, or
+// by the first element after a Peppol business document header that is the root. A root that is cut off,
+// preceded by a document type or bound to another namespace is not taken for one.
 XmlKind xml_kind_of_head(std::string_view head);
 
 // What the regular file `name` in the native `folder` is, when it is named .xml (any case). Other names

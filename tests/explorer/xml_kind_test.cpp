@@ -118,6 +118,47 @@ TEST(XmlKind, OnlyAUblRootInItsOwnNamespaceIsAnEInvoice) {
   for (const auto& c : cases) EXPECT_EQ(xml_kind_of_head(c.head), c.kind) << c.what;
 }
 
+// Peppol access points keep an e-invoice after a business document header; the invoice declares its own
+// namespace in its start tag.
+TEST(XmlKind, AnEInvoiceAfterABusinessDocumentHeaderIsOne) {
+  const std::string inv(kUblInvoiceNs);
+  const std::string cn(kUblCreditNoteNs);
+  const std::string sbdh = "http://www.unece.org/cefact/namespaces/StandardBusinessDocumentHeader";
+  const std::string header =
+      "<sh:StandardBusinessDocumentHeader><sh:HeaderVersion>1.0</sh:HeaderVersion>"
+      "<sh:DocumentIdentification><sh:Standard>" +
+      inv + "</sh:Standard><sh:Type>Invoice</sh:Type></sh:DocumentIdentification>" +
+      "</sh:StandardBusinessDocumentHeader>";
+  const std::string open = "<?xml version=\"1.0\"?>\n<sh:StandardBusinessDocument xmlns:sh=\"" + sbdh + "\">";
+  struct Case {
+    const char* what;
+    std::string head;
+    XmlKind kind;
+  };
+  const Case cases[] = {
+      {"an invoice", open + header + "\n  <Invoice xmlns=\"" + inv + "\" xmlns:cbc=\"x\">",
+       XmlKind::ubl_invoice},
+      {"a credit note after a comment", open + header + "<!-- c --><ubl:CreditNote xmlns:ubl='" + cn + "'>",
+       XmlKind::ubl_credit_note},
+      {"no prefix",
+       "<StandardBusinessDocument xmlns=\"" + sbdh +
+           "\"><StandardBusinessDocumentHeader><HeaderVersion>1.0</HeaderVersion></"
+           "StandardBusinessDocumentHeader>"
+           "<Invoice xmlns=\"" +
+           inv + "\">",
+       XmlKind::ubl_invoice},
+      {"the header cut off by the head", open + header.substr(0, 120), XmlKind::other},
+      {"an order after the header", open + header + "<Order xmlns=\"urn:other\">", XmlKind::other},
+      {"the invoice's namespace bound on the envelope",
+       "<sh:StandardBusinessDocument xmlns:sh=\"" + sbdh + "\" xmlns:u=\"" + inv + "\">" + header +
+           "<u:Invoice>",
+       XmlKind::other},
+      {"another envelope", "<Envelope xmlns=\"urn:other\">" + header + "<Invoice xmlns=\"" + inv + "\">",
+       XmlKind::other},
+  };
+  for (const auto& c : cases) EXPECT_EQ(xml_kind_of_head(c.head), c.kind) << c.what;
+}
+
 TEST(XmlKind, OnlyXmlNamesAreReadAndOnlyTheirHead) {
   TempDir dir;
   const std::string statement = real_statement();

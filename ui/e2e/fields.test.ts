@@ -226,4 +226,34 @@ describe('recognised data', () => {
       .poll(() => seen(panel().locator('.textLayer').first()), { timeout: 30_000 })
       .toContain('Drukwerk folders');
   });
+
+  test('an e-invoice inside a Peppol business document header is named and read as one', async () => {
+    const invoice = ublXml({
+      number: 'PP-2026-009',
+      issueDate: '2026-02-20',
+      supplierName: 'Peppol Leverancier B.V.',
+      supplierTradingName: null,
+      lines: [{ amount: 80, rate: 21, name: 'Advies per uur' }],
+    }).replace(/^<\?xml[^>]*\?>\s*/, '');
+    const sbdh = 'http://www.unece.org/cefact/namespaces/StandardBusinessDocumentHeader';
+    writeFileSync(
+      join(dir, 'peppol-envelop.xml'),
+      `<?xml version="1.0" encoding="UTF-8"?>\n<sh:StandardBusinessDocument xmlns:sh="${sbdh}">\n` +
+        '<sh:StandardBusinessDocumentHeader><sh:HeaderVersion>1.0</sh:HeaderVersion>' +
+        '<sh:DocumentIdentification><sh:Type>Invoice</sh:Type></sh:DocumentIdentification>' +
+        `</sh:StandardBusinessDocumentHeader>\n${invoice}</sh:StandardBusinessDocument>\n`,
+    );
+    // Vernieuwen (F5) lists the new file.
+    await page.getByRole('listbox', { name: 'Bestanden' }).focus();
+    await page.keyboard.press('F5');
+    await expect.poll(() => row('peppol-envelop.xml').count(), { timeout: 30_000 }).toBe(1);
+    await row('peppol-envelop.xml').click();
+    // The header names the type the listing gave it from the file's first bytes.
+    await expect.poll(() => seen(panel().locator('header').first())).toContain('peppol-envelop.xml');
+    expect(await seen(panel().locator('header').first())).toContain('UBL-factuur');
+    const shown = panel().getByRole('article', { name: 'E-factuur' });
+    await expect.poll(() => seen(shown), { timeout: 30_000 }).toContain('Advies per uur');
+    for (const value of ['Peppol Leverancier B.V.', 'FactuurnummerPP-2026-009', 'Totaal incl. btw€ 96,80'])
+      expect(await seen(shown)).toContain(value);
+  });
 });
