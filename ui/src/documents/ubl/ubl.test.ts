@@ -501,6 +501,24 @@ describe('figures the reader cannot vouch for', () => {
       '',
       { vatAmount: 21, vatLines: [{ rate: 21, base: 100, vat: 21, category: 'S' }] },
     ],
+    // OIOUBL: an excise duty in a tax total of its own, and all tax together in TaxExclusiveAmount.
+    [
+      'an excise duty beside the VAT (OIOUBL)',
+      edited({ customization: 'OIOUBL-2.1' }, (x) =>
+        x
+          .replace(
+            '<cac:LegalMonetaryTotal>',
+            '<cac:TaxTotal><cbc:TaxAmount currencyID="EUR">10.00</cbc:TaxAmount><cac:TaxSubtotal>' +
+              '<cbc:TaxableAmount currencyID="EUR">10.00</cbc:TaxableAmount><cbc:TaxAmount currencyID="EUR">10.00</cbc:TaxAmount>' +
+              '<cac:TaxCategory><cbc:ID>Excise</cbc:ID><cac:TaxScheme><cbc:ID>16</cbc:ID><cbc:Name>Mineralvandsafgift</cbc:Name>' +
+              '</cac:TaxScheme></cac:TaxCategory></cac:TaxSubtotal></cac:TaxTotal>$&',
+          )
+          .replace('TaxExclusiveAmount currencyID="EUR">100.00', 'TaxExclusiveAmount currencyID="EUR">31.00')
+          .replace(/(TaxInclusiveAmount|PayableAmount)( currencyID="EUR">)121\.00/g, '$1$2131.00'),
+      ),
+      'Belasting "Mineralvandsafgift" is niet als btw te herkennen',
+      { amountExclVat: 110, vatAmount: 21, totalAmount: 131 },
+    ],
     [
       'a tax category without a tax scheme: read as VAT',
       edited({}, (x) => x.replace(/<cac:TaxScheme><cbc:ID>VAT<\/cbc:ID><\/cac:TaxScheme>/g, '')),

@@ -415,13 +415,19 @@ function subtotalTaxCurrencyVat(total: Element | undefined, taxCurrency: string)
  * The amount without VAT. OIOUBL 2 puts the VAT total in TaxExclusiveAmount; there the amount is
  * what the total holds besides the VAT, when the file's own figures show that reading.
  */
-function amountExclVat(monetary: Element | undefined, vat: number | undefined, customization?: string) {
+function amountExclVat(
+  monetary: Element | undefined,
+  vat: number | undefined,
+  customization: string | undefined,
+  otherTax: number,
+) {
   const written = num(monetary, 'TaxExclusiveAmount');
   const incl = num(monetary, 'TaxInclusiveAmount');
   if (!/^OIOUBL-2/i.test(customization ?? '') || written === undefined || vat === undefined || incl === undefined)
     return written;
   const same = (a: number, b: number) => Math.abs(a - b) < 0.005;
-  return same(written, vat) && !same(written, incl - vat) ? cents(incl - vat) : written;
+  // With excise duties beside the moms, the written amount is all the tax together.
+  return same(written, vat + otherTax) && !same(written, incl - vat) ? cents(incl - vat) : written;
 }
 
 /**
@@ -434,6 +440,7 @@ function sumDoubts(
   lines: UblLine[],
   adjustments: UblAllowanceCharge[],
   exclVat: number | undefined,
+  otherTax: number,
 ): string[] {
   const out: string[] = [];
   const sum = (charge: boolean) =>
@@ -458,7 +465,9 @@ function sumDoubts(
     lineTotal -
     (num(monetary, 'AllowanceTotalAmount') ?? sum(false)) +
     (num(monetary, 'ChargeTotalAmount') ?? sum(true));
-  if (exclVat !== undefined && Math.abs(adjusted - exclVat) > 0.005)
+  // Another tax than VAT may be part of the VAT's base (OIOUBL's excise duties).
+  const fits = (v: number) => exclVat !== undefined && Math.abs(v - exclVat) <= 0.005;
+  if (exclVat !== undefined && !fits(adjusted) && !(otherTax !== 0 && fits(adjusted + otherTax)))
     out.push('Regeltotaal min kortingen plus toeslagen is niet het bedrag excl. btw');
   return out;
 }
@@ -506,10 +515,23 @@ export function parseUbl(xml: string): UblInvoice {
   const taxTotals = children(root, 'TaxTotal');
   // A tax total in another currency is never the document's VAT; one without a currency is taken as
   // the document's.
-  const inCurrency = taxTotals.filter((t) => {
+  const ofCurrency = taxTotals.filter((t) => {
     const c = attr(at(t, 'TaxAmount'), 'currencyID');
     return c === undefined || currencyCode(c) === currency;
   });
+  // A total whose every subtotal names another tax beside a VAT total (OIOUBL's excise duties beside
+  // the moms) is no second VAT total: it is said as the other tax it is.
+  const otherTax = (t: Element) => {
+    const subtotals = children(t, 'TaxSubtotal');
+    return subtotals.length > 0 && subtotals.every((s) => !taxScheme(at(s, 'TaxCategory'), customization).vat);
+  };
+  const otherTaxes = ofCurrency.some((t) => !otherTax(t)) ? ofCurrency.filter(otherTax) : [];
+  const inCurrency = ofCurrency.filter((t) => !otherTaxes.includes(t));
+  for (const t of otherTaxes) {
+    const { label } = taxScheme(at(children(t, 'TaxSubtotal')[0], 'TaxCategory'), customization);
+    doubts.push(`Belasting "${label}" is niet als btw te herkennen`);
+  }
+  const otherTaxAmount = otherTaxes.reduce((sum, t) => sum + (num(t, 'TaxAmount') ?? 0), 0);
   // Some profiles write the total twice, once bare and once with its breakdown (ZATCA): the same amount
   // twice is one total, read from the one that has the breakdown.
   const chosen = (inCurrency.find((t) => children(t, 'TaxSubtotal').length > 0) ?? inCurrency[0]) as
@@ -559,7 +581,7 @@ export function parseUbl(xml: string): UblInvoice {
   // The same VAT in two currencies: both nil, or both of one sign.
   if (taxCurrencyVat !== undefined && vat !== undefined && Math.sign(cents(taxCurrencyVat)) !== Math.sign(cents(vat)))
     doubts.push(`De btw in ${taxCurrencyCode} past niet bij de btw in ${currency}`);
-  const exclVat = amountExclVat(monetary, vat, customization);
+  const exclVat = amountExclVat(monetary, vat, customization, otherTaxAmount);
   const lines = children(root, credit ? 'CreditNoteLine' : 'InvoiceLine').map((l) => line(l, credit));
   const allowanceCharges = children(root, 'AllowanceCharge').map((a) =>
     defined({
@@ -569,7 +591,7 @@ export function parseUbl(xml: string): UblInvoice {
       vatRate: num(a, 'TaxCategory/Percent'),
     }),
   );
-  doubts.push(...sumDoubts(monetary, lines, allowanceCharges, exclVat));
+  doubts.push(...sumDoubts(monetary, lines, allowanceCharges, exclVat, otherTaxAmount));
   const delivery = at(root, 'Delivery');
   return defined({
     kind: creditKind ? 'creditnota' : 'factuur',
