@@ -638,6 +638,25 @@ describe('figures the reader cannot vouch for', () => {
       { credit: true, totalAmount: -121, vatAmount: -21 },
     ],
     [
+      'an Invoice with the French prepayment credit note code 503',
+      edited({}, (x) => x.replace('<cbc:InvoiceTypeCode>380', '<cbc:InvoiceTypeCode>503')),
+      '',
+      { credit: true, totalAmount: -121, vatAmount: -21 },
+    ],
+    [
+      'an Invoice typed as a partial construction invoice (875)',
+      edited({}, (x) => x.replace('<cbc:InvoiceTypeCode>380', '<cbc:InvoiceTypeCode>875')),
+      '',
+      { totalAmount: 121 },
+    ],
+    // MyInvois (Malaysia) writes every document as an Invoice with a code of its own list: 02 credits.
+    [
+      'an Invoice whose type code is of no known list',
+      edited({}, (x) => x.replace('<cbc:InvoiceTypeCode>380', '<cbc:InvoiceTypeCode listVersionID="1.0">02')),
+      'Onbekende documentsoort "02"; niet zeker of het een factuur of een creditnota is',
+      { totalAmount: 121 },
+    ],
+    [
       'a credit note with negative amounts',
       read({ credit: true, lines: [{ amount: -100, rate: 21 }] }),
       'Creditnota met negatieve bedragen: niet zeker of het een tegoed of een vordering is',

@@ -346,7 +346,15 @@ function categoryDoubts(
 }
 
 // Document type codes (UNTDID 1001) of a credit note: the amounts are a credit, also in an Invoice.
-const CREDIT_TYPE_CODES = new Set(['81', '83', '261', '262', '296', '308', '381', '396', '420', '532']);
+// 502 and 503 are the French reform's factored self-billed and prepayment credit notes.
+const CREDIT_TYPE_CODES = new Set(['81', '83', '261', '262', '296', '308', '381', '396', '420', '458', '502', '503', '532']);
+// The codes of an invoice or debit note (EN 16931's list, with the French reform's 471-473, 500, 501).
+const INVOICE_TYPE_CODES = new Set(
+  (
+    '71 80 82 84 102 130 202 203 204 211 218 219 295 325 326 331 380 382 383 384 385 386 387 388 389 390 393 ' +
+    '394 395 456 457 471 472 473 500 501 527 553 575 623 633 751 780 817 870 875 876 877 935'
+  ).split(' '),
+);
 
 function currencyCode(code: string | undefined): string | undefined {
   const c = code?.trim().toUpperCase();
@@ -555,6 +563,10 @@ export function parseUbl(xml: string): UblInvoice {
   if (taxCurrencyAmounts.size > 1) doubts.push(`Meer dan één btw-totaal in ${taxCurrencyCode}; niet zeker welk geldt`);
   doubts.push(...amountDoubts(root, currency, taxCurrencyCode));
   const creditKind = credit || (typeCode !== undefined && CREDIT_TYPE_CODES.has(typeCode));
+  // An Invoice says by its code alone whether it credits; a code of another list (MyInvois writes its
+  // credit note as an Invoice with "02") leaves the sign open.
+  if (!credit && typeCode !== undefined && !creditKind && !INVOICE_TYPE_CODES.has(typeCode))
+    doubts.push(`Onbekende documentsoort "${typeCode}"; niet zeker of het een factuur of een creditnota is`);
   const payableAmount = num(monetary, 'PayableAmount') ?? num(monetary, 'TaxInclusiveAmount');
   if (creditKind && payableAmount !== undefined && payableAmount < 0)
     doubts.push('Creditnota met negatieve bedragen: niet zeker of het een tegoed of een vordering is');
