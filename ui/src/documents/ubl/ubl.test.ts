@@ -657,6 +657,12 @@ describe('figures the reader cannot vouch for', () => {
       { totalAmount: 121 },
     ],
     [
+      'a credit note without VAT, paid before: its nils are 0, never -0',
+      read({ credit: true, category: 'E', lines: [{ amount: 100, rate: 0 }], prepaid: 100 }),
+      '',
+      { credit: true, vatAmount: 0, payableAmount: 0, vatLines: [{ rate: 0, base: -100, vat: 0, category: 'E' }] },
+    ],
+    [
       'a credit note with negative amounts',
       read({ credit: true, lines: [{ amount: -100, rate: 21 }] }),
       'Creditnota met negatieve bedragen: niet zeker of het een tegoed of een vordering is',

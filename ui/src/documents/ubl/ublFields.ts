@@ -5,7 +5,9 @@ import type { UblInvoice } from './ublInvoice';
 
 export function ublFields(invoice: UblInvoice): DocumentFields {
   const sign = invoice.kind === 'creditnota' ? -1 : 1;
-  const signed = (v: number | undefined) => (v === undefined ? undefined : sign * v);
+  // A credit's nil stays 0: -0 would show as "€ -0,00".
+  const credited = (v: number) => sign * v + 0;
+  const signed = (v: number | undefined) => (v === undefined ? undefined : credited(v));
   const { exclVat, vat, inclVat, payable } = invoice.totals;
   const reverseCharge = invoice.vatSubtotals.some((s) => s.category === 'AE');
   const intraCommunity = invoice.vatSubtotals.some((s) => s.category === 'K');
@@ -25,7 +27,7 @@ export function ublFields(invoice: UblInvoice): DocumentFields {
     payableAmount: payable !== undefined && payable !== inclVat ? signed(payable) : undefined,
     vatInEuro: invoice.currency !== 'EUR' && invoice.taxCurrency === 'EUR' ? signed(invoice.taxCurrencyVat) : undefined,
     vatLines: invoice.vatSubtotals.map((s) => {
-      const l = { rate: s.rate ?? 0, base: sign * s.base, vat: sign * s.vat, category: s.category };
+      const l = { rate: s.rate ?? 0, base: credited(s.base), vat: credited(s.vat), category: s.category };
       if (l.category === undefined) delete l.category;
       return l;
     }),
