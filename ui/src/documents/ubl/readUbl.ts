@@ -1,11 +1,11 @@
 // Reading e-invoices from disk: a short head first, so a folder of ordinary XML files costs little,
-// and the whole text only for a file that names a UBL namespace.
+// and the whole text only for a file that names a UBL namespace (or a SEF envelope) there.
 import { FifoPromiseCache } from '../../common/fifoPromiseCache';
 import type { FileEntry } from '../../model/fileEntry';
 import { readFileText } from '../../model/fileContents';
 import { isPossibleUbl, UBL_SIZE_LIMIT } from '../../model/readableDocument';
 import { fileKey } from '../pipeline/fieldsPipeline';
-import { isUblText, parseUbl, UBL_CREDIT_NOTE_NS, UBL_INVOICE_NS, type UblInvoice } from './ublInvoice';
+import { isUblText, mayBeUblHead, parseUbl, type UblInvoice } from './ublInvoice';
 
 const HEAD_CHARS = 4000;
 // Enough bytes for 4,000 characters in UTF-16.
@@ -19,7 +19,7 @@ export function createUblReader(read: ReadText = (file, limit) => readFileText(f
     if (!isPossibleUbl(file) || !file.path) return null;
     return cache.get(fileKey(file), async () => {
       const head = (await read(file, HEAD_BYTES)).slice(0, HEAD_CHARS);
-      if (!head.includes(UBL_INVOICE_NS) && !head.includes(UBL_CREDIT_NOTE_NS)) return null;
+      if (!mayBeUblHead(head)) return null;
       const text = await read(file, UBL_SIZE_LIMIT);
       return isUblText(text) ? parseUbl(text) : null;
     });

@@ -297,13 +297,30 @@ describe('UBL edge cases', () => {
   ${docs.map((d) => d.replace(/^<\?xml[^>]*\?>\s*/, '')).join('\n')}
 </StandardBusinessDocument>`;
 
+  // Serbia's SEF: the envelope's header holds the invoice as a PDF, long before the invoice itself.
+  const sef = (doc: string, pdf = 'JVBERi0xLjQK'.repeat(1000)) =>
+    `<?xml version="1.0" encoding="utf-8"?>
+<env:DocumentEnvelope xmlns:env="urn:eFaktura:MinFinrs:envelop:schema">
+  <env:DocumentHeader><env:SalesInvoiceId>3276604</env:SalesInvoiceId><env:DocumentId>abcde123-ffff</env:DocumentId>
+    <env:DocumentPdf mimeCode="application/pdf">${pdf}</env:DocumentPdf></env:DocumentHeader>
+  <env:DocumentBody>${doc.replace(/^<\?xml[^>]*\?>\s*/, '')}</env:DocumentBody>
+</env:DocumentEnvelope>`;
+
   test.each([
-    ['an invoice', {}],
-    ['a credit note', { credit: true }],
-  ] as const)('%s inside a business document header reads as the bare document', (_name, opts) => {
-    const wrapped = sbdh(ublXml(opts));
+    ['an invoice in a business document header', {}, sbdh],
+    ['a credit note in a business document header', { credit: true }, sbdh],
+    ['an invoice in a SEF envelope', {}, sef],
+    ['a credit note in a SEF envelope', { credit: true }, sef],
+  ] as const)('%s reads as the bare document', async (_name, opts, wrap) => {
+    const wrapped = wrap(ublXml(opts));
     expect(isUblText(wrapped)).toBe(true);
     expect(parseUbl(wrapped)).toEqual(parseUbl(ublXml(opts)));
+    // From disk too: the head names no UBL namespace past a SEF envelope's PDF.
+    const fromDisk = createUblReader(async (_f, limit) => wrapped.slice(0, limit));
+    const file = { id: '/m/e.xml', name: 'e.xml', extension: 'xml', kind: 'other', size: wrapped.length } as const;
+    expect(await fromDisk({ ...file, modifiedAt: '', status: null, location: '/m', path: '/m/e.xml' })).toEqual(
+      parseUbl(ublXml(opts)),
+    );
   });
 
   test('a currency outside the rate table stays itself, never euros', () => {
@@ -317,6 +334,7 @@ describe('UBL edge cases', () => {
     ['a longer element name', `<InvoiceX xmlns="${UBL_INVOICE_NS}">`, false],
     ['a prefixed root', `<ubl:Invoice xmlns:ubl="${UBL_INVOICE_NS}">`, true],
     ['no namespace', '<Invoice>', false],
+    ['a SEF envelope holding no UBL document', sef('<Invoice><ID>1</ID></Invoice>'), false],
   ])('isUblText: %s', (_name, text, expected) => {
     expect(isUblText(text)).toBe(expected);
   });

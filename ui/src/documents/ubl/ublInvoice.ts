@@ -134,10 +134,21 @@ export const UBL_AGGREGATE_NS = `${UBL_XSD_ROOT}CommonAggregateComponents-2`;
 const HEAD = 4000;
 const START_TAG_RE = /<([A-Za-z_][\w.-]*:)?(Invoice|CreditNote)[\s>]/;
 
-/** A UBL namespace near the top and an Invoice or CreditNote start tag. */
+// Serbia's SEF hands out its e-invoices in an envelope whose header holds the invoice as a PDF
+// (base64), so the invoice's own namespace comes only after it.
+const SEF_ENVELOPE_NS = 'urn:eFaktura:MinFinrs:envelop:schema';
+const namesUbl = (text: string) => text.includes(UBL_INVOICE_NS) || text.includes(UBL_CREDIT_NOTE_NS);
+
+/** Whether the first characters of a file may start an e-invoice: a UBL namespace or a SEF envelope. */
+export function mayBeUblHead(head: string): boolean {
+  const top = head.slice(0, HEAD);
+  return namesUbl(top) || top.includes(SEF_ENVELOPE_NS);
+}
+
+/** A UBL namespace near the top (or in a SEF envelope named there) and an Invoice or CreditNote start tag. */
 export function isUblText(text: string): boolean {
   const head = text.slice(0, HEAD);
-  return (head.includes(UBL_INVOICE_NS) || head.includes(UBL_CREDIT_NOTE_NS)) && START_TAG_RE.test(text);
+  return (namesUbl(head) || (head.includes(SEF_ENVELOPE_NS) && namesUbl(text))) && START_TAG_RE.test(text);
 }
 
 export const INVALID_XML_TEXT = 'Ongeldige XML';
