@@ -151,6 +151,9 @@ function legalFormNameOf(text: string): string | undefined {
   // "Bitte überweisen Sie den Betrag an die Muster GmbH": the capitalised words right before the form.
   let from = 0;
   if (words.length > 6) {
+    // A long line of capitals with a form at its end is a name too long to be sure of, not a sentence
+    // that ends in one ("TS TOOLS HARDWARE a. NACHINERY STAR BHD").
+    if (words.filter((w) => /^\p{Ll}/u.test(w)).length < 2) return undefined;
     from = words.length - 1;
     while (from > 0 && /^\p{Lu}/u.test(words[from - 1]) && words.length - from < 5) from--;
   }
@@ -333,11 +336,14 @@ function headingNames(
     const first = cells[0];
     if (blocks.partyAt(i, first.start) === 'customer') continue;
     seen++;
-    let name = nameLike(first.text);
+    // A legal form ends the name: a registration or branch code may follow it ("S/B 273500-U (KJ1)").
+    const form = legalForm(first.text);
+    const text = form ? first.text.slice(0, form.index + form[0].length) : first.text;
+    let name = nameLike(text);
     // "BOOK TALK (MUTIARA RINI) SDN BHD": a page's first line may be
     // a longer name when every word is capitalised; a longer line still is a name too long to be sure
     // of, and the lines under it are its address, not another name.
-    const long = first.text.replace(REGISTRATION_AFTER_RE, '');
+    const long = text.replace(REGISTRATION_AFTER_RE, '');
     if (name === undefined && !textAbove && capitalisedWords(long)) {
       name = nameLike(long, MAX_FIRST_LINE_WORDS);
       if (name === undefined && nameLike(long, Infinity) !== undefined) return [];

@@ -475,7 +475,8 @@ describe('extractDocumentFields', () => {
     expect(fields?.[key]).toBeUndefined();
   });
 
-  // A receipt's first line of words may hold a longer name when every word is capitalised.
+  // A receipt's first line of words may hold a longer name when every word is capitalised, and a
+  // legal form ends it.
   it.each<[string, string[], string]>([
     [
       'under a store code',
@@ -487,7 +488,38 @@ describe('extractDocumentFields', () => {
       ['AEON CO. (M) BHD (126926-H)', '3RD FLR, AEON TAMAN MALURI SC', 'Sub-total', '8.96', 'TOTAL', '8.95'],
       'AEON CO. (M) BHD',
     ],
-  ])('a long name on the first line: %s', (_name, lines, name) => {
+    // Malaysian legal forms ("Sdn Bhd", "Bhd", "S/B") end a receipt's name; the lines under it are its address.
+    [
+      'in title case, glued by a dot, over a town line',
+      ['Kedai Runcit Maju Sdn.Bhd', '(317041-W)', 'Subang Perdana,', '40150 Shah Alam', 'Total', '27.00'],
+      'Kedai Runcit Maju Sdn.Bhd',
+    ],
+    [
+      'in capitals with dots, over an address',
+      ['MAJU JAYA (SP) SDN. BHD.', 'No.12, Jalan Mawar 3,', 'Taman Indah,', '40150 Shah Alam', 'TOTAL', '203.00'],
+      'MAJU JAYA (SP) SDN. BHD',
+    ],
+    [
+      'with a registration number after it, over a VAT line',
+      ['Sentosa Trading Marketing Sdn Bhd (524463-X)', 'Kedai @ SA2', 'GST Reg No 001532760064', 'TOTAL', '23.80'],
+      'Sentosa Trading Marketing Sdn Bhd',
+    ],
+    [
+      '"S/B" with a registration and a branch code after it',
+      ['ROTI MANIS CONFECTIONERY S/B 123456-U (KJ1)', 'NO. 20-A1, JALAN SS6/3,', 'Due', '27.50'],
+      'ROTI MANIS CONFECTIONERY S/B',
+    ],
+    [
+      '"S/B" over a lot number',
+      ['88 FRESH MART S/B (519537-X)', 'LOT P.T. 2811, JALAN ANGSA,', 'TAMAN BERKELEY', 'TOTAL', '37.45'],
+      '88 FRESH MART S/B',
+    ],
+    [
+      'under a handwritten word and a title',
+      ['Cheir', 'TAX INVOICE', 'SINAR RAK SDN BHD', '752173-W', '8B, JALAN LUMPUR, 05100', 'Total', '23.00'],
+      'SINAR RAK SDN BHD',
+    ],
+  ])("a receipt's name at the top: %s", (_name, lines, name) => {
     expect(extract(lines, 'ocr')?.counterparty).toBe(name);
   });
 

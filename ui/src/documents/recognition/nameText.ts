@@ -3,7 +3,8 @@
 
 // Short forms that are also words or word pieces ("gültig ab", "Zahlbetr ag", "5 kg") count only in capitals.
 const LEGAL_FORMS = String.raw`gmbh\s?&\s?co\.?(?:\s?kg)?|b\.\s?v\.?|bv|n\.\s?v\.?|nv|v\.\s?o\.\s?f\.?|vof|gmbh|ltd\.?|limited|inc\.?|llc|s\.\s?a\.?|sas|sarl|s\.r\.l\.|srl|aps|holding|bvba|plc|e\.\s?k\.|e\.\s?v\.|a\.\s?g\.|s\.\s?[àa]\s?r\.\s?l\.|sasu|eurl|sp\.\s?z\s?o\.\s?o\.?|sp\.\s?j\.|sp\.\s?k\.|s\.\s?c\.|s\.r\.o\.|llp|gbr|ohg|pvt\.?\s?ltd\.?`;
-const CASED_FORMS = String.raw`AG|AB|Oy|OY|KG|UG|ASA|S\.p\.A\.|SpA`;
+// Malaysia's "Sdn Bhd" (private), "Bhd" / "Berhad" (public) and "S/B", as printed in capitals or title case.
+const CASED_FORMS = String.raw`AG|AB|Oy|OY|KG|UG|ASA|S\.p\.A\.|SpA|(?:SDN|Sdn)\.?\s?(?:BHD|Bhd)|BHD|Bhd|BERHAD|Berhad|S/B`;
 const FORM_START = String.raw`(?:^|[\s,])`;
 const FORM_END = String.raw`(?=$|[\s,.)])`;
 const LEGAL_FORM_RE = new RegExp(`${FORM_START}(${LEGAL_FORMS})${FORM_END}`, 'i');
@@ -48,6 +49,7 @@ export const LETTER_RE = /[a-zà-ÿ]/gi;
 export const ACRONYM_RE = /^\p{Lu}{2,5}$/u;
 export const VOWEL_RE = /[aeiouyàáäéëèíïóöúü]/i;
 // "&" as a word of its own or between letters: "Bakker & Zn.", "AT&T" are names, "&amp;" is not.
+const SLASH_FORM_RE = /(?<=\s)S\/B(?=$|[\s,.)])/g;
 const FORBIDDEN_RE = /[$/\\=#%<>{}~^@©]|&(?<!\s&(?=\s))(?<!\p{L}&(?=\p{L}))/u;
 // Words of the document and of its field labels; a name holds none of them.
 export const DOCUMENT_WORD_RE =
@@ -67,7 +69,8 @@ export function isPlausibleName(text: string): boolean {
   const t = text.trim();
   if (t.length < 3 || t.length > 60) return false;
   if (letterShare(t) < 0.6) return false;
-  if (FORBIDDEN_RE.test(t)) return false;
+  // The slash of the legal form "S/B" is no sign of a path or a fraction.
+  if (FORBIDDEN_RE.test(t.replace(SLASH_FORM_RE, ''))) return false;
   const hasWord = t.split(/\s+/).some((w) => (w.match(LETTER_RE)?.length ?? 0) >= 3 && VOWEL_RE.test(w));
   if (!hasWord) return false;
   return !DOCUMENT_WORD_RE.test(t) && !ADDRESS_RE.test(t) && !AMOUNT_LIKE_RE.test(t) && !NUMERIC_DATE_RE.test(t);
