@@ -674,6 +674,29 @@ describe('figures the reader cannot vouch for', () => {
       'Onbekende documentsoort "02"; niet zeker of het een factuur of een creditnota is',
       { totalAmount: 121 },
     ],
+    // Whose VAT it is shows in the supplier's VAT number: a Belgian's 21% is no Dutch 21%.
+    [
+      'a supplier abroad without a VAT number, charging VAT',
+      edited({ supplierSchemes: [['0123456789', 'TAX']] }, (x) =>
+        x.replace('>NL</cbc:IdentificationCode>', '>BE</cbc:IdentificationCode>'),
+      ),
+      'Leverancier in BE zonder btw-nummer rekent btw; niet zeker van welk land die btw is',
+      { vatAmount: 21 },
+    ],
+    [
+      'a supplier abroad with a Dutch tax representative',
+      edited({ supplierSchemes: [] }, (x) =>
+        x
+          .replace('>NL</cbc:IdentificationCode>', '>BE</cbc:IdentificationCode>')
+          .replace(
+            '<cac:AccountingCustomerParty>',
+            '<cac:TaxRepresentativeParty><cac:PartyName><cbc:Name>Vertegenwoordiger</cbc:Name></cac:PartyName><cac:PartyTaxScheme><cbc:CompanyID>NL888888888B01</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:PartyTaxScheme></cac:TaxRepresentativeParty>$&',
+          ),
+      ),
+      '',
+      { vatAmount: 21 },
+    ],
+    ['a Dutch supplier without a VAT number', read({ supplierSchemes: [] }), '', { vatAmount: 21 }],
     [
       'a credit note without VAT, paid before: its nils are 0, never -0',
       read({ credit: true, category: 'E', lines: [{ amount: 100, rate: 0 }], prepaid: 100 }),

@@ -358,7 +358,7 @@ function categoryDoubts(
 
 // Document type codes (UNTDID 1001) of a credit note: the amounts are a credit, also in an Invoice.
 // 502 and 503 are the French reform's factored self-billed and prepayment credit notes.
-const CREDIT_TYPE_CODES = new Set(['81', '83', '261', '262', '296', '308', '381', '396', '420', '458', '502', '503', '532']);
+const CREDIT_TYPE_CODES = new Set('81 83 261 262 296 308 381 396 420 458 502 503 532'.split(' '));
 // The codes of an invoice or debit note (EN 16931's list, with the French reform's 471-473, 500, 501).
 const INVOICE_TYPE_CODES = new Set(
   (
@@ -615,6 +615,13 @@ export function parseUbl(xml: string): UblInvoice {
     }),
   );
   doubts.push(...sumDoubts(monetary, lines, allowanceCharges, exclVat, otherTaxAmount));
+  const supplier = party(at(root, 'AccountingSupplierParty'));
+  // VAT is told Dutch or foreign by the supplier's VAT number (or its tax representative's); a supplier
+  // abroad without one (EN 16931 BR-S-02 asks for it) may charge its own country's VAT at a Dutch rate.
+  const country = supplier.country?.toUpperCase();
+  const representative = text(root, 'TaxRepresentativeParty/PartyTaxScheme/CompanyID');
+  if (country && country !== 'NL' && !supplier.vatNumber && !representative && vatSubtotals.some((s) => s.vat !== 0))
+    doubts.push(`Leverancier in ${country} zonder btw-nummer rekent btw; niet zeker van welk land die btw is`);
   const delivery = at(root, 'Delivery');
   return defined({
     kind: creditKind ? 'creditnota' : 'factuur',
@@ -634,7 +641,7 @@ export function parseUbl(xml: string): UblInvoice {
     contractReference: text(root, 'ContractDocumentReference/ID'),
     billingReference: text(root, 'BillingReference/InvoiceDocumentReference/ID'),
     period: period(at(root, 'InvoicePeriod')),
-    supplier: party(at(root, 'AccountingSupplierParty')),
+    supplier,
     customer: party(at(root, 'AccountingCustomerParty')),
     delivery: delivery
       ? defined({
