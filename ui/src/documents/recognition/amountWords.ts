@@ -94,9 +94,12 @@ export const INCL_RATE_AMOUNT_RE = new RegExp(
   String.raw`\b(incl\w*\.?|includes?)\s+(of\s+)?(btw|vat|tax)\s*(?:(?:op|of|van|at|à)\s*(?:${RATE}\s*)?|${RATE}\s*)(?::\s*)?(?:€\s*)?\d`,
   'i',
 );
-// "Total includes 6% GST 0.48": the verb with a rate states the VAT inside the total, not the total.
+// "Total includes 6% GST 0.48", "Total Included GST @ 6% : 3.96": the verb with a rate states the VAT
+// inside the total, not the total. At 0% there is no VAT to state: the amount of "Total Includes GST 0%"
+// is the total.
+const INCLUDED_VAT = String.raw`(?:btw|vat|tax|gst|mwst)`;
 export const INCLUDES_RATE_RE = new RegExp(
-  String.raw`\b(?:includes|included)\s+(?:${RATE}\s*)(?:btw|vat|tax|gst|mwst)\b`,
+  String.raw`\b(?:includes|included)\s+(?:${RATE}\s*${INCLUDED_VAT}\b|${INCLUDED_VAT}\s*@?[\s_]*(?!0+(?:[.,]0+)?\s?%)${RATE})`,
   'i',
 );
 // The German form, "inkl. 19% MwSt. 3,80" or "darin enthaltene MwSt. 19% 3,80", with a rate.
@@ -120,7 +123,8 @@ export const TOTAL_RE =
 // "Total Qty: 4.00", "Totaal aantal artikelen 3": a total of items counted, no amount of money.
 export const COUNT_TOTAL_RE =
   /\b(?:totaal|total|summe|gesamt)\s*(?:aantal|qty|quantity|items?|item\(s\)|pcs|pieces|stuks|artikel(?:en)?|art\.|count|units|anzahl|st[üu]ck|positionen)\b/i;
-export const isTotalLabel = (line: string): boolean => TOTAL_RE.test(line) && !COUNT_TOTAL_RE.test(line);
+export const isTotalLabel = (line: string): boolean =>
+  TOTAL_RE.test(line) && !COUNT_TOTAL_RE.test(line) && !INCLUDES_RATE_RE.test(line);
 // A receipt's one amount under a bare label: "Betrag: 23,50 €", "Amount $12.00".
 export const GROSS_LINE_RE =
   /^\s*(?:betrag|bedrag|amount|montant|kwota|prijs|preis|prix)\s*:?\s*(?:[€$£]|eur\b|usd\b|gbp\b|chf\b|pln\b)?\s*-?\d/i;

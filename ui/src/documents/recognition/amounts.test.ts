@@ -475,6 +475,12 @@ describe('extractAmounts', () => {
       { totalAmount: 8.5, vatAmount: 0.48 },
     ],
     [
+      'OCR: "Total Included GST @ 6%" under the amount due states the VAT, not the total',
+      ['Qty', '7', '70.00', 'Due', '70.00', 'Pay', '100.00', 'Change', '30.00', '(Total Included GST @_6% : 3.96)'],
+      true,
+      { totalAmount: 70, vatAmount: 3.96 },
+    ],
+    [
       'OCR: a labelled net above the total leaves the figures in doubt',
       ['NET TOTAL', '39.80', 'Cash', '40.00', 'Tax Summary', 'SR Inclusive GST 6%', '37.54', '2.26'],
       true,
