@@ -439,6 +439,21 @@ describe('extractDocumentFields', () => {
       'pdf-tekst',
       { documentDate: '2025-05-03', currency: 'USD' },
     ],
+    [
+      'OCR: a receipt with no invoice word, each label over its amount',
+      [
+        'Kedai Maju Sdn. Bhd.',
+        'No of items: 3',
+        'Subtotal Incl. GST:RM',
+        '83.56',
+        'Rounding:RM',
+        '-0.01',
+        'Total Incl. GST:RM',
+        '83.55',
+      ],
+      'ocr',
+      { totalAmount: 83.55 },
+    ],
   ])('%s', (_name, lines, source, expected) => {
     expect(extract(lines, source)).toMatchObject(expected);
   });

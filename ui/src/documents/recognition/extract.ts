@@ -11,6 +11,7 @@ import { MONTH_FIRST_WRITTEN_RE, type SlashOrder, findDocumentDate, slashDateOrd
 import { findIbans } from '../../model/iban';
 import { findInvoiceNumber } from './invoiceNumber';
 import { cellsOf, closeLetterSpacing } from './layout';
+import { joinOcrLines } from './ocrJoin';
 import { fixOcrText } from './ocrText';
 import { partyBlocks } from './parties';
 import { type DocumentFields, type VatLine, statementRecord } from '../../model/documentFields';
@@ -210,7 +211,10 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   }
   // A document without an invoice or receipt word, an invoice number or an amount labelled as a
   // total or VAT (a letter, a report) has no amounts to count, whatever figures its sentences hold.
-  const signals = invoiceLike || invoiceNumber !== undefined || lines.some((l) => !isSentence(l) && labelsAnAmount(l));
+  // OCR puts a label's amount on the next line ("Total Incl. GST:RM", "83.55"): read them joined.
+  const labelled = ocr ? joinOcrLines(lines) : lines;
+  const signals =
+    invoiceLike || invoiceNumber !== undefined || labelled.some((l) => !isSentence(l) && labelsAnAmount(l));
   if (!signals) reading = { vatLines: [] };
   const fallbackTotal = signals ? amountCandidates.find((a) => !rateLike.has(a)) : undefined;
   let total = reading.totalAmount ?? fallbackTotal;
