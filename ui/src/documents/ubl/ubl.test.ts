@@ -684,6 +684,14 @@ describe('figures the reader cannot vouch for', () => {
       { vatAmount: 21 },
     ],
     [
+      'a supplier abroad with a tax number only, at a rate that is not Dutch',
+      edited({ supplierSchemes: [['DE 123/456/78901', 'FC']], lines: [{ amount: 100, rate: 19 }] }, (x) =>
+        x.replace('>NL</cbc:IdentificationCode>', '>DE</cbc:IdentificationCode>'),
+      ),
+      '',
+      { vatAmount: 19 },
+    ],
+    [
       'a supplier abroad with a Dutch tax representative',
       edited({ supplierSchemes: [] }, (x) =>
         x

@@ -1,6 +1,7 @@
 // A UBL 2.1 invoice or credit note read into one record. Paths go through direct children by local
 // name, so any namespace prefix (or none) reads the same, and a line's elements never stand in for
 // the document's own.
+import { dutchRateKind, dutchRatesOn } from '../../model/dutchRates';
 
 export interface UblParty {
   name?: string;
@@ -618,9 +619,13 @@ export function parseUbl(xml: string): UblInvoice {
   const supplier = party(at(root, 'AccountingSupplierParty'));
   // VAT is told Dutch or foreign by the supplier's VAT number (or its tax representative's); a supplier
   // abroad without one (EN 16931 BR-S-02 asks for it) may charge its own country's VAT at a Dutch rate.
+  // At another rate the VAT cannot pass for Dutch.
   const country = supplier.country?.toUpperCase();
   const representative = text(root, 'TaxRepresentativeParty/PartyTaxScheme/CompanyID');
-  if (country && country !== 'NL' && !supplier.vatNumber && !representative && vatSubtotals.some((s) => s.vat !== 0))
+  const dutchRates = dutchRatesOn(date(root, 'IssueDate'));
+  const atDutchRate = (s: UblVatSubtotal) =>
+    s.vat !== 0 && s.rate !== undefined && dutchRateKind(s.rate, dutchRates) !== undefined;
+  if (country && country !== 'NL' && !supplier.vatNumber && !representative && vatSubtotals.some(atDutchRate))
     doubts.push(`Leverancier in ${country} zonder btw-nummer rekent btw; niet zeker van welk land die btw is`);
   const delivery = at(root, 'Delivery');
   return defined({
