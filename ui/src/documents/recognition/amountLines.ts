@@ -65,6 +65,8 @@ export interface LineFacts {
   rounding: { before?: number; adjustment?: number };
   /** A cash rounding after which no total moved by it was read: the amount paid is not known. */
   unmatchedRounding?: number;
+  /** A "Net Total" that is a total read before plus its VAT: this text's net totals are what is paid. */
+  grossNetTotal?: true;
 }
 
 // "Rounding Adj", "Rounding Adjustment", "RND ADJ", "Afronding": cash rounding to five cents moves
@@ -135,6 +137,22 @@ function pairOf(line: string, amounts: readonly number[], inTable: boolean): Vat
   return zeroRateWord ? (zero ?? regular) : (regular ?? zero);
 }
 
+// "Total (MYR) : 80.00 / GST @ 6% : 4.80 / Net Total (MYR) : 84.80": a receipt's "Net Total" is then
+// the total with its VAT, which the sum shows; the first total is the net.
+const NET_TOTAL_RE = /\bnett?\s+total\b/i;
+
+function grossNetTotal(facts: LineFacts, line: string, totalWord: boolean, last: number | undefined): boolean {
+  if (!totalWord || last === undefined || !NET_TOTAL_RE.test(line)) return false;
+  if (facts.grossNetTotal) return true;
+  const before = facts.totals[facts.totals.length - 1];
+  if (before === undefined) return false;
+  const vats = [...facts.vatTotals, ...facts.vatAmounts].filter((v) => v > 0);
+  if (!vats.some((v) => Math.abs(before + v - last) < 0.005)) return false;
+  facts.grossNetTotal = true;
+  facts.exclAmounts.push(before);
+  return true;
+}
+
 function readLine(r: Reading, line: string, k: number): void {
   const { facts } = r;
   const amounts = lineAmounts(line);
@@ -162,7 +180,8 @@ function readLine(r: Reading, line: string, k: number): void {
     !INCLUDES_RATE_RE.test(line) &&
     (!INCL_RATE_AMOUNT_RE.test(line) || totalWord) &&
     (!INKL_RATE_AMOUNT_RE.test(line) || totalWord || AMOUNT_NOUN_RE.test(line));
-  const excl = EXCL_RE.test(line) && !incl && !NET_PAYABLE_RE.test(line);
+  const excl =
+    EXCL_RE.test(line) && !incl && !NET_PAYABLE_RE.test(line) && !grossNetTotal(facts, line, totalWord, last);
   const subtotalWord = SUBTOTAL_RE.test(line);
   const total = totalWord && !subtotalWord;
   const vatContext = vatWord || facts.vatWordAt[k - 1] === true || facts.vatWordAt[k - 2] === true || r.inTable;

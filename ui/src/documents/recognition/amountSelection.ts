@@ -310,6 +310,8 @@ function consistency(ctx: Context, c: Choice): boolean | undefined {
   if (c.exclDerived) return fits ? true : undefined;
   // Net and VAT add up to the total before cash rounding; what was paid stays the total.
   if (c.unrounded !== undefined && amountsMatch(s, c.unrounded)) return true;
+  // So when the rounded total was the largest read: the total before rounding is not taken back.
+  if (f.roundedTotals.some((t) => amountsMatch(t, total)) && Math.abs(cents(s) - cents(total)) <= 5) return true;
   if (readTotal !== undefined) {
     c.total = readTotal;
     return true;

@@ -481,6 +481,12 @@ describe('extractAmounts', () => {
       { totalAmount: 70, vatAmount: 3.96 },
     ],
     [
+      'OCR: a "Net Total" that is the total above it plus its GST is that total with GST',
+      ['Total (MYR) :', '80.00', 'GST @ 6% :', '4.80', 'Net Total (MYR) :', '84.80', 'Cash', ':', '84.80'],
+      true,
+      { totalAmount: 84.8, vatAmount: 4.8, amountExclVat: 80, consistent: true },
+    ],
+    [
       'OCR: a labelled net above the total leaves the figures in doubt',
       ['NET TOTAL', '39.80', 'Cash', '40.00', 'Tax Summary', 'SR Inclusive GST 6%', '37.54', '2.26'],
       true,
@@ -492,6 +498,17 @@ describe('extractAmounts', () => {
 
   // Cash rounding: what was paid is the total after rounding, whichever way it goes and however labelled.
   it.each<[string, string[], number]>([
+    [
+      'a rounded "Net Total" after a net total that is the total above it plus its GST',
+      ['Total (MYR) :', '13.80', 'GST @ 6% :', '0.83', 'Net Total (MYR) :', '14.63', 'Rounding Adj. :', '0.02'].concat([
+        'Net Total Rounded (MYR) :',
+        '14.65',
+        'Cash',
+        ':',
+        '15.00',
+      ]),
+      14.65,
+    ],
     [
       'rounded down under a smaller total label',
       ['Total Amount: RM10.36', 'GST @0%: RM0.00', 'Rounding: -RM0.01', 'Nett Total: RM10.35', 'CASH', 'RM10.35'],
