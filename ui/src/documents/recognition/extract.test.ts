@@ -253,6 +253,8 @@ describe('findInvoiceNumber', () => {
     // A cash bill's document number, on its label's line or, read by OCR, on the line under it.
     ['Document No. : MR-T01105105', 'MR-T01105105'],
     ['Doc No\nCS00110840\nDate: 02/03/2018', 'CS00110840'],
+    // A parking ticket's invoice number before its ticket number, the label hyphenated.
+    ['P/S #02 A INV-No.0002300417000148\nTicket NO 029386', '0002300417000148'],
     // A booking reference stands in only where no invoice number is printed.
     ['Nota\nBoekingsnummer: ZS-48213', 'ZS-48213'],
     ['Booking reference: K7Q3P9', 'K7Q3P9'],

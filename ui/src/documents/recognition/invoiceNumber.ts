@@ -21,7 +21,7 @@ const LABELS = [
   String.raw`nota\s*-?${NO}`,
   // English
   String.raw`invoice\s*(?:${NO}|id\b)`,
-  String.raw`inv\.?\s*(?:no\.?|#)`,
+  String.raw`inv\.?\s*-?\s*(?:no\.?|#)`,
   String.raw`(?:bill|receipt)\s*${NO}`,
   // Till receipts and cash bills: "Doc No. CS00110840", "Document No. : MR-T01105105".
   String.raw`doc(?:ument)?\.?\s*${NO}`,
