@@ -256,4 +256,30 @@ describe('recognised data', () => {
     for (const value of ['Peppol Leverancier B.V.', 'FactuurnummerPP-2026-009', 'Totaal incl. btw€ 96,80'])
       expect(await seen(shown)).toContain(value);
   });
+
+  test('a Serbian e-invoice in its SEF envelope, the PDF first, is read as the invoice', async () => {
+    const invoice = ublXml({
+      number: 'SEF-2026-014',
+      issueDate: '2026-02-21',
+      currency: 'RSD',
+      supplierName: 'Dobavljac DOO',
+      supplierTradingName: null,
+      lines: [{ amount: 4999.99, rate: 20, name: 'Usluge odrzavanja' }],
+    }).replace(/^<\?xml[^>]*\?>\s*/, '');
+    // SEF puts the invoice as a PDF in the header: the invoice itself starts far past the first bytes.
+    writeFileSync(
+      join(dir, 'sef-faktura.xml'),
+      '<?xml version="1.0" encoding="utf-8"?>\n<env:DocumentEnvelope xmlns:env="urn:eFaktura:MinFinrs:envelop:schema">\n' +
+        '<env:DocumentHeader><env:SalesInvoiceId>3276604</env:SalesInvoiceId>' +
+        `<env:DocumentPdf mimeCode="application/pdf">${'JVBERi0xLjQK'.repeat(2000)}</env:DocumentPdf></env:DocumentHeader>\n` +
+        `<env:DocumentBody>${invoice}</env:DocumentBody></env:DocumentEnvelope>\n`,
+    );
+    await page.getByRole('listbox', { name: 'Bestanden' }).focus();
+    await page.keyboard.press('F5');
+    await expect.poll(() => row('sef-faktura.xml').count(), { timeout: 30_000 }).toBe(1);
+    await row('sef-faktura.xml').click();
+    const shown = panel().getByRole('article', { name: 'E-factuur' });
+    await expect.poll(() => seen(shown), { timeout: 30_000 }).toContain('Usluge odrzavanja');
+    for (const value of ['Dobavljac DOO', 'FactuurnummerSEF-2026-014']) expect(await seen(shown)).toContain(value);
+  });
 });
