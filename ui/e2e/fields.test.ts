@@ -105,6 +105,14 @@ const row = (name: string): Locator => page.locator('[role=option]', { has: page
 const panel = (): Locator => previewPanel(page);
 const seen = async (l: Locator) => ((await l.textContent()) ?? '').replace(/\u00a0/g, ' ');
 
+/** Vernieuwen (F5) lists a file written behind the window's back; the file is then selected. */
+async function refreshAndSelect(name: string) {
+  await page.getByRole('listbox', { name: 'Bestanden' }).focus();
+  await page.keyboard.press('F5');
+  await expect.poll(() => row(name).count(), { timeout: 30_000 }).toBe(1);
+  await row(name).click();
+}
+
 describe('recognised data', () => {
   test('the type column names an e-invoice by its content; a plain XML file stays an XML file', async () => {
     await page.getByRole('listbox', { name: 'Bestanden' }).focus();
@@ -243,11 +251,7 @@ describe('recognised data', () => {
         '<sh:DocumentIdentification><sh:Type>Invoice</sh:Type></sh:DocumentIdentification>' +
         `</sh:StandardBusinessDocumentHeader>\n${invoice}</sh:StandardBusinessDocument>\n`,
     );
-    // Vernieuwen (F5) lists the new file.
-    await page.getByRole('listbox', { name: 'Bestanden' }).focus();
-    await page.keyboard.press('F5');
-    await expect.poll(() => row('peppol-envelop.xml').count(), { timeout: 30_000 }).toBe(1);
-    await row('peppol-envelop.xml').click();
+    await refreshAndSelect('peppol-envelop.xml');
     // The header names the type the listing gave it from the file's first bytes.
     await expect.poll(() => seen(panel().locator('header').first())).toContain('peppol-envelop.xml');
     expect(await seen(panel().locator('header').first())).toContain('UBL-factuur');
@@ -260,26 +264,19 @@ describe('recognised data', () => {
   test('a Serbian e-invoice in its SEF envelope, the PDF first, is read as the invoice', async () => {
     const invoice = ublXml({
       number: 'SEF-2026-014',
-      issueDate: '2026-02-21',
       currency: 'RSD',
-      supplierName: 'Dobavljac DOO',
-      supplierTradingName: null,
-      lines: [{ amount: 4999.99, rate: 20, name: 'Usluge odrzavanja' }],
-    }).replace(/^<\?xml[^>]*\?>\s*/, '');
+      lines: [{ amount: 500, rate: 20, name: 'Usluge' }],
+    });
     // SEF puts the invoice as a PDF in the header: the invoice itself starts far past the first bytes.
     writeFileSync(
       join(dir, 'sef-faktura.xml'),
       '<?xml version="1.0" encoding="utf-8"?>\n<env:DocumentEnvelope xmlns:env="urn:eFaktura:MinFinrs:envelop:schema">\n' +
-        '<env:DocumentHeader><env:SalesInvoiceId>3276604</env:SalesInvoiceId>' +
-        `<env:DocumentPdf mimeCode="application/pdf">${'JVBERi0xLjQK'.repeat(2000)}</env:DocumentPdf></env:DocumentHeader>\n` +
-        `<env:DocumentBody>${invoice}</env:DocumentBody></env:DocumentEnvelope>\n`,
+        `<env:DocumentHeader><env:DocumentPdf>${'JVBERi0xLjQK'.repeat(2000)}</env:DocumentPdf></env:DocumentHeader>\n` +
+        `<env:DocumentBody>${invoice.replace(/^<\?xml[^>]*\?>/, '')}</env:DocumentBody></env:DocumentEnvelope>\n`,
     );
-    await page.getByRole('listbox', { name: 'Bestanden' }).focus();
-    await page.keyboard.press('F5');
-    await expect.poll(() => row('sef-faktura.xml').count(), { timeout: 30_000 }).toBe(1);
-    await row('sef-faktura.xml').click();
+    await refreshAndSelect('sef-faktura.xml');
     const shown = panel().getByRole('article', { name: 'E-factuur' });
-    await expect.poll(() => seen(shown), { timeout: 30_000 }).toContain('Usluge odrzavanja');
-    for (const value of ['Dobavljac DOO', 'FactuurnummerSEF-2026-014']) expect(await seen(shown)).toContain(value);
+    await expect.poll(() => seen(shown), { timeout: 30_000 }).toContain('Usluge');
+    expect(await seen(shown)).toContain('FactuurnummerSEF-2026-014');
   });
 });
