@@ -258,6 +258,8 @@ function writtenDomainNames(
   return [];
 }
 
+const RUNS_ON_RE = /\s(?:from|to|of|for|at|by|with|and|or|the|on|in|via|van|von|voor|bij|met|aus|für|pour|chez)$/;
+
 /** The words of a text, from a word start, whose letters and digits spell the target; a legal form after them is kept. */
 function nameSpelling(text: string, target: string): string | undefined {
   for (let start = 0; start < text.length; start++) {
@@ -277,7 +279,9 @@ function nameSpelling(text: string, target: string): string | undefined {
     // The domain itself in lower case is no written name.
     if (words === words.toLowerCase() && !words.includes(' ')) continue;
     // A short cell that is a name as a whole ("Tuincentrum De Groene Vinger") is the name.
+    // A line that runs on past its end ("Download My McD Feedback from") is a sentence, not the name.
     const whole = cleanText(text);
+    if (RUNS_ON_RE.test(whole)) continue;
     if (whole.split(' ').length <= 5 && isPlausibleName(whole)) return whole;
     const after = text.slice(end);
     const form = legalForm(after);

@@ -536,6 +536,19 @@ describe('extractDocumentFields', () => {
       ['Cheir', 'TAX INVOICE', 'SINAR RAK SDN BHD', '752173-W', '8B, JALAN LUMPUR, 05100', 'Total', '23.00'],
       'SINAR RAK SDN BHD',
     ],
+    [
+      'over a footer that runs on to a web address',
+      [
+        '163',
+        'Kedai Burger Sdn Bhd',
+        '(65351-M)',
+        'TOTAL',
+        '47.15',
+        'Download My Kedai Feedback from',
+        'www.kedaifeedback.com.my',
+      ],
+      'Kedai Burger Sdn Bhd',
+    ],
   ])("a receipt's name at the top: %s", (_name, lines, name) => {
     expect(extract(lines, 'ocr')?.counterparty).toBe(name);
   });
