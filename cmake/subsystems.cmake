@@ -46,6 +46,29 @@ endforeach()
 configure_file("${CMAKE_SOURCE_DIR}/cmake/build_settings.hpp.in" "${CMAKE_BINARY_DIR}/generated/shell/build_settings.hpp")
 target_include_directories(od_shell PUBLIC "${CMAKE_BINARY_DIR}/generated")
 
+# The JSON library's header, precompiled once and reused by every library: reading it took about a
+# second in each of the ~75 files that include it, in both builds. Off under ccache, which caches nothing
+# that reads a precompiled header unless told to; a file that forgets an include then still fails there.
+# The test programs gain nothing from it: few of their files include the library.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(od_pch_default OFF)
+else()
+  set(od_pch_default ON)
+endif()
+option(OD_PCH "Precompile the JSON library's header" ${od_pch_default})
+if(OD_PCH)
+  # GTK's and most libraries' flags carry -pthread, which defines _REENTRANT, and GCC does not use a header
+  # precompiled without it: every file gets it.
+  target_compile_options(od_common PUBLIC -pthread)
+  target_precompile_headers(od_common PRIVATE "${CMAKE_SOURCE_DIR}/src/common/json.hpp")
+  foreach(sub IN LISTS OD_SUBSYSTEMS)
+    if(NOT sub STREQUAL "common")
+      target_precompile_headers(od_${sub} REUSE_FROM od_common)
+    endif()
+  endforeach()
+  target_precompile_headers(orvalde REUSE_FROM od_common)
+endif()
+
 # The shell wires every subsystem to the web-view layer.
 foreach(sub IN LISTS OD_SUBSYSTEMS)
   if(NOT sub MATCHES "^(common|platform|shell)$")

@@ -29,7 +29,8 @@ check() {
 cpp_files() { git ls-files -z '*.cpp' '*.hpp' '*.h' '*.cpp.in' '*.hpp.in'; }
 check clang-format bash -c "$(declare -f cpp_files); cpp_files | xargs -0 clang-format --dry-run -Werror"
 # Constants with static storage are named kName. This catches the one-line forms (namespace scope, static
-# locals and members); `run-clang-tidy -p build/asan` with the root .clang-tidy finds every form.
+# locals and members); `run-clang-tidy -p build/asan` with the root .clang-tidy finds every form
+# (in a tree configured with -DOD_PCH=OFF or ccache: clang cannot read GCC's precompiled header).
 cpp_constant_names() {
   local hits
   hits=$(cpp_files | grep -zE '^(src|tests|fuzz|bench)/' | xargs -0 grep -nP \
