@@ -71,7 +71,7 @@ export interface LineFacts {
 
 // "Rounding Adj", "Rounding Adjustment", "RND ADJ", "Afronding": cash rounding to five cents moves
 // the total by at most a few cents; the payable total follows it, or stands on the rounding line itself.
-const ROUNDING_RE = /\b(?:rounding|rnd\.?\s+adj|afronding|rundung)\b/i;
+const ROUNDING_RE = /\b(?:rounding|rounded|rnd\.?\s+adj|afronding|rundung)\b/i;
 const MAX_ROUNDING = 0.05;
 const cents = (x: number): number => Math.round(x * 100);
 

@@ -83,7 +83,7 @@ export const VAT_NUMBER_LABEL_RE =
   /btw[-:\s]*(id|nr|nummer)|(?:vat|gst)\s*(no\b|nr\b|number|reg|id\b)|\bmoms\s*reg|org\.?\s?nr|btw\s+(shop|fuels|types?)\b|ust[-.\s]*id|ust\.?[-\s]?ident|steuer[-\s]?nr|steuernummer|\buid\b|tva\s+intra|n[°º]\s*(?:de\s+)?tva|num[ée]ro\s+(?:de\s+)?tva|\bnip\b|tax\s*id|\b(?:btw|vat|tva|ust|mwst|iva|moms)\b[\s.:-]{0,4}[a-z]{2}[\s.]?\d{8}/i;
 // The optional [il1|] is an OCR-misread "1" between "incl." and the rate.
 export const INCL_RE = new RegExp(
-  String.raw`\bincl\w*[\s.,:;|]*(?:of\s+)?(?:[il1|]\s+)?(?:\d{1,2}(?:[.,]\d+)?\s?%\s*)?(btw|b\.t\.w|vat|moms|mwst|tax|gst)|including\s+(?:\d{1,2}\s?%\s*)?(vat|tax|gst)|inkl(?:\.|usive)?\s*(?:\d{1,2}(?:[.,]\d+)?\s?%\s*)?(?:gesetzl\w*\.?\s*)?(moms|mwst|ust|${GERMAN_TAX})|\bbruto\b|\bbrutto|\bttc\b|toutes\s+taxes\s+comprises|\btax\s+incl`,
+  String.raw`\bincl\w*[\s.,:;|]*(?:of\s+)?(?:[il1|]\s+)?(?:\d{1,2}(?:[.,]\d+)?\s?%\s*)?(btw|b\.t\.w|vat|moms|mwst|tax|gst)|including\s+(?:\d{1,2}\s?%\s*)?(vat|tax|gst)|inkl(?:\.|usive)?\s*(?:\d{1,2}(?:[.,]\d+)?\s?%\s*)?(?:gesetzl\w*\.?\s*)?(moms|mwst|ust|${GERMAN_TAX})|\bbruto\b|\bbrutto|\bttc\b|toutes\s+taxes\s+comprises|\btax\s+incl|\(\s*(?:btw|vat|gst|tax)\s+incl\w*\.?\s*\)`,
   'i',
 );
 // "incl. btw 21%: € 2,10" states the VAT included, not a total. The "\.?" lets

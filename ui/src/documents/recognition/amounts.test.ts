@@ -499,6 +499,11 @@ describe('extractAmounts', () => {
   // Cash rounding: what was paid is the total after rounding, whichever way it goes and however labelled.
   it.each<[string, string[], number]>([
     [
+      'the rounded total under a bare "Rounded:" label',
+      ['Total', 'RM36.96', 'Balance:', 'RM36.96', 'Rounded:', 'RM36.95'],
+      36.95,
+    ],
+    [
       'a rounded "Net Total" after a net total that is the total above it plus its GST',
       ['Total (MYR) :', '13.80', 'GST @ 6% :', '0.83', 'Net Total (MYR) :', '14.63', 'Rounding Adj. :', '0.02'].concat([
         'Net Total Rounded (MYR) :',
@@ -565,6 +570,11 @@ describe('extractAmounts', () => {
   it.each<[string, string[], number]>([
     ['a later amount that is not the total moved by it', ['Total 12.37', 'Rounding -0.02', 'Total 12.30'], 12.37],
     ['its rounded total under a label not read', ['Total:', '46.89', 'RND ADJ', '0.01', 'TTL ATF RND', '46.90'], 46.89],
+    [
+      'a rounding after the cash, under a total "(GST INCL)"',
+      ['TOTAL (GST INCL)', '108.21', 'CASH', '110.00', 'ROUNDING ADJUSTMENTS', '0.01-', 'CHANGE DUE', '1.80'],
+      108.21,
+    ],
   ])('OCR cash rounding without its rounded total: %s', (_name, lines, total) => {
     const reading = read(lines, true);
     expect(reading.totalAmount).toBe(total);
