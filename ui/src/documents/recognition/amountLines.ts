@@ -20,6 +20,7 @@ import {
   OCR_RATE_START_RE,
   PAYABLE_RE,
   PAYMENT_RE,
+  SERVICE_CHARGE_RE,
   RATE_FIRST_RE,
   SUBTOTAL_RE,
   VAT_NUMBER_LABEL_RE,
@@ -57,6 +58,8 @@ export interface LineFacts {
   vatWordAt: boolean[];
   /** The levy each line names ("Versicherungsteuer"), if any; such a line is never a VAT line. */
   levyAt: (string | undefined)[];
+  /** Lines of a service charge without a VAT word: never a VAT line, and its amount never the VAT. */
+  serviceChargeAt: boolean[];
   /** Taxes and charges that are not VAT, with the amounts their lines give. */
   levies: Levy[];
   /** Totals after a cash rounding: each the total before it moved by the rounding printed between them. */
@@ -207,6 +210,9 @@ function readLine(r: Reading, line: string, k: number): void {
   if (excl) facts.exclAmounts.push(pair ? pair.base : last);
   else if (basePhrase && vatContext) facts.exclAmounts.push(last);
   if (subtotalWord && !incl && !excl) facts.subtotals.push(pair ? pair.base : last);
+  // "Subtotal 31.70 / Srv Chrg 10% 3.17 / GST 6% 2.09 / Total 36.96": the VAT is levied on the subtotal
+  // with the charge, so a subtotal above the charge is not the net, and the total less it is no VAT.
+  else if (facts.serviceChargeAt[k] && facts.firstTotal < 0) facts.subtotals = [];
   if (incl && !payable) facts.inclAmounts.push(last);
   if (payable) facts.payables.push(last);
   else if (total && !excl && !incl && !vatLine && !pair) facts.totals.push(last);
@@ -252,6 +258,8 @@ export function readAmountLines(lines: readonly string[], rawLines: readonly str
     amountsOf: [],
     vatWordAt: [],
     levyAt: lines.map(levyName),
+    // "GST on Svc Chg 0.19" is a VAT line.
+    serviceChargeAt: lines.map((l) => SERVICE_CHARGE_RE.test(l) && !VAT_WORD_RE.test(l)),
     levies: [],
     roundedTotals: [],
     rounding: {},

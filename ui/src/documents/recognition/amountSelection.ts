@@ -67,8 +67,11 @@ function contextOf(facts: LineFacts, ocr: boolean): Context {
   const allCents = new Set<number>();
   const lateCents = new Set<number>();
   facts.amountsOf.forEach((amounts, k) => {
-    // A levy's amount is never taken for the VAT of the total.
-    const late = (facts.firstTotal < 0 || k >= facts.firstTotal || facts.vatWordAt[k]) && facts.levyAt[k] === undefined;
+    // A levy's or a service charge's amount is never taken for the VAT of the total.
+    const late =
+      (facts.firstTotal < 0 || k >= facts.firstTotal || facts.vatWordAt[k]) &&
+      facts.levyAt[k] === undefined &&
+      !facts.serviceChargeAt[k];
     for (const a of amounts) {
       allCents.add(cents(a));
       if (late) lateCents.add(cents(a));

@@ -486,6 +486,13 @@ describe('extractAmounts', () => {
       true,
       { totalAmount: 84.8, vatAmount: 4.8, amountExclVat: 80, consistent: true },
     ],
+    // A service charge is added to the subtotal and taxed with it: the total less the subtotal is no VAT.
+    [
+      'OCR: a GST label with its base and then its tax on the lines under it, after a service charge',
+      ['Subtotal', 'RM31.70', 'Srv Chrg 10%', 'RM3.17', 'GST: 6%', 'RM34.87', 'RM2.09', 'Total', 'RM36.96'],
+      true,
+      { totalAmount: 36.96, vatAmount: 2.09, amountExclVat: 34.87, vatLines: [{ rate: 6, base: 34.87, vat: 2.09 }] },
+    ],
     [
       'OCR: a labelled net above the total leaves the figures in doubt',
       ['NET TOTAL', '39.80', 'Cash', '40.00', 'Tax Summary', 'SR Inclusive GST 6%', '37.54', '2.26'],
@@ -494,6 +501,18 @@ describe('extractAmounts', () => {
     ],
   ])('%s', (_name, lines, ocr, expected) => {
     expect(read(lines, ocr)).toMatchObject(expected);
+  });
+
+  // Without a VAT line, the total less a subtotal above a service charge is no VAT: the charge is in it.
+  it.each([
+    ['a service charge', ['Subtotal 100.00', 'Svc Chg 10% 10.00', 'Total 116.60'], 116.6],
+    ['bedieningsgeld', ['Subtotaal 40,00', 'Bedieningsgeld 4,00', 'Totaal 47,96'], 47.96],
+    ['a service charge read by OCR', ['Subtotal', 'RM31.70', 'Service Charge', 'RM3.17', 'Total', 'RM36.96'], 36.96],
+  ])('%s between subtotal and total leaves the VAT unread', (_name, lines, total) => {
+    const reading = read(lines, true);
+    expect(reading.totalAmount).toBe(total);
+    expect(reading).not.toHaveProperty('vatAmount');
+    expect(reading).not.toHaveProperty('amountExclVat');
   });
 
   // Cash rounding: what was paid is the total after rounding, whichever way it goes and however labelled.

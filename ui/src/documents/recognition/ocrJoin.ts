@@ -3,12 +3,15 @@
 import { maxOf } from '../../model/amountSyntax';
 import {
   PAYABLE_RE,
+  SERVICE_CHARGE_RE,
   SUBTOTAL_RE,
+  findVatPair,
   VAT_NUMBER_LABEL_RE,
   VAT_WORD_RE,
   isTotalLabel,
   isVatTableHeader,
   lineAmounts,
+  lineRates,
 } from './amountWords';
 
 const JOIN_LABEL_RE =
@@ -77,9 +80,22 @@ export function joinOcrLines(lines: readonly string[]): string[] {
       const nextOnly = isAmountOnly(lines[next], amounts[next]);
       const labelJoin = line.length <= 40 && (JOIN_LABEL_RE.test(line) || isVatLabel(line)) && !has && nextOnly;
       const zeroJoin = VAT_WORD_RE.test(line) && has && nextOnly && amounts[next].every((a) => a === 0);
-      if (labelJoin || zeroJoin) {
-        out.push(`${line} ${lines[next]}`);
+      const chargeJoin = SERVICE_CHARGE_RE.test(line) && line.length <= 40 && !has && nextOnly;
+      if (labelJoin || zeroJoin || chargeJoin) {
+        // "GST: 6%", "RM34.87", "RM2.09": the base under the label, then its tax.
+        const third = next + 1;
+        const taxJoin =
+          labelJoin &&
+          isVatLabel(line) &&
+          third < lines.length &&
+          !consumed.has(third) &&
+          amounts[next].length === 1 &&
+          amounts[third].length === 1 &&
+          isAmountOnly(lines[third], amounts[third]) &&
+          findVatPair([amounts[next][0], amounts[third][0]], lineRates(line, false)) !== undefined;
+        out.push(taxJoin ? `${line} ${lines[next]} ${lines[third]}` : `${line} ${lines[next]}`);
         consumed.add(next);
+        if (taxJoin) consumed.add(third);
         if (colon) consumed.add(i + 1);
         continue;
       }
