@@ -68,6 +68,11 @@ export interface LineFacts {
   rounding: { before?: number; adjustment?: number };
   /** A cash rounding after which no total moved by it was read: the amount paid is not known. */
   unmatchedRounding?: number;
+  /** A rounding label whose amount was not read ("Rounding" with its figure misread): the same. */
+  unreadRounding?: true;
+  /** The cash handed over, and what it less the change gives: what was paid. */
+  tendered?: number;
+  paidInCash?: number;
   /** A "Net Total" that is a total read before plus its VAT: this text's net totals are what is paid. */
   grossNetTotal?: true;
 }
@@ -76,6 +81,7 @@ export interface LineFacts {
 // the total by at most a few cents; the payable total follows it, or stands on the rounding line itself.
 const ROUNDING_RE = /\b(?:rounding|rounded|rnd\.?\s+adj|afronding|rundung)\b/i;
 const MAX_ROUNDING = 0.05;
+const BARE_ROUNDING_RE = /^\W*(?:rounding(?:\s+adj\w*)?|rnd\.?\s+adj\w*|afronding|rundung)\W*$/i;
 const cents = (x: number): number => Math.round(x * 100);
 
 /** A rounding line's amount, or a total after it that is the total before moved by that rounding. */
@@ -102,10 +108,39 @@ function readRounding(facts: LineFacts, last: number, roundingLine: boolean, tot
   r.before = last;
 }
 
-/** At the end of the text: a rounding still awaiting its rounded total was not matched. */
+/**
+ * At the end of the text: a rounding still awaiting its rounded total was not matched, unless the
+ * cash less the change is the total moved by it ("Total 95.48, Cash 100.00, Rounding 0.02-, Change 4.50").
+ */
 function endRounding(facts: LineFacts): void {
-  const left = facts.rounding.adjustment;
-  if (left !== undefined && left > 0) facts.unmatchedRounding = left;
+  const { adjustment: left, before } = facts.rounding;
+  if (left === undefined || left <= 0) return;
+  const paid = facts.paidInCash;
+  if (before !== undefined && paid !== undefined && Math.abs(cents(paid) - cents(before)) === cents(left)) {
+    facts.roundedTotals.push(paid);
+  } else facts.unmatchedRounding = left;
+}
+
+// "Cash", "100.00": OCR puts the amount of a payment or change label on the line under it.
+const AMOUNT_ONLY_RE = /^\s*(?:RM|€|\$|EUR)?\s*-?\d[\d.,]*-?\s*$/i;
+
+function labelAmount(lines: readonly string[], k: number, amounts: readonly number[]): number | undefined {
+  if (amounts.length > 0) return amounts[amounts.length - 1];
+  const next = lines[k + 1] ?? '';
+  const below = lineAmounts(next);
+  return AMOUNT_ONLY_RE.test(next) && below.length === 1 ? below[0] : undefined;
+}
+
+function readCash(facts: LineFacts, lines: readonly string[], k: number, amounts: readonly number[]): void {
+  const line = lines[k];
+  if (CHANGE_RE.test(line)) {
+    const change = labelAmount(lines, k, amounts);
+    if (facts.tendered !== undefined && change !== undefined && change >= 0 && change < facts.tendered) {
+      facts.paidInCash = Math.round((facts.tendered - change) * 100) / 100;
+    }
+  } else if (PAYMENT_RE.test(line) && facts.firstTotal >= 0) {
+    facts.tendered = labelAmount(lines, k, amounts);
+  }
 }
 
 const LOOSE_CENTS_RE = /(?<![\d.,])(\d{1,2})(?![\d.,%])/g;
@@ -167,7 +202,9 @@ function readLine(r: Reading, line: string, k: number): void {
   if (((vatWord && !label) || RATE_FIRST_RE.test(line)) && !discount) {
     for (const rate of lineRates(line, false)) facts.namedRates.push(rate);
   }
+  readCash(facts, r.lines, k, amounts);
   if (amounts.length === 0) {
+    if (BARE_ROUNDING_RE.test(line)) facts.unreadRounding = true;
     if (vatWord && !label) {
       const joined = `${line} ${r.lines[k + 1] ?? ''}`;
       for (const m of joined.matchAll(LOOSE_CENTS_RE)) facts.looseCents.push(Number(m[1]) / 100);

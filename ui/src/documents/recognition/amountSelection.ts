@@ -362,9 +362,13 @@ export function selectAmounts(facts: LineFacts, ocr: boolean): AmountReading {
   if (consistent !== undefined) reading.consistent = consistent;
   // "Total 46.89 / RND ADJ 0.01 / TTL ATF RND 46.90": a rounding whose rounded total was not read leaves
   // the total before rounding, not what was paid.
-  if (facts.unmatchedRounding !== undefined && facts.roundedTotals.length === 0 && c.total !== undefined) {
-    const cents = facts.unmatchedRounding.toFixed(2).replace('.', ',');
-    reading.doubt = `Afronding van ${cents} gelezen zonder het totaal na afronding: het betaalde bedrag kan afwijken`;
+  if (facts.roundedTotals.length === 0 && c.total !== undefined) {
+    if (facts.unmatchedRounding !== undefined) {
+      const cents = facts.unmatchedRounding.toFixed(2).replace('.', ',');
+      reading.doubt = `Afronding van ${cents} gelezen zonder het totaal na afronding: het betaalde bedrag kan afwijken`;
+    } else if (facts.unreadRounding) {
+      reading.doubt = 'Afronding vermeld zonder leesbaar bedrag: het betaalde bedrag kan afwijken';
+    }
   }
   if (c.vatFromRate) reading.vatFromRate = true;
   if (c.totalFromVat) reading.totalFromVat = true;

@@ -563,6 +563,17 @@ describe('extractAmounts', () => {
     ],
     ['a subtotal before the rounding', ['Subtotaal 12,37', 'Afronding -0,02', 'Totaal 12,35'], 12.35],
     ['at 0% VAT', ['Total Amount: RM7.52', 'GST @0%: RM0.00', 'Rounding: -RM0.02', 'Nett Total: RM7.50'], 7.5],
+    // No rounded total printed: the cash less the change is the total moved by the rounding.
+    [
+      'a rounding after the cash, its amount under a currency of its own',
+      ['Total', 'RM 95.48', 'Cash', '100.00', 'Rounding', 'RM', '0.02-', 'Change', '4.50'],
+      95.5,
+    ],
+    [
+      'a rounding after the cash, under a total "(GST INCL)"',
+      ['TOTAL (GST INCL)', '108.21', 'CASH', '110.00', 'ROUNDING ADJUSTMENTS', '0.01-', 'CHANGE DUE', '1.80'],
+      108.2,
+    ],
   ])('OCR cash rounding: %s', (_name, lines, total) => {
     const reading = read(lines, true);
     expect(reading.totalAmount).toBe(total);
@@ -590,14 +601,25 @@ describe('extractAmounts', () => {
     ['a later amount that is not the total moved by it', ['Total 12.37', 'Rounding -0.02', 'Total 12.30'], 12.37],
     ['its rounded total under a label not read', ['Total:', '46.89', 'RND ADJ', '0.01', 'TTL ATF RND', '46.90'], 46.89],
     [
-      'a rounding after the cash, under a total "(GST INCL)"',
-      ['TOTAL (GST INCL)', '108.21', 'CASH', '110.00', 'ROUNDING ADJUSTMENTS', '0.01-', 'CHANGE DUE', '1.80'],
+      'a rounding after the cash, no change printed',
+      ['TOTAL (GST INCL)', '108.21', 'CASH', '110.00', 'ROUNDING ADJUSTMENTS', '0.01-'],
       108.21,
+    ],
+    [
+      'a change that does not give the total moved by the rounding',
+      ['Total', 'RM 95.48', 'Cash', '100.00', 'Rounding', 'RM', '0.02-', 'Change', '4.40'],
+      95.48,
     ],
   ])('OCR cash rounding without its rounded total: %s', (_name, lines, total) => {
     const reading = read(lines, true);
     expect(reading.totalAmount).toBe(total);
     expect(reading.doubt).toMatch(/^Afronding van 0,0\d gelezen/);
+  });
+
+  it('OCR: a rounding label whose amount is not read leaves the total in doubt', () => {
+    const reading = read(['Total', 'RM 95.48', 'Cash', '100.00', 'Rounding', 'RM', 'O.O2-', 'Change', '4.50'], true);
+    expect(reading.totalAmount).toBe(95.48);
+    expect(reading.doubt).toMatch(/^Afronding vermeld zonder leesbaar bedrag/);
   });
 
   it.each([

@@ -73,8 +73,12 @@ export function joinOcrLines(lines: readonly string[]): string[] {
         continue;
       }
     }
-    // "GST 6%", ":", "23.37": OCR reads the colon of a column of labels as a box of its own.
-    const colon = i + 1 < lines.length && COLON_ONLY_RE.test(lines[i + 1]) && !consumed.has(i + 1);
+    // "GST 6%", ":", "23.37": OCR reads the colon of a column of labels as a box of its own, and
+    // "Rounding", "RM", "0.02-" the currency of a column of amounts.
+    const colon =
+      i + 1 < lines.length &&
+      (COLON_ONLY_RE.test(lines[i + 1]) || CURRENCY_ONLY_RE.test(lines[i + 1])) &&
+      !consumed.has(i + 1);
     const next = colon ? i + 2 : i + 1;
     if (next < lines.length && !consumed.has(next)) {
       const nextOnly = isAmountOnly(lines[next], amounts[next]);
