@@ -170,14 +170,20 @@ function numberBelow(lines: readonly string[], row: number, labelStart: number, 
   return undefined;
 }
 
-function labelledNumber(lines: readonly string[], labels: RegExp): string | undefined {
+// "BILL #1" over "TAX INVOICE #P1176502": a till's bill of one or two digits counts the bills of a
+// table or a day, and gives way to any other number the receipt prints.
+const BILL_COUNT_LABEL_RE = /^bill\b/i;
+const BILL_COUNT_RE = /^\d{1,2}$/;
+
+function labelledNumber(lines: readonly string[], labels: RegExp, counts: string[] = []): string | undefined {
   for (let row = 0; row < lines.length; row++) {
     const line = lines[row];
     labels.lastIndex = 0;
     for (let m = labels.exec(line); m; m = labels.exec(line)) {
       const end = m.index + m[0].length;
       const found = numberAfter(line.slice(end), true) ?? numberBelow(lines, row, m.index, end);
-      if (found !== undefined) return found;
+      if (found !== undefined && BILL_COUNT_LABEL_RE.test(m[0]) && BILL_COUNT_RE.test(found)) counts.push(found);
+      else if (found !== undefined) return found;
     }
   }
   return undefined;
@@ -221,10 +227,12 @@ function documentWordNumber(lines: readonly string[]): string | undefined {
 
 export function findInvoiceNumber(text: string): string | undefined {
   const lines = text.split('\n');
+  const billCounts: string[] = [];
   return (
-    labelledNumber(lines, LABEL_RE) ??
+    labelledNumber(lines, LABEL_RE, billCounts) ??
     titleNumber(lines) ??
     documentWordNumber(lines) ??
+    billCounts[0] ??
     labelledNumber(lines, BOOKING_RE)
   );
 }
