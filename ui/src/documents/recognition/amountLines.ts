@@ -102,7 +102,7 @@ function readRounding(facts: LineFacts, last: number, roundingLine: boolean, tot
   if (!totalLike) return;
   if (r.adjustment !== undefined && r.adjustment > 0) {
     if (moved === cents(r.adjustment)) facts.roundedTotals.push(last);
-    else facts.unmatchedRounding = r.adjustment;
+    else if (!paidInCashMatches(facts)) facts.unmatchedRounding = r.adjustment;
   }
   r.adjustment = undefined;
   r.before = last;
@@ -110,23 +110,33 @@ function readRounding(facts: LineFacts, last: number, roundingLine: boolean, tot
 
 /**
  * At the end of the text: a rounding still awaiting its rounded total was not matched, unless the
- * cash less the change is the total moved by it ("Total 95.48, Cash 100.00, Rounding 0.02-, Change 4.50").
+ * cash less the change is the total moved by it ("Total 95.48, Cash 100.00, Rounding 0.02-, Change 4.50";
+ * a "Total Gross 95.48" printed after them repeats the total before rounding).
  */
 function endRounding(facts: LineFacts): void {
-  const { adjustment: left, before } = facts.rounding;
-  if (left === undefined || left <= 0) return;
+  const left = facts.rounding.adjustment;
+  if (left !== undefined && left > 0 && !paidInCashMatches(facts)) facts.unmatchedRounding = left;
+}
+
+/** The cash less the change is the total moved by the pending rounding: that is the rounded total. */
+function paidInCashMatches(facts: LineFacts): boolean {
+  const { adjustment, before } = facts.rounding;
   const paid = facts.paidInCash;
-  if (before !== undefined && paid !== undefined && Math.abs(cents(paid) - cents(before)) === cents(left)) {
-    facts.roundedTotals.push(paid);
-  } else facts.unmatchedRounding = left;
+  if (adjustment === undefined || before === undefined || paid === undefined) return false;
+  if (Math.abs(cents(paid) - cents(before)) !== cents(adjustment)) return false;
+  facts.roundedTotals.push(paid);
+  return true;
 }
 
 // "Cash", "100.00": OCR puts the amount of a payment or change label on the line under it.
 const AMOUNT_ONLY_RE = /^\s*(?:RM|€|\$|EUR)?\s*-?\d[\d.,]*-?\s*$/i;
 
+// "Cash", "RM", "100.00": the currency of a column of amounts on a line of its own.
+const CURRENCY_LINE_RE = /^\s*(?:RM|MYR|EUR|€|\$)\s*$/i;
+
 function labelAmount(lines: readonly string[], k: number, amounts: readonly number[]): number | undefined {
   if (amounts.length > 0) return amounts[amounts.length - 1];
-  const next = lines[k + 1] ?? '';
+  const next = (CURRENCY_LINE_RE.test(lines[k + 1] ?? '') ? lines[k + 2] : lines[k + 1]) ?? '';
   const below = lineAmounts(next);
   return AMOUNT_ONLY_RE.test(next) && below.length === 1 ? below[0] : undefined;
 }
@@ -249,7 +259,7 @@ function readLine(r: Reading, line: string, k: number): void {
   if (subtotalWord && !incl && !excl) facts.subtotals.push(pair ? pair.base : last);
   // "Subtotal 31.70 / Srv Chrg 10% 3.17 / GST 6% 2.09 / Total 36.96": the VAT is levied on the subtotal
   // with the charge, so a subtotal above the charge is not the net, and the total less it is no VAT.
-  else if (facts.serviceChargeAt[k] && facts.firstTotal < 0) facts.subtotals = [];
+  else if (facts.serviceChargeAt[k] && facts.firstTotal < 0 && last > 0) facts.subtotals = [];
   if (incl && !payable) facts.inclAmounts.push(last);
   if (payable) facts.payables.push(last);
   else if (total && !excl && !incl && !vatLine && !pair) facts.totals.push(last);
@@ -258,6 +268,8 @@ function readLine(r: Reading, line: string, k: number): void {
   if (PAYMENT_RE.test(line) && !CHANGE_RE.test(line) && !vatLine && last > 0) facts.payments.push(last);
   // "Subtotaal 12,37 / Afronding -0,02 / Totaal 12,35": a subtotal is a total before rounding too.
   const totalLike = (total || incl || payable || subtotalWord) && !excl && !vatLine && !pair && amounts.length === 1;
+  // "Rounding Adjustment :" left blank, then "Total Amt Payable : 399.00": the total after it is what was paid.
+  if (totalLike && !subtotalWord) facts.unreadRounding = undefined;
   readRounding(facts, last, ROUNDING_RE.test(line) && !total, totalLike);
 }
 

@@ -494,6 +494,12 @@ describe('extractAmounts', () => {
       { totalAmount: 36.96, vatAmount: 2.09, amountExclVat: 34.87, vatLines: [{ rate: 6, base: 34.87, vat: 2.09 }] },
     ],
     [
+      'OCR: a service charge of nothing leaves the subtotal the net',
+      ['Sub Total', '100.00', 'Service Charge', '0.00', 'GST', '6.00', 'Total', '106.00'],
+      true,
+      { totalAmount: 106, vatAmount: 6, amountExclVat: 100, consistent: true },
+    ],
+    [
       'OCR: a labelled net above the total leaves the figures in doubt',
       ['NET TOTAL', '39.80', 'Cash', '40.00', 'Tax Summary', 'SR Inclusive GST 6%', '37.54', '2.26'],
       true,
@@ -562,11 +568,20 @@ describe('extractAmounts', () => {
       10.4,
     ],
     ['a subtotal before the rounding', ['Subtotaal 12,37', 'Afronding -0,02', 'Totaal 12,35'], 12.35],
+    [
+      'a rounding label left blank above the amount payable',
+      ['Total Amt. Incl. GST @ 6% :', '399.00', 'Rounding Adjustment :', 'Total Amt Payable :', '399.00'],
+      399,
+    ],
     ['at 0% VAT', ['Total Amount: RM7.52', 'GST @0%: RM0.00', 'Rounding: -RM0.02', 'Nett Total: RM7.50'], 7.5],
     // No rounded total printed: the cash less the change is the total moved by the rounding.
     [
       'a rounding after the cash, its amount under a currency of its own',
-      ['Total', 'RM 95.48', 'Cash', '100.00', 'Rounding', 'RM', '0.02-', 'Change', '4.50'],
+      ['Total', 'RM', '95.48', 'Cash', 'RM', '100.00', 'Rounding', 'RM', '0.02-', 'Change', 'RM', '4.50'].concat([
+        'Total Gross',
+        'RM',
+        '95.48',
+      ]),
       95.5,
     ],
     [
