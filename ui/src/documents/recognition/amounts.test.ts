@@ -514,6 +514,8 @@ describe('extractAmounts', () => {
     ['a service charge', ['Subtotal 100.00', 'Svc Chg 10% 10.00', 'Total 116.60'], 116.6],
     ['bedieningsgeld', ['Subtotaal 40,00', 'Bedieningsgeld 4,00', 'Totaal 47,96'], 47.96],
     ['a service charge read by OCR', ['Subtotal', 'RM31.70', 'Service Charge', 'RM3.17', 'Total', 'RM36.96'], 36.96],
+    ['an abbreviated service charge', ['SUBTOTAL:', '55.90', 'SRVC 5%', '2.80', 'TOTAL:', '58.70'], 58.7],
+    ['a service charge in two letters', ['SUB TOTAL', '70.50', 'SV CHARGE 5%', '3.55', 'TOTAL', '74.05'], 74.05],
   ])('%s between subtotal and total leaves the VAT unread', (_name, lines, total) => {
     const reading = read(lines, true);
     expect(reading.totalAmount).toBe(total);
