@@ -76,6 +76,13 @@ export const bankEdgeCases: Record<string, string | Buffer> = {
   )}\r\nABNANL2A\r\n940\r\n${mt940()}`,
   // The envelope of ING's older exports and Van Lanschot's, whose trailer "-XXX" follows the closing balance.
   'ing-omslag.sta': `0000 01INGBNL2AXXXX00001\r\n940 00\r\n${mt940(':61:200115D1,00NTRF', ':86:/REMI/USTD//Test/').replace(/-$/, '-XXX')}`,
+  // Knab wraps field 86 at every word: the payment reference comes glued to the words around it.
+  'knab-kenmerk.sta': mt940(
+    ':61:200115C100,N110NL66RABO01295689//B6I14PGAHT6R1BM1',
+    ':86:/TRTP/SEPA\r\nOVERBOEKING/BIC/KNABNL2HXXX/NAME/KNAB\r\n/REMI/EERSTE\r\nOVERBOEKING,\r\nBETALINGSKENMERK:\r\n0050002417734462,\r\nREF',
+    ':61:200115D100,N110NL66RABO01295689//B6I14PGAHT6R1BM2',
+    ':86:/REMI/BETALINGSKENMERK:\r\n005000241773446214-09-2016',
+  ),
   'veld-buiten-standaard.sta': mt940(':61:200115D1,00NTRF', ':12:eigen veld', ':86:Betaald om 16', ':12:11 uur'),
   'duits-vraagteken.sta': mt940(':61:200115D1,NTRF', ':86:166?00GUTSCHRIFT?20EREF+Gehalt Oktob\ner?21Firma'),
   'tussensaldi.sta': [

@@ -88,6 +88,44 @@ std::optional<std::string_view> label_value(std::string_view text, std::string_v
   return text.substr(start, end - start);
 }
 
+// The 16 digits after a payment-reference label inside a free text, where the bank glued the label to the
+// words around it ("EERSTEOVERBOEKING,BETALINGSKENMERK:0050002417734462,REF…"). Only 16 digits, whole or
+// in groups of four, with no digit running on: anything else may be part of another number.
+std::optional<std::string> reference_after_label(std::string_view upper, std::size_t at) {
+  if (at < upper.size() && upper[at] == ':') ++at;
+  while (at < upper.size() && upper[at] == ' ') ++at;
+  auto digits_from = [&](std::size_t i) {
+    std::size_t n = 0;
+    while (i + n < upper.size() && upper[i + n] >= '0' && upper[i + n] <= '9') ++n;
+    return n;
+  };
+  if (digits_from(at) == 16) return std::string(upper.substr(at, 16));
+  std::string digits;
+  for (int group = 0; group < 4; ++group, at += 5) {
+    if (digits_from(at) != 4) return std::nullopt;
+    digits.append(upper.substr(at, 4));
+    if (group < 3 && (at + 4 >= upper.size() || upper[at + 4] != ' ')) return std::nullopt;
+  }
+  // A fifth group would make it another number.
+  if (at - 1 < upper.size() && upper[at - 1] == ' ' && digits_from(at) > 0) return std::nullopt;
+  return digits;
+}
+
+std::optional<std::string> labelled_reference(std::string_view text) {
+  const std::string upper = ascii_upper(text);
+  std::optional<std::string> found;
+  for (std::string_view label : {"BETALINGSKENMERK", "BETALINGSKENM."}) {
+    for (auto at = upper.find(label); at != std::string::npos; at = upper.find(label, at + 1)) {
+      auto reference = reference_after_label(upper, at + label.size());
+      if (!reference) continue;
+      // Two different references: which one is this payment's is not certain.
+      if (found && *found != *reference) return std::nullopt;
+      found = std::move(reference);
+    }
+  }
+  return found;
+}
+
 void read_slash_form(TransactionDetails& d,
                      const std::array<std::optional<std::string_view>, kCodes.size()>& v) {
   if (auto x = v[code_index("TRTP")]) d.transaction_type = clean_text(*x);
@@ -154,6 +192,9 @@ void read_slash_form(TransactionDetails& d,
       }
     }
   }
+  if (!d.creditor_reference && !d.remittance_lines.empty())
+    if (auto ref = labelled_reference(d.remittance_lines.front()))
+      d.creditor_reference = CreditorReference{std::move(*ref), std::nullopt};
 }
 
 void read_label_form(TransactionDetails& d, std::string_view text) {

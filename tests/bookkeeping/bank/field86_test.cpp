@@ -151,6 +151,40 @@ TEST(Field86Reading, LinesJoinAsTheBankWroteThem) {
   for (const auto& c : cases) EXPECT_EQ(join_description_lines(c.text), c.joined) << c.text;
 }
 
+TEST(Field86Reading, PaymentReferenceGluedIntoTheRemittance) {
+  // Knab wraps field 86 at every word and the lines are glued back without blanks.
+  const std::string knab =
+      "/TRTP/SEPA\nOVERBOEKING/BBAN/90000014/BIC/KNABNL2HXXX/NAME/KNAB\n/REMI/EERSTE\nOVERBOEKING,\n"
+      "BETALINGSKENMERK:\n0050002417734462,\nREF\nERENTIENUMMAB0255499590,\n14-09-2016\n12:32";
+  const struct {
+    std::string text;
+    std::optional<std::string> reference;
+  } cases[] = {
+      {knab, "0050002417734462"},
+      {"/REMI/USTD//FACTUUR 12 BETALINGSKENM.: 1234 5678 9012 3456 DANK U", "1234567890123456"},
+      {"/REMI/betalingskenmerk0050002417734462", "0050002417734462"},
+      // A date glued to the number makes it another number.
+      {"/REMI/BETALINGSKENMERK:005000241773446214-09-2016", std::nullopt},
+      {"/REMI/BETALINGSKENMERK:005000241773446", std::nullopt},
+      {"/REMI/BETALINGSKENMERK: 1234 5678 9012 3456 7890", std::nullopt},
+      {"/REMI/BETALINGSKENMERK: 12345 678 9012 3456", std::nullopt},
+      // Two different references: not certain which is this payment's.
+      {"/REMI/BETALINGSKENMERK:1111222233334444,BETALINGSKENMERK:5555666677778888", std::nullopt},
+      {"/REMI/KENMERK:0050002417734462", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto d = read(c.text);
+    EXPECT_EQ(d.creditor_reference ? std::optional(d.creditor_reference->reference) : std::nullopt,
+              c.reference)
+        << c.text;
+    EXPECT_FALSE(d.creditor_reference && d.creditor_reference->issuer) << c.text;
+  }
+  // A structured reference stays the one the bank gave.
+  EXPECT_EQ(
+      read("/REMI/USTD//BETALINGSKENMERK:0050002417734462/CDTRREF/3123456787031001/").creditor_reference,
+      (CreditorReference{"3123456787031001", std::nullopt}));
+}
+
 TEST(Field86Labels, ValueRunsToTheNextLabel) {
   EXPECT_EQ(parse_mt86_labels("NAAM: A B KENMERK: K1", "NAAM:"), "A B");
   EXPECT_EQ(parse_mt86_labels("naam: x", "IBAN:"), std::nullopt);

@@ -139,6 +139,17 @@ function set<K extends keyof TransactionDetails>(d: TransactionDetails, key: K, 
   else d[key] = v;
 }
 
+// The 16 digits after a payment-reference label inside a free text, where the bank glued the label to the
+// words around it ("EERSTEOVERBOEKING,BETALINGSKENMERK:0050002417734462,REF…"). Only 16 digits, whole or
+// in groups of four, with no digit running on: anything else may be part of another number.
+const LABELLED_REFERENCE = /BETALINGSKENM(?:ERK|\.):? *(\d{16}(?!\d)|\d{4} \d{4} \d{4} \d{4}(?! ?\d))/g;
+
+function labelledReference(text: string): string | undefined {
+  const found = new Set(Array.from(asciiUpper(text).matchAll(LABELLED_REFERENCE), (m) => m[1].replace(/ /g, '')));
+  // Two different references: which one is this payment's is not certain.
+  return found.size === 1 ? [...found][0] : undefined;
+}
+
 function readSlashForm(d: TransactionDetails, v: Map<Code, string>): void {
   const has = (c: Code) => v.get(c);
   const x = (c: Code, apply: (value: string) => void) => {
@@ -198,6 +209,10 @@ function readSlashForm(d: TransactionDetails, v: Map<Code, string>): void {
       const issuer = tp !== undefined && at >= 0 ? lastSlashPart(tp.slice(at + 5)) : undefined;
       d.creditorReference = issuer === undefined ? { reference } : { reference, issuer };
     }
+  }
+  if (!d.creditorReference && d.remittanceLines.length > 0) {
+    const reference = labelledReference(d.remittanceLines[0]);
+    if (reference !== undefined) d.creditorReference = { reference };
   }
 }
 

@@ -117,6 +117,34 @@ describe('field 86', () => {
     expect(only(':61:240101D1,NTRF', ':86:SEPA BETALING Fa 12').description).toBe('SEPA BETALING Fa 12');
   });
 
+  // Knab wraps field 86 at every word, and the lines are glued back without blanks.
+  const knab = [
+    ':86:/TRTP/SEPA',
+    'OVERBOEKING/BBAN/90000014/BIC/KNABNL2HXXX/NAME/KNAB',
+    '/REMI/EERSTE',
+    'OVERBOEKING,',
+    'BETALINGSKENMERK:',
+    '0050002417734462,',
+    'REF',
+    'ERENTIENUMMAB0255499590,',
+  ].join('\r\n');
+  test.each([
+    [knab, '0050002417734462'],
+    [':86:/REMI/USTD//FACTUUR 12 BETALINGSKENM.: 1234 5678 9012 3456 DANK U', '1234567890123456'],
+    [':86:/REMI/betalingskenmerk0050002417734462', '0050002417734462'],
+    [':86:/REMI/BETALINGSKENMERK:005000241773446214-09-2016', undefined],
+    [':86:/REMI/BETALINGSKENMERK:005000241773446', undefined],
+    [':86:/REMI/BETALINGSKENMERK: 1234 5678 9012 3456 7890', undefined],
+    [':86:/REMI/BETALINGSKENMERK: 12345 678 9012 3456', undefined],
+    [':86:/REMI/BETALINGSKENMERK:1111222233334444,BETALINGSKENMERK:5555666677778888', undefined],
+    [':86:/REMI/KENMERK:0050002417734462', undefined],
+    [':86:/REMI/USTD//BETALINGSKENMERK:0050002417734462/CDTRREF/3123456787031001/', '3123456787031001'],
+  ])('a payment reference glued into the remittance text, only where certain: %s', (field, reference) => {
+    const tx = only(':61:240101C100,N110NL66RABO01295689//B6I14PGAHT6R1BM1', field);
+    expect(tx.paymentReference).toBe(reference);
+    expect(tx.description).toMatch(/kenm/i);
+  });
+
   test('several fields 86 after one entry are its description; after the closing balance the statement its own', () => {
     const file = read(
       [
