@@ -50,12 +50,19 @@ beforeAll(async () => {
     '<?xml version="1.0" encoding="UTF-8"?><auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><header>' +
       '<fiscalYear>2023</fiscalYear><startDate>2023-01-01</startDate><endDate>2023-12-31</endDate><curCode>EUR</curCode>' +
       '</header><company><companyName>Retour BV</companyName><taxRegistrationCountry>NL</taxRegistrationCountry>' +
-      '<taxRegIdent>NL001234567B01</taxRegIdent><transactions><journal><jrnID>V</jrnID><desc>Verkoop</desc>' +
+      '<taxRegIdent>NL001234567B01</taxRegIdent>' +
+      '<vatCodes><vatCode><vatID>2</vatID><vatDesc>Btw hoog</vatDesc></vatCode></vatCodes>' +
+      '<transactions><journal><jrnID>V</jrnID><desc>Verkoop</desc>' +
       '<transaction><nr>7</nr><periodNumber>1</periodNumber><trDt>2023-01-31</trDt>' +
       line(1, '1300', '90.00', 'D') +
       line(2, '8000', '100.00', 'C', vat('21.00', 'C')) +
       line(3, '8000', '10.00', 'D', vat('-2.10', 'D')) +
       '</transaction></journal></transactions></company></auditfile>',
+  );
+  // A line amount written with a decimal comma: read as 0, so the totals cannot be sure.
+  writeFileSync(
+    join(dir, 'onleesbaar.xaf'),
+    readFileSync(join(dir, 'retour.xaf'), 'utf8').replace('<amnt>10.00</amnt>', '<amnt>10,00</amnt>'),
   );
   mkdirSync(shots, { recursive: true });
   ({ program, browser, page } = await openFolder(dir));
@@ -223,6 +230,20 @@ describe('the auditfile viewer', () => {
       .toContain('1 btw-bedrag staat met een min naast zijn kant: of het debet of credit is, is niet zeker');
     expect(await shown(checks)).toContain('dagboek V, boeking 7, regel 3: "-2.10" D, code 2');
     expect(await shown(checks)).toContain('code 2 4,20 meer debet');
+    // The code's line in the overview says so too, and tabbing through the overview reaches it.
+    const codes = viewer().getByRole('region', { name: 'Btw-codes' });
+    const mark =
+      'Btw onzeker: 1 bedrag staat met een min naast zijn kant; anders gelezen is de btw van deze code 4,20 meer debet.';
+    await expect.poll(() => shown(codes)).toContain(`2 Btw hoog${mark}`);
+    await viewer().getByRole('region', { name: 'Dagboeken (1)' }).getByRole('button').last().focus();
+    let reached = false;
+    for (let i = 0; i < 10 && !reached; i++) {
+      await page.keyboard.press('Tab');
+      reached = (await page.evaluate(() => document.activeElement?.textContent ?? '')) === mark;
+    }
+    expect(reached).toBe(true);
+    await codes.scrollIntoViewIfNeeded();
+    await page.screenshot({ path: join(shots, 'auditfile-vat-doubt.png') });
     await viewer().getByRole('tab', { name: 'Mutaties' }).click();
     await viewer().getByRole('searchbox').fill('retour');
     const rows = viewer().getByRole('list', { name: 'Mutaties' }).getByRole('listitem');
@@ -238,6 +259,14 @@ describe('the auditfile viewer', () => {
       .first()
       .waitFor({ timeout: 30_000 });
     expect(existsSync(join(dir, 'retour (XAF 4.0).xaf'))).toBe(false);
+  });
+
+  test('key figures that include an amount read as 0 say they are in doubt', async () => {
+    const checks = await checksOf('onleesbaar.xaf', 'Retour BV');
+    await expect.poll(() => shown(checks)).toContain('1 bedrag is niet te lezen en telt als 0,00');
+    const figures = viewer().getByRole('region', { name: 'Kerncijfers' });
+    expect(await shown(figures)).toContain('Totaal debet€ 90,00onzeker: 1 bedrag niet te lezen');
+    expect(await shown(figures)).toContain('Totaal credit€ 100,00onzeker: 1 bedrag niet te lezen');
   });
 
   test('relations by kind with their details, and the open items of the subledgers', async () => {

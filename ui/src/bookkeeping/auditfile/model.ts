@@ -251,6 +251,8 @@ export type UnreadPlace = { subledger: number; line: string } | { relation: stri
  */
 export interface UnreadAmounts {
   count: number;
+  /** How many of them are amounts of transaction lines, and so left out of the totals and balances. */
+  inLines: number;
   first: { tx: number; text: string; place?: UnreadPlace }[];
 }
 

@@ -48,6 +48,7 @@ export function patternAmount(raw: string): number | undefined {
 
 /** Notes a line whose amount (as written: `text`, '' when there is none) could not be read. */
 export function noteUnreadAmount(unread: UnreadAmounts, tx: number, text: string, place?: UnreadPlace): void {
+  if (tx >= 0 && !place) unread.inLines++;
   if (unread.count++ < 5) unread.first.push(place ? { tx, text, place } : { tx, text });
 }
 

@@ -141,6 +141,24 @@ export function vatEntryPlace(af: Auditfile, k: number): string {
 /** An entry read as XAF reads it, as it was written: 19.93 credit was "-19.93" D. */
 export const vatAsWritten = (cents: number) => `"-${(Math.abs(cents) / 100).toFixed(2)}" ${cents < 0 ? 'D' : 'C'}`;
 
+/** Per VAT code (trimmed, '' for none): how many of its entries are in doubt, and the cents its VAT moves read the other way. */
+export function vatDoubtByCode(af: Auditfile): Map<string, { count: number; shift: number }> {
+  const out = new Map<string, { count: number; shift: number }>();
+  for (const k of af.vatSides?.doubtful ?? []) {
+    const at = af.lines.vatId[k];
+    const code = at >= 0 ? textAt(af.lines.tables.vatId, at).trim() : '';
+    let d = out.get(code);
+    if (!d) out.set(code, (d = { count: 0, shift: 0 }));
+    d.count++;
+    d.shift -= 2 * af.lines.vatAmount[k];
+  }
+  return out;
+}
+
+/** How VAT would move read the other way: "4,20 meer debet". */
+export const vatShiftText = (cents: number) =>
+  `${formatCents(Math.abs(cents))} ${cents > 0 ? 'meer debet' : 'meer credit'}`;
+
 /** The entries in doubt as a sentence, where the first stand, and what the other reading would move per code. */
 export function vatSidesDoubtText(af: Auditfile): { title: string; detail: string } | undefined {
   const doubtful = af.vatSides?.doubtful ?? [];
@@ -151,18 +169,9 @@ export function vatSidesDoubtText(af: Auditfile): { title: string; detail: strin
       ? '1 btw-bedrag staat met een min naast zijn kant: of het debet of credit is, is niet zeker'
       : `${formatNumber(n)} btw-bedragen staan met een min naast hun kant: of ze debet of credit zijn, is niet zeker`;
   const places = doubtful.slice(0, SHOWN).map((k) => vatEntryPlace(af, k));
-  const shift = new Map<string, number>();
-  for (const k of doubtful) {
-    const at = af.lines.vatId[k];
-    const code = at >= 0 ? textAt(af.lines.tables.vatId, at).trim() : '';
-    shift.set(code, (shift.get(code) ?? 0) - 2 * af.lines.vatAmount[k]);
-  }
-  const shifts = [...shift]
-    .filter(([, cents]) => cents !== 0)
-    .map(
-      ([code, cents]) =>
-        `${code ? `code ${code}` : 'zonder code'} ${formatCents(Math.abs(cents))} ${cents > 0 ? 'meer debet' : 'meer credit'}`,
-    );
+  const shifts = [...vatDoubtByCode(af)]
+    .filter(([, d]) => d.shift !== 0)
+    .map(([code, d]) => `${code ? `code ${code}` : 'zonder code'} ${vatShiftText(d.shift)}`);
   return {
     title,
     detail:

@@ -2,6 +2,7 @@
 import { countryName, vatNumberStatus } from '../../../documents/recognition/vatNumbers';
 import type { AuditCheck } from '../checks';
 import { clipboardCents, formatCents, formatIsoDate, formatNumber, journalTypeLabel } from '../labels';
+import { lineTotalsDoubt, resultDoubt, unreadOpeningLines, vatCodeDoubts } from '../doubts';
 import { addressText } from '../lists';
 import type { AuditViewModel } from '../viewModel';
 import { CheckRow, CopyField, Section, type CopyValue } from './parts';
@@ -15,24 +16,50 @@ function TaxId({ taxId, copy }: { taxId: string; copy: CopyValue }) {
   return <CopyField label="Btw-nummer" value={taxId} copy={copy} shown={`${taxId} (${mark})`} />;
 }
 
-function Figure({ label, value, onClick }: { label: string; value: string; onClick?: () => void }) {
+/** A mark beside a figure in doubt: in words, and focusable so it is met when tabbing through the overview. */
+function Doubt({ text }: { text: string }) {
+  return (
+    <span role="note" tabIndex={0} className="block text-xs text-amber-700 dark:text-amber-400">
+      {text}
+    </span>
+  );
+}
+
+function Figure({
+  label,
+  value,
+  doubt,
+  onClick,
+}: {
+  label: string;
+  value: string;
+  doubt?: string;
+  onClick?: () => void;
+}) {
   const body = (
     <>
       <span className="block text-xs text-fg-subtle">{label}</span>
       <span className="block truncate text-sm font-medium tabular-nums text-fg">{value}</span>
     </>
   );
-  return onClick ? (
+  const box = onClick ? (
     <button
       type="button"
       onClick={onClick}
       title={`${label} kopiëren`}
-      className="min-w-0 rounded-md bg-surface px-2 py-1.5 text-left hover:bg-surface-3"
+      className="w-full min-w-0 rounded-md bg-surface px-2 py-1.5 text-left hover:bg-surface-3"
     >
       {body}
     </button>
   ) : (
     <div className="min-w-0 rounded-md bg-surface px-2 py-1.5">{body}</div>
+  );
+  if (!doubt) return box;
+  return (
+    <div className="min-w-0">
+      {box}
+      <Doubt text={doubt} />
+    </div>
   );
 }
 
@@ -58,6 +85,12 @@ export function Overview({
       : '-';
   const allGood = !checks.some((c) => c.level === 'warning' || c.level === 'error');
   const openingDebit = af.opening?.lines.reduce((s, l) => s + Math.max(0, l.amount ?? 0), 0) ?? 0;
+  const openingUnread = unreadOpeningLines(af);
+  const totalsDoubt = lineTotalsDoubt(af);
+  const vatDoubts = vatCodeDoubts(af);
+  const vatDoubtOf = new Map(vatDoubts.map((d) => [d.code, d.text]));
+  const listedCodes = new Set(af.vatCodes.map((v) => v.id.trim()));
+  const unlistedDoubts = vatDoubts.filter((d) => !listedCodes.has(d.code));
   return (
     <div>
       <Section title="Administratie">
@@ -80,17 +113,20 @@ export function Overview({
           <Figure
             label="Totaal debet"
             value={money(vm.sums.debit)}
+            doubt={totalsDoubt}
             onClick={() => void copy(clipboardCents(vm.sums.debit), 'Totaal debet')}
           />
           <Figure
             label="Totaal credit"
             value={money(vm.sums.credit)}
+            doubt={totalsDoubt}
             onClick={() => void copy(clipboardCents(vm.sums.credit), 'Totaal credit')}
           />
           {vm.result !== undefined ? (
             <Figure
               label={vm.result >= 0 ? 'Resultaat (winst)' : 'Resultaat (verlies)'}
               value={money(Math.abs(vm.result))}
+              doubt={resultDoubt(af)}
               onClick={() => void copy(clipboardCents(vm.result!), 'Resultaat')}
             />
           ) : (
@@ -151,9 +187,14 @@ export function Overview({
             {formatNumber(af.opening.lines.length)} regels, totaal {money(openingDebit)}. De beginsaldi staan in de
             proefbalans.
           </p>
+          {openingUnread ? (
+            <Doubt
+              text={`Totaal onzeker: ${openingUnread === 1 ? '1 bedrag is' : `${formatNumber(openingUnread)} bedragen zijn`} niet te lezen en ${openingUnread === 1 ? 'telt' : 'tellen'} als 0,00.`}
+            />
+          ) : null}
         </Section>
       ) : null}
-      {af.vatCodes.length ? (
+      {af.vatCodes.length || vatDoubts.length ? (
         <Section title="Btw-codes">
           <ul className="text-sm">
             {af.vatCodes.map((v, i) => (
@@ -167,6 +208,14 @@ export function Overview({
                     .filter((x) => x)
                     .join(' · ')}
                 </span>
+                {vatDoubtOf.has(v.id.trim()) ? <Doubt text={vatDoubtOf.get(v.id.trim())!} /> : null}
+              </li>
+            ))}
+            {unlistedDoubts.map((d) => (
+              <li key={`doubt-${d.code}`} className="py-0.5">
+                <span className="font-medium text-fg">{d.code || 'Zonder code'}</span>
+                {d.code ? <span className="text-fg-subtle"> (niet in de lijst van btw-codes)</span> : null}
+                <Doubt text={d.text} />
               </li>
             ))}
           </ul>

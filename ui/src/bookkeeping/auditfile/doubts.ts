@@ -1,0 +1,55 @@
+// What the overview says beside a figure that holds something read in doubt: a total that looks certain
+// and is not is worse than no total.
+import { formatNumber } from './labels';
+import type { Auditfile } from './model';
+import { isOverviewProfitAndLoss } from './viewModel';
+import { vatDoubtByCode, vatShiftText } from './vatSides';
+
+const count = (n: number, one: string, many: string) => `${formatNumber(n)} ${n === 1 ? one : many}`;
+
+/** Why the totals of the transaction lines are not sure: amounts read as 0 or lines left out; undefined when they are. */
+export function lineTotalsDoubt(af: Auditfile): string | undefined {
+  const unread = af.unreadAmounts?.inLines ?? 0;
+  const stray = af.strayLines?.count ?? 0;
+  const parts = [
+    unread ? `${count(unread, 'bedrag', 'bedragen')} niet te lezen` : '',
+    stray ? `${count(stray, 'regel', 'regels')} buiten een boeking` : '',
+  ].filter((p) => p);
+  return parts.length ? `onzeker: ${parts.join(', ')}` : undefined;
+}
+
+/** The opening lines whose amount could not be read, counted as 0. */
+export function unreadOpeningLines(af: Auditfile, onlyProfitAndLoss = false): number {
+  const unread = (af.opening?.lines ?? []).filter((l) => l.amount === undefined);
+  if (!onlyProfitAndLoss || !unread.length) return unread.length;
+  const accounts = new Map(af.accounts.map((a) => [a.id, a]));
+  return unread.filter((l) => l.account !== undefined && isOverviewProfitAndLoss(accounts.get(l.account))).length;
+}
+
+/** Why the result is not sure: what makes the line totals unsure, or a profit-and-loss opening amount unread. */
+export function resultDoubt(af: Auditfile): string | undefined {
+  const lines = lineTotalsDoubt(af);
+  const opening = unreadOpeningLines(af, true);
+  if (!opening) return lines;
+  const text = `${count(opening, 'beginsaldo', 'beginsaldi')} niet te lezen`;
+  return lines ? `${lines}, ${text}` : `onzeker: ${text}`;
+}
+
+export interface VatCodeDoubt {
+  /** The code as its entries name it, trimmed; '' for entries without a code. */
+  code: string;
+  text: string;
+}
+
+/** Per VAT code whose VAT holds an amount whose side is in doubt: how many and how much could move. */
+export function vatCodeDoubts(af: Auditfile): VatCodeDoubt[] {
+  return [...vatDoubtByCode(af)].map(([code, { count: n, shift }]) => ({
+    code,
+    text:
+      `Btw onzeker: ${n === 1 ? '1 bedrag staat' : `${formatNumber(n)} bedragen staan`} met een min naast ` +
+      `${n === 1 ? 'zijn' : 'hun'} kant; ` +
+      (shift === 0
+        ? 'anders gelezen blijft het totaal van deze code gelijk.'
+        : `anders gelezen is de btw van ${code ? 'deze code' : 'deze bedragen'} ${vatShiftText(shift)}.`),
+  }));
+}
