@@ -173,7 +173,7 @@ function legalFormNames(lines: readonly string[], blocks: PartyBlocks, usable: (
       if (blocks.partyAt(i, cell.start) === 'customer' || startsWithCustomerLabel(cell.text)) continue;
       // A name broken before its legal form by the text layer: "Grundbesitz" / "GmbH & Co.".
       const text = isOnlyLegalForm(cell.text) ? joinedWithAbove(lines, i, cell) : cell.text;
-      const name = text === undefined ? undefined : legalFormNameOf(text);
+      const name = text === undefined ? undefined : (brokenName(lines, i, cell.text, usable) ?? legalFormNameOf(text));
       if (name === undefined) continue;
       // A footer counts less than the header; in a short text a line is not both.
       let score = LEGAL_FORM;
@@ -184,6 +184,46 @@ function legalFormNames(lines: readonly string[], blocks: PartyBlocks, usable: (
     }
   });
   return out;
+}
+
+// A word of a name in capitals: "NING", "(SETIA", "ALAM)", "&".
+const CAPITALS_WORD_RE = /^(?:&|\(?[A-Z][A-Z'.-]*\)?,?)$/;
+const MAX_BROKEN_LINES = 2;
+
+/**
+ * A name in capitals that OCR broke over lines before its legal form: "KEDAI UBAT & RUNCIT HONG" /
+ * "NING SDN. BHD.", or over three lines "AIK HUAT HARDWARE" / "ENTERPRISE (SETIA" / "ALAM) SDN BHD".
+ * A single word before the form is seldom the whole name; two or more are ("EXQUISITE GARDEN SDN BHD"
+ * under its brand "OLD TOWN WHITE COFFE" is the company, not the brand's continuation).
+ */
+function brokenName(
+  lines: readonly string[],
+  i: number,
+  text: string,
+  usable: (i: number) => boolean,
+): string | undefined {
+  const form = legalForm(text);
+  if (!form || i === 0) return undefined;
+  const stem = text.slice(0, form.index).trim().split(/\s+/);
+  if (stem.length !== 1 || stem[0].replace(/[^A-Z]/g, '').length < 3 || !CAPITALS_WORD_RE.test(stem[0]))
+    return undefined;
+  const parts = [text.slice(0, form.index + form[0].length).trim()];
+  for (let k = i - 1; k >= 0 && parts.length <= MAX_BROKEN_LINES; k--) {
+    const above = lines[k].trim();
+    const words = above.split(/\s+/);
+    const nameLine =
+      above !== '' &&
+      usable(k) &&
+      words.length <= 5 &&
+      words.every((w) => CAPITALS_WORD_RE.test(w)) &&
+      !legalForm(above) &&
+      !DOCUMENT_WORD_RE.test(above);
+    if (!nameLine) break;
+    parts.unshift(above);
+  }
+  if (parts.length === 1) return undefined;
+  const name = cleanText(parts.join(' '));
+  return isPlausibleName(name) ? name : undefined;
 }
 
 function joinedWithAbove(lines: readonly string[], i: number, cell: Cell): string | undefined {

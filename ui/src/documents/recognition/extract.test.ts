@@ -554,6 +554,22 @@ describe('extractDocumentFields', () => {
       ],
       'Kedai Burger Sdn Bhd',
     ],
+    // OCR breaks a long name in capitals before its form; a single word before the form is its last line.
+    [
+      'broken over two lines before its form',
+      ['KEDAI RUNCIT & UBAT SEONG', 'LEE SDN. BHD.', '(712345-P)', 'NO.8, JALAN MAWAR,', 'TOTAL', '8.00'],
+      'KEDAI RUNCIT & UBAT SEONG LEE SDN. BHD',
+    ],
+    [
+      'broken over three lines inside a bracket',
+      ['SINAR JAYA HARDWARE', 'TRADING (KOTA', 'DAMAI) SDN BHD', '812345-X', 'NO. 17-G, JALAN INDAH', 'TOTAL', '28.00'],
+      'SINAR JAYA HARDWARE TRADING (KOTA DAMAI) SDN BHD',
+    ],
+    [
+      'two words before the form under a brand: the company alone',
+      ['A06001', 'MEE HOUSE CAFE', 'GARDEN FRESH SDN BHD', '(JM 812345-A)', 'LOT 3, JALAN MASAI', 'TOTAL', '28.00'],
+      'GARDEN FRESH SDN BHD',
+    ],
   ])("a receipt's name at the top: %s", (_name, lines, name) => {
     expect(extract(lines, 'ocr')?.counterparty).toBe(name);
   });
