@@ -47,8 +47,33 @@ const twoAccounts = [
   '-',
 ].join('\r\n');
 
+// Cut off inside its second statement, before the closing balance; the first holds a Knab payment whose field
+// 86 is wrapped at every word, its payment reference glued to the words around it.
+const cutFile = [
+  ':20:0000000000',
+  ':25:NL95KNAB0011223344',
+  ':28C:362/1',
+  ':60F:C160914EUR0,',
+  ':61:1609140914C100,N110NL66RABO01295689//B6I14PGAHT6R1BM1',
+  ':86:/TRTP/SEPA',
+  'OVERBOEKING/BIC/KNABNL2HXXX/NAME/KNAB',
+  '/REMI/EERSTE',
+  'OVERBOEKING,',
+  'BETALINGSKENMERK:',
+  '0050002417734462,',
+  'REF',
+  ':62F:C160915EUR100,',
+  '-',
+  ':20:0000000000',
+  ':25:NL95KNAB0011223344',
+  ':28C:363/1',
+  ':60F:C160915EUR100,',
+  ':61:1609160916D35,00NTRFNONREF',
+].join('\r\n');
+
 beforeAll(async () => {
   dir = mkdtempSync(join(tmpdir(), 'od-e2e-bank-'));
+  writeFileSync(join(dir, 'afgebroken.sta'), cutFile);
   copyFileSync(join(publicData, 'mt940', 'betterplace', 'sepa_mt9401.sta'), join(dir, 'sepa.sta'));
   copyFileSync(join(publicData, 'camt053', 'camt053.v2.multi.statement.xml'), join(dir, 'camt.xml'));
   writeFileSync(join(dir, 'maart.sta'), taxStatement);
@@ -148,6 +173,24 @@ describe('the bank statement view', () => {
     await page.keyboard.press('Enter');
     await expect.poll(() => shown(view().getByRole('group', { name: 'Transactiegegevens' }))).toContain('Bedrag');
     await page.screenshot({ path: join(shots, 'bank-camt053.png') });
+  });
+
+  test('a file cut inside its last statement shows the statement before it and names the one left out', async () => {
+    await select('afgebroken.sta');
+    const header = view().locator('header');
+    await expect
+      .poll(() => shown(header))
+      .toContain(
+        'Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:); het bestand houdt daar op. Dat afschrift is weggelaten (1 boeking); de afschriften ervoor zijn gelezen',
+      );
+    expect(await shown(header)).toContain('Beginsaldo€ 0,00');
+    expect(await shown(header)).toContain('Eindsaldo€ 100,00');
+    expect(await shown(view().getByLabel('Tellingen'))).toMatch(/^1 transactie/);
+    const list = view().getByRole('list', { name: 'Transacties' });
+    await list.getByText('KNAB').click();
+    await expect
+      .poll(() => shown(view().getByRole('group', { name: 'Transactiegegevens' })))
+      .toContain('Betalingskenmerk0050 0024 1773 4462');
   });
 
   test('a payment to the tax office shows its decoded assessment', async () => {

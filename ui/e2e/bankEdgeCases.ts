@@ -108,6 +108,8 @@ export const bankEdgeCases: Record<string, string | Buffer> = {
   'utf-16.sta': utf16(mt940(':61:200115D1,NTRF', ':86:Zoë')),
   'mt942.sta': ':20:A\n:25:NL91ABNA0417164300\n:13D:2001011200+0100\n:34F:EUR0,\n:61:200101C1,\n-',
   'ongeldige-regel.sta': mt940(':61:200115X1,NTRF'),
+  // Cut off inside the last statement: the statement before it is shown, that one named.
+  'afgebroken.sta': `${mt940(':61:200115D1,00NTRF').replace('EUR100,00\r\n-', 'EUR99,00\r\n-')}\r\n${mt940(':61:200201C1,00NTRF').split(':62F:')[0]}`,
   'zonder-eindsaldo.sta': ':20:A\n:25:B\n:60F:C200101EUR1,\n:61:200101C1,\n-',
   'opbd-prcd.xml': camt(
     `<Stmt><Id>S</Id><Acct><Id><IBAN>NL91ABNA0417164300</IBAN></Id><Ccy>EUR</Ccy><Ownr><Nm>Bakker</Nm></Ownr></Acct>${bal('PRCD', '5.00', '2023-12-31', ' Ccy="EUR"', 'DBIT')}${bal('OPBD', '9.00')}${bal('CLBD', '-1')}${bal('CLAV', '2.00')}${bal('FWAV', '3', '2024-01-02', '')}</Stmt>`,

@@ -144,6 +144,7 @@ ConversionStamps conversion_stamps(std::chrono::system_clock::time_point now) {
 
 std::vector<std::string> conversion_warnings(const ConversionTally& t) {
   std::vector<std::string> w;
+  if (t.cut_last_statement) w.push_back(*t.cut_last_statement);
   if (t.pending_left_out > 0)
     w.push_back(count_phrase(t.pending_left_out, "1 nog niet geboekte post", "nog niet geboekte posten") +
                 " niet overgenomen: MT940 bevat alleen geboekte posten");

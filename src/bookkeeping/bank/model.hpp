@@ -142,6 +142,8 @@ struct ConversionTally {
   std::vector<std::string> non_standard_tags;  // each tag once, as first met
   std::uint64_t interim_reports = 0;
   bool balance_computed = false;
+  // Shown only: the last statement, cut off before its closing balance and left out, named and why.
+  std::optional<std::string> cut_last_statement;
 };
 
 // Decimal text (no sign, no grouping, at most 5 decimals and 13 significant integer digits) to an amount.

@@ -403,6 +403,9 @@ void add_notes(ConversionTally* tally, const StatementNotes& notes) {
 // and the parts of the text that hold them.
 struct ReadMode {
   bool read_entries = true;  // false: an entry line only marks its statement as having entries
+  // A file cut off inside its last statement, before the closing balance: the statements before it are read,
+  // that one is left out and named in the tally. Only for showing: a conversion refuses such a file.
+  bool leave_out_cut_last = false;
   const EntryReceiver* entries = nullptr;
   const HeadReceiver* heads = nullptr;
   bool streams() const { return entries || heads; }
@@ -429,6 +432,8 @@ Result<void> read_statements(std::string_view text, const ReadMode& mode, const 
   std::optional<Piece> held;
   std::optional<Error> deferred;  // a statement without balances, or what the receiver refused
   bool without_balances = false;
+  // The statement without its closing balance, while it may still prove the last of the file.
+  std::optional<std::string> cut_last;
   bool any = false;
   bool interim = false;
 
@@ -449,11 +454,25 @@ Result<void> read_statements(std::string_view text, const ReadMode& mode, const 
     if (!p.has_entries() && s.account.id.empty()) return ok();
     any = true;
     if (auto currencies = complete_currencies(s, notes); !currencies) return currencies;
-    if (without_balances) return ok();
+    if (without_balances) {
+      cut_last.reset();  // not the last statement: the file is refused
+      return ok();
+    }
     if (!s.opening || !s.closing) {
+      // Only where the statement before it is whole: one that runs on (an intermediate closing balance)
+      // would be shown without its rest.
+      if (mode.leave_out_cut_last && !deferred && s.opening && held && !held->s.closing->intermediate) {
+        const auto n = s.entries.size();
+        cut_last = missing_balance_text(s) + "; het bestand houdt daar op. Dat afschrift is weggelaten (" +
+                   (n == 0   ? std::string("geen boekingen")
+                    : n == 1 ? std::string("1 boeking")
+                             : std::to_string(n) + " boekingen") +
+                   "); de afschriften ervoor zijn gelezen";
+      } else {
+        held.reset();
+      }
       deferred = fail(missing_balance_text(s));
       without_balances = true;
-      held.reset();
       return ok();
     }
     add_notes(tally, notes);
@@ -606,6 +625,10 @@ Result<void> read_statements(std::string_view text, const ReadMode& mode, const 
     if (interim) return fail("Dit is een MT942-tussentijds rapport, geen dagafschrift");
     return fail("Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)");
   }
+  if (cut_last) {
+    deferred.reset();
+    if (tally) tally->cut_last_statement = std::move(*cut_last);
+  }
   if (!deferred && held) {
     if (auto taken = hand_over(std::move(*held)); !taken) deferred = fail(taken.error());
   }
@@ -618,6 +641,11 @@ Result<void> read_statements(std::string_view text, const ReadMode& mode, const 
 Result<void> read_mt940_statements(std::string_view text, const StatementReceiver& receive,
                                    ConversionTally* tally) {
   return read_statements(text, {}, receive, tally);
+}
+
+Result<void> read_mt940_shown(std::string_view text, const StatementReceiver& receive,
+                              ConversionTally& tally) {
+  return read_statements(text, {.leave_out_cut_last = true}, receive, &tally);
 }
 
 Result<void> read_mt940_heads(std::string_view text, const HeadReceiver& receive, ConversionTally* tally) {

@@ -26,6 +26,11 @@ using StatementReceiver = std::function<Result<void>(BankStatement&&)>;
 // eindsaldo (:60F: en :62F:)" (the number where the statement has one).
 Result<void> read_mt940_statements(std::string_view text, const StatementReceiver& receive,
                                    ConversionTally* tally = nullptr);
+// As read_mt940_statements, for showing the file: where it is cut off inside its last statement, before the
+// closing balance, the statements before it are read and that one is left out, named in
+// tally.cut_last_statement.
+Result<void> read_mt940_shown(std::string_view text, const StatementReceiver& receive,
+                              ConversionTally& tally);
 
 // A statement without its entries: their totals, and the parts of the text that hold them (one, or more for a
 // statement continued under intermediate balances), which read_mt940_entries reads again.

@@ -144,13 +144,13 @@ Result<Json> read_statement_bytes(std::string_view bytes, std::uint64_t file_siz
   ConversionTally tally;
   Json statements = Json::array();
   if (*format == BankFormat::mt940) {
-    const auto read = read_mt940_statements(
+    const auto read = read_mt940_shown(
         cut ? whole_statements(text) : std::string_view(text),
         [&](BankStatement&& s) -> Result<void> {
           statements.push_back(statement_json(s));
           return ok();
         },
-        &tally);
+        tally);
     if (!read) return fail(read.error());
   } else {
     pugi::xml_document doc;

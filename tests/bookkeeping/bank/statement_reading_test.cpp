@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "bookkeeping/bank/conversion.hpp"
+
 namespace od::bookkeeping::bank {
 namespace {
 
@@ -52,6 +54,46 @@ TEST(StatementReading, TheHeadOfALargerFileGivesItsWholeStatements) {
   ASSERT_EQ(j["statements"].size(), 1u);
   EXPECT_EQ(j["statements"][0]["reference"], "A");
   EXPECT_EQ(j["truncated"]["fileBytes"], 1u << 30);
+}
+
+TEST(StatementReading, AFileCutInsideItsLastStatementShowsTheStatementsBefore) {
+  const std::string whole =
+      ":20:0000000000\n:25:NL05SNSB0908244436\n:28C:362/1\n:60F:C171228EUR10,\n"
+      ":61:1712281228D3,00NINC\n:62F:C171228EUR7,\n";
+  const std::string cut =
+      ":20:0000000000\n:25:NL05SNSB0908244436\n:28C:363/1\n:60F:C171229EUR7,\n"
+      ":61:1712291229D35,00NINC\n:61:1712291229C1,00NINC\n";
+  const Json j = read(whole + cut);
+  ASSERT_EQ(j["statements"].size(), 1u);
+  EXPECT_EQ(j["statements"][0]["statementNumber"], "362/1");
+  EXPECT_EQ(j["statements"][0]["closing"]["amount"], "700000");
+  EXPECT_EQ(j["warnings"],
+            Json::array({"Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:); het "
+                         "bestand houdt daar op. Dat afschrift is weggelaten (2 boekingen); de "
+                         "afschriften ervoor zijn gelezen"}));
+
+  // Refused where a figure shown could be wrong or nothing would be left to show.
+  const std::string runs_on =
+      ":20:0000000000\n:25:NL05SNSB0908244436\n:28C:362/1\n:60F:C171228EUR10,\n"
+      ":61:1712281228D3,00NINC\n:62M:C171228EUR7,\n";
+  const std::string no_opening =
+      ":20:0000000000\n:25:NL05SNSB0908244436\n:28C:363/1\n:61:1712291229D35,00NINC\n";
+  const std::pair<std::string, std::string> refused[] = {
+      {cut, "Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:)"},
+      {whole + cut + whole, "Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:)"},
+      {runs_on + cut, "Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:)"},
+      {whole + no_opening,
+       "Afschrift 0000000000 (nummer 363/1) mist een begin- en eindsaldo (:60F: en :62F:)"},
+  };
+  for (const auto& [text, error] : refused) {
+    const auto r = read_statement_bytes(text, text.size());
+    ASSERT_FALSE(r.ok()) << text;
+    EXPECT_EQ(r.error(), error) << text;
+  }
+  // A conversion leaves nothing out: it refuses the file.
+  const auto converted = convert_bank_statement(whole + cut, true, "2024-03-01T10:00:00Z", "20240301100000");
+  ASSERT_FALSE(converted.ok());
+  EXPECT_EQ(converted.error(), "Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:)");
 }
 
 TEST(StatementReading, OtherFilesAndFaults) {

@@ -84,6 +84,31 @@ describe('a statement without its balances', () => {
     const text = [':20:0000000000', ':25:NL05SNSB0908244436', ':28C:363/1', balance, ':61:1712291229D35,00NINC', '-'];
     expect(() => parseMt940(text.filter((f) => f !== '').join('\n'))).toThrow(new StatementError(error));
   });
+
+  // A file cut off inside its last statement: the statements before it are whole.
+  const sns = (number: string, ...fields: string[]) =>
+    [':20:0000000000', ':25:NL05SNSB0908244436', `:28C:${number}`, ...fields].join('\n') + '\n';
+  const whole = sns('362/1', ':60F:C171228EUR10,', ':61:1712281228D3,00NINC', ':62F:C171228EUR7,');
+  const cut = sns('363/1', ':60F:C171229EUR7,', ':61:1712291229D35,00NINC', ':61:1712291229C1,00NINC');
+  test('the last statement cut before its closing balance is left out and named', () => {
+    const file = read(whole + cut);
+    expect(file.statements.map((s) => [s.number, s.transactions.length, s.closing?.amount])).toEqual([['362/1', 1, 7]]);
+    expect(file.warnings).toEqual([
+      'Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:); het bestand houdt daar op. Dat afschrift is weggelaten (2 boekingen); de afschriften ervoor zijn gelezen',
+    ]);
+  });
+  test.each([
+    ['alone', cut, 'mist een eindsaldo (:62F:)'],
+    ['before another statement', whole + cut + whole, 'mist een eindsaldo (:62F:)'],
+    [
+      'after a statement that runs on',
+      whole.replace(':62F:', ':62M:') + cut.replace(':60F:', ':60M:'),
+      'mist een eindsaldo (:62F:)',
+    ],
+    ['without its opening balance', whole + sns('363/1', ':61:1712291229D35,00NINC'), 'mist een begin- en eindsaldo'],
+  ])('a statement without its closing balance %s still refuses the file', (_, text, error) => {
+    expect(() => parseMt940(text)).toThrow(`Afschrift 0000000000 (nummer 363/1) ${error}`);
+  });
 });
 
 describe('field 86', () => {

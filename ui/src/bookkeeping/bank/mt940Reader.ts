@@ -29,6 +29,8 @@ export interface ReadingTally {
   nonStandardFields: number;
   nonStandardTags: string[];
   interimReports: number;
+  /** The last statement, cut off before its closing balance and left out, named and why. */
+  cutLastStatement?: string;
 }
 
 export const emptyTally = (): ReadingTally => ({
@@ -312,6 +314,8 @@ export function parseMt940(text: string, tally: ReadingTally = emptyTally()): St
   let held: Statement | null = null;
   let deferred: string | null = null;
   let withoutBalances = false;
+  // The statement without its closing balance, while it may still prove the last of the file.
+  let cutLast: string | null = null;
   let any = false;
   let interim = false;
 
@@ -325,11 +329,22 @@ export function parseMt940(text: string, tally: ReadingTally = emptyTally()): St
     if (s.entries.length === 0 && s.account.id === '') return;
     any = true;
     completeCurrencies(s, notes);
-    if (withoutBalances) return;
+    if (withoutBalances) {
+      cutLast = null; // not the last statement: the file is refused
+      return;
+    }
     if (!s.opening || !s.closing) {
+      // Only where the statement before it is whole: one that runs on (an intermediate closing balance) would
+      // be shown without its rest.
+      const before: Statement | null = held;
+      if (deferred === null && s.opening && before && !before.closing!.intermediate) {
+        const n = s.entries.length;
+        cutLast = `${missingBalanceText(s)}; het bestand houdt daar op. Dat afschrift is weggelaten (${n === 0 ? 'geen boekingen' : n === 1 ? '1 boeking' : `${n} boekingen`}); de afschriften ervoor zijn gelezen`;
+      } else {
+        held = null;
+      }
       deferred = missingBalanceText(s);
       withoutBalances = true;
-      held = null;
       return;
     }
     tally.valueDatesPastMonthEnd += notes.valueDatesPastMonthEnd;
@@ -465,6 +480,10 @@ export function parseMt940(text: string, tally: ReadingTally = emptyTally()): St
   if (!any) {
     if (interim) throw new StatementError('Dit is een MT942-tussentijds rapport, geen dagafschrift');
     throw new StatementError('Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)');
+  }
+  if (cutLast !== null) {
+    deferred = null;
+    tally.cutLastStatement = cutLast;
   }
   if (deferred !== null) throw new StatementError(deferred);
   if (held) kept.push(held);
