@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_fixtures.hpp"
+#include "explorer/dir_listing.hpp"
 #include "explorer/status_store.hpp"
 #include "shell/allocator_limits.hpp"
 #include "shell/command_table.hpp"
@@ -110,6 +111,52 @@ void BM_ListDirAgainstFind(benchmark::State& state) {
   if (!cpu_ratios.empty()) state.counters["cpu_ratio"] = cpu_ratios[cpu_ratios.size() / 2];
 }
 BENCHMARK(BM_ListDirAgainstFind)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// A folder of Serbian SEF downloads (a 200 KB PDF in the envelope before the invoice), whose body is looked
+// for from the end, against the same files in an envelope of another namespace, read for their head only,
+// turn by turn. "ratio" is the median of the turns' SEF time / other time.
+constexpr int kSefFiles = 500;
+
+std::string sef_folder(bool sef) {
+  std::string f = od::bench::temp_folder(sef ? "od-list-bench-sef" : "od-list-bench-envelope");
+  const std::string pdf(200'000, 'J');
+  std::string invoice = "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\">";
+  for (int line = 0; line < 20; ++line) invoice += "<cac:InvoiceLine><cbc:ID>" + std::to_string(line) + "</cbc:ID>" +
+                                                   std::string(150, 'x') + "</cac:InvoiceLine>";
+  invoice += "</Invoice>";
+  const std::string text = std::string("<?xml version=\"1.0\"?><env:DocumentEnvelope xmlns:env=\"") +
+                           (sef ? "urn:eFaktura:MinFinrs:envelop:schema" : "urn:other") +
+                           "\"><env:DocumentHeader><env:DocumentPdf>" + pdf +
+                           "</env:DocumentPdf></env:DocumentHeader><env:DocumentBody>" + invoice +
+                           "</env:DocumentBody></env:DocumentEnvelope>";
+  for (int i = 0; i < kSefFiles; ++i) od::bench::empty_file(f + "/sef-" + std::to_string(i) + ".xml", text);
+  return f;
+}
+
+void BM_ListDirSefEnvelopes(benchmark::State& state) {
+  const std::string sef = sef_folder(true), other = sef_folder(false);
+  using clock = std::chrono::steady_clock;
+  std::vector<double> ratios;
+  double sef_ms = 0, other_ms = 0;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    auto a = od::explorer::list_dir(sef, nullptr);
+    auto t1 = clock::now();
+    auto b = od::explorer::list_dir(other, nullptr);
+    auto t2 = clock::now();
+    if (!a || !b || a->entries.size() != kSefFiles || a->entries[0].kind != "ubl-invoice" || b->entries[0].kind)
+      state.SkipWithError("wrong listing");
+    sef_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    other_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    ratios.push_back(std::chrono::duration<double>(t1 - t0) / std::chrono::duration<double>(t2 - t1));
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["sef_ms"] = sef_ms / n;
+  state.counters["other_ms"] = other_ms / n;
+  state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_ListDirSefEnvelopes)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 }  // namespace
 

@@ -47,11 +47,13 @@ std::error_code UserFile::open(const std::string& path) {
   return {};
 }
 
-std::error_code UserFile::read_start(void* dst, std::size_t len, std::size_t& got) const {
+std::error_code UserFile::read_at(std::uint64_t offset, void* dst, std::size_t len, std::size_t& got) const {
   got = 0;
   auto* out = static_cast<char*>(dst);
+  // Never past the size at opening.
+  len = offset >= size() ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(len, size() - offset));
   while (got < len) {
-    const ssize_t n = ::pread(fd_.get(), out + got, len - got, static_cast<off_t>(got));
+    const ssize_t n = ::pread(fd_.get(), out + got, len - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno_code(errno);
     if (n == 0) break;

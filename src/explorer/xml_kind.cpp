@@ -1,6 +1,8 @@
 #include "explorer/xml_kind.hpp"
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "common/user_file.hpp"
 
@@ -126,7 +128,34 @@ XmlKind ubl_kind(const RootElement& root) {
   return XmlKind::other;
 }
 
+constexpr std::string_view kSefEnvelopeNs = "urn:eFaktura:MinFinrs:envelop:schema";
+
+bool is_sef_envelope(const RootElement& root) {
+  return root.local == "DocumentEnvelope" && root.ns == kSefEnvelopeNs;
+}
+
+// The kind of the SEF body's document, or nothing when its start tag is not in `tail`.
+std::optional<XmlKind> sef_body_kind(std::string_view tail) {
+  // Base64 holds no "<", and text in the invoice writes it as "&lt;": a "<" before the name starts a tag.
+  constexpr std::string_view name = "DocumentBody";
+  for (std::size_t at = tail.find(name); at != std::string_view::npos; at = tail.find(name, at + 1)) {
+    const auto open = tail.rfind('<', at);
+    if (open == std::string_view::npos) continue;
+    const std::string_view prefix = tail.substr(open + 1, at - open - 1);
+    if (!prefix.empty() && (prefix.back() != ':' || prefix.find_first_of(" \t\r\n<>/=\"'") != std::string_view::npos))
+      continue;
+    std::string_view rest = tail.substr(at + name.size());
+    if (rest.empty() || (rest.front() != '>' && !is_space(rest.front()))) continue;
+    if (!skip_past(rest, ">")) return XmlKind::other;
+    const auto inner = root_element(rest);
+    return inner ? ubl_kind(*inner) : XmlKind::other;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+XmlKind xml_kind_of_sef_tail(std::string_view tail) { return sef_body_kind(tail).value_or(XmlKind::other); }
 
 XmlKind xml_kind_of_head(std::string_view head) {
   if (const auto root = root_element(head)) {
@@ -138,6 +167,8 @@ XmlKind xml_kind_of_head(std::string_view head) {
       const auto inner = rest ? root_element(*rest) : std::nullopt;
       return inner ? ubl_kind(*inner) : XmlKind::other;
     }
+    // A SEF envelope whose PDF is short enough to leave its body in the head.
+    if (is_sef_envelope(*root)) return xml_kind_of_sef_tail(head);
   }
   return looks_like_camt053(head) ? XmlKind::camt053 : XmlKind::other;
 }
@@ -152,7 +183,21 @@ XmlKind xml_file_kind(std::string_view folder, std::string_view name) {
   char head[kXmlHeadBytes];
   std::size_t n = 0;
   if (file.open(path) || file.read_start(head, sizeof head, n)) return XmlKind::other;
-  return xml_kind_of_head(std::string_view(head, n));
+  const std::string_view start(head, n);
+  const XmlKind kind = xml_kind_of_head(start);
+  const auto root = root_element(start);
+  if (kind != XmlKind::other || !root || !is_sef_envelope(*root) || file.size() <= n) return kind;
+  // SEF puts the invoice after its PDF, so it is looked for from the end.
+  std::string tail;
+  for (const std::uint64_t window : kSefTailWindows) {
+    const std::uint64_t from = file.size() > window ? file.size() - window : 0;
+    tail.resize(static_cast<std::size_t>(file.size() - from));
+    std::size_t got = 0;
+    if (file.read_at(from, tail.data(), tail.size(), got)) return XmlKind::other;
+    tail.resize(got);
+    if (const auto inner = sef_body_kind(tail); inner || from == 0) return inner.value_or(XmlKind::other);
+  }
+  return XmlKind::other;
 }
 
 const char* listing_kind(XmlKind kind) {

@@ -159,6 +159,60 @@ TEST(XmlKind, AnEInvoiceAfterABusinessDocumentHeaderIsOne) {
   for (const auto& c : cases) EXPECT_EQ(xml_kind_of_head(c.head), c.kind) << c.what;
 }
 
+// Serbia's SEF hands out an e-invoice in an envelope whose header holds the invoice as a PDF first; the
+// listing looks for the body from the file's end, in a bounded window.
+TEST(XmlKind, ASefEnvelopeIsKnownByTheDocumentInItsBody) {
+  const std::string inv(kUblInvoiceNs);
+  const std::string cn(kUblCreditNoteNs);
+  const auto envelope = [](std::size_t pdf, const std::string& body, const std::string& env_attrs = "") {
+    std::string pdf_text;
+    for (std::size_t i = 0; i < pdf; ++i) pdf_text += "JVBERi0xLjQK"[i % 12];
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<env:DocumentEnvelope "
+           "xmlns:env=\"urn:eFaktura:MinFinrs:envelop:schema\"" +
+           env_attrs +
+           ">\n<env:DocumentHeader><env:SalesInvoiceId>3276604</env:SalesInvoiceId>"
+           "<env:DocumentPdf mimeCode=\"application/pdf\">" +
+           pdf_text + "</env:DocumentPdf></env:DocumentHeader>\n<env:DocumentBody>" + body +
+           "</env:DocumentBody></env:DocumentEnvelope>\n";
+  };
+  const std::string invoice = "<Invoice xmlns=\"" + inv + "\"><cbc:ID>1</cbc:ID></Invoice>";
+  // An invoice of many lines puts the body's start further from the end than the short window.
+  const std::string long_invoice =
+      "<Invoice xmlns=\"" + inv + "\"><cbc:Note>" + std::string(200'000, 'x') + "</cbc:Note></Invoice>";
+  const struct Case {
+    const char* what;
+    std::string text;
+    XmlKind kind;
+  } cases[] = {
+      {"an invoice after its PDF", envelope(300'000, invoice), XmlKind::ubl_invoice},
+      {"a credit note, prefixed, after a comment",
+       envelope(300'000, "<!-- SEF --><u:CreditNote xmlns:u='" + cn + "'></u:CreditNote>"), XmlKind::ubl_credit_note},
+      {"a PDF short enough to leave the body in the head", envelope(100, invoice), XmlKind::ubl_invoice},
+      {"a body as long as the PDF", envelope(20'000, invoice + std::string(30'000, ' ')), XmlKind::ubl_invoice},
+      {"a body further from the end than the short window", envelope(2'000'000, long_invoice),
+       XmlKind::ubl_invoice},
+      {"a body past the longer window",
+       envelope(2'000'000, "<Invoice xmlns=\"" + inv + "\"><cbc:Note>" + std::string(1'100'000, 'x') +
+                               "</cbc:Note></Invoice>"),
+       XmlKind::other},
+      {"another document in the body", envelope(300'000, "<Order xmlns=\"urn:other\"/>"), XmlKind::other},
+      {"the invoice's namespace bound on the envelope",
+       envelope(300'000, "<u:Invoice><cbc:ID>1</cbc:ID></u:Invoice>", " xmlns:u=\"" + inv + "\""), XmlKind::other},
+      {"no body", envelope(300'000, "").replace(envelope(300'000, "").find("<env:DocumentBody>"), 18, ""),
+       XmlKind::other},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    dir.write("sef.xml", c.text);
+    EXPECT_EQ(xml_file_kind(dir.path(), "sef.xml"), c.kind) << c.what;
+  }
+  // Another envelope with a body of the same name is not SEF's.
+  std::string other = envelope(300'000, invoice);
+  other.replace(other.find("urn:eFaktura"), 12, "urn:elsewhere");
+  dir.write("sef.xml", other);
+  EXPECT_EQ(xml_file_kind(dir.path(), "sef.xml"), XmlKind::other);
+}
+
 TEST(XmlKind, OnlyXmlNamesAreReadAndOnlyTheirHead) {
   TempDir dir;
   const std::string statement = real_statement();

@@ -278,5 +278,7 @@ describe('recognised data', () => {
     const shown = panel().getByRole('article', { name: 'E-factuur' });
     await expect.poll(() => seen(shown), { timeout: 30_000 }).toContain('Usluge');
     expect(await seen(shown)).toContain('FactuurnummerSEF-2026-014');
+    // The listing names it from the envelope's end, past the PDF.
+    expect(await seen(panel().locator('header').first())).toContain('UBL-factuur');
   });
 });
