@@ -46,6 +46,8 @@ const corpus = readdirSync(FIXTURES)
     };
   });
 
+const isIbanShaped = (s: string) => /^[A-Z]{2}\d{2}[A-Z0-9]{10,30}$/.test(s);
+
 const n = (s: string | null) => (s === null ? undefined : Number(s));
 
 /** The payee accounts as the text writes them, read apart from the parser: every PayeeFinancialAccount's ID. */
@@ -79,9 +81,13 @@ describe('public e-invoices read against their recorded values', () => {
     expect([invoice.supplier.name, invoice.supplier.legalName]).toContain(truth.sellerName);
     // Without a VAT scheme the first tax scheme's number stands in.
     if (truth.sellerVat) expect(invoice.supplier.vatNumber).toBe(truth.sellerVat);
-    expect(invoice.payment.iban).toBe(truth.iban?.replace(/\s+/g, '') ?? undefined);
-    // Every payee account is kept, the first one first (several samples name two or more).
-    expect((invoice.payment.accounts ?? []).map((a) => a.iban)).toEqual(payeeAccounts(xml));
+    // Every payee account is kept, the first one first (several samples name two or more); the IBAN is
+    // the first written as one (a Swedish bankgiro or a made-up "NLING…" is none).
+    const accounts = (invoice.payment.accounts ?? []).map((a) => a.iban.replace(/\s+/g, ''));
+    expect(accounts).toEqual(payeeAccounts(xml));
+    expect(accounts[0]).toBe(truth.iban?.replace(/\s+/g, '') ?? undefined);
+    const ibans = accounts.filter(isIbanShaped);
+    expect(invoice.payment.iban).toBe(ibans[0]);
     expect(invoice.totals).toMatchObject({
       exclVat: n(truth.taxExclusive),
       inclVat: n(truth.taxInclusive),
@@ -102,7 +108,7 @@ describe('public e-invoices read against their recorded values', () => {
 
     const fields = ublFields(invoice);
     expect(fields.iban).toBe(invoice.payment.iban);
-    expect(fields.candidates?.ibans ?? []).toEqual(payeeAccounts(xml).length > 1 ? payeeAccounts(xml) : []);
+    expect(fields.candidates?.ibans ?? []).toEqual(ibans.length > 1 ? ibans : []);
     const sign = truth.root === 'CreditNote' ? -1 : 1;
     expect(fields.totalAmount).toBe(sign * Number(truth.taxInclusive));
     expect(fields.amountsConsistent).toBe(true);
@@ -368,6 +374,20 @@ const sunat = (id: string, name: string, typeCode: string) =>
       /<cac:TaxScheme><cbc:ID>VAT<\/cbc:ID><\/cac:TaxScheme>/g,
       `<cac:TaxScheme><cbc:ID>${id}</cbc:ID><cbc:Name>${name}</cbc:Name><cbc:TaxTypeCode>${typeCode}</cbc:TaxTypeCode></cac:TaxScheme>`,
     ),
+  );
+
+/** A sample from which the customer withholds 15% IRPF, with the amount to pay as given. */
+const withheld = (payable: string) =>
+  edited({}, (x) =>
+    x
+      .replace(
+        '<cac:LegalMonetaryTotal>',
+        '<cac:WithholdingTaxTotal><cbc:TaxAmount currencyID="EUR">15.00</cbc:TaxAmount><cac:TaxSubtotal>' +
+          '<cbc:TaxableAmount currencyID="EUR">100.00</cbc:TaxableAmount><cbc:TaxAmount currencyID="EUR">15.00</cbc:TaxAmount>' +
+          '<cac:TaxCategory><cbc:Percent>15</cbc:Percent><cac:TaxScheme><cbc:ID>IRPF</cbc:ID></cac:TaxScheme></cac:TaxCategory>' +
+          '</cac:TaxSubtotal></cac:WithholdingTaxTotal>$&',
+      )
+      .replace('<cbc:PayableAmount currencyID="EUR">121.00', `<cbc:PayableAmount currencyID="EUR">${payable}`),
   );
 
 describe('figures the reader cannot vouch for', () => {
@@ -673,6 +693,50 @@ describe('figures the reader cannot vouch for', () => {
       edited({}, (x) => x.replace('<cbc:InvoiceTypeCode>380', '<cbc:InvoiceTypeCode listVersionID="1.0">02')),
       'Onbekende documentsoort "02"; niet zeker of het een factuur of een creditnota is',
       { totalAmount: 121 },
+    ],
+    // Peru's SUNAT names its own list of document types on the code (catálogo 01).
+    ...(
+      [
+        ['01', 'listURI="urn:pe:gob:sunat:cpe:see:gem:catalogos:catalogo01" listID="0101"', '', 121],
+        ['03', 'listAgencyName="PE:SUNAT" listName="Tipo de Documento"', '', 121],
+        ['07', 'listAgencyName="PE:SUNAT" listURI="urn:pe:gob:sunat:cpe:see:gem:catalogos:catalogo01"', '', -121],
+        ['09', 'listURI="urn:pe:gob:sunat:cpe:see:gem:catalogos:catalogo01"', 'Onbekende documentsoort "09"', 121],
+        [
+          '01',
+          'listAgencyName="PE:SUNAT" listURI="urn:pe:gob:sunat:cpe:see:gem:catalogos:catalogo51"',
+          'Onbekende documentsoort "01"',
+          121,
+        ],
+      ] as const
+    ).map(([code, list, doubt, total]): [string, UblInvoice, string, Partial<ReturnType<typeof ublFields>>] => [
+      `a SUNAT document typed "${code}" (${list.split(' ')[0]})`,
+      edited({}, (x) => x.replace('<cbc:InvoiceTypeCode>380', `<cbc:InvoiceTypeCode ${list}>${code}`)),
+      doubt && `${doubt}; niet zeker of het een factuur of een creditnota is`,
+      total < 0 ? { credit: true, totalAmount: total } : { totalAmount: total },
+    ]),
+    // Spain's IRPF: the customer withholds 15% of the base and pays it to the tax office itself.
+    [
+      'a withholding tax taken off the amount to pay',
+      withheld('106.00'),
+      '',
+      {
+        vatAmount: 21,
+        totalAmount: 121,
+        payableAmount: 106,
+        vatLines: [{ rate: 21, base: 100, vat: 21, category: 'S' }],
+      },
+    ],
+    [
+      'a withholding tax the amount to pay leaves in (Colombia)',
+      withheld('121.00'),
+      '',
+      { vatAmount: 21, totalAmount: 121 },
+    ],
+    [
+      'an amount to pay that fits neither with nor without the withholding',
+      withheld('100.00'),
+      'Het te betalen bedrag is niet het totaal min wat al betaald is plus de afronding, met of zonder de ingehouden IRPF van 15 EUR',
+      { vatAmount: 21, payableAmount: 100 },
     ],
     // Whose VAT it is shows in the supplier's VAT number: a Belgian's 21% is no Dutch 21%.
     [

@@ -11,6 +11,7 @@ export function ublFields(invoice: UblInvoice): DocumentFields {
   const { exclVat, vat, inclVat, payable } = invoice.totals;
   const reverseCharge = invoice.vatSubtotals.some((s) => s.category === 'AE');
   const intraCommunity = invoice.vatSubtotals.some((s) => s.category === 'K');
+  const ibans = (invoice.payment.accounts ?? []).filter((a) => a.isIban).map((a) => a.iban);
   const fields: DocumentFields = {
     source: 'ubl',
     isStatement: false,
@@ -40,11 +41,9 @@ export function ublFields(invoice: UblInvoice): DocumentFields {
     invoiceLike: true,
     invoiceHeading: true,
     iban: invoice.payment.iban,
-    // The other payee accounts stay at hand; the IBAN field and its copy are the first.
-    candidates:
-      (invoice.payment.accounts?.length ?? 0) > 1
-        ? { ibans: invoice.payment.accounts!.map((a) => a.iban), amounts: [], dates: [] }
-        : undefined,
+    // The other IBANs stay at hand; the IBAN field and its copy are the first. An account that is no
+    // IBAN is named in the payment sentence only.
+    candidates: ibans.length > 1 ? { ibans, amounts: [], dates: [] } : undefined,
     vatNumber: invoice.supplier.vatNumber,
     customerVatNumber: reverseCharge || intraCommunity ? invoice.customer.vatNumber : undefined,
     doubt: invoice.doubts?.join('; '),

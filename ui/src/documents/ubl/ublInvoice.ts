@@ -2,6 +2,7 @@
 // name, so any namespace prefix (or none) reads the same, and a line's elements never stand in for
 // the document's own.
 import { dutchRateKind, dutchRatesOn } from '../../model/dutchRates';
+import { normalizeIban } from '../../model/iban';
 
 export interface UblParty {
   name?: string;
@@ -64,6 +65,8 @@ export interface UblTotals {
   prepaid?: number;
   rounding?: number;
   payable?: number;
+  /** Tax the customer withholds and pays itself (Spain's IRPF): never VAT, taken off what is paid. */
+  withholding?: number;
 }
 
 export interface UblAttachment {
@@ -78,13 +81,20 @@ export interface UblAttachment {
 
 /** A payee account of one PaymentMeans: an IBAN, or another account number as written. */
 export interface UblPayeeAccount {
+  /** An IBAN without white space and in capitals; another account number as written. */
   iban: string;
+  /**
+   * Whether it is written as an IBAN: country, check digits and account. An Australian BSB or a Serbian
+   * account is none; a wrong check digit is shown as an invalid IBAN, which a typing error is.
+   */
+  isIban: boolean;
   accountName?: string;
   bic?: string;
   reference?: string;
 }
 
 export interface UblPayment {
+  /** The first payee account that is an IBAN. */
   iban?: string;
   accountName?: string;
   bic?: string;
@@ -122,6 +132,8 @@ export interface UblInvoice {
   vatSubtotals: UblVatSubtotal[];
   totals: UblTotals;
   attachments: UblAttachment[];
+  /** The withheld tax's name as its scheme gives it ("IRPF"), when the document withholds one. */
+  withholdingName?: string;
   /** Why the figures cannot be taken as read (Dutch sentences); they count nowhere until checked. */
   doubts?: string[];
 }
@@ -268,12 +280,17 @@ function line(el: Element, credit: boolean): UblLine {
   });
 }
 
+const IBAN_SHAPE_RE = /^[A-Z]{2}\d{2}[A-Z0-9]{10,30}$/;
+
 function payeeAccount(means: Element): UblPayeeAccount | undefined {
   const account = at(means, 'PayeeFinancialAccount');
-  const iban = text(account, 'ID')?.replace(/\s+/g, '');
-  if (!iban) return undefined;
+  const id = text(account, 'ID');
+  if (!id) return undefined;
+  const isIban = IBAN_SHAPE_RE.test(normalizeIban(id));
   return defined({
-    iban,
+    // Another account number keeps its spaces: an Australian BSB and account are two numbers.
+    iban: isIban ? normalizeIban(id) : id.replace(/\s+/g, ' '),
+    isIban,
     accountName: text(account, 'Name'),
     bic: text(account, 'FinancialInstitutionBranch/ID'),
     reference: text(means, 'PaymentID'),
@@ -286,7 +303,7 @@ function payment(root: Element): UblPayment {
   const accounts = means.map(payeeAccount).filter((a): a is UblPayeeAccount => a !== undefined);
   const first = accounts[0];
   return defined({
-    iban: first?.iban,
+    iban: accounts.find((a) => a.isIban)?.iban,
     accountName: first?.accountName,
     bic: first?.bic,
     reference: first ? first.reference : text(means[0], 'PaymentID'),
@@ -367,6 +384,24 @@ const INVOICE_TYPE_CODES = new Set(
     '394 395 456 457 471 472 473 500 501 527 553 575 623 633 751 780 817 870 875 876 877 935'
   ).split(' '),
 );
+
+// Peru's SUNAT writes its document types by its own list (catálogo 01), which the code says it is of:
+// 01 factura, 03 boleta de venta and 08 nota de débito charge, 07 nota de crédito credits. Its other
+// codes (a guía de remisión, a retention or perception voucher) are no invoice.
+const SUNAT_TYPE_CODES: Record<string, 'factuur' | 'creditnota'> = {
+  '01': 'factuur',
+  '03': 'factuur',
+  '07': 'creditnota',
+  '08': 'factuur',
+};
+
+function sunatKind(code: Element | undefined): 'factuur' | 'creditnota' | undefined {
+  const list = attr(code, 'listURI');
+  const sunat =
+    list !== undefined ? /:catalogo01$/i.test(list) : attr(code, 'listAgencyName')?.toUpperCase() === 'PE:SUNAT';
+  const value = textOf(code);
+  return sunat && value !== undefined ? SUNAT_TYPE_CODES[value] : undefined;
+}
 
 function currencyCode(code: string | undefined): string | undefined {
   const c = code?.trim().toUpperCase();
@@ -521,7 +556,9 @@ export function parseUbl(xml: string): UblInvoice {
   const credit = root.localName === 'CreditNote';
   const monetary = at(root, 'LegalMonetaryTotal');
   const customization = text(root, 'CustomizationID');
-  const typeCode = text(root, credit ? 'CreditNoteTypeCode' : 'InvoiceTypeCode');
+  const typeCodeElement = at(root, credit ? 'CreditNoteTypeCode' : 'InvoiceTypeCode');
+  const typeCode = textOf(typeCodeElement);
+  const sunat = credit ? undefined : sunatKind(typeCodeElement);
   const doubts: string[] = [];
   // Every UBL amount names its currency, so a document without a currency code still has one.
   const namedCurrency = currencyCode(text(root, 'DocumentCurrencyCode'));
@@ -574,10 +611,12 @@ export function parseUbl(xml: string): UblInvoice {
   if (taxCurrencyTotal && perSubtotal !== undefined) taxCurrencyAmounts.add(perSubtotal);
   if (taxCurrencyAmounts.size > 1) doubts.push(`Meer dan één btw-totaal in ${taxCurrencyCode}; niet zeker welk geldt`);
   doubts.push(...amountDoubts(root, currency, taxCurrencyCode));
-  const creditKind = credit || (typeCode !== undefined && CREDIT_TYPE_CODES.has(typeCode));
+  const creditKind =
+    credit ||
+    (sunat !== undefined ? sunat === 'creditnota' : typeCode !== undefined && CREDIT_TYPE_CODES.has(typeCode));
   // An Invoice says by its code alone whether it credits; a code of another list (MyInvois writes its
   // credit note as an Invoice with "02") leaves the sign open.
-  if (!credit && typeCode !== undefined && !creditKind && !INVOICE_TYPE_CODES.has(typeCode))
+  if (!credit && !sunat && typeCode !== undefined && !creditKind && !INVOICE_TYPE_CODES.has(typeCode))
     doubts.push(`Onbekende documentsoort "${typeCode}"; niet zeker of het een factuur of een creditnota is`);
   const payableAmount = num(monetary, 'PayableAmount') ?? num(monetary, 'TaxInclusiveAmount');
   if (creditKind && payableAmount !== undefined && payableAmount < 0)
@@ -593,13 +632,27 @@ export function parseUbl(xml: string): UblInvoice {
     }),
   );
   doubts.push(...categoryDoubts(children(chosen, 'TaxSubtotal'), vatSubtotals, currency, customization));
+  // A tax the customer withholds (Spain's IRPF) is no VAT: it stands in a total of its own and is taken
+  // off what is paid, where a profile does so.
+  const withholdingTotals = children(root, 'WithholdingTaxTotal');
+  const withholding = withholdingTotals.length
+    ? cents(withholdingTotals.reduce((sum, t) => sum + (num(t, 'TaxAmount') ?? 0), 0))
+    : undefined;
+  const withholdingName = withholdingTotals.length
+    ? taxScheme(at(children(withholdingTotals[0], 'TaxSubtotal')[0], 'TaxCategory'), customization).label
+    : undefined;
   // What is left to pay is the total less what was paid before, plus the rounding (EN 16931 BR-CO-16).
   const inclVat = num(monetary, 'TaxInclusiveAmount');
   const payable = num(monetary, 'PayableAmount');
   if (inclVat !== undefined && payable !== undefined) {
     const expected = inclVat - (num(monetary, 'PrepaidAmount') ?? 0) + (num(monetary, 'PayableRoundingAmount') ?? 0);
-    if (Math.abs(expected - payable) > 0.005)
+    const fits = (v: number) => Math.abs(v - payable) <= 0.005;
+    if (withholding === undefined && !fits(expected))
       doubts.push('Het te betalen bedrag is niet het totaal min wat al betaald is plus de afronding');
+    else if (withholding !== undefined && !fits(expected) && !fits(expected - withholding))
+      doubts.push(
+        `Het te betalen bedrag is niet het totaal min wat al betaald is plus de afronding, met of zonder de ingehouden ${withholdingName ?? 'belasting'} van ${amountText(withholding, currency)}`,
+      );
   }
   const vat = num(chosen, 'TaxAmount');
   // The same VAT in two currencies: both nil, or both of one sign.
@@ -668,6 +721,7 @@ export function parseUbl(xml: string): UblInvoice {
       prepaid: num(monetary, 'PrepaidAmount'),
       rounding: num(monetary, 'PayableRoundingAmount'),
       payable: num(monetary, 'PayableAmount'),
+      withholding,
     }),
     attachments: children(root, 'AdditionalDocumentReference').map((d) => {
       const binary = at(d, 'Attachment/EmbeddedDocumentBinaryObject');
@@ -681,6 +735,7 @@ export function parseUbl(xml: string): UblInvoice {
         uri: text(d, 'Attachment/ExternalReference/URI'),
       });
     }),
+    withholdingName,
     doubts: doubts.length ? doubts : undefined,
   });
 }

@@ -166,15 +166,20 @@ export function amountToPay(invoice: UblInvoice): number | undefined {
 /** A closing point, unless the text ends in one already ("t.n.v. Visser B.V."). */
 const endSentence = (s: string) => (s.endsWith('.') ? s : `${s}.`);
 
+/** An account as the payment sentences name it: an IBAN grouped, another number as written. */
+const accountText = (a: { iban: string; isIban: boolean }) =>
+  a.isIban ? `IBAN ${groupIban(a.iban)}` : `rekening ${a.iban}`;
+
 export function paymentSentence(invoice: UblInvoice): string | undefined {
   const pay = invoice.payment;
-  if (!pay.iban) return undefined;
+  const account = pay.accounts?.[0] ?? (pay.iban ? { iban: pay.iban, isIban: true } : undefined);
+  if (!account) return undefined;
   const credit = invoice.kind === 'creditnota';
   const amount = amountToPay(invoice);
   let s = credit ? 'Te verrekenen of terug te betalen' : 'Graag';
   if (amount !== undefined) s += ` ${ublMoney(amount, invoice.currency)}`;
   if (!credit && invoice.dueDate) s += ` vóór ${ublDate(invoice.dueDate)}`;
-  s += ` op IBAN ${groupIban(pay.iban)}`;
+  s += ` op ${accountText(account)}`;
   if (pay.accountName) s += ` t.n.v. ${pay.accountName}`;
   if (pay.bic) s += ` (BIC ${pay.bic})`;
   if (pay.reference) s += `, o.v.v. ${pay.reference}`;
@@ -186,7 +191,7 @@ export function otherAccountsSentence(invoice: UblInvoice): string | undefined {
   const [first, ...others] = invoice.payment.accounts ?? [];
   if (!others.length) return undefined;
   const shown = others.map((a) => {
-    let s = /^[A-Z]{2}\d{2}[A-Z0-9]{8,}$/.test(a.iban) ? `IBAN ${groupIban(a.iban)}` : a.iban;
+    let s = accountText(a);
     if (a.accountName) s += ` t.n.v. ${a.accountName}`;
     if (a.bic) s += ` (BIC ${a.bic})`;
     if (a.reference && a.reference !== first.reference) s += `, o.v.v. ${a.reference}`;
@@ -221,6 +226,8 @@ export function totalRows(invoice: UblInvoice): TotalRow[] {
   if (t.inclVat !== undefined) rows.push({ label: 'Totaal incl. btw', value: money(t.inclVat), bold: true });
   if (t.prepaid) rows.push({ label: 'Al betaald', value: money(-t.prepaid) });
   if (t.rounding) rows.push({ label: 'Afronding', value: money(t.rounding) });
+  if (t.withholding)
+    rows.push({ label: `Ingehouden ${invoice.withholdingName ?? 'belasting'}`, value: money(-t.withholding) });
   const pay = amountToPay(invoice);
   if (pay !== undefined && pay !== t.inclVat) rows.push({ label: 'Te betalen', value: money(pay), bold: true });
   if (invoice.taxCurrency && invoice.taxCurrencyVat !== undefined) {

@@ -4,6 +4,7 @@ import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { FileEntry } from '../../model/fileEntry';
 import { ublXml } from './__corpus__/makeUbl';
 import { saveUblAttachment, type SaveDeps } from './attachments';
+import { ublFields } from './ublFields';
 import { parseUbl } from './ublInvoice';
 import {
   otherAccountsSentence,
@@ -103,9 +104,38 @@ describe('labels', () => {
       'Graag € 121,00 vóór 04-04-2026 op IBAN NL91 ABNA 0417 1643 00 t.n.v. Leverancier B.V., o.v.v. F-1.',
     );
     expect(otherAccountsSentence(invoice)).toBe(
-      'Andere rekeningen van de leverancier: IBAN NL69 INGB 0123 4567 89 t.n.v. Leverancier B.V. G-rekening, o.v.v. F-1 G; 1112222.',
+      'Andere rekeningen van de leverancier: IBAN NL69 INGB 0123 4567 89 t.n.v. Leverancier B.V. G-rekening, o.v.v. F-1 G; rekening 1112222.',
     );
     expect(otherAccountsSentence(parseUbl(ublXml()))).toBeUndefined();
+  });
+
+  // Only an IBAN goes in the IBAN field; another account is named as the number it is.
+  test.each([
+    [
+      'an IBAN in lower case with spaces',
+      ['nl91 abna 0417 1643 00'],
+      'NL91ABNA0417164300',
+      'IBAN NL91 ABNA 0417 1643 00',
+    ],
+    [
+      'an IBAN with a wrong check digit, shown as an invalid IBAN',
+      ['NL91ABNA0417164301'],
+      'NL91ABNA0417164301',
+      'IBAN NL91 ABNA 0417 1643 01',
+    ],
+    ['an Australian BSB and account', ['062-000 12345678'], undefined, 'rekening 062-000 12345678'],
+    ['a Serbian account', ['160-0000000000000-00'], undefined, 'rekening 160-0000000000000-00'],
+    [
+      'an account number before an IBAN',
+      ['123456789', 'NL91ABNA0417164300'],
+      'NL91ABNA0417164300',
+      'rekening 123456789',
+    ],
+  ])('a payee account: %s', (_name, ids, iban, named) => {
+    const invoice = parseUbl(ublXml({ accounts: ids.map((id) => ({ iban: id })) }));
+    expect(ublFields(invoice).iban).toBe(iban);
+    expect(ublFields(invoice).candidates).toBeUndefined();
+    expect(paymentSentence(invoice)?.replace(/\u00a0/g, ' ')).toBe(`Graag € 121,00 vóór 04-04-2026 op ${named}.`);
   });
 
   test('totals with a prepaid amount and a tax currency', () => {
@@ -117,6 +147,27 @@ describe('labels', () => {
       'Al betaald',
       'Te betalen',
       'Btw in EUR',
+    ]);
+  });
+
+  test('a withholding tax stands between the total and what is paid, never among the VAT', () => {
+    const invoice = parseUbl(
+      ublXml()
+        .replace(
+          '<cac:LegalMonetaryTotal>',
+          '<cac:WithholdingTaxTotal><cbc:TaxAmount currencyID="EUR">15.00</cbc:TaxAmount><cac:TaxSubtotal>' +
+            '<cbc:TaxableAmount currencyID="EUR">100.00</cbc:TaxableAmount><cbc:TaxAmount currencyID="EUR">15.00</cbc:TaxAmount>' +
+            '<cac:TaxCategory><cac:TaxScheme><cbc:ID>IRPF</cbc:ID></cac:TaxScheme></cac:TaxCategory>' +
+            '</cac:TaxSubtotal></cac:WithholdingTaxTotal>$&',
+        )
+        .replace('<cbc:PayableAmount currencyID="EUR">121.00', '<cbc:PayableAmount currencyID="EUR">106.00'),
+    );
+    expect(totalRows(invoice).map((r) => `${r.label} ${r.value}`.replace(/\u00a0/g, ' '))).toEqual([
+      'Totaal excl. btw € 100,00',
+      'Btw 21% over € 100,00 € 21,00',
+      'Totaal incl. btw € 121,00',
+      'Ingehouden IRPF € -15,00',
+      'Te betalen € 106,00',
     ]);
   });
 
