@@ -376,8 +376,8 @@ const sunat = (id: string, name: string, typeCode: string) =>
     ),
   );
 
-/** A sample from which the customer withholds 15% IRPF, with the amount to pay as given. */
-const withheld = (payable: string) =>
+/** A sample from which the customer withholds 15% IRPF, with the amount to pay (and the total) as given. */
+const withheld = (payable: string, total = '121.00') =>
   edited({}, (x) =>
     x
       .replace(
@@ -387,7 +387,8 @@ const withheld = (payable: string) =>
           '<cac:TaxCategory><cbc:Percent>15</cbc:Percent><cac:TaxScheme><cbc:ID>IRPF</cbc:ID></cac:TaxScheme></cac:TaxCategory>' +
           '</cac:TaxSubtotal></cac:WithholdingTaxTotal>$&',
       )
-      .replace('<cbc:PayableAmount currencyID="EUR">121.00', `<cbc:PayableAmount currencyID="EUR">${payable}`),
+      .replace('<cbc:PayableAmount currencyID="EUR">121.00', `<cbc:PayableAmount currencyID="EUR">${payable}`)
+      .replace('<cbc:TaxInclusiveAmount currencyID="EUR">121.00', `<cbc:TaxInclusiveAmount currencyID="EUR">${total}`),
   );
 
 describe('figures the reader cannot vouch for', () => {
@@ -731,6 +732,12 @@ describe('figures the reader cannot vouch for', () => {
       withheld('121.00'),
       '',
       { vatAmount: 21, totalAmount: 121 },
+    ],
+    [
+      'a withholding tax taken off the total with VAT itself',
+      withheld('106.00', '106.00'),
+      '',
+      { vatAmount: 21, amountExclVat: 100, totalAmount: 121, payableAmount: 106, amountsConsistent: true },
     ],
     [
       'an amount to pay that fits neither with nor without the withholding',

@@ -641,24 +641,35 @@ export function parseUbl(xml: string): UblInvoice {
   const withholdingName = withholdingTotals.length
     ? taxScheme(at(children(withholdingTotals[0], 'TaxSubtotal')[0], 'TaxCategory'), customization).label
     : undefined;
-  // What is left to pay is the total less what was paid before, plus the rounding (EN 16931 BR-CO-16).
-  const inclVat = num(monetary, 'TaxInclusiveAmount');
-  const payable = num(monetary, 'PayableAmount');
-  if (inclVat !== undefined && payable !== undefined) {
-    const expected = inclVat - (num(monetary, 'PrepaidAmount') ?? 0) + (num(monetary, 'PayableRoundingAmount') ?? 0);
-    const fits = (v: number) => Math.abs(v - payable) <= 0.005;
-    if (withholding === undefined && !fits(expected))
-      doubts.push('Het te betalen bedrag is niet het totaal min wat al betaald is plus de afronding');
-    else if (withholding !== undefined && !fits(expected) && !fits(expected - withholding))
-      doubts.push(
-        `Het te betalen bedrag is niet het totaal min wat al betaald is plus de afronding, met of zonder de ingehouden ${withholdingName ?? 'belasting'} van ${amountText(withholding, currency)}`,
-      );
-  }
   const vat = num(chosen, 'TaxAmount');
   // The same VAT in two currencies: both nil, or both of one sign.
   if (taxCurrencyVat !== undefined && vat !== undefined && Math.sign(cents(taxCurrencyVat)) !== Math.sign(cents(vat)))
     doubts.push(`De btw in ${taxCurrencyCode} past niet bij de btw in ${currency}`);
   const exclVat = amountExclVat(monetary, vat, customization, otherTaxAmount);
+  const writtenInclVat = num(monetary, 'TaxInclusiveAmount');
+  const same = (a: number, b: number) => Math.abs(a - b) <= 0.005;
+  // Some writers take the withholding off the total itself: the amount without VAT, the VAT and the
+  // withholding tell the total with VAT.
+  const inclVat =
+    withholding !== undefined &&
+    writtenInclVat !== undefined &&
+    exclVat !== undefined &&
+    vat !== undefined &&
+    !same(exclVat + vat, writtenInclVat) &&
+    same(exclVat + vat - withholding, writtenInclVat)
+      ? cents(exclVat + vat)
+      : writtenInclVat;
+  // What is left to pay is the total less what was paid before, plus the rounding (EN 16931 BR-CO-16).
+  const payable = num(monetary, 'PayableAmount');
+  if (inclVat !== undefined && payable !== undefined) {
+    const expected = inclVat - (num(monetary, 'PrepaidAmount') ?? 0) + (num(monetary, 'PayableRoundingAmount') ?? 0);
+    if (withholding === undefined && !same(expected, payable))
+      doubts.push('Het te betalen bedrag is niet het totaal min wat al betaald is plus de afronding');
+    else if (withholding !== undefined && !same(expected, payable) && !same(expected - withholding, payable))
+      doubts.push(
+        `Het te betalen bedrag is niet het totaal min wat al betaald is plus de afronding, met of zonder de ingehouden ${withholdingName ?? 'belasting'} van ${amountText(withholding, currency)}`,
+      );
+  }
   const lines = children(root, credit ? 'CreditNoteLine' : 'InvoiceLine').map((l) => line(l, credit));
   const allowanceCharges = children(root, 'AllowanceCharge').map((a) =>
     defined({
@@ -715,7 +726,7 @@ export function parseUbl(xml: string): UblInvoice {
       lines: num(monetary, 'LineExtensionAmount'),
       exclVat,
       vat,
-      inclVat: num(monetary, 'TaxInclusiveAmount'),
+      inclVat,
       allowances: num(monetary, 'AllowanceTotalAmount'),
       charges: num(monetary, 'ChargeTotalAmount'),
       prepaid: num(monetary, 'PrepaidAmount'),
