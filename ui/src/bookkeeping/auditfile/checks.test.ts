@@ -310,6 +310,20 @@ describe('the view model', () => {
     expect(problems(af)[0]).toEqual({ level: 'error', title, detail });
   });
 
+  // Two unreadable amounts in one booking and in the opening balance: 0 = 0 everywhere, which is no proof.
+  it('an ok that rests on amounts read as 0 says it is not sure', () => {
+    const ob = '<obLine><accID>1000</accID><amnt>9,95</amnt><amntTp>D</amntTp></obLine>';
+    const af = xaf(trLine('<amnt>1,00</amnt>') + trLine('<amnt>1,00</amnt>', 'C'), ob + ob.replace('>D<', '>C<'));
+    const oks = checks(af).filter((c) => c.level === 'ok');
+    expect(oks).toEqual([
+      { level: 'ok', title: 'Debet is gelijk aan credit (0,00)', detail: 'Onzeker: 2 bedragen niet te lezen.' },
+      { level: 'ok', title: 'Alle boekingen zijn in evenwicht', detail: 'Onzeker: 2 bedragen niet te lezen.' },
+      { level: 'ok', title: 'Beginbalans is in evenwicht (0,00)', detail: 'Onzeker: 2 bedragen niet te lezen.' },
+    ]);
+    const readable = xaf(trLine('<amnt>1.00</amnt>') + trLine('<amnt>1.00</amnt>', 'C'));
+    expect(checks(readable).filter((c) => c.level === 'ok' && c.detail)).toEqual([]);
+  });
+
   it('reads amounts the format writes without a word', () => {
     const af = xaf(trLine('<amnt> 12.5 </amnt>') + trLine('<amnt>+12.50</amnt>', 'C') + trLine('<amnt>-0</amnt>'));
     expect(af.unreadAmounts).toBeUndefined();

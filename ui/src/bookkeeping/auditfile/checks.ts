@@ -6,6 +6,7 @@ import { transactionAt } from './lineStore';
 import { textsOf } from './textTable';
 import { balanceCollator, type AuditSums } from './viewModel';
 import { vatSidesDoubtText, vatSidesSettledText } from './vatSides';
+import { doubtDetail, lineTotalsDoubt } from './doubts';
 
 export interface AuditCheck {
   level: 'ok' | 'info' | 'warning' | 'error';
@@ -56,6 +57,8 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
       detail: 'Dit is een deel van een gesplitste auditfile; totalen en controles gelden alleen voor dit deel.',
     });
   const { declared } = af;
+  // An ok that rests on amounts read as 0 or lines left out says so.
+  const totalsDoubt = doubtDetail(lineTotalsDoubt(af));
   if (declared.linesCount !== undefined)
     out.push(
       declared.linesCount === af.lines.count
@@ -90,7 +93,7 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
       (declared.totalCredit === undefined || declared.totalCredit === sums.credit);
     out.push(
       ok
-        ? { level: 'ok', title: 'Totaal debet en credit kloppen met de opgave' }
+        ? { level: 'ok', title: 'Totaal debet en credit kloppen met de opgave', ...totalsDoubt }
         : {
             level: 'error',
             title: 'Totalen kloppen niet met de opgave',
@@ -102,14 +105,15 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
   }
   out.push(
     sums.debit === sums.credit
-      ? { level: 'ok', title: `Debet is gelijk aan credit (${amount(sums.debit)})` }
+      ? { level: 'ok', title: `Debet is gelijk aan credit (${amount(sums.debit)})`, ...totalsDoubt }
       : {
           level: 'error',
           title: 'Debet en credit zijn niet gelijk',
           detail: `Verschil ${amount(sums.debit - sums.credit)}.`,
         },
   );
-  if (sums.unbalanced.length === 0) out.push({ level: 'ok', title: 'Alle boekingen zijn in evenwicht' });
+  if (sums.unbalanced.length === 0)
+    out.push({ level: 'ok', title: 'Alle boekingen zijn in evenwicht', ...doubtDetail(lineTotalsDoubt(af, true)) });
   else {
     const shown = sums.unbalanced.slice(0, 5).map(({ tx, difference }) => {
       const t = transactionAt(af.transactions, tx);
@@ -125,7 +129,9 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
     const o = af.opening;
     let debit = 0;
     let credit = 0;
+    let unread = 0;
     for (const l of o.lines) {
+      if (l.amount === undefined) unread++;
       const a = l.amount ?? 0;
       if (a >= 0) debit += a;
       else credit -= a;
@@ -143,7 +149,11 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
       out.push({ level: 'error', title: 'Totalen van de beginbalans kloppen niet met de opgave' });
     out.push(
       debit === credit
-        ? { level: 'ok', title: `Beginbalans is in evenwicht (${amount(debit)})` }
+        ? {
+            level: 'ok',
+            title: `Beginbalans is in evenwicht (${amount(debit)})`,
+            ...doubtDetail(unread ? `onzeker: ${plural(unread, 'bedrag', 'bedragen')} niet te lezen` : undefined),
+          }
         : {
             level: 'error',
             title: 'Beginbalans is niet in evenwicht',

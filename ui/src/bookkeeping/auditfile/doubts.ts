@@ -7,16 +7,23 @@ import { vatDoubtByCode, vatShiftText } from './vatSides';
 
 const count = (n: number, one: string, many: string) => `${formatNumber(n)} ${n === 1 ? one : many}`;
 
-/** Why the totals of the transaction lines are not sure: amounts read as 0 or lines left out; undefined when they are. */
-export function lineTotalsDoubt(af: Auditfile): string | undefined {
+/**
+ * Why the totals of the transaction lines are not sure: amounts read as 0, or (unless `bookingsOnly`)
+ * lines outside any booking left out; undefined when they are sure.
+ */
+export function lineTotalsDoubt(af: Auditfile, bookingsOnly = false): string | undefined {
   const unread = af.unreadAmounts?.inLines ?? 0;
-  const stray = af.strayLines?.count ?? 0;
+  const stray = bookingsOnly ? 0 : (af.strayLines?.count ?? 0);
   const parts = [
     unread ? `${count(unread, 'bedrag', 'bedragen')} niet te lezen` : '',
     stray ? `${count(stray, 'regel', 'regels')} buiten een boeking` : '',
   ].filter((p) => p);
   return parts.length ? `onzeker: ${parts.join(', ')}` : undefined;
 }
+
+/** The same as a check's detail: "Onzeker: 1 bedrag niet te lezen." */
+export const doubtDetail = (doubt: string | undefined) =>
+  doubt ? { detail: `${doubt[0].toUpperCase()}${doubt.slice(1)}.` } : {};
 
 /** The opening lines whose amount could not be read, counted as 0. */
 export function unreadOpeningLines(af: Auditfile, onlyProfitAndLoss = false): number {
