@@ -426,6 +426,33 @@ describe('public NT instances', () => {
     ]);
   });
 
+  // A public Inline XBRL sample; its figures recounted apart (the text through its format, scale and sign).
+  test('a public inline sample: every fact, signs written beside the tag, nested and hidden facts', async () => {
+    const file = 'ixviewer-ifrs-inline-sample.xhtml';
+    const doc = await inline(readFileSync(join(dir, file), 'utf8'));
+    expect(doc.facts).toHaveLength(count(file, 'count(//*[local-name()="nonFraction" or local-name()="nonNumeric"])'));
+    const by = (id: string) => doc.facts.find((f) => f.id === id)!;
+    expect(
+      ['f3.1', 'f4', 'f5', 'f-hidden', 'f7', 'f46', 'f48', 'f53'].map((id) => {
+        const f = by(id);
+        return [id, f.value, f.contextRef, f.hidden ?? false];
+      }),
+    ).toEqual([
+      ['f3.1', '-1234', 'c1', false], // sign="-" in the tag
+      ['f4', '1234', 'c1', false], // the outer of two nested facts reads the inner's text
+      ['f5', '1234', 'c2', false],
+      ['f-hidden', '123456', 'c3', true],
+      ['f7', '1234576', 'c3', false], // inside a text fact
+      ['f46', '479', 'c6', false], // a "-" outside the tag is layout, not the value
+      ['f48', '-1765126', 'c5', false],
+      ['f53', '137456.00', 'c5', false],
+    ]);
+    // c1 ends at 2019-01-01T00:00:00, the end of 2018: the same period as c5, so its facts are duplicates.
+    expect(doc.issues).toEqual([
+      { level: 'warning', message: '16 feiten komen meer dan eens voor met een andere waarde' },
+    ]);
+  });
+
   test('an internal DTD with entities is refused', async () => {
     await expect(instance(readFileSync(join(dir, 'nl-1-04-dtd-entities.xbrl'), 'utf8'))).rejects.toThrow(
       'Geen geldige XBRL-instantie',
