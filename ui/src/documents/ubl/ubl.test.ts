@@ -688,6 +688,20 @@ describe('figures the reader cannot vouch for', () => {
       '',
       { totalAmount: 121 },
     ],
+    // A corrected invoice replaces the one it names; both counted is the same supply twice.
+    [
+      'a corrected invoice (384)',
+      edited({}, (x) =>
+        x
+          .replace('<cbc:InvoiceTypeCode>380', '<cbc:InvoiceTypeCode>384')
+          .replace(
+            '<cac:AccountingSupplierParty>',
+            '<cac:BillingReference><cac:InvoiceDocumentReference><cbc:ID>F-2026-000</cbc:ID></cac:InvoiceDocumentReference></cac:BillingReference>$&',
+          ),
+      ),
+      'Gecorrigeerde factuur, vervangt factuur F-2026-000; niet zeker of die eerdere ook meetelt',
+      { totalAmount: 121 },
+    ],
     // MyInvois (Malaysia) writes every document as an Invoice with a code of its own list: 02 credits.
     [
       'an Invoice whose type code is of no known list',

@@ -618,6 +618,14 @@ export function parseUbl(xml: string): UblInvoice {
   // credit note as an Invoice with "02") leaves the sign open.
   if (!credit && !sunat && typeCode !== undefined && !creditKind && !INVOICE_TYPE_CODES.has(typeCode))
     doubts.push(`Onbekende documentsoort "${typeCode}"; niet zeker of het een factuur of een creditnota is`);
+  // A corrected invoice (UNTDID 1001: 384) replaces an earlier one: counted beside it, the same supply
+  // counts twice, and which of the two is booked cannot be told from the file.
+  if (typeCode === '384') {
+    const earlier = text(root, 'BillingReference/InvoiceDocumentReference/ID');
+    doubts.push(
+      `Gecorrigeerde factuur, vervangt ${earlier ? `factuur ${earlier}` : 'een eerdere factuur'}; niet zeker of die eerdere ook meetelt`,
+    );
+  }
   const payableAmount = num(monetary, 'PayableAmount') ?? num(monetary, 'TaxInclusiveAmount');
   if (creditKind && payableAmount !== undefined && payableAmount < 0)
     doubts.push('Creditnota met negatieve bedragen: niet zeker of het een tegoed of een vordering is');
