@@ -63,6 +63,18 @@ describe('detectCurrency', () => {
     ['a country on an item line with its price', 'CHINA POT 12.50\nTOTAL 12.50', NONE],
     ['an E before a product code is no euro sign', 'E-1150 POWERFUL\n11.22SR', NONE],
     ['a place under the amounts', 'Total: $ 12.50\nToronto, Canada', { currency: 'CAD', confidence: 'hoog' }],
+    // Malaysian receipts: the company form is a hint, and a till may print the ringgit as "$" or put "RM" above its amount.
+    ['a Malaysian company form', 'KEDAI MAJU SDN BHD\nTOTAL 8.00', { currency: 'MYR', confidence: 'middel' }],
+    [
+      'a dollar sign on a Malaysian till is the ringgit, to check',
+      'KEDAI MAJU SDN BHD\n12, Jalan Tampoi, Johor\nTotal Amount: $12.20\nCASH $12.20',
+      { currency: 'MYR', confidence: 'middel' },
+    ],
+    [
+      'RM at the end of a line, its amount under it',
+      'Total Incl. GST:RM\n5.40',
+      { currency: 'MYR', confidence: 'hoog' },
+    ],
   ])('%s', (_name, text, expected) => {
     expect(detectCurrency(text)).toEqual(expected);
   });

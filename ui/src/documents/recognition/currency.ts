@@ -13,7 +13,10 @@ interface Ambiguous {
   fallback: CurrencyCode;
 }
 
-const DOLLAR: Ambiguous = { candidates: ['CAD', 'AUD', 'NZD', 'HKD', 'SGD', 'MXN', 'USD'], fallback: 'USD' };
+// Malaysian tills print "$" for the ringgit ("Total Amount: $12.20" in Johor); no dollar sign of its
+// own, so a ringgit read from one is shown to check.
+const DOLLAR: Ambiguous = { candidates: ['CAD', 'AUD', 'NZD', 'HKD', 'SGD', 'MXN', 'MYR', 'USD'], fallback: 'USD' };
+const NOT_ITS_SIGN = new Set<CurrencyCode>(['MYR']);
 const KRONE: Ambiguous = { candidates: ['NOK', 'DKK', 'ISK', 'SEK'], fallback: 'SEK' };
 const YEN: Ambiguous = { candidates: ['CNY', 'JPY'], fallback: 'JPY' };
 // A capital E right before an amount is an OCR reading of a pound or euro sign.
@@ -41,7 +44,7 @@ const MARKS: readonly { re: RegExp; currency: CurrencyCode | Ambiguous; named?: 
   { re: /\bFt\b/g, currency: 'HUF' },
   { re: /\blei\b/gi, currency: 'RON' },
   { re: /\bRp\.?(?=\s?\d)/g, currency: 'IDR' },
-  { re: /\bRM(?=\s?\d)/g, currency: 'MYR' },
+  { re: /\bRM(?=\s?\d|\s*$)/g, currency: 'MYR' },
   { re: /\bFr\.(?=\s?\d)/g, currency: 'CHF' },
   { re: /\bRs\.?(?=\s?\d)/g, currency: 'INR' },
   { re: /元|RMB/g, currency: 'CNY' },
@@ -113,6 +116,10 @@ const HINTS: readonly { currency: CurrencyCode; re: RegExp }[] = [
   { currency: 'TRY', re: /\bT[üu]rkiye\b|\bTurkey\b|\bIstanbul\b|\bAnkara\b/i },
   { currency: 'JPY', re: /\bJapan\b|\bTokyo\b|東京|日本/i },
   { currency: 'CNY', re: /\bChina\b|\bShanghai\b|\bBeijing\b|\bShenzhen\b|中国/i },
+  {
+    currency: 'MYR',
+    re: /\bSdn\.?\s?Bhd\b|\bMalaysia\b|\bKuala Lumpur\b|\bSelangor\b|\bJohor\b|\bPulau Pinang\b|\bPenang\b/i,
+  },
 ];
 
 const WEIGHT_RE =
@@ -126,6 +133,8 @@ interface Mark {
   letter?: boolean;
   /** A currency named in words: it states the currency, near an amount or not ("Amount in words: ... Rupees"). */
   named?: boolean;
+  /** Another currency's sign, used for this one ("$" for the ringgit). */
+  borrowed?: boolean;
 }
 
 // "Währung: EUR", "Beträge in EUR", "Currency: USD": the document states its currency.
@@ -185,6 +194,18 @@ function hintText(lines: readonly string[], amountsOf: readonly unknown[][]): st
   return lines.filter((_, i) => (i < first || i > last) && amountsOf[i].length === 0).join('\n');
 }
 
+/** "Total Incl. GST:RM" / "5.40": OCR put the amount of a mark at a line's end on the line under it. */
+function amountUnder(
+  lines: readonly string[],
+  amountsOf: readonly { start: number }[][],
+  i: number,
+  mark: Mark,
+): boolean {
+  if (lines[i].slice(mark.end).trim() !== '' || i + 1 >= lines.length) return false;
+  const next = amountsOf[i + 1];
+  return next.length > 0 && lines[i + 1].slice(0, next[0].start).trim() === '';
+}
+
 export function detectCurrency(text: string): CurrencyReading {
   const present = new Set<string>(text.match(ISO_RE) ?? []);
   const lines = text.split('\n');
@@ -216,6 +237,8 @@ export function detectCurrency(text: string): CurrencyReading {
   if (stated) add(stated, STATED_WEIGHT);
 
   let nearAmount = false;
+  // Currencies read from a sign of their own near an amount.
+  const ownSign = new Set<CurrencyCode>();
   lines.forEach((line, i) => {
     const amounts = amountsOf[i];
     const starts = amounts.map((a) => a.start);
@@ -233,7 +256,14 @@ export function detectCurrency(text: string): CurrencyReading {
         if (covered[start]) continue;
         covered.fill(1, start, end);
         const currency = typeof row.currency === 'string' ? row.currency : resolve(row.currency);
-        marks.push({ start, end, currency, letter: row.currency === POUND_OR_EURO, named: row.named === true });
+        marks.push({
+          start,
+          end,
+          currency,
+          letter: row.currency === POUND_OR_EURO,
+          named: row.named === true,
+          borrowed: typeof row.currency !== 'string' && NOT_ITS_SIGN.has(currency),
+        });
       }
     }
     ISO_RE.lastIndex = 0;
@@ -244,10 +274,13 @@ export function detectCurrency(text: string): CurrencyReading {
       const near =
         inRange(starts, mark.end, mark.end + 3) ||
         inRange(ends, mark.start - 3, mark.start) ||
-        (amounts.length === 0 && !mark.letter && wholeAfter(line, mark.end));
+        (amounts.length === 0 &&
+          !mark.letter &&
+          (wholeAfter(line, mark.end) || amountUnder(lines, amountsOf, i, mark)));
       if (near) {
         add(mark.currency, weight);
         nearAmount = true;
+        if (!mark.borrowed) ownSign.add(mark.currency);
       } else if (!mark.letter) {
         // An E away from any amount is a letter ("E-1150 POWERFUL"), not a euro sign OCR misread.
         add(mark.currency, mark.named ? NAMED_WEIGHT : amounts.length > 0 ? 0.5 : 0.25);
@@ -265,6 +298,6 @@ export function detectCurrency(text: string): CurrencyReading {
     }
   }
   return best
-    ? { currency: best, confidence: nearAmount ? 'hoog' : 'middel' }
+    ? { currency: best, confidence: nearAmount && (!NOT_ITS_SIGN.has(best) || ownSign.has(best)) ? 'hoog' : 'middel' }
     : { currency: 'EUR', confidence: 'laag' };
 }
