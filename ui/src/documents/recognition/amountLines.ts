@@ -35,6 +35,7 @@ import {
 } from './amountWords';
 import type { Levy, VatLine } from '../../model/documentFields';
 import { addLevy, levyName } from './levies';
+import { amountsMatch, roundCents } from '../../model/amountSyntax';
 
 /** What the lines say, in reading order. */
 export interface LineFacts {
@@ -201,6 +202,16 @@ function grossNetTotal(facts: LineFacts, line: string, totalWord: boolean, last:
   return true;
 }
 
+/**
+ * "SR:Inclusive of GST @6% 10.28 0.62": a row of the VAT summary whose tax code reads "inclusive":
+ * a base and its VAT at the rate the row names, not a total.
+ */
+function summaryRow(line: string, amounts: readonly number[]): boolean {
+  if (amounts.length !== 2) return false;
+  const [base, vat] = amounts;
+  return lineRates(line, false).some((r) => r > 0 && vat > 0 && amountsMatch(roundCents((base * r) / 100), vat));
+}
+
 function readLine(r: Reading, line: string, k: number): void {
   const { facts } = r;
   const amounts = lineAmounts(line);
@@ -229,7 +240,8 @@ function readLine(r: Reading, line: string, k: number): void {
     INCL_RE.test(line) &&
     !INCLUDES_RATE_RE.test(line) &&
     (!INCL_RATE_AMOUNT_RE.test(line) || totalWord) &&
-    (!INKL_RATE_AMOUNT_RE.test(line) || totalWord || AMOUNT_NOUN_RE.test(line));
+    (!INKL_RATE_AMOUNT_RE.test(line) || totalWord || AMOUNT_NOUN_RE.test(line)) &&
+    !(vatWord && !totalWord && summaryRow(line, amounts));
   const excl =
     EXCL_RE.test(line) && !incl && !NET_PAYABLE_RE.test(line) && !grossNetTotal(facts, line, totalWord, last);
   const subtotalWord = SUBTOTAL_RE.test(line);

@@ -499,9 +499,18 @@ describe('extractAmounts', () => {
       true,
       { totalAmount: 106, vatAmount: 6, amountExclVat: 100, consistent: true },
     ],
+    // A VAT summary row whose tax code reads "Inclusive GST" is a base and its VAT, not a total: here
+    // they add up to the "NET TOTAL" above, which is then the total. Where they are no pair at the
+    // row's rate, the labelled net leaves the figures in doubt.
     [
-      'OCR: a labelled net above the total leaves the figures in doubt',
+      'OCR: a labelled net above a summary row that adds up to it',
       ['NET TOTAL', '39.80', 'Cash', '40.00', 'Tax Summary', 'SR Inclusive GST 6%', '37.54', '2.26'],
+      true,
+      { totalAmount: 39.8, vatAmount: 2.26, amountExclVat: 37.54, consistent: true },
+    ],
+    [
+      'OCR: a labelled net above a summary row that is no pair leaves the figures in doubt',
+      ['NET TOTAL', '39.80', 'Cash', '40.00', 'Tax Summary', 'SR Inclusive GST 6%', '37.54', '2.62'],
       true,
       { consistent: false },
     ],
