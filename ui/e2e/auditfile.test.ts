@@ -267,6 +267,18 @@ describe('the auditfile viewer', () => {
     const figures = viewer().getByRole('region', { name: 'Kerncijfers' });
     expect(await shown(figures)).toContain('Totaal debet€ 90,00onzeker: 1 bedrag niet te lezen');
     expect(await shown(figures)).toContain('Totaal credit€ 100,00onzeker: 1 bedrag niet te lezen');
+    // The line itself, the list's sums and its account's balance say so too, where they showed 0,00.
+    await viewer().getByRole('tab', { name: 'Mutaties' }).click();
+    await viewer().getByRole('searchbox').fill('retour');
+    const rows = viewer().getByRole('list', { name: 'Mutaties' }).getByRole('listitem');
+    await expect.poll(() => rows.allTextContents()).toEqual([expect.stringMatching(/Bedrag niet te lezen$/)]);
+    expect(await shown(viewer().getByLabel('Samenvatting'))).toContain('onzeker: 1 bedrag niet te lezen');
+    await viewer().getByRole('tab', { name: 'Proefbalans' }).click();
+    await expect
+      .poll(() => shown(viewer().getByTitle('Mutaties van 8000 tonen')))
+      .toContain('onzeker: 1 bedrag niet te lezen');
+    expect(await shown(viewer().getByTitle('Mutaties van 1300 tonen'))).not.toContain('onzeker');
+    await page.screenshot({ path: join(shots, 'auditfile-unread-line.png') });
   });
 
   test('relations by kind with their details, and the open items of the subledgers', async () => {

@@ -91,7 +91,7 @@ describe('readAdf', () => {
     expect(Array.from(odd.lines.amount)).toEqual([0, -1250, 0]);
     expect(odd.unreadAmounts).toEqual({
       count: 2,
-      inLines: 2,
+      lines: [0, 2],
       first: [
         { tx: 0, text: '12,5' },
         { tx: 1, text: 'n.v.t.' },

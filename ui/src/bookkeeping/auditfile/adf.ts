@@ -136,7 +136,7 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
   let previousKey: string | null = null;
   const transactions = new AuditTransactionsBuilder();
   const credits = new CreditSigns<number>();
-  const unread: UnreadAmounts = { count: 0, inLines: 0, first: [] };
+  const unread: UnreadAmounts = { count: 0, lines: [], first: [] };
   let tx = -1;
   for (let n = 1; n < lines.length; n++) {
     const line = clean(lines[n]);
@@ -201,7 +201,7 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
       [m.debet, debit],
       [m.credit, credit],
     ] as const)
-      if (value === undefined && raw?.trim()) noteUnreadAmount(unread, tx, raw.trim());
+      if (value === undefined && raw?.trim()) noteUnreadAmount(unread, tx, raw.trim(), undefined, store.length);
     credits.see(credit, store.length);
     const entry: AuditLine = {
       tx,

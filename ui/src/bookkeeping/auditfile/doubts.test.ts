@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { lineTotalsDoubt, resultDoubt, unreadOpeningLines, vatCodeDoubts } from './doubts';
 import { readXafXml } from './readXml';
+import { buildViewModel } from './viewModel';
 
 const line = (nr: number, account: string, amount: string, type: string, vat = '') =>
   `<trLine><nr>${nr}</nr><accID>${account}</accID><docRef>1</docRef><effDate>2023-01-31</effDate>` +
@@ -37,7 +38,7 @@ const obLine = (account: string, amount: string) =>
 
 describe('what the overview marks as in doubt', () => {
   it.each([
-    ['a file read in full', file(), undefined, undefined, 0],
+    ['a file read in full', file(), undefined, undefined, 0, []],
     // An amount read as 0 leaves the totals and the result short by an amount nobody knows.
     [
       'a line amount that cannot be read',
@@ -45,6 +46,7 @@ describe('what the overview marks as in doubt', () => {
       'onzeker: 1 bedrag niet te lezen',
       'onzeker: 1 bedrag niet te lezen',
       0,
+      [['8000', 1]],
     ],
     [
       'lines outside a transaction',
@@ -52,6 +54,7 @@ describe('what the overview marks as in doubt', () => {
       'onzeker: 2 regels buiten een boeking',
       'onzeker: 2 regels buiten een boeking',
       0,
+      [],
     ],
     // An unread opening balance moves the result only when it stands on a profit-and-loss account.
     [
@@ -60,13 +63,20 @@ describe('what the overview marks as in doubt', () => {
       undefined,
       'onzeker: 1 beginsaldo niet te lezen',
       1,
+      [],
     ],
-    ['an opening amount on a balance account', file({ opening: obLine('1300', 'x') }), undefined, undefined, 1],
-  ])('%s', (_, text, totals, result, opening) => {
+    ['an opening amount on a balance account', file({ opening: obLine('1300', 'x') }), undefined, undefined, 1, []],
+  ])('%s', (_, text, totals, result, opening, accounts) => {
     const af = readXafXml(text);
     expect(lineTotalsDoubt(af)).toBe(totals);
     expect(resultDoubt(af)).toBe(result);
     expect(unreadOpeningLines(af)).toBe(opening);
+    // The trial balance marks the accounts whose lines hold an amount read as 0.
+    expect(
+      buildViewModel(af)
+        .balances.filter((b) => b.unread)
+        .map((b) => [b.code, b.unread]),
+    ).toEqual(accounts);
   });
 
   it('marks each VAT code whose VAT holds an amount on a side in doubt, with how much could move', () => {

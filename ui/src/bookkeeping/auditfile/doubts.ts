@@ -12,10 +12,10 @@ const count = (n: number, one: string, many: string) => `${formatNumber(n)} ${n 
  * lines outside any booking left out; undefined when they are sure.
  */
 export function lineTotalsDoubt(af: Auditfile, bookingsOnly = false): string | undefined {
-  const unread = af.unreadAmounts?.inLines ?? 0;
+  const unread = af.unreadAmounts?.lines.length ?? 0;
   const stray = bookingsOnly ? 0 : (af.strayLines?.count ?? 0);
   const parts = [
-    unread ? `${count(unread, 'bedrag', 'bedragen')} niet te lezen` : '',
+    unread ? unreadLinesText(unread) : '',
     stray ? `${count(stray, 'regel', 'regels')} buiten een boeking` : '',
   ].filter((p) => p);
   return parts.length ? `onzeker: ${parts.join(', ')}` : undefined;
@@ -24,6 +24,9 @@ export function lineTotalsDoubt(af: Auditfile, bookingsOnly = false): string | u
 /** The same as a check's detail: "Onzeker: 1 bedrag niet te lezen." */
 export const doubtDetail = (doubt: string | undefined) =>
   doubt ? { detail: `${doubt[0].toUpperCase()}${doubt.slice(1)}.` } : {};
+
+/** "1 bedrag niet te lezen", "3 bedragen niet te lezen". */
+export const unreadLinesText = (n: number) => `${count(n, 'bedrag', 'bedragen')} niet te lezen`;
 
 /** The opening lines whose amount could not be read, counted as 0. */
 export function unreadOpeningLines(af: Auditfile, onlyProfitAndLoss = false): number {

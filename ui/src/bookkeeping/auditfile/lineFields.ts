@@ -204,11 +204,12 @@ export class LineCollector {
       creditField = xmlAmount(credit);
       const debitField = xmlAmount(debit);
       amount = (debitField ?? 0) - (creditField ?? 0);
-      if (debit !== undefined && debitField === undefined) noteUnreadAmount(unread, tx, debit);
-      else if (credit !== undefined && creditField === undefined) noteUnreadAmount(unread, tx, credit);
+      if (debit !== undefined && debitField === undefined) noteUnreadAmount(unread, tx, debit, undefined, lines.length);
+      else if (credit !== undefined && creditField === undefined)
+        noteUnreadAmount(unread, tx, credit, undefined, lines.length);
     } else {
       const typed = typedAmount(amnt, amntTp);
-      if (typed === undefined) noteUnreadAmount(unread, tx, amnt ?? '');
+      if (typed === undefined) noteUnreadAmount(unread, tx, amnt ?? '', undefined, lines.length);
       amount = typed ?? 0;
       creditField = isCreditType(amntTp) ? xmlAmount(amnt) : undefined;
     }

@@ -251,8 +251,8 @@ export type UnreadPlace = { subledger: number; line: string } | { relation: stri
  */
 export interface UnreadAmounts {
   count: number;
-  /** How many of them are amounts of transaction lines, and so left out of the totals and balances. */
-  inLines: number;
+  /** The transaction lines (by index, ascending) whose amount is one of them: each counts as 0 in every figure. */
+  lines: number[];
   first: { tx: number; text: string; place?: UnreadPlace }[];
 }
 

@@ -47,8 +47,14 @@ export function patternAmount(raw: string): number | undefined {
 }
 
 /** Notes a line whose amount (as written: `text`, '' when there is none) could not be read. */
-export function noteUnreadAmount(unread: UnreadAmounts, tx: number, text: string, place?: UnreadPlace): void {
-  if (tx >= 0 && !place) unread.inLines++;
+export function noteUnreadAmount(
+  unread: UnreadAmounts,
+  tx: number,
+  text: string,
+  place?: UnreadPlace,
+  line?: number,
+): void {
+  if (line !== undefined && unread.lines[unread.lines.length - 1] !== line) unread.lines.push(line);
   if (unread.count++ < 5) unread.first.push(place ? { tx, text, place } : { tx, text });
 }
 

@@ -437,7 +437,7 @@ class XmlAuditfileReader {
   private readonly subledgerCredits = new CreditSigns<AuditSubledgerLine>();
   private readonly vatCredits = new CreditSigns<number>();
   private readonly vatMinus: MinusBesideSide = { debit: [], credit: [] };
-  private readonly unread: UnreadAmounts = { count: 0, inLines: 0, first: [] };
+  private readonly unread: UnreadAmounts = { count: 0, lines: [], first: [] };
   // Lines outside any transaction: their amounts, judged for their credit signs by their own fields.
   private readonly strayAmounts: number[] = [];
   private readonly strayCredits = new CreditSigns<number>();

@@ -13,6 +13,8 @@ export interface AccountBalance {
   credit: number;
   closing: number;
   lineCount: number;
+  /** Its lines whose amount could not be read (absent when none): each counts as 0, so its figures are not sure. */
+  unread?: number;
 }
 
 export interface UnbalancedTransaction {
@@ -97,6 +99,10 @@ export function buildViewModel(af: Auditfile): AuditViewModel {
     if (amount >= 0) b.debit += amount;
     else b.credit -= amount;
     b.lineCount++;
+  }
+  for (const i of af.unreadAmounts?.lines ?? []) {
+    const b = balance(lineAccount(lines, i));
+    b.unread = (b.unread ?? 0) + 1;
   }
   const balances = [...byCode.values()].sort((x, y) => balanceCollator.compare(x.code, y.code));
   let result: number | undefined;

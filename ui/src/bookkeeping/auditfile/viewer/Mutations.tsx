@@ -6,6 +6,7 @@ import { clipboardCents, formatCents, formatIsoDate, formatNumber, journalTypeLa
 import { mutationRows, mutationTitle, searchWords, usedPeriods, type DebitCreditChoice } from '../lists';
 import { lineAt, linesAt, transactionAt } from '../lineStore';
 import { vatAsWritten } from '../vatSides';
+import { unreadLinesText } from '../doubts';
 import type { AuditViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
 import { CopyField, type CopyValue } from './parts';
@@ -54,9 +55,12 @@ export function Mutations({
   const rows = useMemo(() => mutationRows(vm, filter, side, searchWords(deferred)), [vm, filter, side, deferred]);
   const money = (c: number, sign = false) => formatCents(c, { currency: vm.currency, sign });
   const changeFilter = closing(setFilter);
+  const unread = useMemo(() => new Set(af.unreadAmounts?.lines), [af]);
   let debit = 0;
   let credit = 0;
+  let unreadShown = 0;
   for (const i of rows) {
+    if (unread.has(i)) unreadShown++;
     const a = af.lines.amount[i];
     if (a >= 0) debit += a;
     else credit -= a;
@@ -144,6 +148,9 @@ export function Mutations({
             <span>Debet {money(debit)}</span>
             <span>Credit {money(credit)}</span>
             <span>Saldo {money(debit - credit, true)}</span>
+            {unreadShown ? (
+              <span className="text-amber-700 dark:text-amber-400">onzeker: {unreadLinesText(unreadShown)}</span>
+            ) : null}
           </div>
         </>
       }
@@ -161,6 +168,7 @@ export function Mutations({
             open={open === index}
             onToggle={() => toggle(index)}
             oneAccount={filter.account !== undefined}
+            unread={unread.has(index)}
             copy={copy}
             showAccount={(code) => changeFilter({ account: code })}
           />
@@ -192,6 +200,7 @@ function MutationRow({
   open,
   onToggle,
   oneAccount,
+  unread,
   copy,
   showAccount,
 }: {
@@ -201,6 +210,8 @@ function MutationRow({
   onToggle: () => void;
   /** The list shows the mutations of one account. */
   oneAccount: boolean;
+  /** Its amount could not be read and counts as 0. */
+  unread: boolean;
   copy: CopyValue;
   showAccount: (code: string) => void;
 }) {
@@ -237,9 +248,13 @@ function MutationRow({
       title={mutationTitle(vm, index, oneAccount)}
       sub={sub.join(' · ')}
       after={
-        <span className="shrink-0 tabular-nums text-fg">
-          {formatCents(Math.abs(l.amount))} {l.amount < 0 ? 'C' : 'D'}
-        </span>
+        unread ? (
+          <span className="shrink-0 text-amber-700 dark:text-amber-400">Bedrag niet te lezen</span>
+        ) : (
+          <span className="shrink-0 tabular-nums text-fg">
+            {formatCents(Math.abs(l.amount))} {l.amount < 0 ? 'C' : 'D'}
+          </span>
+        )
       }
     >
       <MutationDetail vm={vm} index={index} copy={copy} showAccount={showAccount} />
@@ -264,7 +279,9 @@ function MutationDetail({
   const j = af.journals[t.journal];
   const relation = l.relation !== undefined ? vm.relations.get(l.relation) : undefined;
   const money = (c: number, sign = false) => formatCents(c, { currency: vm.currency, sign });
+  const unread = new Set(af.unreadAmounts?.lines);
   const fields: [string, string | undefined][] = [
+    ['Bedrag', unread.has(index) ? 'niet te lezen; telt als 0,00 in elk totaal' : undefined],
     ['Boekstuk', t.nr],
     ['Dagboek', j ? `${j.id} ${j.description ?? ''}`.trim() : undefined],
     ['Boekdatum', t.date ? formatIsoDate(t.date) : undefined],
@@ -337,20 +354,26 @@ function MutationDetail({
             >
               {x.account} {vm.accounts.get(x.account)?.description ?? ''} {x.description ? `· ${x.description}` : ''}
             </button>
-            <button
-              type="button"
-              className="w-20 text-right tabular-nums"
-              onClick={() => void copy(clipboardCents(x.amount), 'Bedrag')}
-            >
-              {x.amount >= 0 ? formatCents(x.amount) : ''}
-            </button>
-            <button
-              type="button"
-              className="w-20 text-right tabular-nums"
-              onClick={() => void copy(clipboardCents(x.amount), 'Bedrag')}
-            >
-              {x.amount < 0 ? formatCents(-x.amount) : ''}
-            </button>
+            {unread.has(t.firstLine + k) ? (
+              <span className="w-[10.5rem] text-right text-amber-700 dark:text-amber-400">niet te lezen</span>
+            ) : (
+              <>
+                <button
+                  type="button"
+                  className="w-20 text-right tabular-nums"
+                  onClick={() => void copy(clipboardCents(x.amount), 'Bedrag')}
+                >
+                  {x.amount >= 0 ? formatCents(x.amount) : ''}
+                </button>
+                <button
+                  type="button"
+                  className="w-20 text-right tabular-nums"
+                  onClick={() => void copy(clipboardCents(x.amount), 'Bedrag')}
+                >
+                  {x.amount < 0 ? formatCents(-x.amount) : ''}
+                </button>
+              </>
+            )}
           </div>
         ))}
       </div>

@@ -3,6 +3,7 @@ import { useDeferredValue, useLayoutEffect, useMemo, useRef, useState, type CSSP
 import { TriangleAlert } from 'lucide-react';
 import { accountTypeLabel, formatCents, formatNumber } from '../labels';
 import { searchWords, sideMark, trialRows, trialSearchTexts, type AccountKindChoice } from '../lists';
+import { unreadLinesText } from '../doubts';
 import { isTrialProfitAndLoss, type AuditViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
 import { focusFirstRow, SearchField, VirtualRows } from './SearchableList';
@@ -192,6 +193,8 @@ export function TrialBalance({
                 a?.rgsCode ?? a?.leadCode,
                 a?.leadDescription,
                 `${formatNumber(b.lineCount)} ${b.lineCount === 1 ? 'regel' : 'regels'}`,
+                // Counted as 0: the account's figures are not sure.
+                b.unread ? `onzeker: ${unreadLinesText(b.unread)}` : undefined,
               ].filter((x) => x);
               return (
                 <button
