@@ -70,6 +70,7 @@ const LETTERHEAD = 2;
 const HEADING = 3;
 const BESIDE_DETAILS = 3;
 const DOMAIN_ALONE = 1;
+const ABOVE_COMPANY_NUMBER = 5;
 const SPELLED_BY_DOMAIN = 3;
 const PRINTED_TWICE = 3;
 const NEAR_DETAILS = 2;
@@ -419,6 +420,27 @@ export function supplierDetailLines(
   return out;
 }
 
+// A company number on a line of its own, as a Malaysian receipt prints it under the name:
+// "(1199794-K)", "1203399-T", "JM0325955-V", "(001451637-M)".
+const COMPANY_NUMBER_LINE_RE = /^\(?\s*(?:[A-Z]{2}\s?)?\d{5,12}\s?-\s?[A-Z]\s*\)?$/;
+
+/**
+ * The name right above its company number. It outweighs a first line: a handwritten mark above
+ * the printed name ("ADSOBO" over "**Royaltea**" and "(1199794-K)") is no name. A name with its
+ * legal form is found as such.
+ */
+function aboveCompanyNumber(lines: readonly string[], usable: (i: number) => boolean): Candidate[] {
+  for (let i = 1; i < lines.length && i < 12; i++) {
+    if (!COMPANY_NUMBER_LINE_RE.test(lines[i].trim())) continue;
+    const k = i - 1;
+    if (!usable(k) || legalForm(lines[k]) || AMOUNT_RE.test(lines[k])) return [];
+    const cell = nameCells(lines[k])[0];
+    const name = cell && nameLike(cell.text);
+    return name ? [{ name, score: ABOVE_COMPANY_NUMBER, line: k }] : [];
+  }
+  return [];
+}
+
 /** The name printed just above the supplier's details, or before them on their line. */
 function besideDetails(
   lines: readonly string[],
@@ -485,6 +507,7 @@ export function findCounterparty(
     ...writtenDomainNames(lines, blocks, found, usable),
     ...legalFormNames(lines, blocks, usable),
     ...besideDetails(lines, details, usable),
+    ...aboveCompanyNumber(lines, usable),
     ...headingNames(lines, blocks, details, usable),
     ...domainName(found),
   ]);

@@ -554,6 +554,11 @@ describe('extractDocumentFields', () => {
       ],
       'Kedai Burger Sdn Bhd',
     ],
+    [
+      'right above its company number, under a handwritten word',
+      ['KAPOW', '**Tehtarik**', '(1234567-K)', 'No. 3, Jalan Sutera 8/3,', 'Net Total', '10.90'],
+      'Tehtarik',
+    ],
     // OCR breaks a long name in capitals before its form; a single word before the form is its last line.
     [
       'broken over two lines before its form',
