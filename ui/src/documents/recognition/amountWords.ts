@@ -118,7 +118,7 @@ export const NET_PAYABLE_RE = /\bnet\s+[àa]\s+payer|\bnetto\s+te\s+betalen/i;
 // "Srv Chrg 10%", "Service Charge", "Svc Chg", "SV CHARGE", "SRVC", "Bedieningsgeld": a charge added to the subtotal that
 // VAT is then levied on, so neither VAT nor outside the net.
 export const SERVICE_CHARGE_RE =
-  /\b(?:serv(?:ice)?\.?\s*(?:charge|chrg|chg)|s[rv]v?\.?\s*(?:charge|chrg|chg)|svc\.?\s*(?:charge|chrg|chg)|srvc|servicekosten|bedieningsgeld)\b/i;
+  /\b(?:serv(?:ice)?\.?\s*(?:charges?|chrg|chg)|s[rv]v?\.?\s*(?:charges?|chrg|chg)|svc\.?\s*(?:charges?|chrg|chg)|srvc|servicekosten|bedieningsgeld)\b/i;
 export const SUBTOTAL_RE = /\bsub\s*-?tota(a)?l\b|zwischensumme|sous[-\s]?total/i;
 export const PAYABLE_RE =
   /te betalen|te voldoen|total due|amount due|balance due|amount payable|amount to pay|zu zahlen|zahlbetrag|offener betrag|noch offen|[àa] payer|reste d[ûu]|montant d[ûu]|do zapłaty|att betala|å betale/i;

@@ -525,6 +525,7 @@ describe('extractAmounts', () => {
     ['a service charge read by OCR', ['Subtotal', 'RM31.70', 'Service Charge', 'RM3.17', 'Total', 'RM36.96'], 36.96],
     ['an abbreviated service charge', ['SUBTOTAL:', '55.90', 'SRVC 5%', '2.80', 'TOTAL:', '58.70'], 58.7],
     ['a service charge in two letters', ['SUB TOTAL', '70.50', 'SV CHARGE 5%', '3.55', 'TOTAL', '74.05'], 74.05],
+    ['service charges', ['Sub-Total RM', '139.00', 'Service Charges 10%', '13.90', 'Total', 'RM', '152.90'], 152.9],
   ])('%s between subtotal and total leaves the VAT unread', (_name, lines, total) => {
     const reading = read(lines, true);
     expect(reading.totalAmount).toBe(total);
