@@ -22,6 +22,7 @@ import {
 import { findIbans } from '../../model/iban';
 import { type PartyBlocks, partyBlocks, startsWithCustomerLabel } from './parties';
 import { type FoundVatNumber, findVatNumbers } from './vatNumbers';
+import { CANADA_HINT_RE } from './currency';
 
 export { cleanText, isPlausibleName } from './nameText';
 
@@ -166,10 +167,19 @@ function legalFormNameOf(text: string): string | undefined {
   return withoutForm.length >= 2 && (isPlausibleName(name) || acronym) ? name : undefined;
 }
 
+// "Edmonton, AB", "Edmonton AB": Alberta, not the Swedish form, after a comma or on a Canadian page.
+const ALBERTA_RE = /(?:^|[\s,])AB(?=$|[\s,.)])/;
+const isAlberta = (text: string, canadian: boolean): boolean => {
+  const form = legalForm(text);
+  return form !== null && form[1] === 'AB' && (canadian || /,\s*$/.test(text.slice(0, form.index + 1)));
+};
+
 function legalFormNames(lines: readonly string[], blocks: PartyBlocks, usable: (i: number) => boolean): Candidate[] {
   const out: Candidate[] = [];
+  const canadian = lines.some((l) => CANADA_HINT_RE.test(l));
   lines.forEach((line, i) => {
     if (!legalForm(line) || !usable(i)) return;
+    if (ALBERTA_RE.test(line) && isAlberta(line, canadian)) return;
     for (const cell of nameCells(line)) {
       if (blocks.partyAt(i, cell.start) === 'customer' || startsWithCustomerLabel(cell.text)) continue;
       // A name broken before its legal form by the text layer: "Grundbesitz" / "GmbH & Co.".

@@ -63,6 +63,11 @@ describe('detectCurrency', () => {
     ['a country on an item line with its price', 'CHINA POT 12.50\nTOTAL 12.50', NONE],
     ['an E before a product code is no euro sign', 'E-1150 POWERFUL\n11.22SR', NONE],
     ['a place under the amounts', 'Total: $ 12.50\nToronto, Canada', { currency: 'CAD', confidence: 'hoog' }],
+    [
+      'an Alberta town turns the dollar into CAD',
+      'Edmonton, AB\nTOTAL: $19.80',
+      { currency: 'CAD', confidence: 'hoog' },
+    ],
     // Malaysian receipts: the company form is a hint, and a till may print the ringgit as "$" or put "RM" above its amount.
     ['a Malaysian company form', 'KEDAI MAJU SDN BHD\nTOTAL 8.00', { currency: 'MYR', confidence: 'middel' }],
     [

@@ -84,6 +84,10 @@ const U_END = String.raw`(?![\p{L}\p{N}_])`;
 export const US_HINT_RE =
   /\bUSA\b|\bUnited States\b|\b(?:AL|AZ|CA|CO|CT|FL|GA|IL|MA|MD|MI|MN|NC|NJ|NY|OH|OR|PA|TX|VA|WA)\s\d{5}(?:-\d{4})?\b|\bLLC\b/;
 
+/** A Canadian place or tax; also why "AB" there is Alberta, not a Swedish company form. */
+export const CANADA_HINT_RE =
+  /\bCanada\b|\bToronto\b|\bVancouver\b|\bMontr[ée]al\b|\bGST\/HST\b|\bAlberta\b|\bEdmonton\b|\bCalgary\b|\bOttawa\b|\bWinnipeg\b|\bOntario\b|\bManitoba\b|\bSaskatchewan\b|\bBritish Columbia\b|\bNova Scotia\b/i;
+
 const HINTS: readonly { currency: CurrencyCode; re: RegExp }[] = [
   {
     currency: 'GBP',
@@ -107,7 +111,7 @@ const HINTS: readonly { currency: CurrencyCode; re: RegExp }[] = [
   },
   { currency: 'ISK', re: new RegExp(String.raw`${U_START}Ísland\b|\bIceland\b|\bReykjav[ií]k\b`, 'iu') },
   { currency: 'USD', re: US_HINT_RE },
-  { currency: 'CAD', re: /\bCanada\b|\bToronto\b|\bVancouver\b|\bMontr[ée]al\b|\bGST\/HST\b/i },
+  { currency: 'CAD', re: CANADA_HINT_RE },
   { currency: 'AUD', re: /\bAustralia\b|\bSydney\b|\bMelbourne\b|\bBrisbane\b/i },
   { currency: 'PLN', re: /\bNIP\b|\bPolska\b|\bPoland\b|\bWarszawa\b|\bKrak[óo]w\b/i },
   { currency: 'CZK', re: new RegExp(String.raw`\bDI[ČC]${U_END}|\bPraha\b|${U_START}Česk|\bCzech\b|\bBrno\b`, 'iu') },

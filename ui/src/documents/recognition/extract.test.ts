@@ -491,6 +491,12 @@ describe('extractDocumentFields', () => {
       'ocr',
       'counterparty',
     ],
+    [
+      'a Canadian receipt: a slash date that reads both ways',
+      ['MAPLE FOODS', 'Edmonton, AB', 'DATE: 10/08/2015', 'GST $0.94', 'TOTAL: $19.80'],
+      'ocr',
+      'documentDate',
+    ],
   ])('%s is left out', (_name, lines, source, key) => {
     const fields = extract(lines, source);
     expect(fields?.totalAmount).toBeDefined();
@@ -558,6 +564,11 @@ describe('extractDocumentFields', () => {
       'right above its company number, under a handwritten word',
       ['KAPOW', '**Tehtarik**', '(1234567-K)', 'No. 3, Jalan Sutera 8/3,', 'Net Total', '10.90'],
       'Tehtarik',
+    ],
+    [
+      'over a town in Alberta, whose "AB" is no company form',
+      ['MAPLE FOODS MARKET', '2616 91st Street NW', 'Edmonton, AB', 'SUBTOTAL 20.00', 'GST 5% 1.00', 'TOTAL 21.00'],
+      'MAPLE FOODS MARKET',
     ],
     // OCR breaks a long name in capitals before its form; a single word before the form is its last line.
     [

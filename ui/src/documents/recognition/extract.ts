@@ -184,13 +184,14 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   const currency = detectCurrency(body);
   // The document's own unambiguous slash dates decide their order; else an American address or
   // way of writing dates puts the month first. The dollar on a text in English only suggests it
-  // (Canada, Australia and Singapore write the day first); a Dutch, German, French or Polish
-  // document in dollars writes the day first.
+  // (Australia and Singapore write the day first, Canada either way, so a date that reads both ways
+  // is left out there); a Dutch, German, French or Polish document in dollars writes the day first.
   const ownOrder = slashDateOrder(lines);
   let order: SlashOrder = 'dmy';
   if (ownOrder !== undefined) order = ownOrder;
   else if (US_HINT_RE.test(body) || MONTH_FIRST_WRITTEN_RE.test(body)) order = 'mdy';
-  else if (currency.currency === 'USD' && !CONTINENTAL_WORDS_RE.test(body)) order = 'mdy-guess';
+  else if ((currency.currency === 'USD' || currency.currency === 'CAD') && !CONTINENTAL_WORDS_RE.test(body))
+    order = 'mdy-guess';
   const dates = findDocumentDate(lines, order, today);
   const invoiceLike = INVOICE_WORD_RE.test(body);
   const blocks = partyBlocks(lines);
