@@ -6,8 +6,6 @@
 // search, then how often they agree, and where the name ends in the clockwise turn the image is stored at
 // ("-90"), how often each turns it upright. It fails when the thumbnails' search differs from a full
 // search that turns the image upright. One search at a time, so the processor time is the image's own.
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,17 +17,13 @@
 #include "bench_fixtures.hpp"
 #include "documents/ocr/ocr_commands.hpp"
 #include "documents/ocr/tesseract_platform.hpp"
+#include "turned_images.hpp"
 
 namespace {
 
 using namespace od::documents::ocr;
-
-double cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+using od::bench::cpu_seconds;
+using od::bench::upright_rotation;
 
 struct Search {
   std::uint32_t rotation = 0;
@@ -44,17 +38,6 @@ Search search(const std::string& path, SearchScope scope) {
   auto found = find_rotation(tesseract_platform(), std::move(bytes).value(), std::nullopt,
                              {std::chrono::hours(1)}, scope);
   return {found ? *found : 0, cpu_seconds() - start, !found};
-}
-
-// The rotation that turns the image upright, from the stored turn its name ends in; nothing without.
-std::optional<std::uint32_t> upright_rotation(const std::string& path) {
-  const std::string stem = std::filesystem::path(path).stem().string();
-  const auto dash = stem.rfind('-');
-  if (dash == std::string::npos) return std::nullopt;
-  const std::string turn = stem.substr(dash + 1);
-  for (std::uint32_t degrees : {0u, 90u, 180u, 270u})
-    if (turn == std::to_string(degrees)) return (360 - degrees) % 360;
-  return std::nullopt;
 }
 
 }  // namespace

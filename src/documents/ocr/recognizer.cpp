@@ -375,24 +375,26 @@ OcrResult<ReadingSetup> prepare_reading(OcrPlatform& platform, std::vector<std::
   return setup;
 }
 
-OcrResult<Turns> turns_to_read(BitmapDecoder& decoder, double max_dimension, double longest) {
+OcrResult<PixelCheck> turns_to_read(BitmapDecoder& decoder, double max_dimension, double longest) {
   auto bitmap = scale_and_rotate_bitmap(decoder, std::min(longest, std::min(kAxisSide, max_dimension)), 0);
   if (auto* failure = std::get_if<OcrFailure>(&bitmap)) return *failure;
   const LineProfile profile = line_profile(std::get<Bitmap>(bitmap));
+  // Upright print needs no reading: the search could only end unturned, and a misjudged page is only left
+  // as it is. A turn is settled by the pixels only where their ink is one-sided by a far wider margin.
+  if (upright_print(profile)) return PixelCheck{Turns{}, 0};
+  if (auto turn = turn_from_print(profile)) return PixelCheck{Turns{}, *turn};
   switch (text_axis(profile)) {
     // A quarter turn would leave the lines running across, which reads too little to win; the unturned
-    // reading is always read, since a winner must beat it. Upright print needs no reading: the search
-    // could only end unturned, and a misjudged page is only left as it is.
+    // reading is always read, since a winner must beat it.
     case TextAxis::Rows:
-      if (upright_print(profile)) return Turns{};
-      return Turns{true, false, true, false};
+      return PixelCheck{Turns{true, false, true, false}};
     // Upside down leaves the lines across as the unturned page has them: only 90 and 270 can win.
     case TextAxis::Columns:
-      return Turns{true, true, false, true};
+      return PixelCheck{Turns{true, true, false, true}};
     case TextAxis::Unclear:
       break;
   }
-  return kAllTurns;
+  return PixelCheck{};
 }
 
 OcrResult<std::optional<std::uint32_t>> guessed_rotation(BitmapDecoder& decoder, double max_dimension,
@@ -469,13 +471,14 @@ OcrResult<std::uint32_t> search_rotation(BitmapDecoder& decoder, double max_dime
                                          const EngineSource& more_engines, SearchScope scope) {
   // The camera said which side is up; the search would only second-guess it.
   if (decoder.camera_oriented()) return 0u;
-  auto turns = scope == SearchScope::LineAxis ? turns_to_read(decoder, max_dimension, longest)
-                                              : OcrResult<Turns>(kAllTurns);
-  if (auto* failure = std::get_if<OcrFailure>(&turns)) return *failure;
-  if (std::get<Turns>(turns) == Turns{}) return 0u;
+  auto checked = scope == SearchScope::LineAxis ? turns_to_read(decoder, max_dimension, longest)
+                                                : OcrResult<PixelCheck>(PixelCheck{});
+  if (auto* failure = std::get_if<OcrFailure>(&checked)) return *failure;
+  const PixelCheck& check = std::get<PixelCheck>(checked);
+  if (check.turns == Turns{}) return check.settled;
   if (scope == SearchScope::LineAxis) {
     if (Clock::now() >= deadline) return time_out_failure();
-    auto guessed = guessed_rotation(decoder, max_dimension, engine, std::get<Turns>(turns));
+    auto guessed = guessed_rotation(decoder, max_dimension, engine, check.turns);
     if (auto* failure = std::get_if<OcrFailure>(&guessed)) return *failure;
     if (auto rotation = std::get<std::optional<std::uint32_t>>(guessed)) return *rotation;
   }
@@ -483,11 +486,11 @@ OcrResult<std::uint32_t> search_rotation(BitmapDecoder& decoder, double max_dime
   auto read = scope == SearchScope::LineAxis ? score_turns_first : score_orientations;
   TextAmounts amounts;
   auto scores = read(decoder, max_dimension, longest, engine, kFirstSearchSide, deadline, more_engines,
-                     std::get<Turns>(turns), &amounts);
+                     check.turns, &amounts);
   if (auto* failure = std::get_if<OcrFailure>(&scores)) return *failure;
   if (pick_orientation(std::get<Scores>(scores)).score < kConfidentScore) {
     scores = read(decoder, max_dimension, longest, engine, kSecondSearchSide, deadline, more_engines,
-                  std::get<Turns>(turns), &amounts);
+                  check.turns, &amounts);
     if (auto* failure = std::get_if<OcrFailure>(&scores)) return *failure;
   }
   return rotation_from_scores(std::get<Scores>(scores), amounts);

@@ -109,9 +109,14 @@ OcrResult<Scores> score_orientations(BitmapDecoder& decoder, double max_dimensio
 // can read them (the unturned one always among them; none for upright print).
 enum class SearchScope { AllTurns, LineAxis };
 
-// The turns worth reading for a search over the page's pixels: none for upright print, along the rows 0
-// and 180, along the columns 0, 90 and 270, all four when the pixels leave it open.
-OcrResult<Turns> turns_to_read(BitmapDecoder& decoder, double max_dimension, double longest);
+// What the page's pixels tell the search: the turns worth reading (along the rows 0 and 180, along the
+// columns 0, 90 and 270, all four when the pixels leave it open), or none where the print settles the turn
+// by itself (upright print, or ink around the lines one-sided by a wide margin), which is then settled.
+struct PixelCheck {
+  Turns turns = kAllTurns;
+  std::uint32_t settled = 0;
+};
+OcrResult<PixelCheck> turns_to_read(BitmapDecoder& decoder, double max_dimension, double longest);
 
 // The engine's orientation guess is made on a rendering this large (enlarged when smaller): on 150 dpi
 // scans of 20 invoices at every turn it guessed all 80 right from 1800 px on, and at 1200 px half of them

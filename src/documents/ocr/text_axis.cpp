@@ -1,6 +1,7 @@
 #include "documents/ocr/text_axis.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "documents/ocr/grey_stretch.hpp"
 
@@ -79,10 +80,13 @@ double blank_share(const std::vector<double>& counts) {
   return (blank + 1) / double(last - first + 1);
 }
 
+// The ink beside a line's core that lets it vote for its side.
+constexpr double kLeastVote = 6;
+
 // Each line's ink above and below its core, the rows holding at least half its densest row's ink; lines
 // found per strip of the page, so text columns side by side whose lines do not align stay apart.
 void ink_around_cores(const std::vector<std::uint8_t>& ink, std::size_t w, std::size_t h, double& above,
-                      double& below) {
+                      double& below, LineProfile::Sides* sides = nullptr) {
   const std::size_t strips = 4, strip = (w + strips - 1) / strips;
   std::vector<double> rows(h);
   for (std::size_t x0 = 0; x0 < w; x0 += strip) {
@@ -102,11 +106,52 @@ void ink_around_cores(const std::vector<std::uint8_t>& ink, std::size_t w, std::
       std::size_t core_top = y, core_bottom = end - 1;
       while (rows[core_top] * 2 < peak) ++core_top;
       while (rows[core_bottom] * 2 < peak) --core_bottom;
-      for (std::size_t i = y; i < core_top; ++i) above += rows[i];
-      for (std::size_t i = core_bottom + 1; i < end; ++i) below += rows[i];
+      double line_above = 0, line_below = 0;
+      for (std::size_t i = y; i < core_top; ++i) line_above += rows[i];
+      for (std::size_t i = core_bottom + 1; i < end; ++i) line_below += rows[i];
+      above += line_above;
+      below += line_below;
+      // A line votes where one side holds clearly more; a few stray pixels either way say nothing.
+      if (sides && std::max(line_above, line_below) >= kLeastVote) {
+        sides->lines_before += line_above > 2 * line_below;
+        sides->lines_after += line_below > 2 * line_above;
+      }
       y = end;
     }
   }
+}
+
+// The ink of lines along the rows sheared level: of the slopes up to about 3.5 degrees either way, the one
+// whose rows change most sharply, as across lines that run level. height is the sheared rows' count.
+std::vector<std::uint8_t> levelled(const std::vector<std::uint8_t>& ink, std::size_t w, std::size_t h,
+                                   std::size_t& height) {
+  constexpr int kSteps = 15;
+  constexpr double kStep = 0.004;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> dots;
+  for (std::size_t y = 0; y < h; ++y)
+    for (std::size_t x = 0; x < w; ++x)
+      if (ink[y * w + x]) dots.emplace_back(std::uint32_t(x), std::uint32_t(y));
+  const std::size_t pad = std::size_t(kSteps * kStep * double(w) / 2) + 1;
+  height = h + 2 * pad;
+  auto row_of = [&](double slope, std::uint32_t x, std::uint32_t y) {
+    return std::size_t(std::ptrdiff_t(y + pad) + std::lround(slope * (double(x) - double(w) / 2)));
+  };
+  std::vector<double> counts(height);
+  double best_slope = 0, best = -1;
+  for (int k = 0; k <= 2 * kSteps; ++k) {
+    // Level first, then ever steeper either way: a tie keeps the gentler slope.
+    const double slope = (k % 2 ? 1 : -1) * ((k + 1) / 2) * kStep;
+    std::fill(counts.begin(), counts.end(), 0);
+    for (const auto& [x, y] : dots) counts[row_of(slope, x, y)] += 1;
+    const double energy = change_energy(counts);
+    if (energy > best) {
+      best = energy;
+      best_slope = slope;
+    }
+  }
+  std::vector<std::uint8_t> out(w * height, 0);
+  for (const auto& [x, y] : dots) out[row_of(best_slope, x, y) * w + x] = 1;
+  return out;
 }
 
 }  // namespace
@@ -125,6 +170,17 @@ LineProfile line_profile(const Bitmap& bitmap) {
       }
   LineProfile profile{change_energy(rows), change_energy(columns), blank_share(rows), blank_share(columns)};
   ink_around_cores(ink, w, h, profile.ink_above, profile.ink_below);
+  std::size_t height = 0;
+  const auto level = levelled(ink, w, h, height);
+  auto& rows_sides = profile.level_rows;
+  ink_around_cores(level, w, height, rows_sides.before, rows_sides.after, &rows_sides);
+  // Lines running down are lines along the rows of the page turned: its rows are the page's columns.
+  std::vector<std::uint8_t> turned(ink.size());
+  for (std::size_t y = 0; y < h; ++y)
+    for (std::size_t x = 0; x < w; ++x) turned[x * h + y] = ink[y * w + x];
+  const auto level_turned = levelled(turned, h, w, height);
+  auto& columns_sides = profile.level_columns;
+  ink_around_cores(level_turned, h, height, columns_sides.before, columns_sides.after, &columns_sides);
   return profile;
 }
 
@@ -141,6 +197,43 @@ TextAxis text_axis(const LineProfile& p) {
 bool upright_print(const LineProfile& p) {
   constexpr double kAbove = 1.25, kLeastInk = 200;
   return text_axis(p) == TextAxis::Rows && p.ink_above >= kLeastInk && p.ink_above > kAbove * p.ink_below;
+}
+
+std::optional<std::uint32_t> turn_from_print(const LineProfile& p) {
+  // On scans of 9 invoices in three looks at every turn, the ink on the side of the lines' tops was 1.0 to
+  // 5 times that on the other side, and never less. The lines must agree too, many of them: a single
+  // block of text ragged on one side has its ink one-sided across its lines as well.
+  constexpr double kOneSided = 1.8, kLeastInk = 400, kAgreeing = 3, kOtherAxis = 1.5;
+  constexpr int kLeastLines = 12;
+  // True where the sides' after is the heavy one, false where before is, nothing where neither clearly.
+  auto heavy_after = [&](const LineProfile::Sides& s) -> std::optional<bool> {
+    auto one_sided = [&](double heavy, double light, int voting, int against) {
+      return heavy >= kLeastInk && heavy > kOneSided * light && voting >= kLeastLines &&
+             voting > kAgreeing * against;
+    };
+    if (one_sided(s.after, s.before, s.lines_after, s.lines_before)) return true;
+    if (one_sided(s.before, s.after, s.lines_before, s.lines_after)) return false;
+    return std::nullopt;
+  };
+  // The levelled lines must also run the way the axis says, far more of them voting along it than across:
+  // a skewed photo of a receipt upside down was taken for lines running down, and its ragged right edge
+  // then looked like the tops of lines.
+  auto voting = [](const LineProfile::Sides& s) { return s.lines_before + s.lines_after; };
+  const int along_rows = voting(p.level_rows), along_columns = voting(p.level_columns);
+  switch (text_axis(p)) {
+    case TextAxis::Rows:
+      if (along_rows < kOtherAxis * along_columns) break;
+      if (heavy_after(p.level_rows) == true) return 180u;
+      break;
+    // A page turned a quarter clockwise has the tops of its lines on the right.
+    case TextAxis::Columns:
+      if (along_columns < kOtherAxis * along_rows) break;
+      if (auto after = heavy_after(p.level_columns)) return *after ? 270u : 90u;
+      break;
+    case TextAxis::Unclear:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace od::documents::ocr

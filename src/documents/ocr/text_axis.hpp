@@ -3,6 +3,7 @@
 // from 90 and 270; the ink above and below the lines tells upright print from upside down.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "documents/ocr/ocr_platform.hpp"
@@ -23,6 +24,17 @@ struct LineProfile {
   // ascenders, capitals and digits stand above the x-height far more than descenders hang below it.
   double ink_above = 0;
   double ink_below = 0;
+  // The same on the ink levelled first, so a scan skewed by a degree or two does not smear each line into
+  // its neighbours' rows, with how many lines hold more on each side: along the rows before is above and
+  // after below, along the columns before is left and after right.
+  struct Sides {
+    double before = 0;
+    double after = 0;
+    int lines_before = 0;
+    int lines_after = 0;
+  };
+  Sides level_rows;
+  Sides level_columns;
 };
 
 LineProfile line_profile(const Bitmap& bitmap);
@@ -37,5 +49,11 @@ TextAxis text_axis(const LineProfile& profile);
 // upright pages show 1.5 to 7 times as much above, upside-down ones at most 0.72 times; capitals and
 // digits alone show next to nothing either way and are left open.
 bool upright_print(const LineProfile& profile);
+
+// The clockwise turn that stands the print upright, from the ink around its lines alone, where that ink
+// is one-sided by a wide margin: 180 for lines along the rows with far more ink below their cores, 90 or
+// 270 for lines along the columns with far more ink on one side. Nothing where the pixels leave it open:
+// a wrong turn is worse than a slow one, so those pages go on to the orientation guess.
+std::optional<std::uint32_t> turn_from_print(const LineProfile& profile);
 
 }  // namespace od::documents::ocr

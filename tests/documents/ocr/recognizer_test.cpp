@@ -231,7 +231,7 @@ TEST(FindRotation, ReadsOnlyTheTurnsTheTextLinesAllow) {
   using enum SearchScope;
   const Case cases[] = {
       {"upright print: nothing to read", Lines::UprightPrint, LineAxis, 2, 300, {}, 0},
-      {"upside-down print", Lines::UpsideDownPrint, LineAxis, 2, 300, {0, 2}, 180},
+      {"upside-down print: the pixels settle it", Lines::UpsideDownPrint, LineAxis, 2, 300, {}, 180},
       {"upright print, every turn asked for", Lines::UprightPrint, AllTurns, 2, 300, {0, 1, 2, 3}, 180},
       {"upside down", Lines::AlongRows, LineAxis, 2, 300, {0, 2}, 180},
       {"upright", Lines::AlongRows, LineAxis, 0, 300, {0, 2}, 0},

@@ -35,6 +35,7 @@ struct PageLook {
   double ink = 0;
   double paper = 255;
   int rotation = 0;  // clockwise, in quarter turns of 90 degrees
+  double skew = 0;   // degrees clockwise before the quarter turns, as a sheet fed in crooked
   const char* format = ".png";
   int exif_orientation = 0;  // written when not 0
 };
@@ -93,6 +94,13 @@ inline std::vector<std::uint8_t> render_page(const PageLook& look = {}) {
                  "background", vips_array_double_newv(1, look.paper), nullptr) != 0)
     return {};
   page.reset(out);
+  if (look.skew != 0) {
+    VipsArrayDouble* paper = vips_array_double_newv(1, look.paper);
+    const int rotated = vips_rotate(page.get(), &out, look.skew, "background", paper, nullptr);
+    vips_area_unref(VIPS_AREA(paper));
+    if (rotated != 0) return {};
+    page.reset(out);
+  }
   if (vips_rot(page.get(), &out, kQuarterTurns[look.rotation % 4], nullptr) != 0) return {};
   page.reset(out);
   if (look.exif_orientation) {

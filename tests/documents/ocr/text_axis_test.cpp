@@ -67,9 +67,16 @@ TEST(TextAxis, TellsTheWayTheLinesRunOnlyWhenClear) {
 
 // Printed text as the search sees it: drawn with a Debian font, then rendered at the axis side and
 // turned clockwise by quarter_turns.
-std::vector<Bitmap> print(const char* text, std::vector<int> quarter_turns) {
+std::vector<Bitmap> print(const char* text, std::vector<int> quarter_turns, double skew = 0,
+                          bool a4 = false) {
   testing::PageLook look;
   look.text = text;
+  look.skew = skew;
+  if (a4) {
+    look.dpi = 150;
+    look.canvas_width = 1240;
+    look.canvas_height = 1754;
+  }
   TesseractPlatform platform(default_tessdata_folder(), {"nl"});
   auto decoder = platform.bitmap_from_bytes(testing::render_page(look));
   auto& d = *std::get<std::unique_ptr<BitmapDecoder>>(decoder);
@@ -81,10 +88,11 @@ std::vector<Bitmap> print(const char* text, std::vector<int> quarter_turns) {
   return out;
 }
 
+constexpr const char* kCapitals =
+    "FACTUUR 2024-117\nBAKKERIJ DE VRIES\nKERKSTRAAT 12, 3511 AB UTRECHT\nTOTAAL EUR 105,73\n"
+    "BTW 9% EUR 8,73\nNL91 ABNA 0417 1643 00";
+
 TEST(TextAxis, TellsUprightPrintOnlyWhenClear) {
-  constexpr const char* kCapitals =
-      "FACTUUR 2024-117\nBAKKERIJ DE VRIES\nKERKSTRAAT 12, 3511 AB UTRECHT\nTOTAAL EUR 105,73\n"
-      "BTW 9% EUR 8,73\nNL91 ABNA 0417 1643 00";
   struct Case {
     const char* what;
     Bitmap bitmap;
@@ -101,6 +109,40 @@ TEST(TextAxis, TellsUprightPrintOnlyWhenClear) {
       {"an empty page", blank(700, 1000), false},
   };
   for (const auto& c : cases) EXPECT_EQ(upright_print(line_profile(c.bitmap)), c.upright) << c.what;
+}
+
+// A turn is taken from the pixels only where the print shows it by a wide margin; every other page is left
+// to the orientation guess (nothing here), since a wrong turn stands the thumbnail and the reading on
+// their heads.
+TEST(TextAxis, TurnsPrintOnlyWhenItsLinesShowTheirTops) {
+  struct Case {
+    const char* what;
+    Bitmap bitmap;
+    std::optional<std::uint32_t> turn;  // clockwise, to stand it upright
+  };
+  // A sheet of A4 at 150 dpi with two invoices' worth of lines, as a scanned one holds.
+  const std::string sheet = std::string(testing::kInvoiceText) + "\n\n" + testing::kInvoiceText;
+  auto a4 = [&](const std::string& text, std::vector<int> turns, double skew = 0) {
+    return print(text.c_str(), std::move(turns), skew, true);
+  };
+  auto invoice = a4(sheet, {0, 1, 2, 3});
+  auto crooked = a4(sheet, {2, 1}, 1.5);
+  auto capitals = a4(std::string(kCapitals) + "\n\n" + kCapitals, {1, 2});
+  const Case cases[] = {
+      {"upright", invoice[0], std::nullopt},
+      {"stored a quarter turn clockwise", invoice[1], 270},
+      {"upside down", invoice[2], 180},
+      {"stored a quarter turn anticlockwise", invoice[3], 90},
+      {"upside down, fed in 1.5 degrees crooked", crooked[0], 180},
+      {"on its side, fed in 1.5 degrees crooked", crooked[1], 270},
+      {"capitals and digits only, on its side", capitals[0], std::nullopt},
+      {"capitals and digits only, upside down", capitals[1], std::nullopt},
+      {"lines without ascenders, upside down", printed_page(700, 1000, false, 0, -1), 180},
+      {"lines without ascenders or descenders", printed_page(700, 1000, false, 0), std::nullopt},
+      {"an empty page", blank(700, 1000), std::nullopt},
+      {"noise", noise(700, 1000), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(turn_from_print(line_profile(c.bitmap)), c.turn) << c.what;
 }
 
 }  // namespace
