@@ -76,6 +76,8 @@ export interface LineFacts {
   paidInCash?: number;
   /** A "Net Total" that is a total read before plus its VAT: this text's net totals are what is paid. */
   grossNetTotal?: true;
+  /** "Total 6% supplies (excl. GST): 12.96": the base of one rate, whose VAT a later line gives. */
+  rateParts: { rate: number; base: number }[];
 }
 
 // "Rounding Adj", "Rounding Adjustment", "RND ADJ", "Afronding": cash rounding to five cents moves
@@ -212,6 +214,32 @@ function summaryRow(line: string, amounts: readonly number[]): boolean {
   return lineRates(line, false).some((r) => r > 0 && vat > 0 && amountsMatch(roundCents((base * r) / 100), vat));
 }
 
+// "Total 0% supplies: 13.36", "Total 6% supplies (excl. GST): 12.96", "Total 6% supplies (Inc. GST): 13.74":
+// a tax invoice's totals per rate, of which the document's total is the sum.
+const RATE_PART_RE = /\btotal\s+(\d{1,2}(?:[.,]\d+)?)\s?%\s+(?:supplies|sales)\b/i;
+const WITH_TAX_RE = /\binc\w*\.?\s*(?:gst|vat|tax)\b/i;
+
+function readRatePart(facts: LineFacts, line: string, amounts: readonly number[]): boolean {
+  const m = RATE_PART_RE.exec(line);
+  if (!m || amounts.length !== 1) return false;
+  const rate = Number(m[1].replace(',', '.'));
+  const base = amounts[0];
+  // The part with its tax adds nothing the base and the tax line do not give.
+  if (WITH_TAX_RE.test(line)) return rate > 0;
+  if (rate === 0) addPair(facts.pairs, { rate: 0, base, vat: 0 });
+  else facts.rateParts.push({ rate, base });
+  return true;
+}
+
+/** Each rate's base with the VAT line that is its rate of it; a base without one is the net as before. */
+function endRateParts(facts: LineFacts): void {
+  for (const { rate, base } of facts.rateParts) {
+    const vat = [...facts.vatTotals, ...facts.vatAmounts].find((v) => amountsMatch(roundCents((base * rate) / 100), v));
+    if (vat !== undefined) addPair(facts.pairs, { rate, base, vat });
+    else facts.exclAmounts.push(base);
+  }
+}
+
 function readLine(r: Reading, line: string, k: number): void {
   const { facts } = r;
   const amounts = lineAmounts(line);
@@ -234,6 +262,7 @@ function readLine(r: Reading, line: string, k: number): void {
   }
   // A total converted into another currency is information, not one of the document's amounts.
   if (CONVERTED_RE.test(line)) return;
+  if (readRatePart(facts, line, amounts)) return;
   const last = amounts[amounts.length - 1];
   const totalWord = isTotalLabel(line) || (amounts.length === 1 && GROSS_LINE_RE.test(line));
   const incl =
@@ -324,12 +353,14 @@ export function readAmountLines(lines: readonly string[], rawLines: readonly str
     levies: [],
     roundedTotals: [],
     rounding: {},
+    rateParts: [],
   };
   // A levy's line is no VAT line, even when its name holds a tax word ("Versicherungsteuer").
   facts.vatWordAt = lines.map((l, k) => facts.levyAt[k] === undefined && VAT_WORD_RE.test(l));
   const reading: Reading = { facts, lines, ocr, seen: new Set(), inTable: false };
   lines.forEach((line, k) => readLine(reading, line, k));
   endRounding(facts);
+  endRateParts(facts);
   addColumns(facts, rawLines);
   return facts;
 }

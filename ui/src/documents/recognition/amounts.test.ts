@@ -499,6 +499,29 @@ describe('extractAmounts', () => {
       true,
       { totalAmount: 106, vatAmount: 6, amountExclVat: 100, consistent: true },
     ],
+    // A tax invoice's totals per rate: the document's total is their sum, with the VAT of the taxed part.
+    [
+      'OCR: totals of supplies per rate, a taxed part and a part at 0%',
+      [
+        'Total 0% supplies:',
+        '20.00',
+        'Total 6% supplies (excl. GST):',
+        '10.00',
+        'GST: 0.60',
+        'Total 6% supplies (Inc. GST): 10.60',
+        'Total 0% supplies: 20.00',
+        'Total Payable: 30.60',
+      ],
+      true,
+      // The net is both parts: 20.00 at 0% and 10.00 at 6%.
+      { totalAmount: 30.6, vatAmount: 0.6, amountExclVat: 30, consistent: true },
+    ],
+    [
+      'OCR: supplies at 0% only',
+      ['Total 0% supplies:', '33.00', 'Total Payable:', '33.00'],
+      true,
+      { totalAmount: 33, vatAmount: 0, amountExclVat: 33 },
+    ],
     // A VAT summary row whose tax code reads "Inclusive GST" is a base and its VAT, not a total: here
     // they add up to the "NET TOTAL" above, which is then the total. Where they are no pair at the
     // row's rate, the labelled net leaves the figures in doubt.
