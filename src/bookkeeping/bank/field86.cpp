@@ -91,32 +91,50 @@ std::optional<std::string_view> label_value(std::string_view text, std::string_v
 // The 16 digits after a payment-reference label inside a free text, where the bank glued the label to the
 // words around it ("EERSTEOVERBOEKING,BETALINGSKENMERK:0050002417734462,REF…"). Only 16 digits, whole or
 // in groups of four, with no digit running on: anything else may be part of another number.
-std::optional<std::string> reference_after_label(std::string_view upper, std::size_t at) {
-  if (at < upper.size() && upper[at] == ':') ++at;
-  while (at < upper.size() && upper[at] == ' ') ++at;
+std::optional<std::string> reference_after_label(std::string_view text, std::size_t at) {
+  if (at < text.size() && text[at] == ':') ++at;
+  while (at < text.size() && text[at] == ' ') ++at;
   auto digits_from = [&](std::size_t i) {
     std::size_t n = 0;
-    while (i + n < upper.size() && upper[i + n] >= '0' && upper[i + n] <= '9') ++n;
+    while (i + n < text.size() && text[i + n] >= '0' && text[i + n] <= '9') ++n;
     return n;
   };
-  if (digits_from(at) == 16) return std::string(upper.substr(at, 16));
+  if (digits_from(at) == 16) return std::string(text.substr(at, 16));
   std::string digits;
   for (int group = 0; group < 4; ++group, at += 5) {
     if (digits_from(at) != 4) return std::nullopt;
-    digits.append(upper.substr(at, 4));
-    if (group < 3 && (at + 4 >= upper.size() || upper[at + 4] != ' ')) return std::nullopt;
+    digits.append(text.substr(at, 4));
+    if (group < 3 && (at + 4 >= text.size() || text[at + 4] != ' ')) return std::nullopt;
   }
   // A fifth group would make it another number.
-  if (at - 1 < upper.size() && upper[at - 1] == ' ' && digits_from(at) > 0) return std::nullopt;
+  if (at - 1 < text.size() && text[at - 1] == ' ' && digits_from(at) > 0) return std::nullopt;
   return digits;
 }
 
-std::optional<std::string> labelled_reference(std::string_view text) {
-  const std::string upper = ascii_upper(text);
+// Whether `word` (in capitals) stands at `at`, in any ASCII case.
+bool word_at(std::string_view text, std::size_t at, std::string_view word) {
+  if (at > text.size() || text.size() - at < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char c = text[at + i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+// Read for every entry of a file: no copy of the text is made, and the function stays out of line (inlined
+// into the slash-form reader, it slowed the reading of every entry by a tenth).
+[[gnu::noinline]] std::optional<std::string> labelled_reference(std::string_view text) {
+  constexpr std::string_view kStem = "BETALINGSKENM";
   std::optional<std::string> found;
-  for (std::string_view label : {"BETALINGSKENMERK", "BETALINGSKENM."}) {
-    for (auto at = upper.find(label); at != std::string::npos; at = upper.find(label, at + 1)) {
-      auto reference = reference_after_label(upper, at + label.size());
+  for (const char first : {'B', 'b'}) {
+    for (auto at = text.find(first); at != std::string_view::npos; at = text.find(first, at + 1)) {
+      if (!word_at(text, at, kStem)) continue;
+      std::size_t end = at + kStem.size();
+      if (word_at(text, end, "ERK")) end += 3;
+      else if (end < text.size() && text[end] == '.') end += 1;
+      else continue;
+      auto reference = reference_after_label(text, end);
       if (!reference) continue;
       // Two different references: which one is this payment's is not certain.
       if (found && *found != *reference) return std::nullopt;

@@ -142,10 +142,10 @@ function set<K extends keyof TransactionDetails>(d: TransactionDetails, key: K, 
 // The 16 digits after a payment-reference label inside a free text, where the bank glued the label to the
 // words around it ("EERSTEOVERBOEKING,BETALINGSKENMERK:0050002417734462,REF…"). Only 16 digits, whole or
 // in groups of four, with no digit running on: anything else may be part of another number.
-const LABELLED_REFERENCE = /BETALINGSKENM(?:ERK|\.):? *(\d{16}(?!\d)|\d{4} \d{4} \d{4} \d{4}(?! ?\d))/g;
+const LABELLED_REFERENCE = /BETALINGSKENM(?:ERK|\.):? *(\d{16}(?!\d)|\d{4} \d{4} \d{4} \d{4}(?! ?\d))/gi;
 
 function labelledReference(text: string): string | undefined {
-  const found = new Set(Array.from(asciiUpper(text).matchAll(LABELLED_REFERENCE), (m) => m[1].replace(/ /g, '')));
+  const found = new Set(Array.from(text.matchAll(LABELLED_REFERENCE), (m) => m[1].replace(/ /g, '')));
   // Two different references: which one is this payment's is not certain.
   return found.size === 1 ? [...found][0] : undefined;
 }
