@@ -82,9 +82,9 @@ export interface LineFacts {
 
 // "Rounding Adj", "Rounding Adjustment", "RND ADJ", "Afronding": cash rounding to five cents moves
 // the total by at most a few cents; the payable total follows it, or stands on the rounding line itself.
-const ROUNDING_RE = /\b(?:rounding|rounded|rnd\.?\s+adj|afronding|rundung)\b/i;
+const ROUNDING_RE = /\b(?:rounding|rounded|rnd\.?\s+adj|round\.?\s+adj\w*|afronding|rundung)\b/i;
 const MAX_ROUNDING = 0.05;
-const BARE_ROUNDING_RE = /^\W*(?:rounding(?:\s+adj\w*)?|rnd\.?\s+adj\w*|afronding|rundung)\W*$/i;
+const BARE_ROUNDING_RE = /^\W*(?:rounding(?:\s+adj\w*)?|(?:rnd|round)\.?\s+adj\w*|afronding|rundung)\W*$/i;
 const cents = (x: number): number => Math.round(x * 100);
 
 /** A rounding line's amount, or a total after it that is the total before moved by that rounding. */

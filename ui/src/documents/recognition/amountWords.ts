@@ -121,7 +121,7 @@ export const SERVICE_CHARGE_RE =
   /\b(?:serv(?:ice)?\.?\s*(?:charges?|chrg|chg)|s[rv]v?\.?\s*(?:charges?|chrg|chg)|svc\.?\s*(?:charges?|chrg|chg)|srvc|servicekosten|bedieningsgeld)\b/i;
 export const SUBTOTAL_RE = /\bsub\s*-?tota(a)?l\b|zwischensumme|sous[-\s]?total/i;
 export const PAYABLE_RE =
-  /te betalen|te voldoen|total due|amount due|balance due|amount payable|amount to pay|zu zahlen|zahlbetrag|offener betrag|noch offen|[àa] payer|reste d[ûu]|montant d[ûu]|do zapłaty|att betala|å betale/i;
+  /te betalen|te voldoen|total due|amount due|balance due|amount payable|amount to (?:be )?pa(?:y|id)|zu zahlen|zahlbetrag|offener betrag|noch offen|[àa] payer|reste d[ûu]|montant d[ûu]|do zapłaty|att betala|å betale/i;
 export const TOTAL_RE =
   /\b(totaal|totaalprijs|totaalbedrag|total|totale|summa|summe|gesamt|gesamtbetrag|gesamtsumme|gesamtpreis|endbetrag|endsumme|rechnungsbetrag|rechnungssumme|bruttobetrag|bruttosumme|totalt|i alt|razem|ogółem|suma|fahrpreis|fahrtpreis|ritprijs|ritbedrag|fare|należność)\b/i;
 // "Total Qty: 4.00", "Totaal aantal artikelen 3": a total of items counted, no amount of money.

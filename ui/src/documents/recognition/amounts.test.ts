@@ -609,6 +609,16 @@ describe('extractAmounts', () => {
       399,
     ],
     ['at 0% VAT', ['Total Amount: RM7.52', 'GST @0%: RM0.00', 'Rounding: -RM0.02', 'Nett Total: RM7.50'], 7.5],
+    [
+      '"Round Adj" above a final total',
+      ['Total Sales Inclusive GST @6%', '10.89', 'Total', '10.89', 'Round Adj', '0.01', 'Final Total', '10.90'],
+      10.9,
+    ],
+    [
+      'the amount to be paid after the rounding',
+      ['Total Sales Inclusive GST :', '2.99', 'Rounding Adjustment:', '0.01', 'Amount To Be Paid :', '3.00'],
+      3,
+    ],
     // No rounded total printed: the cash less the change is the total moved by the rounding.
     [
       'a rounding after the cash, its amount under a currency of its own',

@@ -15,7 +15,7 @@ import {
 } from './amountWords';
 
 const JOIN_LABEL_RE =
-  /\b(totaal|total|te betalen|bedrag|btw|b\.t\.w|vat|subtota\w*|netto|excl\w*|incl\w*|rounding|rounded|rnd\s+adj|afronding)\b/i;
+  /\b(totaal|total|te betalen|bedrag|btw|b\.t\.w|vat|subtota\w*|netto|excl\w*|incl\w*|rounding|rounded|(?:rnd|round)\.?\s+adj\w*|afronding)\b/i;
 const TABLE_WORD_RE = /\b(bruto|netto|btw|vat|excl\w*|incl\w*|omzet|bedr\w*|grondslag)\b/gi;
 // "RM16.21": the ringgit's mark glued to its amount is no word.
 const EUR_WORD_RE = /\beur\b|€|\bRM(?=\s?-?\.?\d)/gi;
