@@ -255,6 +255,7 @@ describe('findInvoiceNumber', () => {
     ['Doc No\nCS00110840\nDate: 02/03/2018', 'CS00110840'],
     // A parking ticket's invoice number before its ticket number, the label hyphenated.
     ['P/S #02 A INV-No.0002300417000148\nTicket NO 029386', '0002300417000148'],
+    ['Current Tax Invoice\nInvoice.No: P0S015026\nTable: 5', 'P0S015026'],
     // A restaurant's bill of one or two digits counts bills, and gives way to the tax invoice's number.
     ['BILL #1\nTAX INVOICE #P1176502', 'P1176502'],
     ['Bill No: 12\nTable 4\nInvoice 2018-0412', '2018-0412'],

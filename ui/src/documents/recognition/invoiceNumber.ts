@@ -20,7 +20,8 @@ const LABELS = [
   String.raw`creditnotanummer|notanummer|bonnummer|bonnr\.?`,
   String.raw`nota\s*-?${NO}`,
   // English
-  String.raw`invoice\s*(?:${NO}|id\b)`,
+  // "Invoice.No: P0S015026": OCR keeps the dot between the words.
+  String.raw`invoice[\s.]*(?:${NO}|id\b)`,
   String.raw`inv\.?\s*-?\s*(?:no\.?|#)`,
   String.raw`(?:bill|receipt)\s*${NO}`,
   // Till receipts and cash bills: "Doc No. CS00110840", "Document No. : MR-T01105105".
