@@ -48,7 +48,7 @@ int main() {
   std::sort(images.begin(), images.end());
   auto& platform = tesseract_platform();
   int right = 0, wrong = 0, open = 0, upright = 0, left_as_stored = 0, unknown = 0;
-  double cpu = 0;
+  double cpu = 0, profile_cpu = 0;
   std::printf("%-48s %7s %13s %13s %13s %13s %6s %6s %7s\n", "image", "axis", "above", "below", "left",
               "right", "turn", "needs", "cpu ms");
   for (const auto& path : images) {
@@ -62,9 +62,11 @@ int main() {
     const double longest = std::max(decoder.pixel_width(), decoder.pixel_height());
     auto bitmap = scale_and_rotate_bitmap(decoder, std::min(longest, kAxisSide), 0);
     if (!std::holds_alternative<Bitmap>(bitmap)) continue;
+    const double drawn = cpu_seconds();
     const LineProfile p = line_profile(std::get<Bitmap>(bitmap));
     const double spent = cpu_seconds() - start;
     cpu += spent;
+    profile_cpu += cpu_seconds() - drawn;
     const bool stands = upright_print(p);
     const auto turn = stands ? std::optional<std::uint32_t>(0) : turn_from_print(p);
     const char* verdict = "";
@@ -93,7 +95,9 @@ int main() {
   const int n = right + wrong + open + upright + left_as_stored;
   std::printf(
       "%d images: %d upright, %d turned right, %d turned wrong, %d turned pages taken for upright, %d "
-      "left to the guess (%d of unknown turn); %.1f ms of processor time per image\n",
-      n, upright, right, wrong, left_as_stored, open, unknown, n ? cpu * 1000 / n : 0);
+      "left to the guess (%d of unknown turn); %.1f ms of processor time per image, %.1f ms of it the "
+      "profile\n",
+      n, upright, right, wrong, left_as_stored, open, unknown, n ? cpu * 1000 / n : 0,
+      n ? profile_cpu * 1000 / n : 0);
   return wrong == 0 ? 0 : 1;
 }

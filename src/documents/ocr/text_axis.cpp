@@ -196,19 +196,27 @@ TextAxis text_axis(const LineProfile& p) {
 
 bool upright_print(const LineProfile& p) {
   constexpr double kAbove = 1.25, kLeastInk = 200;
-  return text_axis(p) == TextAxis::Rows && p.ink_above >= kLeastInk && p.ink_above > kAbove * p.ink_below;
+  // The levelled lines must not say otherwise: on a page fed in crooked the unlevelled cores smear, and an
+  // upside-down licence page scanned 1 degree off passed for upright, where levelled it had half as much
+  // ink above its lines as below.
+  return text_axis(p) == TextAxis::Rows && p.ink_above >= kLeastInk && p.ink_above > kAbove * p.ink_below &&
+         p.level_rows.before >= p.level_rows.after;
 }
 
 std::optional<std::uint32_t> turn_from_print(const LineProfile& p) {
   // On scans of 9 invoices in three looks at every turn, the ink on the side of the lines' tops was 1.0 to
   // 5 times that on the other side, and never less. The lines must agree too, many of them: a single
-  // block of text ragged on one side has its ink one-sided across its lines as well.
+  // block of text ragged on one side has its ink one-sided across its lines as well. A dense table of
+  // many short lines holds less ink beside them (1.4 times on one invoice) but votes as clearly; where
+  // many lines vote for one side, a smaller margin of ink does.
   constexpr double kOneSided = 1.8, kLeastInk = 400, kAgreeing = 3, kOtherAxis = 1.5;
-  constexpr int kLeastLines = 12;
+  constexpr double kManyOneSided = 1.3;
+  constexpr int kLeastLines = 12, kManyLines = 30;
   // True where the sides' after is the heavy one, false where before is, nothing where neither clearly.
   auto heavy_after = [&](const LineProfile::Sides& s) -> std::optional<bool> {
     auto one_sided = [&](double heavy, double light, int voting, int against) {
-      return heavy >= kLeastInk && heavy > kOneSided * light && voting >= kLeastLines &&
+      const double margin = voting >= kManyLines ? kManyOneSided : kOneSided;
+      return heavy >= kLeastInk && heavy > margin * light && voting >= kLeastLines &&
              voting > kAgreeing * against;
     };
     if (one_sided(s.after, s.before, s.lines_after, s.lines_before)) return true;

@@ -47,7 +47,8 @@ TextAxis text_axis(const LineProfile& profile);
 
 // Lines along the rows with clearly more ink above their cores than below: upright print. On real scans
 // upright pages show 1.5 to 7 times as much above, upside-down ones at most 0.72 times; capitals and
-// digits alone show next to nothing either way and are left open.
+// digits alone show next to nothing either way and are left open, as is a page whose levelled lines show
+// more ink below them.
 bool upright_print(const LineProfile& profile);
 
 // The clockwise turn that stands the print upright, from the ink around its lines alone, where that ink
