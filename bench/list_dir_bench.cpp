@@ -121,8 +121,9 @@ std::string sef_folder(bool sef) {
   std::string f = od::bench::temp_folder(sef ? "od-list-bench-sef" : "od-list-bench-envelope");
   const std::string pdf(200'000, 'J');
   std::string invoice = "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\">";
-  for (int line = 0; line < 20; ++line) invoice += "<cac:InvoiceLine><cbc:ID>" + std::to_string(line) + "</cbc:ID>" +
-                                                   std::string(150, 'x') + "</cac:InvoiceLine>";
+  for (int line = 0; line < 20; ++line)
+    invoice += "<cac:InvoiceLine><cbc:ID>" + std::to_string(line) + "</cbc:ID>" + std::string(150, 'x') +
+               "</cac:InvoiceLine>";
   invoice += "</Invoice>";
   const std::string text = std::string("<?xml version=\"1.0\"?><env:DocumentEnvelope xmlns:env=\"") +
                            (sef ? "urn:eFaktura:MinFinrs:envelop:schema" : "urn:other") +
@@ -144,7 +145,8 @@ void BM_ListDirSefEnvelopes(benchmark::State& state) {
     auto t1 = clock::now();
     auto b = od::explorer::list_dir(other, nullptr);
     auto t2 = clock::now();
-    if (!a || !b || a->entries.size() != kSefFiles || a->entries[0].kind != "ubl-invoice" || b->entries[0].kind)
+    if (!a || !b || a->entries.size() != kSefFiles || a->entries[0].kind != "ubl-invoice" ||
+        b->entries[0].kind)
       state.SkipWithError("wrong listing");
     sef_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
     other_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();

@@ -33,7 +33,9 @@ class UserFile {
   int release() { return fd_.release(); }
 
   // Reads from offset 0 into dst, at most len bytes; got is what was read (less at the end of the file).
-  std::error_code read_start(void* dst, std::size_t len, std::size_t& got) const { return read_at(0, dst, len, got); }
+  std::error_code read_start(void* dst, std::size_t len, std::size_t& got) const {
+    return read_at(0, dst, len, got);
+  }
   // The same from `offset`.
   std::error_code read_at(std::uint64_t offset, void* dst, std::size_t len, std::size_t& got) const;
 

@@ -142,7 +142,8 @@ std::optional<XmlKind> sef_body_kind(std::string_view tail) {
     const auto open = tail.rfind('<', at);
     if (open == std::string_view::npos) continue;
     const std::string_view prefix = tail.substr(open + 1, at - open - 1);
-    if (!prefix.empty() && (prefix.back() != ':' || prefix.find_first_of(" \t\r\n<>/=\"'") != std::string_view::npos))
+    if (!prefix.empty() &&
+        (prefix.back() != ':' || prefix.find_first_of(" \t\r\n<>/=\"'") != std::string_view::npos))
       continue;
     std::string_view rest = tail.substr(at + name.size());
     if (rest.empty() || (rest.front() != '>' && !is_space(rest.front()))) continue;

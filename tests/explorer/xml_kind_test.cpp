@@ -186,9 +186,11 @@ TEST(XmlKind, ASefEnvelopeIsKnownByTheDocumentInItsBody) {
   } cases[] = {
       {"an invoice after its PDF", envelope(300'000, invoice), XmlKind::ubl_invoice},
       {"a credit note, prefixed, after a comment",
-       envelope(300'000, "<!-- SEF --><u:CreditNote xmlns:u='" + cn + "'></u:CreditNote>"), XmlKind::ubl_credit_note},
+       envelope(300'000, "<!-- SEF --><u:CreditNote xmlns:u='" + cn + "'></u:CreditNote>"),
+       XmlKind::ubl_credit_note},
       {"a PDF short enough to leave the body in the head", envelope(100, invoice), XmlKind::ubl_invoice},
-      {"a body as long as the PDF", envelope(20'000, invoice + std::string(30'000, ' ')), XmlKind::ubl_invoice},
+      {"a body as long as the PDF", envelope(20'000, invoice + std::string(30'000, ' ')),
+       XmlKind::ubl_invoice},
       {"a body further from the end than the short window", envelope(2'000'000, long_invoice),
        XmlKind::ubl_invoice},
       {"a body past the longer window",
@@ -197,7 +199,8 @@ TEST(XmlKind, ASefEnvelopeIsKnownByTheDocumentInItsBody) {
        XmlKind::other},
       {"another document in the body", envelope(300'000, "<Order xmlns=\"urn:other\"/>"), XmlKind::other},
       {"the invoice's namespace bound on the envelope",
-       envelope(300'000, "<u:Invoice><cbc:ID>1</cbc:ID></u:Invoice>", " xmlns:u=\"" + inv + "\""), XmlKind::other},
+       envelope(300'000, "<u:Invoice><cbc:ID>1</cbc:ID></u:Invoice>", " xmlns:u=\"" + inv + "\""),
+       XmlKind::other},
       {"no body", envelope(300'000, "").replace(envelope(300'000, "").find("<env:DocumentBody>"), 18, ""),
        XmlKind::other},
   };
