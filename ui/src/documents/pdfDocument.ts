@@ -3,6 +3,7 @@
 import type { PDFDocumentProxy, PDFPageProxy, RenderTask } from 'pdfjs-dist';
 import { LruCache } from '../common/lruCache';
 import { spareCanvases } from './spareCanvases';
+import type { FileAhead } from './pdfWorkerFetch';
 
 type PdfJs = typeof import('pdfjs-dist');
 type PdfWorker = InstanceType<PdfJs['PDFWorker']>;
@@ -66,14 +67,18 @@ function readyWorker(url: string): Promise<Worker | null> {
 // a page of thumbnails wait seconds. A worker that failed to start is replaced on the next use.
 let worker: Promise<PdfWorker> | null = null;
 let workerStarted = false;
+// Our own line to the started worker, for the files it is about to be asked for (see pdfWorkerFetch).
+let workerPort: Worker | null = null;
 
 function sharedWorker(): Promise<PdfWorker> {
   if (worker) return worker;
   const made = Promise.all([pdfjs(), workerUrl().then(readyWorker)]).then(([lib, port]) => {
     const pdfWorker = port ? lib.PDFWorker.create({ port }) : new lib.PDFWorker();
     workerStarted = true;
+    workerPort = port;
     pdfWorker.promise.catch(() => {
       workerStarted = false;
+      workerPort = null;
       if (worker === made) worker = null;
       pdfWorker.destroy();
       port?.terminate();
@@ -158,13 +163,15 @@ export function drawPdfPage(page: PDFPageProxy, params: Parameters<PDFPageProxy[
   return task;
 }
 
+// Where our worker fetches the file from; also the base of the document's relative links.
+const documentAddress = (url: string) => new URL(url, location.href).href;
+
 // JPEG images inside a page go to the browser's own decoder instead of the renderer's script one, several
 // times faster. The renderer leaves it off in Chromium for faults fixed long before our Chromium.
 function documentOptions(url: string, worker: PdfWorker) {
   return {
     url,
-    // Where our worker fetches the file from; also the base of the document's relative links.
-    docBaseUrl: new URL(url, location.href).href,
+    docBaseUrl: documentAddress(url),
     isEvalSupported: false,
     isImageDecoderSupported: true,
     ownerDocument: fontDocument(),
@@ -235,6 +242,12 @@ function openShared(key: string, url: string): OpenDocument {
   if (known) return known;
   let task: { destroy(): Promise<void> } | null = null;
   let closed = false;
+  // The renderer sends its open request only after the window's current work (often rendering the click
+  // that asked for the file): the worker starts fetching now.
+  const port = workerStarted ? workerPort : null;
+  const ahead = (drop?: boolean) =>
+    port?.postMessage({ action: 'FileAhead', url: documentAddress(url), drop } satisfies FileAhead);
+  ahead();
   const doc = renderer().then(([lib, worker]) => {
     if (closed) throw new Error('Worker was destroyed');
     const t = lib.getDocument(documentOptions(url, worker));
@@ -244,6 +257,7 @@ function openShared(key: string, url: string): OpenDocument {
   const open: OpenDocument = {
     doc,
     close: () => {
+      if (!closed && !task) ahead(true);
       closed = true;
       void task?.destroy().catch(() => {});
     },

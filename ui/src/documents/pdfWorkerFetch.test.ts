@@ -29,6 +29,8 @@ function worker(fetchFile: typeof fetch) {
   );
   const received: unknown[] = [];
   scope.addEventListener('message', (e) => received.push((e as MessageEvent).data));
+  /** A message the renderer is not meant to see. */
+  const tell = (data: unknown) => scope.dispatchEvent(new MessageEvent('message', { data }));
   const post = async (data: unknown) => {
     scope.dispatchEvent(new MessageEvent('message', { data }));
     await vi.waitFor(() => expect(received.length).toBeGreaterThan(0));
@@ -36,7 +38,7 @@ function worker(fetchFile: typeof fetch) {
     await new Promise((resolve) => setTimeout(resolve, 0));
     return received;
   };
-  return { post, fetched };
+  return { post, tell, fetched, received };
 }
 
 describe('the worker fetches a document itself', () => {
@@ -76,5 +78,48 @@ describe('the worker fetches a document itself', () => {
     const { post, fetched } = worker(() => Promise.reject(new Error('no fetch expected')));
     expect(await post(message)).toEqual([message]);
     expect(fetched).toEqual([]);
+  });
+});
+
+describe('a file the window says it will open is fetched ahead', () => {
+  const A = 'http://127.0.0.1:1/file/%2Fa.pdf';
+  const B = 'http://127.0.0.1:1/file/%2Fb.pdf';
+  const C = 'http://127.0.0.1:1/file/%2Fc.pdf';
+  // Each fetch answers its own number, so the request shows which fetch it got.
+  const counting = () => {
+    let n = 0;
+    return (async () => new Response(new Uint8Array([++n]), { headers: { 'content-length': '1' } })) as typeof fetch;
+  };
+  const ahead = (url: string, drop?: boolean) => ({ action: 'FileAhead', url, drop });
+  const request = open({ docBaseUrl: A });
+  const withBytes = (n: number) => ({ ...request, data: { ...request.data, data: new Uint8Array([n]) } });
+
+  test('the request takes the bytes fetched ahead, and the word never reaches the renderer', async () => {
+    const { post, tell, fetched, received } = worker(counting());
+    tell(ahead(A));
+    expect(fetched).toEqual([A]);
+    expect(received).toEqual([]);
+    expect(await post(request)).toEqual([withBytes(1)]);
+    expect(fetched).toEqual([A]);
+  });
+
+  test.each([
+    ['the window withdrew it', [ahead(A), ahead(A, true)], 0],
+    ['it was for another file', [ahead(B)], 0],
+    ['two later files were asked for since', [ahead(A), ahead(B), ahead(C)], 0],
+    ['it was asked for too long ago', [ahead(A)], 60_000],
+  ])('when %s, the request fetches the file anew', async (_, before, later) => {
+    const { post, tell, fetched } = worker(counting());
+    const now = performance.now();
+    const clock = vi.spyOn(performance, 'now').mockReturnValue(now);
+    try {
+      before.forEach(tell);
+      clock.mockReturnValue(now + later);
+      const fresh = fetched.length + 1;
+      expect(await post(request)).toEqual([withBytes(fresh)]);
+      expect(fetched.at(-1)).toBe(A);
+    } finally {
+      clock.mockRestore();
+    }
   });
 });
