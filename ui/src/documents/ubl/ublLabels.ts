@@ -174,8 +174,11 @@ export function paymentSentence(invoice: UblInvoice): string | undefined {
   const pay = invoice.payment;
   const account = pay.accounts?.[0] ?? (pay.iban ? { iban: pay.iban, isIban: true } : undefined);
   if (!account) return undefined;
-  const credit = invoice.kind === 'creditnota';
-  const amount = amountToPay(invoice);
+  const payable = amountToPay(invoice);
+  // A negative invoice asks nothing: its amount is owed to the customer, as a credit note's is.
+  const owed = invoice.kind === 'factuur' && payable !== undefined && payable < 0;
+  const credit = invoice.kind === 'creditnota' || owed;
+  const amount = owed ? -payable : payable;
   let s = credit ? 'Te verrekenen of terug te betalen' : 'Graag';
   if (amount !== undefined) s += ` ${ublMoney(amount, invoice.currency)}`;
   if (!credit && invoice.dueDate) s += ` vóór ${ublDate(invoice.dueDate)}`;

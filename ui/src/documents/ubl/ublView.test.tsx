@@ -87,6 +87,12 @@ describe('labels', () => {
     expect(paymentSentence(credit)?.replace(/\u00a0/g, ' ')).toMatch(
       /^Te verrekenen of terug te betalen € 121,00 op IBAN /,
     );
+    // A negative invoice asks nothing to be paid: its amount is owed to the customer.
+    const negative = parseUbl(ublXml({ lines: [{ amount: -100, rate: 21 }] }));
+    expect(negative.totals.payable).toBe(-121);
+    expect(paymentSentence(negative)?.replace(/\u00a0/g, ' ')).toMatch(
+      /^Te verrekenen of terug te betalen € 121,00 op IBAN /,
+    );
     expect(paymentSentence({ ...invoice, payment: {} })).toBeUndefined();
   });
 
