@@ -702,6 +702,24 @@ describe('figures the reader cannot vouch for', () => {
       'Gecorrigeerde factuur, vervangt factuur F-2026-000; niet zeker of die eerdere ook meetelt',
       { totalAmount: 121 },
     ],
+    [
+      'a corrected invoice naming two earlier invoices',
+      edited({}, (x) =>
+        x
+          .replace('<cbc:InvoiceTypeCode>380', '<cbc:InvoiceTypeCode>384')
+          .replace(
+            '<cac:AccountingSupplierParty>',
+            ['F-1', 'F-2']
+              .map(
+                (id) =>
+                  `<cac:BillingReference><cac:InvoiceDocumentReference><cbc:ID>${id}</cbc:ID></cac:InvoiceDocumentReference></cac:BillingReference>`,
+              )
+              .join('') + '$&',
+          ),
+      ),
+      'Gecorrigeerde factuur, vervangt facturen F-1, F-2; niet zeker of die eerdere ook meetellen',
+      { totalAmount: 121 },
+    ],
     // MyInvois (Malaysia) writes every document as an Invoice with a code of its own list: 02 credits.
     [
       'an Invoice whose type code is of no known list',
@@ -758,6 +776,34 @@ describe('figures the reader cannot vouch for', () => {
       withheld('100.00'),
       'Het te betalen bedrag is niet het totaal min wat al betaald is plus de afronding, met of zonder de ingehouden IRPF van 15 EUR',
       { vatAmount: 21, payableAmount: 100 },
+    ],
+    // A withholding restated in the tax currency is the same tax again, never added to the first.
+    [
+      'a withholding total restated in the tax currency',
+      edited({ currency: 'USD', taxCurrency: { code: 'EUR', vat: 19.32 } }, (x) =>
+        x
+          .replace(
+            '<cac:LegalMonetaryTotal>',
+            '<cac:WithholdingTaxTotal><cbc:TaxAmount currencyID="USD">15.00</cbc:TaxAmount></cac:WithholdingTaxTotal>' +
+              '<cac:WithholdingTaxTotal><cbc:TaxAmount currencyID="EUR">13.80</cbc:TaxAmount></cac:WithholdingTaxTotal>$&',
+          )
+          .replace('<cbc:PayableAmount currencyID="USD">121.00', '<cbc:PayableAmount currencyID="USD">106.00'),
+      ),
+      '',
+      { totalAmount: 121, payableAmount: 106, vatAmount: 21, vatInEuro: 19.32 },
+    ],
+    [
+      'a withholding written only in the tax currency',
+      edited({ currency: 'USD', taxCurrency: { code: 'EUR', vat: 19.32 } }, (x) =>
+        x
+          .replace(
+            '<cac:LegalMonetaryTotal>',
+            '<cac:WithholdingTaxTotal><cbc:TaxAmount currencyID="EUR">13.80</cbc:TaxAmount></cac:WithholdingTaxTotal>$&',
+          )
+          .replace('<cbc:PayableAmount currencyID="USD">121.00', '<cbc:PayableAmount currencyID="USD">106.00'),
+      ),
+      'Ingehouden belasting alleen in EUR vermeld, niet in USD; niet zeker wat er te betalen is',
+      { totalAmount: 121, payableAmount: 106, vatAmount: 21 },
     ],
     // Whose VAT it is shows in the supplier's VAT number: a Belgian's 21% is no Dutch 21%.
     [

@@ -621,9 +621,14 @@ export function parseUbl(xml: string): UblInvoice {
   // A corrected invoice (UNTDID 1001: 384) replaces an earlier one: counted beside it, the same supply
   // counts twice, and which of the two is booked cannot be told from the file.
   if (typeCode === '384') {
-    const earlier = text(root, 'BillingReference/InvoiceDocumentReference/ID');
+    // One correction may name several earlier invoices, each in a BillingReference of its own.
+    const earlier = children(root, 'BillingReference')
+      .map((r) => text(r, 'InvoiceDocumentReference/ID'))
+      .filter((id): id is string => id !== undefined);
+    const named =
+      earlier.length > 1 ? `facturen ${earlier.join(', ')}` : earlier.length ? `factuur ${earlier[0]}` : undefined;
     doubts.push(
-      `Gecorrigeerde factuur, vervangt ${earlier ? `factuur ${earlier}` : 'een eerdere factuur'}; niet zeker of die eerdere ook meetelt`,
+      `Gecorrigeerde factuur, vervangt ${named ?? 'een eerdere factuur'}; niet zeker of die eerdere ook ${earlier.length > 1 ? 'meetellen' : 'meetelt'}`,
     );
   }
   const payableAmount = num(monetary, 'PayableAmount') ?? num(monetary, 'TaxInclusiveAmount');
@@ -642,13 +647,29 @@ export function parseUbl(xml: string): UblInvoice {
   doubts.push(...categoryDoubts(children(chosen, 'TaxSubtotal'), vatSubtotals, currency, customization));
   // A tax the customer withholds (Spain's IRPF) is no VAT: it stands in a total of its own and is taken
   // off what is paid, where a profile does so.
+  // Each withheld tax counts once, in the document's currency: a total restated in the tax currency is
+  // the same tax again. Withheld only in another currency, what is left to pay cannot be told.
   const withholdingTotals = children(root, 'WithholdingTaxTotal');
-  const withholding = withholdingTotals.length
-    ? cents(withholdingTotals.reduce((sum, t) => sum + (num(t, 'TaxAmount') ?? 0), 0))
+  const withheldInCurrency = withholdingTotals.filter((t) => {
+    const c = attr(at(t, 'TaxAmount'), 'currencyID');
+    return c === undefined || currencyCode(c) === currency;
+  });
+  const withholding = withheldInCurrency.length
+    ? cents(withheldInCurrency.reduce((sum, t) => sum + (num(t, 'TaxAmount') ?? 0), 0))
     : undefined;
   const withholdingName = withholdingTotals.length
-    ? taxScheme(at(children(withholdingTotals[0], 'TaxSubtotal')[0], 'TaxCategory'), customization).label
+    ? taxScheme(
+        at(children((withheldInCurrency[0] ?? withholdingTotals[0]) as Element, 'TaxSubtotal')[0], 'TaxCategory'),
+        customization,
+      ).label
     : undefined;
+  const withheldElsewhere = withholdingTotals.length > 0 && withholding === undefined;
+  if (withheldElsewhere) {
+    const elsewhere = new Set(withholdingTotals.map((t) => attr(at(t, 'TaxAmount'), 'currencyID') ?? '?'));
+    doubts.push(
+      `Ingehouden ${withholdingName ?? 'belasting'} alleen in ${[...elsewhere].join(', ')} vermeld, niet in ${currency}; niet zeker wat er te betalen is`,
+    );
+  }
   const vat = num(chosen, 'TaxAmount');
   // The same VAT in two currencies: both nil, or both of one sign.
   if (taxCurrencyVat !== undefined && vat !== undefined && Math.sign(cents(taxCurrencyVat)) !== Math.sign(cents(vat)))
@@ -671,7 +692,7 @@ export function parseUbl(xml: string): UblInvoice {
   const payable = num(monetary, 'PayableAmount');
   if (inclVat !== undefined && payable !== undefined) {
     const expected = inclVat - (num(monetary, 'PrepaidAmount') ?? 0) + (num(monetary, 'PayableRoundingAmount') ?? 0);
-    if (withholding === undefined && !same(expected, payable))
+    if (withholding === undefined && !withheldElsewhere && !same(expected, payable))
       doubts.push('Het te betalen bedrag is niet het totaal min wat al betaald is plus de afronding');
     else if (withholding !== undefined && !same(expected, payable) && !same(expected - withholding, payable))
       doubts.push(
