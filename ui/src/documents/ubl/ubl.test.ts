@@ -32,6 +32,8 @@ interface Truth {
   vatBreakdown: { category: string; rate: string | null; taxable: string; tax: string }[];
   lineCount: number;
   attachments: { filename?: string; mimeCode?: string; decodedBytes?: number }[];
+  /** What the reader cannot vouch for where the file's own figures agree but its shape leaves a doubt. */
+  doubt?: string;
 }
 
 const corpus = readdirSync(FIXTURES)
@@ -112,8 +114,8 @@ describe('public e-invoices read against their recorded values', () => {
     const sign = truth.root === 'CreditNote' ? -1 : 1;
     expect(fields.totalAmount).toBe(sign * Number(truth.taxInclusive));
     expect(fields.amountsConsistent).toBe(true);
-    // The files' own figures agree with each other, so nothing holds them back from the totals.
-    expect(figureProblem(fields)).toBeNull();
+    // The files' own figures agree with each other, so nothing but a named doubt holds them back.
+    expect(figureProblem(fields)).toBe(truth.doubt ?? null);
     expect(fields.reverseCharge).toBe(truth.vatBreakdown.some((b) => b.category === 'AE'));
     expect(fields.payableAmount).toBe(
       Number(truth.payable) !== Number(truth.taxInclusive) ? sign * Number(truth.payable) : undefined,
@@ -375,6 +377,15 @@ const sunat = (id: string, name: string, typeCode: string) =>
       `<cac:TaxScheme><cbc:ID>${id}</cbc:ID><cbc:Name>${name}</cbc:Name><cbc:TaxTypeCode>${typeCode}</cbc:TaxTypeCode></cac:TaxScheme>`,
     ),
   );
+
+/** The references to earlier invoices a document names, one BillingReference each. */
+const earlierInvoices = (...ids: string[]) =>
+  ids
+    .map(
+      (id) =>
+        `<cac:BillingReference><cac:InvoiceDocumentReference><cbc:ID>${id}</cbc:ID></cac:InvoiceDocumentReference></cac:BillingReference>`,
+    )
+    .join('');
 
 /** A sample from which the customer withholds 15% IRPF, with the amount to pay (and the total) as given. */
 const withheld = (payable: string, total = '121.00') =>
@@ -707,18 +718,19 @@ describe('figures the reader cannot vouch for', () => {
       edited({}, (x) =>
         x
           .replace('<cbc:InvoiceTypeCode>380', '<cbc:InvoiceTypeCode>384')
-          .replace(
-            '<cac:AccountingSupplierParty>',
-            ['F-1', 'F-2']
-              .map(
-                (id) =>
-                  `<cac:BillingReference><cac:InvoiceDocumentReference><cbc:ID>${id}</cbc:ID></cac:InvoiceDocumentReference></cac:BillingReference>`,
-              )
-              .join('') + '$&',
-          ),
+          .replace('<cac:AccountingSupplierParty>', `${earlierInvoices('F-1', 'F-2')}$&`),
       ),
       'Gecorrigeerde factuur, vervangt facturen F-1, F-2; niet zeker of die eerdere ook meetellen',
       { totalAmount: 121 },
+    ],
+    // A final invoice takes the invoices before it off as paid, but its VAT covers the whole supply.
+    [
+      'a final invoice after two partial invoices, their amounts prepaid',
+      edited({ prepaid: 100, payable: 21 }, (x) =>
+        x.replace('<cac:AccountingSupplierParty>', `${earlierInvoices('AR-1', 'AR-2')}$&`),
+      ),
+      'Eindfactuur na facturen AR-1, AR-2, met 100 EUR al vooruitbetaald; niet zeker of de btw daarvan al eerder meetelt',
+      { totalAmount: 121, vatAmount: 21, payableAmount: 21 },
     ],
     // MyInvois (Malaysia) writes every document as an Invoice with a code of its own list: 02 credits.
     [

@@ -618,19 +618,26 @@ export function parseUbl(xml: string): UblInvoice {
   // credit note as an Invoice with "02") leaves the sign open.
   if (!credit && !sunat && typeCode !== undefined && !creditKind && !INVOICE_TYPE_CODES.has(typeCode))
     doubts.push(`Onbekende documentsoort "${typeCode}"; niet zeker of het een factuur of een creditnota is`);
+  // One document may name several earlier invoices, each in a BillingReference of its own.
+  const earlier = children(root, 'BillingReference')
+    .map((r) => text(r, 'InvoiceDocumentReference/ID'))
+    .filter((id): id is string => id !== undefined);
+  const named =
+    earlier.length > 1 ? `facturen ${earlier.join(', ')}` : earlier.length ? `factuur ${earlier[0]}` : undefined;
   // A corrected invoice (UNTDID 1001: 384) replaces an earlier one: counted beside it, the same supply
   // counts twice, and which of the two is booked cannot be told from the file.
   if (typeCode === '384') {
-    // One correction may name several earlier invoices, each in a BillingReference of its own.
-    const earlier = children(root, 'BillingReference')
-      .map((r) => text(r, 'InvoiceDocumentReference/ID'))
-      .filter((id): id is string => id !== undefined);
-    const named =
-      earlier.length > 1 ? `facturen ${earlier.join(', ')}` : earlier.length ? `factuur ${earlier[0]}` : undefined;
     doubts.push(
       `Gecorrigeerde factuur, vervangt ${named ?? 'een eerdere factuur'}; niet zeker of die eerdere ook ${earlier.length > 1 ? 'meetellen' : 'meetelt'}`,
     );
   }
+  // A final invoice names the prepayment or partial invoices before it and takes what they asked off as
+  // paid, yet its VAT covers the whole supply: with those invoices booked, their VAT counts twice.
+  const prepaid = num(monetary, 'PrepaidAmount');
+  if (!creditKind && prepaid !== undefined && prepaid > 0 && named)
+    doubts.push(
+      `Eindfactuur na ${named}, met ${amountText(prepaid, currency)} al vooruitbetaald; niet zeker of de btw daarvan al eerder meetelt`,
+    );
   const payableAmount = num(monetary, 'PayableAmount') ?? num(monetary, 'TaxInclusiveAmount');
   if (creditKind && payableAmount !== undefined && payableAmount < 0)
     doubts.push('Creditnota met negatieve bedragen: niet zeker of het een tegoed of een vordering is');
