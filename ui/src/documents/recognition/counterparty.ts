@@ -169,9 +169,16 @@ function legalFormNameOf(text: string): string | undefined {
 
 // "Edmonton, AB", "Edmonton AB": Alberta, not the Swedish form, after a comma or on a Canadian page.
 const ALBERTA_RE = /(?:^|[\s,])AB(?=$|[\s,.)])/;
+// A price after "AB" on its line, ".60" too: "DEPOSIT AB .60" is Alberta's bottle deposit, an item.
+const PRICE_AFTER_RE = /^[^\d]*\s\d*[.,]\d{2}-?\s*$/;
 const isAlberta = (text: string, canadian: boolean): boolean => {
   const form = legalForm(text);
-  return form !== null && form[1] === 'AB' && (canadian || /,\s*$/.test(text.slice(0, form.index + 1)));
+  if (form === null || form[1] !== 'AB') return false;
+  return (
+    canadian ||
+    /,\s*$/.test(text.slice(0, form.index + 1)) ||
+    PRICE_AFTER_RE.test(text.slice(form.index + form[0].length))
+  );
 };
 
 function legalFormNames(lines: readonly string[], blocks: PartyBlocks, usable: (i: number) => boolean): Candidate[] {
@@ -180,6 +187,9 @@ function legalFormNames(lines: readonly string[], blocks: PartyBlocks, usable: (
   lines.forEach((line, i) => {
     if (!legalForm(line) || !usable(i)) return;
     if (ALBERTA_RE.test(line) && isAlberta(line, canadian)) return;
+    // The last line of an address, after one that ends in a comma: "RESTORAN JEJANTAS SG. BULOH," /
+    // "ARAH UTARA, PLUS BERHAD." names the landlord of the shop above, not the supplier.
+    if (i > 0 && /,\s*$/.test(lines[i - 1]) && line.includes(',')) return;
     for (const cell of nameCells(line)) {
       if (blocks.partyAt(i, cell.start) === 'customer' || startsWithCustomerLabel(cell.text)) continue;
       // A name broken before its legal form by the text layer: "Grundbesitz" / "GmbH & Co.".
@@ -405,7 +415,8 @@ function headingNames(
     }
     // Above the name only a mark without words may stand: a store code, a handwritten number.
     textAbove ||= isPlausibleName(cleanText(first.text));
-    if (name === undefined) continue;
+    // A line that ends in a comma runs on to the next: a handwritten note ("CounteR,") or an address.
+    if (name === undefined || /,\s*$/.test(first.text)) continue;
     // A letterhead: the page's first name with the supplier's registration or tax details just below.
     if (seen > 1) return [{ name, score: HEADING, line: i }];
     const letterhead = details.some((d) => d > i && d - i <= 4);

@@ -587,6 +587,40 @@ describe('extractDocumentFields', () => {
       ['A06001', 'MEE HOUSE CAFE', 'GARDEN FRESH SDN BHD', '(JM 812345-A)', 'LOT 3, JALAN MASAI', 'TOTAL', '28.00'],
       'GARDEN FRESH SDN BHD',
     ],
+    // A line that ends in a comma runs on: a handwritten note above the name, or an address.
+    [
+      'under a handwritten word ending in a comma',
+      [
+        'Counter,',
+        'MAJU STATIONERY SHOP',
+        'NO. 31G, JALAN SETIA 4',
+        'TAX INVOICE',
+        'Owned By :',
+        'MAJU SUPPLY SDN BHD (1234567-K)',
+        'CASH SALES COUNTER',
+        'Total',
+        '21.90',
+      ],
+      'MAJU SUPPLY SDN BHD',
+    ],
+    [
+      "over an address whose last line names the landlord's company",
+      [
+        'KAMPUNG NOODLE',
+        'LOT 5 & 6,',
+        'HENTIAN REHAT TAPAH,',
+        'ARAH SELATAN, LEBUH BERHAD.',
+        'GST NO. 000123456789',
+        'TOTAL:',
+        '20.70',
+      ],
+      'KAMPUNG NOODLE',
+    ],
+    [
+      'over an Alberta bottle deposit with its price, no place printed',
+      ['CORNER DRUGS', 'DATE: 04/11/15', 'PAPER TOWEL 3.99', 'DEPOSIT AB .60', 'TOTAL $4.59'],
+      'CORNER DRUGS',
+    ],
   ])("a receipt's name at the top: %s", (_name, lines, name) => {
     expect(extract(lines, 'ocr')?.counterparty).toBe(name);
   });
