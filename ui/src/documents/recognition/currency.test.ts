@@ -80,6 +80,32 @@ describe('detectCurrency', () => {
       'Total Incl. GST:RM\n5.40',
       { currency: 'MYR', confidence: 'hoog' },
     ],
+    [
+      'RM in brackets heading a column',
+      'SOUP & RICE\nTOTAL:\n20.70\nAmount(RM)\nTax(RM)',
+      { currency: 'MYR', confidence: 'middel' },
+    ],
+    [
+      'a province with its postcode turns the dollar into CAD',
+      'ton AB T5H 2L9\nSUB TOTAL $11.49',
+      { currency: 'CAD', confidence: 'hoog' },
+    ],
+    // The United States levy no GST: a dollar beside one, with no place printed, is shown to check.
+    [
+      'a dollar beside GST, no place',
+      'Subtotal: $9.09\nGST 5%: $0.45\nGrand Total: $9.54',
+      { currency: 'CAD', confidence: 'middel' },
+    ],
+    [
+      'a dollar with a sales tax, no place',
+      'Subtotal $9.09\nTAX $0.75\nTOTAL $9.84',
+      { currency: 'USD', confidence: 'hoog' },
+    ],
+    [
+      'a dollar beside GST in an American town',
+      'Austin, TX 78701\nGST $0.45\nTOTAL $9.54',
+      { currency: 'USD', confidence: 'hoog' },
+    ],
   ])('%s', (_name, text, expected) => {
     expect(detectCurrency(text)).toEqual(expected);
   });

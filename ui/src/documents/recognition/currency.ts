@@ -44,7 +44,7 @@ const MARKS: readonly { re: RegExp; currency: CurrencyCode | Ambiguous; named?: 
   { re: /\bFt\b/g, currency: 'HUF' },
   { re: /\blei\b/gi, currency: 'RON' },
   { re: /\bRp\.?(?=\s?\d)/g, currency: 'IDR' },
-  { re: /\bRM(?=\s?\d|\s*$)/g, currency: 'MYR' },
+  { re: /\bRM(?=\s?\d|\s*$)|\(RM\)/g, currency: 'MYR' },
   { re: /\bFr\.(?=\s?\d)/g, currency: 'CHF' },
   { re: /\bRs\.?(?=\s?\d)/g, currency: 'INR' },
   { re: /元|RMB/g, currency: 'CNY' },
@@ -84,9 +84,12 @@ const U_END = String.raw`(?![\p{L}\p{N}_])`;
 export const US_HINT_RE =
   /\bUSA\b|\bUnited States\b|\b(?:AL|AZ|CA|CO|CT|FL|GA|IL|MA|MD|MI|MN|NC|NJ|NY|OH|OR|PA|TX|VA|WA)\s\d{5}(?:-\d{4})?\b|\bLLC\b/;
 
-/** A Canadian place or tax; also why "AB" there is Alberta, not a Swedish company form. */
+/**
+ * A Canadian place, tax or postcode after its province ("AB T5H 2L9"); also why "AB" there is
+ * Alberta, not a Swedish company form.
+ */
 export const CANADA_HINT_RE =
-  /\bCanada\b|\bToronto\b|\bVancouver\b|\bMontr[ée]al\b|\bGST\/HST\b|\bAlberta\b|\bEdmonton\b|\bCalgary\b|\bOttawa\b|\bWinnipeg\b|\bOntario\b|\bManitoba\b|\bSaskatchewan\b|\bBritish Columbia\b|\bNova Scotia\b/i;
+  /\bCanada\b|\bToronto\b|\bVancouver\b|\bMontr[ée]al\b|\bGST\/HST\b|\bAlberta\b|\bEdmonton\b|\bCalgary\b|\bOttawa\b|\bWinnipeg\b|\bOntario\b|\bManitoba\b|\bSaskatchewan\b|\bBritish Columbia\b|\bNova Scotia\b|\b(?:AB|BC|MB|NB|NL|NS|ON|PE|QC|SK)\s+[A-Z]\d[A-Z]\s?\d[A-Z]\d\b/i;
 
 const HINTS: readonly { currency: CurrencyCode; re: RegExp }[] = [
   {
@@ -125,6 +128,9 @@ const HINTS: readonly { currency: CurrencyCode; re: RegExp }[] = [
     re: /\bSdn\.?\s?Bhd\b|\bMalaysia\b|\bKuala Lumpur\b|\bSelangor\b|\bJohor\b|\bPulau Pinang\b|\bPenang\b/i,
   },
 ];
+
+// A goods and services tax: Canada, Australia, New Zealand, Singapore, Malaysia until 2018.
+const GOODS_TAX_RE = /\b(?:GST|HST|PST)\b/;
 
 const WEIGHT_RE =
   /totaal|total|te betalen|amount due|balance due|summa|summe|gesamt|montant|à payer|att betala|å betale|i alt/i;
@@ -222,6 +228,8 @@ export function detectCurrency(text: string): CurrencyReading {
     scores.set(c, (scores.get(c) ?? 0) + x);
   };
 
+  let dollarUnsure = false;
+  let goodsTax: boolean | undefined;
   const resolve = (a: Ambiguous): CurrencyCode => {
     const coded = a.candidates.find((c) => present.has(c));
     if (coded) return coded;
@@ -234,7 +242,13 @@ export function detectCurrency(text: string): CurrencyReading {
         bestCount = n;
       }
     }
-    return best ?? a.fallback;
+    if (best) return best;
+    // The United States levy no GST: a "$" beside one is another country's dollar, which one unknown.
+    if (a === DOLLAR && (goodsTax ??= GOODS_TAX_RE.test(text))) {
+      dollarUnsure = true;
+      return 'CAD';
+    }
+    return a.fallback;
   };
 
   const stated = statedCurrency(lines);
@@ -266,7 +280,9 @@ export function detectCurrency(text: string): CurrencyReading {
           currency,
           letter: row.currency === POUND_OR_EURO,
           named: row.named === true,
-          borrowed: typeof row.currency !== 'string' && NOT_ITS_SIGN.has(currency),
+          borrowed:
+            typeof row.currency !== 'string' &&
+            (NOT_ITS_SIGN.has(currency) || (row.currency === DOLLAR && dollarUnsure)),
         });
       }
     }
@@ -302,6 +318,12 @@ export function detectCurrency(text: string): CurrencyReading {
     }
   }
   return best
-    ? { currency: best, confidence: nearAmount && (!NOT_ITS_SIGN.has(best) || ownSign.has(best)) ? 'hoog' : 'middel' }
+    ? {
+        currency: best,
+        confidence:
+          nearAmount && (!NOT_ITS_SIGN.has(best) || ownSign.has(best)) && !(dollarUnsure && !ownSign.has(best))
+            ? 'hoog'
+            : 'middel',
+      }
     : { currency: 'EUR', confidence: 'laag' };
 }

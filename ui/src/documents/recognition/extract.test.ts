@@ -617,6 +617,11 @@ describe('extractDocumentFields', () => {
       'KAMPUNG NOODLE',
     ],
     [
+      'over a town broken by OCR before its province and postcode',
+      ['MAPLE MARKET', 'Edr 01 1', 'ton AB T5H 2L9', 'ROMA TOMATOES $1.78', 'SUB TOTAL $11.49'],
+      'MAPLE MARKET',
+    ],
+    [
       'over an Alberta bottle deposit with its price, no place printed',
       ['CORNER DRUGS', 'DATE: 04/11/15', 'PAPER TOWEL 3.99', 'DEPOSIT AB .60', 'TOTAL $4.59'],
       'CORNER DRUGS',
