@@ -45,6 +45,8 @@ export interface LineFacts {
   vatTotals: number[];
   vatAmounts: number[];
   exclAmounts: number[];
+  /** Nets on a total line ("Total Net Amount 4.70"): the document's, where another is a charge's ("Carriage Net 0.00"). */
+  exclTotals: number[];
   subtotals: number[];
   inclAmounts: number[];
   payables: number[];
@@ -297,6 +299,7 @@ function readLine(r: Reading, line: string, k: number): void {
   else if (vatLine && !pair && firstOccurrence && !ocrZero) facts.vatAmounts.push(last);
   if (excl) facts.exclAmounts.push(pair ? pair.base : last);
   else if (basePhrase && vatContext) facts.exclAmounts.push(last);
+  if (excl && totalWord) facts.exclTotals.push(pair ? pair.base : last);
   if (subtotalWord && !incl && !excl) facts.subtotals.push(pair ? pair.base : last);
   // "Subtotal 31.70 / Srv Chrg 10% 3.17 / GST 6% 2.09 / Total 36.96": the VAT is levied on the subtotal
   // with the charge, so a subtotal above the charge is not the net, and the total less it is no VAT.
@@ -337,6 +340,7 @@ export function readAmountLines(lines: readonly string[], rawLines: readonly str
     vatTotals: [],
     vatAmounts: [],
     exclAmounts: [],
+    exclTotals: [],
     subtotals: [],
     inclAmounts: [],
     payables: [],

@@ -130,7 +130,7 @@ function chooseVatAndExcl(ctx: Context, c: Choice): void {
   if (c.vat === undefined && c.pairs.length > 0) c.vat = sum(c.pairs.map((p) => p.vat));
   if (c.vat === undefined && vatAmounts.length > 0) c.vat = vatOfAmounts(vatAmounts);
 
-  c.excl = mostFrequent(f.totalPairs.map((p) => p.base)) ?? mostFrequent(f.exclAmounts);
+  c.excl = mostFrequent(f.totalPairs.map((p) => p.base)) ?? mostFrequent(f.exclTotals) ?? mostFrequent(f.exclAmounts);
   if (c.excl === undefined && c.pairs.length > 0) c.excl = sum(c.pairs.map((p) => p.base));
   if (c.excl === undefined) {
     const keepAll = c.total === undefined || (c.vat !== undefined && c.vat < 0.005);

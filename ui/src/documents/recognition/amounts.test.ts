@@ -682,12 +682,54 @@ describe('extractAmounts', () => {
     expect(reading.doubt).toMatch(/^Afronding vermeld zonder leesbaar bedrag/);
   });
 
-  it.each([
-    ['a line without amounts is passed over', ['Totaal', 'Bedrag', '€ 12,50']],
-    ['the largest amount-only line among the next three wins', ['Totaal', '1,03', '12,50']],
-    ['a line with words and amounts ends the look-ahead', ['Totaal', '12,50', 'Korting 20,00 op alles']],
-  ])('OCR joiner: %s', (_name, lines) => {
+  // A text layer joins a label only with as many lone amounts as there are labels above them.
+  it.each<[string, string[], number | undefined]>([
+    ['a line without amounts is passed over', ['Totaal', 'Bedrag', '€ 12,50'], undefined],
+    ['the largest amount-only line among the next three wins', ['Totaal', '1,03', '12,50'], undefined],
+    ['a line with words and amounts ends the look-ahead', ['Totaal', '12,50', 'Korting 20,00 op alles'], 12.5],
+  ])('OCR joiner: %s', (_name, lines, textLayer) => {
     expect(read(lines, true).totalAmount).toBe(12.5);
-    expect(read(lines, false).totalAmount).not.toBe(12.5);
+    expect(read(lines, false).totalAmount).toBe(textLayer);
+  });
+
+  it.each<[string, string[], { total?: number; vat?: number; net?: number }]>([
+    ['a label with its amount under it, blank lines between', ['Invoice Total', '', '5.64'], { total: 5.64 }],
+    [
+      'labels first, then as many amounts in the same order',
+      ['TVA (20%)', 'Total TTC', '', '28,56 €', '171,36 €'],
+      { total: 171.36, vat: 28.56, net: 142.8 },
+    ],
+    [
+      "a charge's net between the totals, each amount under its label",
+      [
+        'Total Net Amount',
+        '',
+        '4.70',
+        '',
+        'Carriage Net',
+        '',
+        '0.00',
+        '',
+        'Total VAT Amount',
+        '',
+        '0.94',
+        '',
+        'Invoice Total',
+        '',
+        '5.64',
+      ],
+      { total: 5.64, vat: 0.94, net: 4.7 },
+    ],
+    [
+      "a charge's net between the totals, on their lines",
+      ['Total Net Amount 4.70', 'Carriage Net 0.00', 'Total VAT Amount 0.94', 'Invoice Total 5.64'],
+      { total: 5.64, vat: 0.94, net: 4.7 },
+    ],
+    // Which amount is whose cannot be told: no VAT of 100,00, no total of 20.00 (a rate).
+    ['more labels than amounts stay apart', ['Subtotaal', 'BTW 21%', 'Totaal', '100,00', '121,00'], {}],
+    ['a rate column heading is no amount label', ['VAT %', 'VAT', '20.00', '0.94'], {}],
+  ])('text layer, labels and amounts apart: %s', (_name, lines, expected) => {
+    const r = read(lines);
+    expect({ total: r.totalAmount, vat: r.vatAmount, net: r.amountExclVat }).toEqual(expected);
   });
 });

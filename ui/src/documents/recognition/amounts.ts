@@ -3,7 +3,7 @@
 
 import { readAmountLines } from './amountLines';
 import { type AmountReading, selectAmounts } from './amountSelection';
-import { joinOcrLines } from './ocrJoin';
+import { joinLabelRuns, joinOcrLines } from './ocrJoin';
 
 export {
   type AmountMatch,
@@ -24,6 +24,6 @@ export type { AmountReading } from './amountSelection';
 export function extractAmounts(text: string, ocr = false): AmountReading {
   const rawLines = text.split('\n');
   let lines = rawLines.map((l) => l.trim());
-  if (ocr) lines = joinOcrLines(lines);
+  lines = ocr ? joinOcrLines(lines) : joinLabelRuns(lines);
   return selectAmounts(readAmountLines(lines, rawLines, ocr), ocr);
 }

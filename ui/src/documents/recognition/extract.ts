@@ -11,7 +11,7 @@ import { MONTH_FIRST_WRITTEN_RE, type SlashOrder, findDocumentDate, slashDateOrd
 import { findIbans } from '../../model/iban';
 import { findInvoiceNumber } from './invoiceNumber';
 import { cellsOf, closeLetterSpacing } from './layout';
-import { joinOcrLines } from './ocrJoin';
+import { joinLabelRuns, joinOcrLines } from './ocrJoin';
 import { fixOcrText } from './ocrText';
 import { partyBlocks } from './parties';
 import { type DocumentFields, type VatLine, statementRecord } from '../../model/documentFields';
@@ -212,8 +212,9 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   }
   // A document without an invoice or receipt word, an invoice number or an amount labelled as a
   // total or VAT (a letter, a report) has no amounts to count, whatever figures its sentences hold.
-  // OCR puts a label's amount on the next line ("Total Incl. GST:RM", "83.55"): read them joined.
-  const labelled = ocr ? joinOcrLines(lines) : lines;
+  // OCR puts a label's amount on the next line ("Total Incl. GST:RM", "83.55"), a text layer may give
+  // labels and amounts as two columns: read them joined.
+  const labelled = ocr ? joinOcrLines(lines) : joinLabelRuns(lines);
   const signals =
     invoiceLike || invoiceNumber !== undefined || labelled.some((l) => !isSentence(l) && labelsAnAmount(l));
   if (!signals) reading = { vatLines: [] };

@@ -2,6 +2,7 @@
 
 import { maxOf } from '../../model/amountSyntax';
 import {
+  EXCL_RE,
   PAYABLE_RE,
   SERVICE_CHARGE_RE,
   SUBTOTAL_RE,
@@ -105,6 +106,65 @@ export function joinOcrLines(lines: readonly string[]): string[] {
       }
     }
     out.push(line);
+  }
+  return out;
+}
+
+// "VAT %": the heading of a column of rates; the figure under it is a rate, not an amount.
+const RATE_HEADING_RE = /(?:^|[^\d\s])\s*%\s*$/;
+
+/** "Invoice Total", "TVA (20%)": a line that only names an amount, as a text layer may give it apart. */
+function isAmountLabel(line: string, amounts: readonly number[]): boolean {
+  return (
+    amounts.length === 0 &&
+    line.length <= 40 &&
+    (isTotalLabel(line) ||
+      PAYABLE_RE.test(line) ||
+      JOIN_LABEL_RE.test(line) ||
+      EXCL_RE.test(line) ||
+      SUBTOTAL_RE.test(line) ||
+      isVatLabel(line)) &&
+    !VAT_NUMBER_LABEL_RE.test(line) &&
+    !isVatTableHeader(line) &&
+    !RATE_HEADING_RE.test(line)
+  );
+}
+
+/**
+ * A text layer whose labels and amounts are drawn as two columns gives the labels first and then
+ * their amounts ("TVA (20%)", "Total TTC", "28,56 €", "171,36 €"). A run of label lines followed by
+ * exactly as many lines of one amount each, blank lines aside, is read pairwise in order; with any
+ * other count (a column of figures, a table heading) which amount is whose cannot be told, and the
+ * lines stay apart.
+ */
+export function joinLabelRuns(lines: readonly string[]): string[] {
+  const amounts = lines.map(lineAmounts);
+  const blank = (k: number): boolean => lines[k].trim() === '';
+  const out: string[] = [];
+  let i = 0;
+  while (i < lines.length) {
+    const labels: number[] = [];
+    let k = i;
+    for (; k < lines.length; k++) {
+      if (blank(k)) continue;
+      if (!isAmountLabel(lines[k], amounts[k])) break;
+      labels.push(k);
+    }
+    const figures: number[] = [];
+    for (; labels.length > 0 && k < lines.length; k++) {
+      if (blank(k)) continue;
+      if (amounts[k].length !== 1 || !isAmountOnly(lines[k], amounts[k])) break;
+      figures.push(k);
+    }
+    if (labels.length > 0 && labels.length === figures.length) {
+      labels.forEach((l, n) => out.push(`${lines[l]} ${lines[figures[n]]}`));
+      i = figures[figures.length - 1] + 1;
+      continue;
+    }
+    // A run that does not pair up stays as it is, whole: a part of it paired would be a guess.
+    const end = labels.length > 0 ? labels[labels.length - 1] + 1 : i + 1;
+    out.push(...lines.slice(i, end));
+    i = end;
   }
   return out;
 }
