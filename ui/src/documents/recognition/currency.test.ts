@@ -10,6 +10,17 @@ describe('detectCurrency', () => {
     ['a Canadian hint turns the dollar into CAD', 'Toronto\nTotal: $ 12.50', { currency: 'CAD', confidence: 'hoog' }],
     ['nothing found', 'Factuur\nTotaal 12,50', { currency: 'EUR', confidence: 'laag' }],
     ['only a hint', 'Kantoor London', { currency: 'GBP', confidence: 'middel' }],
+    [
+      'a British postcode ends an address',
+      'Carterton\nOX18 3EZ\nInvoice Total 5.64',
+      { currency: 'GBP', confidence: 'middel' },
+    ],
+    [
+      'a Canadian postal code is no British one',
+      'Toronto ON\nM5H 2H7\nTotal 5.64',
+      { currency: 'CAD', confidence: 'middel' },
+    ],
+    ['a Dutch postcode is no British one', 'Hoofdstraat 1\n1234 AB Utrecht\nTotaal 5,64', NONE],
     ['a mark far from any amount', 'Prijzen in €\nTotaal 12,50', { currency: 'EUR', confidence: 'middel' }],
     ['US$ counts once, for USD', 'US$ 5.00', { currency: 'USD', confidence: 'hoog' }],
     ['an ISO code in the text settles the dollar', 'Total AUD\nDue $ 10.00', { currency: 'AUD', confidence: 'hoog' }],

@@ -91,6 +91,10 @@ export const US_HINT_RE =
 export const CANADA_HINT_RE =
   /\bCanada\b|\bToronto\b|\bVancouver\b|\bMontr[ée]al\b|\bGST\/HST\b|\bAlberta\b|\bEdmonton\b|\bCalgary\b|\bOttawa\b|\bWinnipeg\b|\bOntario\b|\bManitoba\b|\bSaskatchewan\b|\bBritish Columbia\b|\bNova Scotia\b|\b(?:AB|BC|MB|NB|NL|NS|ON|PE|QC|SK)\s+[A-Z]\d[A-Z]\s?\d[A-Z]\d\b/i;
 
+// "Carterton / OX18 3EZ": a British postcode ending an address line, in capitals as written; its
+// second half (digit, two letters) sets it apart from Canadian ("M5H 2H7") and Irish ("D02 X285") codes.
+const UK_POSTCODE_RE = /(?:^|[\s,])[A-Z]{1,2}\d[A-Z\d]?\s\d[ABD-HJLNP-UW-Z]{2}\s*$/m;
+
 const HINTS: readonly { currency: CurrencyCode; re: RegExp }[] = [
   {
     currency: 'GBP',
@@ -223,6 +227,7 @@ export function detectCurrency(text: string): CurrencyReading {
   const placed = hintText(lines, amountsOf);
   const hints = new Map<CurrencyCode, number>();
   for (const h of HINTS) if (h.re.test(placed)) hints.set(h.currency, (hints.get(h.currency) ?? 0) + 1);
+  if (!hints.has('GBP') && UK_POSTCODE_RE.test(placed)) hints.set('GBP', 1);
   const scores = new Map<CurrencyCode, number>(hints);
   const add = (c: CurrencyCode, x: number): void => {
     scores.set(c, (scores.get(c) ?? 0) + x);
