@@ -1,6 +1,7 @@
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { getDocument } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { expect, test } from 'vitest';
+import { extractDocumentFields } from '../recognition/extract';
 import { pdfText } from './pdfText';
 
 const fontData = new URL('../../../node_modules/pdfjs-dist/standard_fonts/', import.meta.url).pathname;
@@ -30,6 +31,30 @@ test('the text of the first five pages, a line feed per line and page, no blanks
       [1, 2, 3, 4, 5].map((n) => `Totaal ${n},00`),
     );
     expect(await pdfText(doc, 1)).toMatch(/^Pagina 1\nTotaal 1,00\nslot\n+$/);
+  } finally {
+    await doc.destroy();
+  }
+});
+
+// Labels drawn first and their amounts after, as two columns: pdf.js gives the labels, then the amounts.
+test('a page drawing its total labels before their amounts reads each amount with its label', async () => {
+  const pdf = await PDFDocument.create();
+  const font = await pdf.embedFont(StandardFonts.Helvetica);
+  const page = pdf.addPage([595, 842]);
+  page.drawText('Invoice 55574', { x: 72, y: 760, size: 10, font });
+  const rows = [
+    ['Total Net Amount', '4.70'],
+    ['Total VAT Amount', '0.94'],
+    ['Invoice Total', '5.64'],
+  ];
+  rows.forEach(([label], n) => page.drawText(label, { x: 300, y: 200 - 15 * n, size: 10, font }));
+  rows.forEach(([, amount], n) => page.drawText(amount, { x: 470, y: 200 - 15 * n, size: 10, font }));
+  const doc = await getDocument({ data: await pdf.save(), isEvalSupported: false, standardFontDataUrl: fontData })
+    .promise;
+  try {
+    const text = await pdfText(doc);
+    const f = extractDocumentFields(text, 'pdf-tekst', new Date(2025, 5, 15));
+    expect([f?.totalAmount, f?.vatAmount, f?.amountExclVat, f?.totalGuessed]).toEqual([5.64, 0.94, 4.7, false]);
   } finally {
     await doc.destroy();
   }
