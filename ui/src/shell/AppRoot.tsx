@@ -1,5 +1,6 @@
 // The window's root: the side bar, one or two panes and the preview slot, the one dialog host, and the
 // providers that let every part reach the window's panes, its active pane and its commands.
+import { memo } from 'react';
 import { runningInShell } from '../platform';
 import { listenTransferProgress } from '../platform/hostEvents';
 import { toggle, useWindowValue, windowStore } from '../commands/windowStore';
@@ -20,7 +21,9 @@ import { manualDialog, openSettings, shortcutsDialog } from './windowDialogs';
 import { openDialog } from '../widgets/dialogs';
 import { WindowContexts } from './WindowContexts';
 import { useWindowSetup } from './useWindowSetup';
-import { useWindowParts } from './windowParts';
+import { favoriteOps } from './favorites';
+import { useWindowParts, type WindowParts } from './windowParts';
+import { useLatest } from '../common/useLatest';
 
 const PANE_LIST_WIDTH = 540;
 
@@ -35,48 +38,71 @@ export function reservedWidth(sidebarCollapsed: boolean, dualPane: boolean): num
 
 export function AppRoot({ fs = fileSystem }: { fs?: FileSystem } = {}) {
   const parts = useWindowSetup(fs);
+  const latestParts = useLatest(parts);
   return (
     <WindowContexts parts={parts}>
       <WindowCommands>
         <div className="flex h-full w-full bg-app text-fg">
-          <WindowSidebar />
+          <WindowSidebar
+            sections={parts.sections}
+            counts={parts.counts}
+            activeLocation={parts.panes[parts.active].explorer.location}
+            parts={latestParts}
+          />
           <main className="m-2 ml-0 flex min-w-0 flex-1 overflow-hidden rounded-xl border border-line bg-surface shadow-card">
             <PaneSection index={0} />
             {parts.dual ? <PaneSection index={1} /> : null}
             <WindowPreview />
           </main>
-          <TransferToast subscribe={listenTransferProgress} />
-          <DialogHost />
-          {runningInShell() ? <PageFolderPicker listFolder={(location) => fs.listFolder(location)} /> : null}
+          <WindowOverlays fs={fs} />
         </div>
       </WindowCommands>
     </WindowContexts>
   );
 }
 
-function WindowSidebar() {
-  const parts = useWindowParts();
+// The parts below take what they show as props and are memoised: a click in the file list changes the
+// window's parts, and the side bar, the toasts and the dialogs would otherwise be drawn again on each one.
+
+const WindowOverlays = memo(function WindowOverlays({ fs }: { fs: FileSystem }) {
+  return (
+    <>
+      <TransferToast subscribe={listenTransferProgress} />
+      <DialogHost />
+      {runningInShell() ? <PageFolderPicker listFolder={(location) => fs.listFolder(location)} /> : null}
+    </>
+  );
+});
+
+interface WindowSidebarProps {
+  sections: WindowParts['sections'];
+  counts: WindowParts['counts'];
+  activeLocation: string | null;
+  /** The latest parts, read when an entry is opened. */
+  parts: { readonly current: WindowParts };
+}
+
+const WindowSidebar = memo(function WindowSidebar({ sections, counts, activeLocation, parts }: WindowSidebarProps) {
   const collapsed = useWindowValue(windowStore.sidebarCollapsed);
-  const { panes, active } = parts;
   return (
     <Sidebar
       collapsed={collapsed}
       onToggle={toggle(windowStore.sidebarCollapsed)}
-      sections={parts.sections}
-      activeLocation={panes[active].explorer.location}
+      sections={sections}
+      activeLocation={activeLocation}
       onOpen={(location) => {
-        const latest = parts.latest();
+        const latest = parts.current.latest();
         void latest.panes[latest.active].explorer.navigate(location);
       }}
-      favorites={parts.favorites}
-      counts={parts.counts}
+      favorites={favoriteOps}
+      counts={counts}
       onShortcuts={() => openDialog(shortcutsDialog, undefined)}
       onSettings={() => openSettings()}
       onManual={() => openDialog(manualDialog, 'handleiding')}
       updateBadge={<UpdateBadge collapsed={collapsed} onOpen={() => openSettings('updates')} />}
     />
   );
-}
+});
 
 function WindowPreview() {
   const parts = useWindowParts();

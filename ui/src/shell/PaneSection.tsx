@@ -1,6 +1,7 @@
 // One pane of the window: tabs (when on), navigation bar, the search bar of a search, the file list and
 // the selection's bar, with the drop overlay.
-import { useRef } from 'react';
+import { memo, useMemo, useRef, type KeyboardEvent } from 'react';
+import { useLatest } from '../common/useLatest';
 import {
   breadcrumbs,
   isDiskLocation,
@@ -109,6 +110,10 @@ export function PaneSection({ index }: { index: number }) {
   );
 }
 
+// Memoised with callbacks that act on the latest pane: a click in the list changes the pane's explorer,
+// and the bar, which shows none of the selection, would otherwise be drawn again on every click.
+const PaneNavigationBar = memo(NavigationBar);
+
 function PaneNavigation({ index }: { index: number }) {
   const parts = useWindowParts();
   const x = parts.panes[index].explorer;
@@ -118,46 +123,71 @@ function PaneNavigation({ index }: { index: number }) {
   filterFocus.useTarget(index, filterRef, (field) => (field as HTMLInputElement).select());
   const activeLocation = parts.panes[parts.active].explorer.location;
   const favoriteTarget = parts.active === index && activeLocation && activeLocation !== PC ? activeLocation : null;
-  const latest = () => parts.latest().panes[index].explorer;
+  const latestParts = useLatest(parts);
+  const on = useMemo(() => {
+    const latest = () => latestParts.current.latest().panes[index].explorer;
+    return {
+      back: () => void latest().goBack(),
+      forward: () => void latest().goForward(),
+      up: () => void latest().goUp(),
+      refresh: () => void latest().refresh(),
+      navigate: (l: string) => void latest().navigate(l),
+      editAddress: (on: boolean) => windowStore.editingAddress.set(on ? index : null),
+      submitAddress: (text: string) => latest().navigate(normalizeAddress(text)),
+      queryChange: (query: string) => latest().setQuery(query),
+      filterKeyDown: (e: KeyboardEvent<HTMLInputElement>) =>
+        filterFieldKey(e, latest(), () => latestParts.current.focusList(index)),
+      typeFilterChange: (id: string | null) => latest().setTypeFilter(id),
+      togglePreview: toggle(windowStore.previewOpen),
+      toggleDataColumns: () => latestParts.current.toggleDataColumns(),
+      search: () => latestParts.current.startSearch(index),
+      palette: () => openDialog(paletteDialog, undefined),
+    };
+  }, [latestParts, index]);
+  const crumbs = useMemo(
+    () => (x.location ? breadcrumbs(x.location, parts.driveLabels) : []),
+    [x.location, parts.driveLabels],
+  );
+  const isFavorite = favoriteTarget ? parts.favorites.isFavorite(favoriteTarget) : false;
+  const favorite = useMemo(
+    () =>
+      favoriteTarget
+        ? { isFavorite, onToggle: () => latestParts.current.actions.toggleFavorite(favoriteTarget) }
+        : null,
+    [favoriteTarget, isFavorite, latestParts],
+  );
   return (
-    <NavigationBar
-      crumbs={x.location ? breadcrumbs(x.location, parts.driveLabels) : []}
+    <PaneNavigationBar
+      crumbs={crumbs}
       canGoBack={x.canGoBack}
       canGoForward={x.canGoForward}
       canGoUp={x.canGoUp}
       loading={x.loading}
-      onBack={() => void x.goBack()}
-      onForward={() => void x.goForward()}
-      onUp={() => void x.goUp()}
-      onRefresh={() => void x.refresh()}
-      onNavigate={(l) => void x.navigate(l)}
+      onBack={on.back}
+      onForward={on.forward}
+      onUp={on.up}
+      onRefresh={on.refresh}
+      onNavigate={on.navigate}
       addressText={x.location === PC ? 'Deze pc' : (x.location ?? '')}
       editingAddress={editing}
-      onEditAddress={(on) => windowStore.editingAddress.set(on ? index : null)}
-      onSubmitAddress={(text) => x.navigate(normalizeAddress(text))}
-      favorite={
-        favoriteTarget
-          ? {
-              isFavorite: parts.favorites.isFavorite(favoriteTarget),
-              onToggle: () => parts.actions.toggleFavorite(favoriteTarget),
-            }
-          : null
-      }
+      onEditAddress={on.editAddress}
+      onSubmitAddress={on.submitAddress}
+      favorite={favorite}
       query={x.query}
-      onQueryChange={x.setQuery}
-      onFilterKeyDown={(e) => filterFieldKey(e, latest(), () => parts.focusList(index))}
+      onQueryChange={on.queryChange}
+      onFilterKeyDown={on.filterKeyDown}
       filterRef={filterRef}
       typeFilter={x.typeFilter}
-      onTypeFilterChange={x.setTypeFilter}
+      onTypeFilterChange={on.typeFilterChange}
       visibleCount={x.visibleFiles.length}
       totalCount={x.totalCount}
       countArriving={x.partial}
       previewOpen={useWindowValue(windowStore.previewOpen)}
-      onTogglePreview={toggle(windowStore.previewOpen)}
+      onTogglePreview={on.togglePreview}
       dataColumns={prefs.dataColumns}
-      onToggleDataColumns={parts.toggleDataColumns}
-      onSearch={x.location && x.location !== PC ? () => parts.startSearch(index) : null}
-      onPalette={() => openDialog(paletteDialog, undefined)}
+      onToggleDataColumns={on.toggleDataColumns}
+      onSearch={x.location && x.location !== PC ? on.search : null}
+      onPalette={on.palette}
       hotkeys={navHotkeys}
     />
   );

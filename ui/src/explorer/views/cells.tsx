@@ -30,11 +30,14 @@ export interface ItemState {
 }
 
 export function itemState(ctx: ItemContext, entry: FileEntry): ItemState {
+  const renaming = ctx.renamingId === entry.id;
   return {
     selected: ctx.selected.has(entry.id),
     focused: ctx.focusedId === entry.id,
-    renaming: ctx.renamingId === entry.id,
-    renderRename: ctx.renderRename,
+    renaming,
+    // Only the row being renamed gets the field's maker: it is made anew on every render of the pane, and
+    // handed to every row it would draw each of them again on every click.
+    renderRename: renaming ? ctx.renderRename : undefined,
     marking: ctx.markingOf(entry),
   };
 }
