@@ -182,6 +182,22 @@ describe('the breakdown of a recognised document', () => {
     expect(d.issues).toEqual([{ key: 'converted', text: 'Omgerekend uit USD: 1 EUR = 1,0850 USD (ECB, 14-03-2025)' }]);
   });
 
+  // A Dutch sales invoice to "Acme Inc., Boston, USA" with bare amounts read as dollars from the address.
+  test.each<[string, Partial<DocumentFields>, number, string[]]>([
+    [
+      'dollars from an address only: said, and on the list to look at',
+      { currency: 'USD', currencyConfidence: 'middel' },
+      75,
+      ['currency-from-text', 'converted'],
+    ],
+    ['dollars read beside the amounts', { currency: 'USD', currencyConfidence: 'hoog' }, 95, ['converted']],
+    ['euros from the text only: nothing converted', { currency: 'EUR', currencyConfidence: 'middel' }, 100, []],
+  ])('%s', (_, f, confidence, issueKeys) => {
+    const d = read({ totalAmount: 500, vatAmount: 0, amountExclVat: 500, ...f }, usdQuote);
+    expect(d.confidence).toBe(confidence);
+    expect(keys(d)).toEqual(issueKeys);
+  });
+
   test('without a quote a foreign document counts as zero with confidence 0 and stays in the list', () => {
     const d = read({ currency: 'GBP', totalAmount: 120, vatAmount: 20, amountExclVat: 100 }, usdQuote);
     expect(d).toMatchObject({ base: 0, vat: 0, incl: 0, confidence: 0, includeByDefault: true });

@@ -54,6 +54,7 @@ export const vatIssueTexts = {
   'foreign-rate': 'buitenlands of afwijkend tarief',
   implausible: 'btw-bedrag past bij geen tarief',
   'currency-assumed': 'geen valutateken, euro aangenomen',
+  'currency-from-text': 'valuta afgeleid uit adres of land',
   converted: 'omgerekend naar euro',
   'vat-in-euro': 'btw in euro van de factuur zelf',
   'no-rate': 'geen wisselkoers',
@@ -245,6 +246,13 @@ const scoreRules: readonly {
     text: 'Geen valutateken gevonden; euro aangenomen',
     deduction: 5,
     when: (f) => f.currencyConfidence === 'laag',
+  },
+  {
+    // "USA" in a customer's address makes dollars of a Dutch invoice's amounts: a guess, not a reading.
+    key: 'currency-from-text',
+    text: 'Geen valutateken bij de bedragen; de valuta is afgeleid uit een adres of land',
+    deduction: 20,
+    when: (f) => f.currencyConfidence === 'middel' && f.currency !== 'EUR',
   },
   { key: 'no-date', text: 'Geen datum gevonden', deduction: 10, when: (f) => !f.documentDate },
 ];
