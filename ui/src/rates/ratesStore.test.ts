@@ -64,6 +64,15 @@ describe('quote', () => {
     expect(s.quote('USD', '2025-02-13')).toBeUndefined();
   });
 
+  test('a gap in the table of more than two weeks gives no rate, not one of months before', () => {
+    const s = storeWith(table({ '2024-11-29': { USD: 1.0557 }, '2025-03-06': { USD: 1.0794 } }));
+    expect(s.quote('USD', '2024-12-13')).toMatchObject({ rate: 1.0557, date: '2024-11-29' });
+    expect(s.quote('USD', '2024-12-14')).toBeUndefined();
+    expect(s.quote('USD', '2025-02-20')).toBeUndefined();
+    // After the last date the newest rate stands, its date shown beside it.
+    expect(s.quote('USD', '2025-03-12')).toMatchObject({ rate: 1.0794, date: '2025-03-06' });
+  });
+
   test('a zero or negative cell is no rate', () => {
     const s = storeWith(table({ '2025-03-06': { USD: 1.07 }, '2025-03-07': { USD: 0 }, '2025-03-10': { USD: -1 } }));
     expect(s.quote('USD', '2025-03-10')).toMatchObject({ rate: 1.07, date: '2025-03-06' });

@@ -24,6 +24,13 @@ export const RATES_UPDATED_EVENT = 'ecb-rates-updated';
 
 /** How many table dates a quote may reach back: an older rate is stale, and no rate is shown instead. */
 const LOOK_BACK_ROWS = 10;
+/**
+ * How many days a quote may be older than its date inside the table: a gap (the program not run for
+ * longer than the 90-day feed reaches) must not give a rate of months before as that day's. After the
+ * table's last date the newest rate stands, with its date, until the table is refreshed.
+ */
+const LOOK_BACK_DAYS = 14;
+const DAY_MS = 86_400_000;
 
 // Read as unknown: the table is checked as it comes in (asRateTable).
 declare module '../platform/invoke' {
@@ -101,8 +108,12 @@ export function createRatesStore(deps: RatesStoreDeps): RatesStore {
     const col = columns.get(currency);
     if (!table || col === undefined) return undefined;
     const today = deps.today();
-    const last = indexOnOrBefore(date < today ? date : today);
+    const day = date < today ? date : today;
+    const oldest = Date.parse(day) - LOOK_BACK_DAYS * DAY_MS;
+    const last = indexOnOrBefore(day);
+    const inGap = last < table.dates.length - 1;
     for (let i = last; i >= 0 && i > last - LOOK_BACK_ROWS; i--) {
+      if (inGap && Date.parse(table.dates[i]) < oldest) break;
       const rate = table.rates[i]?.[col];
       if (isRate(rate)) return { currency, rate, date: table.dates[i], source: deps.source };
     }
