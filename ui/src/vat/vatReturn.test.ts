@@ -203,6 +203,19 @@ describe('the return of a quarter', () => {
     ]);
   });
 
+  test('documents in another currency without a rate count as nothing, and the return names them', () => {
+    const noRate = (currency: string) =>
+      doc('verkoop', [{ bucket: '0', rate: 0, base: 0, vat: 0 }], {
+        currency,
+        issues: [{ key: 'no-rate', text: `Geen wisselkoers voor ${currency}; niet meegeteld` }],
+      });
+    const t = totals([sale(), noRate('USD'), noRate('GBP')]);
+    expect(line(t, '1e').omzet).toBe(0);
+    expect(t.warnings.map(plain)).toEqual([
+      `2 documenten in GBP, USD zonder wisselkoers van de dag tellen niet mee: ${t.included[1].file.name}, ${t.included[2].file.name}.`,
+    ]);
+  });
+
   test('confidence is weighted by amount; a document without a total weighs as the median', () => {
     const t = totals([
       doc('verkoop', [], { confidence: 100, incl: 1000 }),

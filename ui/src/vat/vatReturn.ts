@@ -245,6 +245,19 @@ function unverifiedWarning(all: readonly VatDocument[]): string[] {
   ];
 }
 
+/** Documents in another currency without a rate count as nothing: the return names them, not only their rows. */
+function noRateWarning(docs: readonly VatDocument[]): string[] {
+  const missing = docs.filter((d) => d.issues.some((i) => i.key === 'no-rate'));
+  if (missing.length === 0) return [];
+  const currencies = [...new Set(missing.map((d) => d.currency))].sort().join(', ');
+  const [noun, verb] = missing.length === 1 ? ['document', 'telt'] : ['documenten', 'tellen'];
+  const names = missing.slice(0, 5).map((d) => d.file.name);
+  if (missing.length > 5) names.push(`en ${missing.length - 5} meer`);
+  return [
+    `${missing.length} ${noun} in ${currencies} zonder wisselkoers van de dag ${verb} niet mee: ${names.join(', ')}.`,
+  ];
+}
+
 function weightedConfidence(docs: readonly VatDocument[]): number | null {
   if (docs.length === 0) return null;
   const amounts = docs
@@ -293,7 +306,7 @@ export function vatReturnTotals(
     included: countedDocs,
     unverified,
     issueCounts,
-    warnings: [...unverifiedWarning(unverified), ...warnings(S, P, undated, quarter)],
+    warnings: [...unverifiedWarning(unverified), ...noRateWarning(countedDocs), ...warnings(S, P, undated, quarter)],
   };
 }
 
