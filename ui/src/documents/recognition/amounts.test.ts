@@ -537,6 +537,26 @@ describe('extractAmounts', () => {
       true,
       { consistent: false },
     ],
+    // A summary row OCR split into its code, base and tax counts only where base and tax make up a
+    // printed total; with another rate's row beside it, one row is not the whole VAT.
+    [
+      'OCR: a split summary row that makes up the total',
+      ['Sub-total', '458.55', 'CASH', '470.00', 'GST Summary', 'SR @ 6%', '432.60', '25.95'],
+      true,
+      { totalAmount: 458.55, vatAmount: 25.95, amountExclVat: 432.6 },
+    ],
+    [
+      'OCR: a split summary row of a till that prints "$" as its tax code',
+      ['Total Sales (Inclusive GST) RM', '85.44', 'GST Summary', '$ = 6%', '80.62', '4.82'],
+      true,
+      { totalAmount: 85.44, vatAmount: 4.82 },
+    ],
+    [
+      'OCR: a split summary row beside a row at another rate is not the VAT',
+      ['Total Due :', '8.00', 'Cash Paid :', '8.00', 'GST Summary', 'SR@6%', '2.83', '0.17', 'ZRL @0%', '5.00', '0.00'],
+      true,
+      { totalAmount: 8, vatLines: [] },
+    ],
   ])('%s', (_name, lines, ocr, expected) => {
     expect(read(lines, ocr)).toMatchObject(expected);
   });

@@ -1,6 +1,6 @@
 // OCR puts a label and its amount on separate lines; this joins them back before the amounts are read.
 
-import { maxOf } from '../../model/amountSyntax';
+import { maxOf, roundCents } from '../../model/amountSyntax';
 import {
   EXCL_RE,
   PAYABLE_RE,
@@ -40,14 +40,57 @@ function countTableWords(line: string): number {
   return line.match(TABLE_WORD_RE)?.length ?? 0;
 }
 
+// A row of a till's tax summary by its code and rate alone: "SR @ 6%", "S @6.0%", "$ = 6%", "ZRL @0%".
+const TAX_CODE_ROW_RE = /^\s*[A-Z$]{1,3}\s*[@=:]?\s*@?\s*\d{1,2}(?:[.,]\d{1,2})?\s*%\s*$/;
+
+/** The amounts printed as a total: on a total's own line or on the two lines under its label. */
+function totalsOf(lines: readonly string[], amounts: readonly number[][]): number[] {
+  const out: number[] = [];
+  lines.forEach((line, k) => {
+    if (!isTotalLabel(line) && !PAYABLE_RE.test(line)) return;
+    for (let j = k; j <= k + 2 && j < lines.length; j++) out.push(...amounts[j]);
+  });
+  return out;
+}
+
+/**
+ * "SR @ 6%" / "432.60" / "25.95": a summary row OCR split into its code, base and tax. It is joined
+ * only when its base and tax make up a total printed on the receipt: a row of a summary with more
+ * rates, or whose other rows OCR missed, would otherwise pass for the whole of the VAT.
+ */
+function splitSummaryRow(
+  lines: readonly string[],
+  amounts: readonly number[][],
+  i: number,
+  consumed: ReadonlySet<number>,
+  totals: () => number[],
+): boolean {
+  if (!TAX_CODE_ROW_RE.test(lines[i]) || i + 2 >= lines.length) return false;
+  const [b, t] = [i + 1, i + 2];
+  if (consumed.has(b) || consumed.has(t) || amounts[b].length !== 1 || amounts[t].length !== 1) return false;
+  if (!isAmountOnly(lines[b], amounts[b]) || !isAmountOnly(lines[t], amounts[t])) return false;
+  const pair = findVatPair([amounts[b][0], amounts[t][0]], lineRates(lines[i], false));
+  if (pair === undefined || pair.base !== amounts[b][0]) return false;
+  const gross = roundCents(pair.base + pair.vat);
+  return totals().some((x) => Math.abs(x - gross) < 0.005);
+}
+
 /** OCR puts a label and its amount on separate lines; join them back. */
 export function joinOcrLines(lines: readonly string[]): string[] {
   const amounts = lines.map(lineAmounts);
   const consumed = new Set<number>();
   const out: string[] = [];
+  let totalsFound: number[] | undefined;
+  const totals = (): number[] => (totalsFound ??= totalsOf(lines, amounts));
   for (let i = 0; i < lines.length; i++) {
     if (consumed.has(i)) continue;
     const line = lines[i];
+    if (splitSummaryRow(lines, amounts, i, consumed, totals)) {
+      out.push(`${line} ${lines[i + 1]} ${lines[i + 2]}`);
+      consumed.add(i + 1);
+      consumed.add(i + 2);
+      continue;
+    }
     const has = amounts[i].length > 0;
     if (isVatTableHeader(line) || (!has && countTableWords(line) >= 2)) {
       out.push(line);
