@@ -71,6 +71,18 @@ describe('collecting the documents for the VAT totals', () => {
       skipped: [{ location: '/r/kapot', reason: 'Geen toegang' }],
     });
   });
+
+  test('a folder chosen with its own subfolder and one of its files gives each file once', async () => {
+    const tree = {
+      '/r/a': [file('/r/a', 'a1.pdf'), dir('/r/a', 'sub')],
+      '/r/a/sub': [file('/r/a/sub', 's1.pdf')],
+    };
+    const { list, listed } = fakeList(tree);
+    const result = await collectVatFiles([dir('/r', 'a'), dir('/r/a', 'sub'), file('/r/a/sub', 's1.pdf')], list);
+    expect(result.files.map((f) => f.id)).toEqual(['/r/a/sub/s1.pdf', '/r/a/a1.pdf']);
+    expect(listed).toEqual(['/r/a', '/r/a/sub']);
+    expect(result.folders).toBe(2);
+  });
 });
 
 describe('which documents can be read', () => {

@@ -27,7 +27,16 @@ export async function collectVatFiles(
   entries: readonly FileEntry[],
   listFolder: (location: string) => Promise<FolderListing>,
 ): Promise<VatFileCollection> {
-  const files = entries.filter((e) => !isFolderLike(e));
+  // A folder selected with its own subfolder or file (search results, a link into the tree) is read once.
+  const seenFiles = new Set<string>();
+  const seenFolders = new Set<string>();
+  const files: FileEntry[] = [];
+  const addFile = (e: FileEntry) => {
+    if (seenFiles.has(e.id)) return;
+    seenFiles.add(e.id);
+    files.push(e);
+  };
+  for (const e of entries) if (!isFolderLike(e)) addFile(e);
   const queue: { location: string; depth: number }[] = [];
   for (const e of entries) if (e.kind === 'folder' && e.target) queue.push({ location: e.target, depth: 1 });
   let folders = 0;
@@ -38,6 +47,8 @@ export async function collectVatFiles(
       truncated = true;
       break;
     }
+    if (seenFolders.has(next.location)) continue;
+    seenFolders.add(next.location);
     folders++;
     let listing: FolderListing;
     try {
@@ -51,7 +62,7 @@ export async function collectVatFiles(
         if (next.depth < VAT_DEPTH_LIMIT) queue.push({ location: e.target, depth: next.depth + 1 });
         else truncated = true;
       } else if (!isFolderLike(e)) {
-        files.push(e);
+        addFile(e);
       }
     }
   }
