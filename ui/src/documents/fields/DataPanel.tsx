@@ -10,7 +10,7 @@ import {
   candidateButtons,
   fieldNotes,
   fieldRows,
-  ocrCurrencyWarning,
+  currencyWarning,
   showsStatementNotice,
   sourceNote,
   STATEMENT_NOTICE,
@@ -109,7 +109,7 @@ function Fields({
   useRates();
   if (showsStatementNotice(fields)) return <p className="px-1 text-sm text-fg-muted">{STATEMENT_NOTICE}</p>;
   const rows = fieldRows(fields, prefs, windowRates().quote);
-  const warning = ocrCurrencyWarning(fields, ocrLanguages);
+  const warning = currencyWarning(fields, ocrLanguages);
   const candidates = prefs.showCandidates ? candidateButtons(fields) : [];
   const source = sourceNote(fields);
   return (

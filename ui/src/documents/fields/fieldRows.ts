@@ -280,9 +280,12 @@ export function candidateButtons(f: DocumentFields): { text: string; label: stri
 }
 
 /** For OCR readings whose currency sign was not read; null when there is nothing to warn about. */
-export function ocrCurrencyWarning(f: DocumentFields, ocrLanguages: readonly string[] | null): string | null {
-  if (showsStatementNotice(f) || f.source !== 'ocr' || f.currency === 'EUR' || f.currencyConfidence === 'hoog')
-    return null;
+export function currencyWarning(f: DocumentFields, ocrLanguages: readonly string[] | null): string | null {
+  if (showsStatementNotice(f) || f.currency === 'EUR' || f.currencyConfidence === 'hoog') return null;
+  // A text PDF whose amounts carry no sign: "USA" in the customer's address is no currency.
+  if (f.source === 'pdf-tekst')
+    return `Er staat geen valutateken bij de bedragen (${f.currency} is afgeleid uit het document); controleer de bedragen.`;
+  if (f.source !== 'ocr') return null;
   let text = `Het valutateken is niet gelezen (${f.currency} is afgeleid uit het document); controleer de bedragen.`;
   if (ocrLanguages && !ocrLanguages.some((l) => l.toLowerCase().startsWith('en')))
     text +=

@@ -3,14 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { defaultDisplayPrefs } from '../../model/displayPrefs';
 import type { DocumentFields } from '../../model/documentFields';
-import {
-  candidateButtons,
-  fieldNotes,
-  fieldRows,
-  ocrCurrencyWarning,
-  payableSentence,
-  type QuoteOn,
-} from './fieldRows';
+import { candidateButtons, fieldNotes, fieldRows, currencyWarning, payableSentence, type QuoteOn } from './fieldRows';
 import { createRatesStore } from '../../rates/ratesStore';
 import { FieldRow, VatNumberMark } from './FieldRow';
 import { DataPanel } from './DataPanel';
@@ -202,9 +195,21 @@ describe('fieldRows', () => {
     [['nl-NL', 'en-GB'], false],
     [null, false],
   ])('OCR currency warning with languages %o adds the English hint: %s', (languages, hint) => {
-    const text = ocrCurrencyWarning({ currency: 'GBP', source: 'ocr', currencyConfidence: 'middel' }, languages);
+    const text = currencyWarning({ currency: 'GBP', source: 'ocr', currencyConfidence: 'middel' }, languages);
     expect(text).toMatch(/^Het valutateken is niet gelezen \(GBP is afgeleid uit het document\)/);
     expect(text!.includes('Engelse taalpakket van Tesseract')).toBe(hint);
+  });
+
+  test.each<[string, Partial<DocumentFields>, string | null]>([
+    [
+      'dollars of a text PDF from an address',
+      { currency: 'USD', source: 'pdf-tekst', currencyConfidence: 'middel' },
+      'Er staat geen valutateken bij de bedragen (USD is afgeleid uit het document); controleer de bedragen.',
+    ],
+    ['dollars read beside the amounts', { currency: 'USD', source: 'pdf-tekst', currencyConfidence: 'hoog' }, null],
+    ['an e-invoice names its currency', { currency: 'USD', source: 'ubl', currencyConfidence: 'middel' }, null],
+  ])('currency warning: %s', (_, f, expected) => {
+    expect(currencyWarning({ currency: 'EUR', ...f }, ['nl-NL'])).toBe(expected);
   });
 });
 
