@@ -1,8 +1,8 @@
 // The turn read from the print alone (the ink above and below the text lines, or beside them when they run
 // down), for the images of OD_ROTATION_IMAGES, each named after the clockwise quarter turn it is stored at
-// ("-90"): per image the line axis, the ink around the lines, the turn decided and the processor time of
-// the rendering and the profile; then how many were decided right, decided wrong and left to the
-// orientation guess. It fails when any is decided wrong.
+// ("-90"): per image the line axis (levelled where unclear), the ink around the lines, the turn decided and
+// the processor time of the rendering and the profile; then how many were decided right, decided wrong and
+// left to the orientation guess. It fails when any is decided wrong.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +87,7 @@ int main() {
     const auto& r = p.level_rows;
     const auto& c = p.level_columns;
     std::printf("%-48s %7s %8.0f/%-4d %8.0f/%-4d %8.0f/%-4d %8.0f/%-4d %6s %6s %7.1f%s\n",
-                std::filesystem::path(path).filename().c_str(), axis_name(text_axis(p)), r.before,
+                std::filesystem::path(path).filename().c_str(), axis_name(levelled_axis(p)), r.before,
                 r.lines_before, r.after, r.lines_after, c.before, c.lines_before, c.after, c.lines_after,
                 turn ? std::to_string(*turn).c_str() : "-", needed ? std::to_string(*needed).c_str() : "?",
                 spent * 1000, verdict);

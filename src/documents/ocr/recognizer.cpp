@@ -383,7 +383,7 @@ OcrResult<PixelCheck> turns_to_read(BitmapDecoder& decoder, double max_dimension
   // as it is. A turn is settled by the pixels only where their ink is one-sided by a far wider margin.
   if (upright_print(profile)) return PixelCheck{Turns{}, 0};
   if (auto turn = turn_from_print(profile)) return PixelCheck{Turns{}, *turn};
-  switch (text_axis(profile)) {
+  switch (levelled_axis(profile)) {
     // A quarter turn would leave the lines running across, which reads too little to win; the unturned
     // reading is always read, since a winner must beat it.
     case TextAxis::Rows:

@@ -122,9 +122,10 @@ void ink_around_cores(const std::vector<std::uint8_t>& ink, std::size_t w, std::
 }
 
 // The ink of lines along the rows sheared level: of the slopes up to about 3.5 degrees either way, the one
-// whose rows change most sharply, as across lines that run level. height is the sheared rows' count.
+// whose rows change most sharply, as across lines that run level. height is the sheared rows' count; rows
+// gets the ink of each sheared row.
 std::vector<std::uint8_t> levelled(const std::vector<std::uint8_t>& ink, std::size_t w, std::size_t h,
-                                   std::size_t& height) {
+                                   std::size_t& height, std::vector<double>& rows) {
   constexpr int kSteps = 15;
   constexpr double kStep = 0.004;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> dots;
@@ -150,7 +151,12 @@ std::vector<std::uint8_t> levelled(const std::vector<std::uint8_t>& ink, std::si
     }
   }
   std::vector<std::uint8_t> out(w * height, 0);
-  for (const auto& [x, y] : dots) out[row_of(best_slope, x, y) * w + x] = 1;
+  rows.assign(height, 0);
+  for (const auto& [x, y] : dots) {
+    const std::size_t row = row_of(best_slope, x, y);
+    out[row * w + x] = 1;
+    rows[row] += 1;
+  }
   return out;
 }
 
@@ -171,27 +177,53 @@ LineProfile line_profile(const Bitmap& bitmap) {
   LineProfile profile{change_energy(rows), change_energy(columns), blank_share(rows), blank_share(columns)};
   ink_around_cores(ink, w, h, profile.ink_above, profile.ink_below);
   std::size_t height = 0;
-  const auto level = levelled(ink, w, h, height);
+  std::vector<double> level_counts;
+  const auto level = levelled(ink, w, h, height, level_counts);
+  profile.level_row_change = change_energy(level_counts);
+  profile.level_blank_rows = blank_share(level_counts);
   auto& rows_sides = profile.level_rows;
   ink_around_cores(level, w, height, rows_sides.before, rows_sides.after, &rows_sides);
   // Lines running down are lines along the rows of the page turned: its rows are the page's columns.
   std::vector<std::uint8_t> turned(ink.size());
   for (std::size_t y = 0; y < h; ++y)
     for (std::size_t x = 0; x < w; ++x) turned[x * h + y] = ink[y * w + x];
-  const auto level_turned = levelled(turned, h, w, height);
+  const auto level_turned = levelled(turned, h, w, height, level_counts);
+  profile.level_column_change = change_energy(level_counts);
+  profile.level_blank_columns = blank_share(level_counts);
   auto& columns_sides = profile.level_columns;
   ink_around_cores(level_turned, h, height, columns_sides.before, columns_sides.after, &columns_sides);
   return profile;
 }
 
-TextAxis text_axis(const LineProfile& p) {
-  // Both signs must point the same way, each by its margin; real invoices show at least 1.7 and 2.8.
-  constexpr double kSharper = 1.25, kEmptier = 2;
-  if (p.row_change > kSharper * p.column_change && p.blank_rows > kEmptier * p.blank_columns)
-    return TextAxis::Rows;
-  if (p.column_change > kSharper * p.row_change && p.blank_columns > kEmptier * p.blank_rows)
+namespace {
+
+// Both signs must point the same way, each by its margin; real invoices show at least 1.7 and 2.8.
+constexpr double kSharper = 1.25, kEmptier = 2;
+
+TextAxis axis_of(double row_change, double column_change, double blank_rows, double blank_columns) {
+  if (row_change > kSharper * column_change && blank_rows > kEmptier * blank_columns) return TextAxis::Rows;
+  if (column_change > kSharper * row_change && blank_columns > kEmptier * blank_rows)
     return TextAxis::Columns;
   return TextAxis::Unclear;
+}
+
+}  // namespace
+
+TextAxis text_axis(const LineProfile& p) {
+  return axis_of(p.row_change, p.column_change, p.blank_rows, p.blank_columns);
+}
+
+TextAxis levelled_axis(const LineProfile& p) {
+  const TextAxis axis = text_axis(p);
+  const TextAxis level =
+      axis_of(p.level_row_change, p.level_column_change, p.level_blank_rows, p.level_blank_columns);
+  if (axis == TextAxis::Unclear) return level;
+  // Photos of a page on its side, its lines keystoned, passed for lines along the rows unlevelled, or
+  // upright ones for lines down; levelled, the other way changed more sharply, as it should.
+  const bool rows = axis == TextAxis::Rows;
+  const double along = rows ? p.level_row_change : p.level_column_change;
+  const double across = rows ? p.level_column_change : p.level_row_change;
+  return across > kSharper * along ? TextAxis::Unclear : axis;
 }
 
 bool upright_print(const LineProfile& p) {
@@ -199,8 +231,8 @@ bool upright_print(const LineProfile& p) {
   // The levelled lines must not say otherwise: on a page fed in crooked the unlevelled cores smear, and an
   // upside-down licence page scanned 1 degree off passed for upright, where levelled it had half as much
   // ink above its lines as below.
-  return text_axis(p) == TextAxis::Rows && p.ink_above >= kLeastInk && p.ink_above > kAbove * p.ink_below &&
-         p.level_rows.before >= p.level_rows.after;
+  return levelled_axis(p) == TextAxis::Rows && p.ink_above >= kLeastInk &&
+         p.ink_above > kAbove * p.ink_below && p.level_rows.before >= p.level_rows.after;
 }
 
 std::optional<std::uint32_t> turn_from_print(const LineProfile& p) {
@@ -228,7 +260,7 @@ std::optional<std::uint32_t> turn_from_print(const LineProfile& p) {
   // then looked like the tops of lines.
   auto voting = [](const LineProfile::Sides& s) { return s.lines_before + s.lines_after; };
   const int along_rows = voting(p.level_rows), along_columns = voting(p.level_columns);
-  switch (text_axis(p)) {
+  switch (levelled_axis(p)) {
     case TextAxis::Rows:
       if (along_rows < kOtherAxis * along_columns) break;
       if (heavy_after(p.level_rows) == true) return 180u;

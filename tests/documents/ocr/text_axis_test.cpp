@@ -104,6 +104,10 @@ TEST(TextAxis, TellsUprightPrintOnlyWhenClear) {
       {"on its side", invoice[1], false},
       {"upside down", invoice[2], false},
       {"on its other side", invoice[3], false},
+      {"upright, fed in 2.5 degrees crooked",
+       print((std::string(testing::kInvoiceText) + "\n\n" + testing::kInvoiceText).c_str(), {0}, 2.5,
+             true)[0],
+       true},
       {"capitals and digits only", print(kCapitals, {0})[0], false},
       {"lines without ascenders", printed_page(700, 1000, false, 0), false},
       {"an empty page", blank(700, 1000), false},
@@ -127,6 +131,8 @@ TEST(TextAxis, TurnsPrintOnlyWhenItsLinesShowTheirTops) {
   };
   auto invoice = a4(sheet, {0, 1, 2, 3});
   auto crooked = a4(sheet, {2, 1}, 1.5);
+  // Unlevelled, lines this crooked smear into each other's rows and the axis is unclear.
+  auto askew = a4(sheet, {0, 1, 2, 3}, 2.5);
   auto capitals = a4(std::string(kCapitals) + "\n\n" + kCapitals, {1, 2});
   const Case cases[] = {
       {"upright", invoice[0], std::nullopt},
@@ -135,6 +141,10 @@ TEST(TextAxis, TurnsPrintOnlyWhenItsLinesShowTheirTops) {
       {"stored a quarter turn anticlockwise", invoice[3], 90},
       {"upside down, fed in 1.5 degrees crooked", crooked[0], 180},
       {"on its side, fed in 1.5 degrees crooked", crooked[1], 270},
+      {"upright, fed in 2.5 degrees crooked", askew[0], std::nullopt},
+      {"a quarter turn clockwise, fed in 2.5 degrees crooked", askew[1], 270},
+      {"upside down, fed in 2.5 degrees crooked", askew[2], 180},
+      {"a quarter turn anticlockwise, fed in 2.5 degrees crooked", askew[3], 90},
       {"capitals and digits only, on its side", capitals[0], std::nullopt},
       {"capitals and digits only, upside down", capitals[1], std::nullopt},
       {"lines without ascenders, upside down", printed_page(700, 1000, false, 0, -1), 180},
