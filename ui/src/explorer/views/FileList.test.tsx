@@ -8,6 +8,13 @@ import { resetDisplayPrefsForTests } from '../../model/displayPrefs';
 import { provideContentIndex, type IndexedFields } from '../../model/contentIndex';
 import { setFolderMarkings } from '../../model/folderMarkings';
 import { INCONSISTENT_TITLE } from './dataCell';
+import { displayName } from '../../platform/path';
+
+// Counted to see which rows are drawn again; it still gives the real name.
+vi.mock('../../platform/path', async (real) => {
+  const actual = await real<typeof import('../../platform/path')>();
+  return { ...actual, displayName: vi.fn(actual.displayName) };
+});
 
 afterEach(() => cleanup());
 
@@ -190,6 +197,32 @@ describe('FileList', () => {
     ['the first row goes to the top', 0, 64, 0],
   ])('scrolling to the focused row: %s', (_, index, top, want) => {
     expect(scrollTopShowing(index, top, 600)).toBe(want);
+  });
+
+  test('a click draws again only the rows whose selection or focus changed, though the pane makes its callbacks anew', () => {
+    const entries = Array.from({ length: 100 }, (_, i) => file(i));
+    const props = (selected: number): FileListProps => ({
+      entries,
+      focusedIndex: selected,
+      selectedIds: [file(selected).id],
+      sort: { key: 'name', direction: 'asc' },
+      onToggleSort: () => {},
+      onSelect: () => {},
+      onOpen: () => {},
+      onEscape: () => {},
+      emptyMessage: '',
+      view: 'details',
+      renamingId: null,
+      renderRename: () => null,
+    });
+    const { rerender } = render(<FileList {...props(1)} />);
+    const named = vi.mocked(displayName);
+    named.mockClear();
+    rerender(<FileList {...props(2)} />);
+    expect(named.mock.calls.map(([name]) => name).sort()).toEqual(['f1.pdf', 'f2.pdf']);
+    expect(screen.getAllByRole('option', { selected: true }).map((r) => r.textContent)).toEqual([
+      expect.stringContaining('f2.pdf'),
+    ]);
   });
 
   test('an empty list shows its message', () => {
