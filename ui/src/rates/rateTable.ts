@@ -30,6 +30,12 @@ export interface RateQuote {
   source: RateSource;
 }
 
+/** No rate for a document: the table ends on `tableEnd`, more than two weeks before its date. */
+export interface StaleRates {
+  currency: string;
+  tableEnd: string;
+}
+
 export interface LatestQuote extends RateQuote {
   changePct: number;
 }

@@ -2,6 +2,7 @@ import { describe, expect, test } from 'vitest';
 import { demoRateTable } from './demoRates';
 import { convertToEur, fetchedText, formatRate, type RateSource, type RateTable } from './rateTable';
 import { createRatesStore, type RatesStore } from './ratesStore';
+import { conversion } from './ratesView';
 
 /** A table from rows of date → currency → rate; a currency missing from a row has no cell that day. */
 function table(rows: Record<string, Record<string, number | null>>, extra: Partial<RateTable> = {}): RateTable {
@@ -71,6 +72,28 @@ describe('quote', () => {
     expect(s.quote('USD', '2025-02-20')).toBeUndefined();
     // After the last date the newest rate stands, its date shown beside it.
     expect(s.quote('USD', '2025-03-12')).toMatchObject({ rate: 1.0794, date: '2025-03-06' });
+  });
+
+  // The table not refreshed since 02-20, today 03-12: the view keeps its newest rate, a document
+  // dated more than two weeks after the table's end gets none.
+  const stale = table({ '2025-02-19': { USD: 1.041 }, '2025-02-20': { USD: 1.0423 } });
+  test.each([
+    ['13 days after the table: its last rate', '2025-03-05', { rate: 1.0423, date: '2025-02-20' }],
+    ['15 days after the table: no rate, the table end said', '2025-03-07', { currency: 'USD', tableEnd: '2025-02-20' }],
+    ['a future date counts as today', '2025-09-01', { currency: 'USD', tableEnd: '2025-02-20' }],
+  ])("a document's rate, %s", (_name, date, expected) => {
+    const s = storeWith(stale);
+    expect(s.documentQuote('USD', date)).toMatchObject(expected);
+    expect(s.quote('USD', date)).toMatchObject({ rate: 1.0423, date: '2025-02-20' });
+  });
+
+  test("the Valuta tab's Vandaag row keeps the stale table's newest rate", () => {
+    const s = storeWith(stale);
+    const c = conversion(100, 'USD', { documentDate: '2025-03-07', today: TODAY }, s.quote);
+    expect(c.rows.map((r) => [r.label, r.quote?.date])).toEqual([
+      ['Op documentdatum', '2025-02-20'],
+      ['Vandaag', '2025-02-20'],
+    ]);
   });
 
   test('a zero or negative cell is no rate', () => {

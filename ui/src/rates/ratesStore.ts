@@ -18,6 +18,7 @@ import {
   type RatesSnapshot,
   type RatesStatus,
   type RateTable,
+  type StaleRates,
 } from './rateTable';
 
 export const RATES_UPDATED_EVENT = 'ecb-rates-updated';
@@ -27,7 +28,8 @@ const LOOK_BACK_ROWS = 10;
 /**
  * How many days a quote may be older than its date inside the table: a gap (the program not run for
  * longer than the 90-day feed reaches) must not give a rate of months before as that day's. After the
- * table's last date the newest rate stands, with its date, until the table is refreshed.
+ * table's last date the newest rate stands for the rates view, with its date; a document's quote gets
+ * the same limit there (documentQuote).
  */
 const LOOK_BACK_DAYS = 14;
 const DAY_MS = 86_400_000;
@@ -56,6 +58,11 @@ export interface RatesStore {
   refresh(): Promise<void>;
   indexOnOrBefore(date: string): number;
   quote(currency: string, date: string): RateQuote | undefined;
+  /**
+   * The rate a document is converted at: as quote, but none when its date lies more than two weeks
+   * after the table's last date (the table not refreshed), with that date to say why.
+   */
+  documentQuote(currency: string, date: string): RateQuote | StaleRates | undefined;
   latest(currencies: readonly string[]): LatestQuote[];
   pair(base: string, quote: string): PairRate | undefined;
   available(): string[];
@@ -125,6 +132,15 @@ export function createRatesStore(deps: RatesStoreDeps): RatesStore {
     return dates.length > 0 ? dates[dates.length - 1] : undefined;
   };
 
+  const documentQuote = (currency: string, date: string): RateQuote | StaleRates | undefined => {
+    const q = quote(currency, date);
+    const end = lastDate();
+    if (!q || !end) return q;
+    const today = deps.today();
+    const day = date < today ? date : today;
+    return Date.parse(day) - Date.parse(end) > LOOK_BACK_DAYS * DAY_MS ? { currency, tableEnd: end } : q;
+  };
+
   const pairAt = (base: string, quoteCode: string, day: string) => {
     const at = (code: string) => (code === 'EUR' ? { rate: 1, date: day } : quote(code, day));
     const b = at(base);
@@ -153,6 +169,7 @@ export function createRatesStore(deps: RatesStoreDeps): RatesStore {
     },
     indexOnOrBefore,
     quote,
+    documentQuote,
     latest(currencies) {
       const end = lastDate();
       if (!end) return [];

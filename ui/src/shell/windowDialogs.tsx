@@ -140,7 +140,7 @@ function VatTotals() {
   const rates = useRates();
   return (
     <VatTotalsHost
-      quote={windowRates().quote}
+      quote={windowRates().documentQuote}
       ratesVersion={rates.version}
       onCopy={(text, label) => void copyText(text, label, parts.show)}
       onShowInList={(file) => {

@@ -65,7 +65,8 @@ export function CheckSummary({
   const vats = form.lines.map((l) => l.vat).filter((t) => t.trim() !== '');
   const baseSum = bases.length > 0 ? parseSum(bases) : null;
   const vatSum = vats.length > 0 ? parseSum(vats) : null;
-  const rate = check && form.currency !== 'EUR' ? quote(form.currency, form.date || todayUtc()) : null;
+  const q = check && form.currency !== 'EUR' ? quote(form.currency, form.date || todayUtc()) : null;
+  const rate = q && 'rate' in q ? q : null;
   return (
     <div className="flex flex-col gap-1 rounded-md border border-line p-2 text-xs">
       <div className="flex justify-between">

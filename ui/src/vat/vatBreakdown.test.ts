@@ -198,11 +198,22 @@ describe('the breakdown of a recognised document', () => {
     expect(keys(d)).toEqual(issueKeys);
   });
 
-  test('without a quote a foreign document counts as zero with confidence 0 and stays in the list', () => {
-    const d = read({ currency: 'GBP', totalAmount: 120, vatAmount: 20, amountExclVat: 100 }, usdQuote);
-    expect(d).toMatchObject({ base: 0, vat: 0, incl: 0, confidence: 0, includeByDefault: true });
-    expect(d.issues).toContainEqual({ key: 'no-rate', text: 'Geen wisselkoers voor GBP; niet meegeteld' });
-  });
+  const staleQuote: QuoteFn = (currency) => ({ currency, tableEnd: '2025-02-20' });
+  test.each<[string, QuoteFn, string]>([
+    ['no rate at all', usdQuote, 'Geen wisselkoers voor GBP; niet meegeteld'],
+    [
+      'a rate table ending over two weeks before the document',
+      staleQuote,
+      'Geen wisselkoers voor GBP: de koerstabel loopt tot 20-02-2025, meer dan twee weken voor de documentdatum; niet meegeteld tot de koersen zijn vernieuwd',
+    ],
+  ])(
+    'without a quote (%s) a foreign document counts as zero with confidence 0 and stays in the list',
+    (_, quote, text) => {
+      const d = read({ currency: 'GBP', totalAmount: 120, vatAmount: 20, amountExclVat: 100 }, quote);
+      expect(d).toMatchObject({ base: 0, vat: 0, incl: 0, confidence: 0, includeByDefault: true });
+      expect(d.issues).toContainEqual({ key: 'no-rate', text });
+    },
+  );
 
   test('an implausible rate of 45% becomes unknown over base plus VAT, capped at 20, without vat-unknown', () => {
     const d = read({ totalAmount: 145, vatAmount: 45, amountExclVat: 100 });

@@ -79,7 +79,13 @@ export interface RateQuote {
   source: string;
 }
 
-export type QuoteFn = (currency: string, date: string) => RateQuote | null | undefined;
+/** No rate because the rate table ends on `tableEnd`, more than two weeks before the document's date. */
+export interface StaleRates {
+  currency: string;
+  tableEnd: string;
+}
+
+export type QuoteFn = (currency: string, date: string) => RateQuote | StaleRates | null | undefined;
 
 export interface VatDocument {
   file: FileEntry;
@@ -97,6 +103,8 @@ export interface VatDocument {
   check?: VatCheck;
   date?: string;
   conversion?: RateQuote;
+  /** The rate table's last date, when it ends too long before the document for a rate. */
+  ratesEnd?: string;
   /** Why the figures cannot all be right: the document counts in no total until a check is confirmed. */
   unverified?: string;
 }
@@ -109,8 +117,9 @@ function convertedText(q: RateQuote): string {
   return `Omgerekend uit ${q.currency}: 1 EUR = ${q.rate.toFixed(4).replace('.', ',')} ${q.currency} (${q.source}, ${formatDate(q.date)})`;
 }
 
-function noRateText(currency: string): string {
-  return `Geen wisselkoers voor ${currency}; niet meegeteld`;
+function noRateText(currency: string, stale: StaleRates | null | undefined): string {
+  if (!stale) return `Geen wisselkoers voor ${currency}; niet meegeteld`;
+  return `Geen wisselkoers voor ${currency}: de koerstabel loopt tot ${formatDate(stale.tableEnd)}, meer dan twee weken voor de documentdatum; niet meegeteld tot de koersen zijn vernieuwd`;
 }
 
 function euroVatText(vat: number): string {
@@ -144,8 +153,9 @@ function checkBreakdown(
   let factor = 1;
   if (doc.currency !== 'EUR') {
     const q = quote(doc.currency, doc.date ?? today);
-    if (!q) {
-      doc.issues = [{ key: 'no-rate', text: noRateText(doc.currency) }];
+    if (!q || !('rate' in q)) {
+      doc.ratesEnd = q?.tableEnd;
+      doc.issues = [{ key: 'no-rate', text: noRateText(doc.currency, q) }];
       return doc;
     }
     factor = 1 / q.rate;
@@ -355,14 +365,15 @@ function documentBreakdown(
   let factor = 1;
   if (doc.currency !== 'EUR') {
     const q = quote(doc.currency, doc.date ?? today);
-    if (q) {
+    if (q && 'rate' in q) {
       factor = 1 / q.rate;
       doc.conversion = q;
       add('converted', convertedText(q), 5);
     } else {
       factor = 0;
       cap = 0;
-      add('no-rate', noRateText(doc.currency));
+      doc.ratesEnd = q?.tableEnd;
+      add('no-rate', noRateText(doc.currency, q));
     }
   }
 

@@ -203,16 +203,20 @@ describe('the return of a quarter', () => {
     ]);
   });
 
-  test('documents in another currency without a rate count as nothing, and the return names them', () => {
+  test.each([
+    ['', undefined],
+    [' De koerstabel loopt tot 20-02-2025: vernieuw de koersen.', '2025-02-20'],
+  ])('documents in another currency without a rate count as nothing, and the return names them%s', (end, ratesEnd) => {
     const noRate = (currency: string) =>
       doc('verkoop', [{ bucket: '0', rate: 0, base: 0, vat: 0 }], {
         currency,
+        ratesEnd,
         issues: [{ key: 'no-rate', text: `Geen wisselkoers voor ${currency}; niet meegeteld` }],
       });
     const t = totals([sale(), noRate('USD'), noRate('GBP')]);
     expect(line(t, '1e').omzet).toBe(0);
     expect(t.warnings.map(plain)).toEqual([
-      `2 documenten in GBP, USD zonder wisselkoers van de dag tellen niet mee: ${t.included[1].file.name}, ${t.included[2].file.name}.`,
+      `2 documenten in GBP, USD zonder wisselkoers van de dag tellen niet mee: ${t.included[1].file.name}, ${t.included[2].file.name}.${end}`,
     ]);
   });
 

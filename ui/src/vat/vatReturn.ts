@@ -3,7 +3,7 @@
 // filer's favour that the user copies into the return.
 import { roundCents } from '../model/amountSyntax';
 import type { FolderSide } from '../model/folderMarkings';
-import { formatMoney } from '../model/format';
+import { formatDate, formatMoney } from '../model/format';
 import { type VatBucket, type VatDocument, type VatIssueKey } from './vatBreakdown';
 
 /** "alle", "zonder-datum" or a quarter "YYYY-Qn". */
@@ -253,8 +253,10 @@ function noRateWarning(docs: readonly VatDocument[]): string[] {
   const [noun, verb] = missing.length === 1 ? ['document', 'telt'] : ['documenten', 'tellen'];
   const names = missing.slice(0, 5).map((d) => d.file.name);
   if (missing.length > 5) names.push(`en ${missing.length - 5} meer`);
+  const ends = missing.map((d) => d.ratesEnd).filter((e): e is string => !!e);
+  const stale = ends.length > 0 ? ` De koerstabel loopt tot ${formatDate(ends[0])}: vernieuw de koersen.` : '';
   return [
-    `${missing.length} ${noun} in ${currencies} zonder wisselkoers van de dag ${verb} niet mee: ${names.join(', ')}.`,
+    `${missing.length} ${noun} in ${currencies} zonder wisselkoers van de dag ${verb} niet mee: ${names.join(', ')}.${stale}`,
   ];
 }
 
