@@ -175,6 +175,13 @@ export function paymentSentence(invoice: UblInvoice): string | undefined {
   const account = pay.accounts?.[0] ?? (pay.iban ? { iban: pay.iban, isIban: true } : undefined);
   if (!account) return undefined;
   const payable = amountToPay(invoice);
+  // Nothing left to pay (prepaid in full) asks for nothing: no "Graag € 0,00".
+  if (payable === 0) {
+    const prepaid = invoice.totals.prepaid;
+    return prepaid !== undefined && prepaid > 0
+      ? `Niets meer te betalen: ${ublMoney(prepaid, invoice.currency)} is al vooruitbetaald.`
+      : 'Niets te betalen.';
+  }
   // A negative invoice asks nothing: its amount is owed to the customer, as a credit note's is.
   const owed = invoice.kind === 'factuur' && payable !== undefined && payable < 0;
   const credit = invoice.kind === 'creditnota' || owed;

@@ -83,17 +83,25 @@ describe('labels', () => {
     expect(paymentSentence(invoice)?.replace(/\u00a0/g, ' ')).toBe(
       'Graag € 121,00 vóór 04-04-2026 op IBAN NL91 ABNA 0417 1643 00 t.n.v. Leverancier B.V., o.v.v. 1234 5678.',
     );
-    const credit = parseUbl(ublXml({ credit: true }));
-    expect(paymentSentence(credit)?.replace(/\u00a0/g, ' ')).toMatch(
-      /^Te verrekenen of terug te betalen € 121,00 op IBAN /,
-    );
-    // A negative invoice asks nothing to be paid: its amount is owed to the customer.
-    const negative = parseUbl(ublXml({ lines: [{ amount: -100, rate: 21 }] }));
-    expect(negative.totals.payable).toBe(-121);
-    expect(paymentSentence(negative)?.replace(/\u00a0/g, ' ')).toMatch(
-      /^Te verrekenen of terug te betalen € 121,00 op IBAN /,
-    );
     expect(paymentSentence({ ...invoice, payment: {} })).toBeUndefined();
+  });
+
+  // Only an amount still owed is asked for: a credit, a negative invoice (owed to the customer) or
+  // nothing left to pay is no request to pay.
+  test.each<[string, Parameters<typeof ublXml>[0], number, RegExp]>([
+    ['a credit note', { credit: true }, 121, /^Te verrekenen of terug te betalen € 121,00 op IBAN /],
+    [
+      'a negative invoice',
+      { lines: [{ amount: -100, rate: 21 }] },
+      -121,
+      /^Te verrekenen of terug te betalen € 121,00 op IBAN /,
+    ],
+    ['an invoice prepaid in full', { prepaid: 121 }, 0, /^Niets meer te betalen: € 121,00 is al vooruitbetaald\.$/],
+    ['an invoice of nothing', { lines: [{ amount: 0, rate: 21 }] }, 0, /^Niets te betalen\.$/],
+  ])('the payment sentence of %s', (_, options, payable, sentence) => {
+    const invoice = parseUbl(ublXml(options));
+    expect(invoice.totals.payable).toBe(payable);
+    expect(paymentSentence(invoice)?.replace(/\u00a0/g, ' ')).toMatch(sentence);
   });
 
   test('a second payee account, such as a G-account, is named after the payment sentence', () => {
