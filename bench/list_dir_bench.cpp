@@ -18,6 +18,7 @@
 #include "bench_fixtures.hpp"
 #include "explorer/dir_listing.hpp"
 #include "explorer/status_store.hpp"
+#include "explorer/xml_kind.hpp"
 #include "shell/allocator_limits.hpp"
 #include "shell/command_table.hpp"
 
@@ -120,7 +121,7 @@ constexpr int kSefFiles = 500;
 std::string sef_folder(bool sef) {
   std::string f = od::bench::temp_folder(sef ? "od-list-bench-sef" : "od-list-bench-envelope");
   const std::string pdf(200'000, 'J');
-  std::string invoice = "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\">";
+  std::string invoice = "<Invoice xmlns=\"" + std::string(od::explorer::kUblInvoiceNs) + "\">";
   for (int line = 0; line < 20; ++line)
     invoice += "<cac:InvoiceLine><cbc:ID>" + std::to_string(line) + "</cbc:ID>" + std::string(150, 'x') +
                "</cac:InvoiceLine>";
