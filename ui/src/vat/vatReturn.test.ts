@@ -303,7 +303,10 @@ describe('the boxes an e-invoice of each VAT category goes to, as the Dutch retu
       { currency: 'USD', taxCurrency: { code: 'EUR', vat: 16.9 } },
       { '1a': [80, 16.9] },
     ],
+    // SI-UBL 1.x names the reduced rate AA.
+    ['sale at 9% as AA', 'verkoop', { category: 'AA', lines: [{ amount: 100, rate: 9 }] }, { '1b': [100, 9] }],
     ['purchase at 21%', 'inkoop', {}, { '5b': [undefined, 21], '2a': [0, 0] }],
+    ['purchase at 9% as AA', 'inkoop', { category: 'AA', lines: [{ amount: 100, rate: 9 }] }, { '5b': [undefined, 9] }],
     ['purchase credited at 21%', 'inkoop', { credit: true }, { '5b': [undefined, -21] }],
     [
       'purchase at 19% from a German supplier: German VAT',

@@ -484,10 +484,32 @@ describe('figures the reader cannot vouch for', () => {
       { vatAmount: 10 },
     ],
     [
-      "Japan's reduced rate (AA): a category of no known box",
+      "Japan's reduced rate (AA): no Dutch low rate",
       read({ currency: 'JPY', category: 'AA', lines: [{ amount: 1000, rate: 8 }] }),
-      'Onbekende btw-categorie "AA"; niet zeker in welke rubriek die hoort',
+      'Btw-categorie AA (verlaagd tarief) met 8%, niet het lage tarief van 9% op de factuurdatum; niet zeker in welke rubriek die hoort',
       { vatAmount: 80 },
+    ],
+    // AA, the lower rate, is how SI-UBL 1.x names the Dutch reduced rate: sure at the low rate of its date.
+    ...(
+      [
+        ['9% in 2026', '2026-03-05', 9, ''],
+        ['6% in 2018, the low rate then', '2018-12-31', 6, ''],
+        ['6% in 2019', '2019-01-01', 6, 'met 6%, niet het lage tarief van 9% op de factuurdatum'],
+        ['the general rate', '2026-03-05', 21, 'met 21%, niet het lage tarief van 9% op de factuurdatum'],
+      ] as const
+    ).map(([name, issueDate, rate, doubt]): [string, UblInvoice, string, Partial<ReturnType<typeof ublFields>>] => [
+      `the lower rate (AA) at ${name}`,
+      read({ category: 'AA', issueDate, lines: [{ amount: 100, rate }] }),
+      doubt && `Btw-categorie AA (verlaagd tarief) ${doubt}; niet zeker in welke rubriek die hoort`,
+      { vatAmount: rate, vatLines: [{ rate, base: 100, vat: rate, category: 'AA' }] },
+    ]),
+    [
+      'the lower rate (AA) on an invoice without a date',
+      edited({ category: 'AA', lines: [{ amount: 100, rate: 9 }] }, (x) =>
+        x.replace(/<cbc:IssueDate>[^<]*<\/cbc:IssueDate>/, ''),
+      ),
+      'Btw-categorie AA (verlaagd tarief) zonder factuurdatum; niet zeker in welke rubriek die hoort',
+      { vatAmount: 9 },
     ],
     [
       'the Canary Islands tax (L) at 7%',

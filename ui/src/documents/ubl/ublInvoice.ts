@@ -322,8 +322,28 @@ function categoryCode(id: string | undefined): string | undefined {
 }
 
 // The VAT categories (UNTDID 5305) whose box of the return is known; another code (IGIC's L, split
-// payment's B, Japan's AA, Singapore's SR) says something the rate alone does not.
+// payment's B, Singapore's SR) says something the rate alone does not.
 const KNOWN_CATEGORIES = new Set(['S', 'Z', 'E', 'AE', 'K', 'G', 'O']);
+
+const ISO_DAY_RE = /^\d{4}-\d{2}-\d{2}$/;
+
+/**
+ * AA is UNTDID 5305's lower rate, how SI-UBL 1.x and other pre-EN 16931 writers name the Dutch
+ * reduced rate. At the low rate of the invoice's own date it is that rate, as S would be; at another
+ * rate (Japan's 8%, 6% after 2018, the general rate), without a rate or without a date it is not sure
+ * which rate was meant.
+ */
+function lowerRateDoubt(rate: number | undefined, issueDate: string | undefined): string | undefined {
+  const name = 'Btw-categorie AA (verlaagd tarief)';
+  const open = 'niet zeker in welke rubriek die hoort';
+  if (issueDate === undefined || !ISO_DAY_RE.test(issueDate)) return `${name} zonder factuurdatum; ${open}`;
+  const { low } = dutchRatesOn(issueDate);
+  if (rate === undefined) return `${name} zonder tarief; ${open}`;
+  if (Math.abs(rate - low) < 1e-9) return undefined;
+  const percent = (v: number) => `${String(v).replace('.', ',')}%`;
+  return `${name} met ${percent(rate)}, niet het lage tarief van ${percent(low)} op de factuurdatum; ${open}`;
+}
+
 // Categories that carry no VAT by their rule (EN 16931 BR-Z/E/AE/IC/G/O-09 and -05).
 const NIL_CATEGORIES = new Set(['Z', 'E', 'AE', 'K', 'G', 'O']);
 
@@ -358,12 +378,15 @@ function categoryDoubts(
   subtotals: UblVatSubtotal[],
   currency: string,
   customization: string | undefined,
+  issueDate: string | undefined,
 ): string[] {
   const out = new Set<string>();
   subtotals.forEach((s, i) => {
     const scheme = taxScheme(at(elements[i], 'TaxCategory'), customization);
+    const lowerRate = s.category === 'AA' ? lowerRateDoubt(s.rate, issueDate) : undefined;
     if (!scheme.vat) out.add(`Belasting "${scheme.label}" is niet als btw te herkennen`);
-    else if (s.category !== undefined && !KNOWN_CATEGORIES.has(s.category))
+    else if (lowerRate) out.add(lowerRate);
+    else if (s.category !== undefined && s.category !== 'AA' && !KNOWN_CATEGORIES.has(s.category))
       out.add(`Onbekende btw-categorie "${s.category}"; niet zeker in welke rubriek die hoort`);
     else if (s.category !== undefined && NIL_CATEGORIES.has(s.category) && s.vat !== 0)
       out.add(`Btw van ${amountText(s.vat, currency)} bij categorie ${s.category}, die geen btw heeft`);
@@ -651,7 +674,9 @@ export function parseUbl(xml: string): UblInvoice {
       exemptionReason: text(s, 'TaxCategory/TaxExemptionReason'),
     }),
   );
-  doubts.push(...categoryDoubts(children(chosen, 'TaxSubtotal'), vatSubtotals, currency, customization));
+  doubts.push(
+    ...categoryDoubts(children(chosen, 'TaxSubtotal'), vatSubtotals, currency, customization, date(root, 'IssueDate')),
+  );
   // A tax the customer withholds (Spain's IRPF) is no VAT: it stands in a total of its own and is taken
   // off what is paid, where a profile does so.
   // Each withheld tax counts once, in the document's currency: a total restated in the tax currency is
