@@ -32,6 +32,8 @@ export interface DocumentFields {
   documentDate?: string;
   currency: string;
   currencyConfidence?: CurrencyConfidence;
+  /** The sign beside the amounts ("$") is several currencies' own, so the currency was inferred. */
+  currencyAmbiguous?: true;
   totalAmount?: number;
   vatAmount?: number;
   amountExclVat?: number;

@@ -104,6 +104,7 @@ export function vatCheckToFields(check: VatCheck, recognised?: DocumentFields | 
   else delete fields.documentDate;
   fields.currency = check.valuta;
   fields.currencyConfidence = 'hoog';
+  delete fields.currencyAmbiguous;
   fields.totalAmount = check.totaal;
   const vat = vatSum(check);
   fields.vatAmount = vat;

@@ -190,6 +190,12 @@ describe('the breakdown of a recognised document', () => {
       75,
       ['currency-from-text', 'converted'],
     ],
+    [
+      'a bare "$" of no known country: said as such, on the same list',
+      { currency: 'USD', currencyConfidence: 'middel', currencyAmbiguous: true },
+      75,
+      ['currency-ambiguous', 'converted'],
+    ],
     ['dollars read beside the amounts', { currency: 'USD', currencyConfidence: 'hoog' }, 95, ['converted']],
     ['euros from the text only: nothing converted', { currency: 'EUR', currencyConfidence: 'middel' }, 100, []],
   ])('%s', (_, f, confidence, issueKeys) => {

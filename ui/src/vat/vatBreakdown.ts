@@ -55,6 +55,7 @@ export const vatIssueTexts = {
   implausible: 'btw-bedrag past bij geen tarief',
   'currency-assumed': 'geen valutateken, euro aangenomen',
   'currency-from-text': 'valuta afgeleid uit adres of land',
+  'currency-ambiguous': "valutateken $ van meer valuta's",
   converted: 'omgerekend naar euro',
   'vat-in-euro': 'btw in euro van de factuur zelf',
   'no-rate': 'geen wisselkoers',
@@ -262,7 +263,13 @@ const scoreRules: readonly {
     key: 'currency-from-text',
     text: 'Geen valutateken bij de bedragen; de valuta is afgeleid uit een adres of land',
     deduction: 20,
-    when: (f) => f.currencyConfidence === 'middel' && f.currency !== 'EUR',
+    when: (f) => f.currencyConfidence === 'middel' && f.currency !== 'EUR' && !f.currencyAmbiguous,
+  },
+  {
+    key: 'currency-ambiguous',
+    text: "Het teken $ bij de bedragen is van meer valuta's; de valuta is afgeleid uit het document",
+    deduction: 20,
+    when: (f) => f.currencyConfidence === 'middel' && f.currency !== 'EUR' && f.currencyAmbiguous === true,
   },
   { key: 'no-date', text: 'Geen datum gevonden', deduction: 10, when: (f) => !f.documentDate },
 ];

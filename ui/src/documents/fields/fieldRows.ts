@@ -282,6 +282,9 @@ export function candidateButtons(f: DocumentFields): { text: string; label: stri
 /** For OCR readings whose currency sign was not read; null when there is nothing to warn about. */
 export function currencyWarning(f: DocumentFields, ocrLanguages: readonly string[] | null): string | null {
   if (showsStatementNotice(f) || f.currency === 'EUR' || f.currencyConfidence === 'hoog') return null;
+  // The sign was read, but "$" alone does not say whose dollar.
+  if (f.currencyAmbiguous && (f.source === 'ocr' || f.source === 'pdf-tekst'))
+    return `Het teken $ bij de bedragen is van meer valuta's (Amerikaanse, Canadese, Australische dollar en andere); ${f.currency} is afgeleid uit het document. Controleer de valuta.`;
   // A text PDF whose amounts carry no sign: "USA" in the customer's address is no currency.
   if (f.source === 'pdf-tekst')
     return `Er staat geen valutateken bij de bedragen (${f.currency} is afgeleid uit het document); controleer de bedragen.`;

@@ -207,6 +207,11 @@ describe('fieldRows', () => {
       'Er staat geen valutateken bij de bedragen (USD is afgeleid uit het document); controleer de bedragen.',
     ],
     ['dollars read beside the amounts', { currency: 'USD', source: 'pdf-tekst', currencyConfidence: 'hoog' }, null],
+    [
+      'a "$" read on a receipt that names no country: the sign was read, whose dollar was not',
+      { currency: 'USD', source: 'ocr', currencyConfidence: 'middel', currencyAmbiguous: true },
+      "Het teken $ bij de bedragen is van meer valuta's (Amerikaanse, Canadese, Australische dollar en andere); USD is afgeleid uit het document. Controleer de valuta.",
+    ],
     ['an e-invoice names its currency', { currency: 'USD', source: 'ubl', currencyConfidence: 'middel' }, null],
   ])('currency warning: %s', (_, f, expected) => {
     expect(currencyWarning({ currency: 'EUR', ...f }, ['nl-NL'])).toBe(expected);

@@ -6,7 +6,14 @@ const NONE: CurrencyReading = { currency: 'EUR', confidence: 'laag' };
 
 describe('detectCurrency', () => {
   it.each<[string, string, CurrencyReading]>([
-    ['a dollar sign next to a total', 'Total: $ 12.50', { currency: 'USD', confidence: 'hoog' }],
+    // A bare "$" is many countries' dollar: without anything that settles it, USD is a guess to check.
+    [
+      'a bare dollar sign next to a total',
+      'Total: $ 12.50',
+      { currency: 'USD', confidence: 'middel', ambiguous: true },
+    ],
+    ['a code in the text settles the dollar', 'USD\nTotal: $ 12.50', { currency: 'USD', confidence: 'hoog' }],
+    ['a stated CAD settles the dollar', 'Prices in CAD\nTOTAL $9.84', { currency: 'CAD', confidence: 'hoog' }],
     ['a Canadian hint turns the dollar into CAD', 'Toronto\nTotal: $ 12.50', { currency: 'CAD', confidence: 'hoog' }],
     ['nothing found', 'Factuur\nTotaal 12,50', { currency: 'EUR', confidence: 'laag' }],
     ['only a hint', 'Kantoor London', { currency: 'GBP', confidence: 'middel' }],
@@ -84,7 +91,7 @@ describe('detectCurrency', () => {
     [
       'a dollar sign on a Malaysian till is the ringgit, to check',
       'KEDAI MAJU SDN BHD\n12, Jalan Tampoi, Johor\nTotal Amount: $12.20\nCASH $12.20',
-      { currency: 'MYR', confidence: 'middel' },
+      { currency: 'MYR', confidence: 'middel', ambiguous: true },
     ],
     [
       'RM at the end of a line, its amount under it',
@@ -105,12 +112,12 @@ describe('detectCurrency', () => {
     [
       'a dollar beside GST, no place',
       'Subtotal: $9.09\nGST 5%: $0.45\nGrand Total: $9.54',
-      { currency: 'CAD', confidence: 'middel' },
+      { currency: 'CAD', confidence: 'middel', ambiguous: true },
     ],
     [
-      'a dollar with a sales tax, no place',
+      'a dollar with a sales tax, no place (a London Drugs till in Alberta)',
       'Subtotal $9.09\nTAX $0.75\nTOTAL $9.84',
-      { currency: 'USD', confidence: 'hoog' },
+      { currency: 'USD', confidence: 'middel', ambiguous: true },
     ],
     [
       'a dollar beside GST in an American town',

@@ -6,6 +6,8 @@ import { type CurrencyCode, type CurrencyConfidence, currencyCodes } from '../..
 export interface CurrencyReading {
   currency: CurrencyCode;
   confidence: CurrencyConfidence;
+  /** The sign beside the amounts ("$") is several currencies' own: which one is inferred. */
+  ambiguous?: true;
 }
 
 interface Ambiguous {
@@ -248,10 +250,12 @@ export function detectCurrency(text: string): CurrencyReading {
       }
     }
     if (best) return best;
-    // The United States levy no GST: a "$" beside one is another country's dollar, which one unknown.
-    if (a === DOLLAR && (goodsTax ??= GOODS_TAX_RE.test(text))) {
+    // A bare "$" is the sign of a dozen dollars, and of the peso and the ringgit: without a place,
+    // a code or a tax name to settle it the currency is a guess. The United States levy no GST: a
+    // "$" beside one is another country's dollar, which one unknown.
+    if (a === DOLLAR) {
       dollarUnsure = true;
-      return 'CAD';
+      if ((goodsTax ??= GOODS_TAX_RE.test(text))) return 'CAD';
     }
     return a.fallback;
   };
@@ -262,6 +266,8 @@ export function detectCurrency(text: string): CurrencyReading {
   let nearAmount = false;
   // Currencies read from a sign of their own near an amount.
   const ownSign = new Set<CurrencyCode>();
+  // Currencies read from a sign shared with others near an amount.
+  const sharedSign = new Set<CurrencyCode>();
   lines.forEach((line, i) => {
     const amounts = amountsOf[i];
     const starts = amounts.map((a) => a.start);
@@ -306,6 +312,7 @@ export function detectCurrency(text: string): CurrencyReading {
         add(mark.currency, weight);
         nearAmount = true;
         if (!mark.borrowed) ownSign.add(mark.currency);
+        else sharedSign.add(mark.currency);
       } else if (!mark.letter) {
         // An E away from any amount is a letter ("E-1150 POWERFUL"), not a euro sign OCR misread.
         add(mark.currency, mark.named ? NAMED_WEIGHT : amounts.length > 0 ? 0.5 : 0.25);
@@ -322,13 +329,10 @@ export function detectCurrency(text: string): CurrencyReading {
       bestScore = s;
     }
   }
-  return best
-    ? {
-        currency: best,
-        confidence:
-          nearAmount && (!NOT_ITS_SIGN.has(best) || ownSign.has(best)) && !(dollarUnsure && !ownSign.has(best))
-            ? 'hoog'
-            : 'middel',
-      }
-    : { currency: 'EUR', confidence: 'laag' };
+  if (!best) return { currency: 'EUR', confidence: 'laag' };
+  const sure = nearAmount && (!NOT_ITS_SIGN.has(best) || ownSign.has(best)) && !(dollarUnsure && !ownSign.has(best));
+  if (sure) return { currency: best, confidence: 'hoog' };
+  return sharedSign.has(best) && !ownSign.has(best)
+    ? { currency: best, confidence: 'middel', ambiguous: true }
+    : { currency: best, confidence: 'middel' };
 }

@@ -253,6 +253,7 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   if (invoiceNumber !== undefined) fields.invoiceNumber = invoiceNumber;
   if (dates.date !== undefined) fields.documentDate = dates.date;
   fields.currencyConfidence = currency.confidence;
+  if (currency.ambiguous) fields.currencyAmbiguous = true;
   if (total !== undefined) fields.totalAmount = total;
   if (vat !== undefined) fields.vatAmount = vat;
   if (excl !== undefined) fields.amountExclVat = excl;
