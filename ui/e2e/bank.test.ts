@@ -71,8 +71,23 @@ const cutFile = [
   ':61:1609160916D35,00NTRFNONREF',
 ].join('\r\n');
 
+// Knab's statement of 29-07-2014: 500 without its decimal comma, and balances that do not confirm it.
+const knabWithoutComma = [
+  ':20:B4G30MS9D00A003D',
+  ':25:123456789',
+  ':60F:C140729EUR3058,98',
+  ':61:1407290729D7260,NTRFNONREF//B4G29PGCVO7Q06US',
+  ':86:FACTUUR 201403110, 201403113',
+  'REK: NL65INGB0123456789/NAAM: PICQER',
+  ':61:1407290729C500NTRF29-07-2014 10:05//B4G29PGDCK1QFV3E',
+  ':86:/TRTP/SEPA OVERBOEKING/BBAN/90000014/NAME/MMS ONLINE NEDERLAND B.V./REMI/ORDERID 264267',
+  ':62F:C140730EUR798,98',
+  '-',
+].join('\r\n');
+
 beforeAll(async () => {
   dir = mkdtempSync(join(tmpdir(), 'od-e2e-bank-'));
+  writeFileSync(join(dir, 'knab.sta'), knabWithoutComma);
   writeFileSync(join(dir, 'afgebroken.sta'), cutFile);
   copyFileSync(join(publicData, 'mt940', 'betterplace', 'sepa_mt9401.sta'), join(dir, 'sepa.sta'));
   copyFileSync(join(publicData, 'camt053', 'camt053.v2.multi.statement.xml'), join(dir, 'camt.xml'));
@@ -191,6 +206,22 @@ describe('the bank statement view', () => {
     await expect
       .poll(() => shown(view().getByRole('group', { name: 'Transactiegegevens' })))
       .toContain('Betalingskenmerk0050 0024 1773 4462');
+  });
+
+  test('an amount without its decimal comma is shown as unsure and left out of the sums', async () => {
+    await select('knab.sta');
+    const list = view().getByRole('list', { name: 'Transacties' });
+    await expect.poll(() => shown(list)).toContain('MMS ONLINE NEDERLAND B.V.bedrag onzeker');
+    expect(await shown(view().locator('header'))).toContain(
+      'Bij 1 boeking stond het bedrag zonder decimaalkomma; als heel bedrag gelezen, maar niet zeker (het saldo bevestigt het niet)',
+    );
+    expect(await shown(view().getByLabel('Tellingen'))).toBe(
+      '2 transactiesBij € 0,00Af −€ 7.260,00Saldo −€ 7.260,001 transactie met een onzeker bedrag, niet meegeteld',
+    );
+    await list.getByText('MMS ONLINE NEDERLAND B.V.').click();
+    const detail = view().getByRole('group', { name: 'Transactiegegevens' });
+    await expect.poll(() => shown(detail)).toContain('zonder decimaalkomma');
+    expect(await shown(detail)).toContain('Tegenrekening90000014');
   });
 
   test('a payment to the tax office shows its decoded assessment', async () => {

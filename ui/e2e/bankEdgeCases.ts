@@ -83,6 +83,27 @@ export const bankEdgeCases: Record<string, string | Buffer> = {
     ':61:200115D100,N110NL66RABO01295689//B6I14PGAHT6R1BM2',
     ':86:/REMI/BETALINGSKENMERK:\r\n005000241773446214-09-2016',
   ),
+  // Knab's whole amounts, once without the decimal comma: sure only where the balances confirm the amount.
+  'knab-zonder-komma.sta': [
+    ':20:B4E08MS9D00A0009',
+    ':25:123456789',
+    ':60F:C140507EUR0,',
+    ':61:1405070507C500NTRFNONREF//B4E07XM00J000023',
+    ':62F:C140508EUR500,',
+    '-',
+    ':20:B4G30MS9D00A003D',
+    ':25:123456789',
+    ':60F:C140729EUR3058,98',
+    ':61:1407290729D7260,NTRFNONREF//B4G29PGCVO7Q06US',
+    ':61:1407290729C500NTRF29-07-2014 10:05//B4G29PGDCK1QFV3E',
+    ':86:/TRTP/SEPA OVERBOEKING/BBAN/90000014/BIC/KNABNL2HXXX/NAME/KNAB/REMI/EERSTE OVERBOEKING',
+    ':62F:C140730EUR798,98',
+    '-',
+  ].join('\r\n'),
+  'commerzbank-soort.sta': mt940(
+    ':61:2001150115D12,35 NRTIKREF+//2016021783252833',
+    ':86:109?00SEPA-LASTSCHR. RETOURE',
+  ),
   'veld-buiten-standaard.sta': mt940(':61:200115D1,00NTRF', ':12:eigen veld', ':86:Betaald om 16', ':12:11 uur'),
   'duits-vraagteken.sta': mt940(':61:200115D1,NTRF', ':86:166?00GUTSCHRIFT?20EREF+Gehalt Oktob\ner?21Firma'),
   'tussensaldi.sta': [

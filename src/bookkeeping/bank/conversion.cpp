@@ -172,6 +172,10 @@ std::vector<std::string> conversion_warnings(const ConversionTally& t) {
   if (t.balances_without_sign > 0)
     w.push_back("Bij " + count_phrase(t.balances_without_sign, "1 saldo", "saldi") +
                 " stond niet of het credit of debet is; als credit (positief) gelezen");
+  if (t.unsure_amounts > 0)
+    w.push_back("Bij " + count_phrase(t.unsure_amounts, "1 boeking", "boekingen") +
+                " stond het bedrag zonder decimaalkomma; als heel bedrag gelezen, maar niet zeker (het saldo "
+                "bevestigt het niet)");
   if (t.value_dates_past_month_end > 0)
     w.push_back("Bij " + count_phrase(t.value_dates_past_month_end, "1 boeking", "boekingen") +
                 " lag de valutadatum na het einde van de maand (zoals 30 februari); de laatste dag van die "

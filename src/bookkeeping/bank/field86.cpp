@@ -10,10 +10,10 @@ namespace od::bookkeeping::bank {
 namespace {
 
 // Search order matters: CDTRREFTP before CDTRREF.
-constexpr std::array<std::string_view, 26> kCodes = {
-    "TRTP", "IBAN",      "BIC",     "NAME", "REMI", "EREF", "MARF", "CSID", "CNTP",
-    "ORDP", "BENM",      "PURP",    "RTRN", "ULTC", "ULTD", "SVCL", "PREF", "ADDR",
-    "ISDT", "CDTRREFTP", "CDTRREF", "CHGS", "EXCH", "OCMT", "TRCD", "ID"};
+constexpr std::array<std::string_view, 27> kCodes = {
+    "TRTP", "IBAN", "BIC",       "NAME",    "REMI", "EREF", "MARF", "CSID", "CNTP",
+    "ORDP", "BENM", "PURP",      "RTRN",    "ULTC", "ULTD", "SVCL", "PREF", "ADDR",
+    "ISDT", "BBAN", "CDTRREFTP", "CDTRREF", "CHGS", "EXCH", "OCMT", "TRCD", "ID"};
 
 // Where a code sits in `codes`, found while compiling: the lookups run for every entry of a large file.
 consteval std::size_t code_index(std::string_view code) {
@@ -177,6 +177,8 @@ void read_slash_form(TransactionDetails& d,
     if (is_iban_shaped(*x)) cp.iban = std::string(*x);
     else cp.account_other = clean_text(*x);
   }
+  // A domestic account number (Knab's "/BBAN/"), where no other account is given.
+  if (auto x = v[code_index("BBAN")]; x && !cp.iban && !cp.account_other) cp.account_other = clean_text(*x);
   if (auto x = v[code_index("BIC")]; x && is_bic_shaped(*x)) cp.bic = std::string(*x);
   if (auto x = v[code_index("NAME")]) cp.name = clean_text(*x);
   if (auto x = v[code_index("REMI")]) {

@@ -61,6 +61,7 @@ std::optional<Amount> booked_net_movement(const BankStatement& statement) {
 
 void EntryTotals::add(const BankEntry& e) {
   if (e.pending) return;
+  if (e.amount_unsure) ++unsure_amounts;
   auto& sum = e.credit ? credit_sum : debit_sum;
   ++(e.credit ? credit_count : debit_count);
   const auto next_sum = checked_add(sum, e.amount);
@@ -76,6 +77,7 @@ void EntryTotals::add(const BankEntry& e) {
 void EntryTotals::add(const EntryTotals& more) {
   credit_count += more.credit_count;
   debit_count += more.debit_count;
+  unsure_amounts += more.unsure_amounts;
   const auto credit = checked_add(credit_sum, more.credit_sum);
   const auto debit = checked_add(debit_sum, more.debit_sum);
   const auto both = checked_add(net, more.net);

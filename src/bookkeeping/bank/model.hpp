@@ -106,6 +106,9 @@ struct BankEntry {
   bool credit = false;
   bool reversal = false;
   bool pending = false;
+  // MT940 writes every amount with its decimal comma; one without it may be meant otherwise (500 for 5,00),
+  // and stays unsure unless the statement's balances confirm it.
+  bool amount_unsure = false;
   bool operator==(const BankEntry&) const = default;
 };
 
@@ -135,6 +138,7 @@ struct ConversionTally {
   std::uint64_t entries_without_date = 0;
   std::uint64_t entries_dated_by_statement = 0;
   std::uint64_t balances_without_sign = 0;
+  std::uint64_t unsure_amounts = 0;  // MT940 amounts without a decimal comma, not confirmed by the balances
   // MT940 input read tolerantly: value dates past the month's end, fields outside the standard, interim
   // reports between the statements.
   std::uint64_t value_dates_past_month_end = 0;
@@ -162,6 +166,7 @@ struct EntryTotals {
   Amount debit_sum = 0;
   Amount net = 0;
   bool too_large = false;  // a sum does not fit in 64 bits
+  std::uint64_t unsure_amounts = 0;
   void add(const BankEntry& entry);
   void add(const EntryTotals& more);
 };

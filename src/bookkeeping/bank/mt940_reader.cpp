@@ -293,7 +293,12 @@ bool read_entry(std::string_view value, std::string currency, BankEntry& entry, 
   const auto amount = run == 0 ? std::nullopt : parse_decimal_amount(rest.substr(0, run), ',');
   if (!amount) return false;
   entry.amount = *amount;
+  entry.amount_unsure = rest.substr(0, run).find(',') == std::string_view::npos;
   rest.remove_prefix(run);
+  // Commerzbank puts a blank between the amount and the transaction type ("D12,35 NRTIKREF+").
+  if (rest.size() >= 5 && rest[0] == ' ' && (rest[1] == 'S' || rest[1] == 'F' || rest[1] == 'N') &&
+      std::all_of(rest.begin() + 2, rest.begin() + 5, [](char c) { return is_capital(c) || is_digit(c); }))
+    rest.remove_prefix(1);
   if (!rest.empty() && (rest[0] == 'S' || rest[0] == 'F' || rest[0] == 'N') &&
       count_code_points(rest.substr(0, 16)) >= 4) {
     const auto four = code_point_offset(rest, 4);
@@ -310,6 +315,8 @@ bool read_entry(std::string_view value, std::string currency, BankEntry& entry, 
     if (!trim_space(beyond).empty()) entry.supplementary_details = std::move(beyond);
     customer = customer.substr(0, cut);
   }
+  // German banks label the customer reference as in field 86 ("KREF+…"); the label alone is no reference.
+  if (customer.starts_with("KREF+")) customer.remove_prefix(5);
   entry.customer_reference = clean_text(customer);
   if (refs != std::string_view::npos) entry.bank_reference = clean_text(rest.substr(refs + 2));
   entry.currency = std::move(currency);
@@ -386,6 +393,19 @@ std::string missing_balance_text(const BankStatement& s) {
   if (s.statement_number) text += " (nummer " + *s.statement_number + ")";
   if (!s.opening && !s.closing) return text + " mist een begin- en eindsaldo (:60F: en :62F:)";
   return text + (s.opening ? " mist een eindsaldo (:62F:)" : " mist een beginsaldo (:60F:)");
+}
+
+// How many of a statement's amounts written without a decimal comma stay unsure. Where it has only one and
+// its balances agree to the cent, that amount is the only one that closes them: it is what the bank meant.
+std::uint64_t settle_unsure_amounts(BankStatement& s, const EntryTotals& handed) {
+  EntryTotals totals = handed;
+  for (const auto& e : s.entries) totals.add(e);
+  if (totals.unsure_amounts != 1 || totals.too_large || s.opening->currency != s.closing->currency)
+    return totals.unsure_amounts;
+  const auto closes = checked_add(s.opening->amount, totals.net);
+  if (!closes || *closes != s.closing->amount) return 1;
+  for (auto& e : s.entries) e.amount_unsure = false;
+  return 0;
 }
 
 void add_notes(ConversionTally* tally, const StatementNotes& notes) {
@@ -476,6 +496,7 @@ Result<void> read_statements(std::string_view text, const ReadMode& mode, const 
       return ok();
     }
     add_notes(tally, notes);
+    if (const auto unsure = settle_unsure_amounts(s, p.totals); tally) tally->unsure_amounts += unsure;
     if (held && held->s.closing->intermediate && s.opening->intermediate &&
         held->s.account.id == s.account.id) {
       auto& prev = held->s;

@@ -68,6 +68,7 @@ Json entry_json(const BankEntry& e) {
   Json j{{"currency", e.currency}, {"amount", std::to_string(e.amount)},
          {"credit", e.credit},     {"reversal", e.reversal},
          {"pending", e.pending},   {"valueDate", date_text(e.value_date)}};
+  if (e.amount_unsure) j["amountUnsure"] = true;
   if (e.booking_date) j["bookingDate"] = date_text(*e.booking_date);
   put(j, "bankReference", e.bank_reference);
   put(j, "customerReference", e.customer_reference);

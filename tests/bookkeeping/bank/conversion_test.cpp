@@ -220,6 +220,8 @@ TEST(Conversion, Warnings) {
          t.entries_without_direction = 2;
          t.entries_dated_by_statement = 3;
          t.balances_without_sign = 4;
+         t.unsure_amounts = 2;
+         t.value_dates_past_month_end = 1;
        }),
        {"1 verzamelboeking als één regel overgenomen, met de posten in de omschrijving",
         "Bij 2 boekingen is de omschrijving ingekort tot de 6 regels van 65 tekens die MT940 toestaat",
@@ -227,7 +229,13 @@ TEST(Conversion, Warnings) {
         "1 boeking zonder leesbaar bedrag overgeslagen",
         "2 boekingen zonder richting (bij of af) overgeslagen", "5 boekingen zonder datum overgeslagen",
         "Bij 3 boekingen stond geen datum; de dag van het afschrift is gebruikt",
-        "Bij 4 saldi stond niet of het credit of debet is; als credit (positief) gelezen"}},
+        "Bij 4 saldi stond niet of het credit of debet is; als credit (positief) gelezen",
+        "Bij 2 boekingen stond het bedrag zonder decimaalkomma; als heel bedrag gelezen, maar niet zeker "
+        "(het "
+        "saldo bevestigt het niet)",
+        "Bij 1 boeking lag de valutadatum na het einde van de maand (zoals 30 februari); de laatste dag van "
+        "die "
+        "maand is gebruikt"}},
   };
   for (const auto& c : cases) EXPECT_EQ(conversion_warnings(c.tally), c.warnings);
 }

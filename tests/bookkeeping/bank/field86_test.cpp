@@ -43,6 +43,17 @@ TEST(Field86Reading, SlashCodedAndLabelForms) {
     cases.push_back({"/CNTP/ACC-7//J JANSEN/", d});
   }
   {
+    // Knab's domestic account number: the counter account where no IBAN is given, and no longer part of the
+    // type.
+    TransactionDetails d;
+    d.transaction_type = "SEPA OVERBOEKING";
+    d.counterparty = {"KNAB", std::nullopt, "90000014", "KNABNL2HXXX", std::nullopt};
+    cases.push_back({"/TRTP/SEPA OVERBOEKING/BBAN/90000014/BIC/KNABNL2HXXX/NAME/KNAB", d});
+    TransactionDetails with_iban;
+    with_iban.counterparty.iban = "NL91ABNA0417164300";
+    cases.push_back({"/IBAN/NL91ABNA0417164300/BBAN/417164300/", with_iban});
+  }
+  {
     TransactionDetails d;
     d.counterparty = {"A/B", "NL91ABNA0417164300", std::nullopt, std::nullopt, "DELFT"};
     cases.push_back({"/CNTP/NL91ABNA0417164300/XX/A/B/DELFT/", d});

@@ -4,6 +4,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,6 +46,7 @@ TEST(Mt940Field61, SubFields) {
     Amount amount;
     std::optional<std::string> type, customer, bank;
     std::uint64_t past_month_end = 0;
+    bool unsure = false;  // written without its decimal comma
   };
   const Case cases[] = {
       {"2401150115CR123,45NTRFREF001//BANKREF9",
@@ -64,7 +66,49 @@ TEST(Mt940Field61, SubFields) {
        10000000,
        "NMSC",
        std::nullopt,
-       std::nullopt},
+       std::nullopt,
+       0,
+       true},
+      // Knab's whole amounts, with and without the comma.
+      {"1407290729C500NTRF29-07-2014 10:05//B4G29PGDCK1QFV3E",
+       {2014, 7, 29},
+       BankDate{2014, 7, 29},
+       true,
+       false,
+       50000000,
+       "NTRF",
+       "29-07-2014 10:05",
+       "B4G29PGDCK1QFV3E",
+       0,
+       true},
+      {"1405070507C500,NTRFNONREF//B4E07XM00J000023",
+       {2014, 5, 7},
+       BankDate{2014, 5, 7},
+       true,
+       false,
+       50000000,
+       "NTRF",
+       std::nullopt,
+       "B4E07XM00J000023"},
+      // Commerzbank: a blank before the type, and the label of an empty customer reference.
+      {"2006080608D12,35 NRTIKREF+//2016021783252833",
+       {2020, 6, 8},
+       BankDate{2020, 6, 8},
+       false,
+       false,
+       1235000,
+       "NRTI",
+       std::nullopt,
+       "2016021783252833"},
+      {"2006080608D12,35NTRFKREF+A-17//X",
+       {2020, 6, 8},
+       BankDate{2020, 6, 8},
+       false,
+       false,
+       1235000,
+       "NTRF",
+       "A-17",
+       "X"},
       {"240115RD5,NTRFNONREF",
        {2024, 1, 15},
        std::nullopt,
@@ -177,6 +221,40 @@ TEST(Mt940Field61, SubFields) {
     EXPECT_EQ(e.customer_reference, c.customer) << c.value;
     EXPECT_EQ(e.bank_reference, c.bank) << c.value;
     EXPECT_EQ(e.currency, "EUR") << c.value;
+    EXPECT_EQ(e.amount_unsure, c.unsure) << c.value;
+    EXPECT_EQ(tally.unsure_amounts, c.unsure ? 1u : 0u) << c.value;
+  }
+}
+
+TEST(Mt940Field61, AnAmountWithoutItsCommaIsSureOnlyWhereTheBalancesConfirmIt) {
+  struct Case {
+    std::string balances_and_entries;
+    std::vector<bool> unsure;
+  };
+  const Case cases[] = {
+      // The one such amount of a statement that closes its balances is what the bank meant.
+      {":60F:C140729EUR3058,98\n:61:1407290729D7260,NTRF\n:61:1407290729C500NTRF\n:62F:D140730EUR3701,02\n",
+       {false, false}},
+      // Knab's second statement: its balances do not close, so 500 may be meant otherwise.
+      {":60F:C140729EUR3058,98\n:61:1407290729D7260,NTRF\n:61:1407290729C500NTRF\n:62F:C140730EUR798,98\n",
+       {false, true}},
+      // Two such amounts that close the balances together: which of them is right is not known.
+      {":60F:C140729EUR0,\n:61:1407290729D7NTRF\n:61:1407290729C10NTRF\n:62F:C140730EUR3,\n", {true, true}},
+      {":60F:C140729EUR0,\n:61:1407290729C10NTRF\n:62F:C140730USD10,\n", {true}},
+  };
+  for (const auto& c : cases) {
+    ConversionTally tally;
+    const auto read =
+        parse_mt940(":20:B4G30MS9D00A003D\n:25:123456789\n" + c.balances_and_entries + "-\n", &tally);
+    if (!read) {
+      ADD_FAILURE() << c.balances_and_entries << ": " << read.error();
+      continue;
+    }
+    std::vector<bool> unsure;
+    for (const auto& e : read->front().entries) unsure.push_back(e.amount_unsure);
+    EXPECT_EQ(unsure, c.unsure) << c.balances_and_entries;
+    EXPECT_EQ(tally.unsure_amounts, std::count(c.unsure.begin(), c.unsure.end(), true))
+        << c.balances_and_entries;
   }
 }
 

@@ -69,6 +69,7 @@ export function ResultTable({
             <td className={`px-2 py-1 text-right tabular-nums ${r.transaction.amount > 0 ? 'text-green-700' : ''}`}>
               {moneyText(r.transaction.amount)}
               {r.transaction.pending ? <div className="text-xs text-amber-700">nog niet geboekt</div> : null}
+              {r.transaction.unsureAmount ? <div className="text-xs text-amber-700">bedrag onzeker</div> : null}
             </td>
             <td className="px-2 py-1">
               <span

@@ -35,8 +35,12 @@ export function TransactionPanel({ tx, onCopy }: { tx: BankTransaction; onCopy: 
         label="Bedrag"
         shown={statementAmountText(tx.amount, tx.currency, true)}
         copy={amountText(tx.amount)}
+        marks={tx.unsureAmount ? [{ kind: 'warn', title: tx.unsureAmount, label: 'Bedrag onzeker' }] : []}
         onCopy={onCopy}
       />
+      {tx.unsureAmount ? (
+        <p className="col-span-2 rounded-md bg-amber-500/15 px-2 py-1.5 text-xs text-amber-700">{tx.unsureAmount}</p>
+      ) : null}
       {tx.counterparty ? row('Tegenpartij', tx.counterparty, tx.counterparty, true) : null}
       {tx.counterIban ? (
         <FieldRow

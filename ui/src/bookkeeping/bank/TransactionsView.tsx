@@ -148,6 +148,12 @@ export function TransactionsView({
                   meegeteld
                 </span>
               ) : null}
+              {c.unsure > 0 ? (
+                <span className="text-amber-700">
+                  {c.unsure === 1 ? '1 transactie' : `${formatCount(c.unsure)} transacties`} met een onzeker bedrag,
+                  niet meegeteld
+                </span>
+              ) : null}
             </span>
           ))}
         </div>
@@ -200,6 +206,7 @@ function TransactionRow({
           <span className="truncate text-sm text-fg">
             {transactionTitle(tx)}
             {tx.pending ? <span className="ml-1.5 text-xs text-amber-700">nog niet geboekt</span> : null}
+            {tx.unsureAmount ? <span className="ml-1.5 text-xs text-amber-700">bedrag onzeker</span> : null}
           </span>
           {below ? <span className="truncate text-xs text-fg-subtle">{below}</span> : null}
         </span>

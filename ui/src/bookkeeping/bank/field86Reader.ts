@@ -33,6 +33,7 @@ const CODES = [
   'PREF',
   'ADDR',
   'ISDT',
+  'BBAN',
   'CDTRREFTP',
   'CDTRREF',
   'CHGS',
@@ -183,6 +184,10 @@ function readSlashForm(d: TransactionDetails, v: Map<Code, string>): void {
     }
   });
   x('IBAN', (s) => (isIbanShaped(s) ? put('iban', s) : put('accountOther', cleanReference(s))));
+  // A domestic account number (Knab's "/BBAN/"), where no other account is given.
+  x('BBAN', (s) => {
+    if (cp.iban === undefined && cp.accountOther === undefined) put('accountOther', cleanReference(s));
+  });
   x('BIC', (s) => {
     if (isBicShaped(s)) put('bic', s);
   });

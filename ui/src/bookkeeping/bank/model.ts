@@ -24,6 +24,8 @@ export interface BankTransaction {
   code?: string;
   /** The entry is not booked yet (CAMT.053 status other than BOOK): it does not count in the balance. */
   pending?: boolean;
+  /** Why the amount is not certain (an MT940 amount without its decimal comma): it is shown, never counted. */
+  unsureAmount?: string;
   /** Text the bank wrote beside the entry that is no description (field 61's supplementary details). */
   extra?: string;
 }

@@ -43,10 +43,28 @@ describe('field 61', () => {
     ['2002300230D1,00NTRFNONREF', { bookingDate: '2020-02-29', valueDate: '2020-02-29', reference: undefined }],
     // Older Rabobank: the counter account where the reference stands, the name after it.
     ['110527D1213,28N0440121470966      W.P. Jansen', { reference: '0121470966', extra: 'W.P. Jansen' }],
+    // Commerzbank: a blank before the type, and the label of an empty customer reference.
+    ['2001150115D12,35 NRTIKREF+//2016021783252833', { amount: -12.35, code: 'RTI', reference: '2016021783252833' }],
   ])('%s', (line, { reference, ...expected }: Partial<BankTransaction>) => {
     const tx = only(`:61:${line}`);
     expect(tx).toMatchObject({ currency: 'EUR', ...expected });
     expect(tx.reference).toBe(reference);
+  });
+
+  test.each([
+    // Knab's second statement of 29-07-2014: its balances do not close, so 500 may be meant otherwise.
+    [':60F:C140729EUR3058,98', ':62F:C140730EUR798,98', [undefined, true]],
+    // The one amount without its comma that closes the balances is what the bank meant.
+    [':60F:C140729EUR3058,98', ':62F:D140730EUR3701,02', [undefined, undefined]],
+  ])('an amount without its decimal comma, between %s and %s', (opening, closing, unsure) => {
+    const text = statement(':61:1407290729D7260,NTRFNONREF', ':61:1407290729C500NTRF29-07-2014 10:05//B4G')
+      .replace(':60F:C240101EUR0,', opening)
+      .replace(':62F:C240131EUR0,', closing);
+    const file = read(text);
+    const transactions = file.statements[0].transactions;
+    expect(transactions.map((t) => t.amount)).toEqual([-7260, 500]);
+    expect(transactions.map((t) => t.unsureAmount !== undefined || undefined)).toEqual(unsure);
+    expect(file.warnings.some((w) => w.includes('zonder decimaalkomma'))).toBe(unsure.includes(true));
   });
 
   test('the IBAN of the later lines, and a line that is no entry refuses the file with its text', () => {
@@ -153,6 +171,13 @@ describe('field 86', () => {
     'REF',
     'ERENTIENUMMAB0255499590,',
   ].join('\r\n');
+  test("Knab's domestic counter account", () => {
+    expect(only(':61:240101C100,N110NL66RABO01295689//B6I14PGAHT6R1BM1', knab).counterIban).toBe('90000014');
+    expect(only(':61:240101C1,NTRF', ':86:/IBAN/NL91ABNA0417164300/BBAN/417164300/NAME/X').counterIban).toBe(
+      'NL91ABNA0417164300',
+    );
+  });
+
   test.each([
     [knab, '0050002417734462'],
     [':86:/REMI/USTD//FACTUUR 12 BETALINGSKENM.: 1234 5678 9012 3456 DANK U', '1234567890123456'],

@@ -25,6 +25,7 @@ export interface ReadingTally {
   entriesWithoutDate: number;
   entriesDatedByStatement: number;
   balancesWithoutSign: number;
+  unsureAmounts: number;
   valueDatesPastMonthEnd: number;
   nonStandardFields: number;
   nonStandardTags: string[];
@@ -39,6 +40,7 @@ export const emptyTally = (): ReadingTally => ({
   entriesWithoutDate: 0,
   entriesDatedByStatement: 0,
   balancesWithoutSign: 0,
+  unsureAmounts: 0,
   valueDatesPastMonthEnd: 0,
   nonStandardFields: 0,
   nonStandardTags: [],
@@ -247,7 +249,10 @@ function readEntry(value: string, currency: string): { entry: Entry; pastEnd: bo
   const amount = run === '' ? undefined : parseDecimalAmount(run, ',');
   if (amount === undefined) return undefined;
   entry.amount = amount;
+  if (!run.includes(',')) entry.amountUnsure = true;
   rest = rest.slice(run.length);
+  // Commerzbank puts a blank between the amount and the transaction type ("D12,35 NRTIKREF+").
+  if (/^ [SFN][A-Z0-9]{3}/.test(rest)) rest = rest.slice(1);
   const chars = Array.from(rest);
   if ((rest[0] === 'S' || rest[0] === 'F' || rest[0] === 'N') && chars.length >= 4) {
     entry.typeCode = chars.slice(0, 4).join('');
@@ -264,6 +269,8 @@ function readEntry(value: string, currency: string): { entry: Entry; pastEnd: bo
     if (trimSpace(beyond) !== '') entry.supplementaryDetails = beyond;
     customer = customerChars.slice(0, REFERENCE_LENGTH).join('');
   }
+  // German banks label the customer reference as in field 86 ("KREF+…"); the label alone is no reference.
+  if (customer.startsWith('KREF+')) customer = customer.slice(5);
   const customerReference = cleanReference(customer);
   if (customerReference !== undefined) entry.customerReference = customerReference;
   if (refs >= 0) {
@@ -300,6 +307,19 @@ function completeCurrencies(s: Statement, notes: StatementNotes): void {
     );
   for (const b of balances) if (b && b.currency === '') b.currency = known;
   for (const e of s.entries) if (e.currency === '') e.currency = known;
+}
+
+/**
+ * How many of a statement's amounts written without a decimal comma stay unsure. Where it has only one and its
+ * balances agree to the cent, that amount is the only one that closes them: it is what the bank meant.
+ */
+function settleUnsureAmounts(s: Statement): number {
+  const unsure = s.entries.filter((e) => e.amountUnsure).length;
+  if (unsure !== 1 || s.opening!.currency !== s.closing!.currency) return unsure;
+  const net = bookedNetMovement(s.entries);
+  if (net === null || BigInt(s.opening!.amount) + BigInt(net) !== BigInt(s.closing!.amount)) return 1;
+  for (const e of s.entries) delete e.amountUnsure;
+  return 0;
 }
 
 function newStatement(reference: string): Statement {
@@ -350,6 +370,7 @@ export function parseMt940(text: string, tally: ReadingTally = emptyTally()): St
     tally.valueDatesPastMonthEnd += notes.valueDatesPastMonthEnd;
     tally.nonStandardFields += notes.nonStandardFields;
     for (const tag of notes.nonStandardTags) if (!tally.nonStandardTags.includes(tag)) tally.nonStandardTags.push(tag);
+    tally.unsureAmounts += settleUnsureAmounts(s);
     const prev: Statement | null = held;
     if (prev && prev.closing!.intermediate && s.opening.intermediate && prev.account.id === s.account.id) {
       prev.entries.push(...s.entries);

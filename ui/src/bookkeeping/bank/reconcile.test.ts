@@ -13,6 +13,7 @@ import {
   type ReconcileDocument,
   type ReconcileTransaction,
 } from './reconcile';
+import type { BankTransaction } from './model';
 
 const tx = (over: Partial<ReconcileTransaction> = {}): ReconcileTransaction => ({
   id: over.id ?? 't',
@@ -159,13 +160,17 @@ describe('matching', () => {
     expect(r.results.map((x) => [x.status, x.documentId])).toEqual([['twijfel', 'f']]);
   });
 
-  test('a payment not yet booked is never linked with certainty, however well it fits', () => {
+  test('a payment not yet booked, or of an unsure amount, is never linked with certainty, however well it fits', () => {
     const line = { id: '1-0', bookingDate: '2024-03-10', amount: -121, currency: 'EUR', description: 'Factuur 12' };
     const d = doc({ id: 'f', ibans: ['NL91ABNA0417164300'], invoiceNumber: '12' });
-    const status = (pending: boolean) =>
-      matchTransactions([reconcileTransaction({ ...line, counterIban: 'NL91ABNA0417164300', pending })], [d]).results[0]
+    const status = (more: Partial<BankTransaction>) =>
+      matchTransactions([reconcileTransaction({ ...line, counterIban: 'NL91ABNA0417164300', ...more })], [d]).results[0]
         .status;
-    expect([status(false), status(true)]).toEqual(['gekoppeld', 'twijfel']);
+    expect([status({}), status({ pending: true }), status({ unsureAmount: 'zonder decimaalkomma' })]).toEqual([
+      'gekoppeld',
+      'twijfel',
+      'twijfel',
+    ]);
   });
 
   test('while documents are unread, a payment without one is not called "zonder bon"', () => {

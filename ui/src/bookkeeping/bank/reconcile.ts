@@ -19,6 +19,8 @@ export interface ReconcileTransaction {
   tax: boolean;
   /** Not yet booked: it may still be cancelled, so it never settles a document for certain. */
   pending?: boolean;
+  /** Its amount is not certain, so it never settles a document for certain. */
+  unsureAmount?: boolean;
 }
 
 export interface ReconcileDocument {
@@ -175,6 +177,7 @@ export function matchTransactions(
     const has = (r: MatchReason) => c.reasons.includes(r);
     const linked =
       !t.pending &&
+      !t.unsureAmount &&
       !d.unsure &&
       !c.against &&
       has('bedrag') &&
@@ -198,6 +201,7 @@ export function reconcileTransaction(tx: BankTransaction): ReconcileTransaction 
   if (tx.counterparty) t.counterparty = tx.counterparty;
   if (tx.counterIban) t.counterIban = tx.counterIban;
   if (tx.pending) t.pending = true;
+  if (tx.unsureAmount) t.unsureAmount = true;
   return t;
 }
 

@@ -192,7 +192,7 @@ describe('summary', () => {
 });
 
 describe('sums and checks', () => {
-  test('sums per currency, the chosen one first, without what is not yet booked; a count in the singular', () => {
+  test('sums per currency, the chosen one first, without what is not yet booked or not sure; a count in the singular', () => {
     const sums = sumsByCurrency(
       [
         tx({ amount: 10, currency: 'PLN' }),
@@ -201,13 +201,14 @@ describe('sums and checks', () => {
         tx({ amount: 1 }),
         tx({ amount: 500, pending: true }),
         tx({ amount: -7, currency: 'DEM', pending: true }),
+        tx({ amount: 500, unsureAmount: 'zonder decimaalkomma' }),
       ],
       'EUR',
     );
     expect(sums).toEqual([
-      { currency: 'EUR', incoming: 1, outgoing: -2.5, pending: 1 },
-      { currency: 'DEM', incoming: 4, outgoing: 0, pending: 1 },
-      { currency: 'PLN', incoming: 10, outgoing: 0, pending: 0 },
+      { currency: 'EUR', incoming: 1, outgoing: -2.5, pending: 1, unsure: 1 },
+      { currency: 'DEM', incoming: 4, outgoing: 0, pending: 1, unsure: 0 },
+      { currency: 'PLN', incoming: 10, outgoing: 0, pending: 0, unsure: 0 },
     ]);
     expect([transactionCountText(1, 1), transactionCountText(2, 2), transactionCountText(3, 1200)]).toEqual([
       '1 transactie',

@@ -186,19 +186,23 @@ export interface CurrencySums {
   outgoing: number;
   /** Shown transactions not yet booked, left out of the sums. */
   pending: number;
+  /** Shown transactions whose amount is not certain, left out of the sums. */
+  unsure: number;
 }
 
 /**
  * The shown amounts per currency, never summed across currencies; `first` leads, the others follow by code.
- * A transaction not yet booked is counted apart: it may still be cancelled and is in no balance.
+ * A transaction not yet booked is counted apart: it may still be cancelled and is in no balance. So is one whose
+ * amount is not certain: a sum with it would look as certain as the rest.
  */
 export function sumsByCurrency(transactions: readonly BankTransaction[], first: string): CurrencySums[] {
-  const empty = (currency: string): CurrencySums => ({ currency, incoming: 0, outgoing: 0, pending: 0 });
+  const empty = (currency: string): CurrencySums => ({ currency, incoming: 0, outgoing: 0, pending: 0, unsure: 0 });
   const sums = new Map<string, CurrencySums>([[first, empty(first)]]);
   for (const t of transactions) {
     let s = sums.get(t.currency);
     if (!s) sums.set(t.currency, (s = empty(t.currency)));
     if (t.pending) s.pending++;
+    else if (t.unsureAmount !== undefined) s.unsure++;
     else if (t.amount >= 0) s.incoming += t.amount;
     else s.outgoing += t.amount;
   }

@@ -48,6 +48,8 @@ export interface Entry {
   credit: boolean;
   reversal: boolean;
   pending: boolean;
+  /** MT940 amount written without its decimal comma and not confirmed by the balances: maybe meant otherwise. */
+  amountUnsure?: boolean;
   valueDate: string;
   bookingDate?: string;
   bankReference?: string;

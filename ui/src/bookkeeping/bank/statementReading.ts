@@ -91,6 +91,10 @@ export function readingWarnings(t: ReadingTally): string[] {
     w.push(
       `Bij ${countPhrase(t.balancesWithoutSign, '1 saldo', 'saldi')} stond niet of het credit of debet is; als credit (positief) gelezen`,
     );
+  if (t.unsureAmounts > 0)
+    w.push(
+      `Bij ${countPhrase(t.unsureAmounts, '1 boeking', 'boekingen')} stond het bedrag zonder decimaalkomma; als heel bedrag gelezen, maar niet zeker (het saldo bevestigt het niet)`,
+    );
   if (t.valueDatesPastMonthEnd > 0)
     w.push(
       `Bij ${countPhrase(t.valueDatesPastMonthEnd, '1 boeking', 'boekingen')} lag de valutadatum na het einde van de maand (zoals 30 februari); de laatste dag van die maand is gebruikt`,

@@ -91,6 +91,9 @@ function transaction(
   const code = codeOf(e, d);
   if (code) tx.code = code;
   if (e.pending) tx.pending = true;
+  if (e.amountUnsure)
+    tx.unsureAmount =
+      'In de boekingsregel staat het bedrag zonder decimaalkomma; of de bank dit bedrag bedoelt, is niet zeker (het saldo bevestigt het niet)';
   if (e.supplementaryDetails && e.supplementaryDetails !== account) tx.extra = e.supplementaryDetails;
   const lines = d?.remittanceLines ?? [];
   // The remittance text, else what stands in for it. MT940's additional info is field 86 as a whole, which
