@@ -36,6 +36,8 @@ export interface DocumentFields {
   currencyAmbiguous?: true;
   totalAmount?: number;
   vatAmount?: number;
+  /** A line names a tax with an amount, but no VAT amount could be read from it. */
+  vatUnread?: true;
   amountExclVat?: number;
   payableAmount?: number;
   /**
@@ -135,6 +137,8 @@ export interface DemoExtracted {
   currency?: string;
   totalAmount?: number;
   vatAmount?: number;
+  /** A line names a tax with an amount, but no VAT amount could be read from it. */
+  vatUnread?: true;
   amountExclVat?: number;
   iban?: string;
   vatNumber?: string;

@@ -108,6 +108,7 @@ export function vatCheckToFields(check: VatCheck, recognised?: DocumentFields | 
   fields.totalAmount = check.totaal;
   const vat = vatSum(check);
   fields.vatAmount = vat;
+  delete fields.vatUnread;
   fields.amountExclVat = roundCents(check.regels.reduce((sum, l) => sum + l.grondslag, 0));
   fields.vatLines = check.regels.map((l) => ({ rate: l.tarief, base: l.grondslag, vat: l.btw }));
   // The document's own euro VAT holds only for the VAT it was stated for.

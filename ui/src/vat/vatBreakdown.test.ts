@@ -229,6 +229,15 @@ describe('the breakdown of a recognised document', () => {
     expect(d.issues[0].text).toBe('Btw-bedrag past bij geen enkel tarief (45%); waarschijnlijk verkeerd gelezen');
   });
 
+  test.each<[Partial<DocumentFields>, string]>([
+    [{}, 'Geen btw-bedrag gevonden; niet meegeteld in de btw'],
+    [{ vatUnread: true }, 'Btw-bedrag op de bon niet te lezen; niet meegeteld in de btw'],
+  ])('no VAT amount (%o): %s', (extra, text) => {
+    const d = read({ totalAmount: 121, ...extra });
+    expect(d.confidence).toBe(30);
+    expect(d.issues).toEqual([{ key: 'vat-unknown', text }]);
+  });
+
   test.each<[string, Partial<DocumentFields>, number, string[]]>([
     ['no VAT amount: capped at 30', { totalAmount: 121 }, 30, ['vat-unknown']],
     ['mixed 21% and 9%', { totalAmount: 115, vatAmount: 15, amountExclVat: 100 }, 85, ['mixed']],

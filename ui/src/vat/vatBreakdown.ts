@@ -417,7 +417,12 @@ function documentBreakdown(
     if (p.bucket === 'onbekend') {
       cap = Math.min(cap, 30);
       if (!doc.issues.some((i) => i.key === 'implausible'))
-        add('vat-unknown', 'Geen btw-bedrag gevonden; niet meegeteld in de btw');
+        add(
+          'vat-unknown',
+          fields.vatUnread
+            ? 'Btw-bedrag op de bon niet te lezen; niet meegeteld in de btw'
+            : 'Geen btw-bedrag gevonden; niet meegeteld in de btw',
+        );
     } else if (p.bucket === 'gemengd') {
       const { high, low } = dutchRatesOn(fields.documentDate, today);
       const mix = `${percentText(high)} en ${percentText(low)}`;

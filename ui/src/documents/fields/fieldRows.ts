@@ -65,6 +65,8 @@ export function showsStatementNotice(f: DocumentFields): boolean {
 export const STATEMENT_NOTICE =
   'Dit is een bankafschrift of betaaloverzicht (bijvoorbeeld van een creditcard, PayPal of SumUp), geen factuur of bon: daar horen geen factuurgegevens bij, en het telt niet mee bij Btw berekenen. Wil je de transacties van je bank zien of afletteren, open dan het MT940- of CAMT.053-bestand.';
 
+const VAT_UNREAD_TEXT = 'Er staat een btw-bedrag op de bon, maar het is niet te lezen; controleer de btw op de bon';
+
 export function fieldRows(
   f: DocumentFields,
   prefs: Pick<DisplayPrefs, 'fieldOrder' | 'hiddenFields' | 'wideFields' | 'fixedFieldPositions'>,
@@ -88,6 +90,9 @@ export function fieldRows(
   }
   if (invoice && f.amountExclVat !== undefined) put('exclBtw', 'Excl. btw', ...pair(amount(f.amountExclVat)));
   if (invoice && f.vatAmount !== undefined) put('btw', rcView ? 'Btw op factuur' : 'Btw', ...pair(amount(f.vatAmount)));
+  // An empty VAT field reads as "no VAT": where a tax line stands unread it says so.
+  else if (invoice && f.vatUnread)
+    put('btw', 'Btw', '', '', [{ kind: 'warn', title: VAT_UNREAD_TEXT, label: 'Btw niet gelezen' }]);
   if (f.totalAmount !== undefined) {
     const marks: Mark[] = [];
     if (f.credit)
@@ -215,6 +220,8 @@ export function fieldNotes(f: DocumentFields): { text: string; warning?: boolean
     out.push({
       text: 'Het btw-bedrag was niet leesbaar; het is berekend uit het tarief op de bon en het totaal. Controleer het op de bon.',
     });
+  if (!f.isStatement && f.vatUnread && f.vatAmount === undefined && !f.checked)
+    out.push({ text: `${VAT_UNREAD_TEXT}.`, warning: true });
   if (f.checkConflict) out.push({ text: f.checkConflict, warning: true });
   const payable = payableSentence(f);
   if (payable) out.push({ text: payable });

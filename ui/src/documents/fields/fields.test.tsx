@@ -51,6 +51,39 @@ describe('fieldRows', () => {
     ]);
   });
 
+  // A till receipt whose tax line OCR garbled: an empty VAT field would read as a receipt without VAT.
+  test.each<[string, Partial<DocumentFields>, string[][], string[]]>([
+    [
+      'a tax line not read',
+      { vatUnread: true },
+      [
+        ['Btw', '', '', 'warn'],
+        ['Totaal incl. btw', 'US$ 54,23', '54,23', ''],
+      ],
+      ['Er staat een btw-bedrag op de bon, maar het is niet te lezen; controleer de btw op de bon.'],
+    ],
+    [
+      'checked since: the check gives the VAT',
+      { vatUnread: true, vatAmount: 2.43, checked: { status: 'bevestigd', at: '' } },
+      [
+        ['Btw', 'US$ 2,43', '2,43', ''],
+        ['Totaal incl. btw', 'US$ 54,23', '54,23', ''],
+      ],
+      [],
+    ],
+    ['no tax line', {}, [['Totaal incl. btw', 'US$ 54,23', '54,23', '']], []],
+  ])('a receipt, %s', (_, extra, rows, notes) => {
+    const f: DocumentFields = {
+      source: 'ocr',
+      currency: 'USD',
+      currencyConfidence: 'hoog',
+      totalAmount: 54.23,
+      ...extra,
+    };
+    expect(rowsOf(f).filter(([label]) => label === 'Btw' || label === 'Totaal incl. btw')).toEqual(rows);
+    expect(fieldNotes(f).map((n) => plain(n.text))).toEqual(notes);
+  });
+
   test.each([
     ['an e-invoice shows every payee account', 'ubl' as const, 'NL91 ABNA 0417 1643 00 · NL69 INGB 0123 4567 89'],
     ['IBANs guessed from a text stay out of the field', 'pdf-tekst' as const, 'NL91 ABNA 0417 1643 00'],

@@ -5,6 +5,7 @@ import type { DocumentFields } from '../../model/documentFields';
 const AMOUNT_KEYS = [
   'totalAmount',
   'vatAmount',
+  'vatUnread',
   'amountExclVat',
   'payableAmount',
   'vatLines',

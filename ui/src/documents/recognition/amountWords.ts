@@ -3,6 +3,7 @@
 
 import type { VatLine } from '../../model/documentFields';
 import { amountsMatch, findAmounts, groupThousandsOf, roundCents, vatInsideGross } from '../../model/amountSyntax';
+import { levyName } from './levies';
 import { inSequence } from './sequence';
 
 const DECIMAL_PERCENT_RE = /\d{1,2}[.,]\d{1,2}\s{0,2}%/g;
@@ -182,5 +183,22 @@ export function labelsAnAmount(line: string): boolean {
     INCL_RE.test(line) ||
     SUBTOTAL_RE.test(line) ||
     GROSS_LINE_RE.test(line)
+  );
+}
+
+// "CG)ST", "(G)ST", "CPlST": the GST and PST lines of a till summary as OCR breaks them.
+const BROKEN_GST_RE = /\(\s?[GP]\s?\)\s?S[TlI1]\b|\bC[GP]\s?[)lI1|]\s?S[TlI1]\b/;
+// A figure with cents, its digits perhaps parted by blanks ("1 . 37", ". 70"), and no rate.
+const TAX_FIGURE_RE = /(?<![\d%])(?:\d[\d ]*)?[.,] ?\d ?\d(?![\d%]| ?%)/;
+
+/**
+ * A line that names a tax and holds a figure with cents, not a VAT number, an amount including or
+ * excluding the tax, a levy, nor a rate alone: where the reader found no VAT, such a line is VAT it could
+ * not read.
+ */
+export function taxFigureLine(line: string): boolean {
+  const named = (VAT_WORD_RE.test(line) && !VAT_NUMBER_LABEL_RE.test(line)) || BROKEN_GST_RE.test(line);
+  return (
+    named && !INCL_RE.test(line) && !EXCL_RE.test(line) && levyName(line) === undefined && TAX_FIGURE_RE.test(line)
   );
 }

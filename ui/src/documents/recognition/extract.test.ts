@@ -504,6 +504,30 @@ describe('extractDocumentFields', () => {
     expect(fields?.[key]).toBeUndefined();
   });
 
+  // A tax line whose amount was not read leaves the VAT empty: the record says so, so an empty VAT
+  // field does not pass for a receipt without VAT.
+  it.each<[string, string[], boolean]>([
+    [
+      'tax and balance on one till line',
+      ['LONDON DRUGS', 'PEPSI DIET 2.99 G', 'TAX 2.43 BAL 54.23', 'TOTAL $54.23'],
+      true,
+    ],
+    [
+      'a GST summary broken by OCR',
+      ['LONDON DRUGS', 'HOOVER 2X PROPLUS 21.99 G', 'TOTAL $28.74', 'CP)ST . 00', 'CG)ST 1 . 37'],
+      true,
+    ],
+    ['the VAT read', ['SHOP', 'PEPSI 51.80', 'GST 2.43', 'TOTAL $54.23'], false],
+    ['a total including VAT, no VAT amount', ['SHOP', 'Total incl. VAT 12.50'], false],
+    ['a rate and a GST number only', ['HOME HARDWARE', 'TOTAL $10.00', '5.0% GST R135772911'], false],
+    ['an insurance tax, no VAT', ['Beitrag 50,00', 'Versicherungsteuer 19% 9,50', 'Gesamtbetrag 59,50'], false],
+  ])('%s: VAT unread %s', (_name, lines, unread) => {
+    const fields = extract(lines, 'ocr');
+    expect(fields?.totalAmount).toBeDefined();
+    expect(fields?.vatUnread).toBe(unread ? true : undefined);
+    if (unread) expect(fields?.vatAmount).toBeUndefined();
+  });
+
   // A receipt's first line of words may hold a longer name when every word is capitalised, and a
   // legal form ends it.
   it.each<[string, string[], string]>([

@@ -2,7 +2,7 @@
 // to its `DocumentFields` record.
 
 import { VAT_WORD_RE, extractAmounts, findAmounts } from './amounts';
-import { groupLabelledThousands, labelsAnAmount } from './amountWords';
+import { groupLabelledThousands, labelsAnAmount, taxFigureLine } from './amountWords';
 import { isSentence } from './nameText';
 import { groupBlankThousands } from '../../model/amountSyntax';
 import { findCounterparty, supplierDetailLines } from './counterparty';
@@ -256,6 +256,8 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   if (currency.ambiguous) fields.currencyAmbiguous = true;
   if (total !== undefined) fields.totalAmount = total;
   if (vat !== undefined) fields.vatAmount = vat;
+  // A tax line whose amount OCR garbled or the reader could not place: the VAT is there, not read.
+  else if (signals && vatLines.length === 0 && lines.some(taxFigureLine)) fields.vatUnread = true;
   if (excl !== undefined) fields.amountExclVat = excl;
   if (payable !== undefined) fields.payableAmount = payable;
   if (vatLines.length > 0) fields.vatLines = vatLines;
