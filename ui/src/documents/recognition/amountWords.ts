@@ -7,9 +7,10 @@ import { levyName } from './levies';
 import { inSequence } from './sequence';
 
 const DECIMAL_PERCENT_RE = /\d{1,2}[.,]\d{1,2}\s{0,2}%/g;
-// "Rs 1939", "$ 100": a whole amount right after a currency mark, on a line without amounts with decimals.
+// "Rs 1939", "$ 100": a whole amount right after a currency mark, on a line without amounts with decimals;
+// not "$28 .7 4", whose cents OCR parted from it.
 const MARKED_WHOLE_RE =
-  /(?:[€$£₹]|\bRs\.?|\b(?:EUR|USD|GBP|INR|CHF|PLN)\b)\s?(\d{1,3}(?:[.,']\d{3})+|\d{1,7})(?![.,]?\d)/g;
+  /(?:[€$£₹]|\bRs\.?|\b(?:EUR|USD|GBP|INR|CHF|PLN)\b)\s?(\d{1,3}(?:[.,']\d{3})+|\d{1,7})(?![.,]?\d| ?[.,] ?\d)/g;
 
 export function lineAmounts(line: string): number[] {
   const amounts = findAmounts(line.replace(DECIMAL_PERCENT_RE, '')).map(Math.abs);

@@ -372,6 +372,7 @@ describe('extractAmounts', () => {
       false,
       { totalAmount: 1939, vatAmount: 296, amountExclVat: 1643, consistent: true },
     ],
+
     // The VAT per rate and its total line: the total, not the sum of all three.
     [
       'VAT per rate, then the VAT total',
@@ -700,6 +701,14 @@ describe('extractAmounts', () => {
     const reading = read(['Total', 'RM 95.48', 'Cash', '100.00', 'Rounding', 'RM', 'O.O2-', 'Change', '4.50'], true);
     expect(reading.totalAmount).toBe(95.48);
     expect(reading.doubt).toMatch(/^Afronding vermeld zonder leesbaar bedrag/);
+  });
+
+  // A whole amount after a currency mark, but not one whose cents OCR parted from it ("28.74" is no 28).
+  it.each<[string, number | undefined]>([
+    ['AMOUNT $28', 28],
+    ['AMOUNT $28 .7 4', undefined],
+  ])('OCR: %s reads %s', (line, total) => {
+    expect(read([line], true).totalAmount).toBe(total);
   });
 
   // A text layer joins a label only with as many lone amounts as there are labels above them.
