@@ -104,6 +104,13 @@ export const bankEdgeCases: Record<string, string | Buffer> = {
     ':61:2001150115D12,35 NRTIKREF+//2016021783252833',
     ':86:109?00SEPA-LASTSCHR. RETOURE',
   ),
+  // ING's older structured form: the payee in a block of its own, a code after the return reason.
+  'ing-begunstigde.sta': mt940(
+    ':61:200115D1,45N038MARF',
+    ':86:/RTRN/MS03//BUSP/Europese Incasso/eenmalig//BENM/NL50INGB00012345\r\n67/INGBNL2A/ING Bank N.V. inzake WeB///CSID/NL32ZZZ999999991234//\r\nMARF/EV45451//REMI/USTD//EV45451/',
+    ':61:200115C1,45N038MARF',
+    ':86:/ORDP//NAME/J JANSEN/REMI/USTD//terug/',
+  ),
   'veld-buiten-standaard.sta': mt940(':61:200115D1,00NTRF', ':12:eigen veld', ':86:Betaald om 16', ':12:11 uur'),
   'duits-vraagteken.sta': mt940(':61:200115D1,NTRF', ':86:166?00GUTSCHRIFT?20EREF+Gehalt Oktob\ner?21Firma'),
   'tussensaldi.sta': [

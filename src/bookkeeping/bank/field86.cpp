@@ -10,10 +10,10 @@ namespace od::bookkeeping::bank {
 namespace {
 
 // Search order matters: CDTRREFTP before CDTRREF.
-constexpr std::array<std::string_view, 27> kCodes = {
-    "TRTP", "IBAN", "BIC",       "NAME",    "REMI", "EREF", "MARF", "CSID", "CNTP",
-    "ORDP", "BENM", "PURP",      "RTRN",    "ULTC", "ULTD", "SVCL", "PREF", "ADDR",
-    "ISDT", "BBAN", "CDTRREFTP", "CDTRREF", "CHGS", "EXCH", "OCMT", "TRCD", "ID"};
+constexpr std::array<std::string_view, 28> kCodes = {
+    "TRTP", "IBAN",      "BIC",     "NAME", "REMI", "EREF", "MARF", "CSID", "CNTP", "ORDP",
+    "BENM", "PURP",      "RTRN",    "ULTC", "ULTD", "SVCL", "PREF", "ADDR", "ISDT", "BBAN",
+    "BUSP", "CDTRREFTP", "CDTRREF", "CHGS", "EXCH", "OCMT", "TRCD", "ID"};
 
 // Where a code sits in `codes`, found while compiling: the lookups run for every entry of a large file.
 consteval std::size_t code_index(std::string_view code) {
@@ -156,7 +156,13 @@ void read_slash_form(TransactionDetails& d,
   if (auto x = v[code_index("ULTD")]) d.ultimate_debtor = clean_text(x->substr(0, x->find('/')));
   if (auto x = v[code_index("ULTC")]) d.ultimate_creditor = clean_text(x->substr(0, x->find('/')));
   auto& cp = d.counterparty;
-  if (auto x = v[code_index("CNTP")]) {
+  // ING's older structured exports name the other party in a block of its own, laid out as CNTP is
+  // (account, BIC, name): "/BENM/NL50INGB0001234567/INGBNL2A/ING Bank N.V./" for the payee, "/ORDP/…" for the
+  // payer. A block of another layout ("/BENM//NAME/…") is left to its own codes.
+  auto party = v[code_index("CNTP")];
+  for (const auto code : {code_index("BENM"), code_index("ORDP")})
+    if (!party && v[code] && std::count(v[code]->begin(), v[code]->end(), '/') >= 2) party = v[code];
+  if (auto x = party) {
     const auto parts = split_slash(*x);
     if (is_iban_shaped(parts[0])) cp.iban = std::string(parts[0]);
     else cp.account_other = clean_text(parts[0]);

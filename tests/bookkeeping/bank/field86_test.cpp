@@ -54,6 +54,26 @@ TEST(Field86Reading, SlashCodedAndLabelForms) {
     cases.push_back({"/IBAN/NL91ABNA0417164300/BBAN/417164300/", with_iban});
   }
   {
+    // ING's older structured form: the payee in a block of its own, and a code that ends the return reason.
+    TransactionDetails d;
+    d.return_reason = "MS03";
+    d.counterparty = {"ING Bank N.V. inzake WeB", "NL50INGB0001234567", std::nullopt, "INGBNL2A",
+                      std::nullopt};
+    d.creditor_id = "NL32ZZZ999999991234";
+    d.mandate_id = "EV45451";
+    d.end_to_end_id = "EV45451REP170112T1106";
+    d.remittance_lines = {"EV45451REP170112T1106"};
+    cases.push_back(
+        {"/RTRN/MS03//BUSP/Europese Incasso/eenmalig//BENM/NL50INGB00012345\n67/INGBNL2A/ING Bank N.V. "
+         "inzake WeB///CSID/NL32ZZZ999999991234//\nMARF/EV45451//EREF/EV45451REP170112T1106//REMI/USTD//"
+         "EV45451REP17\n0112T1106/",
+         d});
+    TransactionDetails named;
+    named.counterparty.name = "J JANSEN";
+    named.remittance_lines = {"x"};
+    cases.push_back({"/ORDP//NAME/J JANSEN/REMI/x", named});
+  }
+  {
     TransactionDetails d;
     d.counterparty = {"A/B", "NL91ABNA0417164300", std::nullopt, std::nullopt, "DELFT"};
     cases.push_back({"/CNTP/NL91ABNA0417164300/XX/A/B/DELFT/", d});

@@ -34,6 +34,7 @@ const CODES = [
   'ADDR',
   'ISDT',
   'BBAN',
+  'BUSP',
   'CDTRREFTP',
   'CDTRREF',
   'CHGS',
@@ -171,7 +172,14 @@ function readSlashForm(d: TransactionDetails, v: Map<Code, string>): void {
     if (value === undefined) delete cp[key];
     else cp[key] = value;
   };
-  x('CNTP', (s) => {
+  // ING's older structured exports name the other party in a block of its own, laid out as CNTP is
+  // (account, BIC, name): "/BENM/NL50INGB0001234567/INGBNL2A/ING Bank N.V./" for the payee, "/ORDP/…" for the
+  // payer. A block of another layout ("/BENM//NAME/…") is left to its own codes.
+  const party =
+    has('CNTP') !== undefined
+      ? 'CNTP'
+      : (['BENM', 'ORDP'] as const).find((code) => (has(code)?.split('/').length ?? 0) >= 3);
+  x(party ?? 'CNTP', (s) => {
     const parts = s.split('/');
     if (isIbanShaped(parts[0])) put('iban', parts[0]);
     else put('accountOther', cleanReference(parts[0]));

@@ -171,6 +171,24 @@ describe('field 86', () => {
     'REF',
     'ERENTIENUMMAB0255499590,',
   ].join('\r\n');
+  test("the payee of ING's older structured form, and the code after a return reason", () => {
+    const text = statement(
+      ':61:120130D1,45N038MARF',
+      ':86:/RTRN/MS03//BUSP/Europese Incasso/eenmalig//BENM/NL50INGB00012345',
+      '67/INGBNL2A/ING Bank N.V. inzake WeB///CSID/NL32ZZZ999999991234//',
+      'MARF/EV45451//EREF/EV45451REP170112T1106//REMI/USTD//EV45451REP17',
+      '0112T1106/',
+    );
+    const [entry] = parseMt940(text)[0].entries;
+    expect(entry.details[0]).toMatchObject({
+      returnReason: 'MS03',
+      counterparty: { iban: 'NL50INGB0001234567', bic: 'INGBNL2A', name: 'ING Bank N.V. inzake WeB' },
+      remittanceLines: ['EV45451REP170112T1106'],
+    });
+    expect(only(':61:240101C1,NTRF', ':86:/ORDP//NAME/J JANSEN/REMI/x')).toMatchObject({ counterparty: 'J JANSEN' });
+    expect(only(':61:240101C1,NTRF', ':86:/ORDP//NAME/J JANSEN/REMI/x').counterIban).toBeUndefined();
+  });
+
   test("Knab's domestic counter account", () => {
     expect(only(':61:240101C100,N110NL66RABO01295689//B6I14PGAHT6R1BM1', knab).counterIban).toBe('90000014');
     expect(only(':61:240101C1,NTRF', ':86:/IBAN/NL91ABNA0417164300/BBAN/417164300/NAME/X').counterIban).toBe(
