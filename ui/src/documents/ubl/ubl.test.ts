@@ -646,8 +646,23 @@ describe('figures the reader cannot vouch for', () => {
           '<cbc:TaxExclusiveAmount currencyID="EUR">90.00</cbc:TaxExclusiveAmount><cbc:AllowanceTotalAmount currencyID="EUR">10.00</cbc:AllowanceTotalAmount>',
         ),
       ),
-      'De kortingen op het document tellen niet op tot hun totaal',
+      'De kortingen op het document tellen niet op tot hun totaal; De grondslagen per btw-categorie (100 EUR) tellen niet op tot het bedrag excl. btw (90 EUR)',
       { amountExclVat: 90 },
+    ],
+    // Left out of every subtotal, the 50 would count as untaxed turnover.
+    [
+      'a part of the amount without VAT in no VAT subtotal',
+      edited(
+        {
+          lines: [
+            { amount: 100, rate: 21 },
+            { amount: 50, rate: 0 },
+          ],
+        },
+        (x) => x.replace(/<cac:TaxSubtotal><cbc:TaxableAmount currencyID="EUR">50\.00[\s\S]*?<\/cac:TaxSubtotal>/, ''),
+      ),
+      'De grondslagen per btw-categorie (100 EUR) tellen niet op tot het bedrag excl. btw (150 EUR)',
+      { amountExclVat: 150, vatAmount: 21, vatLines: [{ rate: 21, base: 100, vat: 21, category: 'S' }] },
     ],
     [
       'a charge total that is not its charges',

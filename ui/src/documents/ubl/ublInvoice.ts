@@ -741,6 +741,13 @@ export function parseUbl(xml: string): UblInvoice {
     }),
   );
   doubts.push(...sumDoubts(monetary, lines, allowanceCharges, exclVat, otherTaxAmount));
+  // Each amount without VAT falls in one VAT subtotal; a part in none would count as untaxed turnover. Another
+  // tax beside the VAT may stand in that amount or in the base, and is in doubt already.
+  const bases = vatSubtotals.reduce((sum, s) => sum + s.base, 0);
+  if (vatSubtotals.length > 0 && exclVat !== undefined && otherTaxAmount === 0 && Math.abs(bases - exclVat) > 0.02)
+    doubts.push(
+      `De grondslagen per btw-categorie (${amountText(cents(bases), currency)}) tellen niet op tot het bedrag excl. btw (${amountText(exclVat, currency)})`,
+    );
   const supplier = party(at(root, 'AccountingSupplierParty'));
   // VAT is told Dutch or foreign by the supplier's VAT number (or its tax representative's); a supplier
   // abroad without one (EN 16931 BR-S-02 asks for it) may charge its own country's VAT at a Dutch rate.
