@@ -498,6 +498,12 @@ describe('extractDocumentFields', () => {
       'ocr',
       'documentDate',
     ],
+    [
+      'a Canadian receipt whose OCR noise holds a German tax abbreviation ("C UST OMER")',
+      ['SUPERSTORE', 'Edmonton, AB', 'TOTAL 31.50', '10/11/2014 11:09:02 $ 31.50', 'SEE C UST OMER SERU ICE DESK'],
+      'ocr',
+      'documentDate',
+    ],
   ])('%s is left out', (_name, lines, source, key) => {
     const fields = extract(lines, source);
     expect(fields?.totalAmount).toBeDefined();

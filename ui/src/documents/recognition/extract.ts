@@ -105,7 +105,16 @@ export function isCreditNote(lines: readonly string[]): boolean {
 
 // Words of an invoice in Dutch, German, French or Polish.
 const CONTINENTAL_WORDS_RE =
-  /\b(?:factuur|rechnung|facture|faktura|datum|bedrag|betrag|montant|totaal|gesamtbetrag|razem|kwota|btw|mwst|tva|ust)\b/i;
+  /\b(?:factuur|rechnung|facture|faktura|datum|bedrag|betrag|montant|totaal|gesamtbetrag|razem|kwota|btw|mwst|tva|ust)\b/gi;
+
+/**
+ * A text in one of those languages: a word of five letters or more, or two words. A lone tax
+ * abbreviation may be OCR's reading of an English word broken up ("C UST OMER").
+ */
+function continentalText(text: string): boolean {
+  const words = new Set((text.match(CONTINENTAL_WORDS_RE) ?? []).map((w) => w.toLowerCase()));
+  return words.size >= 2 || [...words].some((w) => w.length >= 5);
+}
 
 export const INVOICE_WORD_RE =
   /factuur|invoice|rechnung|facture|faktura|fattura|kvitto|receipt|kassabon|\bbon\b|kassa|\bnota\b|amount due|creditnota|credit\s?note|gutschrift|\bavoir\b|quittung|kassenbon|paragon|rachunek|\bre[çc]u\b|ticket\s+de\s+caisse/i;
@@ -190,8 +199,7 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   let order: SlashOrder = 'dmy';
   if (ownOrder !== undefined) order = ownOrder;
   else if (US_HINT_RE.test(body) || MONTH_FIRST_WRITTEN_RE.test(body)) order = 'mdy';
-  else if ((currency.currency === 'USD' || currency.currency === 'CAD') && !CONTINENTAL_WORDS_RE.test(body))
-    order = 'mdy-guess';
+  else if ((currency.currency === 'USD' || currency.currency === 'CAD') && !continentalText(body)) order = 'mdy-guess';
   const dates = findDocumentDate(lines, order, today);
   const invoiceLike = INVOICE_WORD_RE.test(body);
   const blocks = partyBlocks(lines);
