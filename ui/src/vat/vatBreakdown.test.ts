@@ -205,17 +205,24 @@ describe('the breakdown of a recognised document', () => {
   });
 
   const staleQuote: QuoteFn = (currency) => ({ currency, tableEnd: '2025-02-20' });
-  test.each<[string, QuoteFn, string]>([
-    ['no rate at all', usdQuote, 'Geen wisselkoers voor GBP; niet meegeteld'],
+  test.each<[string, QuoteFn, string | undefined, string]>([
+    ['no rate at all', usdQuote, '2025-02-10', 'Geen wisselkoers voor GBP; niet meegeteld'],
     [
       'a rate table ending over two weeks before the document',
       staleQuote,
+      '2025-03-10',
       'Geen wisselkoers voor GBP: de koerstabel loopt tot 20-02-2025, meer dan twee weken voor de documentdatum; niet meegeteld tot de koersen zijn vernieuwd',
+    ],
+    [
+      'a document without a date, quoted on today, after the table ends',
+      staleQuote,
+      undefined,
+      'Geen wisselkoers voor GBP: geen documentdatum, en de koerstabel loopt tot 20-02-2025, meer dan twee weken voor vandaag; niet meegeteld tot de koersen zijn vernieuwd',
     ],
   ])(
     'without a quote (%s) a foreign document counts as zero with confidence 0 and stays in the list',
-    (_, quote, text) => {
-      const d = read({ currency: 'GBP', totalAmount: 120, vatAmount: 20, amountExclVat: 100 }, quote);
+    (_, quote, documentDate, text) => {
+      const d = read({ currency: 'GBP', totalAmount: 120, vatAmount: 20, amountExclVat: 100, documentDate }, quote);
       expect(d).toMatchObject({ base: 0, vat: 0, incl: 0, confidence: 0, includeByDefault: true });
       expect(d.issues).toContainEqual({ key: 'no-rate', text });
     },

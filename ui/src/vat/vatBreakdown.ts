@@ -118,9 +118,14 @@ function convertedText(q: RateQuote): string {
   return `Omgerekend uit ${q.currency}: 1 EUR = ${q.rate.toFixed(4).replace('.', ',')} ${q.currency} (${q.source}, ${formatDate(q.date)})`;
 }
 
-function noRateText(currency: string, stale: StaleRates | null | undefined): string {
+function noRateText(currency: string, stale: StaleRates | null | undefined, dated: boolean): string {
   if (!stale) return `Geen wisselkoers voor ${currency}; niet meegeteld`;
-  return `Geen wisselkoers voor ${currency}: de koerstabel loopt tot ${formatDate(stale.tableEnd)}, meer dan twee weken voor de documentdatum; niet meegeteld tot de koersen zijn vernieuwd`;
+  const end = formatDate(stale.tableEnd);
+  // Without a date of its own the document was quoted on today.
+  const when = dated
+    ? `de koerstabel loopt tot ${end}, meer dan twee weken voor de documentdatum`
+    : `geen documentdatum, en de koerstabel loopt tot ${end}, meer dan twee weken voor vandaag`;
+  return `Geen wisselkoers voor ${currency}: ${when}; niet meegeteld tot de koersen zijn vernieuwd`;
 }
 
 function euroVatText(vat: number): string {
@@ -156,7 +161,7 @@ function checkBreakdown(
     const q = quote(doc.currency, doc.date ?? today);
     if (!q || !('rate' in q)) {
       doc.ratesEnd = q?.tableEnd;
-      doc.issues = [{ key: 'no-rate', text: noRateText(doc.currency, q) }];
+      doc.issues = [{ key: 'no-rate', text: noRateText(doc.currency, q, doc.date !== undefined) }];
       return doc;
     }
     factor = 1 / q.rate;
@@ -380,7 +385,7 @@ function documentBreakdown(
       factor = 0;
       cap = 0;
       doc.ratesEnd = q?.tableEnd;
-      add('no-rate', noRateText(doc.currency, q));
+      add('no-rate', noRateText(doc.currency, q, doc.date !== undefined));
     }
   }
 
