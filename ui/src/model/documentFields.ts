@@ -54,6 +54,12 @@ export interface DocumentFields {
   totalFromVat?: true;
   reverseCharge?: boolean;
   intraCommunity?: true;
+  /** The document says its goods leave the EU (export). */
+  exportOutsideEu?: true;
+  /** The document calls what it charges no VAT on exempt (art. 11 and its like abroad). */
+  vatExempt?: true;
+  /** A VAT number of a party abroad is printed on it (supplier or customer). */
+  partyAbroad?: true;
   invoiceLike?: boolean;
   invoiceHeading?: boolean;
   notInvoice?: string;

@@ -20,6 +20,7 @@ import {
   storageNote,
   validateForm,
   withAutomaticTotal,
+  zeroSaleBox,
   type FormState,
   type LineChange,
 } from './vatCheckForm';
@@ -179,7 +180,7 @@ export function VatCheckForm({
             form={form}
             check={check}
             quote={quote}
-            counts={countsIn(form, side, doc.fields ? chargesForeignVat(doc.fields) : false)}
+            counts={countsIn(form, side, doc.fields ? chargesForeignVat(doc.fields) : false, zeroSaleBox(doc.fields))}
             onTotal={(total) => edit(setTotal(form, total))}
           />
           {'problem' in result || saveError ? (

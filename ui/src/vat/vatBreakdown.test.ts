@@ -523,6 +523,23 @@ describe('the breakdown of a checked document', () => {
     expect(d.parts.map((p) => p.bucket)).toEqual([bucket]);
   });
 
+  // What the text says of its 0% still decides the box once the amounts are checked.
+  test.each<[string, Partial<DocumentFields>, VatBucket]>([
+    ['nothing said', {}, '0'],
+    ['export', { exportOutsideEu: true }, 'export'],
+    ['exempt', { vatExempt: true }, 'vrijgesteld'],
+    ['within the EU, though export is named too', { intraCommunity: true, exportOutsideEu: true }, 'eu'],
+  ])('a check at 0%% of a text that says %s', (_name, said, bucket) => {
+    const d = vatBreakdown(
+      pdf('a.pdf'),
+      { fields: recognised(said) },
+      noQuote,
+      TODAY,
+      check({ regels: [{ tarief: 0, grondslag: 100, btw: 0 }], totaal: 100 }),
+    );
+    expect(d.parts.map((p) => p.bucket)).toEqual([bucket]);
+  });
+
   test.each<[string, string[], VatBucket]>([
     ['exempt (E)', ['E'], 'vrijgesteld'],
     ['out of scope (O)', ['O'], 'vrijgesteld'],

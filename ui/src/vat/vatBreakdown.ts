@@ -17,6 +17,8 @@ import {
   DUTCH_VAT_BUCKETS,
   percentText,
   vatParts,
+  withExempt,
+  withExportOutsideEu,
   withReverseChargeAbroad,
   type VatPart,
 } from './vatParts';
@@ -61,6 +63,7 @@ export const vatIssueTexts = {
   'no-rate': 'geen wisselkoers',
   'no-date': 'geen datum gevonden',
   'cross-border': 'intracommunautair of uitvoer (rubriek 3 of 4b)',
+  'rubric-unsure': 'rubriek van de 0% niet zeker',
   'vat-from-rate': 'btw berekend uit het tarief op de bon',
   levy: 'heffing of statiegeld, geen btw',
 } as const;
@@ -187,7 +190,7 @@ function checkBreakdown(
             vat: 0,
           },
         ];
-  doc.parts = withReverseChargeAbroad(doc.parts, fields);
+  doc.parts = withExempt(withExportOutsideEu(withReverseChargeAbroad(doc.parts, fields), fields), fields);
   // A check has rates, not categories: what the document calls exempt stays out of 1e once checked.
   if (untaxedIsExempt(recognised))
     doc.parts = doc.parts.map((p) => (p.bucket === '0' ? { ...p, bucket: 'vrijgesteld' } : p));
@@ -438,9 +441,14 @@ function documentBreakdown(
   }
   const crossBorder =
     (fields.vatLines ?? []).some((l) => l.category === 'K' || l.category === 'G') ||
-    doc.parts.some((p) => p.bucket === 'buiten-eu') ||
+    doc.parts.some((p) => p.bucket === 'buiten-eu' || p.bucket === 'export') ||
     ((fields.intraCommunity === true || fields.reverseCharge === true) && doc.parts.some((p) => p.bucket === 'eu'));
   if (crossBorder) add('cross-border', 'Intracommunautair of uitvoer: telt in rubriek 3a/3b (bij inkoop 4a/4b)');
+  const unsure = rubricUnsure(fields, doc.parts);
+  if (unsure) {
+    add('rubric-unsure', unsure);
+    cap = Math.min(cap, 50);
+  }
   // With VAT lines the document says itself what carries VAT; a levy is explained where it stands apart.
   if (fields.levies?.length && !fields.vatLines?.length)
     add('levy', `${levyText(fields)}: geen btw, dus geen voorbelasting`);
@@ -459,6 +467,20 @@ function documentBreakdown(
   }
   doc.confidence = Math.max(0, Math.min(score, cap));
   return doc;
+}
+
+/**
+ * Why the box of a document's 0% cannot be told from its text: it names both a supply within the EU and
+ * export, or it has a party abroad and names neither (1e, 3a or 3b; on a purchase 4a or 4b).
+ */
+function rubricUnsure(fields: DocumentFields, parts: readonly VatPart[]): string | undefined {
+  if (fields.source === 'ubl' || fields.source === 'demo') return undefined;
+  if (fields.exportOutsideEu && fields.intraCommunity && parts.some((p) => p.bucket === 'eu'))
+    return 'Het document noemt zowel een levering binnen de EU als uitvoer buiten de EU: niet zeker of de 0% in rubriek 3b of 3a hoort';
+  const untaxed = parts.length > 0 && parts.every((p) => p.bucket === '0');
+  if (untaxed && fields.partyAbroad && !fields.reverseCharge && !fields.exportOutsideEu && !fields.intraCommunity)
+    return 'Geen btw, met een btw-nummer uit het buitenland, maar zonder vermelding van uitvoer of een intracommunautaire levering: niet zeker of dit in rubriek 1e, 3a of 3b hoort (bij inkoop 4a of 4b)';
+  return undefined;
 }
 
 /**

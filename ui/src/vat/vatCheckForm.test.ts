@@ -18,6 +18,7 @@ import {
   validateForm,
   type CheckDraft,
   type FormState,
+  zeroSaleBox,
 } from './vatCheckForm';
 
 const file = (name: string, extra: Partial<FileEntry> = {}): FileEntry => ({
@@ -180,6 +181,22 @@ describe('the rates of the document date', () => {
     expect(plain(countsIn(s, 'inkoop', true))).toEqual([
       'geen voorbelasting (buitenlandse btw): € 100,00, btw € 21,00',
     ]);
+  });
+});
+
+// The form names the box the totals count a checked sale at 0% in.
+describe('the box of a sale at 0% in the form', () => {
+  test.each<[string, Partial<DocumentFields>, string]>([
+    ['domestic', {}, '1e'],
+    ['within the EU', { intraCommunity: true }, '3b'],
+    ['export', { exportOutsideEu: true }, '3a'],
+    ['exempt', { vatExempt: true }, 'geen rubriek (vrijgesteld)'],
+    ['reverse charged, though the text names an exemption', { vatExempt: true, reverseCharge: true }, '1e'],
+  ])('%s', (_name, extra, box) => {
+    const d = recognised({ totalAmount: 1000, vatAmount: 0, amountExclVat: 1000, ...extra });
+    expect(
+      countsIn(initialForm(d), 'verkoop', false, zeroSaleBox(d.fields)).map((x) => x.replace(/\u00a0/g, ' ')),
+    ).toEqual([`${box}: € 1.000,00`]);
   });
 });
 

@@ -2,6 +2,7 @@
 // the arithmetic checked as the user types, and the record it saves.
 import { formatAmount, formatMoney } from '../model/format';
 import { parseAmountText, roundCents } from '../model/amountSyntax';
+import type { DocumentFields } from '../model/documentFields';
 import type { FileEntry } from '../model/fileEntry';
 import type { FolderSide } from '../model/folderMarkings';
 import { chargesForeignVat, percentText, vatParts, type VatBucket, type VatDocument } from './vatBreakdown';
@@ -274,8 +275,15 @@ export function saveStatus(initial: FormState, current: CheckDraft, existing?: V
   return unchanged ? (existing?.status ?? 'bevestigd') : 'gewijzigd';
 }
 
+/** The box of a sale at 0%, as the totals count a checked document: within the EU 3b, export 3a, exempt none. */
+export function zeroSaleBox(fields: DocumentFields | undefined): string {
+  if (fields?.intraCommunity) return '3b';
+  if (fields?.exportOutsideEu) return '3a';
+  return fields?.vatExempt && !fields.reverseCharge ? 'geen rubriek (vrijgesteld)' : '1e';
+}
+
 /** Where the amounts go in the return; VAT of a supplier abroad is never input VAT. */
-export function countsIn(state: FormState, side: FolderSide, foreignSupplier = false): string[] {
+export function countsIn(state: FormState, side: FolderSide, foreignSupplier = false, zeroBox = '1e'): string[] {
   const targets = new Map<string, { base: number; vat: number }>();
   const rates = formRates(state);
   for (const line of state.lines) {
@@ -286,7 +294,7 @@ export function countsIn(state: FormState, side: FolderSide, foreignSupplier = f
     if (side === 'verkoop') {
       if (line.rate === 'hoog') target = '1a';
       else if (line.rate === 'laag') target = '1b';
-      else if (rate === 0) [target, noVat] = ['1e', true];
+      else if (rate === 0) [target, noVat] = [zeroBox, true];
       else target = 'buiten de aangifte (ander tarief)';
     } else if (line.rate === 'verlegd') [target, noVat] = ['2a (btw zelf berekenen)', true];
     else if ((line.rate === 'hoog' || line.rate === 'laag') && !foreignSupplier) target = '5b voorbelasting';

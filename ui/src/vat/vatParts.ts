@@ -121,12 +121,28 @@ export function withReverseChargeAbroad(parts: VatPart[], fields: DocumentFields
   return abroad ? parts.map((p) => (p.bucket === 'verlegd' ? { ...p, bucket: abroad } : p)) : parts;
 }
 
+/**
+ * The 0% parts of a document that says its goods leave the EU: export (3a). With words of a supply within
+ * the EU as well, those stand (3b) and the breakdown says it is not sure.
+ */
+export function withExportOutsideEu(parts: VatPart[], fields: DocumentFields): VatPart[] {
+  if (!fields.exportOutsideEu || fields.intraCommunity) return parts;
+  return parts.map((p) => (p.bucket === '0' ? { ...p, bucket: 'export' } : p));
+}
+
+/** The 0% parts of a document that calls them exempt, unless it is a supply abroad or reverse charged. */
+export function withExempt(parts: VatPart[], fields: DocumentFields): VatPart[] {
+  if (!fields.vatExempt || fields.intraCommunity || fields.exportOutsideEu || fields.reverseCharge) return parts;
+  return parts.map((p) => (p.bucket === '0' ? { ...p, bucket: 'vrijgesteld' } : p));
+}
+
 /** The buckets whose VAT is Dutch VAT. */
 export const DUTCH_VAT_BUCKETS: ReadonlySet<VatBucket> = new Set(['21', '9', 'gemengd']);
 
 /** The parts of a recognised document, in its own currency, judged by the rates of its date. */
 export function vatParts(fields: DocumentFields, today: string = localToday()): VatPart[] {
-  const parts = withReverseChargeAbroad(dutchVatParts(fields, dutchRatesOn(fields.documentDate, today)), fields);
+  const dutch = dutchVatParts(fields, dutchRatesOn(fields.documentDate, today));
+  const parts = withExempt(withExportOutsideEu(withReverseChargeAbroad(dutch, fields), fields), fields);
   if (!chargesForeignVat(fields)) return parts;
   return parts.map((p) => (DUTCH_VAT_BUCKETS.has(p.bucket) ? { ...p, bucket: 'ander' } : p));
 }

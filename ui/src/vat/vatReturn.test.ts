@@ -2,6 +2,7 @@ import { Window } from 'happy-dom';
 import { beforeAll, describe, expect, test } from 'vitest';
 import type { FileEntry } from '../model/fileEntry';
 import type { FolderSide } from '../model/folderMarkings';
+import { extractDocumentFields } from '../documents/recognition/extract';
 import { ublFields } from '../documents/ubl/ublFields';
 import { parseUbl } from '../documents/ubl/ublInvoice';
 import { ublXml, type UblOptions } from '../documents/ubl/__corpus__/makeUbl';
@@ -358,5 +359,98 @@ describe('the boxes an e-invoice of each VAT category goes to, as the Dutch retu
     expect(t.warnings.map(plain)).toContain(
       'Verkoop met verlegde btw aan afnemers buiten de EU (€ 100,00) staat in geen rubriek; ga na of die in de aangifte hoort.',
     );
+  });
+});
+
+describe('the boxes an invoice read from its text goes to at 0%', () => {
+  const seller = ['Administratiekantoor De Wit B.V.', 'Kanaalweg 4, 3526 KL Utrecht', 'Btw-nummer: NL004495445B01'];
+  const sale = (customer: string[], ...words: string[]) => [
+    ...seller,
+    'FACTUUR',
+    ...customer,
+    'Factuurnummer: 2025-0101',
+    'Factuurdatum: 05-03-2025',
+    'Werkzaamheden € 1.000,00',
+    'Btw 0% € 0,00',
+    'Totaal € 1.000,00',
+    ...words,
+  ];
+  const boston = ['Acme Inc.', '100 Main Street, Boston, MA 02110, USA'];
+  const berlin = ['Müller GmbH', 'Hauptstraße 1, 10115 Berlin', 'Btw-nummer afnemer: DE136695976'];
+  type Boxes = Record<string, number | null>;
+  const UNSURE = 'rubric-unsure';
+  test.each<[string, FolderSide, string[], Boxes, boolean]>([
+    ['export outside the EU', 'verkoop', sale(boston, 'Export buiten de EU, btw 0%'), { '3a': 1000, '1e': 0 }, false],
+    ['the French "TVA 0% export"', 'verkoop', sale(boston, 'TVA 0% export (vente)'), { '3a': 1000, '1e': 0 }, false],
+    [
+      'an intra-community supply',
+      'verkoop',
+      sale(berlin, 'Intracommunautaire levering'),
+      { '3b': 1000, '1e': 0, '3a': 0 },
+      false,
+    ],
+    [
+      '"VAT exempt intra-Community supply"',
+      'verkoop',
+      sale(berlin, 'VAT exempt intra-Community supply'),
+      { '3b': 1000, '1e': 0 },
+      false,
+    ],
+    [
+      'reverse charge to a German customer',
+      'verkoop',
+      sale(berlin, 'VAT reverse charge'),
+      { '3b': 1000, '1e': 0 },
+      false,
+    ],
+    [
+      'domestic reverse charge (subcontracting)',
+      'verkoop',
+      sale(['Bouwbedrijf Jansen B.V.', 'Btw-nummer afnemer: NL123456789B01'], 'Btw verlegd'),
+      { '1e': 1000, '3b': 0 },
+      false,
+    ],
+    ['a plain domestic 0%', 'verkoop', sale(['Jansen B.V.', 'Dorpsstraat 1, Utrecht']), { '1e': 1000 }, false],
+    // Which box cannot be told: counted as before, but not as certain.
+    ['a German customer and no words of why 0%', 'verkoop', sale(berlin), { '1e': 1000 }, true],
+    [
+      'words of both a supply within the EU and export',
+      'verkoop',
+      sale(berlin, 'Intracommunautaire levering', 'Export buiten de EU: btw 0%'),
+      { '3b': 1000, '3a': 0 },
+      true,
+    ],
+    [
+      'an exempt sale (art. 11) is in no box',
+      'verkoop',
+      sale(['Jansen B.V.'], 'Vrijgesteld van btw (art. 11 Wet OB)'),
+      { '1e': 0 },
+      false,
+    ],
+    [
+      'an exempt purchase gives no input VAT and no box',
+      'inkoop',
+      [
+        'Tandartspraktijk Smile',
+        'FACTUUR',
+        'Factuurnummer: 889',
+        'Factuurdatum: 12-03-2025',
+        'Behandeling 150,00',
+        'Vrijgesteld van btw (art. 11 Wet OB)',
+        'Totaal 150,00',
+      ],
+      { '2a': 0, '4a': null, '4b': null },
+      false,
+    ],
+  ])('%s', (_name, side, lines, boxes, unsure) => {
+    const fields = extractDocumentFields(lines.join('\n'), 'pdf-tekst', new Date(2025, 5, 15))!;
+    const d = vatBreakdown(doc(side, []).file, { fields }, () => null, '2025-06-15');
+    expect(d.unverified).toBeUndefined();
+    const t = totals([{ ...d, side }]);
+    for (const [code, omzet] of Object.entries(boxes)) expect([code, line(t, code).omzet]).toEqual([code, omzet]);
+    // Nothing left out of the return for want of a VAT amount, a rate or a check.
+    expect(t.warnings).toEqual([]);
+    expect(d.issues.some((i) => i.key === UNSURE)).toBe(unsure);
+    if (unsure) expect(d.confidence).toBeLessThanOrEqual(50);
   });
 });

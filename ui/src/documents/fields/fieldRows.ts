@@ -207,7 +207,7 @@ export function fieldNotes(f: DocumentFields): { text: string; warning?: boolean
       warning: true,
     });
   if (!f.isStatement && f.vatLines && f.vatLines.length > 0) {
-    const zero = rcView ? (intra ? '0% intracommunautair' : 'verlegd') : 'geen btw';
+    const zero = rcView ? (intra ? '0% intracommunautair' : 'verlegd') : exemptView(f) ? 'vrijgesteld' : 'geen btw';
     const lines = f.vatLines.map((l) =>
       l.rate === 0 ? `${zero} over ${money(l.base)}` : `${rateText(l.rate)}% over ${money(l.base)} = ${money(l.vat)}`,
     );
@@ -216,6 +216,10 @@ export function fieldNotes(f: DocumentFields): { text: string; warning?: boolean
   if (!f.isStatement && f.levies?.length && !f.vatLines?.length)
     out.push({ text: `${levyText(f)}: geen btw, dus geen voorbelasting.` });
   if (rcView) out.push({ text: reverseChargeExplanation(f, reverseChargeVat(f)) });
+  else if (exemptView(f))
+    out.push({
+      text: 'Vrijgesteld van btw: er staat geen btw op de factuur, dus er is ook geen btw om af te trekken.',
+    });
   if (f.vatFromRate && !f.checked)
     out.push({
       text: 'Het btw-bedrag was niet leesbaar; het is berekend uit het tarief op de bon en het totaal. Controleer het op de bon.',
@@ -226,6 +230,11 @@ export function fieldNotes(f: DocumentFields): { text: string; warning?: boolean
   const payable = payableSentence(f);
   if (payable) out.push({ text: payable });
   return out;
+}
+
+/** A text that calls its untaxed amount exempt, and carries no VAT at all. */
+function exemptView(f: DocumentFields): boolean {
+  return !!f.vatExempt && !f.intraCommunity && !f.exportOutsideEu && f.vatAmount === 0;
 }
 
 function reverseChargeExplanation(f: DocumentFields, rc: ReverseChargeVat | undefined): string {

@@ -159,6 +159,28 @@ const REVERSE_CHARGE_RE =
   /btw\s+verlegd|verlegde\s+btw|\bverlegd\b|reverse[-\s]charge|vat\s+reverse|steuerschuldnerschaft|autoliquidation/i;
 const INTRA_COMMUNITY_RE =
   /intracommunaut|intra[-\s]?communit|innergemeinschaftlich|intracomunitari|art(?:ikel|\.)?\s*138\b|\bICL\b|\bICP\b|levering(?:en)?\s+binnen\s+de\s+EU/i;
+// Goods leaving the EU, said beside the VAT ("TVA 0% export", "Uitvoer, btw 0%", "steuerfreie
+// Ausfuhrlieferung") or in so many words ("buiten de EU"): the return's 3a, not 1e. "Export" alone
+// is as often part of a company's name.
+const EXPORT_WORD_RE = /\bexport\w*|\buitvoer\w*|\bausfuhr\w*|\bexportation\b/iu;
+const EXPORT_VAT_RE =
+  /\b(?:btw|vat|tva|mwst|ust|tax|iva)\b|\b0\s?%|vrijgesteld|exempt|zero[-\s]?rated|steuerfrei|exon[ée]r|\bart(?:ikel|icle|\.)?\s*\d/iu;
+const OUTSIDE_EU_RE =
+  /buiten\s+de\s+(?:eu\b|europese\s+unie)|outside\s+(?:the\s+)?(?:eu\b|european\s+union)|au[ßs]erhalb\s+der\s+(?:eu\b|europ[äa]ischen\s+union)|\bdrittland|hors\s+(?:de\s+l['’])?(?:ue\b|union\s+europ)/iu;
+const saysExport = (lines: readonly string[]): boolean =>
+  lines.some((l) => OUTSIDE_EU_RE.test(l) || (EXPORT_WORD_RE.test(l) && EXPORT_VAT_RE.test(l)));
+
+// Exempt supplies (medical care, education, the small businesses scheme) are turnover of no box at all,
+// unlike a 0% rate.
+const EXEMPT_RE = /vrijgesteld|vrijstelling|\bexempt(?:ed|ion)?\b|steuerfrei|steuerbefreit|exon[ée]r/iu;
+const POSITIVE_RATE_RE = /(?<![\d.,])(?!0+(?:[.,]0+)?\s?%)\d{1,2}(?:[.,]\d+)?\s?%/u;
+
+/** The document says beside the VAT that it is exempt, and names no rate above 0 for its VAT. */
+function exemptWithoutVat(lines: readonly string[]): boolean {
+  const vatLines = lines.filter((l) => VAT_WORD_RE.test(l));
+  return vatLines.some((l) => EXEMPT_RE.test(l)) && !vatLines.some((l) => POSITIVE_RATE_RE.test(l));
+}
+
 // A rate printed as an amount ("21,00") on a VAT line is no total.
 const RATE_LIKE = new Set([5, 6, 7, 9, 10, 12, 13, 19, 20, 21, 22, 23, 24, 25]);
 
@@ -212,6 +234,9 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
     (id) => id !== undefined && !id.startsWith('NL') && id.slice(0, 2) in VAT_STANDARD_RATES,
   );
   const intraCommunity = INTRA_COMMUNITY_RE.test(body) || (reverseCharge && foreignParty);
+  const exportOutsideEu = saysExport(lines);
+  // Any party with a number from abroad, the EU's or not: where its 0% belongs needs words to tell.
+  const partyAbroad = [vatNumbers.supplier, vatNumbers.customer].some((id) => id !== undefined && !id.startsWith('NL'));
 
   const rateLike = new Set<number>();
   for (const line of lines) {
@@ -231,7 +256,7 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
 
   let vat = reading.vatAmount;
   let excl = reading.amountExclVat;
-  if ((reverseCharge || intraCommunity) && vat === undefined && total !== undefined) {
+  if ((reverseCharge || intraCommunity || exemptWithoutVat(lines)) && vat === undefined && total !== undefined) {
     vat = 0;
     excl ??= total;
   }
@@ -278,6 +303,9 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   fields.totalGuessed = reading.totalAmount === undefined && fallbackTotal !== undefined;
   fields.reverseCharge = reverseCharge;
   if (intraCommunity) fields.intraCommunity = true;
+  if (exportOutsideEu) fields.exportOutsideEu = true;
+  if (partyAbroad) fields.partyAbroad = true;
+  if (EXEMPT_RE.test(body)) fields.vatExempt = true;
   fields.invoiceLike = invoiceLike;
   fields.invoiceHeading = heading;
   const kind = notInvoiceKind(lines, body, invoiceLike);

@@ -132,6 +132,12 @@ describe('assignVatNumbers', () => {
 
   it.each<[string, string[], { supplier?: string; customer?: string }]>([
     ["a number after 'Uw btw-nummer' is the customer's", ['Uw btw-nummer: BE0123456749'], { customer: 'BE0123456749' }],
+    // "Your VAT" holds "our VAT", the supplier's words.
+    [
+      "a number after 'Your VAT number' is the customer's",
+      ['Our VAT number: NL004495445B01', 'Your VAT number: DE136695976'],
+      { supplier: 'NL004495445B01', customer: 'DE136695976' },
+    ],
     ["a lone number without customer words is the supplier's", ['Btw: NL004495445B01'], { supplier: 'NL004495445B01' }],
     [
       'supplier and customer on one document',

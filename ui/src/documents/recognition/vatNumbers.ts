@@ -165,7 +165,7 @@ export function findVatNumbers(lines: readonly string[]): FoundVatNumber[] {
 const CUSTOMER_WORD_RE =
   /verlegd|reverse|afnemer|klant|customer|client|kunde|leistungsempfänger|buyer|koper|uw\s+btw|your\s+vat|ihre\s+ust|bill\s+to|invoice\s+to|sold\s+to|factuur\s+aan|rechnung\s+an|factuuradres|intracom|intra-?communit|innergemeinschaft|k[äa]ufer|rechnungsempf[äa]nger|acheteur|destinataire|preneur|nabywc|odbiorc|votre/i;
 const SUPPLIER_WORD_RE =
-  /kvk|k\.v\.k|iban|bic|swift|coc\b|chamber|handelsregister|\bhrb\b|www\.|@|tel\b|telefoon|leverancier|supplier|onze? btw|our vat|lieferant|verk[äa]ufer|unsere|amtsgericht|gesch[äa]ftsf|fournisseur|vendeur|notre|siret|siren|\brcs\b|sprzedawc|seller|vendor/i;
+  /kvk|k\.v\.k|iban|bic|swift|coc\b|chamber|handelsregister|\bhrb\b|www\.|@|tel\b|telefoon|leverancier|supplier|onze? btw|\bour vat|lieferant|verk[äa]ufer|unsere|amtsgericht|gesch[äa]ftsf|fournisseur|vendeur|notre|siret|siren|\brcs\b|sprzedawc|seller|vendor/i;
 
 export function assignVatNumbers(
   lines: readonly string[],
