@@ -715,3 +715,42 @@ describe('extractDocumentFields', () => {
     expect(fields).not.toHaveProperty('vatNumber');
   });
 });
+
+// A final invoice carries the VAT of the whole supply; the advance invoices it names carried theirs already.
+describe('a final invoice after advance invoices', () => {
+  const invoice = (...words: string[]) => [
+    'Aannemer Bouwman B.V.',
+    'FACTUUR',
+    'Factuurnummer: 2025-200',
+    'Factuurdatum: 12-03-2025',
+    'Verbouwing 10.000,00',
+    'Btw 21% 2.100,00',
+    'Totaal 12.100,00',
+    ...words,
+  ];
+  it.each<[string, string[], string | undefined]>([
+    [
+      'a Dutch one, deducted',
+      invoice('Af: voorschotfactuur 2025-150 6.050,00', 'Te betalen 6.050,00'),
+      'voorschotfactuur',
+    ],
+    ['already invoiced', invoice('Reeds gefactureerd 6.050,00'), 'Reeds gefactureerd'],
+    ['a German one', invoice('Schlussrechnung', 'Abschlagsrechnung Nr. 7 vom 01.02.2025'), 'Abschlagsrechnung'],
+    ['in English', invoice('Less advance invoice INV-17 6,050.00'), 'advance invoice'],
+    ['a partial invoice that only calls itself one', ['Termijnfactuur 3', ...invoice()], undefined],
+    ['advance payments that were no invoices', invoice('Erhaltene Anzahlungen -6.050,00'), undefined],
+  ])('%s', (_name, lines, named) => {
+    const doubt = extract(lines)?.doubt;
+    if (named === undefined) expect(doubt).toBeUndefined();
+    else
+      expect(doubt).toBe(
+        `Eindfactuur die een eerdere factuur noemt ("${named}"); niet zeker of de btw daarvan al eerder meetelt`,
+      );
+  });
+
+  it('a credit note names the invoice it credits, and is no final invoice', () => {
+    expect(
+      extract(['Creditnota', 'Voor voorschotfactuur 2025-150, reeds betaald', 'Totaal 121,00'])?.doubt,
+    ).toBeUndefined();
+  });
+});

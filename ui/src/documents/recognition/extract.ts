@@ -181,6 +181,30 @@ function exemptWithoutVat(lines: readonly string[]): boolean {
   return vatLines.some((l) => EXEMPT_RE.test(l)) && !vatLines.some((l) => POSITIVE_RATE_RE.test(l));
 }
 
+// A final invoice that names the advance or partial invoices before it: its VAT covers the whole supply,
+// while those invoices carried their own VAT; with both booked that VAT counts twice. A partial invoice
+// that only calls itself one ("Termijnfactuur 3") names none before it.
+const ADVANCE_INVOICE_RE =
+  /(?:voorschot|termijn|aanbetalings?|deel)(?:factu\w*|nota\w*)|(?:abschlags|anzahlungs|vorauszahlungs|teil|akonto)rechnung\w*|(?:advance|prepayment|down[-\s]?payment|deposit|interim|progress|partial)\s+(?:payment\s+)?invoices?|factures?\s+d['’]acompte/iu;
+const INVOICED_BEFORE_RE =
+  /(?:eerder|reeds|al)\s+(?:ge)?factu(?:reerd|urd)|(?:previously|already)\s+invoiced|bereits\s+(?:in\s+rechnung\s+gestellt|berechnet|fakturiert|abgerechnet)|d[ée]j[àa]\s+factur[ée]/iu;
+const DEDUCTED_RE =
+  /abz[üu]glich|\bminus\b|\bless\b|\baf\b|verrekend|in\s+mindering|deducted|d[ée]duction|d[ée]duire|\breeds\b|\beerder\b|\bbereits\b|geleistete|erhaltene|betaald|bezahlt|\bpaid\b|voldaan|r[ée]gl[ée]/iu;
+const FINAL_INVOICE_RE =
+  /eindfactuur|slotfactuur|eindafrekening|schlussrechnung|endabrechnung|final\s+invoice|facture\s+(?:de\s+solde|finale|d[ée]finitive)/iu;
+
+/** The words that name an earlier advance invoice, as written, or nothing. */
+function earlierInvoiceNamed(lines: readonly string[], body: string): string | undefined {
+  const final = FINAL_INVOICE_RE.test(body);
+  for (const line of lines) {
+    const before = INVOICED_BEFORE_RE.exec(line);
+    if (before) return before[0].replace(/\s+/g, ' ');
+    const advance = ADVANCE_INVOICE_RE.exec(line);
+    if (advance && (final || DEDUCTED_RE.test(line))) return advance[0].replace(/\s+/g, ' ');
+  }
+  return undefined;
+}
+
 // A rate printed as an amount ("21,00") on a VAT line is no total.
 const RATE_LIKE = new Set([5, 6, 7, 9, 10, 12, 13, 19, 20, 21, 22, 23, 24, 25]);
 
@@ -300,6 +324,9 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   if (reading.vatFromRate) fields.vatFromRate = true;
   if (reading.totalFromVat) fields.totalFromVat = true;
   if (reading.doubt !== undefined) fields.doubt = reading.doubt;
+  const earlier = credit ? undefined : earlierInvoiceNamed(lines, body);
+  if (fields.doubt === undefined && earlier !== undefined && vat !== undefined && vat !== 0)
+    fields.doubt = `Eindfactuur die een eerdere factuur noemt ("${earlier}"); niet zeker of de btw daarvan al eerder meetelt`;
   fields.totalGuessed = reading.totalAmount === undefined && fallbackTotal !== undefined;
   fields.reverseCharge = reverseCharge;
   if (intraCommunity) fields.intraCommunity = true;
