@@ -288,6 +288,11 @@ describe('findCounterparty on the shapes of real invoices', () => {
       ['Northwind Traders Ltd', 'Invoice to: Jansen Advies B.V., Keizersgracht 1, Amsterdam, Netherlands'],
       'Northwind Traders Ltd',
     ],
+    [
+      "an online shop's order number under the heading (REWE's bill)",
+      ['Rechnung OL20064800054179', 'Bestellnummer: B-SQL-2ZV-SYB', 'Summe: 92,65 €'],
+      undefined,
+    ],
   ])('%s', (_name, lines, expected) => {
     expect(findCounterparty(lines)).toBe(expected);
   });
@@ -303,6 +308,11 @@ describe('clean text and plausible names', () => {
     ['Bakker BV KvK 12345678', 'Bakker BV'],
     ['- Bakker BV |', 'Bakker BV'],
     ['A'.repeat(80), 'A'.repeat(60)],
+    // The value of a number's label is that number, whatever it looks like.
+    ['Bestellnummer: B-SQL-2ZV-SYB', ''],
+    ['Kunden-Nr.: KAY-AB', ''],
+    ['Order ID: ABC-DEF', ''],
+    ['Casino: Holland Casino', 'Holland Casino'],
   ])('cleanText(%j) is %j', (text, expected) => {
     expect(cleanText(text)).toBe(expected);
   });

@@ -26,12 +26,15 @@ export const isOnlyLegalForm = (text: string): boolean => ONLY_FORM_RE.test(text
 const LEAD_IN_RE = /^.*\b(?:from|door|by|[Vv]erkauft von|[Vv]endu par|[Vv]erkocht door) (?=[A-Z0-9])/;
 const HOLDER_LABEL_RE = /^(?:t\.?\s?n\.?\s?v\.?|ten name van)\s*:?\s*/i;
 const SHORT_LABEL_RE = /^[A-Za-z][\w ]{0,18}:\s*/;
+// "Bestellnummer: B-SQL-2ZV-SYB": what follows a label of a number or code is that number, never a name.
+const NUMBER_LABEL_RE = /^[A-Za-z][\w .-]{0,18}?(?:nummer|nr|\bno|\bnumber|\bnum[ée]ro|\bid|\bcode)\.?\s*:/i;
 const SHORT_LOWER_WORDS_RE = /^(?:[a-z]{1,2} )+(?=[A-Z])/;
 // "(12345)", and a branch number "#1234" or "Nr. 12".
 const TRAILING_NUMBER_RE = /\s*(?:\(\d*\)?|(?:#|\bno\.?|\bnr\.?)\s?\d+)\s*$/i;
 const CUT_FROM_RE = /\b(?:rekeningnummer|iban|kvk|btw|vat|tel|telefoon|ust|tva|siret|nip|hrb|phone|fax|e-?mail)\b.*$/i;
 
 export function cleanText(text: string): string {
+  if (NUMBER_LABEL_RE.test(text.trim())) return '';
   return text
     .replace(/\s+/g, ' ')
     .replace(LEAD_IN_RE, '')
