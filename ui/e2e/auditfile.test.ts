@@ -59,10 +59,18 @@ beforeAll(async () => {
       line(3, '8000', '10.00', 'D', vat('-2.10', 'D')) +
       '</transaction></journal></transactions></company></auditfile>',
   );
-  // A line amount written with a decimal comma: read as 0, so the totals cannot be sure.
+  // A line amount written with a decimal comma: read as 0, so the totals cannot be sure; its relation's
+  // balance neither.
   writeFileSync(
     join(dir, 'onleesbaar.xaf'),
-    readFileSync(join(dir, 'retour.xaf'), 'utf8').replace('<amnt>10.00</amnt>', '<amnt>10,00</amnt>'),
+    readFileSync(join(dir, 'retour.xaf'), 'utf8')
+      .replace('<amnt>10.00</amnt><amntTp>D</amntTp>', '<amnt>10,00</amnt><amntTp>D</amntTp><custSupID>D1</custSupID>')
+      .replace('<amnt>90.00</amnt><amntTp>D</amntTp>', '<amnt>90.00</amnt><amntTp>D</amntTp><custSupID>D1</custSupID>')
+      .replace(
+        '<vatCodes>',
+        '<customersSuppliers><customerSupplier><custSupID>D1</custSupID><custSupName>Klant Een</custSupName>' +
+          '<custSupTp>C</custSupTp></customerSupplier></customersSuppliers><vatCodes>',
+      ),
   );
   mkdirSync(shots, { recursive: true });
   ({ program, browser, page } = await openFolder(dir));
@@ -113,6 +121,10 @@ describe('the auditfile viewer', () => {
     expect(await shown(checks)).toContain('Aantal regels klopt niet');
     expect(await shown(checks)).toContain('Opgegeven 44, gevonden 121.');
     expect(await shown(checks)).toContain('Alle boekingen zijn in evenwicht');
+    // Its credit note books VAT code "-V21", which its list of VAT codes lacks.
+    expect(await shown(checks)).toContain(
+      '1 btw-code wordt gebruikt maar staat niet in de lijst van btw-codesOp 6 regels: -V21.',
+    );
     expect(await shown(checks)).toContain(
       'XAF 3.2: vanaf 1 januari 2027 accepteert de Belastingdienst alleen nog XAF 4.0',
     );
@@ -279,6 +291,15 @@ describe('the auditfile viewer', () => {
       .toContain('onzeker: 1 bedrag niet te lezen');
     expect(await shown(viewer().getByTitle('Mutaties van 1300 tonen'))).not.toContain('onzeker');
     await page.screenshot({ path: join(shots, 'auditfile-unread-line.png') });
+    // The relation's lines hold it: their sum of 90,00 is no sure balance.
+    await viewer().getByRole('tab', { name: 'Relaties' }).click();
+    const relation = viewer().getByRole('list', { name: 'Relaties' }).getByRole('listitem').first();
+    await expect.poll(() => shown(relation)).toContain('saldo onzeker');
+    expect(await shown(relation)).not.toContain('90,00');
+    await relation.getByRole('button').first().click();
+    expect(await shown(viewer().getByLabel('Details van de relatie'))).toContain(
+      'Saldo mutaties€ 90,00, onzeker: 1 bedrag niet te lezen en telt als 0,00',
+    );
   });
 
   test('relations by kind with their details, and the open items of the subledgers', async () => {

@@ -111,6 +111,40 @@ describe('checkAuditfile', () => {
       [],
     ],
     [
+      'VAT codes on lines that the list of VAT codes lacks, counted by line',
+      file('4.0', [[5, -5, 0]], (af) => {
+        af.vatCodes = [{ id: '21 ' }];
+        editLines(af, (lines) => {
+          lines[0].vat = [{ id: '21' }, { id: '' }];
+          lines[1].vat = [{ id: 'X' }, { id: '9' }];
+          lines[2].vat = [{ id: ' 9' }];
+        });
+      }),
+      [
+        {
+          level: 'warning',
+          title: '2 btw-codes worden gebruikt maar staan niet in de lijst van btw-codes',
+          detail: 'Op 2 regels: 9, X.',
+        },
+      ],
+    ],
+    [
+      'a VAT code in an XAF file without a list of VAT codes',
+      file('3.1', [[5, -5]], (af) => editLines(af, (lines) => (lines[0].vat = [{ id: 'VH' }]))),
+      [
+        {
+          level: 'warning',
+          title: '1 btw-code wordt gebruikt maar staat niet in de lijst van btw-codes',
+          detail: 'Op 1 regel: VH.',
+        },
+      ],
+    ],
+    [
+      'the same in a CLAIR 2.00 file, whose VAT codes stand on its lines alone',
+      file('CLAIR2', [[5, -5]], (af) => editLines(af, (lines) => (lines[0].vat = [{ id: 'VH' }]))),
+      [],
+    ],
+    [
       'a booking dated after the year, time of day ignored',
       file(
         '4.0',

@@ -3,7 +3,7 @@ import { formatCents, formatIsoDate, formatNumber, subledgerLabel, VERSION_LABEL
 import { strayLinesText, unreadAmountsText } from './balance';
 import type { Auditfile } from './model';
 import { transactionAt } from './lineStore';
-import { textsOf } from './textTable';
+import { textAt, textsOf } from './textTable';
 import { balanceCollator, type AuditSums } from './viewModel';
 import { vatSidesDoubtText, vatSidesSettledText } from './vatSides';
 import { doubtDetail, lineTotalsDoubt } from './doubts';
@@ -189,6 +189,16 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
             : `${unknownRelations.size} relaties worden gebruikt maar staan niet bij de relaties`,
         detail: firstCodes(unknownRelations, 10),
       });
+    const vat = unlistedVatCodes(af);
+    if (vat)
+      out.push({
+        level: 'warning',
+        title:
+          vat.codes.size === 1
+            ? '1 btw-code wordt gebruikt maar staat niet in de lijst van btw-codes'
+            : `${vat.codes.size} btw-codes worden gebruikt maar staan niet in de lijst van btw-codes`,
+        detail: `Op ${plural(vat.lines, 'regel', 'regels')}: ${firstCodes(vat.codes, 10)}.`,
+      });
   }
   const { startDate, endDate } = af.header;
   if (startDate && endDate) {
@@ -238,4 +248,28 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
         .join(', '),
     });
   return out;
+}
+
+/**
+ * The VAT codes that lines name but the file's list of VAT codes does not, and on how many lines: their
+ * description and VAT accounts are unknown. CLAIR 2.00 exports name their codes on the lines alone: one
+ * without a list is not asked for one.
+ */
+function unlistedVatCodes(af: Auditfile): { codes: Set<string>; lines: number } | undefined {
+  if (af.version === 'CLAIR2' && !af.vatCodes.length) return undefined;
+  const listed = new Set(af.vatCodes.map((v) => v.id.trim()));
+  const unlisted = textsOf(af.lines.tables.vatId).map((id) => id.trim() !== '' && !listed.has(id.trim()));
+  if (!unlisted.some((u) => u)) return undefined;
+  const { vatStart, vatId } = af.lines;
+  const codes = new Set<string>();
+  let lines = 0;
+  for (let i = 0; i < af.lines.count; i++) {
+    let counted = false;
+    for (let k = vatStart[i]; k < vatStart[i + 1]; k++) {
+      if (vatId[k] < 0 || !unlisted[vatId[k]]) continue;
+      codes.add(textAt(af.lines.tables.vatId, vatId[k]).trim());
+      if (!counted) (lines++, (counted = true));
+    }
+  }
+  return { codes, lines };
 }

@@ -322,6 +322,23 @@ describe("a relation's balance from its lines", () => {
     ]);
   });
 
+  // Read as 0, an amount that cannot be read leaves a sum that looks like a balance.
+  it('counts the lines whose amount could not be read, per relation', () => {
+    const line = (relation: string, amount: string, type = 'D') =>
+      `<trLine><accID>1300</accID><custSupID>${relation}</custSupID><amnt>${amount}</amnt><amntTp>${type}</amntTp></trLine>`;
+    const af = readAuditfile(
+      '<auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><company><transactions><journal><jrnID>V</jrnID>' +
+        `<transaction><nr>1</nr>${line('A', '121,00')}${line('A', '21.00')}${line('B', '142.00', 'C')}</transaction>` +
+        `<transaction><nr>2</nr>${line('A', '1.000,00', 'C')}${line('C', '1000.00')}</transaction>` +
+        '</journal></transactions></company></auditfile>',
+    )!;
+    expect(Object.fromEntries(relationBalances(af))).toEqual({
+      A: { sum: 2100, lines: 3, bothSides: false, unread: 2 },
+      B: { sum: -14200, lines: 1, bothSides: false },
+      C: { sum: 100000, lines: 1, bothSides: false },
+    });
+  });
+
   it.each([
     // The relation stands on every line of an invoice: its lines add up to 0,00 or to a stray amount.
     ['analyticslib_ExactOnline_V32_2016.xaf', { '22': true, '11': false }],

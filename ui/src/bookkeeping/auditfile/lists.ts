@@ -232,6 +232,8 @@ export interface RelationBalance {
   lines: number;
   /** In some booking its lines stand debit and credit on more than one account: the sum is no balance. */
   bothSides: boolean;
+  /** Its lines whose amount could not be read: counted as 0, so the sum is not sure. */
+  unread?: number;
 }
 
 export function relationBalances(af: Auditfile): Map<string, RelationBalance> {
@@ -263,6 +265,11 @@ export function relationBalances(af: Auditfile): Map<string, RelationBalance> {
     }
   }
   close();
+  for (const i of af.unreadAmounts?.lines ?? []) {
+    const code = lineText(lines, 'relation', i);
+    const b = code === undefined ? undefined : out.get(code);
+    if (b) b.unread = (b.unread ?? 0) + 1;
+  }
   return out;
 }
 

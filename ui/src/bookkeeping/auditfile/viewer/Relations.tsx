@@ -14,6 +14,7 @@ import {
   type RelationBalance,
 } from '../lists';
 import type { AuditRelation } from '../model';
+import { unreadLinesText } from '../doubts';
 import type { AuditViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
 import { CopyField, type CopyValue } from './parts';
@@ -23,6 +24,10 @@ import { ListScreen, OpeningRow, useListScreen } from './ListScreen';
 const BOTH_SIDES =
   'Saldo niet te bepalen: de regels van deze relatie staan in een boeking aan beide kanten, op meer dan één rekening ' +
   '(bijvoorbeeld omzet, btw en debiteuren); hun som is niet wat open staat. Zie Open posten.';
+
+/** Why the sum of a relation's lines is not its balance for sure: amounts read as 0. */
+const unsureText = (unread: number) =>
+  `onzeker: ${unreadLinesText(unread)} en ${unread === 1 ? 'telt' : 'tellen'} als 0,00`;
 
 /** A balance the file writes but that is no amount: said so, with what it holds. */
 const unreadText = (raw: string | undefined) => (raw === undefined ? undefined : `niet te lezen: "${raw}"`);
@@ -123,6 +128,10 @@ export function Relations({
                   <>
                     {b.bothSides ? (
                       <span className="text-sm text-fg">saldo onbekend</span>
+                    ) : b.unread ? (
+                      <span className="text-sm text-amber-700 dark:text-amber-400" title={unsureText(b.unread)}>
+                        saldo onzeker
+                      </span>
                     ) : (
                       <span className="text-sm text-fg">
                         {formatCents(Math.abs(b.sum))} {sideMark(b.sum)}
@@ -187,7 +196,14 @@ function RelationDetail({
     ['Leverancierslimiet', r.supplierLimit?.toLocaleString('nl-NL')],
     ['Beginsaldo', money(r.openingBalance) ?? unreadText(r.unreadOpening), undefined],
     ['Eindsaldo', money(r.closingBalance) ?? unreadText(r.unreadClosing), undefined],
-    ['Saldo mutaties', balance?.bothSides ? 'niet te bepalen' : money(balance?.sum)],
+    [
+      'Saldo mutaties',
+      balance?.bothSides
+        ? 'niet te bepalen'
+        : balance?.unread
+          ? `${money(balance.sum)}, ${unsureText(balance.unread)}`
+          : money(balance?.sum),
+    ],
     [
       'Laatst gewijzigd',
       r.change
@@ -203,7 +219,11 @@ function RelationDetail({
           <CopyField
             key={i}
             label={label}
-            value={label === 'Saldo mutaties' && balance && !balance.bothSides ? clipboardCents(balance.sum) : value}
+            value={
+              label === 'Saldo mutaties' && balance && !balance.bothSides && !balance.unread
+                ? clipboardCents(balance.sum)
+                : value
+            }
             shown={shown}
             copy={copy}
           />
