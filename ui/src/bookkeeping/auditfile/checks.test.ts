@@ -319,6 +319,14 @@ describe('the view model', () => {
       'dagboek V, boeking 7: "21.00-"',
     ],
     [
+      // Read as debit, "Credit" would leave the booking out of balance by twice its amount, as if certain.
+      'a side that is neither debit nor credit, in a line and the opening balance',
+      trLine('<amnt>5.00</amnt>', 'Credit') + trLine('<amnt>5.00</amnt>', ' c '),
+      '<obLine><accID>1000</accID><amnt>9.95</amnt><amntTp>X</amntTp></obLine>',
+      '2 bedragen zijn niet te lezen en tellen als 0,00',
+      'beginbalans: "9.95 X"; dagboek V, boeking 7: "5.00 Credit"',
+    ],
+    [
       'no amount at all',
       trLine('<amnt/>'),
       '',

@@ -5,7 +5,15 @@
 import type { CreditSigns } from './creditSigns';
 import type { AuditForeign, AuditLinesBuilder } from './lineStore';
 import type { UnreadAmounts } from './model';
-import { isCreditType, noteUnreadAmount, plainNumber, typedAmount, xmlAmount } from './numbers';
+import {
+  isCreditType,
+  noteUnreadAmount,
+  plainNumber,
+  sidedAmount,
+  typedAmount,
+  writtenAmount,
+  xmlAmount,
+} from './numbers';
 
 /** The direct children of one element: names, texts, and whether each holds elements of its own. */
 export class FlatChildren {
@@ -124,7 +132,7 @@ export class LineCollector {
     }
     const amnt = f.pick('amnt');
     const type = f.pick('amntTp');
-    return { amount: typedAmount(amnt, type), credit: isCreditType(type) ? xmlAmount(amnt) : undefined };
+    return { amount: sidedAmount(amnt, type), credit: isCreditType(type) ? xmlAmount(amnt) : undefined };
   }
 
   /**
@@ -208,8 +216,8 @@ export class LineCollector {
       else if (credit !== undefined && creditField === undefined)
         noteUnreadAmount(unread, tx, credit, undefined, lines.length);
     } else {
-      const typed = typedAmount(amnt, amntTp);
-      if (typed === undefined) noteUnreadAmount(unread, tx, amnt ?? '', undefined, lines.length);
+      const typed = sidedAmount(amnt, amntTp);
+      if (typed === undefined) noteUnreadAmount(unread, tx, writtenAmount(amnt, amntTp), undefined, lines.length);
       amount = typed ?? 0;
       creditField = isCreditType(amntTp) ? xmlAmount(amnt) : undefined;
     }

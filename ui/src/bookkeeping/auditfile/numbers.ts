@@ -65,6 +65,25 @@ export function typedAmount(raw: string | undefined, type: string | undefined): 
   return isCreditType(type) && v !== 0 ? -v : v;
 }
 
+/**
+ * An amount signed by its side, undefined when it cannot be read: a side written that is neither "D" nor
+ * "C" ("Credit", "X") leaves which side unknown, where reading it as debit would look certain. Without a
+ * side the amount counts as written.
+ */
+export function sidedAmount(raw: string | undefined, type: string | undefined): number | undefined {
+  return type === undefined || isSideType(type) ? typedAmount(raw, type) : undefined;
+}
+
+/** What `sidedAmount` could not read, as written: the amount, and its side when that is none. */
+export const writtenAmount = (raw: string | undefined, type: string | undefined): string =>
+  type === undefined || isSideType(type) ? (raw ?? '') : `${raw ?? ''} ${type}`.trim();
+
+function isSideType(type: string): boolean {
+  if (type.length === 1) return type === 'D' || type === 'C' || type === 'd' || type === 'c';
+  const side = type.trim().toUpperCase();
+  return side === 'D' || side === 'C';
+}
+
 /** Whether a debit/credit type says credit: "C", any case, white space around it. */
 export function isCreditType(type: string | undefined): boolean {
   if (type === undefined) return false;

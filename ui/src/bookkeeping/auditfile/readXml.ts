@@ -7,7 +7,15 @@ import { ByteSliceCache, scanXmlBytes, type RangeDecoder } from './scanBytes';
 import { rangeDecoder } from './decode';
 import { determineVersion } from './version';
 import { settleVatSides } from './vatSides';
-import { isCreditType, noteUnreadAmount, plainNumber, typedAmount, xmlAmount } from './numbers';
+import {
+  isCreditType,
+  noteUnreadAmount,
+  plainNumber,
+  sidedAmount,
+  typedAmount,
+  writtenAmount,
+  xmlAmount,
+} from './numbers';
 import { LineCollector, type FlatChildren, type MinusBesideSide } from './lineFields';
 import { AuditLinesBuilder, AuditTransactionsBuilder } from './lineStore';
 import {
@@ -227,8 +235,9 @@ function relation(node: XmlNode): AuditRelation {
 /** A relation's balance, or the text written where it cannot be read. */
 function balance(node: XmlNode, field: string, typeField: string): { amount?: number; unread?: string } {
   const raw = pick(node, field);
-  const amount = typedAmount(raw, pick(node, typeField));
-  return amount !== undefined ? { amount } : { unread: raw };
+  const type = pick(node, typeField);
+  const amount = sidedAmount(raw, type);
+  return amount !== undefined ? { amount } : { unread: raw === undefined ? undefined : writtenAmount(raw, type) };
 }
 
 function simpleExtras(node: XmlNode, known: Set<string>): Record<string, string> | undefined {
@@ -283,7 +292,8 @@ const SUBLEDGER_LINE_FIELDS = new Set([
 
 function subledgerLine(node: XmlNode): AuditSubledgerLine {
   const raw = pick(node, 'amnt');
-  const amount = typedAmount(raw, pick(node, 'amntTp'));
+  const type = pick(node, 'amntTp');
+  const amount = sidedAmount(raw, type);
   return stripUndefined({
     nr: pick(node, 'nr'),
     journal: pick(node, 'jrnID'),
@@ -291,7 +301,7 @@ function subledgerLine(node: XmlNode): AuditSubledgerLine {
     transactionLine: pick(node, 'trLineNr'),
     openingLine: pick(node, 'obLineNr'),
     amount: amount ?? 0,
-    unreadAmount: amount === undefined ? (raw ?? '') : undefined,
+    unreadAmount: amount === undefined ? writtenAmount(raw, type) : undefined,
     description: pick(node, 'desc'),
     docRef: pick(node, 'docRef'),
     relation: pick(node, 'custSupID'),
@@ -615,12 +625,13 @@ class XmlAuditfileReader {
   private placeOpeningLine(node: XmlNode): void {
     if (!this.af.opening) return;
     const raw = pick(node, 'amnt');
+    const type = pick(node, 'amntTp');
     const line = stripUndefined({
       nr: pick(node, 'nr'),
       account: pick(node, 'accID'),
-      amount: typedAmount(raw, pick(node, 'amntTp')),
+      amount: sidedAmount(raw, type),
     });
-    if (line.amount === undefined) noteUnreadAmount(this.unread, -1, raw ?? '');
+    if (line.amount === undefined) noteUnreadAmount(this.unread, -1, writtenAmount(raw, type));
     this.openingCredits.see(signedAmount(node).credit, line);
     this.af.opening.lines.push(line);
   }
