@@ -404,6 +404,13 @@ describe('the boxes an invoice read from its text goes to at 0%', () => {
       false,
     ],
     [
+      "reverse charge without the customer's number: 1e, and the return says it may be 3b",
+      'verkoop',
+      sale(['Müller GmbH', 'Hauptstraße 1, 10115 Berlin'], 'VAT reverse charge'),
+      { '1e': 1000, '3b': 0 },
+      false,
+    ],
+    [
       'domestic reverse charge (subcontracting)',
       'verkoop',
       sale(['Bouwbedrijf Jansen B.V.', 'Btw-nummer afnemer: NL123456789B01'], 'Btw verlegd'),
@@ -449,7 +456,13 @@ describe('the boxes an invoice read from its text goes to at 0%', () => {
     const t = totals([{ ...d, side }]);
     for (const [code, omzet] of Object.entries(boxes)) expect([code, line(t, code).omzet]).toEqual([code, omzet]);
     // Nothing left out of the return for want of a VAT amount, a rate or a check.
-    expect(t.warnings).toEqual([]);
+    expect(t.warnings.map(plain)).toEqual(
+      /reverse charge without/.test(_name)
+        ? [
+            'Verkoop met verlegde btw zonder btw-nummer van de afnemer (€ 1.000,00) staat in 1e; is de afnemer gevestigd in een ander EU-land, dan hoort die in 3b.',
+          ]
+        : [],
+    );
     expect(d.issues.some((i) => i.key === UNSURE)).toBe(unsure);
     if (unsure) expect(d.confidence).toBeLessThanOrEqual(50);
   });

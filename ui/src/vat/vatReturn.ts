@@ -232,6 +232,21 @@ function warnings(S: SideTotals, P: SideTotals, undatedOutside: number, quarter:
   return out;
 }
 
+/**
+ * Sales reverse-charged without the customer's VAT number: whether the customer is Dutch (1e) or in
+ * another EU country (3b) the document does not say.
+ */
+function reverseChargeWithoutCustomerWarning(sales: readonly VatDocument[]): string[] {
+  const parts = sales
+    .filter((d) => d.fields && !d.fields.customerVatNumber)
+    .flatMap((d) => d.parts.filter((p) => p.bucket === 'verlegd'));
+  if (parts.length === 0) return [];
+  const base = roundCents(parts.reduce((sum, p) => sum + p.base, 0));
+  return [
+    `Verkoop met verlegde btw zonder btw-nummer van de afnemer (${formatMoney(base)}) staat in 1e; is de afnemer gevestigd in een ander EU-land, dan hoort die in 3b.`,
+  ];
+}
+
 /** The documents left out because their figures do not add up (an unreadable check is said apart). */
 function unverifiedWarning(all: readonly VatDocument[]): string[] {
   const docs = all.filter((d) => !d.issues.some((i) => i.key === 'unreadable'));
@@ -308,7 +323,12 @@ export function vatReturnTotals(
     included: countedDocs,
     unverified,
     issueCounts,
-    warnings: [...unverifiedWarning(unverified), ...noRateWarning(countedDocs), ...warnings(S, P, undated, quarter)],
+    warnings: [
+      ...unverifiedWarning(unverified),
+      ...noRateWarning(countedDocs),
+      ...warnings(S, P, undated, quarter),
+      ...reverseChargeWithoutCustomerWarning(countedDocs.filter((d) => side(d) === 'verkoop')),
+    ],
   };
 }
 
