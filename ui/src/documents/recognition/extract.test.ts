@@ -754,3 +754,15 @@ describe('a final invoice after advance invoices', () => {
     ).toBeUndefined();
   });
 });
+
+describe('an exemption named on the document', () => {
+  it.each<[string, string, boolean]>([
+    ['of the VAT', 'Vrijgesteld van btw (art. 11 Wet OB)', true],
+    ['by its article', 'Vrijgesteld op grond van artikel 11 lid 1 onderdeel g', true],
+    ['in German', 'Steuerfreie Leistung', true],
+    ['of something else', 'Wij zijn vrijgesteld van aansprakelijkheid voor vertraging', false],
+  ])('%s', (_name, line, exempt) => {
+    const fields = extract(['Factuur', 'Cursus 150,00', line, 'Totaal 150,00']);
+    expect(fields?.vatExempt === true).toBe(exempt);
+  });
+});

@@ -175,6 +175,12 @@ const saysExport = (lines: readonly string[]): boolean =>
 const EXEMPT_RE = /vrijgesteld|vrijstelling|\bexempt(?:ed|ion)?\b|steuerfrei|steuerbefreit|exon[ée]r/iu;
 const POSITIVE_RATE_RE = /(?<![\d.,])(?!0+(?:[.,]0+)?\s?%)\d{1,2}(?:[.,]\d+)?\s?%/u;
 
+// "Vrijgesteld" alone may be of anything ("vrijgesteld van aansprakelijkheid"); beside the VAT, a tax
+// or the article of the exemption it is of the VAT.
+const EXEMPT_CONTEXT_RE = /steuer|\bart(?:ikel|\.)?\s*11\b/iu;
+const saysExempt = (line: string): boolean =>
+  EXEMPT_RE.test(line) && (VAT_WORD_RE.test(line) || EXEMPT_CONTEXT_RE.test(line));
+
 /** The document says beside the VAT that it is exempt, and names no rate above 0 for its VAT. */
 function exemptWithoutVat(lines: readonly string[]): boolean {
   const vatLines = lines.filter((l) => VAT_WORD_RE.test(l));
@@ -332,7 +338,7 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   if (intraCommunity) fields.intraCommunity = true;
   if (exportOutsideEu) fields.exportOutsideEu = true;
   if (partyAbroad) fields.partyAbroad = true;
-  if (EXEMPT_RE.test(body)) fields.vatExempt = true;
+  if (lines.some(saysExempt)) fields.vatExempt = true;
   fields.invoiceLike = invoiceLike;
   fields.invoiceHeading = heading;
   const kind = notInvoiceKind(lines, body, invoiceLike);
