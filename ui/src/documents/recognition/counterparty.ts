@@ -170,7 +170,8 @@ function legalFormNameOf(text: string): string | undefined {
 // "Edmonton, AB", "Edmonton AB": Alberta, not the Swedish form, after a comma or on a Canadian page.
 const ALBERTA_RE = /(?:^|[\s,])AB(?=$|[\s,.)])/;
 // A price after "AB" on its line, ".60" too: "DEPOSIT AB .60" is Alberta's bottle deposit, an item.
-const PRICE_AFTER_RE = /^[^\d]*\s\d*[.,]\d{2}-?\s*$/;
+// OCR reads that point as a dash or a guillemet as well ("DEPOSIT AB -60").
+const PRICE_AFTER_RE = /^[^\d]*\s\d*[.,«-]\d{2}-?\s*$/;
 const isAlberta = (text: string, canadian: boolean): boolean => {
   const form = legalForm(text);
   if (form === null || form[1] !== 'AB') return false;

@@ -656,6 +656,11 @@ describe('extractDocumentFields', () => {
       ['CORNER DRUGS', 'DATE: 04/11/15', 'PAPER TOWEL 3.99', 'DEPOSIT AB .60', 'TOTAL $4.59'],
       'CORNER DRUGS',
     ],
+    [
+      'over that deposit with its point read as a dash',
+      ['CORNER DRUGS', 'DATE: 04/11/15', 'PAPER TOWEL 3.99', 'DEPOSIT AB -60', 'TOTAL $4.59'],
+      'CORNER DRUGS',
+    ],
   ])("a receipt's name at the top: %s", (_name, lines, name) => {
     expect(extract(lines, 'ocr')?.counterparty).toBe(name);
   });
