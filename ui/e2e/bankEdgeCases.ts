@@ -180,6 +180,16 @@ export const bankEdgeCases: Record<string, string | Buffer> = {
       ) +
       `${bal('CLBD', '7.50', '2024-01-02')}</Stmt>`,
   ),
+  // A later page of a statement: its balances coded OPBD and CLBD with the sub-type INTM; a proprietary
+  // status and a reversal marked "1".
+  'pagina-saldi.xml': camt(
+    `<Stmt><Id>P</Id>${bal('OPBD', '20').replace('</Tp>', '<SubTp><Cd>INTM</Cd></SubTp></Tp>')}` +
+      ntry('<ValDt><Dt>2024-01-02</Dt></ValDt>').replace('<Sts>BOOK</Sts>', '<Sts><Prtry>PDNG</Prtry></Sts>') +
+      ntry(
+        '<ValDt><Dt>2024-01-02</Dt></ValDt><NtryDtls><TxDtls><RltdPties><Dbtr><Nm>Klant</Nm></Dbtr><Cdtr><Nm>Wij</Nm></Cdtr></RltdPties></TxDtls></NtryDtls>',
+      ).replace('<Sts>', '<RvslInd>1</RvslInd><Sts>') +
+      `${bal('CLBD', '7.50', '2024-01-02').replace('</Tp>', '<SubTp><Cd>INTM</Cd></SubTp></Tp>')}</Stmt>`,
+  ),
   // Longer than any field holds: cut at the same byte, never inside a character.
   'lange-naam.xml': camt(
     `<Stmt><Id>L</Id>${bal('OPBD', '0')}${bal('CLBD', '-12.50')}` +

@@ -223,8 +223,12 @@ std::optional<BankEntry> read_camt_entry(const pugi::xml_node& ntry, ConversionT
   e.amount = amount->first;
   e.currency = amount->second;
   e.credit = direction == "CRDT";
-  e.reversal = child_text(ntry, {"RvslInd"}) == "true";
+  // An XML boolean: "1" says the same as "true".
+  const auto reversal = child_text(ntry, {"RvslInd"});
+  e.reversal = reversal == "true" || reversal == "1";
+  // Newer versions give the status as a code or, by some banks, as a proprietary code.
   auto status = child_text(ntry, {"Sts", "Cd"});
+  if (!status) status = child_text(ntry, {"Sts", "Prtry"});
   if (!status) status = child_text(ntry, {"Sts"});
   // The status is mandatory, but some banks leave it out; a statement reports booked entries, so only an
   // entry marked otherwise is pending.
@@ -371,6 +375,8 @@ std::vector<BankStatement> read_camt_statement(const pugi::xml_node& stmt, Conve
     if (const auto ind = child_text(bal, {"CdtDbtInd"}); ind == "DBIT") b.amount = -b.amount;
     else if (ind != "CRDT" && b.amount != 0) ++tally.balances_without_sign;
     b.date = *date;
+    // A page's balance (sub-type INTM) is an intermediate one, as ITBD is, however it is coded.
+    b.intermediate = child_text(bal, {"Tp", "SubTp", "Cd"}) == "INTM";
     balances.push_back({std::move(*code), std::move(b)});
   }
 

@@ -35,6 +35,10 @@ std::string bal(const std::string& code, const std::string& amount, const std::s
          "</Amt><Dt><Dt>2024-01-0" + (code == "OPBD" ? "1" : "2") + "</Dt></Dt></Bal>";
 }
 
+std::string page(std::string balance) {
+  return balance.replace(balance.find("</Tp>"), 5, "<SubTp><Cd>INTM</Cd></SubTp></Tp>");
+}
+
 TEST(CamtReader, VersionsReadAlike) {
   ConversionTally t1, t2;
   const auto v02 = read_stmt(fixture("v02.xml"), t1);
@@ -95,6 +99,11 @@ TEST(CamtReader, Balances) {
        "EUR"},
       {"<Acct><Ccy>USD</Ccy></Acct>" + bal("CLBD", "3.00"), std::nullopt, 300000, "USD"},
       {bal("OPBD", "1.00") + bal("CLBD", "3.00", " Ccy=\"GBP\""), 100000, 300000, "GBP"},
+      // A page's balances coded as OPBD and CLBD with the sub-type INTM are as ITBD.
+      {page(bal("OPBD", "1.00", " Ccy=\"EUR\"")) + page(bal("CLBD", "2.00", " Ccy=\"EUR\"")), 100000, 200000,
+       "EUR", true, true},
+      {bal("OPBD", "1.00", " Ccy=\"EUR\"") + page(bal("CLBD", "2.00", " Ccy=\"EUR\"")), 100000, 200000, "EUR",
+       false, true},
       {bal("CLBD", "3,00", " Ccy=\"EUR\""), std::nullopt, std::nullopt, ""},
       {bal("CLBD", "-3.00", " Ccy=\"EUR\""), std::nullopt, std::nullopt, ""},
   };
@@ -137,10 +146,29 @@ TEST(CamtReader, Entries) {
     bool pending;
     std::optional<BankDate> booking;
     BankDate value;
+    bool reversal = false;
   };
   const std::string amt = "<Amt Ccy=\"EUR\">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>";
   const Case cases[] = {
       {amt + "<Sts>PDNG</Sts><ValDt><Dt>2024-01-05</Dt></ValDt>", true, true, std::nullopt, {2024, 1, 5}},
+      // A proprietary status counts as the code would.
+      {amt + "<Sts><Prtry>PDNG</Prtry></Sts><ValDt><Dt>2024-01-05</Dt></ValDt>",
+       true,
+       true,
+       std::nullopt,
+       {2024, 1, 5}},
+      // The reversal mark is an XML boolean.
+      {amt + "<RvslInd>1</RvslInd><Sts>BOOK</Sts><ValDt><Dt>2024-01-05</Dt></ValDt>",
+       true,
+       false,
+       std::nullopt,
+       {2024, 1, 5},
+       true},
+      {amt + "<RvslInd>0</RvslInd><Sts>BOOK</Sts><ValDt><Dt>2024-01-05</Dt></ValDt>",
+       true,
+       false,
+       std::nullopt,
+       {2024, 1, 5}},
       // Without a status (some banks leave it out) the statement's entry is booked.
       {amt + "<ValDt><Dt>2024-01-05</Dt></ValDt>", true, false, std::nullopt, {2024, 1, 5}},
       {amt + "<Sts><Cd>BOOK</Cd></Sts><BookgDt><Dt>2024-01-04</Dt></BookgDt>",
@@ -176,6 +204,7 @@ TEST(CamtReader, Entries) {
     EXPECT_EQ(s.entries[0].pending, c.pending) << c.ntry;
     EXPECT_EQ(s.entries[0].booking_date, c.booking) << c.ntry;
     EXPECT_EQ(s.entries[0].value_date, c.value) << c.ntry;
+    EXPECT_EQ(s.entries[0].reversal, c.reversal) << c.ntry;
   }
   // An entry without any date is counted, and one without an amount or a direction it can read apart.
   ConversionTally t;

@@ -2,6 +2,7 @@
 import { describe, expect, test } from 'vitest';
 import { DOCTYPE_TEXT } from './camtReader';
 import { parseStatementText } from './statement';
+import { readStatementText } from './statementReading';
 
 const parseCamt053Text = (xml: string) => parseStatementText(xml)!;
 
@@ -48,6 +49,8 @@ describe('CAMT.053', () => {
     ['CRDT', 'true', 'Ontvanger NV', 'NL04RABO0200112244', 10],
     ['DBIT', 'false', 'Ontvanger NV', 'NL04RABO0200112244', -10],
     ['DBIT', 'true', 'Betaler BV', 'NL91ABNA0417164300', -10],
+    // An XML boolean: "1" is "true".
+    ['CRDT', '1', 'Ontvanger NV', 'NL04RABO0200112244', 10],
   ])('%s reversal %s reads the other party as %s', (ind, reversal, name, iban, amount) => {
     const [tx] = parseCamt053Text(camt(entry(ind, reversal, `<NtryDtls><TxDtls>${parties}</TxDtls></NtryDtls>`)))
       .statements[0].transactions;
@@ -91,6 +94,21 @@ describe('CAMT.053', () => {
       description: 'Betalingskenmerk 3123456787031001',
       reference: 'SVC1',
     });
+  });
+
+  test('a proprietary status is read as the code is, and a page balance coded with sub-type INTM is intermediate', () => {
+    const page = (balance: string) => balance.replace('</Tp>', '<SubTp><Cd>INTM</Cd></SubTp></Tp>');
+    const reading = readStatementText(
+      camt(
+        bal('OPBD', '20.00') +
+          entry('DBIT', 'false', '', '<Sts><Prtry>PDNG</Prtry></Sts>') +
+          entry('DBIT', 'false', '', '<Sts><Prtry>BOOK</Prtry></Sts>') +
+          page(bal('CLBD', '10.00')),
+      ),
+    )!;
+    const [s] = reading.statements;
+    expect(s.entries.map((e) => e.pending)).toEqual([true, false]);
+    expect([s.opening?.intermediate, s.closing?.intermediate]).toEqual([false, true]);
   });
 
   const detail = (amount: string) => `<TxDtls>${amount}<RmtInf><Ustrd>post</Ustrd></RmtInf></TxDtls>`;

@@ -181,8 +181,11 @@ function readEntry(ntry: Element, tally: ReadingTally, statementDay: string | un
     return undefined;
   }
   const credit = direction === 'CRDT';
-  const reversal = childText(ntry, 'RvslInd') === 'true';
-  const status = childText(ntry, 'Sts', 'Cd') ?? childText(ntry, 'Sts');
+  // An XML boolean: "1" says the same as "true".
+  const reversalText = childText(ntry, 'RvslInd');
+  const reversal = reversalText === 'true' || reversalText === '1';
+  // Newer versions give the status as a code or, by some banks, as a proprietary code.
+  const status = childText(ntry, 'Sts', 'Cd') ?? childText(ntry, 'Sts', 'Prtry') ?? childText(ntry, 'Sts');
   let bookingDate = readDate(ntry, 'BookgDt');
   let valueDate = readDate(ntry, 'ValDt') ?? bookingDate;
   if (valueDate === undefined && statementDay !== undefined) {
@@ -326,7 +329,8 @@ function readStatement(stmt: Element, tally: ReadingTally): Statement[] {
         currency: amt!.getAttribute('Ccy') ?? statementCurrency,
         amount: debit ? `-${amount}` : amount,
         date,
-        intermediate: false,
+        // A page's balance (sub-type INTM) is an intermediate one, as ITBD is, however it is coded.
+        intermediate: childText(el, 'Tp', 'SubTp', 'Cd') === 'INTM',
       },
     });
   }
