@@ -703,6 +703,15 @@ describe('extractAmounts', () => {
     expect(reading.doubt).toMatch(/^Afronding vermeld zonder leesbaar bedrag/);
   });
 
+  // A till that prints the tax and the balance due on one line: two amounts, each with its label.
+  it.each<[string, string[], { total?: number; vat?: number }]>([
+    ['tax and balance', ['PEPSI 2.99 G', '**** TAX 2.43 BAL 54.23', 'TOTAL $54.23'], { total: 54.23, vat: 2.43 }],
+    ['tax and total', ['PEPSI 2.99 G', 'GST 0.45 TOTAL 9.54'], { total: 9.54, vat: 0.45 }],
+  ])('OCR: %s on one line', (_name, lines, { total, vat }) => {
+    const reading = read(lines, true);
+    expect([reading.totalAmount, reading.vatAmount]).toEqual([total, vat]);
+  });
+
   // A whole amount after a currency mark, but not one whose cents OCR parted from it ("28.74" is no 28).
   it.each<[string, number | undefined]>([
     ['AMOUNT $28', 28],

@@ -514,8 +514,8 @@ describe('extractDocumentFields', () => {
   // field does not pass for a receipt without VAT.
   it.each<[string, string[], boolean]>([
     [
-      'tax and balance on one till line',
-      ['LONDON DRUGS', 'PEPSI DIET 2.99 G', 'TAX 2.43 BAL 54.23', 'TOTAL $54.23'],
+      'tax and balance on one till line, the tax in cents alone',
+      ['LONDON DRUGS', 'PEPSI DIET 2.99 G', 'TAX .83 BAL 21.95', 'TOTAL $21.95'],
       true,
     ],
     [
