@@ -4,6 +4,7 @@
 #include "documents/ocr/ocr_commands.hpp"
 #include "documents/ocr/tesseract_platform.hpp"
 #include "documents/office/preview_cache.hpp"
+#include "documents/pdf/first_page.hpp"
 #include "documents/spreadsheet/read_workbook.hpp"
 #include "shell/command_table.hpp"
 
@@ -37,6 +38,14 @@ std::vector<CommandRow> documents_commands() {
        [](const CommandContext&, const Args& args) {
          auto jpeg = documents::image_as_jpg(args.str("path"));
          return jpeg ? Answer::bytes(std::move(jpeg).value()) : Answer::error(jpeg.error());
+       }},
+      // The first page of a clicked PDF, shown until the preview's renderer has drawn it.
+      {"pdf_first_page",
+       Kind::Blocking,
+       {{"path", ArgType::Path}, {"width", ArgType::UInt32}},
+       [](const CommandContext&, const Args& args) {
+         auto page = documents::pdf_first_page(args.str("path"), args.uint32("width"));
+         return page ? Answer::bytes(std::move(page).value()) : Answer::error(page.error());
        }},
       {"office_preview_pdf",
        Kind::Blocking,

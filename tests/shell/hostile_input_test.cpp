@@ -183,6 +183,8 @@ TEST_F(HostileInput, FifosAndDevicesAreRefusedBeforeReading) {
       {"archive_entries", {{"path", zip}, {"password", nullptr}}, not_regular(zip)},
       {"write_vat_check", {{"path", pdf}, {"json", "{}"}}, not_regular(pdf)},
       {"read_vat_check", {{"path", pdf}}, not_regular(pdf)},
+      {"pdf_first_page", {{"path", pdf}, {"width", 200}}, not_regular(pdf)},
+      {"pdf_first_page", {{"path", "/dev/zero"}, {"width", 200}}, not_regular("/dev/zero")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.args.dump());

@@ -2,11 +2,15 @@
 
 /** A one-page PDF of the given size in points, with a correct cross-reference table. */
 export function pdfOfSize(width: number, height: number): string {
-  const content = '0 0 1 rg 50 50 200 100 re f';
+  return pdfOfPage(`/MediaBox [0 0 ${width} ${height}]`, '0 0 1 rg 50 50 200 100 re f');
+}
+
+/** A one-page PDF whose page dictionary holds `entries` (its boxes, /Rotate) and whose page draws `content`. */
+export function pdfOfPage(entries: string, content: string): string {
   const objects = [
     '<< /Type /Catalog /Pages 2 0 R >>',
     '<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
-    `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${width} ${height}] /Contents 4 0 R >>`,
+    `<< /Type /Page /Parent 2 0 R ${entries} /Contents 4 0 R >>`,
     `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
   ];
   let out = '%PDF-1.4\n';

@@ -8,7 +8,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { openFolder, previewPanel, selectInList, type Running } from './harness';
 import { docx, png, textPdf, xlsx } from './files';
-import { pdfOfJpegs } from './pdfFixtures';
+import { pdfOfJpegs, pdfOfPage } from './pdfFixtures';
 
 const source = join(__dirname, '..', '..');
 const shots = join(source, 'build', 'screenshots');
@@ -77,6 +77,15 @@ beforeAll(async () => {
   writeFileSync(join(dir, 'e-factuur.xml'), ubl);
   writeFileSync(join(dir, 'leeg.txt'), '');
   copyFileSync(join(source, 'tests', 'bookkeeping', 'bank', 'data', 'statement.sta'), join(dir, 'afschrift.sta'));
+  // Turned a quarter clockwise and cropped: a red band left of the crop box, a black square in its top left
+  // corner and a blue one in its bottom right.
+  writeFileSync(
+    join(dir, 'gedraaid.pdf'),
+    pdfOfPage(
+      '/MediaBox [0 0 300 200] /CropBox [60 0 300 200] /Rotate 90',
+      '1 0 0 rg 0 0 60 200 re f 0 g 60 120 80 80 re f 0 0 1 rg 220 0 80 80 re f',
+    ),
+  );
   // Set in embedded Courier New and Arial: drawn in a stand-in font it looks plainly different.
   copyFileSync(join(source, 'ui', 'src', 'vat', '__scored__', 'de_awv1_kostenrechnung.pdf'), join(dir, 'rekening.pdf'));
   mkdirSync(shots, { recursive: true });
@@ -151,6 +160,73 @@ describe('the preview panel', () => {
     await expect.poll(() => panel().getByTitle('Zoom herstellen').textContent()).toBe('125%');
     await panel().getByTitle('Zoom herstellen').click();
     await expect.poll(() => panel().getByTitle('Zoom herstellen').textContent()).toBe('100%');
+  });
+
+  test('a clicked PDF shows the back end drawing of its first page at once, where and as the renderer then draws it', async () => {
+    // The renderer's file comes late, so the early drawing is surely what is shown first.
+    const late = '**/file/**gedraaid.pdf';
+    await page.route(late, async (route) => {
+      await new Promise((r) => setTimeout(r, 1500));
+      await route.continue();
+    });
+    // The page's box and its canvas in a grid of colours: k black, w white, r red, b blue, ? between.
+    await page.evaluate(() => {
+      const look = (box: Element) => {
+        const c = box.querySelector('canvas')!;
+        const data = c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data;
+        let cells = '';
+        for (let y = 0; y < 12; y++)
+          for (let x = 0; x < 10; x++) {
+            const i = (Math.floor(((y + 0.5) / 12) * c.height) * c.width + Math.floor(((x + 0.5) / 10) * c.width)) * 4;
+            const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+            const dark = (v: number) => v < 60;
+            const light = (v: number) => v > 200;
+            cells +=
+              dark(r) && dark(g) && dark(b)
+                ? 'k'
+                : light(r) && light(g) && light(b)
+                  ? 'w'
+                  : light(r) && dark(g) && dark(b)
+                    ? 'r'
+                    : dark(r) && dark(g) && light(b)
+                      ? 'b'
+                      : '?';
+          }
+        const { width, height } = box.getBoundingClientRect();
+        return { drawn: box.getAttribute('data-drawn'), width, height, cells };
+      };
+      const w = window as unknown as { odFirstLook?: unknown; odLook: typeof look };
+      w.odLook = look;
+      delete w.odFirstLook;
+      const observer = new MutationObserver(() => {
+        const box = document.querySelector('aside [data-page="1"][data-drawn]');
+        if (!box) return;
+        w.odFirstLook = look(box);
+        observer.disconnect();
+      });
+      observer.observe(document.body, { subtree: true, attributes: true, attributeFilter: ['data-drawn'] });
+    });
+    await select('gedraaid.pdf');
+    await panel().locator('[data-page="1"][data-drawn="page"]').waitFor({ timeout: 20_000 });
+    await page.unroute(late);
+    const [first, last] = (await page.evaluate(() => {
+      const w = window as unknown as { odFirstLook: unknown; odLook: (e: Element) => unknown };
+      return [w.odFirstLook, w.odLook(document.querySelector('aside [data-page="1"]')!)];
+    })) as { drawn: string; width: number; height: number; cells: string }[];
+    expect(first.drawn).toBe('bitmap');
+    // The same box: nothing moves when the renderer's page takes its place.
+    expect([first.width, first.height]).toEqual([last.width, last.height]);
+    expect(last.height / last.width).toBeCloseTo(240 / 200, 2);
+    // Turned: the black square top right, the blue one bottom left; the red band cropped away.
+    const at = (cells: string, x: number, y: number) => cells[y * 10 + x];
+    for (const look of [first, last]) {
+      expect(at(look.cells, 8, 1)).toBe('k');
+      expect(at(look.cells, 1, 10)).toBe('b');
+      expect(at(look.cells, 1, 1)).toBe('w');
+      expect(look.cells).not.toContain('r');
+    }
+    const differing = [...first.cells].filter((c, i) => c !== last.cells[i]).length;
+    expect(differing, `${first.cells}\n${last.cells}`).toBeLessThanOrEqual(2);
   });
 
   test('photos inside a PDF are drawn in their own colours: a progressive colour JPEG and a grey one', async () => {

@@ -46,6 +46,7 @@ export interface CommandArgs {
   reveal_path: { path: string };
   read_spreadsheet: { path: string };
   image_as_jpg: { path: string };
+  pdf_first_page: { path: string; width: number };
   office_preview_pdf: { path: string };
   convert_files: { paths: string[]; target: string };
   ocr_languages: NoArgs;

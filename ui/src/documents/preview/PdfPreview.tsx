@@ -1,6 +1,8 @@
 // PDFs page by page: at most 40 pages, the first two at once and the others as they come near the view,
-// each with the renderer's selectable text layer.
+// each with the renderer's selectable text layer. The first page is shown from the back end's drawing as
+// soon as that comes, in the same place and size, until the renderer has drawn it.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { flushSync } from 'react-dom';
 import type { PDFDocumentProxy, PDFPageProxy, RenderTask } from 'pdfjs-dist';
 import type { FileEntry } from '../../model/fileEntry';
 import { fileUrl } from '../../model/fileContents';
@@ -14,6 +16,7 @@ import {
   reusedDrawingCanvas,
 } from '../pdfDocument';
 import { spareCanvases } from '../spareCanvases';
+import { firstPageBitmap, type FirstPageBitmap } from '../pdfFirstPage';
 import { LoadingNote, WarningNote } from './notes';
 import { windowOcr } from '../ocr/windowOcr';
 import { pageRenderer } from '../ocr/renderPage';
@@ -33,6 +36,9 @@ const shownCanvases = spareCanvases(2);
 
 type Opened = { doc: PDFDocumentProxy } | { error: string } | null;
 
+/** The device pixels per CSS pixel a page is drawn at. */
+const drawingRatio = (quality: number) => (window.devicePixelRatio || 1) * Math.max(1, quality);
+
 export function PdfPreview({
   file,
   width,
@@ -46,9 +52,15 @@ export function PdfPreview({
 }) {
   const key = `${file.path}|${file.modifiedAt}`;
   const [opened, setOpened] = useState<Opened>(null);
+  const [bitmap, setBitmap] = useState<FirstPageBitmap | null>(null);
+  const [bitmapAsked, setBitmapAsked] = useState(true);
   // The renderer's worker starts on the file while the rest of the window is still being rendered and laid
-  // out (the open is shared by key, so the effect below only takes it up).
-  useMemo(() => void openPdfDocument(key, fileUrl(file)).catch(() => {}), [key]);
+  // out (the open is shared by key, so the effect below only takes it up). The back end's drawing of the
+  // first page is asked for at the same moment, at the size the renderer will draw it.
+  const quick = useMemo(() => {
+    void openPdfDocument(key, fileUrl(file)).catch(() => {});
+    return firstPageBitmap(file.path!, width * drawingRatio(quality));
+  }, [key]);
   const firstPageDone = useRef<() => void>(() => {});
   // The readers waiting for the first page start after the frame that shows it: their work on this
   // thread would otherwise hold that frame back.
@@ -61,6 +73,18 @@ export function PdfPreview({
   useEffect(() => {
     let cancelled = false;
     setOpened(null);
+    setBitmap(null);
+    setBitmapAsked(true);
+    // Shown in the task that brought it: a scheduled render waited behind the renderer's own pieces of
+    // work on this thread, 70 to 170 ms on a busy machine, longer than the back end took to draw it.
+    void quick.then((b) => {
+      if (cancelled) return;
+      flushSync(() => {
+        setBitmap(b);
+        setBitmapAsked(false);
+      });
+      if (b) aspectRef.current?.(b.pageWidth / b.pageHeight);
+    });
     const drawn = drawingFirstPage(key);
     firstPageDone.current = drawn;
     openPdfDocument(key, fileUrl(file))
@@ -81,21 +105,24 @@ export function PdfPreview({
     };
     // The key names the file's version; the entry object may be rebuilt without a change.
   }, [key]);
-  if (!opened) return <LoadingNote text="PDF laden…" />;
-  if ('error' in opened) return <WarningNote text={`Deze PDF kan niet worden getoond: ${opened.error}`} />;
-  const count = opened.doc.numPages;
-  const more = morePagesText(count);
+  if (opened && 'error' in opened) return <WarningNote text={`Deze PDF kan niet worden getoond: ${opened.error}`} />;
+  if (!opened && !bitmap) return <LoadingNote text="PDF laden…" />;
+  // Until the document is open only the first page is known, from the back end's drawing.
+  const count = opened ? opened.doc.numPages : undefined;
+  const more = count === undefined ? null : morePagesText(count);
   return (
     <div className="flex select-text flex-col items-center gap-3" data-pdf-pages={count}>
-      {Array.from({ length: Math.min(count, PAGE_LIMIT) }, (_, i) => (
+      {Array.from({ length: Math.min(count ?? 1, PAGE_LIMIT) }, (_, i) => (
         <PdfPageView
           key={`${key}#${i + 1}`}
-          document={opened.doc}
+          document={opened?.doc ?? null}
           documentKey={key}
           page={i + 1}
           width={width}
           quality={quality}
           onSettled={i === 0 ? firstPageSettled : undefined}
+          firstPaint={i === 0 ? bitmap : null}
+          holdDrawing={i === 0 && bitmapAsked}
         />
       ))}
       {more ? <p className="pb-2 text-sm text-fg-subtle">{more}</p> : null}
@@ -110,8 +137,11 @@ export function PdfPageView({
   width,
   quality,
   onSettled,
+  firstPaint = null,
+  holdDrawing = false,
 }: {
-  document: PDFDocumentProxy;
+  /** Null while the document is still being opened and the page is shown from `firstPaint`. */
+  document: PDFDocumentProxy | null;
   /** The document's cache key: a scanned page is read by OCR once under it. */
   documentKey: string;
   page: number;
@@ -119,6 +149,13 @@ export function PdfPageView({
   quality: number;
   /** Told once the page is drawn or could not be. */
   onSettled?: () => void;
+  /** The back end's drawing of the page, shown until the renderer's is there. */
+  firstPaint?: FirstPageBitmap | null;
+  /**
+   * While the back end's drawing is on its way: the renderer's drawing runs on this thread in pieces that
+   * held back the task bringing it, so the page is shown sooner when the renderer starts after it.
+   */
+  holdDrawing?: boolean;
 }) {
   const boxRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLCanvasElement | null>(null);
@@ -141,19 +178,41 @@ export function PdfPageView({
   // Why the page could not be drawn: a blank page would pass for an empty one.
   const [failure, setFailure] = useState<string | null>(null);
 
+  // Whether the renderer has drawn the page: the back end's drawing never covers it afterwards.
+  const rendered = useRef(false);
+  useLayoutEffect(() => {
+    const canvas = canvasRef.current;
+    const context = canvas?.getContext('2d');
+    if (!firstPaint || rendered.current || !canvas || !context) return;
+    canvas.width = firstPaint.pixels.width;
+    canvas.height = firstPaint.pixels.height;
+    context.putImageData(firstPaint.pixels, 0, 0);
+    boxRef.current?.setAttribute('data-drawn', 'bitmap');
+  }, [firstPaint]);
+  // A page the renderer cannot draw stays blank under its warning, as it did before the early drawing.
+  const failed = useCallback((e: unknown) => {
+    const canvas = canvasRef.current;
+    if (!rendered.current && canvas && boxRef.current?.getAttribute('data-drawn') === 'bitmap') {
+      canvas.width = 0;
+      boxRef.current.removeAttribute('data-drawn');
+    }
+    setFailure(errorText(e));
+  }, []);
+
   useEffect(() => {
+    if (!doc) return;
     let cancelled = false;
     doc.getPage(n).then(
       (p) => !cancelled && setPage(p),
       (e: unknown) => {
         onSettled?.();
-        if (!cancelled) setFailure(errorText(e));
+        if (!cancelled) failed(e);
       },
     );
     return () => {
       cancelled = true;
     };
-  }, [doc, n, onSettled]);
+  }, [doc, n, onSettled, failed]);
 
   // Later pages are drawn once they first come within reach of the view.
   useEffect(() => {
@@ -171,16 +230,17 @@ export function PdfPageView({
     return () => observer.disconnect();
   }, [near]);
 
-  const natural = page?.getViewport({ scale: 1 });
+  const natural =
+    page?.getViewport({ scale: 1 }) ?? (firstPaint && { width: firstPaint.pageWidth, height: firstPaint.pageHeight });
   const scale = natural ? width / natural.width : 1;
   const height = natural ? natural.height * scale : width * 1.414;
 
   useEffect(() => {
-    if (!page || !near || !canvasRef.current || !textRef.current) return;
+    if (!doc || !page || !near || holdDrawing || !canvasRef.current || !textRef.current) return;
     const canvas = canvasRef.current;
     const textLayer = textRef.current;
     const viewport = page.getViewport({ scale });
-    const f = (window.devicePixelRatio || 1) * Math.max(1, quality);
+    const f = drawingRatio(quality);
     // Drawn apart and copied whole: the shown page stays as it was until the new one is ready.
     const drawing = reusedDrawingCanvas(Math.floor(viewport.width * f), Math.floor(viewport.height * f));
     const release = () => giveBackCanvas(drawing);
@@ -191,7 +251,7 @@ export function PdfPageView({
       render = drawPdfPage(page, { canvas: drawing, viewport, transform: [f, 0, 0, f, 0, 0] });
     } catch (e) {
       release();
-      setFailure(errorText(e));
+      failed(e);
       onSettled?.();
       return;
     }
@@ -202,11 +262,12 @@ export function PdfPageView({
           canvas.width = drawing.width;
           canvas.height = drawing.height;
           canvas.getContext('2d')?.drawImage(drawing, 0, 0);
+          rendered.current = true;
           setFailure(null);
           return true;
         },
         (e: unknown) => {
-          if (!cancelled) setFailure(errorText(e));
+          if (!cancelled) failed(e);
           return false;
         },
       )
@@ -217,7 +278,7 @@ export function PdfPageView({
       .then(async (drawn) => {
         if (!drawn) return;
         // Marks the page as painted, for tests and measurements.
-        boxRef.current?.setAttribute('data-drawn', '');
+        boxRef.current?.setAttribute('data-drawn', 'page');
         const content = await page.getTextContent();
         if (cancelled) return;
         if (content.items.length === 0) {
@@ -241,7 +302,7 @@ export function PdfPageView({
       render?.cancel();
       text?.cancel();
     };
-  }, [page, near, scale, quality, doc, n, documentKey, onSettled]);
+  }, [page, near, holdDrawing, scale, quality, doc, n, documentKey, onSettled, failed]);
 
   const vars = {
     '--scale-factor': String(scale),
