@@ -23,6 +23,8 @@ describe('classifying the head of a file', () => {
     ['UTF-8 with a byte-order mark', new Uint8Array([0xef, 0xbb, 0xbf, ...utf8(XAF32)]), 'XAF'],
     ['UTF-16 XAF 4.0', utf16(XAF40), 'XAF40'],
     ['other XML', utf8('<?xml version="1.0"?><notities/>'), null],
+    ['a cash register auditfile', utf8('<auditfile xmlns="http://www.auditfiles.nl/XAA/3.2"><header>'), null],
+    ['a SAF-T file', utf8('<auditfile xmlns="urn:StandardAuditFile-Taxation-CashRegister:NO">'), null],
     ['a DOCTYPE before the root', utf8('<!DOCTYPE auditfile><auditfile>'), null],
   ])('%s', (_, head, expected) => {
     expect(classifyHead(head)).toBe(expected);

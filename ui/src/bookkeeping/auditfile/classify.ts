@@ -2,9 +2,10 @@
 // bytes: this decides whether the conversion to XAF 4.0 is offered, by content rather than by name.
 import { useEffect, useState } from 'react';
 import type { FileEntry } from '../../model/fileEntry';
-import { decodeAuditfileHead, detectAuditfile } from './decode';
+import { auditfileRootNamespace, decodeAuditfileHead, detectAuditfile } from './decode';
 import { hostAuditfileSource } from './hostSource';
 import { isAuditfileCandidate, type AuditfileSource } from './load';
+import { otherAuditfileText } from './version';
 
 export type AuditfileClass = 'XAF' | 'XAF40';
 type ReadHead = AuditfileSource['readHead'];
@@ -18,7 +19,7 @@ const REMEMBERED = 2000;
 export function classifyHead(head: Uint8Array): AuditfileClass | null {
   // Decoded as the whole file would be, so a byte-order mark or UTF-16 does not hide an auditfile.
   const text = decodeAuditfileHead(head);
-  if (!detectAuditfile(text)) return null;
+  if (!detectAuditfile(text) || otherAuditfileText(auditfileRootNamespace(text))) return null;
   return /XmlauditfileXAF_4\.0|\/xaf\/4\.0/i.test(text) ? 'XAF40' : 'XAF';
 }
 

@@ -1,4 +1,5 @@
 // Turning an auditfile's bytes into text, and telling which kind of auditfile the text is.
+import { parseAttributes } from './scanXml';
 
 const SINGLE_BYTE_ENCODINGS = new Set([
   'iso-8859-1',
@@ -225,19 +226,35 @@ const isXmlSpace = (c: number) => c === 0x20 || c === 0x09 || c === 0x0a || c ==
 export function detectAuditfile(text: string): AuditfileKind | null {
   const s = text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
   if (s.startsWith('CLAIR1.00.00')) return 'adf';
+  return auditfileRoot(s) ? 'xml' : null;
+}
+
+/** The `auditfile` root element's name and the text after it, when the first element is one. */
+function auditfileRoot(s: string): { name: string; rest: number } | undefined {
   let i = 0;
   for (;;) {
     while (i < s.length && isXmlSpace(s.charCodeAt(i))) i++;
     const end = s.startsWith('<?', i) ? s.indexOf('?>', i + 2) : s.startsWith('<!--', i) ? s.indexOf('-->', i + 4) : -2;
     if (end === -2) break;
-    if (end < 0) return null;
+    if (end < 0) return undefined;
     i = end + (s.startsWith('<?', i) ? 2 : 3);
   }
-  if (s.charCodeAt(i) !== 0x3c) return null;
+  if (s.charCodeAt(i) !== 0x3c) return undefined;
   let j = i + 1;
   while (j < s.length && !isXmlSpace(s.charCodeAt(j)) && s[j] !== '>' && s[j] !== '/') j++;
-  if (j >= s.length) return null;
+  if (j >= s.length) return undefined;
   const name = s.slice(i + 1, j);
   const colon = name.indexOf(':');
-  return (colon < 0 ? name : name.slice(colon + 1)).toLowerCase() === 'auditfile' ? 'xml' : null;
+  return (colon < 0 ? name : name.slice(colon + 1)).toLowerCase() === 'auditfile' ? { name, rest: j } : undefined;
+}
+
+/** The namespace of an XML auditfile's root element, as its start tag in the head declares it. */
+export function auditfileRootNamespace(text: string): string | undefined {
+  const s = text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
+  const root = auditfileRoot(s);
+  if (!root) return undefined;
+  const close = s.indexOf('>', root.rest);
+  const attributes = parseAttributes(s.slice(root.rest, close < 0 ? s.length : close));
+  const colon = root.name.indexOf(':');
+  return colon < 0 ? attributes.get('xmlns') : attributes.get(`xmlns:${root.name.slice(0, colon)}`);
 }

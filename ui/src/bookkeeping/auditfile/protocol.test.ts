@@ -143,6 +143,38 @@ describe('the auditfile worker protocol', () => {
     expect(workers.every((w) => w.terminated)).toBe(true);
   });
 
+  // A cash register's auditfile shares the root and the header, company and relations with XAF, and its
+  // own fields with CLAIR 2.00: read as one it showed no bookings, balanced, and converted to XAF 4.0.
+  it.each([
+    [
+      'a cash register auditfile',
+      '',
+      'xmlns="http://www.auditfiles.nl/XAA/3.1"',
+      'een auditfile afrekensystemen (XAA)',
+    ],
+    [
+      "another country's SAF-T",
+      '',
+      'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns="urn:StandardAuditFile-Taxation-CashRegister:NO"',
+      'een SAF-T-bestand (urn:StandardAuditFile-Taxation-CashRegister:NO)',
+    ],
+    ['a prefixed root', 'x:', 'xmlns:x="http://www.auditfiles.nl/XAA/3.2"', 'een auditfile afrekensystemen (XAA)'],
+  ])('refuses %s with the reason, read whole, in chunks or to convert', async (_, prefix, attributes, what) => {
+    const text =
+      `<?xml version="1.0" encoding="UTF-8"?>\n<${prefix}auditfile ${attributes}>` +
+      `<${prefix}header><${prefix}fiscalYear>2018</${prefix}fiscalYear><${prefix}curCode>NOK</${prefix}curCode>` +
+      `<${prefix}auditfileVersion>1.00</${prefix}auditfileVersion></${prefix}header>` +
+      `<${prefix}company><${prefix}companyName>Anoniem NO</${prefix}companyName></${prefix}company></${prefix}auditfile>`;
+    const error = `Dit is ${what}, geen financiële auditfile; Orvalde leest alleen XAF, CLAIR 2.00 en ADF.`;
+    const { client } = clientOfInlineWorkers();
+    await expect(client.read(encode(text))).rejects.toThrow(error);
+    await expect(client.convert(encode(text), options)).rejects.toThrow(error);
+    const bytes = encode(text);
+    await expect(
+      client.readChunks(bytes.length, async (onChunk) => [bytes.slice(0, 100), bytes.slice(100)].forEach(onChunk)),
+    ).rejects.toThrow(error);
+  });
+
   it('copies a view on part of a larger buffer instead of moving the whole', async () => {
     const client = auditfileClient(() => inlineWorker());
     const whole = encode(`xx${XAF32}`);

@@ -5,7 +5,7 @@ import { CreditSigns } from './creditSigns';
 import { decodeEntities, localName, ownString, parseAttributes, scanXml, SliceCache, type XmlHandler } from './scanXml';
 import { ByteSliceCache, scanXmlBytes, type RangeDecoder } from './scanBytes';
 import { rangeDecoder } from './decode';
-import { determineVersion } from './version';
+import { determineVersion, otherAuditfileText } from './version';
 import { settleVatSides } from './vatSides';
 import {
   isCreditType,
@@ -1009,6 +1009,8 @@ function xmlRead(
       if (!rootSeen) {
         rootSeen = true;
         const ns = rootNamespace(rawName, attributes);
+        const other = otherAuditfileText(ns);
+        if (other) throw new Error(other);
         if (ns !== undefined) af.namespace = ns;
       }
       if (depth === frames.length) frames.push(new Frame());

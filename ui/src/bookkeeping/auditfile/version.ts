@@ -35,6 +35,33 @@ export function namespaceVersion(namespace: string | undefined): AuditfileVersio
   return path === undefined ? undefined : NAMESPACE_PATHS.find(([p]) => p === path)?.[1];
 }
 
+/** The other auditfiles of the same publishers, by the letter after "XA" in their namespace path. */
+const OTHER_AUDITFILES: Record<string, string> = {
+  a: 'een auditfile afrekensystemen (XAA)',
+  b: 'een auditfile boordcomputer taxi (XAB)',
+  s: 'een auditfile salarisadministratie (XAS)',
+};
+
+/**
+ * Why a file whose root is `auditfile` is still none that can be read here, or undefined: the cash register
+ * and other auditfiles, and the SAF-T files of other countries, share the root's name and some of its
+ * fields (header, company, relations), so read as a financial auditfile they show no bookings and look
+ * balanced.
+ */
+export function otherAuditfileText(namespace: string | undefined): string | undefined {
+  if (namespace === undefined) return undefined;
+  const ns = namespace.trim();
+  const lower = ns.toLowerCase();
+  let what: string | undefined;
+  if (lower.startsWith('urn:standardauditfile-taxation')) what = `een SAF-T-bestand (${ns})`;
+  else {
+    const letter = /^[a-z][a-z0-9+.-]*:\/\/[^/]*\/xa([a-z])(?:\/|$)/.exec(lower)?.[1];
+    if (letter !== undefined && letter !== 'f')
+      what = OTHER_AUDITFILES[letter] ?? `een auditfile XA${letter.toUpperCase()}`;
+  }
+  return what && `Dit is ${what}, geen financiële auditfile; Orvalde leest alleen XAF, CLAIR 2.00 en ADF.`;
+}
+
 export function determineVersion(
   declaredVersion: string | undefined,
   namespace: string | undefined,
