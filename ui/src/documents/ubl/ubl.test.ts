@@ -388,6 +388,22 @@ const earlierInvoices = (...ids: string[]) =>
     .join('');
 
 /** A sample from which the customer withholds 15% IRPF, with the amount to pay (and the total) as given. */
+/** A sample with two third-party payments of 19.96 and 10.00 and the amount to pay given. */
+const thirdParty = (payable: string) =>
+  edited({}, (x) =>
+    x
+      .replace(
+        '<cac:TaxTotal>',
+        ['19.96', '10.00']
+          .map(
+            (paid) =>
+              `<cac:PrepaidPayment><cbc:ID>MobilesBezahlen</cbc:ID><cbc:PaidAmount currencyID="EUR">${paid}</cbc:PaidAmount></cac:PrepaidPayment>`,
+          )
+          .join('') + '$&',
+      )
+      .replace('<cbc:PayableAmount currencyID="EUR">121.00', `<cbc:PayableAmount currencyID="EUR">${payable}`),
+  );
+
 const withheld = (payable: string, total = '121.00') =>
   edited({}, (x) =>
     x
@@ -825,6 +841,19 @@ describe('figures the reader cannot vouch for', () => {
       withheld('100.00'),
       'Het te betalen bedrag is niet het totaal min wat al betaald is plus de afronding, met of zonder de ingehouden IRPF van 15 EUR',
       { vatAmount: 21, payableAmount: 100 },
+    ],
+    // XRechnung's third-party payments (a parking fee paid on the seller's behalf) are owed on top of the total.
+    [
+      'third-party payments added to the amount to pay',
+      thirdParty('150.96'),
+      '',
+      { vatAmount: 21, totalAmount: 121, payableAmount: 150.96 },
+    ],
+    [
+      'third-party payments the amount to pay does not fit',
+      thirdParty('140.96'),
+      'Het te betalen bedrag is niet het totaal min wat al betaald is plus de afronding',
+      { vatAmount: 21, payableAmount: 140.96 },
     ],
     // A withholding restated in the tax currency is the same tax again, never added to the first.
     [

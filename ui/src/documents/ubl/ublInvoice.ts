@@ -722,9 +722,13 @@ export function parseUbl(xml: string): UblInvoice {
       : writtenInclVat;
   // What is left to pay is the total less what was paid before, plus the rounding (EN 16931 BR-CO-16).
   const payable = num(monetary, 'PayableAmount');
+  // XRechnung's extension writes third-party payments (fees the seller paid for the buyer) as
+  // PrepaidPayment, owed on top of the total.
+  const thirdParty = children(root, 'PrepaidPayment').reduce((sum, p) => sum + (num(p, 'PaidAmount') ?? 0), 0);
   if (inclVat !== undefined && payable !== undefined) {
     const expected = inclVat - (num(monetary, 'PrepaidAmount') ?? 0) + (num(monetary, 'PayableRoundingAmount') ?? 0);
-    if (withholding === undefined && !withheldElsewhere && !same(expected, payable))
+    const fits = same(expected, payable) || (thirdParty !== 0 && same(expected + thirdParty, payable));
+    if (withholding === undefined && !withheldElsewhere && !fits)
       doubts.push('Het te betalen bedrag is niet het totaal min wat al betaald is plus de afronding');
     else if (withholding !== undefined && !same(expected, payable) && !same(expected - withholding, payable))
       doubts.push(
