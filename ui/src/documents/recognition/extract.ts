@@ -58,11 +58,20 @@ const CREDIT_AT_START_RE = new RegExp(`^(?:${CREDIT_WORD})`, 'i');
 const SELF_BILLED_RE =
   /selbst\s?ausgestellte\s+rechnung|selbstfakturierung|gutschriftsverfahren|self[-\s]?bill(?:ed|ing)|auto-?facturation|zelffacturering|samofakturowanie/i;
 const GUTSCHRIFT_RE = /^gutschrift/i;
+// A title printed with its document type code, "Gutschrift (389)": 389 is a self-billed invoice, 381 and 261 credit.
+const GUTSCHRIFT_CODED_RE = /gutschrift\p{L}*\s*\((389|381|261)\)/iu;
 const CREDIT_FOLLOW_RE =
   /^(?:[:#]|nr\b|nr\.|nummer\b|no\b|no\.|number\b)|^(?:voor|bij|op|van|for)\b[^\p{L}]*(?:(?:factuur\w*|invoice)[\s:#.]*)?[A-Z]*\d/iu;
 const TOTAL_WORDS_RE =
   /\b(?:totaal|total|totale|summa|summe|gesamt|totalt|te betalen|te ontvangen|amount due|balance|zu zahlen)\b/i;
 const SUBTOTAL_START_RE = /\bsub\s*-?tota/i;
+// The totals a German invoice prints as one word ("Bruttosumme -8,79", "Zahlbetrag -8,79"); not the sums of
+// its allowances or prepayments ("Gesamtbetrag der Abschläge -10,00", "Erhaltene Anzahlungen -50,00").
+const GERMAN_TOTAL_RE =
+  /\b(?:brutto|rechnungs|gesamt|end)summe\b|\b(?:zahl|rechnungs|end|brutto)betrag\b|\bgesamtbetrag\b(?!\s+der\b)/i;
+const GERMAN_NOT_TOTAL_RE = /abschl[äa]g|zuschl[äa]g|rabatt|skonto|nachlass|anzahlung|vorauszahlung|abzug|bezahlt/i;
+const negativeTotal = (line: string): boolean =>
+  GERMAN_TOTAL_RE.test(line) && !GERMAN_NOT_TOTAL_RE.test(line) && findAmounts(line).some((a) => a < 0);
 const NEGATIVE_RE =
   /(?<![\p{L}\d.,])-(?:\s?(?:€|eur\b|\$|£)\s?)?\d|(?:€|eur\b|\$|£)\s?-\s?\d|\(\s?(?:€|eur\b|\$|£)?\s?\d[\d.,'\s]*[.,]\d{2}\s?\)|\d[.,]\d{2}\s?-(?![\p{L}\d])/iu;
 const CREDIT_ALONE_RE = /(?<![\p{L}])credit(?![\p{L}]|\s*card)/iu;
@@ -76,9 +85,13 @@ function creditWordAtStart(text: string, selfBilled: boolean): RegExpExecArray |
   return m && !(selfBilled && GUTSCHRIFT_RE.test(m[0])) ? m : null;
 }
 
+/** Self-billed by its words, or by the code a title "Gutschrift" is printed with. */
+const selfBilledText = (lines: readonly string[]): boolean =>
+  lines.some((l) => SELF_BILLED_RE.test(l) || GUTSCHRIFT_CODED_RE.exec(l)?.[1] === '389');
+
 export function isCreditNote(lines: readonly string[]): boolean {
   const kept = lines.map((l) => l.trim()).filter((l) => l !== '');
-  const selfBilled = kept.some((l) => SELF_BILLED_RE.test(l));
+  const selfBilled = selfBilledText(kept);
   const firstLines = kept.slice(0, 15);
   // A heading may share its line with other columns: each cell counts as a line of its own.
   const headCells = firstLines.flatMap((l) => [l, ...cellsOf(l).map((c) => c.text)]);
@@ -96,11 +109,28 @@ export function isCreditNote(lines: readonly string[]): boolean {
   }
   return kept.some(
     (l) =>
-      TOTAL_WORDS_RE.test(l) &&
-      !SUBTOTAL_START_RE.test(l) &&
-      !PAYMENT_RE.test(l) &&
-      (NEGATIVE_RE.test(l) || CREDIT_ALONE_RE.test(l)),
+      negativeTotal(l) ||
+      (TOTAL_WORDS_RE.test(l) &&
+        !SUBTOTAL_START_RE.test(l) &&
+        !PAYMENT_RE.test(l) &&
+        (NEGATIVE_RE.test(l) || CREDIT_ALONE_RE.test(l))),
   );
+}
+
+// Words that say what is credited: a returned or cancelled supply, a complaint, a refund.
+const CREDITED_RE =
+  /gutgeschrieben|storn\p{L}*|korrektur|r[üu]cksendung|retoure|reklamation|erstattung|r[üu]ckverg[üu]tung|zu\s+(?:unserer|ihrer|der)\s+rechnung/iu;
+
+/**
+ * A credit note whose only cue is the word "Gutschrift": in German that is as well the self-billed invoice a
+ * customer writes (its amounts stay positive), so the sign is not known. A printed code or a negative total
+ * settles it, and so do words of what is credited.
+ */
+function gutschriftOnly(lines: readonly string[]): boolean {
+  const kept = lines.map((l) => l.trim()).filter((l) => l !== '');
+  if (!kept.some((l) => /gutschrift/i.test(l))) return false;
+  if (kept.some((l) => GUTSCHRIFT_CODED_RE.test(l) || CREDITED_RE.test(l))) return false;
+  return !isCreditNote(kept.map((l) => l.replace(/gutschrift\p{L}*/giu, '')));
 }
 
 // Words of an invoice in Dutch, German, French or Polish.
@@ -158,7 +188,7 @@ export function notInvoiceKind(lines: readonly string[], text: string, invoiceLi
 const REVERSE_CHARGE_RE =
   /btw\s+verlegd|verlegde\s+btw|\bverlegd\b|reverse[-\s]charge|vat\s+reverse|steuerschuldnerschaft|autoliquidation/i;
 const INTRA_COMMUNITY_RE =
-  /intracommunaut|intra[-\s]?communit|innergemeinschaftlich|intracomunitari|art(?:ikel|\.)?\s*138\b|\bICL\b|\bICP\b|levering(?:en)?\s+binnen\s+de\s+EU/i;
+  /intracommunaut|intra[-\s]?communit|\bintracom\b|\b262\s+ter\b|innergemeinschaftlich|intracomunitari|art(?:ikel|\.)?\s*138\b|\bICL\b|\bICP\b|levering(?:en)?\s+binnen\s+de\s+EU/i;
 // Goods leaving the EU, said beside the VAT ("TVA 0% export", "Uitvoer, btw 0%", "steuerfreie
 // Ausfuhrlieferung") or in so many words ("buiten de EU"): the return's 3a, not 1e. "Export" alone
 // is as often part of a company's name.
@@ -331,6 +361,9 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   if (reading.totalFromVat) fields.totalFromVat = true;
   if (reading.doubt !== undefined) fields.doubt = reading.doubt;
   const earlier = credit ? undefined : earlierInvoiceNamed(lines, body);
+  if (fields.doubt === undefined && credit && total !== undefined && gutschriftOnly(lines))
+    fields.doubt =
+      'Gutschrift: niet zeker of dit een creditnota is of een factuur die de afnemer zelf opmaakt (dan is het bedrag positief)';
   if (fields.doubt === undefined && earlier !== undefined && vat !== undefined && vat !== 0)
     fields.doubt = `Eindfactuur die een eerdere factuur noemt ("${earlier}"); niet zeker of de btw daarvan al eerder meetelt`;
   fields.totalGuessed = reading.totalAmount === undefined && fallbackTotal !== undefined;
