@@ -65,10 +65,11 @@ const CREDIT_FOLLOW_RE =
 const TOTAL_WORDS_RE =
   /\b(?:totaal|total|totale|summa|summe|gesamt|totalt|te betalen|te ontvangen|amount due|balance|zu zahlen)\b/i;
 const SUBTOTAL_START_RE = /\bsub\s*-?tota/i;
-// The totals a German invoice prints as one word ("Bruttosumme -8,79", "Zahlbetrag -8,79"); not the sums of
-// its allowances or prepayments ("Gesamtbetrag der Abschläge -10,00", "Erhaltene Anzahlungen -50,00").
+// The totals a German invoice prints as one word ("Bruttosumme -8,79"); not the sums of its allowances or
+// prepayments ("Gesamtbetrag der Abschläge -10,00", "Erhaltene Anzahlungen -50,00"), nor the amount due
+// ("Zahlbetrag -529,87" is owed back after a prepayment larger than the invoice).
 const GERMAN_TOTAL_RE =
-  /\b(?:brutto|rechnungs|gesamt|end)summe\b|\b(?:zahl|rechnungs|end|brutto)betrag\b|\bgesamtbetrag\b(?!\s+der\b)/i;
+  /\b(?:brutto|rechnungs|gesamt|end)summe\b|\b(?:rechnungs|end|brutto)betrag\b|\bgesamtbetrag\b(?!\s+der\b)/i;
 const GERMAN_NOT_TOTAL_RE = /abschl[äa]g|zuschl[äa]g|rabatt|skonto|nachlass|anzahlung|vorauszahlung|abzug|bezahlt/i;
 const negativeTotal = (line: string): boolean =>
   GERMAN_TOTAL_RE.test(line) && !GERMAN_NOT_TOTAL_RE.test(line) && findAmounts(line).some((a) => a < 0);

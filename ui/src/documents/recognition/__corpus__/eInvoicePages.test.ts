@@ -52,6 +52,7 @@ describe('the sample e-invoices as their pages print them', () => {
     // A self-billed invoice and an invoice with negative allowances and prepayment stay invoices.
     ['gutschrift389', { total: 529.87, vat: 56.87, net: 473, bucket: 'ander' }],
     ['rabatte', { total: 223.72, vat: 35.72, net: 188, bucket: 'ander' }],
+    ['negativeDue', { total: 529.87, vat: 56.87, net: 473, bucket: 'ander' }],
     // "Gutschrift" by name alone is a credit note or a self-billed invoice.
     [
       'gutschriftView20',

@@ -211,6 +211,16 @@ export const SAMPLE_PAGES = {
     vat: [['S ( )', '-113,49', 19, '-21,56']],
     sums: ['-113,49', '-113,49', '-21,56', '-135,05', '-0,00', '-135,05'],
   }),
+  /** EN16931 Einfach_negativePaymentDue: prepaid twice the invoice, so the amount due is negative. */
+  negativeDue: ferdPage({
+    title: 'Handelsrechnung (380)',
+    date: '05.03.2026',
+    number: '471102',
+    seller: LIEFERANT,
+    positions: GUTSCHRIFT_POSITIONS,
+    vat: GUTSCHRIFT_VAT,
+    sums: ['473,00', '473,00', '56,87', '529,87', '-1059,74', '-529,87'],
+  }),
   /** An invoice whose allowances and prepayment are printed negative. */
   rabatte: ferdPage({
     title: 'Handelsrechnung (380)',
