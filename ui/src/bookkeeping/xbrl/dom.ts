@@ -27,6 +27,9 @@ export const attr = (el: Element, name: string) => el.getAttribute(name) ?? unde
 export const nsAttr = (el: Element, ns: string, prefixed: string) =>
   el.getAttributeNS(ns, prefixed.slice(prefixed.indexOf(':') + 1)) ?? el.getAttribute(prefixed) ?? undefined;
 
+/** xsi:nil as XML Schema writes a boolean: "true" or "1", white space around it allowed. */
+export const isNil = (el: Element) => ['true', '1'].includes((nsAttr(el, NS.xsi, 'xsi:nil') ?? '').trim());
+
 /** Prefix to namespace name from every declaration in document order, the first one of each prefix kept. */
 export function collectNamespaces(doc: Document): { table: Record<string, string>; declared: Set<string> } {
   const table: Record<string, string> = {};

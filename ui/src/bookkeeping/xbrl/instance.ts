@@ -8,6 +8,7 @@ import {
   elementQName,
   hasInternalSubset,
   hasParseError,
+  isNil,
   localOf,
   nsAttr,
   readContext,
@@ -74,7 +75,7 @@ export function parseXbrlInstance(text: string): XbrlDocument {
       index: doc.facts.length,
       concept: elementQName(el, table),
       kind: contextRef === undefined ? 'tuple' : 'item',
-      nil: nsAttr(el, NS.xsi, 'xsi:nil') === 'true',
+      nil: isNil(el),
       value: '',
       footnotes: [],
     };

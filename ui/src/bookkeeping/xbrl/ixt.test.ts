@@ -32,6 +32,12 @@ describe('normalizeIxtNumber', () => {
     ['12,', ',', '12'],
     ['1.2a', '.', null],
     ['.,', '.', null],
+    // The whole part is grouped in thousands: "12,50" and "1.5" are numbers written the other way round.
+    ['12,50', '.', null],
+    ['1.5', ',', null],
+    ['1 234.5', ',', null],
+    ['1234.567,5', ',', null],
+    ['12 345 678,9', ',', '12345678.9'],
     ['', '.', null],
   ] as const)('%j with "%s" as decimal separator gives %j', (text, sep, expected) => {
     expect(normalizeIxtNumber(text, sep)).toBe(expected);
@@ -46,6 +52,16 @@ describe('applyIxtFormat', () => {
     ['ixt:num-comma-decimal', '1,234.5', undefined],
     ['ixt:NUMDOTDECIMAL', ' 12 345.6 ', '12345.6'],
     ['ixt:zerodash', '–', '0'],
+    // The first registry's names, as British and Swedish filings still use them.
+    ['ixt:numdash', '-', '0'],
+    ['ixt:numcomma', '45,3', '45.3'],
+    ['ixt:numcommadot', '6,171,419', '6171419'],
+    ['ixt:numspacecomma', '12 34', undefined],
+    ['ixt:datelongyearmonth', '2009 December', '2009-12'],
+    ['ixt:dateshortmonthyear', 'Dec 2009', '2009-12'],
+    ['ixt:num-dot-decimal', '12,50', undefined],
+    ['ixt:num-comma-decimal', '1.5', undefined],
+    ['ixt:numdotdecimalin', '1,23,45,678.90', '12345678.90'],
     ['ixt4:fixed-zero', '-', '0'],
     ['ixt:num-unit-decimal', '5 euro 7', '5.07'],
     ['ixt:numunitdecimal', '1.234 euro 50 cent', '1234.50'],

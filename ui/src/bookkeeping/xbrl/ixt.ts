@@ -21,13 +21,27 @@ export function applyIxScale(value: string, scale: number): string {
   return negative && result !== '0' ? `-${result}` : result;
 }
 
+const GROUP_MARKS = /[\s\u00a0\u202f'\u2019]/g;
+
+/**
+ * Whether the whole part of a number is grouped in thousands: one to three digits, then groups of three.
+ * "12,50" under a point-decimal format is not 1250 but a number written the other way round.
+ */
+function groupedInThousands(text: string, decimal: '.' | ','): boolean {
+  const at = text.lastIndexOf(decimal);
+  const groups = (at < 0 ? text : text.slice(0, at)).split(/[.,\s\u00a0\u202f'\u2019]+/).filter((g) => g !== '');
+  return groups.length < 2 || (groups[0].length <= 3 && groups.slice(1).every((g) => g.length === 3));
+}
+
 /**
  * A displayed number with `decimal` as its decimal separator, as a plain decimal text. Only the last
- * occurrence of the separator counts, and the fraction may hold no other separator.
+ * occurrence of the separator counts, and the fraction may hold no other separator. Unless `anyGrouping`
+ * (the Indian formats group by two), the whole part must be grouped in thousands.
  */
-export function normalizeIxtNumber(text: string, decimal: '.' | ','): string | null {
-  const s = text.replace(/[\s\u00a0\u202f'\u2019]/g, '');
+export function normalizeIxtNumber(text: string, decimal: '.' | ',', anyGrouping = false): string | null {
+  const s = text.replace(GROUP_MARKS, '');
   if (!/^[\d.,]+$/.test(s) || !/\d/.test(s)) return null;
+  if (!anyGrouping && !groupedInThousands(text.trim(), decimal)) return null;
   const at = s.lastIndexOf(decimal);
   if (at < 0) return s.replace(/[.,]/g, '').replace(/^0+(?=\d)/, '');
   const int =
@@ -113,6 +127,10 @@ const OLD_DATE_NAMES: Record<string, string> = {
   slashmonthdayus: 'monthday',
   longmonthdayus: 'monthday',
   shortmonthdayus: 'monthday',
+  longyearmonth: 'yearmonth',
+  shortyearmonth: 'yearmonth',
+  longmonthyear: 'monthyear',
+  shortmonthyear: 'monthyear',
 };
 
 function dateOrder(formatName: string): string | null {
@@ -165,6 +183,7 @@ const DOT_DECIMAL = new Set([
   'numspacedot',
 ]);
 const COMMA_DECIMAL = new Set([
+  'numcomma',
   'numcommadecimal',
   'num-comma-decimal',
   'numcommadecimalin',
@@ -176,6 +195,7 @@ const UNIT_DECIMAL = new Set(['numunitdecimal', 'num-unit-decimal', 'num-unit-de
 const FIXED: Record<string, { value: string; numeric: boolean }> = {
   zerodash: { value: '0', numeric: true },
   numzerodash: { value: '0', numeric: true },
+  numdash: { value: '0', numeric: true },
   'fixed-zero': { value: '0', numeric: true },
   nocontent: { value: '', numeric: false },
   'fixed-empty': { value: '', numeric: false },
@@ -200,8 +220,9 @@ export function applyIxtFormat(format: string, text: string): IxtResult {
   const s = collapse(text);
   const some = (value: string | null, numeric: boolean): IxtResult =>
     value === null ? { numeric, unknown: false } : { value, numeric, unknown: false };
-  if (DOT_DECIMAL.has(name)) return some(normalizeIxtNumber(s, '.'), true);
-  if (COMMA_DECIMAL.has(name)) return some(normalizeIxtNumber(s, ','), true);
+  const indian = name.endsWith('in');
+  if (DOT_DECIMAL.has(name)) return some(normalizeIxtNumber(s, '.', indian), true);
+  if (COMMA_DECIMAL.has(name)) return some(normalizeIxtNumber(s, ',', indian), true);
   if (UNIT_DECIMAL.has(name)) return some(numUnitDecimal(s), true);
   if (FIXED[name]) return { ...FIXED[name], unknown: false };
   if (name.startsWith('date')) return { ...some(ixtDate(name, s), false), unknown: dateOrder(name) === null };

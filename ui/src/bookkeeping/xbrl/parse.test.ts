@@ -63,6 +63,7 @@ describe('an XBRL instance', () => {
       <rj:EarningsPerShare contextRef="f" unitRef="EPS" precision="4">1.25</rj:EarningsPerShare>
       <rj:DirectorsTuple><rj:DirectorName contextRef="c24">A. de Vries</rj:DirectorName></rj:DirectorsTuple>
       <rj:NotAFact/>
+      <rj:EmptyToo contextRef="c24" unitRef="EUR" xsi:nil=" 1 "/>
       <link:footnoteLink xlink:type="extended" xlink:role="http://www.xbrl.org/2003/role/link">
         <link:loc xlink:type="locator" xlink:label="l" xlink:href="#eq"/>
         <link:footnote xlink:type="resource" xlink:label="n" xml:lang="nl">Na   winstbestemming</link:footnote>
@@ -112,6 +113,7 @@ describe('an XBRL instance', () => {
       'EarningsPerShare',
       'DirectorsTuple',
       'DirectorName',
+      'EmptyToo',
     ]);
     expect(byName.Equity).toMatchObject({
       value: '125000',
@@ -125,6 +127,8 @@ describe('an XBRL instance', () => {
     expect(byName.Description.numeric).toBeUndefined();
     expect(byName.Empty).toMatchObject({ nil: true, value: '' });
     expect(byName.Empty.numeric).toBeUndefined();
+    // XML Schema writes a true boolean as "1" as well.
+    expect(byName.EmptyToo).toMatchObject({ nil: true, value: '' });
     expect(byName.EarningsPerShare).toMatchObject({ precision: '4', numeric: 1.25 });
     expect(byName.DirectorsTuple).toMatchObject({ kind: 'tuple', value: '' });
     expect(byName.DirectorName).toMatchObject({ kind: 'item', parent: 5, value: 'A. de Vries' });
