@@ -1,21 +1,33 @@
 // The problems a report's facts can have among themselves: references to contexts and units that are not
 // there, and facts given twice with different values.
-import type { QName, XbrlDocument, XbrlFact, XbrlIssue } from './model';
+import type { QName, XbrlDocument, XbrlFact, XbrlIssue, XbrlPeriod } from './model';
 
 const listed = (refs: Set<string>) => [...refs].slice(0, 5).join(', ');
 
-/** Item facts whose context is missing or unknown, and unit references that name no unit. */
+const ISO_DATE = /^\d{4}-\d{2}-\d{2}$/;
+
+/** A period whose dates are all there and written as dates; a figure of another belongs to no year. */
+export const hasReadablePeriod = (p: XbrlPeriod) =>
+  p.kind === 'forever' || (ISO_DATE.test(p.end) && (p.kind === 'instant' || ISO_DATE.test(p.start)));
+
+/**
+ * Item facts whose context is missing or unknown, or has a period without readable dates, and unit
+ * references that name no unit.
+ */
 export function checkFactReferences(doc: Pick<XbrlDocument, 'facts' | 'contexts' | 'units'>): XbrlIssue[] {
   const contexts = new Set<string>();
+  const undated = new Set<string>();
   const units = new Set<string>();
   for (const f of doc.facts) {
     if (f.kind !== 'item') continue;
     if (!f.contextRef) contexts.add('(leeg)');
     else if (!Object.hasOwn(doc.contexts, f.contextRef)) contexts.add(f.contextRef);
+    else if (!hasReadablePeriod(doc.contexts[f.contextRef].period)) undated.add(f.contextRef);
     if (f.unitRef && !Object.hasOwn(doc.units, f.unitRef)) units.add(f.unitRef);
   }
   const issues: XbrlIssue[] = [];
   if (contexts.size) issues.push({ level: 'error', message: `Context ontbreekt: ${listed(contexts)}` });
+  if (undated.size) issues.push({ level: 'error', message: `Context zonder leesbare periode: ${listed(undated)}` });
   if (units.size) issues.push({ level: 'error', message: `Eenheid ontbreekt: ${listed(units)}` });
   return issues;
 }

@@ -1,4 +1,5 @@
 import { describe, expect, test } from 'vitest';
+import { checkFactReferences } from './checks';
 import { entityText, formatFactValue, periodText, reportSummary, unitText } from './display';
 import { conceptLabel, humanizeConceptName, ntTableKey } from './labels';
 import { emptyDocument, NS, type QName, type XbrlContext, type XbrlFact, type XbrlUnit } from './model';
@@ -209,6 +210,34 @@ describe('the facts table and the summary', () => {
     const table = buildTable(doc, { nt: {}, local: {} });
     expect(table.rows).toHaveLength(1);
     expect(table.hidden).toBe(hidden);
+  });
+
+  // As an invalid sample report writes them: empty period dates. Such a figure belongs to no year.
+  test('a context without readable period dates puts its facts under "Onbekend" and the checks say so', () => {
+    const doc = emptyDocument('iXBRL', {});
+    doc.contexts = {
+      c1: context('c1', { kind: 'duration', start: '2019-01-01', end: '2019-12-31' }),
+      c2: context('c2', { kind: 'duration', start: '', end: '' }),
+      i2: context('i2', { kind: 'instant', end: '' }),
+      x: context('x', { kind: 'instant', end: '31-12-2019' }),
+    };
+    doc.units = { u: unit([iso('GBP')]) };
+    doc.facts = [
+      num('761123', { concept: q('Revenue'), contextRef: 'c1' }),
+      num('-461123', { concept: q('Revenue'), contextRef: 'c2' }),
+      num('-461123', { concept: q('Revenue'), contextRef: 'c2' }),
+      num('-461123', { concept: q('DeferredTaxAssets'), contextRef: 'i2' }),
+      num('5', { concept: q('Other'), contextRef: 'x' }),
+    ].map((f, index) => fact({ ...f, index }));
+    const table = buildTable(doc, { nt: {}, local: {} });
+    expect(table.columns).toEqual(['2019-12-31', '?']);
+    expect(table.rows.find((r) => r.concept.local === 'Revenue')!.values['?'].value).toBe('-461123');
+    expect(checkFactReferences(doc)).toEqual([
+      { level: 'error', message: 'Context zonder leesbare periode: c2, i2, x' },
+    ]);
+    expect(periodText(doc.contexts.c2.period)).toBe('onbekend t/m onbekend');
+    expect(periodText(doc.contexts.i2.period)).toBe('Per onbekend');
+    expect(reportSummary(doc).period).toBe('01-01-2019 t/m 31-12-2019');
   });
 
   // A filing of a group and its subsidiary: each figure stays with its own entity.

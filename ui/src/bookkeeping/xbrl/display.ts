@@ -1,5 +1,6 @@
 // How the XBRL viewer writes a report's names, units, periods, values and entity, and what its header says.
 import { formatIsoDate } from '../auditfile/labels';
+import { hasReadablePeriod } from './checks';
 import { conceptLabel } from './labels';
 import {
   NS,
@@ -49,10 +50,12 @@ export function unitText(unit: XbrlUnit | undefined): string {
   return `${numerator || '1'} / ${join(unit.denominator)}`;
 }
 
+const dateText = (date: string) => (date ? formatIsoDate(date) : 'onbekend');
+
 export function periodText(period: XbrlPeriod): string {
   if (period.kind === 'forever') return 'Altijd';
-  if (period.kind === 'instant') return `Per ${formatIsoDate(period.end)}`;
-  return `${formatIsoDate(period.start)} t/m ${formatIsoDate(period.end)}`;
+  if (period.kind === 'instant') return `Per ${dateText(period.end)}`;
+  return `${dateText(period.start)} t/m ${dateText(period.end)}`;
 }
 
 /** A decimal text: its whole digits and its fraction's. */
@@ -179,7 +182,7 @@ export function reportSummary(doc: XbrlDocument): ReportSummary {
   const counts = new Map<string, number>();
   for (const f of doc.facts) {
     const c = contextOf(doc, f);
-    if (c?.period.kind !== 'duration') continue;
+    if (c?.period.kind !== 'duration' || !hasReadablePeriod(c.period)) continue;
     const text = periodText(c.period);
     counts.set(text, (counts.get(text) ?? 0) + 1);
   }

@@ -1,7 +1,7 @@
 // The facts view's table: one row per concept, dimensions, unit, language and tuple; one column per
 // period end, newest first.
 import { foldText } from '../auditfile/lists';
-import { sameFactValue } from './checks';
+import { hasReadablePeriod, sameFactValue } from './checks';
 import {
   contextOf,
   dimensionText,
@@ -16,7 +16,7 @@ import { conceptLabel } from './labels';
 import type { QName, XbrlContext, XbrlDimension, XbrlDocument, XbrlFact, XbrlLabels } from './model';
 
 export const FOREVER = 'forever';
-/** The column of facts without a (known) context: after every date and after "forever". */
+/** The column of facts without a (known) context or a readable period: after every date and after "forever". */
 export const NO_CONTEXT = '?';
 
 export interface XbrlRow {
@@ -53,7 +53,7 @@ const dimensionKey = (d: XbrlDimension) =>
 const dimensionSortKey = (d: XbrlDimension) => `${d.dimension.local}=${'typed' in d ? d.typed : d.member.local}`;
 
 export function columnOf(context: XbrlContext | undefined): string {
-  if (!context) return NO_CONTEXT;
+  if (!context || !hasReadablePeriod(context.period)) return NO_CONTEXT;
   return context.period.kind === 'forever' ? FOREVER : context.period.end;
 }
 
