@@ -2,8 +2,8 @@
 // is written, because a converted file that does not balance looks certain and is wrong.
 import { formatCents, formatNumber, subledgerLabel } from './labels';
 import { transactionAt } from './lineStore';
-import type { Auditfile, UnreadPlace } from './model';
-import { computeSums } from './viewModel';
+import type { Auditfile, UnreadAmounts, UnreadPlace } from './model';
+import { computeSums, type AuditSums } from './viewModel';
 
 const SHOWN = 3;
 
@@ -18,14 +18,38 @@ export function unreadAmountsText(af: Auditfile): { title: string; detail: strin
     unread.count === 1
       ? '1 bedrag is niet te lezen en telt als 0,00'
       : `${formatNumber(unread.count)} bedragen zijn niet te lezen en tellen als 0,00`;
-  const places = unread.first.map(({ tx, text, place }) => {
+  return { title, detail: amountPlaces(af, unread) };
+}
+
+/**
+ * The amounts written with digits past the cent, as a sentence and where the first ones are: read rounded,
+ * a booking can look a cent out of balance that is not, or balanced when it is not.
+ */
+export function roundedAmountsText(af: Auditfile): { title: string; detail: string } | undefined {
+  const rounded = af.roundedAmounts;
+  if (!rounded) return undefined;
+  const title =
+    rounded.count === 1
+      ? '1 bedrag heeft meer dan twee decimalen en is op centen afgerond'
+      : `${formatNumber(rounded.count)} bedragen hebben meer dan twee decimalen en zijn op centen afgerond`;
+  return {
+    title,
+    detail:
+      `${amountPlaces(af, rounded)}. Totalen en evenwicht zijn berekend over de afgeronde bedragen: ` +
+      'een verschil van een cent kan uit de afronding komen, of erdoor wegvallen.',
+  };
+}
+
+/** Where the first of the amounts stand, as written: "dagboek V, boeking 7: "5.005"; beginbalans: …". */
+function amountPlaces(af: Auditfile, amounts: UnreadAmounts): string {
+  const places = amounts.first.map(({ tx, text, place }) => {
     const written = text === '' ? 'geen bedrag' : `"${text}"`;
     if (place) return `${placeText(af, place)}: ${written}`;
     if (tx < 0) return `beginbalans: ${written}`;
     const t = transactionAt(af.transactions, tx);
     return `dagboek ${af.journals[t.journal]?.id.trim() || '?'}, boeking ${t.nr.trim() || tx + 1}: ${written}`;
   });
-  return { title, detail: places.join('; ') + (unread.count > unread.first.length ? '; …' : '') };
+  return places.join('; ') + (amounts.count > amounts.first.length ? '; …' : '');
 }
 
 function placeText(af: Auditfile, place: UnreadPlace): string {
@@ -60,6 +84,22 @@ export function strayLinesText(af: Auditfile): { title: string; detail: string }
   };
 }
 
+/** How many of the unbalanced bookings hold an amount rounded to cents, as a sentence ('' for none). */
+export function roundedBookingsText(af: Auditfile, sums: AuditSums): string {
+  const lines = af.roundedAmounts?.lines;
+  if (!lines) return '';
+  const txs = new Set(lines.map((i) => af.lines.tx[i]));
+  const n = sums.unbalanced.filter(({ tx }) => txs.has(tx)).length;
+  if (!n) return '';
+  const which =
+    sums.unbalanced.length === 1
+      ? 'Deze boeking heeft'
+      : n === 1
+        ? '1 daarvan heeft'
+        : `${formatNumber(n)} daarvan hebben`;
+  return `${which} bedragen met meer dan twee decimalen; het verschil kan uit de afronding op centen komen.`;
+}
+
 /** Why the file cannot be written as XAF 4.0 without misstating it; undefined when it balances. */
 export function balanceRefusal(af: Auditfile): string | undefined {
   const currency = af.header.currency?.trim().toUpperCase() || 'EUR';
@@ -79,7 +119,8 @@ export function balanceRefusal(af: Auditfile): string | undefined {
     });
     const more = n > SHOWN ? '; …' : '';
     const what = n === 1 ? 'boeking is' : 'boekingen zijn';
-    return `Niet omgezet: ${formatNumber(n)} ${what} niet in evenwicht (${shown.join('; ')}${more}). ${advice}`;
+    const rounded = roundedBookingsText(af, sums);
+    return `Niet omgezet: ${formatNumber(n)} ${what} niet in evenwicht (${shown.join('; ')}${more}). ${rounded ? `${rounded} ` : ''}${advice}`;
   }
   if (sums.debit !== sums.credit)
     return `Niet omgezet: het totaal debet (${money(sums.debit)}) is niet gelijk aan het totaal credit (${money(sums.credit)}). ${advice}`;

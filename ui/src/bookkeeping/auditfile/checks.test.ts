@@ -370,6 +370,59 @@ describe('the view model', () => {
     const af = xaf(trLine('<amnt> 12.5 </amnt>') + trLine('<amnt>+12.50</amnt>', 'C') + trLine('<amnt>-0</amnt>'));
     expect(af.unreadAmounts).toBeUndefined();
     expect(Array.from(af.lines.amount)).toEqual([1250, -1250, 0]);
+    // Some packages write four decimals, all zero past the cent: exact, nothing rounded.
+    const four = xaf(trLine('<amnt>962.4800</amnt>') + trLine('<amnt>962.480</amnt>', 'C'));
+    expect(four.roundedAmounts).toBeUndefined();
+    expect(checks(four).filter((c) => c.detail?.includes('afgerond'))).toEqual([]);
+  });
+
+  // The format writes cents; an amount past them is read rounded, which can make a balanced booking look a
+  // cent out, or hide a real difference. Neither may look certain.
+  const ROUNDED =
+    'Totalen en evenwicht zijn berekend over de afgeronde bedragen: een verschil van een cent kan uit de afronding komen, of erdoor wegvallen.';
+  it.each([
+    [
+      'a balanced booking that rounding puts a cent out',
+      trLine('<amnt>10.005</amnt>') + trLine('<amnt>5.0025</amnt>', 'C') + trLine('<amnt>5.0025</amnt>', 'C'),
+      '',
+      [
+        {
+          level: 'warning',
+          title: '3 bedragen hebben meer dan twee decimalen en zijn op centen afgerond',
+          detail: `dagboek V, boeking 7: "10.005"; dagboek V, boeking 7: "5.0025"; dagboek V, boeking 7: "5.0025". ${ROUNDED}`,
+        },
+        { level: 'error', title: 'Debet en credit zijn niet gelijk', detail: 'Verschil 0,01.' },
+        {
+          level: 'error',
+          title: '1 boeking is niet in evenwicht',
+          detail:
+            'V 7: 0,01. Deze boeking heeft bedragen met meer dan twee decimalen; het verschil kan uit de afronding op centen komen.',
+        },
+      ],
+      [{ level: 'ok', title: 'Beginbalans is in evenwicht (0,00)' }],
+    ],
+    [
+      'a difference that rounding hides, in a booking and the opening balance',
+      trLine('<amnt>10.004</amnt>') + trLine('<amnt>10.00</amnt>', 'C'),
+      '<obLine><accID>1000</accID><amnt>3.001</amnt><amntTp>D</amntTp></obLine>' +
+        '<obLine><accID>8000</accID><amnt>3.00</amnt><amntTp>C</amntTp></obLine>',
+      [
+        {
+          level: 'warning',
+          title: '2 bedragen hebben meer dan twee decimalen en zijn op centen afgerond',
+          detail: `beginbalans: "3.001"; dagboek V, boeking 7: "10.004". ${ROUNDED}`,
+        },
+      ],
+      [
+        { level: 'ok', title: 'Debet is gelijk aan credit (10,00)', detail: 'Onzeker: 1 bedrag op centen afgerond.' },
+        { level: 'ok', title: 'Alle boekingen zijn in evenwicht', detail: 'Onzeker: 1 bedrag op centen afgerond.' },
+        { level: 'ok', title: 'Beginbalans is in evenwicht (3,00)', detail: 'Onzeker: 1 bedrag op centen afgerond.' },
+      ],
+    ],
+  ])('%s says so', (_, lines, opening, wrong, oks) => {
+    const af = xaf(lines, opening);
+    expect(problems(af).filter((c) => !c.title.includes('grootboek'))).toEqual(wrong);
+    expect(checks(af).filter((c) => c.level === 'ok')).toEqual(oks);
   });
 
   // Subledgers and relations hold amounts too; what they cannot give is said the same way.

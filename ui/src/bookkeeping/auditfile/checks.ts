@@ -1,6 +1,6 @@
 // The checks a bookkeeper runs first on an auditfile, in a fixed order.
 import { formatCents, formatIsoDate, formatNumber, subledgerLabel, VERSION_LABELS } from './labels';
-import { strayLinesText, unreadAmountsText } from './balance';
+import { roundedAmountsText, roundedBookingsText, strayLinesText, unreadAmountsText } from './balance';
 import type { Auditfile } from './model';
 import { transactionAt } from './lineStore';
 import { textAt, textsOf } from './textTable';
@@ -35,6 +35,8 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
   if (unread) out.push({ level: 'error', ...unread });
   const stray = strayLinesText(af);
   if (stray) out.push({ level: 'error', ...stray });
+  const rounded = roundedAmountsText(af);
+  if (rounded) out.push({ level: 'warning', ...rounded });
   const vatDoubt = vatSidesDoubtText(af);
   if (vatDoubt) out.push({ level: 'warning', ...vatDoubt });
   const vatSettled = vatSidesSettledText(af);
@@ -122,7 +124,9 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
     out.push({
       level: 'error',
       title: plural(sums.unbalanced.length, 'boeking is niet in evenwicht', 'boekingen zijn niet in evenwicht'),
-      detail: shown.join('; ') + (sums.unbalanced.length > 5 ? '; …' : ''),
+      detail: [shown.join('; ') + (sums.unbalanced.length > 5 ? '; …' : ''), roundedBookingsText(af, sums)]
+        .filter((p) => p)
+        .join('. '),
     });
   }
   if (af.opening) {
@@ -130,6 +134,7 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
     let debit = 0;
     let credit = 0;
     let unread = 0;
+    const rounded = (af.roundedAmounts?.count ?? 0) - (af.roundedAmounts?.lines.length ?? 0);
     for (const l of o.lines) {
       if (l.amount === undefined) unread++;
       const a = l.amount ?? 0;
@@ -152,7 +157,16 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
         ? {
             level: 'ok',
             title: `Beginbalans is in evenwicht (${amount(debit)})`,
-            ...doubtDetail(unread ? `onzeker: ${plural(unread, 'bedrag', 'bedragen')} niet te lezen` : undefined),
+            ...doubtDetail(
+              unread || rounded
+                ? `onzeker: ${[
+                    unread ? `${plural(unread, 'bedrag', 'bedragen')} niet te lezen` : '',
+                    rounded ? `${plural(rounded, 'bedrag', 'bedragen')} op centen afgerond` : '',
+                  ]
+                    .filter((p) => p)
+                    .join(', ')}`
+                : undefined,
+            ),
           }
         : {
             level: 'error',

@@ -8,14 +8,16 @@ import { vatDoubtByCode, vatShiftText } from './vatSides';
 const count = (n: number, one: string, many: string) => `${formatNumber(n)} ${n === 1 ? one : many}`;
 
 /**
- * Why the totals of the transaction lines are not sure: amounts read as 0, or (unless `bookingsOnly`)
- * lines outside any booking left out; undefined when they are sure.
+ * Why the totals of the transaction lines are not sure: amounts read as 0 or rounded to cents, or (unless
+ * `bookingsOnly`) lines outside any booking left out; undefined when they are sure.
  */
 export function lineTotalsDoubt(af: Auditfile, bookingsOnly = false): string | undefined {
   const unread = af.unreadAmounts?.lines.length ?? 0;
+  const rounded = af.roundedAmounts?.lines.length ?? 0;
   const stray = bookingsOnly ? 0 : (af.strayLines?.count ?? 0);
   const parts = [
     unread ? unreadLinesText(unread) : '',
+    rounded ? `${count(rounded, 'bedrag', 'bedragen')} op centen afgerond` : '',
     stray ? `${count(stray, 'regel', 'regels')} buiten een boeking` : '',
   ].filter((p) => p);
   return parts.length ? `onzeker: ${parts.join(', ')}` : undefined;

@@ -10,6 +10,7 @@ import {
   noteUnreadAmount,
   plainNumber,
   sidedAmount,
+  subCent,
   typedAmount,
   writtenAmount,
   xmlAmount,
@@ -148,6 +149,7 @@ export class LineCollector {
     unread: UnreadAmounts,
     vatCredits: CreditSigns<number>,
     vatMinus: MinusBesideSide,
+    rounded?: UnreadAmounts,
   ): number | undefined {
     const f = this.fields;
     let nr, account, description, docRef, effectiveDate, relation, invoiceRef: string | undefined;
@@ -215,9 +217,12 @@ export class LineCollector {
       if (debit !== undefined && debitField === undefined) noteUnreadAmount(unread, tx, debit, undefined, lines.length);
       else if (credit !== undefined && creditField === undefined)
         noteUnreadAmount(unread, tx, credit, undefined, lines.length);
+      else if (rounded && (subCent(debit) || subCent(credit)))
+        noteUnreadAmount(rounded, tx, subCent(debit) ? debit! : credit!, undefined, lines.length);
     } else {
       const typed = sidedAmount(amnt, amntTp);
       if (typed === undefined) noteUnreadAmount(unread, tx, writtenAmount(amnt, amntTp), undefined, lines.length);
+      else if (rounded && subCent(amnt)) noteUnreadAmount(rounded, tx, amnt!, undefined, lines.length);
       amount = typed ?? 0;
       creditField = isCreditType(amntTp) ? xmlAmount(amnt) : undefined;
     }

@@ -217,6 +217,11 @@ export interface Auditfile {
    * lines and relations' balances: read as 0 or left out.
    */
   unreadAmounts?: UnreadAmounts;
+  /**
+   * Amounts in transaction and opening lines with digits past the cent, as written: read rounded to cents,
+   * so a booking or a total can be off by a cent that the file does not hold, or hide one it does.
+   */
+  roundedAmounts?: UnreadAmounts;
   /** Transaction lines that stand in no transaction: left out of every figure, and what they hold. */
   strayLines?: StrayLines;
   /** VAT amounts written with a minus beside their side ("-19.93" typed "D"), and how each was read. */

@@ -46,6 +46,22 @@ export function patternAmount(raw: string): number | undefined {
   return m[1] === '-' && cents !== 0 ? -cents : cents;
 }
 
+/**
+ * Whether an amount holds digits past the cent that are not all zero ("10.005", where "10.0000" holds none):
+ * the format writes cents, and such an amount is read rounded to them.
+ */
+export function subCent(raw: string | undefined): boolean {
+  if (raw === undefined) return false;
+  const dot = raw.indexOf('.');
+  if (dot < 0) return false;
+  for (let i = dot + 3; i < raw.length; i++) {
+    const c = raw.charCodeAt(i);
+    if (c > 0x30 && c <= 0x39) return true;
+    if (c !== 0x30) return false;
+  }
+  return false;
+}
+
 /** Notes a line whose amount (as written: `text`, '' when there is none) could not be read. */
 export function noteUnreadAmount(
   unread: UnreadAmounts,

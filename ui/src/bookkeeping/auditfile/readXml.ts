@@ -12,6 +12,7 @@ import {
   noteUnreadAmount,
   plainNumber,
   sidedAmount,
+  subCent,
   typedAmount,
   writtenAmount,
   xmlAmount,
@@ -448,6 +449,7 @@ class XmlAuditfileReader {
   private readonly vatCredits = new CreditSigns<number>();
   private readonly vatMinus: MinusBesideSide = { debit: [], credit: [] };
   private readonly unread: UnreadAmounts = { count: 0, lines: [], first: [] };
+  private readonly rounded: UnreadAmounts = { count: 0, lines: [], first: [] };
   // Lines outside any transaction: their amounts, judged for their credit signs by their own fields.
   private readonly strayAmounts: number[] = [];
   private readonly strayCredits = new CreditSigns<number>();
@@ -632,6 +634,7 @@ class XmlAuditfileReader {
       amount: sidedAmount(raw, type),
     });
     if (line.amount === undefined) noteUnreadAmount(this.unread, -1, writtenAmount(raw, type));
+    else if (subCent(raw)) noteUnreadAmount(this.rounded, -1, raw!);
     this.openingCredits.see(signedAmount(node).credit, line);
     this.af.opening.lines.push(line);
   }
@@ -652,7 +655,10 @@ class XmlAuditfileReader {
       return;
     }
     const at = this.lines.length;
-    this.lineCredits.see(collected.finish(tx, this.lines, this.unread, this.vatCredits, this.vatMinus), at);
+    this.lineCredits.see(
+      collected.finish(tx, this.lines, this.unread, this.vatCredits, this.vatMinus, this.rounded),
+      at,
+    );
     this.transactions.addLine(tx);
     this.af.journals[this.transactions.journalOf(tx)].lineCount++;
   }
@@ -706,6 +712,7 @@ class XmlAuditfileReader {
     }
     if (this.subledgerCredits.apply((l, magnitude) => (l.amount -= 2 * magnitude))) af.negativeCredits = true;
     if (this.unread.count) af.unreadAmounts = this.unread;
+    if (this.rounded.count) af.roundedAmounts = this.rounded;
     this.finishStray();
   }
 

@@ -790,6 +790,11 @@ export function writeXaf40(af: Auditfile, options: XafConvertOptions): { xml: Ui
   if (doubt) throw new Error(doubt);
   const w = new Xaf40Writer(af, options);
   if (af.negativeCredits) w.notes.push(NEGATIVE_CREDITS_NOTE);
+  const rounded = af.roundedAmounts?.count;
+  if (rounded)
+    w.notes.push(
+      `${count(rounded, 'bedrag had', 'bedragen hadden')} meer dan twee decimalen; XAF 4.0 kent alleen centen, dus ${rounded === 1 ? 'het is' : 'ze zijn'} afgerond.`,
+    );
   const sides = vatSidesNote(af);
   if (sides) w.notes.push(sides);
   const dates = w.yearAndDates();

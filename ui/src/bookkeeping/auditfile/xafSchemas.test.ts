@@ -282,6 +282,45 @@ describe('conversion to XAF 4.0', () => {
     });
   });
 
+  // XAF 4.0 holds cents: amounts past them are written rounded, and said so; where the rounding leaves a
+  // booking out of balance the refusal says where the cent may come from.
+  it.each([
+    ['10.004', '10.00', '1 bedrag had meer dan twee decimalen; XAF 4.0 kent alleen centen, dus het is afgerond.'],
+    [
+      '10.005',
+      '10.005',
+      '2 bedragen hadden meer dan twee decimalen; XAF 4.0 kent alleen centen, dus ze zijn afgerond.',
+    ],
+  ])('a booking of %s debit and %s credit converts with a note', (debit, credit, note) => {
+    const line = (account: string, amount: string, type: string) =>
+      `<trLine><nr>1</nr><accID>${account}</accID><docRef>1</docRef><effDate>2023-03-01</effDate>` +
+      `<amnt>${amount}</amnt><amntTp>${type}</amntTp></trLine>`;
+    const text =
+      '<auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><header><fiscalYear>2023</fiscalYear><curCode>EUR</curCode></header>' +
+      '<company><companyName>Test BV</companyName><taxRegistrationCountry>NL</taxRegistrationCountry><taxRegIdent>NL1</taxRegIdent>' +
+      '<transactions><journal><jrnID>M</jrnID><desc>Memoriaal</desc><transaction><nr>1</nr><periodNumber>3</periodNumber>' +
+      `<trDt>2023-03-01</trDt>${line('1000', debit, 'D')}${line('8000', credit, 'C')}</transaction>` +
+      '</journal></transactions></company></auditfile>';
+    const outcome = convert(utf8(text));
+    expectValidAndBalanced(outcome, readAuditfile(text)!);
+    expect('notes' in outcome && outcome.notes).toContain(note);
+  });
+
+  it('refuses a balanced booking that rounding to cents puts out of balance, with where the cent comes from', () => {
+    const text =
+      '<auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><company><transactions><journal><jrnID>M</jrnID>' +
+      '<transaction><nr>1</nr><trLine><accID>1000</accID><amnt>10.005</amnt><amntTp>D</amntTp></trLine>' +
+      '<trLine><accID>8000</accID><amnt>5.0025</amnt><amntTp>C</amntTp></trLine>' +
+      '<trLine><accID>8000</accID><amnt>5.0025</amnt><amntTp>C</amntTp></trLine>' +
+      '</transaction></journal></transactions></company></auditfile>';
+    expect(convert(utf8(text))).toEqual({
+      error:
+        'Niet omgezet: 1 boeking is niet in evenwicht (dagboek M, boeking 1: verschil € 0,01). ' +
+        'Deze boeking heeft bedragen met meer dan twee decimalen; het verschil kan uit de afronding op centen komen. ' +
+        'Herstel dit in het boekhoudpakket en maak de auditfile opnieuw aan.',
+    });
+  });
+
   it('lists at most three unbalanced transactions by journal and number', () => {
     const text = adf(['1', '2', '3', '4'].map((seq) => [seq, '1000', '1,00', '']));
     const outcome = convert(utf8(text));
