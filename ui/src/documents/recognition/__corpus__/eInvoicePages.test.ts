@@ -62,7 +62,7 @@ describe('the sample e-invoices as their pages print them', () => {
     ['haftpflicht', { total: 107.72, vat: 0, net: 107.72, bucket: 'vrijgesteld' }],
     ['physiotherapeut', { total: 380, vat: 0, net: 380, bucket: 'vrijgesteld' }],
     ['innergemeinschaftlich', { total: 2000, vat: 0, net: 2000, bucket: 'eu' }],
-    ['factureUe', { total: 198, vat: 0, net: 198, bucket: 'eu' }],
+    ['factureUe', { total: 2076.76, vat: 0, net: 2076.76, bucket: 'eu' }],
     // The VAT in pounds is the VAT; the euro figure beside it is not taken for it.
     ['fremdwaehrung', { total: 1021.91, vat: 163.16, net: 858.75, bucket: 'ander', currency: 'GBP' }],
   ])('%s', (name, want) => {

@@ -298,14 +298,36 @@ export const SAMPLE_PAGES = {
   ]),
   /** Avoir_FR_type380: the same credit as an invoice with negative amounts. */
   avoir380: fnfePage('Facture AV-2017-0005', '16/11/2017', 'FR19787878784', AVOIR('-')),
-  /** Facture_UE: a supply to a customer in another member state, 0 % by the French article for it. */
-  factureUe: fnfePage('Facture FA-2017-0011', '20/11/2017', 'IT12345678901', [
-    "Huile d'olive à l'ancienne   10   Liter(s)   19,80   €   198,00   €",
-    'Taxe   Base   Montant',
-    'TVA 0%   198,00   €   0,00   €',
-    'Total HT   198,00   €',
-    'Total taxes   0,00   €',
-    'Total TTC   198,00   €',
-    'Exonération de TVA, article 262 ter I du CGI',
-  ]),
+  /**
+   * Facture_UE: printed in English with English amounts, 0 % to a Spanish customer; the exemption it cites
+   * (article 262 ter I of the French tax code) is that of a supply to another member state.
+   */
+  factureUe: [
+    "Au bon moulin SARL - 1242 chemin de l'olive - 84340 Malaucène - France",
+    'VAT : FR11999999998 - SIRET : 99999999800010 - APE : 4778C',
+    'Invoice FA-2017-0008',
+    'Me gusta olive',
+    'Pedro Sanchez',
+    '87 camino de la calor',
+    '41700 Dos Hermanas',
+    'Invoice Date   03/11/2017',
+    'Payment terms   30% advance payment, balance at 30 days',
+    'Your reference   COMPRA0832',
+    'Customer VAT number   ESA12345674',
+    'Description   Quantity   Unit Price   Disc.   Price excl. VAT',
+    "Nougat de l'Abbaye 250g   8   Unit(s)   4.55   €   10%   32.76   €",
+    'Biscuits aux raisins 300g   20   Unit(s)   3.20   €   64.00   €',
+    "Huile d'olive à l'ancienne   100   Liter(s)   19.80   €   1,980.00   €",
+    'Tax   Base   Amount',
+    'VAT 0%   2,076.76   €   0.00   €',
+    'Payment   Date   Amount',
+    'SEPA Credit Transfer   31/10/2017   623.00   €',
+    'Total excl. VAT   2,076.76   €',
+    'Total taxes   0.00   €',
+    'Total incl. VAT   2,076.76   €',
+    'Amount due   1,453.76   €',
+    'Notes   Free shipping (amount > 300 €)',
+    'French VAT exemption according to articles 262 ter I (for products) and/or 283-2 (for services) of "CGI"',
+    'Page   1   /   1',
+  ].join('\n'),
 } as const;
