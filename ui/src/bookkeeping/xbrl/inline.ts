@@ -330,6 +330,9 @@ class InlineReader {
   }
 }
 
+export const CUT_OFF =
+  'Het document is afgebroken: het einde (</html>) ontbreekt, dus mogelijk zijn niet alle feiten gelezen';
+
 /** Reads an Inline XBRL report. Never fails on content: what cannot be placed becomes an issue. */
 export function parseInlineXbrl(text: string): XbrlDocument {
   const { page, html } = parsePage(text);
@@ -337,5 +340,8 @@ export function parseInlineXbrl(text: string): XbrlDocument {
   reader.readResources();
   reader.readFacts();
   reader.linkFootnotes();
-  return reader.finish();
+  const doc = reader.finish();
+  // A page whose download or sync stopped reads as HTML up to where it stops; what came after is not there.
+  if (html && !/<\/(?:[\w.-]+:)?html\s*>/i.test(text)) doc.issues.unshift({ level: 'error', message: CUT_OFF });
+  return doc;
 }

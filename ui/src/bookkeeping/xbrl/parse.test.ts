@@ -374,6 +374,28 @@ describe('an Inline XBRL report', () => {
     expect(doc.html!.startsWith('<!DOCTYPE html><html')).toBe(true);
   });
 
+  test('a page cut off before its end reads up to the cut and says facts may be missing', async () => {
+    const whole = page(
+      `<p><ix:nonFraction name="rj:Equity" contextRef="i24" unitRef="EUR" decimals="0">125000</ix:nonFraction></p>
+       <p><ix:nonFraction name="rj:Revenue" contextRef="c24" unitRef="EUR" decimals="0">99</ix:nonFraction></p>`,
+    );
+    const cut = await inline(whole.slice(0, whole.indexOf('<p><ix:nonFraction name="rj:Revenue"') + 20));
+    expect(cut.htmlType).toBe('text/html');
+    expect(cut.facts.map((f) => [f.concept.local, f.value])).toEqual([
+      ['Hidden', 'verborgen'],
+      ['Equity', '125000'],
+    ]);
+    expect(messages(cut)).toEqual([
+      'error: Het document is afgebroken: het einde (</html>) ontbreekt, dus mogelijk zijn niet alle feiten gelezen',
+    ]);
+    // Whole, also as HTML and with a prefixed root: nothing is said.
+    for (const text of [
+      whole.replace('<p>', '<p>&nbsp;<br>'),
+      whole.replace('<html ', '<h:html xmlns:h="http://www.w3.org/1999/xhtml" ').replace('</html>', '<br></h:html>'),
+    ])
+      expect(messages(await inline(text))).toEqual([]);
+  });
+
   test.each([
     ['XHTML', page('<script>window.ran = 1</script><img src="http://example.invalid/x.png" onload="window.ran = 2"/>')],
     ['HTML', '<html xmlns:ix="http://www.xbrl.org/2013/inlineXBRL"><body><script>window.ran = 1</script><p>open'],
