@@ -842,6 +842,31 @@ describe('figures the reader cannot vouch for', () => {
       'Het te betalen bedrag is niet het totaal min wat al betaald is plus de afronding, met of zonder de ingehouden IRPF van 15 EUR',
       { vatAmount: 21, payableAmount: 100 },
     ],
+    // Each line and document charge falls under the subtotal of its own category and rate.
+    [
+      'a line at a rate whose subtotal is missing',
+      edited({}, (x) => x.replace(/(<cac:ClassifiedTaxCategory><cbc:ID>S<\/cbc:ID><cbc:Percent>)21</, '$19<')),
+      'De regels per btw-tarief tellen niet op tot de grondslag van dat tarief (S 9%: 100 EUR aan regels, 0 EUR als grondslag)',
+      { vatAmount: 21, vatLines: [{ rate: 21, base: 100, vat: 21, category: 'S' }] },
+    ],
+    [
+      'lines and a charge at two rates, each under its own subtotal',
+      read({
+        lines: [
+          { amount: 100, rate: 21 },
+          { amount: 50, rate: 9 },
+        ],
+        allowanceCharges: [{ charge: true, amount: 10 }],
+      }),
+      '',
+      { vatAmount: 27.6, amountExclVat: 160 },
+    ],
+    [
+      'lines without a tax category: nothing to place them by',
+      edited({}, (x) => x.replace(/<cac:ClassifiedTaxCategory>[\s\S]*?<\/cac:ClassifiedTaxCategory>/, '')),
+      '',
+      { vatAmount: 21 },
+    ],
     // XRechnung's third-party payments (a parking fee paid on the seller's behalf) are owed on top of the total.
     [
       'third-party payments added to the amount to pay',

@@ -550,6 +550,49 @@ function sumDoubts(
   return out;
 }
 
+// Categories whose rate is nil by their rule: a line may leave the rate out.
+const RATELESS_CATEGORIES = new Set(['Z', 'E', 'AE', 'K', 'G', 'O']);
+
+/**
+ * The lines and the document's allowances and charges of each VAT category and rate add up to that
+ * subtotal's base (EN 16931 BR-S-08 and its like): a line under a rate the breakdown does not name
+ * puts VAT in the wrong box. Only when every line and charge names its category and rate.
+ */
+function rateBaseDoubts(
+  lines: UblLine[],
+  adjustments: Element[],
+  subtotals: UblVatSubtotal[],
+  currency: string,
+): string[] {
+  if (lines.length === 0 || subtotals.length === 0) return [];
+  const key = (category: string, rate: number | undefined) => `${category}|${rate ?? 0}`;
+  const placed = new Map<string, { category: string; rate?: number; amount: number; base: number }>();
+  const add = (category: string | undefined, rate: number | undefined, amount: number | undefined, base = false) => {
+    if (category === undefined || amount === undefined) return false;
+    if (rate === undefined && !RATELESS_CATEGORIES.has(category)) return false;
+    const k = key(category, rate);
+    const group = placed.get(k) ?? { category, rate, amount: 0, base: 0 };
+    if (base) group.base += amount;
+    else group.amount += amount;
+    placed.set(k, group);
+    return true;
+  };
+  for (const l of lines) if (!add(l.vatCategory, l.vatRate, l.amount)) return [];
+  for (const a of adjustments) {
+    const sign = text(a, 'ChargeIndicator') === 'true' ? 1 : -1;
+    const amount = num(a, 'Amount');
+    if (!add(categoryCode(text(a, 'TaxCategory/ID')), num(a, 'TaxCategory/Percent'), amount && sign * amount))
+      return [];
+  }
+  for (const s of subtotals) if (!add(s.category, s.rate, s.base, true)) return [];
+  const off = [...placed.values()].find((g) => Math.abs(g.amount - g.base) > 0.02);
+  if (!off) return [];
+  const rate = off.rate === undefined ? '' : ` ${String(off.rate).replace('.', ',')}%`;
+  return [
+    `De regels per btw-tarief tellen niet op tot de grondslag van dat tarief (${off.category}${rate}: ${amountText(cents(off.amount), currency)} aan regels, ${amountText(cents(off.base), currency)} als grondslag)`,
+  ];
+}
+
 const isDocument = (el: Element) => el.localName === 'Invoice' || el.localName === 'CreditNote';
 
 /**
@@ -752,6 +795,8 @@ export function parseUbl(xml: string): UblInvoice {
     doubts.push(
       `De grondslagen per btw-categorie (${amountText(cents(bases), currency)}) tellen niet op tot het bedrag excl. btw (${amountText(exclVat, currency)})`,
     );
+  if (Math.abs(bases - (exclVat ?? bases)) <= 0.02 && otherTaxAmount === 0)
+    doubts.push(...rateBaseDoubts(lines, children(root, 'AllowanceCharge'), vatSubtotals, currency));
   const supplier = party(at(root, 'AccountingSupplierParty'));
   // VAT is told Dutch or foreign by the supplier's VAT number (or its tax representative's); a supplier
   // abroad without one (EN 16931 BR-S-02 asks for it) may charge its own country's VAT at a Dutch rate.
