@@ -25,6 +25,7 @@ describe('classifying the head of a file', () => {
     ['other XML', utf8('<?xml version="1.0"?><notities/>'), null],
     ['a cash register auditfile', utf8('<auditfile xmlns="http://www.auditfiles.nl/XAA/3.2"><header>'), null],
     ['a SAF-T file', utf8('<auditfile xmlns="urn:StandardAuditFile-Taxation-CashRegister:NO">'), null],
+    ['an OECD SAF-T file', utf8('<AuditFile xmlns="urn:OECD:StandardAuditFile-Tax:PT_1.04_01"><Header>'), null],
     ['a DOCTYPE before the root', utf8('<!DOCTYPE auditfile><auditfile>'), null],
   ])('%s', (_, head, expected) => {
     expect(classifyHead(head)).toBe(expected);

@@ -53,7 +53,7 @@ export function otherAuditfileText(namespace: string | undefined): string | unde
   const ns = namespace.trim();
   const lower = ns.toLowerCase();
   let what: string | undefined;
-  if (lower.startsWith('urn:standardauditfile-taxation')) what = `een SAF-T-bestand (${ns})`;
+  if (lower.includes('standardauditfile')) what = `een SAF-T-bestand (${ns})`;
   else {
     const letter = /^[a-z][a-z0-9+.-]*:\/\/[^/]*\/xa([a-z])(?:\/|$)/.exec(lower)?.[1];
     if (letter !== undefined && letter !== 'f')
