@@ -29,6 +29,13 @@ beforeAll(async () => {
   // An export that puts the relation on every line of a booking, and payments under invoice "0".
   copyFileSync(join(fixtures, 'analyticslib_ExactOnline_V32_2016.xaf'), join(dir, 'exact.xaf'));
   writeFileSync(join(dir, 'notities.xml'), '<?xml version="1.0"?><notities>Geen auditfile</notities>');
+  // A cash register's auditfile: the same root, header and company, and no ledger.
+  writeFileSync(
+    join(dir, 'kassa.xml'),
+    '<?xml version="1.0" encoding="UTF-8"?><auditfile xmlns="http://www.auditfiles.nl/XAA/3.1"><header>' +
+      '<fiscalYear>2018</fiscalYear><curCode>EUR</curCode><auditfileVersion>1.00</auditfileVersion></header>' +
+      '<company><companyName>Kassa BV</companyName></company></auditfile>',
+  );
   // An auditfile by content under another extension, and one that is XAF 4.0 already without saying so.
   copyFileSync(join(fixtures, 'banana_clair2_auditFile_2015.xml'), join(dir, 'clair.xml'));
   // The test message of the 3.2 schema: one line, so it cannot balance.
@@ -359,6 +366,14 @@ describe('the auditfile viewer', () => {
     expect(await viewer().count()).toBe(0);
   });
 
+  test("a cash register's auditfile says what it is, with no figures", async () => {
+    await select('kassa.xml');
+    await expect
+      .poll(() => shown(panel()), { timeout: 30_000 })
+      .toContain('Dit is een auditfile afrekensystemen (XAA), geen financiële auditfile');
+    expect(await viewer().count()).toBe(0);
+  });
+
   test('the conversion to XAF 4.0 is offered by what a file holds, not by its name', async () => {
     const offered = async (name: string) => {
       await page.locator('[role=option]', { has: page.getByText(name, { exact: true }) }).click({ button: 'right' });
@@ -376,6 +391,7 @@ describe('the auditfile viewer', () => {
     // The offer follows the reading of the file's first bytes, which ends a moment after the click.
     await expect.poll(() => offered('clair.xml'), { timeout: 20_000 }).toBe(true);
     expect(await offered('notities.xml')).toBe(false);
+    expect(await offered('kassa.xml')).toBe(false);
     await select('nieuw.xaf');
     await expect.poll(() => shown(viewer().locator('header')), { timeout: 30_000 }).toContain('XAF 4.0');
     await expect.poll(() => offered('nieuw.xaf'), { timeout: 20_000 }).toBe(false);
