@@ -67,6 +67,10 @@ describe('applyIxtFormat', () => {
     ['ixt:numunitdecimal', '1.234 euro 50 cent', '1234.50'],
     ['ixt:num-unit-decimal', '12 euro', '12'],
     ['ixt:num-unit-decimal', 'geen', undefined],
+    // No unit between: not 123456 units.
+    ['ixt:num-unit-decimal', '1.234,56', undefined],
+    ['ixt:num-unit-decimal', '12 50', undefined],
+    ['ixt:num-unit-decimal', '1 234 euro 5', '1234.05'],
     ['ixt:fixed-empty', 'iets', ''],
     ['ixt:booleantrue', 'ja', 'true'],
     ['ixt:fixed-false', 'nee', 'false'],

@@ -27,8 +27,8 @@ const GROUP_MARKS = /[\s\u00a0\u202f'\u2019]/g;
  * Whether the whole part of a number is grouped in thousands: one to three digits, then groups of three.
  * "12,50" under a point-decimal format is not 1250 but a number written the other way round.
  */
-function groupedInThousands(text: string, decimal: '.' | ','): boolean {
-  const at = text.lastIndexOf(decimal);
+function groupedInThousands(text: string, decimal?: '.' | ','): boolean {
+  const at = decimal ? text.lastIndexOf(decimal) : -1;
   const groups = (at < 0 ? text : text.slice(0, at)).split(/[.,\s\u00a0\u202f'\u2019]+/).filter((g) => g !== '');
   return groups.length < 2 || (groups[0].length <= 3 && groups.slice(1).every((g) => g.length === 3));
 }
@@ -54,9 +54,16 @@ export function normalizeIxtNumber(text: string, decimal: '.' | ',', anyGrouping
   return frac ? `${int}.${frac}` : int;
 }
 
-function numUnitDecimal(text: string): string | null {
-  const groups = (text.match(/\d[\d.,\s'\u2019]*/g) ?? []).map((g) => g.replace(/\D/g, ''));
-  if (groups.length === 0) return null;
+/**
+ * Whole units, a unit word, then the cents ("1.234 euro 50"). The units may be grouped in thousands, the
+ * cents are digits alone: "1.234,56" has no unit between and is no 123456 units.
+ */
+function numUnitDecimal(text: string, anyGrouping: boolean): string | null {
+  const written = (text.match(/\d[\d.,\s'\u2019]*/g) ?? []).map((g) => g.trim());
+  if (written.length === 0) return null;
+  if (!anyGrouping && !groupedInThousands(written[0])) return null;
+  if (written.length > 1 && !/^\d+$/.test(written[1])) return null;
+  const groups = written.map((g) => g.replace(/\D/g, ''));
   const first = groups[0].replace(/^0+(?=\d)/, '');
   return groups.length === 1 ? first : `${first}.${groups[1].padStart(2, '0')}`;
 }
@@ -223,7 +230,7 @@ export function applyIxtFormat(format: string, text: string): IxtResult {
   const indian = name.endsWith('in');
   if (DOT_DECIMAL.has(name)) return some(normalizeIxtNumber(s, '.', indian), true);
   if (COMMA_DECIMAL.has(name)) return some(normalizeIxtNumber(s, ',', indian), true);
-  if (UNIT_DECIMAL.has(name)) return some(numUnitDecimal(s), true);
+  if (UNIT_DECIMAL.has(name)) return some(numUnitDecimal(s, indian), true);
   if (FIXED[name]) return { ...FIXED[name], unknown: false };
   if (name.startsWith('date')) return { ...some(ixtDate(name, s), false), unknown: dateOrder(name) === null };
   return { numeric: false, unknown: true };
