@@ -67,6 +67,8 @@ export function parseXbrlInstance(text: string): XbrlDocument {
   const { table } = collectNamespaces(xml);
   const doc = emptyDocument('XBRL', table);
   const footnoteLinks: Element[] = [];
+  // Facts with a unit whose text is no number: shown as written, which "1,234" or "12,50" would pass for.
+  const notNumbers: string[] = [];
 
   const readFact = (el: Element, parent?: number) => {
     const contextRef = attr(el, 'contextRef');
@@ -93,6 +95,7 @@ export function parseXbrlInstance(text: string): XbrlDocument {
     fact.value = (el.textContent ?? '').trim();
     const n = Number(fact.value);
     if (unitRef !== undefined && !fact.nil && XS_NUMBER.test(fact.value) && Number.isFinite(n)) fact.numeric = n;
+    else if (unitRef !== undefined && !fact.nil) notNumbers.push(fact.value);
     for (const name of ['decimals', 'precision'] as const) {
       const v = attr(el, name);
       if (v !== undefined) fact[name] = v;
@@ -129,6 +132,13 @@ export function parseXbrlInstance(text: string): XbrlDocument {
 
   const notes = footnotesByFactId(footnoteLinks);
   for (const f of doc.facts) if (f.id && notes.has(f.id)) f.footnotes.push(...notes.get(f.id)!);
+  if (notNumbers.length) {
+    const more = notNumbers.length > 1 ? ` (${notNumbers.length} feiten)` : '';
+    doc.issues.push({
+      level: 'warning',
+      message: `"${notNumbers[0]}" is geen getal; de tekst uit het bestand is overgenomen${more}`,
+    });
+  }
   doc.issues.push(...checkFactReferences(doc), ...checkDuplicateFacts(doc));
   return doc;
 }

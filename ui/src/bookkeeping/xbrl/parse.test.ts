@@ -187,10 +187,19 @@ describe('an XBRL instance', () => {
     expect(messages(await instance(xbrl(body)))).toEqual(expected);
   });
 
+  // What is no number is shown as written, which "1,234" or "12,50" would pass for: the checks say so.
   test('a value is a number only as XML Schema writes one', async () => {
     const values = ['0x1A', '0b101', 'Infinity', '1 000', '12,50', '1e3', '.5', '+7', '-0.10'];
-    const doc = await instance(xbrl(values.map((v) => `<rj:A contextRef="c24" unitRef="EUR">${v}</rj:A>`).join('')));
-    expect(doc.facts.map((f) => f.numeric)).toEqual([
+    const doc = await instance(
+      xbrl(
+        values.map((v, i) => `<rj:A${i} contextRef="c24" unitRef="EUR">${v}</rj:A${i}>`).join('') +
+          '<rj:Nil contextRef="c24" unitRef="EUR" xsi:nil="true"/><rj:Text contextRef="c24">1,5</rj:Text>',
+      ),
+    );
+    expect(messages(doc)).toEqual([
+      'warning: "0x1A" is geen getal; de tekst uit het bestand is overgenomen (5 feiten)',
+    ]);
+    expect(doc.facts.slice(0, values.length).map((f) => f.numeric)).toEqual([
       undefined,
       undefined,
       undefined,
