@@ -91,6 +91,9 @@ describe('applyIxtFormat', () => {
     // "jui" alone could be juin or juillet: no value rather than a guess.
     ['ixt:date-day-monthname-year-fr', '1 jui 2024', undefined],
     ['ixt:date-day-monthname-year-it', '5 gen 2024', '2024-01-05'],
+    // As the Danish business registry tags its reports' periods.
+    ['ixt:date-day-monthname-year-da', '1. OKTOBER 2024', '2024-10-01'],
+    ['ixt:date-day-monthname-year-da', '31. maj 2025', '2025-05-31'],
     ['ixt:date-monthname-day-year-en', 'Sept. 5, 2024', '2024-09-05'],
     // Ordinal days, as reports write them.
     ['ixt:date-day-monthname-year-en', '10th September 2018', '2018-09-10'],

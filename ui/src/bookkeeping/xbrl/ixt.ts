@@ -69,13 +69,13 @@ function numUnitDecimal(text: string, anyGrouping: boolean): string | null {
 }
 
 // Month names in English, Dutch, German, French, Spanish and Italian, full and with the abbreviations that
-// their first three letters would miss.
+// their first three letters would miss; and the Scandinavian May, which the Danish registry's dates write.
 const MONTH_NAMES: string[][] = [
   ['january', 'januari', 'januar', 'jänner', 'janvier', 'enero', 'gennaio', 'janv'],
   ['february', 'februari', 'februar', 'février', 'fevrier', 'febrero', 'febbraio', 'févr', 'fevr'],
   ['march', 'maart', 'märz', 'maerz', 'mars', 'marzo', 'mrt', 'mrz', 'mär'],
   ['april', 'avril', 'abril', 'aprile', 'avr'],
-  ['may', 'mei', 'mai', 'mayo', 'maggio'],
+  ['may', 'mei', 'mai', 'mayo', 'maggio', 'maj'],
   ['june', 'juni', 'juin', 'junio', 'giugno'],
   ['july', 'juli', 'juillet', 'julio', 'luglio', 'juil'],
   ['august', 'augustus', 'août', 'aout', 'agosto'],
