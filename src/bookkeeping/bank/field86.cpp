@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "bookkeeping/bank/text_rules.hpp"
 
@@ -252,6 +253,86 @@ void read_label_form(TransactionDetails& d, std::string_view text) {
   }
 }
 
+// German banks' sub-fields: "?NN" and its value, up to the next such mark.
+std::vector<std::pair<int, std::string_view>> question_mark_parts(std::string_view text) {
+  auto mark_at = [&](std::size_t i) {
+    return i + 2 < text.size() && text[i] == '?' && text[i + 1] >= '0' && text[i + 1] <= '9' &&
+           text[i + 2] >= '0' && text[i + 2] <= '9';
+  };
+  std::vector<std::pair<int, std::string_view>> parts;
+  std::size_t at = 0;
+  while (at < text.size() && !mark_at(at)) ++at;
+  while (at < text.size()) {
+    std::size_t end = at + 3;
+    while (end < text.size() && !mark_at(end)) ++end;
+    parts.emplace_back((text[at + 1] - '0') * 10 + (text[at + 2] - '0'), text.substr(at + 3, end - at - 3));
+    at = end;
+  }
+  return parts;
+}
+
+// The German form: posting text ?00, purpose ?20-?29 and ?60-?63, the other party's BIC ?30, account ?31 and
+// name ?32-?33. A sub-field holds at most 27 characters, so a full one runs on into the next without a blank.
+// The purpose carries SEPA keys ("EREF+", "SVWZ+") at the start of a sub-field; each key's text runs to the
+// next key.
+void read_question_mark_form(TransactionDetails& d, std::string_view text) {
+  constexpr std::size_t kWidth = 27;
+  // A sub-field that was not full ended where the bank ended the text: one blank between the two.
+  auto add = [](std::string& to, std::string_view piece, std::string_view before) {
+    if (to.empty() || count_code_points(before) >= kWidth) {
+      to.append(piece);
+      return;
+    }
+    const auto kept = trim_space(to);
+    to.resize(kept.empty() ? 0 : static_cast<std::size_t>(kept.data() + kept.size() - to.data()));
+    if (!to.empty()) to.push_back(' ');
+    to.append(trim_space(piece));
+  };
+  struct Segment {
+    std::string_view key;
+    std::string text;
+  };
+  std::vector<Segment> purpose;
+  std::string name;
+  std::string_view last_purpose;
+  auto& cp = d.counterparty;
+  for (const auto& [code, value] : question_mark_parts(text)) {
+    if (code == 0) {
+      d.transaction_type = clean_text(value);
+    } else if (code == 30) {
+      if (const auto bic = trim_space(value); is_bic_shaped(bic)) cp.bic = std::string(bic);
+    } else if (code == 31) {
+      const auto account = trim_space(value);
+      if (is_iban_shaped(account)) cp.iban = std::string(account);
+      else cp.account_other = clean_text(account);
+    } else if (code == 32 || code == 33) {
+      add(name, value, name);
+    } else if ((code >= 20 && code <= 29) || (code >= 60 && code <= 63)) {
+      std::string_view key;
+      for (std::string_view k : {"EREF+", "KREF+", "MREF+", "CRED+", "DEBT+", "SVWZ+", "ABWA+", "ABWE+",
+                                 "COAM+", "OAMT+", "BREF+", "RREF+"})
+        if (trim_space(value).starts_with(k)) key = k;
+      if (!key.empty() || purpose.empty()) {
+        const auto rest = key.empty() ? value : trim_space(value).substr(key.size());
+        purpose.push_back({key, std::string(rest)});
+      } else {
+        add(purpose.back().text, value, last_purpose);
+      }
+      last_purpose = value;
+    }
+  }
+  cp.name = clean_text(name);
+  for (const auto& [key, value] : purpose) {
+    if (key == "EREF+") d.end_to_end_id = clean_text(value);
+    else if (key == "MREF+") d.mandate_id = clean_text(value);
+    else if (key == "CRED+") d.creditor_id = clean_text(value);
+    else if (key == "ABWA+") d.ultimate_debtor = clean_text(value);
+    else if (key == "ABWE+") d.ultimate_creditor = clean_text(value);
+    else if (key.empty() || key == "SVWZ+")
+      if (auto line = clean_reference(value)) d.remittance_lines.push_back(std::move(*line));
+  }
+}
+
 }  // namespace
 
 std::string join_description_lines(std::string_view text) {
@@ -361,8 +442,9 @@ void read_mt86_text(BankEntry& entry, std::string joined) {
   // Built in place: the record is large and an entry is read per line pair.
   TransactionDetails& d = entry.details.emplace_back();
   auto has = [&](std::size_t code) { return values[code].has_value(); };
-  if (has(code_index("EREF")) || has(code_index("CNTP")) || has(code_index("REMI")) ||
-      has(code_index("TRTP")) || has(code_index("IBAN")) || has(code_index("NAME")))
+  if (is_question_mark_form(t)) read_question_mark_form(d, t);
+  else if (has(code_index("EREF")) || has(code_index("CNTP")) || has(code_index("REMI")) ||
+           has(code_index("TRTP")) || has(code_index("IBAN")) || has(code_index("NAME")))
     read_slash_form(d, values);
   else read_label_form(d, t);
 

@@ -142,6 +142,67 @@ TEST(Field86Reading, SlashCodedAndLabelForms) {
   for (const auto& c : cases) EXPECT_EQ(read(c.text), c.expected) << c.text;
 }
 
+// German banks' "?NN" sub-fields, in the shapes of public statements of Kontist, Deutsche Bank, a
+// Sparkasse and a Bundesbank test file.
+TEST(Field86Reading, GermanSubFields) {
+  struct Case {
+    std::string text;
+    TransactionDetails expected;
+  };
+  std::vector<Case> cases;
+  {
+    TransactionDetails d;
+    d.counterparty = {"DM PUTZ + STUCK UG HAFTUNGSBESCHRANKT", "DE32334400000003909884", std::nullopt,
+                      "MGLSDE33XXX", std::nullopt};
+    d.remittance_lines = {"Rechnung-Nr.: INV-00002 v. 13.02.21"};
+    cases.push_back(
+        {"166?20Rechnung-Nr.: INV-00002 v. 13.02.21?30MGLSDE33XXX?31DE32334400000003909884?32DM "
+         "PUTZ + STUCK UG HAFTUNGSBESCHRANKT",
+         d});
+  }
+  {
+    // SEPA keys at the start of a purpose line; each runs to the next key.
+    TransactionDetails d;
+    d.transaction_type = "SEPA-LASTSCHRIFT";
+    d.end_to_end_id = "D979899680037";
+    d.mandate_id = "7458.6345";
+    d.creditor_id = "DE38ZZZ00000123456";
+    d.counterparty = {"PETER TESTER", "DE04400694620000233025", std::nullopt, "GENODEM1MSS", std::nullopt};
+    d.remittance_lines = {"Beitrag Mai"};
+    cases.push_back(
+        {"171?00SEPA-LASTSCHRIFT?109310?20EREF+D979899680037?21MREF+7458.6345?22CRED+DE38ZZZ000001"
+         "23456?23SVWZ+Beitrag Mai?30GENODEM1MSS?31DE04400694620000233025?32PETER TESTER",
+         d});
+  }
+  {
+    // A full sub-field (27 characters) runs on into the next; a shorter one ended a word.
+    TransactionDetails d;
+    d.transaction_type = "GUTSCHRIFT";
+    d.counterparty = {"Richter Renate 70 Zeichen Beginn Fuellzeichen", "DE40250100300325207300", std::nullopt,
+                      "PBNKDEFF250", std::nullopt};
+    d.ultimate_debtor = "Finanzamt Muenchen Abteilung Erhebung";
+    d.remittance_lines = {"TO13 TF20010 MINT 20010 2007-08.30"};
+    cases.push_back(
+        {"166?00GUTSCHRIFT?100399?20SVWZ+TO13 TF20010 MINT 2001?210 2007-08.30?30PBNKDEFF250?31DE40"
+         "250100300325207300?32Richter Renate 70 Zeichen B?33eginn Fuellzeichen?34992?62ABWA+Finan"
+         "zamt Muenchen ?63Abteilung Erhebung",
+         d});
+  }
+  {
+    // A bank code and an account number that is no IBAN; no end-to-end reference.
+    TransactionDetails d;
+    d.transaction_type = "DAUERAUFTRAG";
+    d.counterparty.account_other = "234567";
+    d.counterparty.name = "MUELLER";
+    d.remittance_lines = {"Miete Dezember"};
+    cases.push_back(
+        {"008?00DAUERAUFTRAG?100599?20EREF+NOTPROVIDED?21SVWZ+Miete Dezember?3010020030?31234567?32MUEL"
+         "LER?34339",
+         d});
+  }
+  for (const auto& c : cases) EXPECT_EQ(read(c.text), c.expected) << c.text;
+}
+
 TEST(Field86Reading, CompletesFromFieldSixtyOneAndKeepsTheText) {
   BankEntry entry;
   entry.supplementary_details = "NL91ABNA0417164300";

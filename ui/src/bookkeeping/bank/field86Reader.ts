@@ -255,6 +255,89 @@ function readLabelForm(d: TransactionDetails, text: string): void {
   }
 }
 
+/** German banks' sub-fields: "?NN" and its value, up to the next such mark. */
+function questionMarkParts(text: string): [number, string][] {
+  const parts: [number, string][] = [];
+  const marks = Array.from(text.matchAll(/\?[0-9]{2}/g), (m) => m.index);
+  marks.forEach((at, k) => {
+    const end = k + 1 < marks.length ? marks[k + 1] : text.length;
+    parts.push([Number(text.slice(at + 1, at + 3)), text.slice(at + 3, end)]);
+  });
+  return parts;
+}
+
+const PURPOSE_KEYS = [
+  'EREF+',
+  'KREF+',
+  'MREF+',
+  'CRED+',
+  'DEBT+',
+  'SVWZ+',
+  'ABWA+',
+  'ABWE+',
+  'COAM+',
+  'OAMT+',
+  'BREF+',
+  'RREF+',
+];
+const SUB_FIELD_WIDTH = 27;
+
+// The German form: posting text ?00, purpose ?20-?29 and ?60-?63, the other party's BIC ?30, account ?31 and
+// name ?32-?33. A sub-field holds at most 27 characters, so a full one runs on into the next without a blank.
+// The purpose carries SEPA keys ("EREF+", "SVWZ+") at the start of a sub-field; each key's text runs to the
+// next key.
+function readQuestionMarkForm(d: TransactionDetails, text: string): void {
+  // A sub-field that was not full ended where the bank ended the text: one blank between the two.
+  const add = (to: string, piece: string, before: string): string => {
+    if (to === '' || codePoints(before) >= SUB_FIELD_WIDTH) return to + piece;
+    const kept = trimEndSpace(to);
+    return kept === '' ? trimSpace(piece) : `${kept} ${trimSpace(piece)}`;
+  };
+  const purpose: { key: string; text: string }[] = [];
+  let name = '';
+  let lastPurpose = '';
+  const cp = d.counterparty;
+  for (const [code, value] of questionMarkParts(text)) {
+    if (code === 0) {
+      set(d, 'transactionType', cleanReference(value));
+    } else if (code === 30) {
+      const bic = trimSpace(value);
+      if (isBicShaped(bic)) cp.bic = bic;
+    } else if (code === 31) {
+      const account = trimSpace(value);
+      const other = cleanReference(account);
+      if (isIbanShaped(account)) cp.iban = account;
+      else if (other === undefined) delete cp.accountOther;
+      else cp.accountOther = other;
+    } else if (code === 32 || code === 33) {
+      name = add(name, value, name);
+    } else if ((code >= 20 && code <= 29) || (code >= 60 && code <= 63)) {
+      let key = '';
+      for (const k of PURPOSE_KEYS) if (trimSpace(value).startsWith(k)) key = k;
+      if (key !== '' || purpose.length === 0) {
+        purpose.push({ key, text: key === '' ? value : trimSpace(value).slice(key.length) });
+      } else {
+        const last = purpose[purpose.length - 1];
+        last.text = add(last.text, value, lastPurpose);
+      }
+      lastPurpose = value;
+    }
+  }
+  const cleanName = cleanReference(name);
+  if (cleanName !== undefined) cp.name = cleanName;
+  for (const { key, text: value } of purpose) {
+    if (key === 'EREF+') set(d, 'endToEndId', cleanReference(value));
+    else if (key === 'MREF+') set(d, 'mandateId', cleanReference(value));
+    else if (key === 'CRED+') set(d, 'creditorId', cleanReference(value));
+    else if (key === 'ABWA+') set(d, 'ultimateDebtor', cleanReference(value));
+    else if (key === 'ABWE+') set(d, 'ultimateCreditor', cleanReference(value));
+    else if (key === '' || key === 'SVWZ+') {
+      const line = cleanReference(value);
+      if (line !== undefined) d.remittanceLines.push(line);
+    }
+  }
+}
+
 /** The slash-coded sub-fields: every "/CODE/" at any slash, its value up to the next; the first one wins. */
 function subFields(t: string): Map<Code, string> {
   const found: { code: Code; pos: number }[] = [];
@@ -281,7 +364,9 @@ export function readMt86Text(entry: Entry, joined: string): void {
   const d: TransactionDetails = { remittanceLines: [], counterparty: {} };
   entry.details.push(d);
   const values = subFields(joined);
-  if (['EREF', 'CNTP', 'REMI', 'TRTP', 'IBAN', 'NAME'].some((c) => values.has(c as Code))) readSlashForm(d, values);
+  if (isQuestionMarkForm(joined)) readQuestionMarkForm(d, joined);
+  else if (['EREF', 'CNTP', 'REMI', 'TRTP', 'IBAN', 'NAME'].some((c) => values.has(c as Code)))
+    readSlashForm(d, values);
   else readLabelForm(d, joined);
 
   const first = entry.details[0];

@@ -154,6 +154,44 @@ describe('field 86', () => {
     expect(only(':61:240101D1,NTRF', ':86:/NAME/Eerste/NAME/Tweede/').counterparty).toBe('Eerste');
   });
 
+  // German banks' "?NN" sub-fields, in the shapes of public statements of Kontist, Deutsche Bank and a
+  // Bundesbank test file.
+  test.each([
+    [
+      '166?20Rechnung-Nr.: INV-00002 v. 13.02.21?30MGLSDE33XXX?31DE32334400000003909884?32DM PUTZ + STUCK UG',
+      {
+        counterparty: 'DM PUTZ + STUCK UG',
+        counterIban: 'DE32334400000003909884',
+        description: 'Rechnung-Nr.: INV-00002 v. 13.02.21',
+      },
+    ],
+    [
+      '171?00SEPA-LASTSCHRIFT?109310?20EREF+D979899680037?21MREF+7458.6345?22CRED+DE38ZZZ00000123456?23SVWZ+Beitrag Mai?30GENODEM1MSS?31DE04400694620000233025?32PETER TESTER',
+      {
+        counterparty: 'PETER TESTER',
+        description: 'Beitrag Mai',
+        reference: 'D979899680037',
+        code: 'SEPA-LASTSCHRIFT',
+      },
+    ],
+    [
+      // A full sub-field (27 characters) runs on into the next; a shorter one ended a word.
+      '166?00GUTSCHRIFT?20SVWZ+TO13 TF20010 MINT 2001?210 2007-08.30?31DE40250100300325207300?32Richter Renate 70 Zeichen B?33eginn Fuellzeichen',
+      {
+        counterparty: 'Richter Renate 70 Zeichen Beginn Fuellzeichen',
+        description: 'TO13 TF20010 MINT 20010 2007-08.30',
+      },
+    ],
+    [
+      '008?00DAUERAUFTRAG?20EREF+NOTPROVIDED?21SVWZ+Miete Dezember?3010020030?31234567?32MUELLER?34339',
+      { counterparty: 'MUELLER', counterIban: '234567', description: 'Miete Dezember', code: 'DAUERAUFTRAG' },
+    ],
+  ])('the German sub-fields of %s', (text, expected) => {
+    const tx = only(':61:240101D1,NTRF', `:86:${text}`);
+    expect(tx).toMatchObject(expected);
+    if (!('reference' in expected)) expect(tx.reference).toBeUndefined();
+  });
+
   test('the label form keeps each value up to the next label', () => {
     const tx = only(':61:240101D1,NTRF', ':86:NAAM: X OMSCHRIJVING: Y BETALINGSKENMERK: 1234 5678 9012 3456');
     expect(tx).toMatchObject({ counterparty: 'X', description: 'Y', paymentReference: '1234 5678 9012 3456' });
