@@ -52,6 +52,8 @@ export function patternAmount(raw: string): number | undefined {
  */
 export function subCent(raw: string | undefined): boolean {
   if (raw === undefined) return false;
+  // Nearly every amount ends in its two decimals: no search through it.
+  if (raw.charCodeAt(raw.length - 3) === 0x2e) return false;
   const dot = raw.indexOf('.');
   if (dot < 0) return false;
   for (let i = dot + 3; i < raw.length; i++) {
