@@ -94,6 +94,7 @@ class InlineReader {
   private readonly continuationErrors = new Set<string>();
   private readonly unknownFormats = new Set<string>();
   private readonly unread = new Unread();
+  private readonly twiceNegative: string[] = [];
   private readonly tupleIndex = new Map<Element, number>();
   private readonly tupleIds = new Map<string, number>();
   private readonly tupleRefs: [XbrlFact, string][] = [];
@@ -239,14 +240,18 @@ class InlineReader {
     fact.scale = Number.isFinite(scale) ? Math.trunc(scale) : 0;
     if (fact.nil) return;
     const value = this.numberValue(fact.displayed, fact.format);
-    if (value === undefined) {
+    const negate = attr(el, 'sign') === '-';
+    // A minus in the text and sign="-" as well: whether the filer meant it once or twice cannot be told.
+    if (value === undefined || (negate && value.startsWith('-'))) {
       fact.formatUnknown = true;
       fact.value = fact.displayed;
-      if (!fact.format || !this.unknownFormats.has(fact.format)) this.unread.add(fact.format ?? '', fact.displayed);
+      if (value !== undefined) this.twiceNegative.push(fact.displayed);
+      else if (!fact.format || !this.unknownFormats.has(fact.format))
+        this.unread.add(fact.format ?? '', fact.displayed);
       return;
     }
     const scaled = applyIxScale(value, fact.scale);
-    fact.value = attr(el, 'sign') === '-' && !/^0(\.0*)?$/.test(scaled) ? `-${scaled}` : scaled;
+    fact.value = negate && !/^0(\.0*)?$/.test(scaled) ? `-${scaled}` : scaled;
     fact.numeric = Number(fact.value);
   }
 
@@ -322,6 +327,13 @@ class InlineReader {
         message: `Onbekende transformatie ${format}; de tekst uit het document is overgenomen`,
       });
     for (const message of this.unread.messages()) doc.issues.push({ level: 'warning', message });
+    if (this.twiceNegative.length) {
+      const more = this.twiceNegative.length > 1 ? ` (${this.twiceNegative.length} feiten)` : '';
+      doc.issues.push({
+        level: 'warning',
+        message: `"${this.twiceNegative[0]}" heeft een minteken en ook sign="-"; de tekst uit het document is overgenomen${more}`,
+      });
+    }
     for (const message of this.continuationErrors) doc.issues.push({ level: 'error', message });
     doc.issues.push(...checkFactReferences(doc), ...checkDuplicateFacts(doc));
     doc.html = makeSafe(this.page, this.html);

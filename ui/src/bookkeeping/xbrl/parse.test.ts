@@ -335,7 +335,9 @@ describe('an Inline XBRL report', () => {
       <ix:nonNumeric name="rj:Signed" contextRef="c24" format="ixt:date-day-monthname-year-en">10th September 2018</ix:nonNumeric>
       <ix:nonNumeric name="rj:Held" contextRef="c24" format="ixt:date-day-monthname-year-en">on the tenth</ix:nonNumeric>
       <ix:nonNumeric name="rj:Held" contextRef="i24" format="ixt:date-day-monthname-year-en">later</ix:nonNumeric>
-      <ix:nonFraction name="rj:Staff" contextRef="c24" unitRef="EUR">n.v.t.</ix:nonFraction>`),
+      <ix:nonFraction name="rj:Staff" contextRef="c24" unitRef="EUR">n.v.t.</ix:nonFraction>
+      <ix:nonFraction name="rj:Loss" contextRef="c24" unitRef="EUR" sign="-">-5</ix:nonFraction>
+      <ix:nonFraction name="rj:Loss" contextRef="i24" unitRef="EUR" sign="-" format="ixt:fixed-zero">-</ix:nonFraction>`),
     );
     const by = (local: string) => doc.facts.filter((f) => f.concept.local === local);
     expect(by('Signed')[0]).toMatchObject({ value: '2018-09-10' });
@@ -347,6 +349,12 @@ describe('an Inline XBRL report', () => {
     expect(messages(doc)).toEqual([
       'warning: Transformatie ixt:date-day-monthname-year-en kan "on the tenth" niet lezen; de tekst uit het document is overgenomen (2 feiten)',
       'warning: "n.v.t." is geen getal en heeft geen transformatie; de tekst uit het document is overgenomen',
+      'warning: "-5" heeft een minteken en ook sign="-"; de tekst uit het document is overgenomen',
+    ]);
+    // A minus twice: -5 or 5 cannot be told, so no number (it read as NaN). A zero stays a zero.
+    expect(by('Loss').map((f) => [f.value, f.numeric, f.formatUnknown])).toEqual([
+      ['-5', undefined, true],
+      ['0', 0, undefined],
     ]);
   });
 
