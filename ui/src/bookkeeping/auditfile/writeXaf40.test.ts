@@ -225,6 +225,28 @@ describe('writeXaf40', () => {
     ]);
   });
 
+  // Fixed-width exports write their own short codes; guessed by the number instead, "BAS" 4000 was "P".
+  it.each([
+    ['BAS', '4000', 'B'],
+    ['Blns', '8000', 'B'],
+    ['BAL', '9100', 'B'],
+    ['W/V', '0100', 'P'],
+    ['V&W', '1000', 'P'],
+    ['WenV', '2000', 'P'],
+    ['W V', '0200', 'P'],
+    ['PNL', '0300', 'P'],
+    ['R', '0400', 'P'],
+  ])('an account typed %j (%s) is written as %s without a guess', (type, id, expected) => {
+    const { xml, notes } = text(
+      source((af) => {
+        af.accounts = [{ id, type }];
+        editLines(af, (lines) => lines.forEach((l) => (l.account = id)));
+      }),
+    );
+    expect(between(xml, 'accTp')).toEqual([expected]);
+    expect(notes.filter((n) => n.includes('geschat'))).toEqual([]);
+  });
+
   it('writes amounts without a sign, cuts long values at a character, and notes each cut field', () => {
     const name = `${'x'.repeat(49)}😀tail`;
     const { xml, notes } = text(

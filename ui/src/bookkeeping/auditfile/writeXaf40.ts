@@ -138,10 +138,31 @@ const BALANCE_WORDS = /^(balans|balance|activa|passiva|asset|liabilit|equity|eig
 const RESULT_WORDS =
   /^(winst|verlies|resultaat|kosten|opbrengst|baten|lasten|omzet|profit|loss|expense|income|revenue|cost)/;
 
+// The short codes of fixed-width exports beside the letters ("BAS", "Blns"; "W/V", "WenV", "R").
+const BALANCE_CODES = ['b', 'bal', 'bas', 'blns'];
+const RESULT_CODES = [
+  'p',
+  'w',
+  'v',
+  'r',
+  'wv',
+  'vw',
+  'w&v',
+  'v&w',
+  'w/v',
+  'v/w',
+  'w v',
+  'v w',
+  'wenv',
+  'pl',
+  'p&l',
+  'pnl',
+];
+
 export function accountType(type: string | undefined): 'B' | 'P' | undefined {
   const t = type?.trim().toLowerCase() ?? '';
-  if (t === 'b' || BALANCE_WORDS.test(t)) return 'B';
-  if (['p', 'w', 'v', 'wv', 'w&v', 'pl', 'p&l'].includes(t) || RESULT_WORDS.test(t)) return 'P';
+  if (BALANCE_CODES.includes(t) || BALANCE_WORDS.test(t)) return 'B';
+  if (RESULT_CODES.includes(t) || RESULT_WORDS.test(t)) return 'P';
   return undefined;
 }
 
