@@ -32,10 +32,26 @@ export function checkFactReferences(doc: Pick<XbrlDocument, 'facts' | 'contexts'
   return issues;
 }
 
-/** Two facts say the same: both nil, or the same value (as numbers when both are numeric). */
+/** Facts marked nil (xsi:nil) that hold a value all the same: shown as empty, which hides what the file says. */
+export function checkNilWithValue(doc: Pick<XbrlDocument, 'facts'>): XbrlIssue[] {
+  const texts = doc.facts
+    .filter((f) => f.kind === 'item' && f.nil)
+    .map((f) => (f.displayed ?? f.value).trim())
+    .filter((t) => t !== '');
+  if (!texts.length) return [];
+  const more = texts.length > 1 ? ` (${texts.length} feiten)` : '';
+  return [
+    {
+      level: 'warning',
+      message: `Een feit met xsi:nil heeft toch een waarde ("${texts[0]}"); het is als leeg getoond${more}`,
+    },
+  ];
+}
+
+/** Two facts say the same: both nil (whatever text a nil fact holds), or the same value (as numbers when both are numeric). */
 export const sameFactValue = (a: XbrlFact, b: XbrlFact) =>
   a.nil === b.nil &&
-  (a.numeric !== undefined && b.numeric !== undefined ? a.numeric === b.numeric : a.value === b.value);
+  (a.nil || (a.numeric !== undefined && b.numeric !== undefined ? a.numeric === b.numeric : a.value === b.value));
 
 const qnameKey = (q: QName) => `${q.namespace}#${q.local}`;
 

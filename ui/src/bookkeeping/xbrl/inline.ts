@@ -1,6 +1,6 @@
 // An Inline XBRL report: the facts tagged in an XHTML (or, when that is not well-formed, HTML) page, each
 // element marked with its fact index, and the page made safe to show.
-import { checkDuplicateFacts, checkFactReferences } from './checks';
+import { checkDuplicateFacts, checkFactReferences, checkNilWithValue } from './checks';
 import {
   attr,
   collapse,
@@ -335,7 +335,7 @@ class InlineReader {
       });
     }
     for (const message of this.continuationErrors) doc.issues.push({ level: 'error', message });
-    doc.issues.push(...checkFactReferences(doc), ...checkDuplicateFacts(doc));
+    doc.issues.push(...checkNilWithValue(doc), ...checkFactReferences(doc), ...checkDuplicateFacts(doc));
     doc.html = makeSafe(this.page, this.html);
     doc.htmlType = this.html ? 'text/html' : 'application/xhtml+xml';
     return doc;

@@ -1,5 +1,5 @@
 // An XBRL instance: contexts, units, facts (tuples with their children), filing indicators, footnotes.
-import { checkDuplicateFacts, checkFactReferences } from './checks';
+import { checkDuplicateFacts, checkFactReferences, checkNilWithValue } from './checks';
 import {
   attr,
   childrenNamed,
@@ -139,6 +139,6 @@ export function parseXbrlInstance(text: string): XbrlDocument {
       message: `"${notNumbers[0]}" is geen getal; de tekst uit het bestand is overgenomen${more}`,
     });
   }
-  doc.issues.push(...checkFactReferences(doc), ...checkDuplicateFacts(doc));
+  doc.issues.push(...checkNilWithValue(doc), ...checkFactReferences(doc), ...checkDuplicateFacts(doc));
   return doc;
 }

@@ -187,6 +187,30 @@ describe('an XBRL instance', () => {
     expect(messages(await instance(xbrl(body)))).toEqual(expected);
   });
 
+  // As the Dutch filing-rule suites write one: nil, and 100.00 inside all the same.
+  test('a fact marked nil that holds a value is shown empty, and the checks say so', async () => {
+    const nil = (value: string) =>
+      `<rj:Price contextRef="c24" unitRef="EUR" decimals="2" xsi:nil="true">${value}</rj:Price>`;
+    const doc = await instance(xbrl(nil('100.00') + nil(' ') + nil('7')));
+    expect(doc.facts.map((f) => [f.nil, f.numeric])).toEqual([
+      [true, undefined],
+      [true, undefined],
+      [true, undefined],
+    ]);
+    expect(messages(doc)).toEqual([
+      'warning: Een feit met xsi:nil heeft toch een waarde ("100.00"); het is als leeg getoond (2 feiten)',
+    ]);
+    const report = await inline(
+      page(
+        `<ix:nonFraction name="rj:Price" contextRef="c24" unitRef="EUR" xsi:nil="true">5</ix:nonFraction>
+         <ix:nonNumeric name="rj:Note" contextRef="c24" xsi:nil="true"></ix:nonNumeric>`,
+      ),
+    );
+    expect(messages(report)).toEqual([
+      'warning: Een feit met xsi:nil heeft toch een waarde ("5"); het is als leeg getoond',
+    ]);
+  });
+
   // What is no number is shown as written, which "1,234" or "12,50" would pass for: the checks say so.
   test('a value is a number only as XML Schema writes one', async () => {
     const values = ['0x1A', '0b101', 'Infinity', '1 000', '12,50', '1e3', '.5', '+7', '-0.10'];
