@@ -335,7 +335,9 @@ class InlineReader {
       });
     }
     for (const message of this.continuationErrors) doc.issues.push({ level: 'error', message });
-    doc.issues.push(...checkNilWithValue(doc), ...checkFactReferences(doc), ...checkDuplicateFacts(doc));
+    // As HTML a self-closed nil fact is no element of its own: it runs on over the text after it.
+    if (!this.html) doc.issues.push(...checkNilWithValue(doc));
+    doc.issues.push(...checkFactReferences(doc), ...checkDuplicateFacts(doc));
     doc.html = makeSafe(this.page, this.html);
     doc.htmlType = this.html ? 'text/html' : 'application/xhtml+xml';
     return doc;

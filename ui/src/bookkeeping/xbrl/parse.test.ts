@@ -209,6 +209,12 @@ describe('an XBRL instance', () => {
     expect(messages(report)).toEqual([
       'warning: Een feit met xsi:nil heeft toch een waarde ("5"); het is als leeg getoond',
     ]);
+    // Read as HTML, a self-closed nil fact runs on over the text after it: that is not its value.
+    const html = await inline(
+      page(`<p><ix:nonNumeric name="rj:Note" contextRef="c24" xsi:nil="true"/> en verder&nbsp;tekst</p>`),
+    );
+    expect(html.htmlType).toBe('text/html');
+    expect(messages(html)).toEqual([]);
   });
 
   // What is no number is shown as written, which "1,234" or "12,50" would pass for: the checks say so.
