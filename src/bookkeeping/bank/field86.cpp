@@ -435,7 +435,8 @@ void read_mt86_text(BankEntry& entry, std::string joined) {
   for (std::size_t k = 0; k < found.size(); ++k) {
     const auto start = found[k].pos + kCodes[found[k].code].size() + 2;
     const auto end = k + 1 < found.size() ? found[k + 1].pos : t.size();
-    if (values[found[k].code]) continue;  // the first occurrence wins
+    // The first occurrence wins, unless it is empty: Rabobank writes "/REMI//REMI/text".
+    if (values[found[k].code] && !values[found[k].code]->empty()) continue;
     values[found[k].code] = trim_space(strip_trailing_slashes(t.substr(start, end - start)));
   }
 

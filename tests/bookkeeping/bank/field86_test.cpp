@@ -133,6 +133,17 @@ TEST(Field86Reading, SlashCodedAndLabelForms) {
     cases.push_back({"Contante storting", d});
   }
   {
+    // Rabobank opens the remittance twice; the empty first one does not hide the text.
+    TransactionDetails d;
+    d.end_to_end_id = "201700101-2222222";
+    d.counterparty.name = "STG. KLANTGELDEN SEPAY";
+    d.remittance_lines = {"AFREK. BETAALAUTOMAAT MaestroREFNR. H6MJV5DAT. 20170601 AANT. 11"};
+    cases.push_back(
+        {"/EREF/201700101-2222222/ORDP//NAME/STG. KLANTGELDEN SEPAY/ADDR/Dr.\n Huisstraat 99 "
+         "'S-GRAVENHAGE NL/REMI//REMI/AFR\nEK. BETAALAUTOMAAT MaestroREFNR. H6MJV5DAT. 20170601 AANT. 11",
+         d});
+  }
+  {
     // Lines are joined with nothing between them, so a value may run across a line break.
     TransactionDetails d;
     d.end_to_end_id = "AB12";

@@ -349,7 +349,8 @@ function subFields(t: string): Map<Code, string> {
   }
   const values = new Map<Code, string>();
   found.forEach(({ code, pos }, k) => {
-    if (values.has(code)) return;
+    // The first occurrence wins, unless it is empty: Rabobank writes "/REMI//REMI/text".
+    if (values.has(code) && values.get(code) !== '') return;
     const start = pos + code.length + 2;
     const end = k + 1 < found.length ? found[k + 1].pos : t.length;
     // A code written right after the one before ("/TRTP/IBAN/") leaves this one the rest of the text.

@@ -152,6 +152,10 @@ describe('field 86', () => {
       counterparty: 'Later',
     });
     expect(only(':61:240101D1,NTRF', ':86:/NAME/Eerste/NAME/Tweede/').counterparty).toBe('Eerste');
+    // Rabobank opens the remittance twice; the empty first one does not hide the text.
+    expect(only(':61:240101D1,NTRF', ':86:/ORDP//NAME/SEPAY/REMI//REMI/AFREK. BETAALAUTOMAAT').description).toBe(
+      'AFREK. BETAALAUTOMAAT',
+    );
   });
 
   // German banks' "?NN" sub-fields, in the shapes of public statements of Kontist, Deutsche Bank and a
