@@ -114,7 +114,7 @@ bool is_plain_within(std::string_view text, std::size_t limit) {
 void text_if(XmlWriter& w, std::string_view name, const OptionalText& value, std::size_t limit) {
   if (!value) return;
   if (is_plain_within(*value, limit)) w.text(name, *value);
-  else if (auto v = truncate_chars(*value, limit)) w.text(name, *v);
+  else if (auto v = w.fit(*value, limit)) w.text(name, *v);
 }
 
 void write_ultimate(XmlWriter& w, std::string_view element, const OptionalText& name) {
@@ -192,7 +192,7 @@ void write_details(XmlWriter& w, const BankEntry& e, const TransactionDetails& d
     w.close("RltdAgts");
   }
   if (d.purpose)
-    if (auto p = truncate_chars(*d.purpose, 4)) {
+    if (auto p = w.fit(*d.purpose, 4)) {
       w.open("Purp");
       w.text("Cd", *p);
       w.close("Purp");
@@ -209,7 +209,7 @@ void write_details(XmlWriter& w, const BankEntry& e, const TransactionDetails& d
       w.open("CdOrPrtry");
       w.text("Cd", "SCOR");
       w.close("CdOrPrtry");
-      auto issuer = ref.issuer ? truncate_chars(*ref.issuer, 35) : std::nullopt;
+      auto issuer = ref.issuer ? w.fit(*ref.issuer, 35) : std::nullopt;
       if (!issuer && ref.reference.starts_with("RF")) issuer = "ISO";
       if (issuer) w.text("Issr", *issuer);
       w.close("Tp");
@@ -220,7 +220,7 @@ void write_details(XmlWriter& w, const BankEntry& e, const TransactionDetails& d
     w.close("RmtInf");
   }
   if (d.return_reason)
-    if (auto r = truncate_chars(*d.return_reason, 4)) {
+    if (auto r = w.fit(*d.return_reason, 4)) {
       w.open("RtrInf");
       w.open("Rsn");
       w.text("Cd", *r);
@@ -279,6 +279,14 @@ void XmlWriter::amount(std::string_view name, Amount value, std::string_view cur
   out_ += ">\n";
 }
 
+std::optional<std::string> XmlWriter::fit(std::string_view text, std::size_t n) {
+  if (is_plain_within(text, n)) return std::string(text);
+  auto fitted = truncate_chars(text, n);
+  // Blanks and control characters at the ends are no loss; anything past the limit is.
+  if (fitted && count_code_points(trim_space(controls_to_space(text))) > n) ++shortened_;
+  return fitted;
+}
+
 std::optional<std::string> truncate_chars(std::string_view text, std::size_t n) {
   if (is_plain_within(text, n)) return std::string(text);
   const std::string clean = controls_to_space(text);
@@ -306,9 +314,9 @@ std::vector<std::string> remittance_chunks(const std::vector<std::string>& lines
 
 void write_party(XmlWriter& w, std::string_view element, const OptionalText& name, const OptionalText& town,
                  const OptionalText& id) {
-  const auto nm = name ? truncate_chars(*name, 140) : std::nullopt;
-  const auto twn = town ? truncate_chars(*town, 35) : std::nullopt;
-  const auto ident = id ? truncate_chars(*id, 35) : std::nullopt;
+  const auto nm = name ? w.fit(*name, 140) : std::nullopt;
+  const auto twn = town ? w.fit(*town, 35) : std::nullopt;
+  const auto ident = id ? w.fit(*id, 35) : std::nullopt;
   if (!nm && !twn && !ident) return;
   w.open(element);
   if (nm) w.text("Nm", *nm);
@@ -338,7 +346,7 @@ void write_account_id(XmlWriter& w, std::string_view id) {
     w.text("IBAN", id);
   } else {
     w.open("Othr");
-    w.text("Id", truncate_chars(id, 34).value_or(""));
+    w.text("Id", w.fit(id, 34).value_or(""));
     w.close("Othr");
   }
   w.close("Id");
@@ -467,7 +475,7 @@ Result<std::string> Camt053Writer::statement_head(const BankStatement& s, const 
   const std::size_t same = found == reference_counts_.end() ? 1 : found->second;
   std::string id = s.reference;
   if (same >= 2 && s.statement_number && !s.statement_number->empty()) id += "-" + *s.statement_number;
-  w.text("Id", truncate_chars(id, 35).value_or(iso_date(s.closing->date)));
+  w.text("Id", w.fit(id, 35).value_or(iso_date(s.closing->date)));
   if (s.statement_number) {
     std::string digits;
     for (char c : std::string_view(*s.statement_number).substr(0, s.statement_number->find('/')))
@@ -482,7 +490,7 @@ Result<std::string> Camt053Writer::statement_head(const BankStatement& s, const 
   write_account_id(w, s.account.id);
   w.text("Ccy", currency);
   if (s.account.owner)
-    if (auto owner = truncate_chars(*s.account.owner, 140)) {
+    if (auto owner = w.fit(*s.account.owner, 140)) {
       w.open("Ownr");
       w.text("Nm", *owner);
       w.close("Ownr");
@@ -550,6 +558,7 @@ Result<std::string> write_camt053(const std::vector<BankStatement>& statements,
   writer.out().reserve(4096 + statements.size() * 2048 + entries * 2048);
   for (const auto& s : statements)
     if (auto written = writer.statement(s, tally); !written) return fail(written.error());
+  tally.shortened_camt_texts += writer.shortened();
   return writer.finish();
 }
 

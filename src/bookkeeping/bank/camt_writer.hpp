@@ -1,5 +1,6 @@
 // CAMT.053 writer: statements to a camt.053.001.02 document with a fixed layout.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,12 +19,16 @@ class XmlWriter {
   void text(std::string_view name, std::string_view value);
   void close(std::string_view name);
   void amount(std::string_view name, Amount value, std::string_view currency);
+  // truncate_chars, counting each text that loses more than blanks and control characters.
+  std::optional<std::string> fit(std::string_view text, std::size_t n);
+  std::uint64_t shortened() const { return shortened_; }
   std::string& out() { return out_; }
 
  private:
   std::string_view indent() const;
   std::string out_;
   int depth_ = 1;
+  std::uint64_t shortened_ = 0;
 };
 
 std::optional<std::string> truncate_chars(std::string_view text, std::size_t n);
@@ -52,6 +57,8 @@ class Camt053Writer {
   void statement_end(const BankStatement& statement);
   std::string finish();
   std::string& out() { return w_.out(); }
+  // Texts cut to the format's limits so far; the caller says so.
+  std::uint64_t shortened() const { return w_.shortened(); }
 
  private:
   XmlWriter w_;

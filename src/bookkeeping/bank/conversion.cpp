@@ -157,6 +157,15 @@ std::vector<std::string> conversion_warnings(const ConversionTally& t) {
   if (t.dropped_bank_references > 0)
     w.push_back(count_phrase(t.dropped_bank_references, "1 bankreferentie", "bankreferenties") +
                 " langer dan de 16 tekens van MT940 weggelaten");
+  if (t.replaced_statement_references > 0)
+    w.push_back("Bij " + count_phrase(t.replaced_statement_references, "1 afschrift", "afschriften") +
+                " paste het kenmerk niet in de 16 tekens van MT940; vervangen door STMT met de datum van het "
+                "eindsaldo");
+  if (t.shortened_camt_texts > 0)
+    w.push_back(
+        count_phrase(t.shortened_camt_texts, "1 kenmerk, naam of rekeningnummer",
+                     "kenmerken, namen of rekeningnummers") +
+        " ingekort tot de lengte die CAMT.053 toestaat (35 tekens voor een kenmerk, 140 voor een naam)");
   if (t.entries_without_amount > 0)
     w.push_back(count_phrase(t.entries_without_amount, "1 boeking", "boekingen") +
                 " zonder leesbaar bedrag overgeslagen");
@@ -256,6 +265,7 @@ Result<std::vector<std::string>> converted(std::string_view bytes, std::string* 
         },
         &tally);
     if (!read) return fail(read.error());
+    tally.shortened_camt_texts += writer.shortened();
     text_out = writer.finish();
   } else {
     pugi::xml_document doc;

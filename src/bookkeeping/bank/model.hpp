@@ -133,6 +133,8 @@ struct ConversionTally {
   std::uint64_t batch_entries = 0;
   std::uint64_t shortened_descriptions = 0;
   std::uint64_t dropped_bank_references = 0;
+  std::uint64_t replaced_statement_references = 0;  // too long for MT940's field 20
+  std::uint64_t shortened_camt_texts = 0;           // references, names and accounts cut to CAMT.053's limits
   std::uint64_t entries_without_amount = 0;
   std::uint64_t entries_without_direction = 0;
   std::uint64_t entries_without_date = 0;

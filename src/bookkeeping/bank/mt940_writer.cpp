@@ -1,5 +1,6 @@
 #include "bookkeeping/bank/mt940_writer.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -65,6 +66,29 @@ std::string type_code(const BankEntry& e) {
     if (fam == "FORX") return "NFEX";
   }
   return "NMSC";
+}
+
+// REMI holds either free text or a creditor reference. Where a payment has both, the text stays in REMI and
+// the reference goes to the codes Rabobank writes it in ("/CDTRREFTP//CD/SCOR/ISSR/CUR/CDTRREF/…/"), so
+// neither is lost.
+void keep_text_beside_reference(std::vector<Mt86SubField>& fields, const BankEntry& e) {
+  if (e.details.size() != 1) return;
+  const auto& d = e.details.front();
+  if (!d.creditor_reference || d.remittance_lines.empty()) return;
+  std::string text;
+  for (const auto& line : d.remittance_lines) {
+    if (!text.empty()) text.push_back(' ');
+    text += line;
+  }
+  text = to_swift_charset(text);
+  const auto remi =
+      std::find_if(fields.begin(), fields.end(), [](const auto& f) { return f.code == "REMI"; });
+  if (text.empty() || remi == fields.end()) return;
+  remi->value = "USTD//" + text;
+  const auto& ref = *d.creditor_reference;
+  const auto at =
+      fields.insert(remi + 1, {"CDTRREFTP", "/CD/SCOR/ISSR/" + to_swift_charset(ref.issuer.value_or("CUR"))});
+  fields.insert(at + 1, {"CDTRREF", to_swift_charset(ref.reference)});
 }
 
 // Lines end in CR LF; the text is built in place rather than as a list of lines.
@@ -163,6 +187,7 @@ Result<std::string> write_mt940(const std::vector<BankStatement>& statements, Co
     if (auto ref = swift_reference(s.reference)) {
       lines.put(":20:" + *ref);
     } else {
+      if (!trim_space(s.reference).empty()) ++tally.replaced_statement_references;
       std::string line = ":20:STMT";
       append_yymmdd(line, closing.date);
       lines.put(std::move(line));
@@ -215,7 +240,9 @@ Result<std::string> write_mt940(const std::vector<BankStatement>& statements, Co
         supplementary.erase(0, skip);
         if (!supplementary.empty()) lines.put(supplementary.substr(0, 34));
       }
-      auto info = shorten_mt86(compose_mt86(*e, currency));
+      auto fields = compose_mt86(*e, currency);
+      keep_text_beside_reference(fields, *e);
+      auto info = shorten_mt86(std::move(fields));
       if (e->details.size() > 1) ++tally.batch_entries;
       if (info.shortened) ++tally.shortened_descriptions;
       lines.put_86(info.lines);

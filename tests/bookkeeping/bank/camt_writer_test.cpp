@@ -238,6 +238,54 @@ TEST(CamtWriter, TransactionDetails) {
   }
 }
 
+TEST(CamtWriter, CountsTheTextsItCuts) {
+  struct Case {
+    std::string name;
+    void (*set)(BankStatement&);
+    std::uint64_t cut;
+  };
+  const Case cases[] = {
+      {"nothing long", [](BankStatement&) {}, 0},
+      // A mandate reference as an ASN Bank statement gives it, read from free text.
+      {"mandate of 42 characters",
+       [](BankStatement& s) {
+         s.entries[0].details[0].mandate_id = "5AL2224WXTEZC-1007661686629 PP AFSCHRIJVING";
+       },
+       1},
+      {"end-to-end id of 35 characters",
+       [](BankStatement& s) { s.entries[0].details[0].end_to_end_id = std::string(35, 'E'); }, 0},
+      {"only blanks and control characters around",
+       [](BankStatement& s) { s.entries[0].details[0].end_to_end_id = "  \x02 abc  "; }, 0},
+      {"name of 140 accented letters",
+       [](BankStatement& s) {
+         std::string name;
+         for (int i = 0; i < 140; ++i) name += "é";
+         s.entries[0].details[0].counterparty.name = name;
+       },
+       0},
+      {"name of 141 characters",
+       [](BankStatement& s) { s.entries[0].details[0].counterparty.name = std::string(141, 'n'); }, 1},
+      {"account number of 35 characters", [](BankStatement& s) { s.account.id = std::string(35, '1'); }, 1},
+      {"purpose that is no code", [](BankStatement& s) { s.entries[0].details[0].purpose = "SALARY"; }, 1},
+      {"two long references",
+       [](BankStatement& s) {
+         s.entries[0].bank_reference = std::string(36, 'B');
+         s.entries[0].details[0].payment_info_id = std::string(36, 'P');
+       },
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = statement("R", 0, 100000);
+    s.entries = {entry(100000, true, {2024, 1, 2})};
+    s.entries[0].details.emplace_back().remittance_lines = {"Factuur 1"};
+    c.set(s);
+    ConversionTally tally;
+    write({s}, tally);
+    EXPECT_EQ(tally.shortened_camt_texts, c.cut);
+  }
+}
+
 TEST(CamtWriter, TextRules) {
   EXPECT_EQ(truncate_chars("  \x02 abc  ", 35), "abc");
   EXPECT_EQ(truncate_chars("\xC2\x85\t ", 35), std::nullopt);

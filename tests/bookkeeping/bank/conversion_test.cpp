@@ -199,6 +199,8 @@ TEST(Conversion, Warnings) {
          t.balance_computed = true;
          t.entries_without_date = 1;
          t.dropped_bank_references = 2;
+         t.replaced_statement_references = 1;
+         t.shortened_camt_texts = 3;
          t.shortened_descriptions = 1;
          t.batch_entries = 2;
          t.pending_left_out = 1234;
@@ -207,6 +209,10 @@ TEST(Conversion, Warnings) {
         "2 verzamelboekingen als één regel overgenomen, met de posten in de omschrijving",
         "Bij 1 boeking is de omschrijving ingekort tot de 6 regels van 65 tekens die MT940 toestaat",
         "2 bankreferenties langer dan de 16 tekens van MT940 weggelaten",
+        "Bij 1 afschrift paste het kenmerk niet in de 16 tekens van MT940; vervangen door STMT met de datum "
+        "van het eindsaldo",
+        "3 kenmerken, namen of rekeningnummers ingekort tot de lengte die CAMT.053 toestaat (35 tekens voor "
+        "een kenmerk, 140 voor een naam)",
         "1 boeking zonder datum overgeslagen",
         "Een ontbrekend begin- of eindsaldo is berekend uit het andere saldo en de boekingen",
         "Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in afschrift A, B; overgenomen zoals de "
@@ -215,6 +221,8 @@ TEST(Conversion, Warnings) {
          t.batch_entries = 1;
          t.shortened_descriptions = 2;
          t.dropped_bank_references = 1;
+         t.replaced_statement_references = 2;
+         t.shortened_camt_texts = 1;
          t.entries_without_date = 5;
          t.entries_without_amount = 1;
          t.entries_without_direction = 2;
@@ -226,6 +234,10 @@ TEST(Conversion, Warnings) {
        {"1 verzamelboeking als één regel overgenomen, met de posten in de omschrijving",
         "Bij 2 boekingen is de omschrijving ingekort tot de 6 regels van 65 tekens die MT940 toestaat",
         "1 bankreferentie langer dan de 16 tekens van MT940 weggelaten",
+        "Bij 2 afschriften paste het kenmerk niet in de 16 tekens van MT940; vervangen door STMT met de "
+        "datum van het eindsaldo",
+        "1 kenmerk, naam of rekeningnummer ingekort tot de lengte die CAMT.053 toestaat (35 tekens voor een "
+        "kenmerk, 140 voor een naam)",
         "1 boeking zonder leesbaar bedrag overgeslagen",
         "2 boekingen zonder richting (bij of af) overgeslagen", "5 boekingen zonder datum overgeslagen",
         "Bij 3 boekingen stond geen datum; de dag van het afschrift is gebruikt",
@@ -387,6 +399,18 @@ TEST(Conversion, StatementsAsBanksWriteThem) {
        500000,
        500000,
        "DEM"},
+      {"end-to-end id longer than CAMT.053 takes",
+       ":20:R\n:25:NL00BANK0123456789\n:60F:C240101EUR10,\n:61:240101D9,NTRFNONREF\n"
+       ":86:/EREF/" +
+           std::string(40, 'E') + "/REMI/USTD//Factuur 1/\n:62F:C240101EUR1,\n-\n",
+       {"1 kenmerk, naam of rekeningnummer ingekort tot de lengte die CAMT.053 toestaat (35 tekens voor een "
+        "kenmerk, 140 voor een naam)"},
+       1,
+       1,
+       1000000,
+       100000,
+       -900000,
+       "EUR"},
       {"interim report before the statement",
        ":20:I\n:25:NL00BANK0123456789\n:28C:1/1\n:34F:EURD0,00\n:13D:2401011730+0100\n:61:240101D9,\n-\n"
        ":20:S\n:25:NL00BANK0123456789\n:60F:C240101EUR10,\n:61:240101D9,\n:62F:C240101EUR1,\n-\n",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bookkeeping/bank/mt940_reader.hpp"
 #include "bookkeeping/bank/statements_fixture.hpp"
 
 namespace od::bookkeeping::bank {
@@ -184,6 +185,60 @@ TEST(Mt940Writer, StatementNumberField) {
     const auto out = write_mt940({s}, tally);
     ASSERT_TRUE(out.ok());
     EXPECT_EQ(lines_of(*out)[2], c.line);
+  }
+}
+
+TEST(Mt940Writer, StatementReferenceField) {
+  struct Case {
+    std::string reference;
+    std::string line;
+    std::uint64_t replaced;
+  };
+  const Case cases[] = {
+      {"STMT-1", ":20:STMT-1", 0},
+      {"", ":20:STMT240131", 0},
+      // A CAMT.053 statement Id as banks write it: longer than field 20 takes.
+      {"253EURNL26VAYB8060476890", ":20:STMT240131", 1},
+  };
+  for (const auto& c : cases) {
+    auto s = statement(c.reference, 0, 0);
+    ConversionTally tally;
+    const auto out = write_mt940({s}, tally);
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(lines_of(*out)[0], c.line);
+    EXPECT_EQ(tally.replaced_statement_references, c.replaced) << c.reference;
+  }
+}
+
+TEST(Mt940Writer, FreeTextAndCreditorReferenceBothComeBack) {
+  struct Case {
+    std::vector<std::string> text;
+    std::optional<CreditorReference> reference;
+  };
+  const Case cases[] = {
+      {{"Factuur 12"}, CreditorReference{"1234567890123456", std::string("CUR")}},
+      {{"Factuur 12", "regel 2"}, CreditorReference{"RF18539007547034", std::string("ISO")}},
+      {{}, CreditorReference{"1234567890123456", std::string("CUR")}},
+      {{"Factuur 12"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto e = entry(100000, true, {2024, 1, 2});
+    auto& d = e.details.emplace_back();
+    d.remittance_lines = c.text;
+    if (c.reference) d.creditor_reference = *c.reference;
+    auto s = statement("R", 0, 100000);
+    s.entries = {e};
+    ConversionTally tally;
+    const auto out = write_mt940({s}, tally);
+    ASSERT_TRUE(out.ok());
+    const auto back = parse_mt940(*out);
+    ASSERT_TRUE(back.ok()) << back.error();
+    const auto& read = back->front().entries.at(0).details.at(0);
+    std::string joined;
+    for (const auto& line : c.text) joined += (joined.empty() ? "" : " ") + line;
+    EXPECT_EQ(read.remittance_lines, joined.empty() ? std::vector<std::string>{} : std::vector{joined})
+        << *out;
+    EXPECT_EQ(read.creditor_reference.to_optional(), c.reference) << *out;
   }
 }
 
