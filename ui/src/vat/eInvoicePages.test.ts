@@ -1,13 +1,13 @@
 // The sample e-invoices of the collection our real invoices come from, as their renderings print them:
 // credit notes and corrections keep the sign of a credit however they print it, a self-billed "Gutschrift"
-// stays an invoice, and each supply lands in its own class of the return (see eInvoicePages.ts).
+// stays an invoice, and each supply lands in its own class of the return (see the pages in documents/recognition/__corpus__/eInvoicePages.ts).
 import { describe, expect, it } from 'vitest';
-import type { FileEntry } from '../../../model/fileEntry';
-import type { FolderSide } from '../../../model/folderMarkings';
-import { vatBreakdown, type QuoteFn } from '../../../vat/vatBreakdown';
-import { vatReturnTotals } from '../../../vat/vatReturn';
-import { extractDocumentFields } from '../extract';
-import { ferdPage, SAMPLE_PAGES, view20Page } from './eInvoicePages';
+import type { FileEntry } from '../model/fileEntry';
+import type { FolderSide } from '../model/folderMarkings';
+import { vatBreakdown, type QuoteFn } from './vatBreakdown';
+import { vatReturnTotals } from './vatReturn';
+import { extractDocumentFields } from '../documents/recognition/extract';
+import { ferdPage, SAMPLE_PAGES, view20Page } from '../documents/recognition/__corpus__/eInvoicePages';
 
 const TODAY = new Date(2026, 11, 1);
 const GBP: QuoteFn = (c) => (c === 'GBP' ? { currency: 'GBP', rate: 0.87, date: '2025-12-01', source: 'ECB' } : null);
