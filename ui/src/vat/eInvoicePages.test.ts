@@ -58,6 +58,12 @@ describe('the sample e-invoices as their pages print them', () => {
       'gutschriftView20',
       { total: -529.87, vat: -56.87, credit: true, bucket: 'ander', unsure: /^Gutschrift: niet zeker/ },
     ],
+    // A correction by its title alone: a credit only where its amounts say so.
+    ['korrekturNegative', { total: -8.79, vat: -1.12, net: -7.67, credit: true, bucket: 'ander' }],
+    [
+      'korrekturPositive',
+      { total: -8.79, vat: -1.12, credit: true, bucket: 'ander', unsure: /^Correctiefactuur met positieve/ },
+    ],
     // Insurance tax is no VAT; exempt supplies are in no box; a supply within the EU is 3b (4b bought).
     ['haftpflicht', { total: 107.72, vat: 0, net: 107.72, bucket: 'vrijgesteld' }],
     ['physiotherapeut', { total: 380, vat: 0, net: 380, bucket: 'vrijgesteld' }],

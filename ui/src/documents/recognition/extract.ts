@@ -134,6 +134,17 @@ function gutschriftOnly(lines: readonly string[]): boolean {
   return !isCreditNote(kept.map((l) => l.replace(/gutschrift\p{L}*/giu, '')));
 }
 
+// A corrective invoice corrects either way: one printed with positive amounts may as well charge more.
+const CORRECTIVE_RE = /rechnungs-?\s?korrektur|korrekturrechnung|factura\s+rectificativa/giu;
+
+/** A credit note whose only cue is a corrective title over a total printed positive: the sign is not known. */
+function correctiveOnly(lines: readonly string[], total: number): boolean {
+  const kept = lines.map((l) => l.trim()).filter((l) => l !== '');
+  if (!kept.some((l) => l.search(CORRECTIVE_RE) >= 0)) return false;
+  if (kept.some((l) => findAmounts(l).some((a) => a < 0 && Math.abs(a + Math.abs(total)) < 0.005))) return false;
+  return !isCreditNote(kept.map((l) => l.replace(CORRECTIVE_RE, '')));
+}
+
 // Words of an invoice in Dutch, German, French or Polish.
 const CONTINENTAL_WORDS_RE =
   /\b(?:factuur|rechnung|facture|faktura|datum|bedrag|betrag|montant|totaal|gesamtbetrag|razem|kwota|btw|mwst|tva|ust)\b/gi;
@@ -365,6 +376,9 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   if (fields.doubt === undefined && credit && total !== undefined && gutschriftOnly(lines))
     fields.doubt =
       'Gutschrift: niet zeker of dit een creditnota is of een factuur die de afnemer zelf opmaakt (dan is het bedrag positief)';
+  if (fields.doubt === undefined && credit && total !== undefined && correctiveOnly(lines, total))
+    fields.doubt =
+      'Correctiefactuur met positieve bedragen: niet zeker of dit een creditnota is of een aanvullende factuur';
   if (fields.doubt === undefined && earlier !== undefined && vat !== undefined && vat !== 0)
     fields.doubt = `Eindfactuur die een eerdere factuur noemt ("${earlier}"); niet zeker of de btw daarvan al eerder meetelt`;
   fields.totalGuessed = reading.totalAmount === undefined && fallbackTotal !== undefined;

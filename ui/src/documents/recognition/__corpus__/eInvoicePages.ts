@@ -137,21 +137,23 @@ const GUTSCHRIFT_VAT: VatRow[] = [
   ['S ( )', '198,00', 19, '37,62'],
 ];
 const GUTSCHRIFT_SUMS: FerdPage['sums'] = ['473,00', '473,00', '56,87', '529,87', '-0,00', '529,87'];
-const KORREKTUR: Omit<FerdPage, 'title'> = {
+/** The EN16931 Rechnungskorrektur's amounts, printed negative as in the example, or positive. */
+const korrektur = (sign: '' | '-'): Omit<FerdPage, 'title'> => ({
   date: '15.05.2026',
   number: 'RK21012345',
   seller: { name: 'MUSTERLIEFERANT GMBH', vat: 'DE106008386' },
   positions: [
-    ['Zitronensäure 100ml', '1,00', '-5', 19, '-5,00'],
-    ['Gelierzucker Extra 250g', '1,45', '-2', 7, '-2,90'],
+    ['Zitronensäure 100ml', '1,00', `${sign}5`, 19, `${sign}5,00`],
+    ['Gelierzucker Extra 250g', '1,45', `${sign}2`, 7, `${sign}2,90`],
   ],
   vat: [
-    ['S ( )', '-4,85', 19, '-0,92'],
-    ['S ( )', '-2,82', 7, '-0,20'],
+    ['S ( )', `${sign}4,85`, 19, `${sign}0,92`],
+    ['S ( )', `${sign}2,82`, 7, `${sign}0,20`],
   ],
-  allowances: '-0,23',
-  sums: ['-7,90', '-7,67', '-1,12', '-8,79', '-0,00', '-8,79'],
-};
+  allowances: `${sign}0,23`,
+  sums: [`${sign}7,90`, `${sign}7,67`, `${sign}1,12`, `${sign}8,79`, `${sign}0,00`, `${sign}8,79`],
+});
+const KORREKTUR = korrektur('-');
 const AVOIR = (sign: string) => [
   `Nougat de l'Abbaye 250g   5   Unit(s)   4,55   €   10%   ${sign}20,48   €`,
   `Huile d'olive à l'ancienne   10   Liter(s)   19,80   €   ${sign}198,00   €`,
@@ -197,6 +199,10 @@ export const SAMPLE_PAGES = {
   /** EN16931 Rechnungskorrektur: type 384, negative quantities and amounts. */
   korrektur384: ferdPage({ title: 'Korrigierte Rechnung (384)', ...KORREKTUR }),
   korrekturView20: view20Page({ name: 'Korrigierte Rechnung', ...KORREKTUR }),
+  /** A correction by its title alone over positive amounts: it may as well charge more. */
+  korrekturPositive: ferdPage({ title: 'Rechnungskorrektur', ...korrektur('') }),
+  /** The same title over the negative amounts of a credit. */
+  korrekturNegative: ferdPage({ title: 'Rechnungskorrektur', ...KORREKTUR }),
   /** EXTENDED Stornogutschrift: a cancellation as type 384 with negative amounts. */
   storno384: ferdPage({
     title: 'Korrigierte Rechnung (384)',
