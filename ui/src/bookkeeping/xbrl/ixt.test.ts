@@ -38,6 +38,12 @@ describe('normalizeIxtNumber', () => {
     ['1 234.5', ',', null],
     ['1234.567,5', ',', null],
     ['12 345 678,9', ',', '12345678.9'],
+    // Marks stand between digits, and the fraction follows its separator: none of these is one number.
+    ['.5', ',', null],
+    ['303.', ',', null],
+    ['5777, 241', ',', null],
+    ['7. 29', '.', null],
+    ['1 ,234', '.', null],
     ['', '.', null],
   ] as const)('%j with "%s" as decimal separator gives %j', (text, sep, expected) => {
     expect(normalizeIxtNumber(text, sep)).toBe(expected);

@@ -27,21 +27,27 @@ const GROUP_MARKS = /[\s\u00a0\u202f'\u2019]/g;
  * Whether the whole part of a number is grouped in thousands: one to three digits, then groups of three.
  * "12,50" under a point-decimal format is not 1250 but a number written the other way round.
  */
-function groupedInThousands(text: string, decimal?: '.' | ','): boolean {
-  const at = decimal ? text.lastIndexOf(decimal) : -1;
-  const groups = (at < 0 ? text : text.slice(0, at)).split(/[.,\s\u00a0\u202f'\u2019]+/).filter((g) => g !== '');
+function groupedInThousands(text: string): boolean {
+  const groups = text.split(/[.,\s\u00a0\u202f'\u2019]+/).filter((g) => g !== '');
   return groups.length < 2 || (groups[0].length <= 3 && groups.slice(1).every((g) => g.length === 3));
 }
 
 /**
  * A displayed number with `decimal` as its decimal separator, as a plain decimal text. Only the last
- * occurrence of the separator counts, and the fraction may hold no other separator. Unless `anyGrouping`
- * (the Indian formats group by two), the whole part must be grouped in thousands.
+ * occurrence of the separator counts. Separators stand between the digits of the whole part, which unless
+ * `anyGrouping` (the Indian formats group by two) is grouped in thousands; the fraction is digits alone.
  */
 export function normalizeIxtNumber(text: string, decimal: '.' | ',', anyGrouping = false): string | null {
   const s = text.replace(GROUP_MARKS, '');
   if (!/^[\d.,]+$/.test(s) || !/\d/.test(s)) return null;
-  if (!anyGrouping && !groupedInThousands(text.trim(), decimal)) return null;
+  const written = text.trim();
+  const point = written.lastIndexOf(decimal);
+  const whole = point < 0 ? written : written.slice(0, point);
+  // One mark between groups of digits, the fraction's digits right after the separator: ".5" under a
+  // comma-decimal format is no 5, nor "5777, 241" one number.
+  if ((whole && !/^\d+(?:[.,\s'\u2019]\d+)*$/.test(whole)) || !/^\d*$/.test(point < 0 ? '' : written.slice(point + 1)))
+    return null;
+  if (!anyGrouping && !groupedInThousands(whole)) return null;
   const at = s.lastIndexOf(decimal);
   if (at < 0) return s.replace(/[.,]/g, '').replace(/^0+(?=\d)/, '');
   const int =
