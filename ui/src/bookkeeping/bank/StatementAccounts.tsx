@@ -74,6 +74,10 @@ function CheckNotes({ notes }: { notes: CheckNote[] }) {
   );
 }
 
+/** "Beginsaldo" or "Eindsaldo"; an intermediate balance (of a page of a longer statement) says so. */
+const balanceLabel = (label: 'Beginsaldo' | 'Eindsaldo', balance?: ParsedBalance): string =>
+  balance?.intermediate ? `Tussentijds ${label.toLowerCase()}` : label;
+
 /** One account: period, opening and closing balance, and the check. */
 export function SingleAccount({ account, onCopy }: { account: AccountSummary; onCopy: CopyValue }) {
   const count = account.statements.length;
@@ -85,8 +89,8 @@ export function SingleAccount({ account, onCopy }: { account: AccountSummary; on
           label={`Periode${count > 1 ? ` · ${formatCount(count)} afschriften` : ''}`}
           value={statementPeriodText(account.from, account.to)}
         />
-        <BalanceCell label="Beginsaldo" balance={account.opening} onCopy={onCopy} />
-        <BalanceCell label="Eindsaldo" balance={account.closing} onCopy={onCopy} />
+        <BalanceCell label={balanceLabel('Beginsaldo', account.opening)} balance={account.opening} onCopy={onCopy} />
+        <BalanceCell label={balanceLabel('Eindsaldo', account.closing)} balance={account.closing} onCopy={onCopy} />
       </div>
       <CheckNotes notes={balanceCheckNotes(account.statements)} />
     </>
@@ -114,11 +118,11 @@ export function AccountList({ accounts, onCopy }: { accounts: AccountSummary[]; 
           </div>
           <div className="flex flex-wrap gap-x-3 text-xs tabular-nums text-fg">
             <span>
-              <span className="text-fg-subtle">Beginsaldo </span>
+              <span className="text-fg-subtle">{balanceLabel('Beginsaldo', a.opening)} </span>
               {a.opening ? statementAmountText(a.opening.amount, a.opening.currency) : '-'}
             </span>
             <span>
-              <span className="text-fg-subtle">Eindsaldo </span>
+              <span className="text-fg-subtle">{balanceLabel('Eindsaldo', a.closing)} </span>
               {a.closing ? statementAmountText(a.closing.amount, a.closing.currency) : '-'}
             </span>
           </div>

@@ -8,6 +8,8 @@ export interface ParsedBalance {
   date: string;
   amount: number;
   currency: string;
+  /** A balance within the day (MT940 60M/62M, CAMT.053 ITBD or a page's), not the day's own. */
+  intermediate?: true;
 }
 
 export interface BankTransaction {

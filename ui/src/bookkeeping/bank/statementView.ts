@@ -24,7 +24,9 @@ export function unitsToNumber(units: Units): number {
 }
 
 function balanceView(b: Balance): ParsedBalance {
-  return { date: b.date, amount: unitsToNumber(b.amount), currency: b.currency };
+  const view: ParsedBalance = { date: b.date, amount: unitsToNumber(b.amount), currency: b.currency };
+  if (b.intermediate) view.intermediate = true;
+  return view;
 }
 
 export function balanceCheck(s: Statement): BalanceCheck {
