@@ -68,6 +68,10 @@ std::string type_code(const BankEntry& e) {
   return "NMSC";
 }
 
+std::vector<Mt86SubField>::iterator field(std::vector<Mt86SubField>& fields, std::string_view code) {
+  return std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.code == code; });
+}
+
 // REMI holds either free text or a creditor reference. Where a payment has both, the text stays in REMI and
 // the reference goes to the codes Rabobank writes it in ("/CDTRREFTP//CD/SCOR/ISSR/CUR/CDTRREF/…/"), so
 // neither is lost.
@@ -81,14 +85,56 @@ void keep_text_beside_reference(std::vector<Mt86SubField>& fields, const BankEnt
     text += line;
   }
   text = to_swift_charset(text);
-  const auto remi =
-      std::find_if(fields.begin(), fields.end(), [](const auto& f) { return f.code == "REMI"; });
+  const auto remi = field(fields, "REMI");
   if (text.empty() || remi == fields.end()) return;
   remi->value = "USTD//" + text;
   const auto& ref = *d.creditor_reference;
   const auto at =
       fields.insert(remi + 1, {"CDTRREFTP", "/CD/SCOR/ISSR/" + to_swift_charset(ref.issuer.value_or("CUR"))});
   fields.insert(at + 1, {"CDTRREF", to_swift_charset(ref.reference)});
+}
+
+// ING masks part of the other party's account ("NL71ABNA0841238***"). The MT940 character set has no "*":
+// dropping it would leave "NL71ABNA0841238", which reads back as a valid-looking, shorter IBAN. Each
+// character the set cannot hold becomes "." instead, so the account keeps its length and never passes for an
+// IBAN.
+void keep_masked_account(std::vector<Mt86SubField>& fields, const BankEntry& e) {
+  if (e.details.size() != 1) return;
+  const auto& cp = e.details.front().counterparty;
+  const OptionalText& account = cp.iban ? cp.iban : cp.account_other;
+  const auto cntp = field(fields, "CNTP");
+  if (!account || cntp == fields.end()) return;
+  const std::string_view text = *account;
+  std::string kept;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    next_code_point(text, pos);
+    const std::string_view one = text.substr(start, pos - start);
+    if (one == " " || one == "/") continue;
+    kept += to_swift_charset(one) == one ? std::string(one) : std::string(".");
+  }
+  const auto slash = cntp->value.find('/');
+  if (slash != std::string::npos) cntp->value.replace(0, slash, kept);
+}
+
+// Free text inside /REMI/ may hold codes of its own: a description read from another bank's field 86
+// ("/OCMT/USD2853,12/ PAYMENT OF …"), or the whole field 86 where the entry has no remittance. Written as it
+// is, "/OCMT/" or "/NAME/" would read back as a code and cut the text short; the slash before such a code
+// becomes a blank.
+void keep_coded_text_whole(std::vector<Mt86SubField>& fields) {
+  const auto remi = field(fields, "REMI");
+  if (remi == fields.end() || !remi->value.starts_with("USTD//")) return;
+  std::string& v = remi->value;
+  auto cap = [&](std::size_t i) { return i < v.size() && v[i] >= 'A' && v[i] <= 'Z'; };
+  auto cap_or_digit = [&](std::size_t i) { return cap(i) || (i < v.size() && v[i] >= '0' && v[i] <= '9'); };
+  for (std::size_t i = 6; i < v.size(); ++i) {
+    if (v[i] != '/' || !cap(i + 1)) continue;
+    std::size_t end = i + 2;
+    while (end < v.size() && end - i <= 10 && cap_or_digit(end)) ++end;
+    if (end - i < 3 || end >= v.size() || v[end] != '/') continue;
+    if (v[i - 1] == ' ') v.erase(i--, 1);
+    else v[i] = ' ';
+  }
 }
 
 // Lines end in CR LF; the text is built in place rather than as a list of lines.
@@ -242,6 +288,8 @@ Result<std::string> write_mt940(const std::vector<BankStatement>& statements, Co
       }
       auto fields = compose_mt86(*e, currency);
       keep_text_beside_reference(fields, *e);
+      keep_masked_account(fields, *e);
+      keep_coded_text_whole(fields);
       auto info = shorten_mt86(std::move(fields));
       if (e->details.size() > 1) ++tally.batch_entries;
       if (info.shortened) ++tally.shortened_descriptions;

@@ -28,6 +28,20 @@ bool has_line(const std::string& text, const std::string& line) {
   return false;
 }
 
+// The entry as the reader reads it back from a statement written with it; `text` gets what was written.
+BankEntry written_and_read(const BankEntry& e, std::string& text) {
+  auto s = statement("R", 0, 100000);
+  s.entries = {e};
+  ConversionTally tally;
+  const auto out = write_mt940({s}, tally);
+  EXPECT_TRUE(out.ok());
+  text = out.ok() ? *out : "";
+  const auto back = parse_mt940(text);
+  EXPECT_TRUE(back.ok()) << (back.ok() ? "" : back.error());
+  if (!back.ok() || back->empty() || back->front().entries.empty()) return {};
+  return back->front().entries.front();
+}
+
 TEST(Mt940Writer, ComputesAMissingBalance) {
   auto s = statement("R", std::nullopt, 10000000);
   s.entries = {entry(3000000, true, {2024, 1, 10}),
@@ -226,19 +240,67 @@ TEST(Mt940Writer, FreeTextAndCreditorReferenceBothComeBack) {
     auto& d = e.details.emplace_back();
     d.remittance_lines = c.text;
     if (c.reference) d.creditor_reference = *c.reference;
-    auto s = statement("R", 0, 100000);
-    s.entries = {e};
-    ConversionTally tally;
-    const auto out = write_mt940({s}, tally);
-    ASSERT_TRUE(out.ok());
-    const auto back = parse_mt940(*out);
-    ASSERT_TRUE(back.ok()) << back.error();
-    const auto& read = back->front().entries.at(0).details.at(0);
+    std::string out;
+    const auto read = written_and_read(e, out).details.at(0);
     std::string joined;
     for (const auto& line : c.text) joined += (joined.empty() ? "" : " ") + line;
     EXPECT_EQ(read.remittance_lines, joined.empty() ? std::vector<std::string>{} : std::vector{joined})
-        << *out;
-    EXPECT_EQ(read.creditor_reference.to_optional(), c.reference) << *out;
+        << out;
+    EXPECT_EQ(read.creditor_reference.to_optional(), c.reference) << out;
+  }
+}
+
+TEST(Mt940Writer, OtherPartysAccountNeverReadsBackAsAnotherIban) {
+  struct Case {
+    std::optional<std::string> iban, other;
+    std::optional<std::string> read_iban, read_other;
+  };
+  const Case cases[] = {
+      {"NL91ABNA0417164300", std::nullopt, "NL91ABNA0417164300", std::nullopt},
+      // ING masks part of the account; without the "*" it would be the shorter IBAN NL71ABNA0841238.
+      {std::nullopt, "NL71ABNA0841238***", std::nullopt, "NL71ABNA0841238..."},
+      {std::nullopt, "1017.490.554", std::nullopt, "1017.490.554"},
+  };
+  for (const auto& c : cases) {
+    auto e = entry(100000, true, {2024, 1, 2});
+    auto& d = e.details.emplace_back();
+    d.counterparty.iban = c.iban;
+    d.counterparty.account_other = c.other;
+    d.counterparty.name = "Rexel Holding Netherlands B.V.";
+    d.remittance_lines = {"POOL-M 22/07/2010"};
+    std::string out;
+    const auto read = written_and_read(e, out).details.at(0).counterparty;
+    EXPECT_EQ(read.iban.to_optional(), c.read_iban) << out;
+    EXPECT_EQ(read.account_other.to_optional(), c.read_other) << out;
+    EXPECT_EQ(read.name.to_optional(), std::optional<std::string>("Rexel Holding Netherlands B.V."));
+  }
+}
+
+TEST(Mt940Writer, DescriptionWithCodesIsKeptWhole) {
+  struct Case {
+    std::string description;
+    std::string read;
+  };
+  const Case cases[] = {
+      // An HSBC field 86 as the MT940 reader keeps it, written back from CAMT.053.
+      {"/OCMT/USD2853,12/ PAYMENT OF INVOICES 204011665 20401 1687 /OGB/WXXXXX BANKING CORPORATION",
+       "OCMT/USD2853,12/ PAYMENT OF INVOICES 204011665 20401 1687 OGB/WXXXXX BANKING CORPORATION"},
+      // A Bunq field 86 with an empty remittance.
+      {"/IBAN/NL65BUNQ2206724936/NAME/P.C. Wacki/REMI/", "IBAN/NL65BUNQ2206724936 NAME/P.C. Wacki REMI"},
+      {"Factuur 2024/12 a/b", "Factuur 2024/12 a/b"},
+  };
+  for (const auto& c : cases) {
+    auto e = entry(100000, true, {2024, 1, 2});
+    e.additional_info = c.description;
+    e.details.emplace_back().counterparty.name = "Naam";
+    auto as_remittance = e;
+    as_remittance.details[0].remittance_lines = {c.description};
+    for (const auto& written : {e, as_remittance}) {
+      std::string out;
+      EXPECT_EQ(written_and_read(written, out).details.at(0).remittance_lines,
+                std::vector<std::string>{c.read})
+          << out;
+    }
   }
 }
 
