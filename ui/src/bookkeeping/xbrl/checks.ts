@@ -1,14 +1,19 @@
 // The problems a report's facts can have among themselves: references to contexts and units that are not
 // there, and facts given twice with different values.
+import { isCalendarDay } from './ixt';
 import type { QName, XbrlDocument, XbrlFact, XbrlIssue, XbrlPeriod } from './model';
 
 const listed = (refs: Set<string>) => [...refs].slice(0, 5).join(', ');
 
-const ISO_DATE = /^\d{4}-\d{2}-\d{2}$/;
+/** A date written as XML Schema writes one, of a day the calendar has ("2022-12-32" is none). */
+function isDate(text: string): boolean {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
+  return !!m && isCalendarDay(Number(m[1]), Number(m[2]), Number(m[3]));
+}
 
-/** A period whose dates are all there and written as dates; a figure of another belongs to no year. */
+/** A period whose dates are all there and are dates; a figure of another belongs to no year. */
 export const hasReadablePeriod = (p: XbrlPeriod) =>
-  p.kind === 'forever' || (ISO_DATE.test(p.end) && (p.kind === 'instant' || ISO_DATE.test(p.start)));
+  p.kind === 'forever' || (isDate(p.end) && (p.kind === 'instant' || isDate(p.start)));
 
 /**
  * Item facts whose context is missing or unknown, or has a period without readable dates, and unit

@@ -220,6 +220,9 @@ describe('the facts table and the summary', () => {
       c2: context('c2', { kind: 'duration', start: '', end: '' }),
       i2: context('i2', { kind: 'instant', end: '' }),
       x: context('x', { kind: 'instant', end: '31-12-2019' }),
+      // As a Dutch filing-rule suite writes them: no such days.
+      y: context('y', { kind: 'instant', end: '2021-13-31' }),
+      z: context('z', { kind: 'duration', start: '2022-00-01', end: '2022-12-32' }),
     };
     doc.units = { u: unit([iso('GBP')]) };
     doc.facts = [
@@ -228,12 +231,14 @@ describe('the facts table and the summary', () => {
       num('-461123', { concept: q('Revenue'), contextRef: 'c2' }),
       num('-461123', { concept: q('DeferredTaxAssets'), contextRef: 'i2' }),
       num('5', { concept: q('Other'), contextRef: 'x' }),
+      num('6', { concept: q('Other'), contextRef: 'y' }),
+      num('7', { concept: q('Other'), contextRef: 'z' }),
     ].map((f, index) => fact({ ...f, index }));
     const table = buildTable(doc, { nt: {}, local: {} });
     expect(table.columns).toEqual(['2019-12-31', '?']);
     expect(table.rows.find((r) => r.concept.local === 'Revenue')!.values['?'].value).toBe('-461123');
     expect(checkFactReferences(doc)).toEqual([
-      { level: 'error', message: 'Context zonder leesbare periode: c2, i2, x' },
+      { level: 'error', message: 'Context zonder leesbare periode: c2, i2, x, y, z' },
     ]);
     expect(periodText(doc.contexts.c2.period)).toBe('onbekend t/m onbekend');
     expect(periodText(doc.contexts.i2.period)).toBe('Per onbekend');

@@ -112,6 +112,14 @@ describe('applyIxtFormat', () => {
     ['ixt:date-day-month-year', '5 5 2024x', '2024-05-05'],
     ['ixt:date-day-month-year', '5 5 x', undefined],
     ['ixt:date-day-month-year', '31 12', undefined],
+    // Days the month does not have.
+    ['ixt:date-day-month-year', '31-04-2024', undefined],
+    ['ixt:date-day-month-year', '29-02-2023', undefined],
+    ['ixt:date-day-month-year', '29-02-2024', '2024-02-29'],
+    ['ixt:date-day-month-year', '29-02-2000', '2000-02-29'],
+    ['ixt:date-day-month-year', '29-02-1900', undefined],
+    ['ixt:date-day-month', '29.02', '--02-29'],
+    ['ixt:date-month-day', '11/31', undefined],
   ])('%s on %j gives %j', (format, text, expected) => {
     const r = applyIxtFormat(format, text);
     expect(r.value).toBe(expected);

@@ -157,6 +157,17 @@ function dateOrder(formatName: string): string | null {
 
 const two = (n: number) => String(n).padStart(2, '0');
 
+const DAYS_IN_MONTH = [31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+const isLeapYear = (y: number) => y % 4 === 0 && (y % 100 !== 0 || y % 400 === 0);
+
+/** Whether the calendar has this day (a year of 0 stands for any year: 29 February then counts). */
+export const isCalendarDay = (year: number, month: number, day: number) =>
+  month >= 1 &&
+  month <= 12 &&
+  day >= 1 &&
+  day <= DAYS_IN_MONTH[month - 1] &&
+  (month !== 2 || day < 29 || !year || isLeapYear(year));
+
 function yearOf(token: string): string | null {
   if (!/^\d+$/.test(token)) return null;
   return token.length <= 2 ? String(2000 + Number(token)) : token.padStart(4, '0');
@@ -182,6 +193,8 @@ export function ixtDate(formatName: string, text: string): string | null {
   }
   const year = parts.includes('year') ? yearOf(at('year')) : '';
   if (year === null) return null;
+  // A day its month does not have (31 April, 29 February of a common year) makes no date.
+  if (day && !isCalendarDay(Number(year), month, day)) return null;
   if (!parts.includes('year')) return `--${two(month)}-${two(day)}`;
   if (!parts.includes('day')) return `${year}-${two(month)}`;
   return `${year}-${two(month)}-${two(day)}`;
