@@ -95,6 +95,7 @@ class InlineReader {
   private readonly unknownFormats = new Set<string>();
   private readonly unread = new Unread();
   private readonly twiceNegative: string[] = [];
+  private readonly unscalable: string[] = [];
   private readonly tupleIndex = new Map<Element, number>();
   private readonly tupleIds = new Map<string, number>();
   private readonly tupleRefs: [XbrlFact, string][] = [];
@@ -236,21 +237,24 @@ class InlineReader {
   // A nonFraction may hold another nonFraction: both are facts, the outer one read from the same text.
   private readNonFraction(el: Element, fact: XbrlFact): void {
     fact.displayed = collapse(el.textContent);
-    const scale = Number(attr(el, 'scale') ?? 0);
-    fact.scale = Number.isFinite(scale) ? Math.trunc(scale) : 0;
+    const scaleText = attr(el, 'scale')?.trim();
+    // A scale is a whole power of ten; "3.5" or "abc" left the figure unscaled as if it were none.
+    const scaleRead = scaleText === undefined || /^[+-]?\d+$/.test(scaleText);
+    fact.scale = scaleRead && scaleText !== undefined ? Number(scaleText) : 0;
     if (fact.nil) return;
     const value = this.numberValue(fact.displayed, fact.format);
     const negate = attr(el, 'sign') === '-';
+    const scaled = value === undefined || !scaleRead ? undefined : applyIxScale(value, fact.scale);
     // A minus in the text and sign="-" as well: whether the filer meant it once or twice cannot be told.
-    if (value === undefined || (negate && value.startsWith('-'))) {
+    if (scaled === undefined || (negate && scaled.startsWith('-')) || !Number.isFinite(Number(scaled))) {
       fact.formatUnknown = true;
       fact.value = fact.displayed;
-      if (value !== undefined) this.twiceNegative.push(fact.displayed);
-      else if (!fact.format || !this.unknownFormats.has(fact.format))
-        this.unread.add(fact.format ?? '', fact.displayed);
+      if (value === undefined) {
+        if (!fact.format || !this.unknownFormats.has(fact.format)) this.unread.add(fact.format ?? '', fact.displayed);
+      } else if (scaled !== undefined && negate && scaled.startsWith('-')) this.twiceNegative.push(fact.displayed);
+      else this.unscalable.push(scaleText ?? '');
       return;
     }
-    const scaled = applyIxScale(value, fact.scale);
     fact.value = negate && !/^0(\.0*)?$/.test(scaled) ? `-${scaled}` : scaled;
     fact.numeric = Number(fact.value);
   }
@@ -327,6 +331,13 @@ class InlineReader {
         message: `Onbekende transformatie ${format}; de tekst uit het document is overgenomen`,
       });
     for (const message of this.unread.messages()) doc.issues.push({ level: 'warning', message });
+    if (this.unscalable.length) {
+      const more = this.unscalable.length > 1 ? ` (${this.unscalable.length} feiten)` : '';
+      doc.issues.push({
+        level: 'warning',
+        message: `Schaal "${this.unscalable[0]}" is geen bruikbare macht van tien; de tekst uit het document is overgenomen${more}`,
+      });
+    }
     if (this.twiceNegative.length) {
       const more = this.twiceNegative.length > 1 ? ` (${this.twiceNegative.length} feiten)` : '';
       doc.issues.push({

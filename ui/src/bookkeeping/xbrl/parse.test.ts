@@ -367,7 +367,10 @@ describe('an Inline XBRL report', () => {
       <ix:nonNumeric name="rj:Held" contextRef="i24" format="ixt:date-day-monthname-year-en">later</ix:nonNumeric>
       <ix:nonFraction name="rj:Staff" contextRef="c24" unitRef="EUR">n.v.t.</ix:nonFraction>
       <ix:nonFraction name="rj:Loss" contextRef="c24" unitRef="EUR" sign="-">-5</ix:nonFraction>
-      <ix:nonFraction name="rj:Loss" contextRef="i24" unitRef="EUR" sign="-" format="ixt:fixed-zero">-</ix:nonFraction>`),
+      <ix:nonFraction name="rj:Loss" contextRef="i24" unitRef="EUR" sign="-" format="ixt:fixed-zero">-</ix:nonFraction>
+      <ix:nonFraction name="rj:Scaled" contextRef="c24" unitRef="EUR" scale="3.5">12</ix:nonFraction>
+      <ix:nonFraction name="rj:Scaled" contextRef="i24" unitRef="EUR" scale="400">12</ix:nonFraction>
+      <ix:nonFraction name="rj:Scaled" contextRef="f" unitRef="EUR" scale=" -2 ">12</ix:nonFraction>`),
     );
     const by = (local: string) => doc.facts.filter((f) => f.concept.local === local);
     expect(by('Signed')[0]).toMatchObject({ value: '2018-09-10' });
@@ -379,7 +382,14 @@ describe('an Inline XBRL report', () => {
     expect(messages(doc)).toEqual([
       'warning: Transformatie ixt:date-day-monthname-year-en kan "on the tenth" niet lezen; de tekst uit het document is overgenomen (2 feiten)',
       'warning: "n.v.t." is geen getal en heeft geen transformatie; de tekst uit het document is overgenomen',
+      'warning: Schaal "3.5" is geen bruikbare macht van tien; de tekst uit het document is overgenomen (2 feiten)',
       'warning: "-5" heeft een minteken en ook sign="-"; de tekst uit het document is overgenomen',
+    ]);
+    // A scale that is no whole power of ten, or one past any number, leaves no figure (it read as 12 and as Infinity).
+    expect(by('Scaled').map((f) => [f.value, f.numeric])).toEqual([
+      ['12', undefined],
+      ['12', undefined],
+      ['0.12', 0.12],
     ]);
     // A minus twice: -5 or 5 cannot be told, so no number (it read as NaN). A zero stays a zero.
     expect(by('Loss').map((f) => [f.value, f.numeric, f.formatUnknown])).toEqual([
