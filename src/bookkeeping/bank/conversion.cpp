@@ -161,6 +161,13 @@ std::vector<std::string> conversion_warnings(const ConversionTally& t) {
     w.push_back("Bij " + count_phrase(t.replaced_statement_references, "1 afschrift", "afschriften") +
                 " paste het kenmerk niet in de 16 tekens van MT940; vervangen door STMT met de datum van het "
                 "eindsaldo");
+  if (t.left_out_account_details > 0)
+    w.push_back("Bij " + count_phrase(t.left_out_account_details, "1 afschrift", "afschriften") +
+                " zijn de naam van de rekeninghouder en de BIC van de bank weggelaten: MT940 heeft daar geen "
+                "veld voor");
+  if (t.left_out_instruction_ids > 0)
+    w.push_back("Bij " + count_phrase(t.left_out_instruction_ids, "1 boeking", "boekingen") +
+                " is het instructiekenmerk (InstrId) weggelaten: MT940 heeft daar geen veld voor");
   if (t.shortened_camt_texts > 0)
     w.push_back(
         count_phrase(t.shortened_camt_texts, "1 kenmerk, naam of rekeningnummer",

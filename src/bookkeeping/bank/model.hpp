@@ -134,6 +134,8 @@ struct ConversionTally {
   std::uint64_t shortened_descriptions = 0;
   std::uint64_t dropped_bank_references = 0;
   std::uint64_t replaced_statement_references = 0;  // too long for MT940's field 20
+  std::uint64_t left_out_account_details = 0;       // statements whose owner or bank BIC MT940 cannot hold
+  std::uint64_t left_out_instruction_ids = 0;       // entries whose InstrId MT940 cannot hold
   std::uint64_t shortened_camt_texts = 0;           // references, names and accounts cut to CAMT.053's limits
   std::uint64_t entries_without_amount = 0;
   std::uint64_t entries_without_direction = 0;

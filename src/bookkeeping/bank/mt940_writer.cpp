@@ -238,6 +238,8 @@ Result<std::string> write_mt940(const std::vector<BankStatement>& statements, Co
       append_yymmdd(line, closing.date);
       lines.put(std::move(line));
     }
+    if ((s.account.owner && !trim_space(*s.account.owner).empty()) || s.account.servicer_bic)
+      ++tally.left_out_account_details;
     if (s.related_reference)
       if (auto ref = swift_reference(*s.related_reference)) lines.put(":21:" + *ref);
     std::string account;
@@ -271,6 +273,11 @@ Result<std::string> write_mt940(const std::vector<BankStatement>& statements, Co
                                          : e->customer_reference;
       const auto customer_ref = customer ? swift_reference(*customer) : std::nullopt;
       line += customer_ref ? *customer_ref : "NONREF";
+      if (e->details.size() == 1) {
+        const auto& d = e->details.front();
+        if (d.instruction_id && d.instruction_id != d.end_to_end_id && d.instruction_id != customer)
+          ++tally.left_out_instruction_ids;
+      }
       if (e->bank_reference) {
         if (auto ref = swift_reference(*e->bank_reference)) line += "//" + *ref;
         else ++tally.dropped_bank_references;

@@ -276,9 +276,7 @@ TEST(CamtWriter, CountsTheTextsItCuts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto s = statement("R", 0, 100000);
-    s.entries = {entry(100000, true, {2024, 1, 2})};
-    s.entries[0].details.emplace_back().remittance_lines = {"Factuur 1"};
+    auto s = testing::one_payment();
     c.set(s);
     ConversionTally tally;
     write({s}, tally);

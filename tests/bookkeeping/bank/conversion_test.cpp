@@ -200,6 +200,8 @@ TEST(Conversion, Warnings) {
          t.entries_without_date = 1;
          t.dropped_bank_references = 2;
          t.replaced_statement_references = 1;
+         t.left_out_account_details = 1;
+         t.left_out_instruction_ids = 4;
          t.shortened_camt_texts = 3;
          t.shortened_descriptions = 1;
          t.batch_entries = 2;
@@ -211,6 +213,9 @@ TEST(Conversion, Warnings) {
         "2 bankreferenties langer dan de 16 tekens van MT940 weggelaten",
         "Bij 1 afschrift paste het kenmerk niet in de 16 tekens van MT940; vervangen door STMT met de datum "
         "van het eindsaldo",
+        "Bij 1 afschrift zijn de naam van de rekeninghouder en de BIC van de bank weggelaten: MT940 heeft "
+        "daar geen veld voor",
+        "Bij 4 boekingen is het instructiekenmerk (InstrId) weggelaten: MT940 heeft daar geen veld voor",
         "3 kenmerken, namen of rekeningnummers ingekort tot de lengte die CAMT.053 toestaat (35 tekens voor "
         "een kenmerk, 140 voor een naam)",
         "1 boeking zonder datum overgeslagen",
@@ -222,6 +227,8 @@ TEST(Conversion, Warnings) {
          t.shortened_descriptions = 2;
          t.dropped_bank_references = 1;
          t.replaced_statement_references = 2;
+         t.left_out_account_details = 3;
+         t.left_out_instruction_ids = 1;
          t.shortened_camt_texts = 1;
          t.entries_without_date = 5;
          t.entries_without_amount = 1;
@@ -236,6 +243,9 @@ TEST(Conversion, Warnings) {
         "1 bankreferentie langer dan de 16 tekens van MT940 weggelaten",
         "Bij 2 afschriften paste het kenmerk niet in de 16 tekens van MT940; vervangen door STMT met de "
         "datum van het eindsaldo",
+        "Bij 3 afschriften zijn de naam van de rekeninghouder en de BIC van de bank weggelaten: MT940 heeft "
+        "daar geen veld voor",
+        "Bij 1 boeking is het instructiekenmerk (InstrId) weggelaten: MT940 heeft daar geen veld voor",
         "1 kenmerk, naam of rekeningnummer ingekort tot de lengte die CAMT.053 toestaat (35 tekens voor een "
         "kenmerk, 140 voor een naam)",
         "1 boeking zonder leesbaar bedrag overgeslagen",
@@ -479,6 +489,8 @@ TEST(Conversion, CamtWarningsReachTheCaller) {
   EXPECT_EQ(r->warnings,
             (std::vector<std::string>{
                 "1 nog niet geboekte post niet overgenomen: MT940 bevat alleen geboekte posten",
+                "Bij 1 afschrift zijn de naam van de rekeninghouder en de BIC van de bank weggelaten: MT940 "
+                "heeft daar geen veld voor",
                 "Beginsaldo plus boekingen is niet gelijk aan het eindsaldo in afschrift STMT-1; "
                 "overgenomen zoals de bank het gaf"}));
 }

@@ -304,6 +304,48 @@ TEST(Mt940Writer, DescriptionWithCodesIsKeptWhole) {
   }
 }
 
+TEST(Mt940Writer, CountsWhatItHasNoFieldFor) {
+  struct Case {
+    std::string name;
+    void (*set)(BankStatement&);
+    std::uint64_t account_details, instruction_ids;
+  };
+  const Case cases[] = {
+      {"nothing MT940 lacks", [](BankStatement&) {}, 0, 0},
+      {"account owner", [](BankStatement& s) { s.account.owner = "Example company"; }, 1, 0},
+      {"bank BIC", [](BankStatement& s) { s.account.servicer_bic = "ABNANL2A"; }, 1, 0},
+      // An ABN AMRO direct debit: its instruction id differs from the end-to-end id.
+      {"instruction id",
+       [](BankStatement& s) {
+         s.entries[0].details[0].instruction_id = "INNDNL2U20141231000142300002844";
+         s.entries[0].details[0].end_to_end_id = "435005714488-ABNO33052620";
+       },
+       0, 1},
+      {"instruction id equal to the end-to-end id",
+       [](BankStatement& s) {
+         s.entries[0].details[0].instruction_id = "TESTBANK/NL/20141229/01206408";
+         s.entries[0].details[0].end_to_end_id = "TESTBANK/NL/20141229/01206408";
+       },
+       0, 0},
+      {"instruction id written as the customer reference",
+       [](BankStatement& s) {
+         s.entries[0].customer_reference = "REF-1";
+         s.entries[0].details[0].instruction_id = "REF-1";
+         s.entries[0].details[0].end_to_end_id = "E2E-1";
+       },
+       0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = testing::one_payment();
+    c.set(s);
+    ConversionTally tally;
+    ASSERT_TRUE(write_mt940({s}, tally).ok());
+    EXPECT_EQ(tally.left_out_account_details, c.account_details);
+    EXPECT_EQ(tally.left_out_instruction_ids, c.instruction_ids);
+  }
+}
+
 TEST(Mt940Writer, GoldenOutput) {
   auto first = statement("CAMT Stmt/2024 001", 10000000, 11250000);
   first.account.owner = "Bakkerij";

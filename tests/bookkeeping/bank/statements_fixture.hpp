@@ -37,4 +37,12 @@ inline BankStatement statement(std::string reference, std::optional<Amount> open
   return s;
 }
 
+// One credit of 1,00 with one detail, for tests that vary a single field of it.
+inline BankStatement one_payment() {
+  auto s = statement("R", 0, 100000);
+  s.entries = {entry(100000, true, {2024, 1, 2})};
+  s.entries[0].details.emplace_back().remittance_lines = {"Factuur 1"};
+  return s;
+}
+
 }  // namespace od::bookkeeping::bank::testing
