@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <utility>
 
 #include "bookkeeping/bank/text_rules.hpp"
@@ -238,6 +239,15 @@ void read_label_form(TransactionDetails& d, std::string_view text) {
     cp.iban = iban;
   }
   if (auto x = value("BIC:"); x && is_bic_shaped(*x)) cp.bic = x;
+  // Knab names the other account as "REK: NL26ABNA0999999999/NAAM: …", a domestic one as "REK: 90000014/…".
+  // Only read, never an end of another label's value: that keeps every other reading as it was.
+  if (const auto at = upper.find("REK:");
+      !cp.iban && at != std::string::npos &&
+      (at == 0 || !std::isalnum(static_cast<unsigned char>(upper[at - 1])))) {
+    const auto account = trim_space(strip_trailing_slashes(trim_space(*label_value(text, upper, "REK:"))));
+    if (is_iban_shaped(account)) cp.iban = std::string(account);
+    else cp.account_other = clean_text(account);
+  }
   cp.name = value("NAAM:");
   if (!cp.name) cp.name = value("NAME:");
   d.mandate_id = value("MACHTIGING:");

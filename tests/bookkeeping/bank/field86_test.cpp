@@ -133,6 +133,21 @@ TEST(Field86Reading, SlashCodedAndLabelForms) {
     cases.push_back({"Contante storting", d});
   }
   {
+    // Knab's label for the other account, an IBAN or a domestic number.
+    TransactionDetails d;
+    d.counterparty.iban = "NL76INGB0444444444";
+    d.counterparty.name = "STICHTING DERDEN JAAP JANSSEN";
+    d.remittance_lines = {
+        "DIT IS EEN OMSCHRIJVING REK: NL76INGB0444444444/NAAM: STICHTING DERDEN JAAP JANSSEN"};
+    cases.push_back(
+        {"DIT IS EEN OMSCHRIJVING\nREK: NL76INGB0444444444/NAAM: STICHTING DERDEN JAAP JANSSEN", d});
+    TransactionDetails domestic;
+    domestic.counterparty.account_other = "90000014";
+    domestic.counterparty.name = "KNAB";
+    domestic.remittance_lines = {"REK: 90000014/NAAM: KNAB"};
+    cases.push_back({"REK: 90000014/NAAM: KNAB", domestic});
+  }
+  {
     // Rabobank opens the remittance twice; the empty first one does not hide the text.
     TransactionDetails d;
     d.end_to_end_id = "201700101-2222222";

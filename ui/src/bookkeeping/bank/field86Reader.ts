@@ -240,6 +240,15 @@ function readLabelForm(d: TransactionDetails, text: string): void {
   if (iban !== undefined) cp.iban = iban.replace(/ /g, '');
   const bic = value('BIC:');
   if (bic !== undefined && isBicShaped(bic)) cp.bic = bic;
+  // Knab names the other account as "REK: NL26ABNA0999999999/NAAM: …", a domestic one as "REK: 90000014/…".
+  // Only read, never an end of another label's value: that keeps every other reading as it was.
+  const rek = upper.indexOf('REK:');
+  if (cp.iban === undefined && rek >= 0 && (rek === 0 || !/[A-Z0-9]/.test(upper[rek - 1]))) {
+    const account = trimSpace(stripTrailingSlashes(trimSpace(labelValue(text, upper, 'REK:')!)));
+    const other = cleanReference(account);
+    if (isIbanShaped(account)) cp.iban = account;
+    else if (other !== undefined) cp.accountOther = other;
+  }
   const name = value('NAAM:') ?? value('NAME:');
   if (name !== undefined) cp.name = name;
   set(d, 'mandateId', value('MACHTIGING:'));

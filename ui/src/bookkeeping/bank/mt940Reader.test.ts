@@ -200,6 +200,11 @@ describe('field 86', () => {
     const tx = only(':61:240101D1,NTRF', ':86:NAAM: X OMSCHRIJVING: Y BETALINGSKENMERK: 1234 5678 9012 3456');
     expect(tx).toMatchObject({ counterparty: 'X', description: 'Y', paymentReference: '1234 5678 9012 3456' });
     expect(only(':61:240101D1,NTRF', ':86:SEPA BETALING Fa 12').description).toBe('SEPA BETALING Fa 12');
+    // Knab's label for the other account.
+    expect(only(':61:240101C1,NTRF', ':86:REK: NL26ABNA0999999999/NAAM: BEDRIJF VOF')).toMatchObject({
+      counterparty: 'BEDRIJF VOF',
+      counterIban: 'NL26ABNA0999999999',
+    });
   });
 
   // Knab wraps field 86 at every word, and the lines are glued back without blanks.
