@@ -420,9 +420,36 @@ void parse_mt86_structured(BankEntry& entry, std::string_view text) {
   read_mt86_text(entry, join_description_lines(text));
 }
 
+// De Volksbank (ASN, SNS, RegioBank) opens field 86 with the other account and name that field 61 gives as
+// its reference and its second line ("NL29INGB0006475121 j blom"). Only where the two fields agree are they
+// taken as the counterparty; the text after them is read as the description.
+std::string_view volksbank_party(const BankEntry& entry, std::string_view text, std::string_view& account,
+                                 std::string_view& name) {
+  if (!entry.customer_reference || !entry.supplementary_details) return text;
+  const auto space = text.find(' ');
+  if (space == std::string_view::npos) return text;
+  const auto token = text.substr(0, space);
+  const auto reference = *entry.customer_reference;
+  if (reference.empty() || !token.starts_with(reference) ||
+      !(is_iban_shaped(token) || is_ascii_digits(token)))
+    return text;
+  // An account longer than field 61's reference runs on into its second line, before the name.
+  const auto overflow = token.substr(reference.size());
+  auto own = trim_space(*entry.supplementary_details);
+  if (!own.starts_with(overflow)) return text;
+  own = trim_space(own.substr(overflow.size()));
+  const auto rest = trim_space(text.substr(space));
+  if (own.empty() || !rest.starts_with(own)) return text;
+  account = token;
+  name = own;
+  return trim_space(rest.substr(own.size()));
+}
+
 void read_mt86_text(BankEntry& entry, std::string joined) {
   if (joined.empty()) return;
-  const std::string_view t = joined;
+  std::string_view account;
+  std::string_view party_name;
+  const std::string_view t = volksbank_party(entry, joined, account, party_name);
 
   struct Found {
     std::size_t code;
@@ -453,11 +480,24 @@ void read_mt86_text(BankEntry& entry, std::string joined) {
   // Built in place: the record is large and an entry is read per line pair.
   TransactionDetails& d = entry.details.emplace_back();
   auto has = [&](std::size_t code) { return values[code].has_value(); };
-  if (is_question_mark_form(t)) read_question_mark_form(d, t);
-  else if (has(code_index("EREF")) || has(code_index("CNTP")) || has(code_index("REMI")) ||
-           has(code_index("TRTP")) || has(code_index("IBAN")) || has(code_index("NAME")))
+  if (t.empty()) {
+    // Only the counterparty, below.
+  } else if (is_question_mark_form(t)) {
+    read_question_mark_form(d, t);
+  } else if (has(code_index("EREF")) || has(code_index("CNTP")) || has(code_index("REMI")) ||
+             has(code_index("TRTP")) || has(code_index("IBAN")) || has(code_index("NAME"))) {
     read_slash_form(d, values);
-  else read_label_form(d, t);
+  } else {
+    read_label_form(d, t);
+  }
+  if (!account.empty()) {
+    auto& cp = d.counterparty;
+    if (!cp.iban && !cp.account_other) {
+      if (is_iban_shaped(account)) cp.iban = std::string(account);
+      else cp.account_other = std::string(account);
+    }
+    if (!cp.name) cp.name = std::string(party_name);
+  }
 
   auto& first = entry.details.front();
   if (!first.counterparty.iban && !first.counterparty.account_other && entry.supplementary_details &&

@@ -229,6 +229,48 @@ TEST(Field86Reading, GermanSubFields) {
   for (const auto& c : cases) EXPECT_EQ(read(c.text), c.expected) << c.text;
 }
 
+// ASN and SNS open field 86 with the account and name that field 61 gives; only where both agree is that the
+// counterparty.
+TEST(Field86Reading, VolksbankCounterpartyWhereFieldSixtyOneAgrees) {
+  struct Case {
+    std::string reference;
+    std::string second_line;
+    std::string text;
+    Counterparty counterparty;
+    Lines remittance;
+  };
+  const Case cases[] = {
+      {"NL29INGB00064751",
+       "21 j blom",
+       "NL29INGB0006475121 j blom\nSalaris december 2019",
+       {"j blom", "NL29INGB0006475121", std::nullopt, std::nullopt, std::nullopt},
+       {"Salaris december 2019"}},
+      {"0987654321",
+       "marechal s",
+       "0987654321 marechal s\ndit is een test",
+       {"marechal s", std::nullopt, "0987654321", std::nullopt, std::nullopt},
+       {"dit is een test"}},
+      {"0002445588",
+       "belastingdienst",
+       "0002445588 belastingdienst",
+       {"belastingdienst", std::nullopt, "0002445588", std::nullopt, std::nullopt},
+       {}},
+      {"0987654321",
+       "iemand anders",
+       "0987654321 marechal s dit is een test",
+       {},
+       {"0987654321 marechal s dit is een test"}},
+  };
+  for (const auto& c : cases) {
+    BankEntry entry;
+    entry.customer_reference = c.reference;
+    entry.supplementary_details = c.second_line;
+    const auto d = read(c.text, entry);
+    EXPECT_EQ(d.counterparty, c.counterparty) << c.text;
+    EXPECT_EQ(d.remittance_lines, c.remittance) << c.text;
+  }
+}
+
 TEST(Field86Reading, CompletesFromFieldSixtyOneAndKeepsTheText) {
   BankEntry entry;
   entry.supplementary_details = "NL91ABNA0417164300";

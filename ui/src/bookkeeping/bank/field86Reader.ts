@@ -368,16 +368,49 @@ function subFields(t: string): Map<Code, string> {
   return values;
 }
 
+// De Volksbank (ASN, SNS, RegioBank) opens field 86 with the other account and name that field 61 gives as its
+// reference and its second line ("NL29INGB0006475121 j blom"). Only where the two fields agree are they taken
+// as the counterparty; the text after them is read as the description.
+function volksbankParty(entry: Entry, text: string): { account: string; name: string; body: string } | undefined {
+  if (entry.customerReference === undefined || entry.supplementaryDetails === undefined) return undefined;
+  const space = text.indexOf(' ');
+  if (space < 0) return undefined;
+  const token = text.slice(0, space);
+  const reference = entry.customerReference;
+  if (reference === '' || !token.startsWith(reference) || !(isIbanShaped(token) || isAsciiDigits(token)))
+    return undefined;
+  // An account longer than field 61's reference runs on into its second line, before the name.
+  const overflow = token.slice(reference.length);
+  let own = trimSpace(entry.supplementaryDetails);
+  if (!own.startsWith(overflow)) return undefined;
+  own = trimSpace(own.slice(overflow.length));
+  const rest = trimSpace(text.slice(space));
+  if (own === '' || !rest.startsWith(own)) return undefined;
+  return { account: token, name: own, body: trimSpace(rest.slice(own.length)) };
+}
+
 /** Reads a joined description into one new details of the entry, and keeps the text as its additional info. */
 export function readMt86Text(entry: Entry, joined: string): void {
   if (joined === '') return;
   const d: TransactionDetails = { remittanceLines: [], counterparty: {} };
   entry.details.push(d);
-  const values = subFields(joined);
-  if (isQuestionMarkForm(joined)) readQuestionMarkForm(d, joined);
+  const party = volksbankParty(entry, joined);
+  const body = party ? party.body : joined;
+  const values = subFields(body);
+  if (body === '') {
+    // Only the counterparty, below.
+  } else if (isQuestionMarkForm(body)) readQuestionMarkForm(d, body);
   else if (['EREF', 'CNTP', 'REMI', 'TRTP', 'IBAN', 'NAME'].some((c) => values.has(c as Code)))
     readSlashForm(d, values);
-  else readLabelForm(d, joined);
+  else readLabelForm(d, body);
+  if (party) {
+    const cp = d.counterparty;
+    if (cp.iban === undefined && cp.accountOther === undefined) {
+      if (isIbanShaped(party.account)) cp.iban = party.account;
+      else cp.accountOther = party.account;
+    }
+    if (cp.name === undefined) cp.name = party.name;
+  }
 
   const first = entry.details[0];
   if (

@@ -196,6 +196,24 @@ describe('field 86', () => {
     if (!('reference' in expected)) expect(tx.reference).toBeUndefined();
   });
 
+  test('ASN and SNS: the account and name of field 61 that open field 86 are the counterparty', () => {
+    const blank = ' '.repeat(65);
+    const asn = only(
+      ':61:2001020102D2000,00NOVBNL29INGB0006475121',
+      'j blom',
+      `:86:NL29INGB0006475121 j blom\r\n${blank}\r\nSalaris december 2019`,
+    );
+    expect(asn).toMatchObject({
+      counterparty: 'j blom',
+      counterIban: 'NL29INGB0006475121',
+      description: 'Salaris december 2019',
+    });
+    // Where the two fields do not agree, field 86 stays a text.
+    const other = only(':61:1206070608D20,00NIOB0987654321', 'iemand', ':86:0987654321 marechal s dit is een test');
+    expect(other.counterparty).toBeUndefined();
+    expect(other.description).toBe('0987654321 marechal s dit is een test');
+  });
+
   test('the label form keeps each value up to the next label', () => {
     const tx = only(':61:240101D1,NTRF', ':86:NAAM: X OMSCHRIJVING: Y BETALINGSKENMERK: 1234 5678 9012 3456');
     expect(tx).toMatchObject({ counterparty: 'X', description: 'Y', paymentReference: '1234 5678 9012 3456' });
