@@ -113,6 +113,23 @@ export const bankEdgeCases: Record<string, string | Buffer> = {
   ),
   'veld-buiten-standaard.sta': mt940(':61:200115D1,00NTRF', ':12:eigen veld', ':86:Betaald om 16', ':12:11 uur'),
   'duits-vraagteken.sta': mt940(':61:200115D1,NTRF', ':86:166?00GUTSCHRIFT?20EREF+Gehalt Oktob\ner?21Firma'),
+  // The German sub-fields in full: keys, a 27-character sub-field that runs on, the other party.
+  'duitse-subvelden.sta': mt940(
+    ':61:200115C1,NTRF',
+    ':86:166?00SEPA-GUTSCHRIFT?109310?20EREF+D9798996?21SVWZ+TO13 TF20010 MINT 2001?220 2007-08.30?30GENODEM1MSS',
+    '?31DE04400694620000233025?32Richter Renate 70 Zeichen B?33eginn?62ABWA+Finanzamt ?63Muenchen',
+  ),
+  // Rabobank's twice opened remittance, Knab's account label, and ASN's account and name in fields 61 and 86.
+  'rabo-remi-knab-rek-asn.sta': mt940(
+    ':61:200115C1,NTRF',
+    ':86:/EREF/2017-22/ORDP//NAME/SEPAY/REMI//REMI/AFREK. BETAALAUTOMAAT',
+    ':61:200115C1,NTRFNONREF//AB12',
+    ':86:DIT IS EEN OMSCHRIJVING\r\nREK: NL76INGB0444444444/NAAM: STICHTING DERDEN',
+    ':61:200115D1,NOVBNL29INGB0006475121\r\nj blom',
+    ':86:NL29INGB0006475121 j blom\r\n' + ' '.repeat(65) + '\r\nSalaris december 2019',
+    ':61:200115D1,NIOB0987654321\r\niemand',
+    ':86:0987654321 marechal s dit is een test',
+  ),
   'tussensaldi.sta': [
     ':20:A',
     ':25:NL91ABNA0417164300',
