@@ -281,6 +281,10 @@ std::vector<std::pair<int, std::string_view>> question_mark_parts(std::string_vi
   return parts;
 }
 
+constexpr std::array<std::string_view, 12> kPurposeKeys = {"EREF+", "KREF+", "MREF+", "CRED+",
+                                                           "DEBT+", "SVWZ+", "ABWA+", "ABWE+",
+                                                           "COAM+", "OAMT+", "BREF+", "RREF+"};
+
 // The German form: posting text ?00, purpose ?20-?29 and ?60-?63, the other party's BIC ?30, account ?31 and
 // name ?32-?33. A sub-field holds at most 27 characters, so a full one runs on into the next without a blank.
 // The purpose carries SEPA keys ("EREF+", "SVWZ+") at the start of a sub-field; each key's text runs to the
@@ -319,8 +323,7 @@ void read_question_mark_form(TransactionDetails& d, std::string_view text) {
       add(name, value, name);
     } else if ((code >= 20 && code <= 29) || (code >= 60 && code <= 63)) {
       std::string_view key;
-      for (std::string_view k : {"EREF+", "KREF+", "MREF+", "CRED+", "DEBT+", "SVWZ+", "ABWA+", "ABWE+",
-                                 "COAM+", "OAMT+", "BREF+", "RREF+"})
+      for (std::string_view k : kPurposeKeys)
         if (trim_space(value).starts_with(k)) key = k;
       if (!key.empty() || purpose.empty()) {
         const auto rest = key.empty() ? value : trim_space(value).substr(key.size());
@@ -332,6 +335,22 @@ void read_question_mark_form(TransactionDetails& d, std::string_view text) {
     }
   }
   cp.name = clean_text(name);
+  // Some banks run the keys on in one text over the sub-fields ("…4961336 KREF+SEPA-DA…"): a key after a
+  // blank starts its own text as well.
+  for (std::size_t i = 0; i < purpose.size(); ++i) {
+    const std::string& text = purpose[i].text;
+    for (std::size_t at = 1; at < text.size(); ++at) {
+      if (text[at - 1] != ' ') continue;
+      const auto found = std::find_if(kPurposeKeys.begin(), kPurposeKeys.end(), [&](std::string_view k) {
+        return std::string_view(text).substr(at).starts_with(k);
+      });
+      if (found == kPurposeKeys.end()) continue;
+      Segment next{*found, text.substr(at + found->size())};
+      purpose[i].text.resize(at);
+      purpose.insert(purpose.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(next));
+      break;
+    }
+  }
   for (const auto& [key, value] : purpose) {
     if (key == "EREF+") d.end_to_end_id = clean_text(value);
     else if (key == "MREF+") d.mandate_id = clean_text(value);

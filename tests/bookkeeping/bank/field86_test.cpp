@@ -215,6 +215,23 @@ TEST(Field86Reading, GermanSubFields) {
          d});
   }
   {
+    // Deutsche Bank runs the keys on in one text; each after a blank starts its own.
+    TransactionDetails d;
+    d.transaction_type = "SEPA-LASTSCHR. RETOURE CORE";
+    d.end_to_end_id = "A1.200080779.400143254.4961336";
+    d.mandate_id = "20852HW2723821";
+    d.creditor_id = "DE41EON00000129793";
+    d.counterparty = {"TESTER", "DE50712345600200691329", std::nullopt, "CSDBDE71XXX", std::nullopt};
+    d.remittance_lines = {
+        "SONSTIGE GRUENDE ENDABRECHNUNG NR. 500106875 ZU VERTRA400143254, KUNDENNUM MER 2 02227779"};
+    cases.push_back(
+        {"109?00SEPA-LASTSCHR. RETOURE CORE?109075/629?20EREF+A1.200080779.\n400143254?21.4961336 KREF+"
+         "SEPA-DA202006?2201221740-34972000-P1 MR\nEF+2?230852HW2723821 CRED+DE41EON0?240000129793 OAMT+"
+         "11,85 SVWZ+?\n25SONSTIGE GRUENDE ENDABRECHN?26UNG NR. 500106875 ZU VERTRA?2740\n0143254, KUNDENNUM "
+         "MER 2?2802227779?30CSDBDE71XXX?31DE50712345600\n200691329?32TESTER",
+         d});
+  }
+  {
     // A bank code and an account number that is no IBAN; no end-to-end reference.
     TransactionDetails d;
     d.transaction_type = "DAUERAUFTRAG";

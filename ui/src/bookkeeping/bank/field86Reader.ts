@@ -334,6 +334,19 @@ function readQuestionMarkForm(d: TransactionDetails, text: string): void {
   }
   const cleanName = cleanReference(name);
   if (cleanName !== undefined) cp.name = cleanName;
+  // Some banks run the keys on in one text over the sub-fields ("…4961336 KREF+SEPA-DA…"): a key after a blank
+  // starts its own text as well.
+  for (let i = 0; i < purpose.length; i++) {
+    const t = purpose[i].text;
+    for (let at = 1; at < t.length; at++) {
+      if (t[at - 1] !== ' ') continue;
+      const found = PURPOSE_KEYS.find((k) => t.startsWith(k, at));
+      if (found === undefined) continue;
+      purpose[i].text = t.slice(0, at);
+      purpose.splice(i + 1, 0, { key: found, text: t.slice(at + found.length) });
+      break;
+    }
+  }
   for (const { key, text: value } of purpose) {
     if (key === 'EREF+') set(d, 'endToEndId', cleanReference(value));
     else if (key === 'MREF+') set(d, 'mandateId', cleanReference(value));
