@@ -216,6 +216,21 @@ function summaryRow(line: string, amounts: readonly number[]): boolean {
   return lineRates(line, false).some((r) => r > 0 && vat > 0 && amountsMatch(roundCents((base * r) / 100), vat));
 }
 
+// "MwSt-Satz Brutto Netto MwSt 1=19,00% 5,85 4,92 0,93": a till's VAT summary whose headings OCR ran
+// into its row names the gross and the net before the figures; a row of base, VAT and their sum is then
+// that summary, not an amount including VAT.
+const GROSS_HEAD_RE = /\b(?:brutto|bruto|gross|ttc)\b/i;
+const NET_HEAD_RE = /\b(?:netto|net|ht)\b/i;
+const FIRST_FIGURE_RE = /\d[.,]\d{2}/;
+
+function headedSummaryRow(line: string, amounts: readonly number[], inTable: boolean): boolean {
+  if (amounts.length < 3) return false;
+  const head = line.slice(0, Math.max(0, line.search(FIRST_FIGURE_RE)));
+  if (!GROSS_HEAD_RE.test(head) || !NET_HEAD_RE.test(head)) return false;
+  const pair = pairOf(line, amounts, inTable);
+  return pair !== undefined && amounts.some((a) => amountsMatch(roundCents(pair.base + pair.vat), a));
+}
+
 // "Total 0% supplies: 13.36", "Total 6% supplies (excl. GST): 12.96", "Total 6% supplies (Inc. GST): 13.74":
 // a tax invoice's totals per rate, of which the document's total is the sum.
 const RATE_PART_RE = /\btotal\s+(\d{1,2}(?:[.,]\d+)?)\s?%\s+(?:supplies|sales)\b/i;
@@ -272,7 +287,8 @@ function readLine(r: Reading, line: string, k: number): void {
     !INCLUDES_RATE_RE.test(line) &&
     (!INCL_RATE_AMOUNT_RE.test(line) || totalWord) &&
     (!INKL_RATE_AMOUNT_RE.test(line) || totalWord || AMOUNT_NOUN_RE.test(line)) &&
-    !(vatWord && !totalWord && summaryRow(line, amounts));
+    !(vatWord && !totalWord && summaryRow(line, amounts)) &&
+    !headedSummaryRow(line, amounts, r.inTable);
   const excl =
     EXCL_RE.test(line) && !incl && !NET_PAYABLE_RE.test(line) && !grossNetTotal(facts, line, totalWord, last);
   const subtotalWord = SUBTOTAL_RE.test(line);

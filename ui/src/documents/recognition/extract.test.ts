@@ -462,6 +462,27 @@ describe('extractDocumentFields', () => {
       'ocr',
       { totalAmount: 83.55 },
     ],
+    [
+      "OCR: a till's VAT summary whose headings ran into its row is that row, not an amount including VAT",
+      [
+        'dm-drogerie markt',
+        '11.12.2014 11:05',
+        'essence compact powder 04 2,75 1',
+        'S U M H E 5,85',
+        'BAR EUR -10,00',
+        'Rück9e1d EUR 4.15',
+        'Mw8tw8atz Brutto Netto MwSt',
+        '1=19,00% 5,85 4,92 0,93',
+      ],
+      'ocr',
+      {
+        totalAmount: 5.85,
+        vatAmount: 0.93,
+        amountExclVat: 4.92,
+        vatLines: [{ rate: 19, base: 4.92, vat: 0.93 }],
+        amountsConsistent: true,
+      },
+    ],
   ])('%s', (_name, lines, source, expected) => {
     expect(extract(lines, source)).toMatchObject(expected);
   });
