@@ -1,7 +1,7 @@
 // The problems a report's facts can have among themselves: references to contexts and units that are not
 // there, and facts given twice with different values.
 import { isCalendarDay } from './ixt';
-import type { QName, XbrlDocument, XbrlFact, XbrlIssue, XbrlPeriod } from './model';
+import type { QName, XbrlContext, XbrlDocument, XbrlFact, XbrlIssue, XbrlPeriod, XbrlUnit } from './model';
 
 const listed = (refs: Set<string>) => [...refs].slice(0, 5).join(', ');
 
@@ -19,16 +19,22 @@ export const hasReadablePeriod = (p: XbrlPeriod) =>
  * Item facts whose context is missing or unknown, or has a period without readable dates, and unit
  * references that name no unit.
  */
-export function checkFactReferences(doc: Pick<XbrlDocument, 'facts' | 'contexts' | 'units'>): XbrlIssue[] {
+export function checkFactReferences(
+  doc: Pick<XbrlDocument, 'facts' | 'contexts' | 'units' | 'ambiguousContexts' | 'ambiguousUnits'>,
+): XbrlIssue[] {
   const contexts = new Set<string>();
   const undated = new Set<string>();
   const units = new Set<string>();
+  // An id given to two different contexts or units is there; its own error says so.
+  const ambiguous = (ids: Record<string, unknown> | undefined, ref: string) => !!ids && Object.hasOwn(ids, ref);
   for (const f of doc.facts) {
     if (f.kind !== 'item') continue;
     if (!f.contextRef) contexts.add('(leeg)');
-    else if (!Object.hasOwn(doc.contexts, f.contextRef)) contexts.add(f.contextRef);
-    else if (!hasReadablePeriod(doc.contexts[f.contextRef].period)) undated.add(f.contextRef);
-    if (f.unitRef && !Object.hasOwn(doc.units, f.unitRef)) units.add(f.unitRef);
+    else if (Object.hasOwn(doc.contexts, f.contextRef)) {
+      if (!hasReadablePeriod(doc.contexts[f.contextRef].period)) undated.add(f.contextRef);
+    } else if (!ambiguous(doc.ambiguousContexts, f.contextRef)) contexts.add(f.contextRef);
+    if (f.unitRef && !Object.hasOwn(doc.units, f.unitRef) && !ambiguous(doc.ambiguousUnits, f.unitRef))
+      units.add(f.unitRef);
   }
   const issues: XbrlIssue[] = [];
   if (contexts.size) issues.push({ level: 'error', message: `Context ontbreekt: ${listed(contexts)}` });
@@ -61,9 +67,7 @@ export const sameFactValue = (a: XbrlFact, b: XbrlFact) =>
 const qnameKey = (q: QName) => `${q.namespace}#${q.local}`;
 
 /** What makes two contexts the same (XBRL's c-equal): entity, period and dimensions, not their ids. */
-function contextKey(doc: Pick<XbrlDocument, 'contexts'>, ref: string | undefined): string {
-  const c = ref !== undefined && Object.hasOwn(doc.contexts, ref) ? doc.contexts[ref] : undefined;
-  if (!c) return `#${ref ?? ''}`;
+function contextContent(c: XbrlContext): string {
   const p = c.period;
   const period = p.kind === 'forever' ? 'forever' : p.kind === 'instant' ? p.end : `${p.start}/${p.end}`;
   const dimensions = c.dimensions
@@ -73,12 +77,63 @@ function contextKey(doc: Pick<XbrlDocument, 'contexts'>, ref: string | undefined
 }
 
 /** What makes two units the same (u-equal): their measures in any order, not their ids. */
-function unitKey(doc: Pick<XbrlDocument, 'units'>, ref: string | undefined): string {
-  if (ref === undefined) return '';
-  const u = Object.hasOwn(doc.units, ref) ? doc.units[ref] : undefined;
-  if (!u) return `#${ref}`;
+function unitContent(u: XbrlUnit): string {
   const measures = (qs: QName[]) => qs.map(qnameKey).sort().join('*');
   return `${measures(u.numerator)}/${measures(u.denominator)}`;
+}
+
+function contextKey(doc: Pick<XbrlDocument, 'contexts'>, ref: string | undefined): string {
+  const c = ref !== undefined && Object.hasOwn(doc.contexts, ref) ? doc.contexts[ref] : undefined;
+  return c ? contextContent(c) : `#${ref ?? ''}`;
+}
+
+function unitKey(doc: Pick<XbrlDocument, 'units'>, ref: string | undefined): string {
+  if (ref === undefined) return '';
+  return Object.hasOwn(doc.units, ref) ? unitContent(doc.units[ref]) : `#${ref}`;
+}
+
+/**
+ * Files each context and unit under its id. An id may name one element only; where it names two that say
+ * something else, neither is taken (the last one winning would show a period, entity or unit as certain
+ * that may be the wrong one): the facts that refer to it have no context or unit, and every reading is
+ * kept beside the document.
+ */
+export function placeContextsAndUnits(doc: XbrlDocument, contexts: XbrlContext[], units: XbrlUnit[]): XbrlIssue[] {
+  const place = <T extends { id: string }>(
+    list: T[],
+    content: (t: T) => string,
+    into: Record<string, T>,
+  ): { twice: Set<string>; clashing: Record<string, T[]> } => {
+    const byId = new Map<string, T[]>();
+    for (const t of list) byId.set(t.id, [...(byId.get(t.id) ?? []), t]);
+    const twice = new Set<string>();
+    const clashing: Record<string, T[]> = {};
+    for (const [id, all] of byId) {
+      if (all.length > 1) twice.add(id);
+      const distinct = all.filter((t, i) => all.findIndex((u) => content(u) === content(t)) === i);
+      if (distinct.length > 1) clashing[id] = distinct;
+      else into[id] = all[0];
+    }
+    return { twice, clashing };
+  };
+  const issues: XbrlIssue[] = [];
+  const report = (what: string, twice: Set<string>, clashing: Record<string, unknown>, doubt: string) => {
+    const differ = new Set(Object.keys(clashing));
+    const same = new Set([...twice].filter((id) => !differ.has(id)));
+    if (differ.size)
+      issues.push({
+        level: 'error',
+        message: `${what}-id komt meer dan eens voor met een andere inhoud: ${listed(differ)}; ${doubt}`,
+      });
+    if (same.size) issues.push({ level: 'error', message: `${what}-id komt meer dan eens voor: ${listed(same)}` });
+  };
+  const c = place(contexts, contextContent, doc.contexts);
+  const u = place(units, unitContent, doc.units);
+  if (Object.keys(c.clashing).length) doc.ambiguousContexts = c.clashing;
+  if (Object.keys(u.clashing).length) doc.ambiguousUnits = u.clashing;
+  report('Context', c.twice, c.clashing, 'de periode en entiteit van de feiten daarmee zijn onzeker');
+  report('Eenheid', u.twice, u.clashing, 'de eenheid van de feiten daarmee is onzeker');
+  return issues;
 }
 
 /**

@@ -24,6 +24,18 @@ export const contextOf = (doc: Pick<XbrlDocument, 'contexts'>, fact: XbrlFact): 
     ? doc.contexts[fact.contextRef]
     : undefined;
 
+/** The contexts a fact's context id names where the file gives that id to several that differ. */
+export const ambiguousContextsOf = (doc: Pick<XbrlDocument, 'ambiguousContexts'>, fact: XbrlFact) =>
+  fact.contextRef !== undefined && doc.ambiguousContexts && Object.hasOwn(doc.ambiguousContexts, fact.contextRef)
+    ? doc.ambiguousContexts[fact.contextRef]
+    : undefined;
+
+/** The units a fact's unit id names where the file gives that id to several that differ. */
+export const ambiguousUnitsOf = (doc: Pick<XbrlDocument, 'ambiguousUnits'>, fact: XbrlFact) =>
+  fact.unitRef !== undefined && doc.ambiguousUnits && Object.hasOwn(doc.ambiguousUnits, fact.unitRef)
+    ? doc.ambiguousUnits[fact.unitRef]
+    : undefined;
+
 export const qnameText = (q: QName) => (q.prefix ? `${q.prefix}:${q.local}` : q.local);
 
 export function dimensionText(d: XbrlDimension, labels: XbrlLabels): string {

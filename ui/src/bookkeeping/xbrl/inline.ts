@@ -1,6 +1,6 @@
 // An Inline XBRL report: the facts tagged in an XHTML (or, when that is not well-formed, HTML) page, each
 // element marked with its fact index, and the page made safe to show.
-import { checkDuplicateFacts, checkFactReferences, checkNilWithValue } from './checks';
+import { checkDuplicateFacts, checkFactReferences, checkNilWithValue, placeContextsAndUnits } from './checks';
 import {
   attr,
   collapse,
@@ -15,7 +15,16 @@ import {
   readUnit,
 } from './dom';
 import { applyIxScale, applyIxtFormat } from './ixt';
-import { emptyDocument, IX_NAMESPACES, NS, type XbrlDocument, type XbrlFact } from './model';
+import {
+  emptyDocument,
+  IX_NAMESPACES,
+  NS,
+  type XbrlContext,
+  type XbrlDocument,
+  type XbrlFact,
+  type XbrlIssue,
+  type XbrlUnit,
+} from './model';
 
 export const FACT_ATTRIBUTE = 'data-od-fact';
 export const REPORT_CSP = "default-src 'none'; style-src 'unsafe-inline'; img-src data:; font-src data:";
@@ -25,12 +34,19 @@ const PLAIN_NUMBER = /^-?\d+(\.\d+)?$/;
 const ROW_LABEL_MAX = 160;
 const FACT_ELEMENTS = new Set(['nonfraction', 'nonnumeric', 'fraction', 'tuple']);
 
+/** A self-closed element with a prefix ("<ix:nonFraction ... />"), its attributes quoted or not. */
+const SELF_CLOSED_PREFIXED =
+  /<([A-Za-z_][\w.-]*:[A-Za-z_][\w.-]*)((?:\s+[^\s"'>/=]+(?:\s*=\s*(?:"[^"]*"|'[^']*'|[^\s"'>]+))?)*)\s*\/>/g;
+
 function parsePage(text: string): { page: Document; html: boolean } {
   if (!hasInternalSubset(text)) {
     const page = new DOMParser().parseFromString(text, 'application/xhtml+xml');
     if (!hasParseError(page)) return { page, html: false };
   }
-  return { page: new DOMParser().parseFromString(text, 'text/html'), html: true };
+  // HTML knows no self-closed elements of its own: "<ix:nonFraction xsi:nil="true"/>" would run on over
+  // the text after it, which then passes for the fact's. They end where they start, as the file means.
+  const closed = text.replace(SELF_CLOSED_PREFIXED, '<$1$2></$1>');
+  return { page: new DOMParser().parseFromString(closed, 'text/html'), html: true };
 }
 
 /** The cell label of the table row a fact stands in: the first cell before its own that holds a letter. */
@@ -100,6 +116,7 @@ class InlineReader {
   private readonly tupleIds = new Map<string, number>();
   private readonly tupleRefs: [XbrlFact, string][] = [];
   private readonly footnoteRefs: [XbrlFact, string[]][] = [];
+  private idIssues: XbrlIssue[] = [];
 
   constructor(
     private readonly page: Document,
@@ -132,6 +149,8 @@ class InlineReader {
   /** The first pass: continuations, footnotes, relationships, references, contexts and units. */
   readResources(): void {
     const { doc, html } = this;
+    const contexts: XbrlContext[] = [];
+    const units: XbrlUnit[] = [];
     for (const el of this.all) {
       const name = this.ix(el);
       if (name === 'continuation') {
@@ -147,14 +166,13 @@ class InlineReader {
         if ((local === 'schemaref' || local === 'linkbaseref') && this.inside(el, 'references')) {
           (local === 'schemaref' ? doc.schemaRefs : doc.linkbaseRefs).push(nsAttr(el, NS.xlink, 'xlink:href') ?? '');
         } else if (local === 'context' && (html || el.namespaceURI === NS.xbrli) && this.inside(el, 'resources')) {
-          const context = readContext(el, doc.namespaces);
-          doc.contexts[context.id] = context;
+          contexts.push(readContext(el, doc.namespaces));
         } else if (local === 'unit' && (html || el.namespaceURI === NS.xbrli) && this.inside(el, 'resources')) {
-          const unit = readUnit(el, doc.namespaces);
-          doc.units[unit.id] = unit;
+          units.push(readUnit(el, doc.namespaces));
         }
       }
     }
+    this.idIssues = placeContextsAndUnits(doc, contexts, units);
   }
 
   private walkText(node: Node, parts: string[]): void {
@@ -346,9 +364,12 @@ class InlineReader {
       });
     }
     for (const message of this.continuationErrors) doc.issues.push({ level: 'error', message });
-    // As HTML a self-closed nil fact is no element of its own: it runs on over the text after it.
-    if (!this.html) doc.issues.push(...checkNilWithValue(doc));
-    doc.issues.push(...checkFactReferences(doc), ...checkDuplicateFacts(doc));
+    doc.issues.push(
+      ...checkNilWithValue(doc),
+      ...this.idIssues,
+      ...checkFactReferences(doc),
+      ...checkDuplicateFacts(doc),
+    );
     doc.html = makeSafe(this.page, this.html);
     doc.htmlType = this.html ? 'text/html' : 'application/xhtml+xml';
     return doc;

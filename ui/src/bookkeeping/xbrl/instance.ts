@@ -1,5 +1,5 @@
 // An XBRL instance: contexts, units, facts (tuples with their children), filing indicators, footnotes.
-import { checkDuplicateFacts, checkFactReferences, checkNilWithValue } from './checks';
+import { checkDuplicateFacts, checkFactReferences, checkNilWithValue, placeContextsAndUnits } from './checks';
 import {
   attr,
   childrenNamed,
@@ -14,7 +14,7 @@ import {
   readContext,
   readUnit,
 } from './dom';
-import { emptyDocument, NS, type XbrlDocument, type XbrlFact } from './model';
+import { emptyDocument, NS, type XbrlContext, type XbrlDocument, type XbrlFact, type XbrlUnit } from './model';
 
 export const NOT_AN_INSTANCE = 'Geen geldige XBRL-instantie';
 
@@ -67,6 +67,8 @@ export function parseXbrlInstance(text: string): XbrlDocument {
   const { table } = collectNamespaces(xml);
   const doc = emptyDocument('XBRL', table);
   const footnoteLinks: Element[] = [];
+  const contexts: XbrlContext[] = [];
+  const units: XbrlUnit[] = [];
   // Facts with a unit whose text is no number: shown as written, which "1,234" or "12,50" would pass for.
   const notNumbers: string[] = [];
 
@@ -111,11 +113,9 @@ export function parseXbrlInstance(text: string): XbrlDocument {
     } else if (local === 'roleref' || local === 'arcroleref') {
       continue;
     } else if (local === 'context' && child.namespaceURI === NS.xbrli) {
-      const context = readContext(child, table);
-      doc.contexts[context.id] = context;
+      contexts.push(readContext(child, table));
     } else if (local === 'unit' && child.namespaceURI === NS.xbrli) {
-      const unit = readUnit(child, table);
-      doc.units[unit.id] = unit;
+      units.push(readUnit(child, table));
     } else if (local === 'footnotelink') {
       footnoteLinks.push(child);
     } else if (local === 'findicators') {
@@ -130,6 +130,7 @@ export function parseXbrlInstance(text: string): XbrlDocument {
     } else readFact(child);
   }
 
+  const idIssues = placeContextsAndUnits(doc, contexts, units);
   const notes = footnotesByFactId(footnoteLinks);
   for (const f of doc.facts) if (f.id && notes.has(f.id)) f.footnotes.push(...notes.get(f.id)!);
   if (notNumbers.length) {
@@ -139,6 +140,6 @@ export function parseXbrlInstance(text: string): XbrlDocument {
       message: `"${notNumbers[0]}" is geen getal; de tekst uit het bestand is overgenomen${more}`,
     });
   }
-  doc.issues.push(...checkNilWithValue(doc), ...checkFactReferences(doc), ...checkDuplicateFacts(doc));
+  doc.issues.push(...checkNilWithValue(doc), ...idIssues, ...checkFactReferences(doc), ...checkDuplicateFacts(doc));
   return doc;
 }

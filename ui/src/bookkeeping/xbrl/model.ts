@@ -90,6 +90,9 @@ export interface XbrlDocument {
   namespaces: Record<string, string>;
   contexts: Record<string, XbrlContext>;
   units: Record<string, XbrlUnit>;
+  /** Ids the file gives to more than one context (unit) that differ, with each of them; not in `contexts` (`units`). */
+  ambiguousContexts?: Record<string, XbrlContext[]>;
+  ambiguousUnits?: Record<string, XbrlUnit[]>;
   facts: XbrlFact[];
   filingIndicators: XbrlFilingIndicator[];
   issues: XbrlIssue[];

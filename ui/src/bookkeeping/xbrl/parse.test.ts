@@ -4,7 +4,9 @@ import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { startInChromium, type InChromium } from './inChromium';
+import { formatFactValue, unitOf } from './display';
 import type { XbrlDocument } from './model';
+import { buildTable, NO_CONTEXT } from './rows';
 
 let chrome: InChromium;
 beforeAll(async () => {
@@ -215,6 +217,30 @@ describe('an XBRL instance', () => {
     );
     expect(html.htmlType).toBe('text/html');
     expect(messages(html)).toEqual([]);
+  });
+
+  // An HTML parser reads "<ix:nonFraction .../>" as a start tag: the fact took the text and facts after it.
+  test('read as HTML, a self-closed fact holds nothing and what follows it stays outside', async () => {
+    const doc = await inline(
+      page(`<p><ix:nonNumeric name="rj:Note" contextRef="c24" xsi:nil="true"/> en verder&nbsp;tekst
+        <IX:nonFraction name="rj:Price" contextRef="c24" unitRef="EUR" id="n>1" xsi:nil="true" /> euro
+        <ix:nonFraction name="rj:Equity" contextRef="i24" unitRef="EUR">5</ix:nonFraction>
+        <ix:nonFraction name="rj:Cost" contextRef="c24" unitRef="EUR" xsi:nil="true">7</ix:nonFraction></p>`),
+    );
+    expect(doc.htmlType).toBe('text/html');
+    expect(doc.facts.map((f) => [f.concept.local, f.nil, f.displayed])).toEqual([
+      ['Hidden', false, 'verborgen'],
+      ['Note', true, ''],
+      ['Price', true, ''],
+      ['Equity', false, '5'],
+      ['Cost', true, '7'],
+    ]);
+    expect(doc.facts[2].id).toBe('n>1');
+    expect(doc.html).toMatch(/xsi:nil="true"[^>]*><\/ix:nonnumeric> en verder/);
+    // Only the nil fact that holds a value is said to.
+    expect(messages(doc)).toEqual([
+      'warning: Een feit met xsi:nil heeft toch een waarde ("7"); het is als leeg getoond',
+    ]);
   });
 
   // What is no number is shown as written, which "1,234" or "12,50" would pass for: the checks say so.
@@ -464,6 +490,58 @@ describe('an Inline XBRL report', () => {
     expect(firstInHead?.[1]).toContain(
       `content="default-src 'none'; style-src 'unsafe-inline'; img-src data:; font-src data:"`,
     );
+  });
+});
+
+// An id names one element only. The last one winning showed the period, entity or unit of one of them as
+// certain, where the file does not say which.
+describe('one id for two contexts or units', () => {
+  const twice = `
+    ${kvkContext('c1', '12345678', '<xbrli:instant>2024-12-31</xbrli:instant>')}
+    ${kvkContext('c1', '12345678', '<xbrli:instant>2023-12-31</xbrli:instant>')}
+    ${kvkContext('same', '12345678', '<xbrli:instant>2024-12-31</xbrli:instant>')}
+    ${kvkContext('same', '12345678', '<xbrli:instant>2024-12-31</xbrli:instant>')}
+    <xbrli:unit id="u1"><xbrli:measure>iso4217:EUR</xbrli:measure></xbrli:unit>
+    <xbrli:unit id="u1"><xbrli:measure>iso4217:USD</xbrli:measure></xbrli:unit>`;
+  test.each([
+    [
+      'an instance',
+      () =>
+        instance(
+          xbrl(`${twice}<rj:A contextRef="c1" unitRef="EUR">1</rj:A><rj:B contextRef="same" unitRef="u1">2</rj:B>
+            <rj:C contextRef="i24" unitRef="EUR">3</rj:C>`),
+        ),
+    ],
+    [
+      'an Inline XBRL page',
+      () =>
+        inline(
+          page(
+            `<p><ix:nonFraction name="rj:A" contextRef="c1" unitRef="EUR">1</ix:nonFraction>
+             <ix:nonFraction name="rj:B" contextRef="same" unitRef="u1">2</ix:nonFraction>
+             <ix:nonFraction name="rj:C" contextRef="i24" unitRef="EUR">3</ix:nonFraction></p>`,
+          ).replace('</ix:resources>', `${twice}</ix:resources>`),
+        ),
+    ],
+  ])('%s: said, and the facts that refer to it stand under "Onbekend"', async (_, read) => {
+    const doc = await read();
+    expect(messages(doc)).toEqual([
+      'error: Context-id komt meer dan eens voor met een andere inhoud: c1; de periode en entiteit van de feiten daarmee zijn onzeker',
+      'error: Context-id komt meer dan eens voor: same',
+      'error: Eenheid-id komt meer dan eens voor met een andere inhoud: u1; de eenheid van de feiten daarmee is onzeker',
+    ]);
+    expect(Object.keys(doc.contexts).sort()).toEqual(['c24', 'f', 'i24', 'same']);
+    expect(doc.ambiguousContexts?.c1.map((c) => c.period)).toEqual([
+      { kind: 'instant', end: '2024-12-31' },
+      { kind: 'instant', end: '2023-12-31' },
+    ]);
+    expect(Object.keys(doc.units)).toEqual(['EUR', 'EPS']);
+    expect(doc.ambiguousUnits?.u1.map((u) => u.numerator[0].local)).toEqual(['EUR', 'USD']);
+    const table = buildTable(doc, { nt: {}, local: {} });
+    const columns = (local: string) => Object.keys(table.rows.find((r) => r.concept.local === local)!.values);
+    expect([columns('A'), columns('B'), columns('C')]).toEqual([[NO_CONTEXT], ['2024-12-31'], ['2024-12-31']]);
+    const b = doc.facts.find((f) => f.concept.local === 'B')!;
+    expect(formatFactValue(b, unitOf(doc, b))).toBe('2');
   });
 });
 

@@ -32,10 +32,19 @@ export function reportChecks(report: XbrlReport, table: XbrlTable): AuditCheck[]
   return checks;
 }
 
+const TWICE = 'zelfde id, andere inhoud';
+
 export function XbrlDetails({ report, table }: { report: XbrlReport; table: XbrlTable }) {
   const { doc, labels } = report;
-  const contexts = Object.values(doc.contexts);
-  const units = Object.values(doc.units);
+  // An id the file gives to several contexts (units) that differ: each of them, marked.
+  const contexts = [
+    ...Object.values(doc.contexts).map((c) => ({ c, twice: false })),
+    ...Object.values(doc.ambiguousContexts ?? {}).flatMap((all) => all.map((c) => ({ c, twice: true }))),
+  ];
+  const units = [
+    ...Object.values(doc.units).map((u) => ({ u, twice: false })),
+    ...Object.values(doc.ambiguousUnits ?? {}).flatMap((all) => all.map((u) => ({ u, twice: true }))),
+  ];
   const namespaces = Object.entries(doc.namespaces);
   const refs = [...doc.schemaRefs, ...doc.linkbaseRefs];
   return (
@@ -74,9 +83,10 @@ export function XbrlDetails({ report, table }: { report: XbrlReport; table: Xbrl
       ) : null}
       <Section title={`Contexten (${formatNumber(contexts.length)})`}>
         <ul className="space-y-1 text-sm">
-          {contexts.map((c) => (
-            <li key={c.id}>
+          {contexts.map(({ c, twice }, i) => (
+            <li key={i}>
               <span className="font-medium text-fg">{c.id}</span>
+              {twice ? <span className="ml-2 text-xs text-red-600">{TWICE}</span> : null}
               <span className="block text-xs text-fg-subtle">
                 {[periodText(c.period), entityText(c.entity)].join(' · ')}
               </span>
@@ -92,10 +102,11 @@ export function XbrlDetails({ report, table }: { report: XbrlReport; table: Xbrl
       </Section>
       <Section title={`Eenheden (${formatNumber(units.length)})`}>
         <ul className="space-y-0.5 text-sm">
-          {units.map((u) => (
-            <li key={u.id} className="flex gap-2">
+          {units.map(({ u, twice }, i) => (
+            <li key={i} className="flex gap-2">
               <span className="font-medium text-fg">{u.id}</span>
               <span className="text-fg-subtle">{unitText(u) || 'zonder eenheid (pure)'}</span>
+              {twice ? <span className="text-xs text-red-600">{TWICE}</span> : null}
             </li>
           ))}
         </ul>

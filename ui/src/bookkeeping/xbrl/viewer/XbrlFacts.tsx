@@ -8,6 +8,8 @@ import { focusFirstRow, SearchField, VirtualRows } from '../../auditfile/viewer/
 import { Segmented } from '../../../widgets/Segmented';
 import { applyIxtFormat } from '../ixt';
 import {
+  ambiguousContextsOf,
+  ambiguousUnitsOf,
   contextOf,
   dimensionText,
   entityText,
@@ -268,6 +270,8 @@ function FactFields({
   const context = contextOf(doc, fact);
   const unit = unitOf(doc, fact);
   const shown = formatFactValue(fact, unit);
+  const contexts = ambiguousContextsOf(doc, fact);
+  const units = ambiguousUnitsOf(doc, fact);
   const long = fact.numeric === undefined && fact.value.length > LONG_TEXT;
   return (
     <div className="rounded-md border border-line px-2 py-1">
@@ -288,13 +292,30 @@ function FactFields({
           copy={copy}
         />
       )}
+      {contexts ? (
+        <CopyField
+          label="Context"
+          value={`onzeker: "${fact.contextRef}" staat voor ${contexts.length} verschillende contexten (${contexts
+            .map((c) => `${periodText(c.period)} · ${entityText(c.entity)}`)
+            .join('; ')})`}
+          copy={copy}
+        />
+      ) : null}
       {context ? <CopyField label="Periode" value={periodText(context.period)} copy={copy} /> : null}
       {context ? <CopyField label="Entiteit" value={entityText(context.entity)} copy={copy} /> : null}
       {context?.dimensions.map((d, i) => (
         <CopyField key={i} label="Dimensie" value={dimensionText(d, labels)} copy={copy} />
       ))}
       {context?.other ? <CopyField label="Segment" value={context.other} copy={copy} /> : null}
-      <CopyField label="Eenheid" value={unitText(unit) || 'zonder eenheid'} copy={copy} />
+      <CopyField
+        label="Eenheid"
+        value={
+          units
+            ? `onzeker: "${fact.unitRef}" staat voor ${units.map((u) => unitText(u) || 'zonder eenheid').join(' of ')}`
+            : unitText(unit) || 'zonder eenheid'
+        }
+        copy={copy}
+      />
       {fact.decimals !== undefined ? <CopyField label="Decimalen" value={fact.decimals} copy={copy} /> : null}
       {fact.decimals === undefined && fact.precision !== undefined ? (
         <CopyField label="Precisie" value={fact.precision} copy={copy} />
