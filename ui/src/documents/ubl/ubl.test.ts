@@ -8,7 +8,15 @@ import type { FileEntry } from '../../model/fileEntry';
 import { figureProblem } from '../../model/figureCheck';
 import { createUblReader } from './readUbl';
 import { ublFields } from './ublFields';
-import { INVALID_XML_TEXT, isUblText, NOT_UBL_TEXT, parseUbl, UBL_INVOICE_NS, type UblInvoice } from './ublInvoice';
+import {
+  INVALID_XML_TEXT,
+  isUblText,
+  NOT_UBL_TEXT,
+  parseUbl,
+  UBL_INVOICE_NS,
+  type UblInvoice,
+  VALIDATOR_TEST_NS,
+} from './ublInvoice';
 import { ublXml, type UblOptions } from './__corpus__/makeUbl';
 
 const FIXTURES = join(__dirname, '__fixtures__');
@@ -329,6 +337,32 @@ describe('UBL edge cases', () => {
     expect(await fromDisk({ ...file, modifiedAt: '', status: null, location: '/m', path: '/m/e.xml' })).toEqual(
       parseUbl(ublXml(opts)),
     );
+  });
+
+  // A validator's test set (the European and Peppol rules ship their cases so) around one document made
+  // to pass or break a rule.
+  const testCase = (doc: string) =>
+    `<test><assert><success>NL-R-003</success></assert>${doc.replace(/^<\?xml[^>]*\?>\s*/, '')}</test>`;
+
+  test.each([
+    [
+      'an invoice in a test set',
+      {},
+      (d: string) =>
+        `<testSet xmlns="${VALIDATOR_TEST_NS}"><assert><scope>NL-R-003</scope></assert>${testCase(d)}</testSet>`,
+    ],
+    [
+      'a credit note in a test set',
+      { credit: true },
+      (d: string) => `<testSet xmlns="${VALIDATOR_TEST_NS}">${testCase(d)}</testSet>`,
+    ],
+    ['a single test case', {}, (d: string) => testCase(d).replace('<test>', `<test xmlns="${VALIDATOR_TEST_NS}">`)],
+    ['a test set without its namespace', {}, (d: string) => `<testSet>${testCase(d)}</testSet>`],
+  ] as const)('%s says it is no received invoice', (_name, opts, wrap) => {
+    const invoice = parseUbl(wrap(ublXml(opts)));
+    expect(invoice.doubts).toEqual(['Testgeval van een validator (testSet), geen ontvangen factuur']);
+    expect({ ...invoice, doubts: undefined }).toEqual(parseUbl(ublXml(opts)));
+    expect(figureProblem(ublFields(invoice))).toBeTruthy();
   });
 
   test('a currency outside the rate table stays itself, never euros', () => {

@@ -608,6 +608,11 @@ function documentRoot(doc: Document): Element | undefined {
   return inner.length === 1 ? inner[0] : undefined;
 }
 
+// A validator's test set (vefa's testSet, as the European and Peppol rule sets ship their cases) holds
+// documents made to pass or break one rule: never an invoice that was received.
+export const VALIDATOR_TEST_NS = 'http://difi.no/xsd/vefa/validator/1.0';
+const isValidatorTestSet = (top: Element) => top.namespaceURI === VALIDATOR_TEST_NS || top.localName === 'testSet';
+
 /** Parses an XML text that `isUblText` accepted; throws the Dutch reason when it is none. */
 export function parseUbl(xml: string): UblInvoice {
   // UBL has no document type declaration; refusing one keeps entity expansion out of the parser.
@@ -626,6 +631,8 @@ export function parseUbl(xml: string): UblInvoice {
   const typeCode = textOf(typeCodeElement);
   const sunat = credit ? undefined : sunatKind(typeCodeElement);
   const doubts: string[] = [];
+  if (root !== doc.documentElement && isValidatorTestSet(doc.documentElement))
+    doubts.push('Testgeval van een validator (testSet), geen ontvangen factuur');
   // Every UBL amount names its currency, so a document without a currency code still has one.
   const namedCurrency = currencyCode(text(root, 'DocumentCurrencyCode'));
   const amountCurrency = currencyCode(
