@@ -34,9 +34,13 @@ const PLAIN_NUMBER = /^-?\d+(\.\d+)?$/;
 const ROW_LABEL_MAX = 160;
 const FACT_ELEMENTS = new Set(['nonfraction', 'nonnumeric', 'fraction', 'tuple']);
 
-/** A self-closed element with a prefix ("<ix:nonFraction ... />"), its attributes quoted or not. */
+/**
+ * A self-closed element with a prefix ("<ix:nonFraction ... />"), its attributes quoted or not. An unquoted
+ * name or value stops at "<": a page cut off inside tags would otherwise let every tag's match run on to the
+ * page's end (seconds for a page of 200 KB).
+ */
 const SELF_CLOSED_PREFIXED =
-  /<([A-Za-z_][\w.-]*:[A-Za-z_][\w.-]*)((?:\s+[^\s"'>/=]+(?:\s*=\s*(?:"[^"]*"|'[^']*'|[^\s"'>]+))?)*)\s*\/>/g;
+  /<([A-Za-z_][\w.-]*:[A-Za-z_][\w.-]*)((?:\s+[^\s"'<>/=]+(?:\s*=\s*(?:"[^"]*"|'[^']*'|[^\s"'<>]+))?)*)\s*\/>/g;
 
 function parsePage(text: string): { page: Document; html: boolean } {
   if (!hasInternalSubset(text)) {
