@@ -1006,6 +1006,49 @@ describe('figures the reader cannot vouch for', () => {
     expect(invoice.lines[0].amount).toBeUndefined();
   });
 
+  // OIOUBL rounds the total with VAT itself and asks that total: 90,90 + 25% 22,73 = 113,63, rounded 113,62.
+  test.each([
+    [
+      'OIOUBL, rounding in the total',
+      'OIOUBL-2.02',
+      '22.73',
+      '113.62',
+      '113.62',
+      { exclVat: 90.9, inclVat: 113.63 },
+      false,
+    ],
+    [
+      'OIOUBL, rounding in the payable only',
+      'OIOUBL-2.1',
+      '22.73',
+      '113.63',
+      '113.62',
+      { exclVat: 90.9, inclVat: 113.63 },
+      false,
+    ],
+    ['OIOUBL, a payable that fits neither', 'OIOUBL-2.02', '22.73', '113.62', '113.00', { inclVat: 113.62 }, true],
+    [
+      'another profile, rounding in the total',
+      undefined,
+      '90.90',
+      '113.62',
+      '113.62',
+      { exclVat: 90.9, inclVat: 113.62 },
+      true,
+    ],
+  ] as const)('%s', (_name, customization, excl, incl, payable, totals, doubted) => {
+    const rawTotals = [
+      `<cbc:LineExtensionAmount currencyID="EUR">90.90</cbc:LineExtensionAmount>`,
+      `<cbc:TaxExclusiveAmount currencyID="EUR">${excl}</cbc:TaxExclusiveAmount>`,
+      `<cbc:TaxInclusiveAmount currencyID="EUR">${incl}</cbc:TaxInclusiveAmount>`,
+      `<cbc:PayableRoundingAmount currencyID="EUR">-0.01</cbc:PayableRoundingAmount>`,
+      `<cbc:PayableAmount currencyID="EUR">${payable}</cbc:PayableAmount>`,
+    ].join('');
+    const invoice = read({ customization, lines: [{ amount: 90.9, rate: 25 }], rawTotals });
+    expect(invoice.totals).toMatchObject({ ...totals, vat: 22.73, rounding: -0.01 });
+    expect(invoice.doubts !== undefined).toBe(doubted);
+  });
+
   test('OIOUBL: the VAT total written as TaxExclusiveAmount is read as such only when the figures show it', () => {
     const oioubl = (excl: string) =>
       edited({ customization: 'OIOUBL-2.02' }, (x) =>

@@ -496,16 +496,32 @@ function subtotalTaxCurrencyVat(total: Element | undefined, taxCurrency: string)
 function amountExclVat(
   monetary: Element | undefined,
   vat: number | undefined,
+  incl: number | undefined,
   customization: string | undefined,
   otherTax: number,
 ) {
   const written = num(monetary, 'TaxExclusiveAmount');
-  const incl = num(monetary, 'TaxInclusiveAmount');
   if (!/^OIOUBL-2/i.test(customization ?? '') || written === undefined || vat === undefined || incl === undefined)
     return written;
   const same = (a: number, b: number) => Math.abs(a - b) < 0.005;
   // With excise duties beside the moms, the written amount is all the tax together.
   return same(written, vat + otherTax) && !same(written, incl - vat) ? cents(incl - vat) : written;
+}
+
+/**
+ * The total with VAT before the rounding. OIOUBL 2 puts the rounding into TaxInclusiveAmount as well,
+ * and asks that total less the prepaid amount: taken as written, the rounding would stand in the
+ * amount without VAT. Only where the file's amount to pay shows that reading.
+ */
+function inclVatBeforeRounding(monetary: Element | undefined, customization: string | undefined) {
+  const written = num(monetary, 'TaxInclusiveAmount');
+  const rounding = num(monetary, 'PayableRoundingAmount');
+  const payable = num(monetary, 'PayableAmount');
+  if (!/^OIOUBL-2/i.test(customization ?? '') || !rounding || written === undefined || payable === undefined)
+    return written;
+  const paid = written - (num(monetary, 'PrepaidAmount') ?? 0);
+  const same = (a: number, b: number) => Math.abs(a - b) < 0.005;
+  return same(paid, payable) && !same(paid + rounding, payable) ? cents(written - rounding) : written;
 }
 
 /**
@@ -756,8 +772,8 @@ export function parseUbl(xml: string): UblInvoice {
   // The same VAT in two currencies: both nil, or both of one sign.
   if (taxCurrencyVat !== undefined && vat !== undefined && Math.sign(cents(taxCurrencyVat)) !== Math.sign(cents(vat)))
     doubts.push(`De btw in ${taxCurrencyCode} past niet bij de btw in ${currency}`);
-  const exclVat = amountExclVat(monetary, vat, customization, otherTaxAmount);
-  const writtenInclVat = num(monetary, 'TaxInclusiveAmount');
+  const writtenInclVat = inclVatBeforeRounding(monetary, customization);
+  const exclVat = amountExclVat(monetary, vat, writtenInclVat, customization, otherTaxAmount);
   const same = (a: number, b: number) => Math.abs(a - b) <= 0.005;
   // Some writers take the withholding off the total itself: the amount without VAT, the VAT and the
   // withholding tell the total with VAT.
