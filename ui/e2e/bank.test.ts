@@ -196,7 +196,7 @@ describe('the bank statement view', () => {
     await expect
       .poll(() => shown(header))
       .toContain(
-        'Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:); het bestand houdt daar op. Dat afschrift is weggelaten (1 boeking); de afschriften ervoor zijn gelezen',
+        'Afschrift 0000000000 (nummer 363/1, rekening NL95KNAB0011223344, beginsaldo per 15-09-2016) mist een eindsaldo (:62F:); dat afschrift is weggelaten (1 boeking), de andere afschriften zijn gelezen',
       );
     expect(await shown(header)).toContain('Beginsaldo€ 0,00');
     expect(await shown(header)).toContain('Eindsaldo€ 100,00');

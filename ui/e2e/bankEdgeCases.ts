@@ -226,6 +226,13 @@ export const bankEdgeCases: Record<string, string | Buffer> = {
       ntry('<ValDt><Dt>2024-01-02</Dt></ValDt>') +
       '</Stmt>',
   ),
+  // Statements without a closing balance, or without any, between whole ones: left out and named.
+  'afschriften-zonder-saldo.sta': [
+    ':20:S1\r\n:25:NL91ABNA0417164300\r\n:28C:1\r\n:60F:C240101EUR100,00\r\n:61:2401020102D10,00NTRFNONREF\r\n:86:/NAME/Een/\r\n:62F:C240102EUR90,00\r\n-',
+    ':20:S2\r\n:25:NL91ABNA0417164300\r\n:28C:2\r\n:60F:C240102EUR90,00\r\n:61:2401030103D5,00NTRFNONREF\r\n:86:/NAME/Twee/\r\n-',
+    ':20:S3\r\n:25:NL91ABNA0417164300\r\n:28C:3\r\n:61:2401040104D5,00NTRFNONREF\r\n-',
+    ':20:S4\r\n:25:NL91ABNA0417164300\r\n:28C:4\r\n:60F:C240104EUR85,00\r\n:61:2401050105C1,00NTRFNONREF\r\n:62F:C240105EUR86,00\r\n-',
+  ].join('\r\n'),
   'camt054.xml': '<Document><BkToCstmrDbtCdtNtfctn/><!-- geen BkToCstmrStmt --></Document>',
   'zonder-afschriften.xml': camt(''),
   'kapot.xml': '<Document><BkToCstmrStmt><Stmt></Document>',

@@ -144,7 +144,7 @@ ConversionStamps conversion_stamps(std::chrono::system_clock::time_point now) {
 
 std::vector<std::string> conversion_warnings(const ConversionTally& t) {
   std::vector<std::string> w;
-  if (t.cut_last_statement) w.push_back(*t.cut_last_statement);
+  for (const auto& left_out : t.left_out_statements) w.push_back(left_out);
   if (t.pending_left_out > 0)
     w.push_back(count_phrase(t.pending_left_out, "1 nog niet geboekte post", "nog niet geboekte posten") +
                 " niet overgenomen: MT940 bevat alleen geboekte posten");
@@ -239,9 +239,13 @@ Result<std::vector<std::string>> converted(std::string_view bytes, std::string* 
   if (to_camt) {
     // Statement by statement, so a large file never has all its statements in memory. The Ids need to know
     // which references repeat, which a quick pass that skips the entries tells beforehand.
-    const auto references = mt940_statement_references(text);
+    // A statement without a balance is left out, named in a warning: the rest of the file is sound, and no
+    // balance is written that the file does not give.
+    const auto references = mt940_statement_references(text, Unbalanced::leave_out);
     if (!references) {
-      const auto read = read_mt940_statements(text, [](BankStatement&&) { return ok(); });
+      ConversionTally scratch;
+      const auto read = read_mt940_shown(
+          text, [](BankStatement&&) { return ok(); }, scratch);
       return fail(read ? references.error() : read.error());
     }
     std::unordered_map<std::string, std::size_t> counts;
@@ -270,7 +274,7 @@ Result<std::vector<std::string>> converted(std::string_view bytes, std::string* 
           if (drain && writer.out().size() >= kDrainAt) return (*drain)(writer.out());
           return ok();
         },
-        &tally);
+        &tally, Unbalanced::leave_out);
     if (!read) return fail(read.error());
     tally.shortened_camt_texts += writer.shortened();
     text_out = writer.finish();

@@ -150,8 +150,9 @@ struct ConversionTally {
   std::vector<std::string> non_standard_tags;  // each tag once, as first met
   std::uint64_t interim_reports = 0;
   bool balance_computed = false;
-  // Shown only: the last statement, cut off before its closing balance and left out, named and why.
-  std::optional<std::string> cut_last_statement;
+  // MT940 statements without a begin or closing balance, left out while the others were read: each named and
+  // why, in file order.
+  std::vector<std::string> left_out_statements;
 };
 
 // Decimal text (no sign, no grouping, at most 5 decimals and 13 significant integer digits) to an amount.

@@ -1,6 +1,7 @@
 #include "bookkeeping/bank/mt940_reader.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "bookkeeping/bank/field86.hpp"
@@ -395,6 +396,34 @@ std::string missing_balance_text(const BankStatement& s) {
   return text + (s.opening ? " mist een eindsaldo (:62F:)" : " mist een beginsaldo (:60F:)");
 }
 
+std::string dutch_date(const BankDate& d) {
+  char out[32];
+  std::snprintf(out, sizeof out, "%02u-%02u-%04d", d.day, d.month, d.year);
+  return out;
+}
+
+// A statement left out of a file that is read on: which one it is (its number, account and a date, since the
+// statements of a file often share one reference), what it lacks and how much of it is not shown.
+std::string left_out_text(const BankStatement& s, std::uint64_t entries,
+                          const std::optional<BankDate>& first) {
+  std::vector<std::string> which;
+  if (s.statement_number) which.push_back("nummer " + *s.statement_number);
+  if (!s.account.id.empty()) which.push_back("rekening " + s.account.id);
+  if (s.opening) which.push_back("beginsaldo per " + dutch_date(s.opening->date));
+  else if (s.closing) which.push_back("eindsaldo per " + dutch_date(s.closing->date));
+  else if (first) which.push_back("eerste boeking op " + dutch_date(*first));
+  std::string text = "Afschrift " + s.reference;
+  for (std::size_t i = 0; i < which.size(); ++i) text += (i == 0 ? " (" : ", ") + which[i];
+  if (!which.empty()) text += ")";
+  if (!s.opening && !s.closing) text += " mist een begin- en eindsaldo (:60F: en :62F:)";
+  else text += s.opening ? " mist een eindsaldo (:62F:)" : " mist een beginsaldo (:60F:)";
+  return text + "; dat afschrift is weggelaten (" +
+         (entries == 0   ? std::string("geen boekingen")
+          : entries == 1 ? std::string("1 boeking")
+                         : std::to_string(entries) + " boekingen") +
+         "), de andere afschriften zijn gelezen";
+}
+
 // How many of a statement's amounts written without a decimal comma stay unsure. Where it has only one and
 // its balances agree to the cent, that amount is the only one that closes them: it is what the bank meant.
 std::uint64_t settle_unsure_amounts(BankStatement& s, const EntryTotals& handed) {
@@ -423,9 +452,7 @@ void add_notes(ConversionTally* tally, const StatementNotes& notes) {
 // and the parts of the text that hold them.
 struct ReadMode {
   bool read_entries = true;  // false: an entry line only marks its statement as having entries
-  // A file cut off inside its last statement, before the closing balance: the statements before it are read,
-  // that one is left out and named in the tally. Only for showing: a conversion refuses such a file.
-  bool leave_out_cut_last = false;
+  Unbalanced unbalanced = Unbalanced::refuse;
   const EntryReceiver* entries = nullptr;
   const HeadReceiver* heads = nullptr;
   bool streams() const { return entries || heads; }
@@ -437,6 +464,7 @@ struct Piece {
   EntryTotals totals;
   std::vector<std::string_view> parts;
   bool handed_entries = false;
+  std::optional<BankDate> first_entry_date;  // kept when its entries are handed over one by one
   bool has_entries() const { return handed_entries || !s.entries.empty(); }
 };
 
@@ -452,8 +480,9 @@ Result<void> read_statements(std::string_view text, const ReadMode& mode, const 
   std::optional<Piece> held;
   std::optional<Error> deferred;  // a statement without balances, or what the receiver refused
   bool without_balances = false;
-  // The statement without its closing balance, while it may still prove the last of the file.
-  std::optional<std::string> cut_last;
+  // A statement left out for lack of a balance, the first one: the error when nothing else is read.
+  std::optional<std::string> first_left_out;
+  bool sound = false;  // a statement with both balances was read
   bool any = false;
   bool interim = false;
 
@@ -474,27 +503,22 @@ Result<void> read_statements(std::string_view text, const ReadMode& mode, const 
     if (!p.has_entries() && s.account.id.empty()) return ok();
     any = true;
     if (auto currencies = complete_currencies(s, notes); !currencies) return currencies;
-    if (without_balances) {
-      cut_last.reset();  // not the last statement: the file is refused
-      return ok();
-    }
+    if (without_balances) return ok();
     if (!s.opening || !s.closing) {
       // Only where the statement before it is whole: one that runs on (an intermediate closing balance)
-      // would be shown without its rest.
-      if (mode.leave_out_cut_last && !deferred && s.opening && held && !held->s.closing->intermediate) {
-        const auto n = s.entries.size();
-        cut_last = missing_balance_text(s) + "; het bestand houdt daar op. Dat afschrift is weggelaten (" +
-                   (n == 0   ? std::string("geen boekingen")
-                    : n == 1 ? std::string("1 boeking")
-                             : std::to_string(n) + " boekingen") +
-                   "); de afschriften ervoor zijn gelezen";
-      } else {
-        held.reset();
+      // into this one would be shown without its rest.
+      if (mode.unbalanced == Unbalanced::leave_out && !(held && held->s.closing->intermediate)) {
+        if (!first_left_out) first_left_out = missing_balance_text(s);
+        const auto entries = p.totals.credit_count + p.totals.debit_count + s.entries.size();
+        if (tally) tally->left_out_statements.push_back(left_out_text(s, entries, p.first_entry_date));
+        return ok();
       }
+      held.reset();
       deferred = fail(missing_balance_text(s));
       without_balances = true;
       return ok();
     }
+    sound = true;
     add_notes(tally, notes);
     if (const auto unsure = settle_unsure_amounts(s, p.totals); tally) tally->unsure_amounts += unsure;
     if (held && held->s.closing->intermediate && s.opening->intermediate &&
@@ -616,6 +640,7 @@ Result<void> read_statements(std::string_view text, const ReadMode& mode, const 
       bool past_end = false;
       if (!read_entry(value, std::move(currency), s.entries.emplace_back(), past_end))
         return fail("Ongeldige boekingsregel: " + raw());
+      if (!current->first_entry_date) current->first_entry_date = s.entries.back().value_date;
       if (past_end) ++notes.value_dates_past_month_end;
       after_entry = true;
     } else if (tag_is(tag, "86") && mode.read_entries) {
@@ -646,14 +671,11 @@ Result<void> read_statements(std::string_view text, const ReadMode& mode, const 
     if (interim) return fail("Dit is een MT942-tussentijds rapport, geen dagafschrift");
     return fail("Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)");
   }
-  if (cut_last) {
-    deferred.reset();
-    if (tally) tally->cut_last_statement = std::move(*cut_last);
-  }
   if (!deferred && held) {
     if (auto taken = hand_over(std::move(*held)); !taken) deferred = fail(taken.error());
   }
   if (deferred) return *deferred;
+  if (!sound && first_left_out) return fail(*first_left_out);
   return ok();
 }
 
@@ -666,11 +688,12 @@ Result<void> read_mt940_statements(std::string_view text, const StatementReceive
 
 Result<void> read_mt940_shown(std::string_view text, const StatementReceiver& receive,
                               ConversionTally& tally) {
-  return read_statements(text, {.leave_out_cut_last = true}, receive, &tally);
+  return read_statements(text, {.unbalanced = Unbalanced::leave_out}, receive, &tally);
 }
 
-Result<void> read_mt940_heads(std::string_view text, const HeadReceiver& receive, ConversionTally* tally) {
-  return read_statements(text, {.heads = &receive}, nullptr, tally);
+Result<void> read_mt940_heads(std::string_view text, const HeadReceiver& receive, ConversionTally* tally,
+                              Unbalanced unbalanced) {
+  return read_statements(text, {.unbalanced = unbalanced, .heads = &receive}, nullptr, tally);
 }
 
 Result<void> read_mt940_entries(std::string_view part, const EntryReceiver& receive) {
@@ -678,10 +701,10 @@ Result<void> read_mt940_entries(std::string_view part, const EntryReceiver& rece
       part, {.entries = &receive}, [](BankStatement&&) { return ok(); }, nullptr);
 }
 
-Result<std::vector<std::string>> mt940_statement_references(std::string_view text) {
+Result<std::vector<std::string>> mt940_statement_references(std::string_view text, Unbalanced unbalanced) {
   std::vector<std::string> references;
   auto read = read_statements(
-      text, {.read_entries = false},
+      text, {.read_entries = false, .unbalanced = unbalanced},
       [&](BankStatement&& s) -> Result<void> {
         references.push_back(std::move(s.reference));
         return ok();

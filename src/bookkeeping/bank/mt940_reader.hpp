@@ -11,6 +11,11 @@
 
 namespace od::bookkeeping::bank {
 
+// A statement without its begin or closing balance (:60F:, :62F:) refuses the file, or is left out and named
+// in tally.left_out_statements while the others are read. Even then the file is refused where the statement
+// before it runs on into it (an intermediate closing balance), or where no other statement is left.
+enum class Unbalanced { refuse, leave_out };
+
 // Receives each complete statement in file order; an error stops the handing over.
 using StatementReceiver = std::function<Result<void>(BankStatement&&)>;
 
@@ -26,9 +31,7 @@ using StatementReceiver = std::function<Result<void>(BankStatement&&)>;
 // eindsaldo (:60F: en :62F:)" (the number where the statement has one).
 Result<void> read_mt940_statements(std::string_view text, const StatementReceiver& receive,
                                    ConversionTally* tally = nullptr);
-// As read_mt940_statements, for showing the file: where it is cut off inside its last statement, before the
-// closing balance, the statements before it are read and that one is left out, named in
-// tally.cut_last_statement.
+// As read_mt940_statements, for showing the file: statements without a balance are left out.
 Result<void> read_mt940_shown(std::string_view text, const StatementReceiver& receive,
                               ConversionTally& tally);
 
@@ -45,13 +48,15 @@ using EntryReceiver = std::function<Result<void>(BankEntry&&)>;
 // As read_mt940_statements, for a statement too large to hold: every entry is read, counted and left, so
 // memory does not grow with the entries.
 Result<void> read_mt940_heads(std::string_view text, const HeadReceiver& receive,
-                              ConversionTally* tally = nullptr);
+                              ConversionTally* tally = nullptr, Unbalanced unbalanced = Unbalanced::refuse);
 // The entries of one part of a StatementHead, in order, one at a time.
 Result<void> read_mt940_entries(std::string_view part, const EntryReceiver& receive);
 
-// The references of the statements read_mt940_statements hands over, in order, without reading their entries.
-// When it fails, read_mt940_statements fails as well (possibly with an earlier fault it does not look for).
-Result<std::vector<std::string>> mt940_statement_references(std::string_view text);
+// The references of the statements read_mt940_statements (read_mt940_shown with leave_out) hands over, in
+// order, without reading their entries. When it fails, that reader fails as well (possibly with an earlier
+// fault it does not look for).
+Result<std::vector<std::string>> mt940_statement_references(std::string_view text,
+                                                            Unbalanced unbalanced = Unbalanced::refuse);
 
 // The whole file at once.
 Result<std::vector<BankStatement>> parse_mt940(std::string_view text, ConversionTally* tally = nullptr);

@@ -56,44 +56,100 @@ TEST(StatementReading, TheHeadOfALargerFileGivesItsWholeStatements) {
   EXPECT_EQ(j["truncated"]["fileBytes"], 1u << 30);
 }
 
-TEST(StatementReading, AFileCutInsideItsLastStatementShowsTheStatementsBefore) {
+TEST(StatementReading, AStatementWithoutABalanceIsLeftOutAndTheOthersAreShown) {
   const std::string whole =
       ":20:0000000000\n:25:NL05SNSB0908244436\n:28C:362/1\n:60F:C171228EUR10,\n"
       ":61:1712281228D3,00NINC\n:62F:C171228EUR7,\n";
   const std::string cut =
       ":20:0000000000\n:25:NL05SNSB0908244436\n:28C:363/1\n:60F:C171229EUR7,\n"
       ":61:1712291229D35,00NINC\n:61:1712291229C1,00NINC\n";
-  const Json j = read(whole + cut);
-  ASSERT_EQ(j["statements"].size(), 1u);
-  EXPECT_EQ(j["statements"][0]["statementNumber"], "362/1");
-  EXPECT_EQ(j["statements"][0]["closing"]["amount"], "700000");
-  EXPECT_EQ(j["warnings"],
-            Json::array({"Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:); het "
-                         "bestand houdt daar op. Dat afschrift is weggelaten (2 boekingen); de "
-                         "afschriften ervoor zijn gelezen"}));
+  const std::string next =
+      ":20:0000000000\n:25:NL05SNSB0908244436\n:28C:364/1\n:60F:C171230EUR7,\n"
+      ":61:1712301230C5,00NINC\n:62F:C171230EUR12,\n";
+  const std::string no_balances =
+      ":20:0000000000\n:25:NL05SNSB0908244436\n:28C:365/1\n:61:1712311231D35,00NINC\n";
+  const std::string cut_text =
+      "Afschrift 0000000000 (nummer 363/1, rekening NL05SNSB0908244436, beginsaldo per 29-12-2017) mist een "
+      "eindsaldo (:62F:); dat afschrift is weggelaten (2 boekingen), de andere afschriften zijn gelezen";
+  const std::string no_balances_text =
+      "Afschrift 0000000000 (nummer 365/1, rekening NL05SNSB0908244436, eerste boeking op 31-12-2017) mist "
+      "een "
+      "begin- en eindsaldo (:60F: en :62F:); dat afschrift is weggelaten (1 boeking), de andere afschriften "
+      "zijn gelezen";
+  struct Case {
+    std::string text;
+    std::vector<std::string> numbers;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      // Cut off inside its last statement, or a statement without its closing balance among whole ones.
+      {whole + cut, {"362/1"}, {cut_text}},
+      {cut + whole, {"362/1"}, {cut_text}},
+      {whole + cut + next, {"362/1", "364/1"}, {cut_text}},
+      {whole + cut + no_balances + next, {"362/1", "364/1"}, {cut_text, no_balances_text}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Json j = read(c.text);
+    std::vector<std::string> numbers;
+    for (const auto& s : j["statements"]) {
+      numbers.push_back(s["statementNumber"].get<std::string>());
+      // What is shown balances: nothing of the left-out statement is added to it.
+      EXPECT_EQ(std::stoll(s["opening"]["amount"].get<std::string>()) +
+                    std::stoll(s["netMovement"].get<std::string>()),
+                std::stoll(s["closing"]["amount"].get<std::string>()));
+    }
+    EXPECT_EQ(numbers, c.numbers);
+    EXPECT_EQ(j["warnings"], Json(c.warnings));
+  }
 
   // Refused where a figure shown could be wrong or nothing would be left to show.
   const std::string runs_on =
       ":20:0000000000\n:25:NL05SNSB0908244436\n:28C:362/1\n:60F:C171228EUR10,\n"
       ":61:1712281228D3,00NINC\n:62M:C171228EUR7,\n";
-  const std::string no_opening =
-      ":20:0000000000\n:25:NL05SNSB0908244436\n:28C:363/1\n:61:1712291229D35,00NINC\n";
   const std::pair<std::string, std::string> refused[] = {
       {cut, "Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:)"},
-      {whole + cut + whole, "Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:)"},
+      {cut + no_balances, "Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:)"},
       {runs_on + cut, "Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:)"},
-      {whole + no_opening,
-       "Afschrift 0000000000 (nummer 363/1) mist een begin- en eindsaldo (:60F: en :62F:)"},
+      {whole + runs_on + cut + next, "Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:)"},
   };
   for (const auto& [text, error] : refused) {
     const auto r = read_statement_bytes(text, text.size());
     ASSERT_FALSE(r.ok()) << text;
     EXPECT_EQ(r.error(), error) << text;
   }
-  // A conversion leaves nothing out: it refuses the file.
-  const auto converted = convert_bank_statement(whole + cut, true, "2024-03-01T10:00:00Z", "20240301100000");
-  ASSERT_FALSE(converted.ok());
-  EXPECT_EQ(converted.error(), "Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:)");
+}
+
+TEST(StatementReading, AConversionLeavesOutTheStatementWithoutABalanceAndSaysSo) {
+  const std::string whole =
+      ":20:A\n:25:NL05SNSB0908244436\n:28C:1\n:60F:C171228EUR10,\n:61:1712281228D3,00NINC\n"
+      ":62F:C171228EUR7,\n";
+  const std::string cut =
+      ":20:A\n:25:NL05SNSB0908244436\n:28C:2\n:60F:C171229EUR7,\n:61:1712291229D35,00NINC\n";
+  const std::string next =
+      ":20:A\n:25:NL05SNSB0908244436\n:28C:3\n:60F:C171230EUR7,\n:61:1712301230C5,00NINC\n"
+      ":62F:C171230EUR12,\n";
+  const auto converted =
+      convert_bank_statement(whole + cut + next, true, "2024-03-01T10:00:00Z", "20240301100000");
+  ASSERT_TRUE(converted.ok()) << converted.error();
+  EXPECT_EQ(converted->warnings,
+            std::vector<std::string>{"Afschrift A (nummer 2, rekening NL05SNSB0908244436, beginsaldo per "
+                                     "29-12-2017) mist een eindsaldo (:62F:); dat afschrift is weggelaten (1 "
+                                     "boeking), de andere afschriften zijn gelezen"});
+  const auto& xml = converted->text;
+  std::size_t statements = 0;
+  for (auto at = xml.find("<Stmt>"); at != std::string::npos; at = xml.find("<Stmt>", at + 1)) ++statements;
+  EXPECT_EQ(statements, 2u);
+  EXPECT_EQ(xml.find("35.00"), std::string::npos);
+  // Read back, the two statements written are whole and balance.
+  const auto back = convert_bank_statement(xml, false, "2024-03-01T10:00:00Z", "20240301100000");
+  ASSERT_TRUE(back.ok()) << back.error();
+  for (const auto& w : back->warnings) EXPECT_EQ(w.find("Beginsaldo plus"), std::string::npos) << w;
+
+  // A file whose only statement lacks its closing balance is still refused: there is nothing to write.
+  const auto refused = convert_bank_statement(cut, true, "2024-03-01T10:00:00Z", "20240301100000");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "Afschrift A (nummer 2) mist een eindsaldo (:62F:)");
 }
 
 TEST(StatementReading, OtherFilesAndFaults) {

@@ -103,29 +103,53 @@ describe('a statement without its balances', () => {
     expect(() => parseMt940(text.filter((f) => f !== '').join('\n'))).toThrow(new StatementError(error));
   });
 
-  // A file cut off inside its last statement: the statements before it are whole.
+  // A statement without its closing balance is left out and named; the whole statements around it are read.
   const sns = (number: string, ...fields: string[]) =>
     [':20:0000000000', ':25:NL05SNSB0908244436', `:28C:${number}`, ...fields].join('\n') + '\n';
   const whole = sns('362/1', ':60F:C171228EUR10,', ':61:1712281228D3,00NINC', ':62F:C171228EUR7,');
   const cut = sns('363/1', ':60F:C171229EUR7,', ':61:1712291229D35,00NINC', ':61:1712291229C1,00NINC');
-  test('the last statement cut before its closing balance is left out and named', () => {
-    const file = read(whole + cut);
-    expect(file.statements.map((s) => [s.number, s.transactions.length, s.closing?.amount])).toEqual([['362/1', 1, 7]]);
-    expect(file.warnings).toEqual([
-      'Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:); het bestand houdt daar op. Dat afschrift is weggelaten (2 boekingen); de afschriften ervoor zijn gelezen',
-    ]);
+  const next = sns('364/1', ':60F:C171230EUR7,', ':61:1712301230C5,00NINC', ':62F:C171230EUR12,');
+  const noBalances = sns('365/1', ':61:1712311231D35,00NINC');
+  const cutText =
+    'Afschrift 0000000000 (nummer 363/1, rekening NL05SNSB0908244436, beginsaldo per 29-12-2017) mist een eindsaldo (:62F:); dat afschrift is weggelaten (2 boekingen), de andere afschriften zijn gelezen';
+  const noBalancesText =
+    'Afschrift 0000000000 (nummer 365/1, rekening NL05SNSB0908244436, eerste boeking op 31-12-2017) mist een begin- en eindsaldo (:60F: en :62F:); dat afschrift is weggelaten (1 boeking), de andere afschriften zijn gelezen';
+  test.each([
+    ['cut off at the end of the file', whole + cut, [['362/1', 1, 7]], [cutText]],
+    ['at the start', cut + whole, [['362/1', 1, 7]], [cutText]],
+    [
+      'between whole ones',
+      whole + cut + next,
+      [
+        ['362/1', 1, 7],
+        ['364/1', 1, 12],
+      ],
+      [cutText],
+    ],
+    [
+      'two of them',
+      whole + cut + noBalances + next,
+      [
+        ['362/1', 1, 7],
+        ['364/1', 1, 12],
+      ],
+      [cutText, noBalancesText],
+    ],
+  ])('%s: left out and named, the others read', (_, text, statements, warnings) => {
+    const file = read(text);
+    expect(file.statements.map((s) => [s.number, s.transactions.length, s.closing?.amount])).toEqual(statements);
+    expect(file.statements.map((s) => s.check.state)).toEqual(statements.map(() => 'klopt'));
+    expect(file.warnings).toEqual(warnings);
   });
   test.each([
-    ['alone', cut, 'mist een eindsaldo (:62F:)'],
-    ['before another statement', whole + cut + whole, 'mist een eindsaldo (:62F:)'],
-    [
-      'after a statement that runs on',
-      whole.replace(':62F:', ':62M:') + cut.replace(':60F:', ':60M:'),
-      'mist een eindsaldo (:62F:)',
-    ],
-    ['without its opening balance', whole + sns('363/1', ':61:1712291229D35,00NINC'), 'mist een begin- en eindsaldo'],
-  ])('a statement without its closing balance %s still refuses the file', (_, text, error) => {
-    expect(() => parseMt940(text)).toThrow(`Afschrift 0000000000 (nummer 363/1) ${error}`);
+    ['alone', cut],
+    ['with only others like it', cut + noBalances],
+    ['after a statement that runs on', whole.replace(':62F:', ':62M:') + cut.replace(':60F:', ':60M:')],
+    ['after a statement that runs on, between whole ones', whole + whole.replace(':62F:', ':62M:') + cut + next],
+  ])('a statement without its closing balance %s still refuses the file', (_, text) => {
+    expect(() => parseMt940(text)).toThrow(
+      new StatementError('Afschrift 0000000000 (nummer 363/1) mist een eindsaldo (:62F:)'),
+    );
   });
 });
 

@@ -30,8 +30,8 @@ export interface ReadingTally {
   nonStandardFields: number;
   nonStandardTags: string[];
   interimReports: number;
-  /** The last statement, cut off before its closing balance and left out, named and why. */
-  cutLastStatement?: string;
+  /** Statements without a begin or closing balance, left out while the others were read: each named and why. */
+  leftOutStatements: string[];
 }
 
 export const emptyTally = (): ReadingTally => ({
@@ -45,6 +45,7 @@ export const emptyTally = (): ReadingTally => ({
   nonStandardFields: 0,
   nonStandardTags: [],
   interimReports: 0,
+  leftOutStatements: [],
 });
 
 const REFERENCE_LENGTH = 16;
@@ -334,8 +335,9 @@ export function parseMt940(text: string, tally: ReadingTally = emptyTally()): St
   let held: Statement | null = null;
   let deferred: string | null = null;
   let withoutBalances = false;
-  // The statement without its closing balance, while it may still prove the last of the file.
-  let cutLast: string | null = null;
+  // A statement left out for lack of a balance, the first one: the error when nothing else is read.
+  let firstLeftOut: string | null = null;
+  let sound = false; // a statement with both balances was read
   let any = false;
   let interim = false;
 
@@ -349,24 +351,22 @@ export function parseMt940(text: string, tally: ReadingTally = emptyTally()): St
     if (s.entries.length === 0 && s.account.id === '') return;
     any = true;
     completeCurrencies(s, notes);
-    if (withoutBalances) {
-      cutLast = null; // not the last statement: the file is refused
-      return;
-    }
+    if (withoutBalances) return;
     if (!s.opening || !s.closing) {
-      // Only where the statement before it is whole: one that runs on (an intermediate closing balance) would
-      // be shown without its rest.
+      // Only where the statement before it is whole: one that runs on (an intermediate closing balance) into
+      // this one would be shown without its rest.
       const before: Statement | null = held;
-      if (deferred === null && s.opening && before && !before.closing!.intermediate) {
-        const n = s.entries.length;
-        cutLast = `${missingBalanceText(s)}; het bestand houdt daar op. Dat afschrift is weggelaten (${n === 0 ? 'geen boekingen' : n === 1 ? '1 boeking' : `${n} boekingen`}); de afschriften ervoor zijn gelezen`;
-      } else {
-        held = null;
+      if (!before?.closing!.intermediate) {
+        firstLeftOut ??= missingBalanceText(s);
+        tally.leftOutStatements.push(leftOutText(s));
+        return;
       }
+      held = null;
       deferred = missingBalanceText(s);
       withoutBalances = true;
       return;
     }
+    sound = true;
     tally.valueDatesPastMonthEnd += notes.valueDatesPastMonthEnd;
     tally.nonStandardFields += notes.nonStandardFields;
     for (const tag of notes.nonStandardTags) if (!tally.nonStandardTags.includes(tag)) tally.nonStandardTags.push(tag);
@@ -502,11 +502,8 @@ export function parseMt940(text: string, tally: ReadingTally = emptyTally()): St
     if (interim) throw new StatementError('Dit is een MT942-tussentijds rapport, geen dagafschrift');
     throw new StatementError('Geen MT940-afschrift gevonden (velden :20:, :25: en :60F: ontbreken)');
   }
-  if (cutLast !== null) {
-    deferred = null;
-    tally.cutLastStatement = cutLast;
-  }
   if (deferred !== null) throw new StatementError(deferred);
+  if (!sound && firstLeftOut !== null) throw new StatementError(firstLeftOut);
   if (held) kept.push(held);
   for (const s of kept) s.netMovement = bookedNetMovement(s.entries);
   return kept;
@@ -520,6 +517,33 @@ function missingBalanceText(s: Statement): string {
   const text = `Afschrift ${s.reference}${s.statementNumber !== undefined ? ` (nummer ${s.statementNumber})` : ''}`;
   if (!s.opening && !s.closing) return `${text} mist een begin- en eindsaldo (:60F: en :62F:)`;
   return `${text}${s.opening ? ' mist een eindsaldo (:62F:)' : ' mist een beginsaldo (:60F:)'}`;
+}
+
+const dutchDate = (date: string) => {
+  const [year, month, day] = dateParts(date);
+  return `${String(day).padStart(2, '0')}-${String(month).padStart(2, '0')}-${String(year).padStart(4, '0')}`;
+};
+
+/**
+ * A statement left out of a file that is read on: which one it is (its number, account and a date, since the
+ * statements of a file often share one reference), what it lacks and how much of it is not shown.
+ */
+function leftOutText(s: Statement): string {
+  const which: string[] = [];
+  if (s.statementNumber !== undefined) which.push(`nummer ${s.statementNumber}`);
+  if (s.account.id !== '') which.push(`rekening ${s.account.id}`);
+  if (s.opening) which.push(`beginsaldo per ${dutchDate(s.opening.date)}`);
+  else if (s.closing) which.push(`eindsaldo per ${dutchDate(s.closing.date)}`);
+  else if (s.entries.length > 0) which.push(`eerste boeking op ${dutchDate(s.entries[0].valueDate)}`);
+  const lacks =
+    !s.opening && !s.closing
+      ? 'een begin- en eindsaldo (:60F: en :62F:)'
+      : s.opening
+        ? 'een eindsaldo (:62F:)'
+        : 'een beginsaldo (:60F:)';
+  const n = s.entries.length;
+  const entries = n === 0 ? 'geen boekingen' : n === 1 ? '1 boeking' : `${n} boekingen`;
+  return `Afschrift ${s.reference}${which.length > 0 ? ` (${which.join(', ')})` : ''} mist ${lacks}; dat afschrift is weggelaten (${entries}), de andere afschriften zijn gelezen`;
 }
 
 function setOptional<K extends keyof Statement>(s: Statement, key: K, value: Statement[K] | undefined): void {

@@ -74,7 +74,7 @@ const countPhrase = (n: number, one: string, many: string) => (n === 1 ? one : `
 /** The conversion's warnings about the reading, in its order and words. */
 export function readingWarnings(t: ReadingTally): string[] {
   const w: string[] = [];
-  if (t.cutLastStatement !== undefined) w.push(t.cutLastStatement);
+  w.push(...t.leftOutStatements);
   if (t.entriesWithoutAmount > 0)
     w.push(`${countPhrase(t.entriesWithoutAmount, '1 boeking', 'boekingen')} zonder leesbaar bedrag overgeslagen`);
   if (t.entriesWithoutDirection > 0)
