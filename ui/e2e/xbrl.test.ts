@@ -37,6 +37,19 @@ beforeAll(async () => {
     ).replace('<body ', `<body onload="window.parent.odRan = 'body'" background="${outside}/bg.png" `),
   );
   writeNtReport(dir);
+  // One id for two contexts and for two units that say something else.
+  writeFileSync(
+    join(dir, 'dubbele-id.xhtml'),
+    report(
+      `<p><ix:nonFraction name="fdv:EigenVermogen" contextRef="i2024" unitRef="EUR" decimals="0">500</ix:nonFraction>
+       <ix:nonFraction name="fdv:Voorraden" contextRef="i2023" unitRef="valuta" decimals="0">70</ix:nonFraction></p>`,
+    ).replace(
+      '</ix:resources>',
+      `<xbrli:context id="i2024"><xbrli:entity><xbrli:identifier scheme="http://www.kvk.nl/kvk-id">12345678</xbrli:identifier></xbrli:entity><xbrli:period><xbrli:instant>2023-12-31</xbrli:instant></xbrli:period></xbrli:context>
+       <xbrli:unit id="valuta"><xbrli:measure>iso4217:EUR</xbrli:measure></xbrli:unit>
+       <xbrli:unit id="valuta"><xbrli:measure>iso4217:USD</xbrli:measure></xbrli:unit></ix:resources>`,
+    ),
+  );
   mkdirSync(shots, { recursive: true });
   ({ program, browser, page } = await openFolder(dir));
 }, 60_000);
@@ -162,6 +175,38 @@ describe('the XBRL viewer', () => {
     expect(await shown(row('Lonen en salarissen'))).toBe('Lonen en salarissen€ 4.200');
     expect(await shown(viewer())).not.toContain('Accommodation costs');
     await page.screenshot({ path: join(shots, 'xbrl-own-labels.png') });
+  });
+
+  test('one id for two contexts or units: the facts that use it say which readings there are', async () => {
+    await select('dubbele-id.xhtml');
+    const list = viewer().getByRole('list', { name: 'Feiten' });
+    await expect.poll(() => shown(list)).toContain('Eigen vermogen');
+    // The context is not certain: the figure stands under "Onbekend", not under a year.
+    expect(await shown(viewer())).toContain('2 posten31-12-2023Onbekend');
+    await row('Eigen vermogen').click();
+    const open = viewer().locator('[aria-expanded=true]');
+    await open.waitFor();
+    expect(await shown(open)).toContain(
+      'Contextonzeker: "i2024" staat voor 2 verschillende contexten (Per 31-12-2024 · KvK 12345678; Per 31-12-2023 · KvK 12345678)',
+    );
+    expect(await shown(open)).not.toContain('Periode');
+    await row('Voorraden').locator('> div').first().click();
+    await expect
+      .poll(() => shown(viewer().locator('[aria-expanded=true]')))
+      .toContain('Eenheidonzeker: "valuta" staat voor EUR of USD');
+    expect(await shown(row('Voorraden'))).toContain('70');
+    expect(await shown(row('Voorraden'))).not.toContain('€');
+
+    await viewer()
+      .getByRole('tab', { name: /Details/ })
+      .click();
+    const checks = viewer().getByRole('region', { name: 'Controles' });
+    expect(await shown(checks)).toContain(
+      'Context-id komt meer dan eens voor met een andere inhoud: i2024; de periode en entiteit van de feiten daarmee zijn onzeker',
+    );
+    expect(await shown(checks)).toContain('Eenheid-id komt meer dan eens voor met een andere inhoud: valuta');
+    const contexts = viewer().getByRole('region', { name: /Contexten/ });
+    expect(await shown(contexts)).toContain('i2024zelfde id, andere inhoud');
   });
 
   test('the document: a click on a fact opens its row; "Toon in document" flashes the fact', async () => {
