@@ -525,6 +525,18 @@ describe('extractDocumentFields', () => {
       'ocr',
       'documentDate',
     ],
+    [
+      'a German till receipt whose name OCR garbled: the postcode and town under it are no name',
+      [
+        '*** P r»: N N ‘? — M A R K T GmbH m',
+        'Bi]ker A1FBe 30',
+        '40219 Düsse1dorf—Biäk',
+        'UID Nr.: DE202748117',
+        'SUMME EUR 5,03',
+      ],
+      'ocr',
+      'counterparty',
+    ],
   ])('%s is left out', (_name, lines, source, key) => {
     const fields = extract(lines, source);
     expect(fields?.totalAmount).toBeDefined();

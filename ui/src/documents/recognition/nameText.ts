@@ -59,6 +59,8 @@ export const DOCUMENT_WORD_RE =
   /\b(factuur|invoice|rechnung|facture|faktura|kassabon|klantenbon|bon|ticket|receipt|paragon|quittung|kvitto|kopie|copy|date|btw|vat|totaal|total|welkom|bedankt|tel|telefoon|fax|kvk|iban|pagina|page|seite|omschrijving|transactie|terminal|order|bestelling|betaalbewijs|creditnota|goedgekeurd|akkoord|account|subscription|abonnement|boekingsnummer|contactloze?|nummer|number|numer|ihre|your|uw|artikel|name|naam|nom|nazwa|anschrift|adresse|address|ansprechpartner|abteilung|bemerkung|betreff|referenz|reference|kunde|kunden|customer|klant|client)\b|datum|gegevens|betal|reserver/i;
 const ADDRESS_RE =
   /\b\d{4}\s?[A-Z]{2,3}\b|\b\d{1,4}[a-z]?\s*$|straat|weg\b|laan\b|plein\b|kade\b|singel\b|dijk\b|gracht\b|postbus|street|road|avenue/i;
+// "40219 Düsseldorf", "D-80331 München", "00-925 Warszawa": a five-digit postcode and its town.
+const POSTCODE_TOWN_RE = /^(?:[A-Z]{1,2}\s?-\s?)?(?:\d{5}|\d{2}-\d{3})\s+\p{Lu}\p{Ll}/u;
 const AMOUNT_LIKE_RE = /\d+[.,]\d{2}\b/;
 const NUMERIC_DATE_RE = /\d{1,2}[-/.]\d{1,2}[-/.]\d{2,4}/;
 
@@ -76,7 +78,13 @@ export function isPlausibleName(text: string): boolean {
   if (FORBIDDEN_RE.test(t.replace(SLASH_FORM_RE, ''))) return false;
   const hasWord = t.split(/\s+/).some((w) => (w.match(LETTER_RE)?.length ?? 0) >= 3 && VOWEL_RE.test(w));
   if (!hasWord) return false;
-  return !DOCUMENT_WORD_RE.test(t) && !ADDRESS_RE.test(t) && !AMOUNT_LIKE_RE.test(t) && !NUMERIC_DATE_RE.test(t);
+  return (
+    !DOCUMENT_WORD_RE.test(t) &&
+    !ADDRESS_RE.test(t) &&
+    !POSTCODE_TOWN_RE.test(t) &&
+    !AMOUNT_LIKE_RE.test(t) &&
+    !NUMERIC_DATE_RE.test(t)
+  );
 }
 
 // Lines about neither party: the program that made the PDF, a copyright notice, a greeting, the
