@@ -80,6 +80,8 @@ export interface LineFacts {
   grossNetTotal?: true;
   /** "Total 6% supplies (excl. GST): 12.96": the base of one rate, whose VAT a later line gives. */
   rateParts: { rate: number; base: number }[];
+  /** "1 MwSt 19% von 3,74": the base a line gives for its rate, one entry per line. */
+  rateBases: { rate: number; base: number }[];
 }
 
 // "Rounding Adj", "Rounding Adjustment", "RND ADJ", "Afronding": cash rounding to five cents moves
@@ -314,7 +316,11 @@ function readLine(r: Reading, line: string, k: number): void {
   if (vatLine && vatTotalLine) facts.vatTotals.push(pair ? pair.vat : last);
   else if (vatLine && !pair && firstOccurrence && !ocrZero) facts.vatAmounts.push(last);
   if (excl) facts.exclAmounts.push(pair ? pair.base : last);
-  else if (basePhrase && vatContext) facts.exclAmounts.push(last);
+  else if (basePhrase && vatContext) {
+    facts.exclAmounts.push(last);
+    const rate = lineRates(line, false)[0];
+    if (rate !== undefined) facts.rateBases.push({ rate, base: last });
+  }
   if (excl && totalWord) facts.exclTotals.push(pair ? pair.base : last);
   if (subtotalWord && !incl && !excl) facts.subtotals.push(pair ? pair.base : last);
   // "Subtotal 31.70 / Srv Chrg 10% 3.17 / GST 6% 2.09 / Total 36.96": the VAT is levied on the subtotal
@@ -331,6 +337,24 @@ function readLine(r: Reading, line: string, k: number): void {
   // "Rounding Adjustment :" left blank, then "Total Amt Payable : 399.00": the total after it is what was paid.
   if (totalLike && !subtotalWord) facts.unreadRounding = undefined;
   readRounding(facts, last, ROUNDING_RE.test(line) && !total, totalLike);
+}
+
+/**
+ * "1 MwSt 19% von 3,74 / 2 MwSt 7% von 12,21": the amounts of several rates are each only part of
+ * the net, or (as here, where they add up to the total) the sales per rate with their VAT. Their sum
+ * is the net only where the total is that sum plus each rate of its base.
+ */
+function endRateBases(facts: LineFacts): void {
+  const bases = facts.rateBases;
+  if (new Set(bases.map((b) => b.rate)).size < 2) return;
+  for (const { base } of bases) {
+    const at = facts.exclAmounts.indexOf(base);
+    if (at >= 0) facts.exclAmounts.splice(at, 1);
+  }
+  const net = roundCents(bases.reduce((s, b) => s + b.base, 0));
+  const vat = bases.reduce((s, b) => s + roundCents((b.base * b.rate) / 100), 0);
+  const totals = [...facts.totals, ...facts.inclAmounts, ...facts.payables];
+  if (totals.some((t) => Math.abs(t - net - vat) <= 0.01 * bases.length)) facts.exclAmounts.push(net);
 }
 
 /**
@@ -374,6 +398,7 @@ export function readAmountLines(lines: readonly string[], rawLines: readonly str
     roundedTotals: [],
     rounding: {},
     rateParts: [],
+    rateBases: [],
   };
   // A levy's line is no VAT line, even when its name holds a tax word ("Versicherungsteuer").
   facts.vatWordAt = lines.map((l, k) => facts.levyAt[k] === undefined && VAT_WORD_RE.test(l));
@@ -381,6 +406,7 @@ export function readAmountLines(lines: readonly string[], rawLines: readonly str
   lines.forEach((line, k) => readLine(reading, line, k));
   endRounding(facts);
   endRateParts(facts);
+  endRateBases(facts);
   addColumns(facts, rawLines);
   return facts;
 }

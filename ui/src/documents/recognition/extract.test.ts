@@ -463,6 +463,12 @@ describe('extractDocumentFields', () => {
       { totalAmount: 83.55 },
     ],
     [
+      'the bases of two rates, each above its VAT: their sum is the net, not the last of them',
+      ['Factuur 2025-07', 'BTW 21% over € 100,00', '21,00', 'BTW 9% over € 50,00', '4,50', 'Totaal € 175,50'],
+      'pdf-tekst',
+      { totalAmount: 175.5, vatAmount: 25.5, amountExclVat: 150, amountsConsistent: true },
+    ],
+    [
       "OCR: a till's VAT summary whose headings ran into its row is that row, not an amount including VAT",
       [
         'dm-drogerie markt',
@@ -536,6 +542,12 @@ describe('extractDocumentFields', () => {
       ],
       'ocr',
       'counterparty',
+    ],
+    [
+      'the sales of two rates, whose VAT OCR lost: neither is the net',
+      ['Kaiser’s Tengelmann GmbH', 'Zwischensumme EUR 15,95', '1 MwSt 19% von 3,74', '2 MwSt 7% von 12,21'],
+      'ocr',
+      'amountExclVat',
     ],
   ])('%s is left out', (_name, lines, source, key) => {
     const fields = extract(lines, source);

@@ -362,7 +362,11 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   if (total !== undefined) fields.totalAmount = total;
   if (vat !== undefined) fields.vatAmount = vat;
   // A tax line whose amount OCR garbled or the reader could not place: the VAT is there, not read.
-  else if (signals && vatLines.length === 0 && lines.some(taxFigureLine)) fields.vatUnread = true;
+  else if (signals && vatLines.length === 0 && lines.some(taxFigureLine)) {
+    fields.vatUnread = true;
+    // A net as large as the total says there is no VAT, which the unread tax line gainsays.
+    if (excl !== undefined && total !== undefined && Math.abs(excl - total) < 0.005) excl = undefined;
+  }
   if (excl !== undefined) fields.amountExclVat = excl;
   if (payable !== undefined) fields.payableAmount = payable;
   if (vatLines.length > 0) fields.vatLines = vatLines;
