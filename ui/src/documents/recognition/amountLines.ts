@@ -307,6 +307,12 @@ function readLine(r: Reading, line: string, k: number): void {
     if (pair && firstOccurrence) addPair(total || vatTotalLine ? facts.totalPairs : facts.pairs, pair);
   }
 
+  // "Gesamtbetrag 4,42 0,61 5,03" under a VAT summary's headings: the net, VAT and total of all rates.
+  if (total && !pair && !incl && !excl && !vatWord && sumRow(amounts) && vatAbove(facts, k)) {
+    facts.exclTotals.push(amounts[amounts.length - 3]);
+    facts.vatTotals.push(amounts[amounts.length - 2]);
+  }
+
   const basePhrase = amounts.length === 1 && BASE_PHRASE_RE.test(line);
   const ocrRateLine = r.ocr && vatContext && OCR_RATE_START_RE.test(line);
   const vatLine = (vatWord || ocrRateLine) && !incl && !excl && !label && !basePhrase && !discount;
@@ -338,6 +344,21 @@ function readLine(r: Reading, line: string, k: number): void {
   if (totalLike && !subtotalWord) facts.unreadRounding = undefined;
   readRounding(facts, last, ROUNDING_RE.test(line) && !total, totalLike);
 }
+
+// How far above a row of sums the VAT summary's headings may stand: a row per rate lies between.
+const SUM_ROW_REACH = 6;
+// The VAT of all rates together is more than none and less than the highest rate of the net.
+const MAX_VAT_SHARE = 0.3;
+
+/** The last three amounts are a net, a VAT and their sum, to the cent. */
+function sumRow(amounts: readonly number[]): boolean {
+  if (amounts.length < 3) return false;
+  const [net, vat, gross] = amounts.slice(-3);
+  return net > 0 && vat > 0 && vat < MAX_VAT_SHARE * net && amountsMatch(roundCents(net + vat), gross);
+}
+
+const vatAbove = (facts: LineFacts, k: number): boolean =>
+  facts.vatWordAt.slice(Math.max(0, k - SUM_ROW_REACH), k).some(Boolean);
 
 /**
  * "1 MwSt 19% von 3,74 / 2 MwSt 7% von 12,21": the amounts of several rates are each only part of
