@@ -1049,6 +1049,20 @@ describe('figures the reader cannot vouch for', () => {
     expect(invoice.doubts !== undefined).toBe(doubted);
   });
 
+  // A charge of 10,00 on 100,00 at 21%: 110,00 without VAT. The indicator is an xsd:boolean.
+  test.each([
+    ['1', true, undefined],
+    ['0', false, 'Regeltotaal min kortingen plus toeslagen is niet het bedrag excl. btw'],
+    ['ja', false, 'Niet te zien of het een toeslag of een korting is: ChargeIndicator "ja"'],
+    ['', false, 'Niet te zien of het een toeslag of een korting is: ChargeIndicator ""'],
+  ])('a charge indicator written %j', (indicator, charge, doubt) => {
+    const invoice = edited({ allowanceCharges: [{ charge: true, amount: 10, reason: 'Vracht' }] }, (x) =>
+      x.replace('<cbc:ChargeIndicator>true<', `<cbc:ChargeIndicator>${indicator}<`),
+    );
+    expect(invoice.allowanceCharges[0]).toMatchObject({ charge, amount: 10, reason: 'Vracht' });
+    expect(invoice.doubts?.[0]).toBe(doubt);
+  });
+
   test('OIOUBL: the VAT total written as TaxExclusiveAmount is read as such only when the figures show it', () => {
     const oioubl = (excl: string) =>
       edited({ customization: 'OIOUBL-2.02' }, (x) =>

@@ -566,6 +566,13 @@ function sumDoubts(
   return out;
 }
 
+// ChargeIndicator is an xsd:boolean, so "1" and "0" say what "true" and "false" say; anything else
+// says neither.
+function isCharge(adjustment: Element): boolean | undefined {
+  const v = text(adjustment, 'ChargeIndicator');
+  return v === 'true' || v === '1' ? true : v === 'false' || v === '0' ? false : undefined;
+}
+
 // Categories whose rate is nil by their rule: a line may leave the rate out.
 const RATELESS_CATEGORIES = new Set(['Z', 'E', 'AE', 'K', 'G', 'O']);
 
@@ -595,7 +602,7 @@ function rateBaseDoubts(
   };
   for (const l of lines) if (!add(l.vatCategory, l.vatRate, l.amount)) return [];
   for (const a of adjustments) {
-    const sign = text(a, 'ChargeIndicator') === 'true' ? 1 : -1;
+    const sign = isCharge(a) ? 1 : -1;
     const amount = num(a, 'Amount');
     if (!add(categoryCode(text(a, 'TaxCategory/ID')), num(a, 'TaxCategory/Percent'), amount && sign * amount))
       return [];
@@ -802,9 +809,14 @@ export function parseUbl(xml: string): UblInvoice {
       );
   }
   const lines = children(root, credit ? 'CreditNoteLine' : 'InvoiceLine').map((l) => line(l, credit));
+  const unsure = children(root, 'AllowanceCharge').filter((a) => isCharge(a) === undefined);
+  if (unsure.length)
+    doubts.push(
+      `Niet te zien of het een toeslag of een korting is: ChargeIndicator ${unsure.map((a) => `"${text(a, 'ChargeIndicator') ?? ''}"`).join(', ')}`,
+    );
   const allowanceCharges = children(root, 'AllowanceCharge').map((a) =>
     defined({
-      charge: text(a, 'ChargeIndicator') === 'true',
+      charge: isCharge(a) === true,
       amount: num(a, 'Amount') ?? 0,
       reason: text(a, 'AllowanceChargeReason'),
       vatRate: num(a, 'TaxCategory/Percent'),
