@@ -5,6 +5,7 @@ import { ByteSliceCache, scanXmlBytes } from './scanBytes';
 import { rangeDecoder } from './decode';
 import { determineVersion } from './version';
 import { lineAt, linesAt, transactionAt } from './lineStore';
+import { readAuditfileBytes } from './read';
 
 const NS32 = 'http://www.auditfiles.nl/XAF/3.2';
 
@@ -81,6 +82,12 @@ describe('scanXmlBytes', () => {
     ['utf-8', '<a><b>x</a></b>'],
     ['utf-8', '<a>x</b></a></a>'],
     ['utf-8', '<a><ab>x</a></ab></a>'],
+    // End tags that differ from the name opened last in one byte, at its start, middle or end, or run on past it.
+    ['utf-8', '<abc>x</abd></abc><ab>y</abc></ab>'],
+    ['utf-8', '<abcdefgh>x</Abcdefgh></abcdefgX></abcdefgh>'],
+    ['utf-8', '<abcdefghij>x</abcdeXghij></abcdefghijk></abcdefghij>'],
+    // A name longer than the slice cache keeps, twice.
+    ['utf-8', `<${'n'.repeat(40)}>x</${'n'.repeat(40)}><${'n'.repeat(40)}>y</${'n'.repeat(39)}m>`],
     ['utf-8', '<a><b><c>x</b>y<d>z</d></a>'],
     // Deeper than the scan keeps names of, by bytes, for its end tags.
     ['utf-8', '<a>' + '<b><c>'.repeat(20) + 'x' + '</c></b>'.repeat(20) + '</a>'],
@@ -205,6 +212,24 @@ describe('readXafXml fields', () => {
   it('decodes the predefined entities and character references only', () => {
     const af = readXafXml(xaf(tx('', '<nr>1</nr><desc>A &amp; B &#x1F600; &#233; &nbsp; &#0;</desc>')));
     expect(transactionAt(af.transactions, 0).description).toBe('A & B 😀 é &nbsp; &#0;');
+  });
+
+  // A short text is made once and found again by its bytes: one with an entity is decoded each time.
+  it('decodes a short text with an entity also when it is met again, read from the bytes', () => {
+    const descs = ['a &amp; b', 'a &amp; b', 'a &lt; b', 'a & b', 'a &amp; b', 'a &amp;b', 'a &amp;b'];
+    const doc = xaf(
+      descs.map((d, i) => tx(`<trLine><accID>1</accID><desc>${d}</desc></trLine>`, `<nr>${i}</nr>`)).join(''),
+    );
+    const read = readAuditfileBytes(new TextEncoder().encode(doc))!;
+    expect(linesAt(read.lines).map((l) => l.description)).toEqual([
+      'a & b',
+      'a & b',
+      'a < b',
+      'a & b',
+      'a & b',
+      'a &b',
+      'a &b',
+    ]);
   });
 
   it('gives the model read so far when the file is cut inside a tag', () => {

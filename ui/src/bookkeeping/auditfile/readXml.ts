@@ -922,7 +922,11 @@ export function xafXmlBytesReader(
   const names = new ByteSliceCache(none, decode);
   const read = xmlRead(head, lines, transactions, (start, end, raw) => {
     const bytes = values.bytes;
-    const kept = end - start <= 16 ? values.get(start, end) : decode(bytes, start, end);
+    if (end - start <= 16) {
+      const kept = values.get(start, end);
+      return raw || !values.amp ? kept : decodeEntities(kept);
+    }
+    const kept = decode(bytes, start, end);
     if (raw) return kept;
     // An "&" is its own byte in these encodings: most texts have none, and are not looked through again.
     for (let k = start; k < end; k++) if (bytes[k] === 0x26) return decodeEntities(kept);
@@ -930,7 +934,7 @@ export function xafXmlBytesReader(
   });
   return {
     scan(bytes, base, from, final) {
-      values.bytes = bytes;
+      values.use(bytes);
       return base + scanXmlBytes(bytes, read.handler, { from: from - base, final, names, decode });
     },
     asWindows1252() {

@@ -42,14 +42,37 @@ export function ascii(b: Uint8Array, s: number, e: number): string {
  */
 export class ByteSliceCache {
   private readonly slots: string[];
+  // Each slot's bytes, up to SLOT_BYTES of them, and their count: a hit is found by comparing bytes with
+  // bytes, four at a time, where reading the cached string's characters cost a check of its kind for each.
+  private readonly slotBytes: Uint8Array;
+  private readonly slotView: DataView;
+  private readonly slotLength: Uint8Array;
+  /** Whether a slot's text holds an "&". */
+  private readonly slotAmp: Uint8Array;
   private readonly mask: number;
+  /** Whether the text `get` gave last may hold an entity: it holds an "&", or was decoded. */
+  amp = false;
+  /** The bytes that indexes refer to, and a view of them that reads four at a time. */
+  bytes: Uint8Array = new Uint8Array(0);
+  view: DataView = new DataView(this.bytes.buffer);
   constructor(
-    public bytes: Uint8Array,
+    bytes: Uint8Array,
     private readonly decode: RangeDecoder,
     size = 1024,
   ) {
+    this.use(bytes);
     this.slots = new Array<string>(size).fill('');
+    this.slotBytes = new Uint8Array(size * SLOT_BYTES);
+    this.slotView = new DataView(this.slotBytes.buffer);
+    this.slotLength = new Uint8Array(size);
+    this.slotAmp = new Uint8Array(size);
     this.mask = size - 1;
+  }
+  /** Indexes refer to `bytes` from now on. */
+  use(bytes: Uint8Array): void {
+    if (bytes === this.bytes) return;
+    this.bytes = bytes;
+    this.view = byteView(bytes);
   }
   get(start: number, end: number): string {
     const bytes = this.bytes;
@@ -57,16 +80,49 @@ export class ByteSliceCache {
     if (length <= 0) return '';
     const key = length * 31 + bytes[start] * 7 + bytes[end - 1] * 13 + bytes[start + (length >> 1)];
     const slot = key & this.mask;
-    const cached = this.slots[slot];
-    if (cached.length === length) {
-      let k = 0;
-      while (k < length && cached.charCodeAt(k) === bytes[start + k]) k++;
-      if (k === length) return cached;
+    const at = slot * SLOT_BYTES;
+    if (this.slotLength[slot] === length && sameBytes(this.slotView, at, this.view, start, length)) {
+      this.amp = this.slotAmp[slot] === 1;
+      return this.slots[slot];
     }
-    for (let k = start; k < end; k++) if (bytes[k] >= 0x80) return this.decode(bytes, start, end);
-    return (this.slots[slot] = ascii(bytes, start, end));
+    let amp = false;
+    for (let k = start; k < end; k++) {
+      const c = bytes[k];
+      if (c >= 0x80) {
+        this.amp = true;
+        return this.decode(bytes, start, end);
+      }
+      if (c === 0x26) amp = true;
+    }
+    this.amp = amp;
+    const text = ascii(bytes, start, end);
+    // A longer text is made anew each time, as it always was when it differs from the one cached.
+    if (length > SLOT_BYTES) return text;
+    this.slotBytes.set(bytes.subarray(start, end), at);
+    this.slotLength[slot] = length;
+    this.slotAmp[slot] = amp ? 1 : 0;
+    return (this.slots[slot] = text);
   }
 }
+
+/** A view of `bytes` that reads them four at a time. */
+const byteView = (bytes: Uint8Array) => new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+
+/**
+ * Whether `length` bytes at `a` in `x` equal those at `b` in `y`: four at a time, the last four read
+ * where they end (overlapping the four before, which were equal).
+ */
+function sameBytes(x: DataView, a: number, y: DataView, b: number, length: number): boolean {
+  if (length < 4) {
+    for (let k = 0; k < length; k++) if (x.getUint8(a + k) !== y.getUint8(b + k)) return false;
+    return true;
+  }
+  for (let k = 0; k < length - 4; k += 4) if (x.getUint32(a + k, true) !== y.getUint32(b + k, true)) return false;
+  return x.getUint32(a + length - 4, true) === y.getUint32(b + length - 4, true);
+}
+
+/** The longest text a slice cache keeps. */
+const SLOT_BYTES = 32;
 
 /** Whether `bytes` hold the ASCII text `s` at `at`. */
 function startsWith(bytes: Uint8Array, s: string, at: number): boolean {
@@ -112,6 +168,10 @@ function tagEnd(bytes: Uint8Array, from: number): number {
   return -1;
 }
 
+/** The bytes that end a start tag's name: ">", a quote (of a malformed attribute), white space. */
+const NAME_END = new Uint8Array(256);
+for (const c of [0x3e, 0x22, 0x27, 0x20, 0x09, 0x0a, 0x0d]) NAME_END[c] = 1;
+
 /** How many open elements a scan keeps the names of; an end tag of one deeper is looked up. */
 const OPEN_KEPT = 32;
 const openStart = new Int32Array(OPEN_KEPT);
@@ -135,7 +195,8 @@ export interface ByteScanOptions extends Pick<ScanOptions, 'final'> {
 export function scanXmlBytes(bytes: Uint8Array, h: XmlHandler, options: ByteScanOptions): number {
   const final = options.final ?? true;
   const { names, decode } = options;
-  names.bytes = bytes;
+  names.use(bytes);
+  const view = names.view;
   let i = options.from ?? 0;
   // Bytes still to come: the scan stops after the last ">", where markup nearly always ends, and the next
   // scan goes on there. Cut anywhere, each new chunk took a path of its own the first time (a text, a
@@ -169,21 +230,26 @@ export function scanXmlBytes(bytes: Uint8Array, h: XmlHandler, options: ByteScan
     if (lt > i) h.text(i, lt, false);
     const c = bytes[lt + 1];
     if (c === 0x2f) {
-      let gt = lt + 2;
-      while (gt < n && bytes[gt] !== 0x3e) gt++;
-      if (gt === n) return final ? n : lt;
+      // Nearly always the end tag of the element opened last: its name is compared where it stands, and
+      // the ">" is only looked for when it is another.
       let name: string | undefined;
+      let gt = -1;
       if (open > 0) {
         const top = --open;
         const at = openStart[top];
         const length = openEnd[top] - at;
-        if (gt - lt - 2 === length) {
-          let k = 0;
-          while (k < length && bytes[at + k] === bytes[lt + 2 + k]) k++;
-          if (k === length) name = openName[top];
+        const from = lt + 2;
+        if (from + length < n && bytes[from + length] === 0x3e && sameBytes(view, at, view, from, length)) {
+          name = openName[top];
+          gt = from + length;
         }
         // Another end tag: which elements it closes is the handler's to find out.
         if (name === undefined) open = 0;
+      }
+      if (gt < 0) {
+        gt = lt + 2;
+        while (gt < n && bytes[gt] !== 0x3e) gt++;
+        if (gt === n) return final ? n : lt;
       }
       h.close(
         name ??
@@ -218,7 +284,7 @@ export function scanXmlBytes(bytes: Uint8Array, h: XmlHandler, options: ByteScan
       let ch = 0;
       while (k < n) {
         ch = bytes[k];
-        if (ch === 0x3e || ch === 0x22 || ch === 0x27 || isSpace(ch)) break;
+        if (NAME_END[ch] === 1) break;
         k++;
       }
       if (k < n && ch === 0x3e) {
