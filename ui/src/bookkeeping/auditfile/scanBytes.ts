@@ -98,7 +98,9 @@ export class ByteSliceCache {
     const text = ascii(bytes, start, end);
     // A longer text is made anew each time, as it always was when it differs from the one cached.
     if (length > SLOT_BYTES) return text;
-    this.slotBytes.set(bytes.subarray(start, end), at);
+    // A loop: a view of a few bytes and a call to copy them cost several times more.
+    const slotBytes = this.slotBytes;
+    for (let k = 0; k < length; k++) slotBytes[at + k] = bytes[start + k];
     this.slotLength[slot] = length;
     this.slotAmp[slot] = amp ? 1 : 0;
     return (this.slots[slot] = text);
