@@ -47,6 +47,8 @@ const std::set<std::string> kReadByBoth = {
     "mt940/self-provided/multiline.sta",
     "mt940/self-provided/transaction_details_wrapped.sta",
     "mt940/self-provided/wrapped_timestamp.sta",
+    "mt940/triodos/triodos.sta",
+    "mt940/triodos/triodos_sepa.sta",
 };
 
 bool have_aqbanking() { return std::system("command -v aqbanking-cli >/dev/null 2>&1") == 0; }

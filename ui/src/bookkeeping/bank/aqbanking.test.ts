@@ -72,6 +72,8 @@ test
     'mt940/self-provided/multiline.sta',
     'mt940/self-provided/transaction_details_wrapped.sta',
     'mt940/self-provided/wrapped_timestamp.sta',
+    'mt940/triodos/triodos.sta',
+    'mt940/triodos/triodos_sepa.sta',
   ])('%s', (name) => {
   const peer = peerReading(name);
   expect(peer, 'AqBanking reads it').not.toBeNull();
