@@ -290,7 +290,8 @@ function readLine(r: Reading, line: string, k: number): void {
     (!INCL_RATE_AMOUNT_RE.test(line) || totalWord) &&
     (!INKL_RATE_AMOUNT_RE.test(line) || totalWord || AMOUNT_NOUN_RE.test(line)) &&
     !(vatWord && !totalWord && summaryRow(line, amounts)) &&
-    !headedSummaryRow(line, amounts, r.inTable);
+    !headedSummaryRow(line, amounts, r.inTable) &&
+    !(GROSS_ITEM_PRICE_RE.test(line) && !totalWord);
   const excl =
     EXCL_RE.test(line) && !incl && !NET_PAYABLE_RE.test(line) && !grossNetTotal(facts, line, totalWord, last);
   const subtotalWord = SUBTOTAL_RE.test(line);
@@ -344,6 +345,9 @@ function readLine(r: Reading, line: string, k: number): void {
   if (totalLike && !subtotalWord) facts.unreadRounding = undefined;
   readRounding(facts, last, ROUNDING_RE.test(line) && !total, totalLike);
 }
+
+// "Bruttopreis: 15,0000 € Artikelgesamtrabatt: -123,75 €": an item's price with VAT, under its line.
+const GROSS_ITEM_PRICE_RE = /\bbrutto-?(?:einzel|stück|stueck)?preis\b/i;
 
 // How far above a row of sums the VAT summary's headings may stand: a row per rate lies between.
 const SUM_ROW_REACH = 6;

@@ -491,6 +491,20 @@ describe('extractDocumentFields', () => {
       { totalAmount: 316.83, vatAmount: 59.24, amountExclVat: 257.59, amountsConsistent: true },
     ],
     [
+      "OCR: an item's gross price with its discount is no total",
+      [
+        'Lieferant Käufer KOSTENRECHNUNG Seite 1',
+        '4260331811362 27,5000 Std. 1 10,5000 19,0 288,75',
+        'Bruttopreis: 15,0000 € Artikelgesamtrabatt: -123,75 €',
+        'Transportkosten : Frachtbetrag: 15,00, MwSt.-% 19,0',
+        'Warenwert Zu-/Abschlag Fracht-Verp-Vers Skonto sofort Nettobetrag MwSt-Betrag MwSt-% Endbetrag',
+        '1062, 60 15,00 =21,55 056,05 200,65 19,0 1256, 70',
+        '1062, 60 15,00 721,55 1056, 05 200,65 EUR 1256, 70',
+      ],
+      'ocr',
+      { totalAmount: 1256.7, vatAmount: 200.65, amountExclVat: 1056.05 },
+    ],
+    [
       'the bases of two rates, each above its VAT: their sum is the net, not the last of them',
       ['Factuur 2025-07', 'BTW 21% over € 100,00', '21,00', 'BTW 9% over € 50,00', '4,50', 'Totaal € 175,50'],
       'pdf-tekst',
