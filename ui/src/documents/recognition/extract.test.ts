@@ -586,6 +586,18 @@ describe('extractDocumentFields', () => {
       'counterparty',
     ],
     [
+      'a postcode with its country and a town in capitals above the VAT number is no name',
+      ['Anschrift: Musterstr. 99', 'DE 99199 MUSTERHAUSEN', 'USt.-Id.-Nr.: DE136695976', 'Gesamtbetrag 340,96'],
+      'ocr',
+      'counterparty',
+    ],
+    [
+      'a currency code under its label is no name',
+      ['Mietrechnung (387) Nr. 9314110911/00/M/00/N vom 01.10.2018', 'Wahrung: EUR', 'Gesamtbetrag 340,96'],
+      'ocr',
+      'counterparty',
+    ],
+    [
       'the sales of two rates, whose VAT OCR lost: neither is the net',
       ['Kaiser’s Tengelmann GmbH', 'Zwischensumme EUR 15,95', '1 MwSt 19% von 3,74', '2 MwSt 7% von 12,21'],
       'ocr',

@@ -1,6 +1,8 @@
 // The text of a party's name: cleaning a line down to the name, telling a plausible name from a
 // label, an address, a sentence or a line that is not about either party, and the legal forms.
 
+import { isKnownCurrency } from '../../model/documentFields';
+
 // Short forms that are also words or word pieces ("gültig ab", "Zahlbetr ag", "5 kg") count only in capitals.
 const LEGAL_FORMS = String.raw`gmbh\s?&\s?co\.?(?:\s?kg)?|b\.\s?v\.?|bv|n\.\s?v\.?|nv|v\.\s?o\.\s?f\.?|vof|gmbh|ltd\.?|limited|inc\.?|llc|s\.\s?a\.?|sas|sarl|s\.r\.l\.|srl|aps|holding|bvba|plc|e\.\s?k\.|e\.\s?v\.|a\.\s?g\.|s\.\s?[àa]\s?r\.\s?l\.|sasu|eurl|sp\.\s?z\s?o\.\s?o\.?|sp\.\s?j\.|sp\.\s?k\.|s\.\s?c\.|s\.r\.o\.|llp|gbr|ohg|pvt\.?\s?ltd\.?`;
 // Malaysia's "Sdn Bhd" (private), "Bhd" / "Berhad" (public) and "S/B", as printed in capitals or title case.
@@ -59,8 +61,9 @@ export const DOCUMENT_WORD_RE =
   /\b(factuur|invoice|rechnung|facture|faktura|kassabon|klantenbon|bon|ticket|receipt|paragon|quittung|kvitto|kopie|copy|date|btw|vat|totaal|total|welkom|bedankt|tel|telefoon|fax|kvk|iban|pagina|page|seite|omschrijving|transactie|terminal|order|bestelling|betaalbewijs|creditnota|goedgekeurd|akkoord|account|subscription|abonnement|boekingsnummer|contactloze?|nummer|number|numer|ihre|your|uw|artikel|name|naam|nom|nazwa|anschrift|adresse|address|ansprechpartner|abteilung|bemerkung|betreff|referenz|reference|kunde|kunden|customer|klant|client)\b|datum|gegevens|betal|reserver/i;
 const ADDRESS_RE =
   /\b\d{4}\s?[A-Z]{2,3}\b|\b\d{1,4}[a-z]?\s*$|straat|weg\b|laan\b|plein\b|kade\b|singel\b|dijk\b|gracht\b|postbus|street|road|avenue/i;
-// "40219 Düsseldorf", "D-80331 München", "00-925 Warszawa": a five-digit postcode and its town.
-const POSTCODE_TOWN_RE = /^(?:[A-Z]{1,2}\s?-\s?)?(?:\d{5}|\d{2}-\d{3})\s+\p{Lu}\p{Ll}/u;
+// "40219 Düsseldorf", "D-80331 München", "DE 99199 MUSTERHAUSEN", "00-925 Warszawa": a five-digit
+// postcode and its town.
+const POSTCODE_TOWN_RE = /^(?:[A-Z]{1,2}(?:\s?-\s?|\s))?(?:\d{5}|\d{2}-\d{3})\s+\p{Lu}[\p{Ll}\p{Lu}]/u;
 const AMOUNT_LIKE_RE = /\d+[.,]\d{2}\b/;
 const NUMERIC_DATE_RE = /\d{1,2}[-/.]\d{1,2}[-/.]\d{2,4}/;
 
@@ -73,6 +76,8 @@ export function letterShare(text: string): number {
 export function isPlausibleName(text: string): boolean {
   const t = text.trim();
   if (t.length < 3 || t.length > 60) return false;
+  // "Währung: EUR": a currency code is no name.
+  if (isKnownCurrency(t)) return false;
   if (letterShare(t) < 0.6) return false;
   // The slash of the legal form "S/B" is no sign of a path or a fraction.
   if (FORBIDDEN_RE.test(t.replace(SLASH_FORM_RE, ''))) return false;
