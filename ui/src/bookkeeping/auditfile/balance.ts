@@ -44,15 +44,16 @@ export function roundedAmountsText(af: Auditfile): { title: string; detail: stri
 function amountPlaces(af: Auditfile, amounts: UnreadAmounts): string {
   const places = amounts.first.map(({ tx, text, place }) => {
     const written = text === '' ? 'geen bedrag' : `"${text}"`;
-    if (place) return `${placeText(af, place)}: ${written}`;
+    if (place && !('vat' in place)) return `${placeText(af, place)}: ${written}`;
     if (tx < 0) return `beginbalans: ${written}`;
     const t = transactionAt(af.transactions, tx);
-    return `dagboek ${af.journals[t.journal]?.id.trim() || '?'}, boeking ${t.nr.trim() || tx + 1}: ${written}`;
+    const booking = `dagboek ${af.journals[t.journal]?.id.trim() || '?'}, boeking ${t.nr.trim() || tx + 1}`;
+    return `${booking}${place ? ', btw' : ''}: ${written}`;
   });
   return places.join('; ') + (amounts.count > amounts.first.length ? '; …' : '');
 }
 
-function placeText(af: Auditfile, place: UnreadPlace): string {
+function placeText(af: Auditfile, place: Exclude<UnreadPlace, { vat: true }>): string {
   if ('relation' in place)
     return `relatie ${place.relation}, ${place.balance === 'opening' ? 'beginsaldo' : 'eindsaldo'}`;
   const s = af.subledgers[place.subledger];

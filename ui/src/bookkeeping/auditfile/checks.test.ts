@@ -471,6 +471,44 @@ describe('the view model', () => {
     expect(balanceRefusal(af)).toMatch(/^Niet omgezet: 4 bedragen zijn niet te lezen/);
   });
 
+  // VAT entries, subledger lines and relations' balances past the cent are read rounded too, and said so
+  // with where they stand; they leave the bookings' and the opening balance's oks as sure as they were.
+  const pastTheCent = ({ opening = '100.00', closing = '250.00', sb = '60.50', vat = '2.10' }) =>
+    readAuditfile(
+      '<auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><company><customersSuppliers>' +
+        `<customerSupplier><custSupID>K1</custSupID><opBalDesc>${opening}</opBalDesc><opBalTp>D</opBalTp>` +
+        `<clBalDesc>${closing}</clBalDesc><clBalTp>C</clBalTp></customerSupplier></customersSuppliers>` +
+        '<openingBalance><obLine><accID>1000</accID><amnt>3.00</amnt><amntTp>D</amntTp></obLine>' +
+        '<obLine><accID>8000</accID><amnt>3.00</amnt><amntTp>C</amntTp></obLine></openingBalance>' +
+        '<transactions><journal><jrnID>V</jrnID><transaction><nr>7</nr>' +
+        trLine(`<amnt>10.00</amnt><vat><vatID>H</vatID><vatAmnt>${vat}</vatAmnt><vatAmntTp>D</vatAmntTp></vat>`) +
+        `${trLine('<amnt>10.00</amnt>', 'C')}</transaction></journal>` +
+        `<subledgers><subledger><sbType>CU</sbType>${sbLine('1', 'F1', `<amnt>${sb}</amnt>`)}</subledger></subledgers>` +
+        '</transactions></company></auditfile>',
+    )!;
+  it.each([
+    ["a relation's opening balance", { opening: '100.005' }, 'relatie K1, beginsaldo: "100.005"', 10001],
+    ["a relation's closing balance", { closing: '250.0001' }, 'relatie K1, eindsaldo: "250.0001"', 10000],
+    ['a subledger line', { sb: '60.505' }, 'subadministratie debiteuren, regel 1: "60.505"', 10000],
+    ['a VAT amount', { vat: '2.105' }, 'dagboek V, boeking 7, btw: "2.105"', 10000],
+    ['none: zeros past the cent are exact', { opening: '100.0000', sb: '60.500', vat: '2.1000' }, '', 10000],
+  ])('%s past the cent is said to be rounded', (_, amounts, place, opening) => {
+    const af = pastTheCent(amounts);
+    expect(af.relations[0].openingBalance).toBe(opening);
+    expect(problems(af).filter((c) => c.title.includes('afgerond'))).toEqual(
+      place
+        ? [
+            {
+              level: 'warning',
+              title: '1 bedrag heeft meer dan twee decimalen en is op centen afgerond',
+              detail: `${place}. ${ROUNDED}`,
+            },
+          ]
+        : [],
+    );
+    expect(checks(af).filter((c) => c.level === 'ok' && c.detail)).toEqual([]);
+  });
+
   const stray = (where: string) =>
     readAuditfile(
       '<auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><company><transactions>' +

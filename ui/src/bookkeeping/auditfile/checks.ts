@@ -134,7 +134,7 @@ export function checkAuditfile(af: Auditfile, sums: AuditSums): AuditCheck[] {
     let debit = 0;
     let credit = 0;
     let unread = 0;
-    const rounded = (af.roundedAmounts?.count ?? 0) - (af.roundedAmounts?.lines.length ?? 0);
+    const rounded = o.rounded ?? 0;
     for (const l of o.lines) {
       if (l.amount === undefined) unread++;
       const a = l.amount ?? 0;

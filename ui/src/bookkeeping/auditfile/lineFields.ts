@@ -84,6 +84,8 @@ export class LineCollector {
   private readonly vatIds: (string | undefined)[] = [];
   private readonly vatPercentages: number[] = [];
   private readonly vatAmounts: number[] = [];
+  /** A VAT amount as written where it holds digits past the cent, else undefined. */
+  private readonly vatRounded: (string | undefined)[] = [];
   private readonly vatCredits: (number | undefined)[] = [];
   private readonly vatMinus: ('D' | 'C' | undefined)[] = [];
   private currency: CurrencyParts | undefined;
@@ -100,8 +102,9 @@ export class LineCollector {
     if (name === 'vat') {
       const k = this.vatCount++;
       const type = v.pick('vatAmntTp');
-      const amount =
-        type !== undefined ? typedAmount(v.pick('vatAmnt'), type) : xmlAmount(v.pick('vatAmnt', 'vatAmount'));
+      const raw = type !== undefined ? v.pick('vatAmnt') : v.pick('vatAmnt', 'vatAmount');
+      const amount = type !== undefined ? typedAmount(raw, type) : xmlAmount(raw);
+      this.vatRounded[k] = amount !== undefined && subCent(raw) ? raw : undefined;
       this.vatIds[k] = v.pick('vatID', 'vatCode');
       // Absent is NaN, as the line columns keep it.
       this.vatPercentages[k] = plainNumber(v.pick('vatPerc', 'vatPercentage')) ?? NaN;
@@ -243,6 +246,8 @@ export class LineCollector {
       const side = this.vatMinus[k];
       if (side !== undefined) (side === 'D' ? vatMinus.debit : vatMinus.credit).push(lines.vatLength);
       vatCredits.see(this.vatCredits[k], lines.vatLength);
+      const written = this.vatRounded[k];
+      if (rounded && written !== undefined) noteUnreadAmount(rounded, tx, written, { vat: true });
       lines.addVat(this.vatIds[k], this.vatPercentages[k], this.vatAmounts[k]);
     }
     lines.addFields(

@@ -175,6 +175,8 @@ export interface AuditOpening {
   totalDebit?: number;
   totalCredit?: number;
   lines: AuditOpeningLine[];
+  /** How many of its lines have an amount with digits past the cent, read rounded to cents. */
+  rounded?: number;
 }
 
 export interface AuditDeclared {
@@ -218,8 +220,9 @@ export interface Auditfile {
    */
   unreadAmounts?: UnreadAmounts;
   /**
-   * Amounts in transaction and opening lines with digits past the cent, as written: read rounded to cents,
-   * so a booking or a total can be off by a cent that the file does not hold, or hide one it does.
+   * Amounts with digits past the cent, as written, in transaction and opening lines, their VAT entries,
+   * subledger lines and relations' balances: read rounded to cents, so a booking or a total can be off by
+   * a cent that the file does not hold, or hide one it does. `lines` holds the transaction lines only.
    */
   roundedAmounts?: UnreadAmounts;
   /** Transaction lines that stand in no transaction: left out of every figure, and what they hold. */
@@ -248,7 +251,11 @@ export interface VatSides {
 }
 
 /** Where an amount that could not be read stands, when not in a transaction or the opening balance. */
-export type UnreadPlace = { subledger: number; line: string } | { relation: string; balance: 'opening' | 'closing' };
+export type UnreadPlace =
+  | { subledger: number; line: string }
+  | { relation: string; balance: 'opening' | 'closing' }
+  /** A VAT entry of the transaction's line. */
+  | { vat: true };
 
 /**
  * The amounts that could not be read: how many, and the first few (`tx` -1 for the opening balance or

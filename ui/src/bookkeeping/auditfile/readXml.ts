@@ -589,6 +589,10 @@ class XmlAuditfileReader {
           noteUnreadAmount(this.unread, -1, r.unreadOpening, { relation: r.id, balance: 'opening' });
         if (r.unreadClosing !== undefined)
           noteUnreadAmount(this.unread, -1, r.unreadClosing, { relation: r.id, balance: 'closing' });
+        const opening = r.openingBalance !== undefined ? pick(node, 'opBalDesc') : undefined;
+        if (subCent(opening)) noteUnreadAmount(this.rounded, -1, opening!, { relation: r.id, balance: 'opening' });
+        const closing = r.closingBalance !== undefined ? pick(node, 'clBalDesc') : undefined;
+        if (subCent(closing)) noteUnreadAmount(this.rounded, -1, closing!, { relation: r.id, balance: 'closing' });
         af.relations.push(r);
         break;
       }
@@ -634,7 +638,10 @@ class XmlAuditfileReader {
       amount: sidedAmount(raw, type),
     });
     if (line.amount === undefined) noteUnreadAmount(this.unread, -1, writtenAmount(raw, type));
-    else if (subCent(raw)) noteUnreadAmount(this.rounded, -1, raw!);
+    else if (subCent(raw)) {
+      noteUnreadAmount(this.rounded, -1, raw!);
+      this.af.opening.rounded = (this.af.opening.rounded ?? 0) + 1;
+    }
     this.openingCredits.see(signedAmount(node).credit, line);
     this.af.opening.lines.push(line);
   }
@@ -666,11 +673,15 @@ class XmlAuditfileReader {
   private placeSubledgerLine(node: XmlNode): void {
     if (this.subledger < 0) return;
     const line = subledgerLine(node);
-    if (line.unreadAmount !== undefined)
-      noteUnreadAmount(this.unread, -1, line.unreadAmount, {
-        subledger: this.subledger,
-        line: line.nr ?? String(this.af.subledgers[this.subledger].lines.length + 1),
-      });
+    const place = () => ({
+      subledger: this.subledger,
+      line: line.nr ?? String(this.af.subledgers[this.subledger].lines.length + 1),
+    });
+    if (line.unreadAmount !== undefined) noteUnreadAmount(this.unread, -1, line.unreadAmount, place());
+    else {
+      const raw = pick(node, 'amnt');
+      if (subCent(raw)) noteUnreadAmount(this.rounded, -1, raw!, place());
+    }
     this.subledgerCredits.see(signedAmount(node).credit, line);
     this.af.subledgers[this.subledger].lines.push(line);
   }
