@@ -43,6 +43,7 @@ function regionOf(
   at: number,
   party: Party,
   labelLength: number,
+  spaced: boolean,
 ): Region {
   const cells = cellRows[row];
   const cell = cells[at];
@@ -53,20 +54,27 @@ function regionOf(
   const colStart = cells.length === 1 && cell.start <= 2 ? 0 : Math.max(0, cell.start - 2);
   const colEnd = next < cells.length ? cells[next].start - 1 : Infinity;
   const inColumn = (k: number): Cell | undefined => cellRows[k]?.find((c) => c.start >= colStart && c.start < colEnd);
+  // OCR that sets a blank line under every line: those blank lines part no blocks.
+  const gap = (k: number): boolean => spaced && k < lines.length && lines[k].trim() === '';
   // Three lines below the label; a blank line after the block's first line ends it sooner.
   let to = row;
   let filled = false;
-  for (let k = row + 1; k < lines.length && k <= row + LINES_BELOW; k++) {
+  let counted = 0;
+  for (let k = row + 1; k < lines.length && counted < LINES_BELOW; k++) {
+    if (gap(k)) continue;
+    counted++;
     const has = inColumn(k) !== undefined;
     if (!has && filled) break;
     filled ||= has;
     to = k;
   }
   // A block goes on past its third line while its lines read as address, contact or tax details.
-  while (to + 1 < lines.length && to < row + LINES_BELOW + MORE_LINES) {
-    const cell = inColumn(to + 1);
+  for (let more = 0; more < MORE_LINES; more++) {
+    let next = to + 1;
+    if (gap(next)) next++;
+    const cell = next < lines.length ? inColumn(next) : undefined;
     if (!cell || !ADDRESS_LIKE_RE.test(cell.text)) break;
-    to++;
+    to = next;
   }
   return { party, from: row, to, colStart, colEnd };
 }
@@ -81,8 +89,17 @@ function labelAt(text: string): Party | undefined {
   return undefined;
 }
 
+/** Most lines stand over a blank line, as Tesseract sets the lines of a scan. */
+function doubleSpaced(lines: readonly string[]): boolean {
+  const blank = lines.map((l) => l.trim() === '');
+  const filled = blank.filter((b) => !b).length;
+  const overBlank = blank.filter((b, i) => !b && blank[i + 1] === true).length;
+  return filled >= 6 && overBlank >= 0.6 * filled;
+}
+
 export function partyBlocks(lines: readonly string[]): PartyBlocks {
   const cellRows = lines.map(cellsOf);
+  const spaced = doubleSpaced(lines);
   const regions: Region[] = [];
   const labels = new Map<string, number>();
   cellRows.forEach((cells, row) => {
@@ -93,7 +110,7 @@ export function partyBlocks(lines: readonly string[]): PartyBlocks {
       // A long line that starts with "Aan" or "Van" is a sentence, not a label.
       if (cells.length === 1 && lines[row].trim().length >= 60) return;
       labels.set(`${row}:${cell.start}`, m[0].length);
-      regions.push(regionOf(lines, cellRows, row, at, party, m[0].length));
+      regions.push(regionOf(lines, cellRows, row, at, party, m[0].length, spaced));
       if (party === 'customer' && ATTENTION_RE.test(cell.text) && row > 0) {
         // The company line above "t.a.v." belongs to the same block.
         const above = cellRows[row - 1].find((c) => Math.abs(c.start - cell.start) <= 4);
