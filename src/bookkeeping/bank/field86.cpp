@@ -38,6 +38,13 @@ bool is_question_mark_form(std::string_view text) {
   return text.size() >= 4 && is_ascii_digits(text.substr(0, 3)) && text[3] == '?';
 }
 
+// Triodos Bank's form: a three-digit business code, then sub-fields marked ">NN".
+bool is_chevron_form(std::string_view text) {
+  text = trim_space(text);
+  return text.size() >= 6 && is_ascii_digits(text.substr(0, 3)) && text[3] == '>' &&
+         is_ascii_digits(text.substr(4, 2));
+}
+
 // The codes that make a description slash-coded, as parse_mt86_structured decides.
 bool is_slash_coded(std::string_view text) {
   for (std::string_view code : {"/EREF/", "/CNTP/", "/REMI/", "/TRTP/", "/IBAN/", "/NAME/"})
@@ -263,10 +270,10 @@ void read_label_form(TransactionDetails& d, std::string_view text) {
   }
 }
 
-// German banks' sub-fields: "?NN" and its value, up to the next such mark.
-std::vector<std::pair<int, std::string_view>> question_mark_parts(std::string_view text) {
+// Sub-fields marked "?NN" (German banks) or ">NN" (Triodos): the number and its value, up to the next mark.
+std::vector<std::pair<int, std::string_view>> sub_field_parts(std::string_view text, char mark) {
   auto mark_at = [&](std::size_t i) {
-    return i + 2 < text.size() && text[i] == '?' && text[i + 1] >= '0' && text[i + 1] <= '9' &&
+    return i + 2 < text.size() && text[i] == mark && text[i + 1] >= '0' && text[i + 1] <= '9' &&
            text[i + 2] >= '0' && text[i + 2] <= '9';
   };
   std::vector<std::pair<int, std::string_view>> parts;
@@ -281,6 +288,20 @@ std::vector<std::pair<int, std::string_view>> question_mark_parts(std::string_vi
   return parts;
 }
 
+// A text sub-field holds at most 27 characters: a full one was cut where the width ran out, mid-word, and
+// runs on into the next without a blank. One that was not full ended where the bank ended the text: one
+// blank.
+void append_sub_field(std::string& to, std::string_view piece, std::string_view before) {
+  if (to.empty() || count_code_points(before) >= 27) {
+    to.append(piece);
+    return;
+  }
+  const auto kept = trim_space(to);
+  to.resize(kept.empty() ? 0 : static_cast<std::size_t>(kept.data() + kept.size() - to.data()));
+  if (!to.empty()) to.push_back(' ');
+  to.append(trim_space(piece));
+}
+
 constexpr std::array<std::string_view, 12> kPurposeKeys = {"EREF+", "KREF+", "MREF+", "CRED+",
                                                            "DEBT+", "SVWZ+", "ABWA+", "ABWE+",
                                                            "COAM+", "OAMT+", "BREF+", "RREF+"};
@@ -290,18 +311,7 @@ constexpr std::array<std::string_view, 12> kPurposeKeys = {"EREF+", "KREF+", "MR
 // The purpose carries SEPA keys ("EREF+", "SVWZ+") at the start of a sub-field; each key's text runs to the
 // next key.
 void read_question_mark_form(TransactionDetails& d, std::string_view text) {
-  constexpr std::size_t kWidth = 27;
-  // A sub-field that was not full ended where the bank ended the text: one blank between the two.
-  auto add = [](std::string& to, std::string_view piece, std::string_view before) {
-    if (to.empty() || count_code_points(before) >= kWidth) {
-      to.append(piece);
-      return;
-    }
-    const auto kept = trim_space(to);
-    to.resize(kept.empty() ? 0 : static_cast<std::size_t>(kept.data() + kept.size() - to.data()));
-    if (!to.empty()) to.push_back(' ');
-    to.append(trim_space(piece));
-  };
+  const auto add = append_sub_field;
   struct Segment {
     std::string_view key;
     std::string text;
@@ -310,7 +320,7 @@ void read_question_mark_form(TransactionDetails& d, std::string_view text) {
   std::string name;
   std::string_view last_purpose;
   auto& cp = d.counterparty;
-  for (const auto& [code, value] : question_mark_parts(text)) {
+  for (const auto& [code, value] : sub_field_parts(text, '?')) {
     if (code == 0) {
       d.transaction_type = clean_text(value);
     } else if (code == 30) {
@@ -362,6 +372,44 @@ void read_question_mark_form(TransactionDetails& d, std::string_view text) {
   }
 }
 
+// Triodos Bank's form: the other party's account >10 (all zeros for bank costs), a text cut into >20-29, and
+// the statement's own account >31, which is no other party. The text holds name, address and description run
+// together, so it stays one description; in the SEPA export its first two pieces are the other party's BIC
+// and IBAN, taken only when both have those shapes.
+void read_chevron_form(TransactionDetails& d, std::string_view text) {
+  auto& cp = d.counterparty;
+  std::string_view account;
+  std::vector<std::pair<int, std::string_view>> pieces;
+  for (const auto& part : sub_field_parts(text, '>')) {
+    if (part.first == 10) account = trim_space(part.second);
+    else if (part.first != 31) pieces.push_back(part);
+  }
+  if (pieces.size() >= 2 && pieces[0].first == 20 && pieces[1].first == 21 &&
+      is_bic_shaped(trim_space(pieces[0].second)) && is_iban_shaped(trim_space(pieces[1].second))) {
+    cp.bic = std::string(trim_space(pieces[0].second));
+    // Check digits that do not add up: the bank's account number, not an IBAN.
+    const auto other = trim_space(pieces[1].second);
+    if (is_valid_iban(other)) cp.iban = std::string(other);
+    else cp.account_other = std::string(other);
+    pieces.erase(pieces.begin(), pieces.begin() + 2);
+  }
+  if (!cp.iban && !cp.account_other && account.find_first_not_of('0') != std::string_view::npos) {
+    if (is_valid_iban(account)) cp.iban = std::string(account);
+    else cp.account_other = std::string(account);
+  }
+  std::string description;
+  std::string_view before;
+  for (const auto& [code, value] : pieces) {
+    // A sub-field of another number is no part of the cut text: it stands apart.
+    const bool text_piece = code >= 20 && code <= 29;
+    // Some exports keep the blank at both ends of a cut: one of them is enough.
+    const bool both = text_piece && description.ends_with(' ') && value.starts_with(' ');
+    append_sub_field(description, both ? value.substr(1) : value, text_piece ? before : std::string_view());
+    before = text_piece ? value : std::string_view();
+  }
+  if (auto line = clean_reference(description)) d.remittance_lines.push_back(std::move(*line));
+}
+
 }  // namespace
 
 std::string join_description_lines(std::string_view text) {
@@ -377,7 +425,8 @@ std::string join_description_lines(std::string_view text) {
     glued.append(line);
     lines.push_back(line);
   }
-  if (is_question_mark_form(glued) || is_slash_coded(glued)) return std::string(trim_space(glued));
+  if (is_question_mark_form(glued) || is_chevron_form(glued) || is_slash_coded(glued))
+    return std::string(trim_space(glued));
 
   std::string joined;
   joined.reserve(glued.size());
@@ -503,6 +552,8 @@ void read_mt86_text(BankEntry& entry, std::string joined) {
     // Only the counterparty, below.
   } else if (is_question_mark_form(t)) {
     read_question_mark_form(d, t);
+  } else if (is_chevron_form(t)) {
+    read_chevron_form(d, t);
   } else if (has(code_index("EREF")) || has(code_index("CNTP")) || has(code_index("REMI")) ||
              has(code_index("TRTP")) || has(code_index("IBAN")) || has(code_index("NAME"))) {
     read_slash_form(d, values);

@@ -16,11 +16,11 @@ std::optional<std::string> clean_reference(std::string_view text);
 OptionalText clean_text(std::string_view text);
 std::optional<std::string> last_slash_part(std::string_view text);
 
-// The lines of a description as one text. In the coded forms (slash codes, the German "?NN" sub-fields) the
-// codes make the structure and a line break only wraps the text, so the lines are joined as they stand. In
-// free text a line as wide as a field line allows (65 characters) runs on into the next one, as does a line
-// that starts with a colon (a time cut at its colon); any other line break is one blank, so lines the bank
-// ended stay apart.
+// The lines of a description as one text. In the coded forms (slash codes, the "?NN" and ">NN" sub-fields)
+// the codes make the structure and a line break only wraps the text, so the lines are joined as they stand.
+// In free text a line as wide as a field line allows (65 characters) runs on into the next one, as does a
+// line that starts with a colon (a time cut at its colon); any other line break is one blank, so lines the
+// bank ended stay apart.
 std::string join_description_lines(std::string_view text);
 
 // Reads the field 86 text of `entry` into one new TransactionDetails and sets its additional_info.

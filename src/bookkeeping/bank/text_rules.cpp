@@ -126,6 +126,18 @@ bool is_iban_shaped(std::string_view t) {
   return true;
 }
 
+bool is_valid_iban(std::string_view t) {
+  if (!is_iban_shaped(t) || t.size() < 14) return false;
+  // ISO 7064 MOD 97-10 over the account, then the country and check digits; the remainder is carried.
+  unsigned remainder = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[(i + 4) % t.size()];
+    if (digit(c)) remainder = (remainder * 10 + static_cast<unsigned>(c - '0')) % 97;
+    else remainder = (remainder * 100 + static_cast<unsigned>((c | 0x20) - 'a' + 10)) % 97;
+  }
+  return remainder == 1;
+}
+
 bool is_bic_shaped(std::string_view t) {
   if (t.size() != 8 && t.size() != 11) return false;
   for (std::size_t i = 0; i < t.size(); ++i)

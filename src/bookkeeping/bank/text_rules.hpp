@@ -25,6 +25,8 @@ std::string_view trim_space(std::string_view text);
 std::string remove_space(std::string_view text);
 
 bool is_iban_shaped(std::string_view text);
+// IBAN-shaped with valid check digits.
+bool is_valid_iban(std::string_view text);
 bool is_bic_shaped(std::string_view text);
 bool is_ascii_digits(std::string_view text);
 

@@ -246,6 +246,60 @@ TEST(Field86Reading, GermanSubFields) {
   for (const auto& c : cases) EXPECT_EQ(read(c.text), c.expected) << c.text;
 }
 
+// Triodos Bank's ">NN" sub-fields, in the shapes of its two public exports: the other account >10 (zeros for
+// bank costs), a text cut into 27-character pieces, the own account >31, and in the SEPA export the other
+// party's BIC and IBAN as the first two pieces.
+TEST(Field86Reading, TriodosSubFields) {
+  struct Case {
+    std::string text;
+    Counterparty counterparty;
+    Lines remittance;
+  };
+  const std::string sepa_text =
+      ">22TENAAMSTELLING TEGENREKENIN>23G EN ADRES TEGENREKENING EN >24 PLAATS TEGENREKENING EN EE>25N LANGE "
+      "OMSCHRIJVING VAN DE >26 TRANSACTIE 111122223333444>274\n>310666666666";
+  const std::string sepa_description =
+      "TENAAMSTELLING TEGENREKENING EN ADRES TEGENREKENING EN PLAATS TEGENREKENING EN EEN LANGE OMSCHRIJVING "
+      "VAN "
+      "DE TRANSACTIE 1111222233334444";
+  const Case cases[] = {
+      {"000>100000000000\n>20ALGEMENE TUSSENREKENING KOS>21TEN VAN 01-10-2010 TOT EN M\n>22ET "
+       "31-12-2010>310390123456",
+       {},
+       {"ALGEMENE TUSSENREKENING KOSTEN VAN 01-10-2010 TOT EN MET 31-12-2010"}},
+      {"000>100133967858\n>20 HUUR>21 KANTOOR - FEB 2010",
+       {std::nullopt, std::nullopt, "0133967858", std::nullopt, std::nullopt},
+       {"HUUR KANTOOR - FEB 2010"}},
+      {"000>100555555555\n>20TENAAMSTELLING TEGENREKENIN>21G 1111222233334444 >310666666666",
+       {std::nullopt, std::nullopt, "0555555555", std::nullopt, std::nullopt},
+       {"TENAAMSTELLING TEGENREKENING 1111222233334444"}},
+      // A line break that took the blank at the end of a full piece.
+      {"000>100555555555\n>23N LANGE OMSCHRIJVING VAN DE\n>24 TRANSACTIE\n>310666666666",
+       {std::nullopt, std::nullopt, "0555555555", std::nullopt, std::nullopt},
+       {"N LANGE OMSCHRIJVING VAN DE TRANSACTIE"}},
+      // Check digits that do not add up: the account as the bank gave it, no IBAN.
+      {"000>100000000000\n>20BBBBAA2U\n>21AA99BBBB0555555555\n" + sepa_text,
+       {std::nullopt, std::nullopt, "AA99BBBB0555555555", "BBBBAA2U", std::nullopt},
+       {sepa_description}},
+      // A valid IBAN; a payment reference cut across two full pieces reads whole.
+      {"000>100000000000\n>20ABNANL2A\n>21NL91ABNA0417164300\n>22BOL.COM P1234567890 1234567>23890123456 "
+       "BOL.COM C0001H18T\n>24D\n>310338505768",
+       {std::nullopt, "NL91ABNA0417164300", std::nullopt, "ABNANL2A", std::nullopt},
+       {"BOL.COM P1234567890 1234567890123456 BOL.COM C0001H18TD"}},
+      // A reference cut where the piece was full reads whole.
+      {"000>100133967858>20BETALING VOOR FACTUUR F2024>21-0012 HUUR>310390123456",
+       {std::nullopt, std::nullopt, "0133967858", std::nullopt, std::nullopt},
+       {"BETALING VOOR FACTUUR F2024-0012 HUUR"}},
+      // A word of BIC shape without an account after it is text; a sub-field of another number stays in it.
+      {"000>100000000000>20PAYMENTS>21JANUARI>32ZIE BIJLAGE", {}, {"PAYMENTS JANUARI ZIE BIJLAGE"}},
+  };
+  for (const auto& c : cases) {
+    const auto d = read(c.text);
+    EXPECT_EQ(d.counterparty, c.counterparty) << c.text;
+    EXPECT_EQ(d.remittance_lines, c.remittance) << c.text;
+  }
+}
+
 // ASN and SNS open field 86 with the account and name that field 61 gives; only where both agree is that the
 // counterparty.
 TEST(Field86Reading, VolksbankCounterpartyWhereFieldSixtyOneAgrees) {

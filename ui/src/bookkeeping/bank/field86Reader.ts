@@ -11,6 +11,7 @@ import {
   type Entry,
   type TransactionDetails,
 } from './statementModel';
+import { isValidIban } from '../../model/iban';
 
 // Search order matters: CDTRREFTP before CDTRREF.
 const CODES = [
@@ -77,12 +78,17 @@ function isQuestionMarkForm(text: string): boolean {
   return t.length >= 4 && isAsciiDigits(t.slice(0, 3)) && t[3] === '?';
 }
 
+/** Triodos Bank's form: a three-digit business code, then sub-fields marked ">NN". */
+function isChevronForm(text: string): boolean {
+  return /^[0-9]{3}>[0-9]{2}/.test(trimSpace(text));
+}
+
 /** The codes that make a description slash-coded, as readMt86Text decides. */
 const isSlashCoded = (text: string): boolean =>
   ['/EREF/', '/CNTP/', '/REMI/', '/TRTP/', '/IBAN/', '/NAME/'].some((code) => text.includes(code));
 
 /**
- * The lines of a description as one text. In the coded forms (slash codes, the German "?NN" sub-fields)
+ * The lines of a description as one text. In the coded forms (slash codes, the "?NN" and ">NN" sub-fields)
  * the codes make the structure and a line break only wraps the text, so the lines are joined as they stand.
  * In free text a line as wide as a field line allows (65 characters) runs on into the next one, as does a
  * line that starts with a colon (a time cut at its colon); any other line break is one blank, so lines the
@@ -91,7 +97,7 @@ const isSlashCoded = (text: string): boolean =>
 export function joinDescriptionLines(text: string): string {
   const lines = text.split('\n').map((line) => (line.endsWith('\r') ? line.slice(0, -1) : line));
   const glued = lines.join('');
-  if (isQuestionMarkForm(glued) || isSlashCoded(glued)) return trimSpace(glued);
+  if (isQuestionMarkForm(glued) || isChevronForm(glued) || isSlashCoded(glued)) return trimSpace(glued);
   let joined = '';
   let glue = true;
   for (const line of lines) {
@@ -264,10 +270,10 @@ function readLabelForm(d: TransactionDetails, text: string): void {
   }
 }
 
-/** German banks' sub-fields: "?NN" and its value, up to the next such mark. */
-function questionMarkParts(text: string): [number, string][] {
+/** Sub-fields marked "?NN" (German banks) or ">NN" (Triodos): the number and its value, up to the next mark. */
+function subFieldParts(text: string, mark: '?' | '>'): [number, string][] {
   const parts: [number, string][] = [];
-  const marks = Array.from(text.matchAll(/\?[0-9]{2}/g), (m) => m.index);
+  const marks = Array.from(text.matchAll(mark === '?' ? /\?[0-9]{2}/g : />[0-9]{2}/g), (m) => m.index);
   marks.forEach((at, k) => {
     const end = k + 1 < marks.length ? marks[k + 1] : text.length;
     parts.push([Number(text.slice(at + 1, at + 3)), text.slice(at + 3, end)]);
@@ -291,22 +297,25 @@ const PURPOSE_KEYS = [
 ];
 const SUB_FIELD_WIDTH = 27;
 
+// A text sub-field holds at most 27 characters: a full one was cut where the width ran out, mid-word, and runs
+// on into the next without a blank. One that was not full ended where the bank ended the text: one blank.
+function appendSubField(to: string, piece: string, before: string): string {
+  if (to === '' || codePoints(before) >= SUB_FIELD_WIDTH) return to + piece;
+  const kept = trimEndSpace(to);
+  return kept === '' ? trimSpace(piece) : `${kept} ${trimSpace(piece)}`;
+}
+
 // The German form: posting text ?00, purpose ?20-?29 and ?60-?63, the other party's BIC ?30, account ?31 and
 // name ?32-?33. A sub-field holds at most 27 characters, so a full one runs on into the next without a blank.
 // The purpose carries SEPA keys ("EREF+", "SVWZ+") at the start of a sub-field; each key's text runs to the
 // next key.
 function readQuestionMarkForm(d: TransactionDetails, text: string): void {
-  // A sub-field that was not full ended where the bank ended the text: one blank between the two.
-  const add = (to: string, piece: string, before: string): string => {
-    if (to === '' || codePoints(before) >= SUB_FIELD_WIDTH) return to + piece;
-    const kept = trimEndSpace(to);
-    return kept === '' ? trimSpace(piece) : `${kept} ${trimSpace(piece)}`;
-  };
+  const add = appendSubField;
   const purpose: { key: string; text: string }[] = [];
   let name = '';
   let lastPurpose = '';
   const cp = d.counterparty;
-  for (const [code, value] of questionMarkParts(text)) {
+  for (const [code, value] of subFieldParts(text, '?')) {
     if (code === 0) {
       set(d, 'transactionType', cleanReference(value));
     } else if (code === 30) {
@@ -358,6 +367,50 @@ function readQuestionMarkForm(d: TransactionDetails, text: string): void {
       if (line !== undefined) d.remittanceLines.push(line);
     }
   }
+}
+
+// Triodos Bank's form: the other party's account >10 (all zeros for bank costs), a text cut into >20-29, and the
+// statement's own account >31, which is no other party. The text holds name, address and description run
+// together, so it stays one description; in the SEPA export its first two pieces are the other party's BIC and
+// IBAN, taken only when both have those shapes.
+function readChevronForm(d: TransactionDetails, text: string): void {
+  const cp = d.counterparty;
+  let account = '';
+  const pieces: [number, string][] = [];
+  for (const part of subFieldParts(text, '>')) {
+    if (part[0] === 10) account = trimSpace(part[1]);
+    else if (part[0] !== 31) pieces.push(part);
+  }
+  if (
+    pieces.length >= 2 &&
+    pieces[0][0] === 20 &&
+    pieces[1][0] === 21 &&
+    isBicShaped(trimSpace(pieces[0][1])) &&
+    isIbanShaped(trimSpace(pieces[1][1]))
+  ) {
+    cp.bic = trimSpace(pieces[0][1]);
+    // Check digits that do not add up: the bank's account number, not an IBAN.
+    const other = trimSpace(pieces[1][1]);
+    if (isValidIban(other)) cp.iban = other;
+    else cp.accountOther = other;
+    pieces.splice(0, 2);
+  }
+  if (cp.iban === undefined && cp.accountOther === undefined && /[^0]/.test(account)) {
+    if (isIbanShaped(account) && isValidIban(account)) cp.iban = account;
+    else cp.accountOther = account;
+  }
+  let description = '';
+  let before = '';
+  for (const [code, value] of pieces) {
+    // A sub-field of another number is no part of the cut text: it stands apart.
+    const textPiece = code >= 20 && code <= 29;
+    // Some exports keep the blank at both ends of a cut: one of them is enough.
+    const both = textPiece && description.endsWith(' ') && value.startsWith(' ');
+    description = appendSubField(description, both ? value.slice(1) : value, textPiece ? before : '');
+    before = textPiece ? value : '';
+  }
+  const line = cleanReference(description);
+  if (line !== undefined) d.remittanceLines.push(line);
 }
 
 /** The slash-coded sub-fields: every "/CODE/" at any slash, its value up to the next; the first one wins. */
@@ -413,6 +466,7 @@ export function readMt86Text(entry: Entry, joined: string): void {
   if (body === '') {
     // Only the counterparty, below.
   } else if (isQuestionMarkForm(body)) readQuestionMarkForm(d, body);
+  else if (isChevronForm(body)) readChevronForm(d, body);
   else if (['EREF', 'CNTP', 'REMI', 'TRTP', 'IBAN', 'NAME'].some((c) => values.has(c as Code)))
     readSlashForm(d, values);
   else readLabelForm(d, body);

@@ -231,6 +231,56 @@ describe('field 86', () => {
     if (!('reference' in expected)) expect(tx.reference).toBeUndefined();
   });
 
+  // Triodos Bank's ">NN" sub-fields, in the shapes of its two public exports: the other account >10 (zeros for
+  // bank costs), a text cut into 27-character pieces, the own account >31, and in the SEPA export the other
+  // party's BIC and IBAN as the first two pieces.
+  const sepaText =
+    '>22TENAAMSTELLING TEGENREKENIN>23G EN ADRES TEGENREKENING EN >24 PLAATS TEGENREKENING EN EE>25N LANGE OMSCHRIJVING VAN DE >26 TRANSACTIE 111122223333444>274\r\n>310666666666';
+  test.each([
+    [
+      '000>100000000000\r\n>20ALGEMENE TUSSENREKENING KOS>21TEN VAN 01-10-2010 TOT EN M\r\n>22ET 31-12-2010>310390123456',
+      {},
+      'ALGEMENE TUSSENREKENING KOSTEN VAN 01-10-2010 TOT EN MET 31-12-2010',
+    ],
+    ['000>100133967858\r\n>20 HUUR>21 KANTOOR - FEB 2010', { accountOther: '0133967858' }, 'HUUR KANTOOR - FEB 2010'],
+    [
+      '000>100555555555\r\n>20TENAAMSTELLING TEGENREKENIN>21G 1111222233334444 >310666666666',
+      { accountOther: '0555555555' },
+      'TENAAMSTELLING TEGENREKENING 1111222233334444',
+    ],
+    // A line break that took the blank at the end of a full piece.
+    [
+      '000>100555555555\r\n>23N LANGE OMSCHRIJVING VAN DE\r\n>24 TRANSACTIE\r\n>310666666666',
+      { accountOther: '0555555555' },
+      'N LANGE OMSCHRIJVING VAN DE TRANSACTIE',
+    ],
+    // Check digits that do not add up: the account as the bank gave it, no IBAN.
+    [
+      `000>100000000000\r\n>20BBBBAA2U\r\n>21AA99BBBB0555555555\r\n${sepaText}`,
+      { accountOther: 'AA99BBBB0555555555', bic: 'BBBBAA2U' },
+      'TENAAMSTELLING TEGENREKENING EN ADRES TEGENREKENING EN PLAATS TEGENREKENING EN EEN LANGE OMSCHRIJVING VAN DE TRANSACTIE 1111222233334444',
+    ],
+    // A valid IBAN; a payment reference cut across two full pieces reads whole.
+    [
+      '000>100000000000\r\n>20ABNANL2A\r\n>21NL91ABNA0417164300\r\n>22BOL.COM P1234567890 1234567>23890123456 BOL.COM C0001H18T\r\n>24D\r\n>310338505768',
+      { iban: 'NL91ABNA0417164300', bic: 'ABNANL2A' },
+      'BOL.COM P1234567890 1234567890123456 BOL.COM C0001H18TD',
+    ],
+    // A reference cut where the piece was full reads whole.
+    [
+      '000>100133967858>20BETALING VOOR FACTUUR F2024>21-0012 HUUR>310390123456',
+      { accountOther: '0133967858' },
+      'BETALING VOOR FACTUUR F2024-0012 HUUR',
+    ],
+    // A word of BIC shape without an account after it is text; a sub-field of another number stays in it.
+    ['000>100000000000>20PAYMENTS>21JANUARI>32ZIE BIJLAGE', {}, 'PAYMENTS JANUARI ZIE BIJLAGE'],
+  ])('the Triodos sub-fields of %j', (text, counterparty, description) => {
+    const [s] = parseMt940(statement(':61:240101D1,NTRF', `:86:${text}`));
+    const [d] = s.entries[0].details;
+    expect(d.counterparty).toEqual(counterparty);
+    expect(d.remittanceLines).toEqual([description]);
+  });
+
   test('ASN and SNS: the account and name of field 61 that open field 86 are the counterparty', () => {
     const blank = ' '.repeat(65);
     const asn = only(
