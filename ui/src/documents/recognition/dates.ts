@@ -24,11 +24,12 @@ const DAY_MONTH_YEAR_RE =
 // "August 3 , 2014": a blank before the comma is the text layer's.
 const MONTH_DAY_YEAR_RE = /(?<![\p{L}])(\p{L}{3,12})\.?\s+(\d{1,2})(?:st|nd|rd|th)?\s?,?\s+(\d{4})(?!\d)/giu;
 
-// Dutch, English, German, French, Spanish, Italian, Nordic and Polish (in the genitive of a date).
+// Dutch, English, German, French, Spanish, Italian, Nordic and Polish (in the genitive of a date);
+// "Marz" is März as OCR reads it without its umlaut.
 const MONTH_WORDS: readonly string[] = [
   'jan januari january januar jänner janv janvier ene enero gen gennaio stycznia',
   'feb februari february februar fév févr fevr février fevrier febrero febbraio lutego',
-  'mrt maart mar march mär märz maerz mars marzo marts marca',
+  'mrt maart mar march mär märz maerz marz mars marzo marts marca',
   'apr april avr avril abr abril aprile kwietnia',
   'mei may mai mayo mag maggio maj maja',
   'jun juni june juin junio giu giugno czerwca',

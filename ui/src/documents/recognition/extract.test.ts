@@ -69,6 +69,15 @@ describe('findDocumentDate', () => {
       'dmy',
       '2025-03-05',
     ],
+    [
+      'a German month that OCR read without its umlaut, beside another date',
+      [
+        'Beitragsrechnung zur Kraftfahrtversicherung Nr. 00.123.456.7 11. Marz 2014',
+        'Vertragsänderungen) bis zum 04.03.2014 berücksichtigt.',
+      ],
+      'dmy',
+      '2014-03-11',
+    ],
     ['day first by default', ['03/05/2025'], 'dmy', '2025-05-03'],
     ['month first on an American document', ['03/05/2025'], 'mdy', '2025-03-05'],
     ['31/12 reads 31 December either way', ['31/12/2024'], 'mdy', '2024-12-31'],
