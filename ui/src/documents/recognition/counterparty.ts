@@ -475,7 +475,9 @@ function besideDetails(
       // A line of amounts above the details is the totals block, not a name.
       if (!usable(k) || AMOUNT_RE.test(lines[k])) continue;
       const cell = nameCells(lines[k])[0];
-      const name = cell && nameLike(cell.text);
+      // A legal form ends the name: "MUSTERLIEFERANT GMBH Geschäftsführung: …" runs on into a label.
+      const form = cell && legalForm(cell.text);
+      const name = cell && nameLike(form ? cell.text.slice(0, form.index + form[0].length) : cell.text);
       if (name) {
         out.push({ name, score: BESIDE_DETAILS, line: k });
         break;

@@ -534,6 +534,18 @@ describe('extractDocumentFields', () => {
       { counterparty: 'Lieferant GmbH', totalAmount: 230.48 },
     ],
     [
+      'OCR: a name beside its VAT number ends at its legal form, not at the label after it',
+      [
+        'KOSTENRECHNUNG',
+        'Abteilung : 7322 E-Mai. max.muster@musterlieferant.de',
+        'Endbetrag 1256,70',
+        'MUSTERLIEFERANT GMBH Geschäftsführung: Ust-idNr: DE123456789 HRB Nr. 372876',
+        'BAHNHOFSTRASSE 99 Max Mustermann Telefon : +49 932 431 0 Amtsgericht Musterstadt',
+      ],
+      'ocr',
+      { counterparty: 'MUSTERLIEFERANT GMBH' },
+    ],
+    [
       'the bases of two rates, each above its VAT: their sum is the net, not the last of them',
       ['Factuur 2025-07', 'BTW 21% over € 100,00', '21,00', 'BTW 9% over € 50,00', '4,50', 'Totaal € 175,50'],
       'pdf-tekst',
