@@ -1,4 +1,5 @@
 import { describe, expect, test } from 'vitest';
+import { extractDocumentFields } from '../documents/recognition/extract';
 import type { FileEntry } from '../model/fileEntry';
 import type { DocumentFields } from '../model/documentFields';
 import type { VatCheck } from '../model/vatCheck';
@@ -103,6 +104,34 @@ describe('the VAT class of a line and of amounts', () => {
       key: 'levy',
       text: 'Versicherungsteuer €\u00a09,50: geen btw, dus geen voorbelasting',
     });
+  });
+
+  // The deposit given back lowers the net outside VAT; taken for a charge, the net taxed came out
+  // lower by twice the refund and looked like another rate.
+  test.each<[string, string[], unknown[]]>([
+    [
+      'a refund printed without a minus',
+      ['Lidl Nederland', '12-05-2025', 'Appels 2,00', 'Retour statiegeld 0,50', 'Te betalen 1,50', 'BTW 9% 0,17'],
+      [
+        { bucket: '9', rate: 9, base: 1.83, vat: 0.17 },
+        { bucket: '0', rate: 0, base: -0.5, vat: 0 },
+      ],
+    ],
+    [
+      'a refund beside a VAT summary that leaves it out',
+      ['ALBERT HEIJN', 'AH MELK 1,19', 'AH BROOD 2,49', 'STATIEGELD RETOUR -0,25', 'TOTAAL 3,43', 'PINNEN 3,43'].concat(
+        ['BTW OVER EUR', '9% 3,38 0,30', '12-05-2025'],
+      ),
+      [
+        { bucket: '9', rate: 9, base: 3.38, vat: 0.3 },
+        { bucket: '0', rate: 0, base: -0.25, vat: 0 },
+      ],
+    ],
+  ])('the parts of a receipt with %s', (_name, lines, parts) => {
+    for (const source of ['pdf-tekst', 'ocr'] as const) {
+      const f = extractDocumentFields(lines.join('\n'), source, new Date(2025, 5, 15))!;
+      expect(vatParts(f, '2025-06-15'), source).toEqual(parts);
+    }
   });
 
   test.each<[string, number, string | undefined, Partial<DocumentFields>, VatBucket]>([

@@ -34,7 +34,7 @@ import {
   lineRates,
 } from './amountWords';
 import type { Levy, VatLine } from '../../model/documentFields';
-import { addLevy, levyName } from './levies';
+import { addLevy, levyName, printedNegative, signedLevy } from './levies';
 import { amountsMatch, roundCents } from '../../model/amountSyntax';
 
 /** What the lines say, in reading order. */
@@ -65,6 +65,8 @@ export interface LineFacts {
   serviceChargeAt: boolean[];
   /** Taxes and charges that are not VAT, with the amounts their lines give. */
   levies: Levy[];
+  /** A levy's line prints its minus: the document gives its levies' signs itself. */
+  levySignPrinted: boolean;
   /** Totals after a cash rounding: each the total before it moved by the rounding printed between them. */
   roundedTotals: number[];
   /** The last labelled total read, and the cash rounding read since, while its rounded total is awaited. */
@@ -337,7 +339,10 @@ function readLine(r: Reading, line: string, k: number): void {
   if (payable) facts.payables.push(last);
   else if (total && !excl && !incl && !vatLine && !pair) facts.totals.push(last);
   const levy = facts.levyAt[k];
-  if (levy !== undefined && !incl && !total && !payable && !subtotalWord && !excl) addLevy(facts.levies, levy, last);
+  if (levy !== undefined && !incl && !total && !payable && !subtotalWord && !excl) {
+    addLevy(facts.levies, levy, signedLevy(line, last));
+    if (printedNegative(line)) facts.levySignPrinted = true;
+  }
   if (PAYMENT_RE.test(line) && !CHANGE_RE.test(line) && !vatLine && last > 0) facts.payments.push(last);
   // "Subtotaal 12,37 / Afronding -0,02 / Totaal 12,35": a subtotal is a total before rounding too.
   const totalLike = (total || incl || payable || subtotalWord) && !excl && !vatLine && !pair && amounts.length === 1;
@@ -420,6 +425,7 @@ export function readAmountLines(lines: readonly string[], rawLines: readonly str
     // "GST on Svc Chg 0.19" is a VAT line.
     serviceChargeAt: lines.map((l) => SERVICE_CHARGE_RE.test(l) && !VAT_WORD_RE.test(l)),
     levies: [],
+    levySignPrinted: false,
     roundedTotals: [],
     rounding: {},
     rateParts: [],

@@ -20,6 +20,8 @@ export interface AmountReading {
   vatLines: VatLine[];
   /** Taxes and charges that are not VAT, with the amounts their lines give. */
   levies?: Levy[];
+  /** A levy's line prints its minus, so the levies' signs are as printed. */
+  levySignPrinted?: true;
   consistent?: boolean;
   vatFromRate?: true;
   totalFromVat?: true;
@@ -122,7 +124,9 @@ function chooseVatAndExcl(ctx: Context, c: Choice): void {
   let vatTotals = f.vatTotals;
   let vatAmounts = f.vatAmounts;
   if (c.total !== undefined) {
-    const limit = vatInsideGross(c.total, maxOf([21, ...f.namedRates]) as number) + 0.02;
+    // A deposit given back ("Statiegeld retour -1,00") lowers the total, not the goods the VAT is of.
+    const refunded = -sum(f.levies.filter((l) => l.amount < 0).map((l) => l.amount));
+    const limit = vatInsideGross(roundCents(c.total + refunded), maxOf([21, ...f.namedRates]) as number) + 0.02;
     vatTotals = vatTotals.filter((v) => v <= limit);
     vatAmounts = vatAmounts.filter((v) => v <= limit);
   }
@@ -319,6 +323,15 @@ function consistency(ctx: Context, c: Choice): boolean | undefined {
     c.total = readTotal;
     return true;
   }
+  // "BTW 9% 3,38 0,30 / Statiegeld retour -0,25 / Totaal 3,43": the VAT summary leaves out the deposit,
+  // which is outside VAT; the net is the total less the VAT, deposit and all.
+  const levies = roundCents(sum(f.levies.map((l) => l.amount)));
+  const withLevies = read.find((x) => levies !== 0 && amountsMatch(x, roundCents(s + levies)));
+  if (withLevies !== undefined) {
+    c.total = withLevies;
+    c.excl = roundCents(withLevies - vat);
+    return true;
+  }
   const gross = c.unrounded ?? total;
   if (c.pairs.length === 0 && vat > 0 && ctx.candidateRates.some((r) => amountsMatch(vatInsideGross(gross, r), vat))) {
     c.excl = roundCents(gross - vat);
@@ -353,6 +366,7 @@ export function selectAmounts(facts: LineFacts, ocr: boolean): AmountReading {
 
   const reading: AmountReading = { vatLines: c.pairs };
   if (facts.levies.length > 0) reading.levies = facts.levies;
+  if (facts.levySignPrinted) reading.levySignPrinted = true;
   if (c.excl !== undefined) reading.amountExclVat = c.excl;
   if (c.vat !== undefined) reading.vatAmount = c.vat;
   if (c.total !== undefined) reading.totalAmount = c.total;

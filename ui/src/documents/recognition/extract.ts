@@ -370,8 +370,12 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   if (excl !== undefined) fields.amountExclVat = excl;
   if (payable !== undefined) fields.payableAmount = payable;
   if (vatLines.length > 0) fields.vatLines = vatLines;
-  if (reading.levies)
-    fields.levies = reading.levies.map((l) => ({ ...l, amount: credit ? negative(l.amount) : l.amount }));
+  // A credit note's levies are credited, unless it prints their minus itself ("Pfand 0,25" beside
+  // "Pfand zurück -0,75" under a negative total): then a charge stays a charge.
+  if (reading.levies) {
+    const flip = credit && !reading.levySignPrinted;
+    fields.levies = reading.levies.map((l) => ({ ...l, amount: flip ? negative(l.amount) : l.amount }));
+  }
   if (reading.consistent !== undefined) fields.amountsConsistent = reading.consistent;
   if (reading.vatFromRate) fields.vatFromRate = true;
   if (reading.totalFromVat) fields.totalFromVat = true;

@@ -68,3 +68,107 @@ describe('levies are never VAT', () => {
     expect(f.levies).toEqual([{ name: 'Assurantiebelasting', amount: -21 }]);
   });
 });
+
+describe('a deposit given back is a negative levy', () => {
+  const ah = (deposit: string, total: string, vat: string): string[] => [
+    'ALBERT HEIJN',
+    'Filiaal 1427',
+    'AANTAL OMSCHRIJVING PRIJS BEDRAG',
+    '1 AH HALFVOLLE MELK 1,19',
+    '1 AH BRUIN BROOD 2,49',
+    deposit,
+    `SUBTOTAAL ${total}`,
+    `TOTAAL ${total}`,
+    `PINNEN ${total}`,
+    'BTW OVER EUR',
+    vat,
+    '12-05-2025 14:31',
+  ];
+  type Expected = { total: number; vat: number; net: number; levies: [string, number][]; consistent?: boolean };
+  test.each<[string, string[], Expected]>([
+    [
+      'a charged deposit beside the VAT summary',
+      ah('1 STATIEGELD 0,25', '3,93', '9% 3,38 0,30'),
+      { total: 3.93, vat: 0.3, net: 3.63, levies: [['STATIEGELD', 0.25]], consistent: true },
+    ],
+    [
+      'a refund printed with its minus',
+      ah('STATIEGELD RETOUR -0,25', '3,43', '9% 3,38 0,30'),
+      { total: 3.43, vat: 0.3, net: 3.13, levies: [['STATIEGELD', -0.25]], consistent: true },
+    ],
+    [
+      'a refund with a trailing minus',
+      ['EDEKA Center', 'Bier 4,99 A', 'Leergut 2,00- A', 'SUMME EUR 2,99', 'MwSt 19% 0,80'],
+      { total: 2.99, vat: 0.8, net: 2.19, levies: [['Leergut', -2]] },
+    ],
+    [
+      'a refund printed without a minus under a refund word',
+      ['Lidl Nederland', '12-05-2025', 'Appels 2,00', 'Retour statiegeld 0,50', 'Te betalen 1,50', 'BTW 9% 0,17'],
+      { total: 1.5, vat: 0.17, net: 1.33, levies: [['statiegeld', -0.5]] },
+    ],
+    [
+      'a deposit bon handed in',
+      ['Jumbo Supermarkten', '12-05-2025', 'Kaas 4,50', 'Statiegeldbon 1,50', 'Totaal 3,00', 'BTW 9% 0,37', 'PIN 3,00'],
+      { total: 3, vat: 0.37, net: 2.63, levies: [['Statiegeldbon', -1.5]] },
+    ],
+    [
+      'empties returned: the VAT over the goods is more than the total allows and stays',
+      ['PLUS Supermarkt', '12-05-2025', 'Bier 6,00', 'Leeggoed -1,00', 'Totaal 5,00', 'BTW 21% 1,04'],
+      { total: 5, vat: 1.04, net: 3.96, levies: [['Leeggoed', -1]] },
+    ],
+    [
+      "a German receipt's Leergutbon",
+      ["Kaiser's Tengelmann", 'Milch 1,19 B', 'Brot 2,49 B', 'Leergutbon 0,25', 'SUMME EUR 3,43', 'MwSt 7% 0,24'],
+      { total: 3.43, vat: 0.24, net: 3.19, levies: [['Leergutbon', -0.25]], consistent: true },
+    ],
+    [
+      'Pfandrückgabe and Pfand zurück',
+      [
+        'ALDI SÜD',
+        'Käse 3,00 B',
+        'Pfand 0,25 A',
+        'Pfand zurück 0,50 A',
+        'Pfandrückgabe 1,25',
+        'Summe 1,50',
+        'MwSt 7% 0,20',
+      ],
+      {
+        total: 1.5,
+        vat: 0.2,
+        net: 1.3,
+        levies: [
+          ['Pfand', 0.25],
+          ['Pfand', -0.5],
+          ['Pfandrückgabe', -1.25],
+        ],
+      },
+    ],
+  ])('%s', (_name, lines, expected) => {
+    for (const source of ['pdf-tekst', 'ocr'] as const) {
+      const f = extractDocumentFields(lines.join('\n'), source, TODAY)!;
+      expect([f.totalAmount, f.vatAmount, f.amountExclVat], source).toEqual([
+        expected.total,
+        expected.vat,
+        expected.net,
+      ]);
+      expect(
+        f.levies?.map((l) => [l.name, l.amount]),
+        source,
+      ).toEqual(expected.levies);
+      expect(f.amountsConsistent, source).toBe(expected.consistent);
+    }
+  });
+
+  test('a receipt whose returned empties outweigh the purchase keeps its charged deposit a charge', () => {
+    const f = extractDocumentFields(
+      ['REWE Markt GmbH', 'Mineralwasser 0,49 B', 'Pfand 0,25 A', 'Leergut -3,00 A', 'SUMME EUR -2,26'].join('\n'),
+      'ocr',
+      TODAY,
+    )!;
+    expect(f.totalAmount).toBe(-2.26);
+    expect(f.levies).toEqual([
+      { name: 'Pfand', amount: 0.25 },
+      { name: 'Leergut', amount: -3 },
+    ]);
+  });
+});

@@ -2,6 +2,7 @@
 // excise and energy tax, tourist tax, air passenger tax, municipal charges, deposits. A line that
 // names one of them is never a VAT line, whatever tax word it also holds ("Versicherungsteuer"),
 // so its amount never becomes input VAT.
+import { findAmountMatches } from '../../model/amountSyntax';
 import type { Levy } from '../../model/documentFields';
 
 const LEVY_WORDS = [
@@ -39,13 +40,15 @@ const LEVY_WORDS = [
   String.raw`milieuheffing`,
   String.raw`verwijderingsbijdrage`,
   String.raw`recyclingbijdrage`,
-  // Deposits on bottles and crates.
-  String.raw`statiegeld`,
+  // Deposits on bottles and crates, and their refunds.
+  String.raw`statiegeld(?:bon)?`,
+  String.raw`leeggoed`,
+  String.raw`emballage\s+retour|retour\s+emballage`,
   String.raw`leergut\w*`,
-  String.raw`\w*pfand`,
+  String.raw`\w*pfand(?:bon|r[üu]ckgabe|erstattung)?`,
   String.raw`consigne`,
   String.raw`(?:bottle|can|container)\s+deposit`,
-  String.raw`deposit\s+(?:fee|charge)`,
+  String.raw`deposit\s+(?:fee|charge|refund|return)`,
 ];
 
 const LEVY_RE = new RegExp(String.raw`\b(?:${LEVY_WORDS.join('|')})\b`, 'i');
@@ -58,6 +61,23 @@ export function levyName(line: string): string | undefined {
 
 export function isLevyLine(line: string): boolean {
   return LEVY_RE.test(line);
+}
+
+// "Statiegeld retour 0,25", "Leergutbon 0,25", "Pfand zurück 0,75": the deposit given back, often
+// printed without its minus.
+const REFUND_RE = /(?:retour|terug|zur[üu]ck|r[üu]ckgabe|erstattung|refund|return(?:ed)?|bon)(?![\p{L}])/iu;
+
+/** The line's last amount is printed with a minus, before it ("-0,25", "- 0,25") or after it ("2,00-"). */
+export function printedNegative(line: string): boolean {
+  const m = findAmountMatches(line).at(-1);
+  if (!m) return false;
+  if (m.value < 0) return true;
+  return /[-−]\s?$/.test(line.slice(0, m.start)) || /^\s?[-−](?![\p{L}\d])/u.test(line.slice(m.end));
+}
+
+/** A levy's amount with its sign: a deposit given back lowers the total. */
+export function signedLevy(line: string, amount: number): number {
+  return amount !== 0 && (printedNegative(line) || REFUND_RE.test(line)) ? -Math.abs(amount) : amount;
 }
 
 /** Adds a levy unless the same one with the same amount is there already (a repeated line). */
