@@ -134,6 +134,11 @@ describe('the VAT class of a line and of amounts', () => {
     }
   });
 
+  test('a deposit on a receipt whose VAT line was there but unread does not make it free of VAT', () => {
+    const f = recognised({ totalAmount: 15.95, vatUnread: true, levies: [{ name: 'Leergutbon', amount: -0.25 }] });
+    expect(vatParts(f)).toEqual([{ bucket: 'onbekend', base: 15.95, vat: 0 }]);
+  });
+
   test.each<[string, number, string | undefined, Partial<DocumentFields>, VatBucket]>([
     ['6% in 2016 is the reduced rate of then', 6, '2016-05-10', {}, '9'],
     ['6% from 2019 is no Dutch rate', 6, '2019-01-01', {}, 'ander'],

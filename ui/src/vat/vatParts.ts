@@ -149,8 +149,9 @@ export function vatParts(fields: DocumentFields, today: string = localToday()): 
 
 function dutchVatParts(fields: DocumentFields, rates: DutchRates): VatPart[] {
   const { vatAmount, amountExclVat, totalAmount } = fields;
-  // A document whose only tax is a levy (insurance tax, tourist tax) carries no VAT at all.
-  if (vatAmount === undefined && fields.levies?.length)
+  // A document whose only tax is a levy (insurance tax, tourist tax) carries no VAT at all; one whose
+  // VAT line could not be read ("Leergutbon 0,25" above "1 MwSt 19% von 3,74") does.
+  if (vatAmount === undefined && fields.levies?.length && !fields.vatUnread)
     return [{ bucket: '0', rate: 0, base: totalAmount ?? amountExclVat ?? 0, vat: 0 }];
   if (vatAmount === undefined) return [{ bucket: 'onbekend', base: amountExclVat ?? totalAmount ?? 0, vat: 0 }];
   const net = amountExclVat ?? (totalAmount !== undefined ? roundCents(totalAmount - vatAmount) : undefined);

@@ -117,6 +117,19 @@ describe('a deposit given back is a negative levy', () => {
       { total: 5, vat: 1.04, net: 3.96, levies: [['Leeggoed', -1]] },
     ],
     [
+      'a Pfandgutschein, and Leergut whose trailing minus OCR read as a dash',
+      ['EDEKA Center', 'Bier 4,99 A', 'Pfandgutschein 1,00 A', 'Leergut 0,50— A', 'SUMME EUR 3,49', 'MwSt 19% 0,80'],
+      {
+        total: 3.49,
+        vat: 0.8,
+        net: 2.69,
+        levies: [
+          ['Pfandgutschein', -1],
+          ['Leergut', -0.5],
+        ],
+      },
+    ],
+    [
       "a German receipt's Leergutbon",
       ["Kaiser's Tengelmann", 'Milch 1,19 B', 'Brot 2,49 B', 'Leergutbon 0,25', 'SUMME EUR 3,43', 'MwSt 7% 0,24'],
       { total: 3.43, vat: 0.24, net: 3.19, levies: [['Leergutbon', -0.25]], consistent: true },

@@ -45,7 +45,7 @@ const LEVY_WORDS = [
   String.raw`leeggoed`,
   String.raw`emballage\s+retour|retour\s+emballage`,
   String.raw`leergut\w*`,
-  String.raw`\w*pfand(?:bon|r[üu]ckgabe|erstattung)?`,
+  String.raw`\w*pfand(?:bon|gutschein|r[üu]ckgabe|erstattung)?`,
   String.raw`consigne`,
   String.raw`(?:bottle|can|container)\s+deposit`,
   String.raw`deposit\s+(?:fee|charge|refund|return)`,
@@ -65,14 +65,17 @@ export function isLevyLine(line: string): boolean {
 
 // "Statiegeld retour 0,25", "Leergutbon 0,25", "Pfand zurück 0,75": the deposit given back, often
 // printed without its minus.
-const REFUND_RE = /(?:retour|terug|zur[üu]ck|r[üu]ckgabe|erstattung|refund|return(?:ed)?|bon)(?![\p{L}])/iu;
+const REFUND_RE = /(?:retour|terug|zur[üu]ck|r[üu]ckgabe|erstattung|gutschein|refund|return(?:ed)?|bon)(?![\p{L}])/iu;
 
-/** The line's last amount is printed with a minus, before it ("-0,25", "- 0,25") or after it ("2,00-"). */
+/**
+ * The line's last amount is printed with a minus, before it ("-0,25", "- 0,25") or after it ("2,00-",
+ * or "0,25—" as OCR reads a receipt's trailing minus).
+ */
 export function printedNegative(line: string): boolean {
   const m = findAmountMatches(line).at(-1);
   if (!m) return false;
   if (m.value < 0) return true;
-  return /[-−]\s?$/.test(line.slice(0, m.start)) || /^\s?[-−](?![\p{L}\d])/u.test(line.slice(m.end));
+  return /[-−]\s?$/.test(line.slice(0, m.start)) || /^\s?[-−–—](?![\p{L}\d])/u.test(line.slice(m.end));
 }
 
 /** A levy's amount with its sign: a deposit given back lowers the total. */
