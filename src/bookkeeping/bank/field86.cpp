@@ -311,7 +311,6 @@ constexpr std::array<std::string_view, 12> kPurposeKeys = {"EREF+", "KREF+", "MR
 // The purpose carries SEPA keys ("EREF+", "SVWZ+") at the start of a sub-field; each key's text runs to the
 // next key.
 void read_question_mark_form(TransactionDetails& d, std::string_view text) {
-  const auto add = append_sub_field;
   struct Segment {
     std::string_view key;
     std::string text;
@@ -330,7 +329,7 @@ void read_question_mark_form(TransactionDetails& d, std::string_view text) {
       if (is_iban_shaped(account)) cp.iban = std::string(account);
       else cp.account_other = clean_text(account);
     } else if (code == 32 || code == 33) {
-      add(name, value, name);
+      append_sub_field(name, value, name);
     } else if ((code >= 20 && code <= 29) || (code >= 60 && code <= 63)) {
       std::string_view key;
       for (std::string_view k : kPurposeKeys)
@@ -339,7 +338,7 @@ void read_question_mark_form(TransactionDetails& d, std::string_view text) {
         const auto rest = key.empty() ? value : trim_space(value).substr(key.size());
         purpose.push_back({key, std::string(rest)});
       } else {
-        add(purpose.back().text, value, last_purpose);
+        append_sub_field(purpose.back().text, value, last_purpose);
       }
       last_purpose = value;
     }

@@ -310,7 +310,6 @@ function appendSubField(to: string, piece: string, before: string): string {
 // The purpose carries SEPA keys ("EREF+", "SVWZ+") at the start of a sub-field; each key's text runs to the
 // next key.
 function readQuestionMarkForm(d: TransactionDetails, text: string): void {
-  const add = appendSubField;
   const purpose: { key: string; text: string }[] = [];
   let name = '';
   let lastPurpose = '';
@@ -328,7 +327,7 @@ function readQuestionMarkForm(d: TransactionDetails, text: string): void {
       else if (other === undefined) delete cp.accountOther;
       else cp.accountOther = other;
     } else if (code === 32 || code === 33) {
-      name = add(name, value, name);
+      name = appendSubField(name, value, name);
     } else if ((code >= 20 && code <= 29) || (code >= 60 && code <= 63)) {
       let key = '';
       for (const k of PURPOSE_KEYS) if (trimSpace(value).startsWith(k)) key = k;
@@ -336,7 +335,7 @@ function readQuestionMarkForm(d: TransactionDetails, text: string): void {
         purpose.push({ key, text: key === '' ? value : trimSpace(value).slice(key.length) });
       } else {
         const last = purpose[purpose.length - 1];
-        last.text = add(last.text, value, lastPurpose);
+        last.text = appendSubField(last.text, value, lastPurpose);
       }
       lastPurpose = value;
     }
