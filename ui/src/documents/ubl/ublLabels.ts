@@ -166,6 +166,14 @@ export function amountToPay(invoice: UblInvoice): number | undefined {
 /** A closing point, unless the text ends in one already ("t.n.v. Visser B.V."). */
 const endSentence = (s: string) => (s.endsWith('.') ? s : `${s}.`);
 
+// A BIC (ISO 9362): bank, country, location and an optional branch. The payee's bank may also be named by a
+// national code (a Danish registration number, a British sort code), which is no BIC.
+const BIC_RE = /^[A-Z0-9]{4}[A-Z]{2}[A-Z0-9]{2}([A-Z0-9]{3})?$/;
+
+/** The payee's bank as the payment sentences name it: "(BIC INGBNL2A)", or "(bankcode 1234)" for another code. */
+const bankText = (id: string) =>
+  BIC_RE.test(id.replace(/\s+/g, '').toUpperCase()) ? ` (BIC ${id})` : ` (bankcode ${id})`;
+
 /** An account as the payment sentences name it: an IBAN grouped, another number as written. */
 const accountText = (a: { iban: string; isIban: boolean }) =>
   a.isIban ? `IBAN ${groupIban(a.iban)}` : `rekening ${a.iban}`;
@@ -191,7 +199,7 @@ export function paymentSentence(invoice: UblInvoice): string | undefined {
   if (!credit && invoice.dueDate) s += ` vóór ${ublDate(invoice.dueDate)}`;
   s += ` op ${accountText(account)}`;
   if (pay.accountName) s += ` t.n.v. ${pay.accountName}`;
-  if (pay.bic) s += ` (BIC ${pay.bic})`;
+  if (pay.bic) s += bankText(pay.bic);
   if (pay.reference) s += `, o.v.v. ${pay.reference}`;
   return endSentence(s);
 }
@@ -203,7 +211,7 @@ export function otherAccountsSentence(invoice: UblInvoice): string | undefined {
   const shown = others.map((a) => {
     let s = accountText(a);
     if (a.accountName) s += ` t.n.v. ${a.accountName}`;
-    if (a.bic) s += ` (BIC ${a.bic})`;
+    if (a.bic) s += bankText(a.bic);
     if (a.reference && a.reference !== first.reference) s += `, o.v.v. ${a.reference}`;
     return s;
   });

@@ -152,6 +152,25 @@ describe('labels', () => {
     expect(paymentSentence(invoice)?.replace(/\u00a0/g, ' ')).toBe(`Graag € 121,00 vóór 04-04-2026 op ${named}.`);
   });
 
+  // The payee's bank (FinancialInstitutionBranch) is a BIC or a national code: OIOUBL writes the Danish
+  // registration number there, beside the account number.
+  test.each([
+    ['a BIC', 'INGBNL2A', '(BIC INGBNL2A)'],
+    ['a BIC with a branch', 'DEUTDEFF500', '(BIC DEUTDEFF500)'],
+    ['a Danish registration number', '1234', '(bankcode 1234)'],
+    ['a British sort code', '20-00-00', '(bankcode 20-00-00)'],
+  ])('the payee bank as %s', (_name, branch, named) => {
+    const invoice = parseUbl(
+      ublXml().replace(
+        /(<cac:PayeeFinancialAccount>[\s\S]*?)(<\/cac:PayeeFinancialAccount>)/,
+        `$1<cac:FinancialInstitutionBranch><cbc:ID>${branch}</cbc:ID></cac:FinancialInstitutionBranch>$2`,
+      ),
+    );
+    expect(paymentSentence(invoice)?.replace(/\u00a0/g, ' ')).toBe(
+      `Graag € 121,00 vóór 04-04-2026 op IBAN NL91 ABNA 0417 1643 00 t.n.v. Leverancier B.V. ${named}.`,
+    );
+  });
+
   test('totals with a prepaid amount and a tax currency', () => {
     const invoice = parseUbl(ublXml({ prepaid: 100, currency: 'USD', taxCurrency: { code: 'EUR', vat: 19.32 } }));
     expect(totalRows(invoice).map((r) => r.label.replace(/\u00a0/g, ' '))).toEqual([
