@@ -77,6 +77,8 @@ export interface LineFacts {
   unreadRounding?: true;
   /** The cash handed over, and what it less the change gives: what was paid. */
   tendered?: number;
+  /** The change given back, each as its line gives it. */
+  changes: number[];
   paidInCash?: number;
   /** A "Net Total" that is a total read before plus its VAT: this text's net totals are what is paid. */
   grossNetTotal?: true;
@@ -150,10 +152,14 @@ function labelAmount(lines: readonly string[], k: number, amounts: readonly numb
   return AMOUNT_ONLY_RE.test(next) && below.length === 1 ? below[0] : undefined;
 }
 
+// The change given back for cash, not a deposit returned ("Statiegeld retour").
+const CASH_CHANGE_RE = /wisselgeld|\bchange\b|r[üu]ckgeld|wechselgeld/i;
+
 function readCash(facts: LineFacts, lines: readonly string[], k: number, amounts: readonly number[]): void {
   const line = lines[k];
   if (CHANGE_RE.test(line)) {
     const change = labelAmount(lines, k, amounts);
+    if (change !== undefined && change > 0 && CASH_CHANGE_RE.test(line)) facts.changes.push(change);
     if (facts.tendered !== undefined && change !== undefined && change >= 0 && change < facts.tendered) {
       facts.paidInCash = Math.round((facts.tendered - change) * 100) / 100;
     }
@@ -428,6 +434,7 @@ export function readAmountLines(lines: readonly string[], rawLines: readonly str
     levySignPrinted: false,
     roundedTotals: [],
     rounding: {},
+    changes: [],
     rateParts: [],
     rateBases: [],
   };

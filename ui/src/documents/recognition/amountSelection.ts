@@ -94,6 +94,17 @@ function contextOf(facts: LineFacts, ocr: boolean): Context {
   };
 }
 
+/**
+ * "Total 1.50 / Accepted total 2.00 / Change 0.50", "Totaal 6,50 / Totaal betaald 10,00 / Wisselgeld 3,50":
+ * a total that less the change given is another total is the cash handed over, not what was bought.
+ */
+function dropTendered(f: LineFacts): void {
+  if (f.changes.length === 0 || f.totals.length < 2) return;
+  const printed = new Set(f.totals.map(cents));
+  const tendered = (t: number): boolean => f.changes.some((ch) => printed.has(cents(t) - cents(ch)));
+  f.totals = f.totals.filter((t) => !tendered(t));
+}
+
 function chooseTotal(ctx: Context, c: Choice): void {
   const f = ctx.facts;
   c.total = mostFrequent(f.inclAmounts) ?? maxOf(f.totals) ?? c.payable ?? mostFrequent(f.payments);
@@ -342,6 +353,7 @@ function consistency(ctx: Context, c: Choice): boolean | undefined {
 }
 
 export function selectAmounts(facts: LineFacts, ocr: boolean): AmountReading {
+  dropTendered(facts);
   const ctx = contextOf(facts, ocr);
   const c: Choice = {
     pairs: facts.pairs.length > 0 ? facts.pairs : [...facts.totalPairs],

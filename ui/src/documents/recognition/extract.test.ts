@@ -572,6 +572,26 @@ describe('extractDocumentFields', () => {
         amountsConsistent: true,
       },
     ],
+    [
+      'a total that less the change given is another total is the cash handed over, not the total',
+      [
+        'SANJUNG REALITI SDN. BHD. (779763-K)',
+        'TAX INVOICE',
+        '010100 PAY PARKING TICKET  1.50 RM',
+        'TOTAL AMOUNT  1.50 RM',
+        'ACCEPTED TOTAL  2.00 RM',
+        'CHANGE  0.50 RM',
+        'GST 0%  0.00 RM',
+      ],
+      'pdf-tekst',
+      { totalAmount: 1.5, vatAmount: 0, amountExclVat: 1.5 },
+    ],
+    [
+      'a Dutch receipt paid in cash: "Totaal betaald" over the change is what was handed over',
+      ['Bakkerij de Bol', 'Kassabon', 'Totaal 6,50', 'Totaal betaald 10,00', 'Wisselgeld 3,50'],
+      'ocr',
+      { totalAmount: 6.5 },
+    ],
   ])('%s', (_name, lines, source, expected) => {
     expect(extract(lines, source)).toMatchObject(expected);
   });
