@@ -33,6 +33,16 @@ export function xmlLangOf(el: Element): string | undefined {
   return undefined;
 }
 
+/** The numerator and denominator of a fraction item, as written; undefined for any other item. */
+function fractionParts(el: Element): [string, string] | undefined {
+  const part = (local: string) => {
+    const found = [...el.children].filter((c) => c.namespaceURI === NS.xbrli && localOf(c) === local);
+    return found.length === 1 ? collapse(found[0].textContent) : undefined;
+  };
+  const [numerator, denominator] = [part('numerator'), part('denominator')];
+  return numerator !== undefined && denominator !== undefined ? [numerator, denominator] : undefined;
+}
+
 /** Footnote texts per fact id from the footnote links (loc → footnote arcs). */
 function footnotesByFactId(links: Element[]): Map<string, string[]> {
   const result = new Map<string, string[]>();
@@ -94,10 +104,21 @@ export function parseXbrlInstance(text: string): XbrlDocument {
     fact.contextRef = contextRef;
     const unitRef = attr(el, 'unitRef');
     if (unitRef !== undefined) fact.unitRef = unitRef;
-    fact.value = (el.textContent ?? '').trim();
-    const n = Number(fact.value);
-    if (unitRef !== undefined && !fact.nil && XS_NUMBER.test(fact.value) && Number.isFinite(n)) fact.numeric = n;
-    else if (unitRef !== undefined && !fact.nil) notNumbers.push(fact.value);
+    const fraction = fractionParts(el);
+    if (fraction) {
+      // Its text runs numerator and denominator together: 1/3 written without white space read as 13.
+      const [numerator, denominator] = fraction;
+      fact.value = `${numerator}/${denominator}`;
+      const n = Number(numerator) / Number(denominator);
+      const numbers = XS_NUMBER.test(numerator) && XS_NUMBER.test(denominator);
+      if (!fact.nil && numbers && Number.isFinite(n)) fact.numeric = n;
+      else if (!fact.nil) notNumbers.push(fact.value);
+    } else {
+      fact.value = (el.textContent ?? '').trim();
+      const n = Number(fact.value);
+      if (unitRef !== undefined && !fact.nil && XS_NUMBER.test(fact.value) && Number.isFinite(n)) fact.numeric = n;
+      else if (unitRef !== undefined && !fact.nil) notNumbers.push(fact.value);
+    }
     for (const name of ['decimals', 'precision'] as const) {
       const v = attr(el, name);
       if (v !== undefined) fact[name] = v;

@@ -268,6 +268,25 @@ describe('an XBRL instance', () => {
     ]);
   });
 
+  // A fraction item holds a numerator and a denominator; written without white space between them, the
+  // text of 1/3 read as the certain figure 13.
+  test('a fraction item is its numerator over its denominator', async () => {
+    const doc = await instance(
+      xbrl(`<rj:Third contextRef="c24" unitRef="EUR"><xbrli:numerator>1</xbrli:numerator><xbrli:denominator>3</xbrli:denominator></rj:Third>
+        <rj:Half contextRef="c24" unitRef="EUR">
+          <xbrli:numerator> 1 </xbrli:numerator>
+          <xbrli:denominator>2</xbrli:denominator>
+        </rj:Half>
+        <rj:ByZero contextRef="c24" unitRef="EUR"><xbrli:numerator>1</xbrli:numerator><xbrli:denominator>0</xbrli:denominator></rj:ByZero>`),
+    );
+    expect(doc.facts.map((f) => [f.value, f.numeric])).toEqual([
+      ['1/3', 1 / 3],
+      ['1/2', 0.5],
+      ['1/0', undefined],
+    ]);
+    expect(messages(doc)).toEqual(['warning: "1/0" is geen getal; de tekst uit het bestand is overgenomen']);
+  });
+
   test.each([
     ['a date alone: the end of that day', '2018-12-31', '2018-12-31'],
     ['midnight: the end of the day before', '2019-01-01T00:00:00', '2018-12-31'],
