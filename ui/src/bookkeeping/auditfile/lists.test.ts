@@ -10,6 +10,7 @@ import {
   relationBalances,
   relationKind,
   searchWords,
+  trialResult,
   trialRows,
   trialSearchTexts,
   usedPeriods,
@@ -222,6 +223,41 @@ describe('the trial balance', () => {
     expect(codes('pl')).toEqual(['4100', '8000', '9000']);
     expect(codes('balance')).toEqual(['1100']);
     expect(codes('all', '10,00')).toEqual(['4100']);
+  });
+});
+
+describe('the trial balance result', () => {
+  it('counts the CLAIR 2.00 kinds "Expenses" and "Income" of the shared export as profit and loss', () => {
+    // Recounted from the file: minus the closing balances of its "Expenses" and "Income" accounts.
+    const bytes = readFileSync(
+      new URL('../../../../tests/bookkeeping/fixtures/auditfiles/banana_clair2_auditFile_2015.xml', import.meta.url),
+    );
+    expect(trialResult(buildViewModel(readAuditfile(decodeAuditfileText(new Uint8Array(bytes)))!))).toEqual({
+      result: 9545,
+    });
+  });
+
+  const doubt = (codes: string) =>
+    `Resultaat onzeker: van 1 rekening met een saldo is niet te zien of het een balans- of resultatenrekening is (${codes})`;
+  it.each([
+    // [type of the turnover account 8000, of the debtors account 1300 (undefined: not in the ledger), result]
+    ['P', 'B', { result: 10000 }],
+    ['VW', 'B', { result: 10000 }],
+    ['Opbrengsten', 'Debiteur', { result: 10000 }],
+    ['Winst & verlies', 'Balans', { result: 10000 }],
+    ['M', 'B', { doubt: doubt('8000') }],
+    ['P', undefined, { doubt: doubt('1300') }],
+  ])('reads a turnover account typed %j and a debtors account typed %j', (turnover, debtors, expected) => {
+    const af = emptyAuditfile('CLAIR2');
+    af.accounts = [{ id: '8000', type: turnover }];
+    if (debtors) af.accounts.push({ id: '1300', type: debtors });
+    af.journals = [{ id: 'V', transactionCount: 1, lineCount: 2 }];
+    af.transactions = transactionsFrom([{ journal: 0, nr: '1', firstLine: 0, lineCount: 2 }]);
+    af.lines = linesFrom([
+      { tx: 0, account: '1300', amount: 10000 },
+      { tx: 0, account: '8000', amount: -10000 },
+    ]);
+    expect(trialResult(buildViewModel(af))).toEqual(expected);
   });
 });
 

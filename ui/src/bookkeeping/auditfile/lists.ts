@@ -3,7 +3,13 @@ import { foldText as foldAccents } from '../../model/format';
 import { formatCents } from './labels';
 import type { AuditAddress, Auditfile, AuditRelation, AuditSubledgerLine } from './model';
 import { countryName } from '../../documents/recognition/vatNumbers';
-import { balanceCollator, isTrialProfitAndLoss, type AccountBalance, type AuditViewModel } from './viewModel';
+import {
+  balanceCollator,
+  isTrialProfitAndLoss,
+  trialKind,
+  type AccountBalance,
+  type AuditViewModel,
+} from './viewModel';
 import type { MutationsFilter } from './viewer/filter';
 import { lineAccount, lineText, transactionText, type LineText } from './lineStore';
 import { textIndex, textsOf } from './textTable';
@@ -59,6 +65,28 @@ export function trialRows(
     if (choice !== 'all' && isTrialProfitAndLoss(b.account) !== (choice === 'pl')) return false;
     return words.length === 0 || matchesWords(texts[i], words);
   });
+}
+
+/**
+ * The trial balance's result: minus the closing balances of its profit-and-loss accounts; or, where an
+ * account with a closing balance has a type that does not tell balance from profit and loss (or is not in
+ * the ledger), no result but why: a result without it would look certain and could be wrong.
+ */
+export function trialResult(vm: AuditViewModel): { result: number } | { doubt: string } {
+  let result = 0;
+  const unsure: string[] = [];
+  for (const b of vm.balances) {
+    const kind = trialKind(b.account);
+    if (kind === 'P') result -= b.closing;
+    else if (kind === undefined && b.closing !== 0) unsure.push(b.code);
+  }
+  if (!unsure.length) return { result };
+  const shown = unsure.slice(0, 5).join(', ') + (unsure.length > 5 ? ', …' : '');
+  const which =
+    unsure.length === 1
+      ? 'van 1 rekening met een saldo is niet te zien of het een balans- of resultatenrekening is'
+      : `van ${unsure.length} rekeningen met een saldo is niet te zien of het balans- of resultatenrekeningen zijn`;
+  return { doubt: `Resultaat onzeker: ${which} (${shown})` };
 }
 
 /** "D" after a positive closing balance, "C" after a negative one, nothing for zero. */

@@ -2,6 +2,7 @@
 import type { AuditAccount, Auditfile, AuditRelation } from './model';
 import { lineAccount } from './lineStore';
 import { textsOf } from './textTable';
+import { accountType } from './accountKinds';
 
 export interface AccountBalance {
   code: string;
@@ -45,13 +46,18 @@ export const balanceCollator = new Intl.Collator('nl', { numeric: true, sensitiv
 /** The overview's profit-and-loss account: its type is "P". */
 export const isOverviewProfitAndLoss = (a: AuditAccount | undefined) => a?.type?.toUpperCase() === 'P';
 
-/** The trial balance's profit-and-loss account: "P", or a type that speaks of profit, loss or result. */
-export function isTrialProfitAndLoss(a: AuditAccount | undefined): boolean {
+/**
+ * The trial balance's kind of account: by its type as the conversion reads it ("P", "Kosten", "Income",
+ * "W/V"), or a type that speaks of profit, loss or result; undefined when the type does not tell or the
+ * account is not in the ledger.
+ */
+export function trialKind(a: AuditAccount | undefined): 'B' | 'P' | undefined {
   const type = a?.type;
-  if (type === undefined) return false;
-  if (type.trim().toUpperCase() === 'P' || type.toLowerCase() === 'w') return true;
-  return /winst|verlies|resultaat/i.test(type);
+  if (type === undefined) return undefined;
+  return accountType(type) ?? (/winst|verlies|resultaat/i.test(type) ? 'P' : undefined);
 }
+
+export const isTrialProfitAndLoss = (a: AuditAccount | undefined): boolean => trialKind(a) === 'P';
 
 export function computeSums(af: Auditfile): AuditSums {
   let debit = 0;

@@ -6,6 +6,7 @@ import type { AuditAddress, Auditfile, AuditLine, AuditRelation } from './model'
 import { lineAccount, linesAt, lineText, transactionAt, transactionText } from './lineStore';
 import type { XafConvertOptions } from './protocol';
 import { vatSidesNote, vatSidesRefusal } from './vatSides';
+import { accountType } from './accountKinds';
 
 export const XAF40_NAMESPACE =
   'http://www.odb.belastingdienst.nl/Belastingdienst/BCPP/1.1/structures/XmlauditfileXAF_4.0';
@@ -130,40 +131,6 @@ function relationType(type: string | undefined): string | undefined {
   const customer = RELATION_CUSTOMER.test(words);
   const supplier = RELATION_SUPPLIER.test(words);
   return customer && supplier ? 'B' : customer ? 'C' : supplier ? 'S' : undefined;
-}
-
-// The kinds of account that packages write in words, Dutch or English (CLAIR 2.00 files say "Assets",
-// "Liabilities", "Expenses", "Income").
-const BALANCE_WORDS = /^(balans|balance|activa|passiva|asset|liabilit|equity|eigen vermogen)/;
-const RESULT_WORDS =
-  /^(winst|verlies|resultaat|kosten|opbrengst|baten|lasten|omzet|profit|loss|expense|income|revenue|cost)/;
-
-// The short codes of fixed-width exports beside the letters ("BAS", "Blns"; "W/V", "WenV", "R").
-const BALANCE_CODES = ['b', 'bal', 'bas', 'blns'];
-const RESULT_CODES = [
-  'p',
-  'w',
-  'v',
-  'r',
-  'wv',
-  'vw',
-  'w&v',
-  'v&w',
-  'w/v',
-  'v/w',
-  'w v',
-  'v w',
-  'wenv',
-  'pl',
-  'p&l',
-  'pnl',
-];
-
-export function accountType(type: string | undefined): 'B' | 'P' | undefined {
-  const t = type?.trim().toLowerCase() ?? '';
-  if (BALANCE_CODES.includes(t) || BALANCE_WORDS.test(t)) return 'B';
-  if (RESULT_CODES.includes(t) || RESULT_WORDS.test(t)) return 'P';
-  return undefined;
 }
 
 const guessAccountType = (id: string): 'B' | 'P' => (/^[0-3]/.test(id) ? 'B' : 'P');

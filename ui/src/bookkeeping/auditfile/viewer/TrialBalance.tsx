@@ -2,9 +2,9 @@
 import { useDeferredValue, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { TriangleAlert } from 'lucide-react';
 import { accountTypeLabel, formatCents, formatNumber } from '../labels';
-import { searchWords, sideMark, trialRows, trialSearchTexts, type AccountKindChoice } from '../lists';
+import { searchWords, sideMark, trialResult, trialRows, trialSearchTexts, type AccountKindChoice } from '../lists';
 import { unreadLinesText } from '../doubts';
-import { isTrialProfitAndLoss, type AuditViewModel } from '../viewModel';
+import type { AuditViewModel } from '../viewModel';
 import type { MutationsFilter } from './filter';
 import { focusFirstRow, SearchField, VirtualRows } from './SearchableList';
 import { Segmented } from '../../../widgets/Segmented';
@@ -133,10 +133,7 @@ export function TrialBalance({
   const size = useAmountSize(columns);
   const grid = { gridTemplateColumns: ['minmax(0,1fr)', ...columns.map((w) => `${w}ch`)].join(' ') };
   // This view's own definition of profit and loss, over all accounts whatever the search.
-  const plResult = useMemo(
-    () => -vm.balances.filter((b) => isTrialProfitAndLoss(b.account)).reduce((s, b) => s + b.closing, 0),
-    [vm],
-  );
+  const result = useMemo(() => trialResult(vm), [vm]);
   return (
     <div className="flex min-h-0 flex-1 flex-col">
       <div className="flex shrink-0 flex-col gap-2 border-b border-line px-3 py-2">
@@ -234,8 +231,9 @@ export function TrialBalance({
               </span>
               {typed ? (
                 <span className="text-xs text-fg-subtle">
-                  {plResult >= 0 ? 'Resultaat (winst)' : 'Resultaat (verlies)'}{' '}
-                  {formatCents(Math.abs(plResult), { currency: vm.currency })}
+                  {'doubt' in result
+                    ? result.doubt
+                    : `${result.result >= 0 ? 'Resultaat (winst)' : 'Resultaat (verlies)'} ${formatCents(Math.abs(result.result), { currency: vm.currency })}`}
                 </span>
               ) : null}
             </div>

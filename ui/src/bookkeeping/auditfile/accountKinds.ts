@@ -1,0 +1,20 @@
+// Balance sheet or profit and loss, by the type an account is given: a letter in XAF, a word or a short
+// code in other files.
+
+// The kinds of account that packages write in words, Dutch or English (CLAIR 2.00 files say "Assets",
+// "Liabilities", "Expenses", "Income"; some name the debtors' and creditors' accounts so).
+const BALANCE_WORDS = /^(balans|balance|activa|passiva|asset|liabilit|equity|eigen vermogen|debiteur|crediteur)/;
+const RESULT_WORDS =
+  /^(winst|verlies|resultaat|kosten|opbrengst|baten|lasten|omzet|profit|loss|expense|income|revenue|cost)/;
+
+// The short codes of fixed-width exports beside the letters ("BAS", "Blns"; "W/V", "WenV", "R").
+const BALANCE_CODES = ['b', 'bal', 'bas', 'blns'];
+const RESULT_CODES = 'p|w|v|r|wv|vw|w&v|v&w|w/v|v/w|w v|v w|wenv|pl|p&l|pnl'.split('|');
+
+/** "B" for a balance sheet account, "P" for a profit-and-loss one; undefined when its type does not tell. */
+export function accountType(type: string | undefined): 'B' | 'P' | undefined {
+  const t = type?.trim().toLowerCase() ?? '';
+  if (BALANCE_CODES.includes(t) || BALANCE_WORDS.test(t)) return 'B';
+  if (RESULT_CODES.includes(t) || RESULT_WORDS.test(t)) return 'P';
+  return undefined;
+}
