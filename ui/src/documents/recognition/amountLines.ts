@@ -189,13 +189,17 @@ interface Reading {
 }
 
 /** The VAT pair of a line in VAT context: a zero-rate pair first where the line says so. */
+const withinCent = (a: number, b: number): boolean => Math.abs(a - b) <= 0.011;
+
 function pairOf(line: string, amounts: readonly number[], inTable: boolean): VatLine | undefined {
   const last = amounts[amounts.length - 1];
   const rates = lineRates(line, inTable).filter((r) => r > 0);
   const positives = amounts.filter((a) => a > 0);
   const zeroRepeat = amounts.includes(0) && new Set(positives).size < positives.length;
   const zeroRateWord = ZERO_RATE_RE.test(line);
-  const regular = findVatPair(amounts, rates.length > 0 ? rates : [21, 9]);
+  // A rate the line does not print is guessed only where the VAT fits it to the cent: "0,93 0,06 0,99"
+  // fits 9% within two cents as well as the 7% it was.
+  const regular = rates.length > 0 ? findVatPair(amounts, rates) : findVatPair(amounts, [21, 9], withinCent);
   const zero = zeroRateWord || last === 0 || zeroRepeat ? findVatPair(amounts, [0]) : undefined;
   return zeroRateWord ? (zero ?? regular) : (regular ?? zero);
 }

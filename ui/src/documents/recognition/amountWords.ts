@@ -47,13 +47,17 @@ export function lineRates(line: string, inTable: boolean): number[] {
 }
 
 /** A VAT pair among the amounts of one line: net form (base, vat) first, then gross form (vat inside gross). */
-export function findVatPair(amounts: readonly number[], rates: readonly number[]): VatLine | undefined {
+export function findVatPair(
+  amounts: readonly number[],
+  rates: readonly number[],
+  match: (a: number, b: number) => boolean = amountsMatch,
+): VatLine | undefined {
   for (let i = 0; i < amounts.length; i++) {
     for (let j = i + 1; j < amounts.length; j++) {
       const base = amounts[i];
       const vat = amounts[j];
       for (const r of rates) {
-        if (r === 0 ? base > 0 && vat === 0 : vat > 0 && amountsMatch(roundCents((base * r) / 100), vat)) {
+        if (r === 0 ? base > 0 && vat === 0 : vat > 0 && match(roundCents((base * r) / 100), vat)) {
           return { rate: r, base, vat };
         }
       }
@@ -66,7 +70,7 @@ export function findVatPair(amounts: readonly number[], rates: readonly number[]
       const g = amounts[j];
       if (!(v > 0 && v < g)) continue;
       for (const r of rates) {
-        if (r > 0 && amountsMatch(vatInsideGross(g, r), v)) return { rate: r, base: roundCents(g - v), vat: v };
+        if (r > 0 && match(vatInsideGross(g, r), v)) return { rate: r, base: roundCents(g - v), vat: v };
       }
     }
   }

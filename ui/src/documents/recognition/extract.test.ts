@@ -664,6 +664,19 @@ describe('extractDocumentFields', () => {
       'ocr',
       'amountExclVat',
     ],
+    [
+      'a VAT row whose rate OCR garbled: a rate guessed only within two cents is no rate',
+      [
+        'REWE',
+        'SUPPENGRUEN 0,99 B',
+        'SUMME EUR 0,99',
+        'Steuer % Netto Steuer Brutto',
+        'B: 7.02 0,93 0.05 0,99',
+        'Gesamtbetrag 0,93 0,06 0,99',
+      ],
+      'ocr',
+      'vatLines',
+    ],
   ])('%s is left out', (_name, lines, source, key) => {
     const fields = extract(lines, source);
     expect(fields?.totalAmount).toBeDefined();
