@@ -2,6 +2,7 @@ import { Window } from 'happy-dom';
 import { beforeAll, describe, expect, test } from 'vitest';
 import type { FileEntry } from '../model/fileEntry';
 import type { FolderSide } from '../model/folderMarkings';
+import type { VatCheck } from '../model/vatCheck';
 import { extractDocumentFields } from '../documents/recognition/extract';
 import { ublFields } from '../documents/ubl/ublFields';
 import { parseUbl } from '../documents/ubl/ublInvoice';
@@ -350,6 +351,30 @@ describe('the boxes an e-invoice of each VAT category goes to, as the Dutch retu
       if (omzet !== undefined) expect([code, l.omzet]).toEqual([code, omzet]);
       if (btw !== undefined) expect([code, l.btw]).toEqual([code, btw]);
     }
+  });
+
+  // A confirmed check keeps rates and amounts only; the box of its 0% still comes from the categories the
+  // e-invoice names, as before the check.
+  test.each<[string, UblOptions, Record<string, number>]>([
+    ['export (G)', zero('G'), { '3a': 100, '1e': 0 }],
+    ['intra-EU supply (K)', { ...zero('K'), customerVat: 'DE123456789' }, { '3b': 100, '1e': 0 }],
+    ['sale at 0% (Z)', zero('Z'), { '1e': 100, '3a': 0 }],
+    ['exempt sale (E)', zero('E'), { '1e': 0, '3a': 0 }],
+  ])('a sale checked and confirmed: %s', (_name, opts, boxes) => {
+    const fields = ublFields(parseUbl(ublXml({ issueDate: '2025-02-10', ...opts })));
+    const check: VatCheck = {
+      app: 'Orvalde',
+      versie: 1,
+      status: 'bevestigd',
+      gecontroleerd: '2025-06-15T10:00:00',
+      datum: '2025-02-10',
+      valuta: 'EUR',
+      regels: [{ tarief: 0, grondslag: 100, btw: 0 }],
+      totaal: 100,
+    };
+    const d = vatBreakdown(doc('verkoop', []).file, { fields }, usd, '2025-06-15', check);
+    const t = totals([{ ...d, side: 'verkoop' }]);
+    for (const [code, omzet] of Object.entries(boxes)) expect([code, line(t, code).omzet]).toEqual([code, omzet]);
   });
 
   test('a sale reverse-charged to a customer outside the EU is in no box, and the return says so', () => {

@@ -11,6 +11,12 @@ export function ublFields(invoice: UblInvoice): DocumentFields {
   const { exclVat, vat, inclVat, payable } = invoice.totals;
   const reverseCharge = invoice.vatSubtotals.some((s) => s.category === 'AE');
   const intraCommunity = invoice.vatSubtotals.some((s) => s.category === 'K');
+  // Export is said as a text says it, so that a check, which keeps rates only, still puts its 0% in 3a; only when
+  // every subtotal without VAT that is not exempt, reverse charged or within the EU is export (G).
+  const zeroRated = invoice.vatSubtotals.filter(
+    (s) => s.vat === 0 && !['E', 'O', 'AE', 'K'].includes(s.category ?? ''),
+  );
+  const exportOutsideEu = zeroRated.length > 0 && zeroRated.every((s) => s.category === 'G');
   const ibans = (invoice.payment.accounts ?? []).filter((a) => a.isIban).map((a) => a.iban);
   const fields: DocumentFields = {
     source: 'ubl',
@@ -38,6 +44,7 @@ export function ublFields(invoice: UblInvoice): DocumentFields {
         : undefined,
     reverseCharge,
     intraCommunity: intraCommunity ? true : undefined,
+    exportOutsideEu: exportOutsideEu ? true : undefined,
     invoiceLike: true,
     invoiceHeading: true,
     iban: invoice.payment.iban,
