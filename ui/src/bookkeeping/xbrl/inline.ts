@@ -29,7 +29,8 @@ import {
 export const FACT_ATTRIBUTE = 'data-od-fact';
 export const REPORT_CSP = "default-src 'none'; style-src 'unsafe-inline'; img-src data:; font-src data:";
 
-const BLOCKS = new Set(['p', 'div', 'br', 'li', 'tr', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'table']);
+// Cells too: the figures of a table in a text block ran together, "1.234" and "1.000" into "1.2341.000".
+const BLOCKS = new Set(['p', 'div', 'br', 'li', 'tr', 'td', 'th', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'table']);
 const PLAIN_NUMBER = /^-?\d+(\.\d+)?$/;
 const ROW_LABEL_MAX = 160;
 const FACT_ELEMENTS = new Set(['nonfraction', 'nonnumeric', 'fraction', 'tuple']);

@@ -393,6 +393,25 @@ describe('an Inline XBRL report', () => {
     expect(new Set(marked).size).toBe(doc.facts.length);
   });
 
+  // A note tagged whole as a text block, as annual reports tag theirs, holds its table of figures.
+  test.each([
+    ['XHTML', ''],
+    ['HTML', '<br>'],
+  ])('%s: the cells of a table in a text block stay apart', async (_, extra) => {
+    const doc = await inline(
+      page(`<ix:nonNumeric name="rj:TangibleFixedAssetsDisclosure" contextRef="c24" escape="true"><p>Het verloop:</p>${extra}
+        <table><tr><th></th><th>2024</th><th>2023</th></tr>
+          <tr><td>Stand per 1 januari</td><td>1.234</td><td>1.000</td></tr>
+          <tr><td>Investeringen</td><td><ix:nonFraction name="rj:Investments" contextRef="c24" unitRef="EUR" format="ixt:num-comma-decimal">500</ix:nonFraction></td><td>234</td></tr>
+        </table></ix:nonNumeric>`),
+    );
+    expect(doc.facts.map((f) => f.value)).toEqual([
+      'verborgen',
+      'Het verloop: 2024 2023 Stand per 1 januari 1.234 1.000 Investeringen 500 234',
+      '500',
+    ]);
+  });
+
   test('continuation: a cycle ends, a missing link is an error', async () => {
     const doc = await inline(
       page(`<ix:nonNumeric name="rj:A" contextRef="c24" continuedAt="a">begin</ix:nonNumeric>
