@@ -66,10 +66,30 @@ describe('what the overview marks as in doubt', () => {
       [],
     ],
     ['an opening amount on a balance account', file({ opening: obLine('1300', 'x') }), undefined, undefined, 1, []],
+    // The result leaves out an account it cannot place, which may be one of profit and loss.
+    [
+      'a booking on an account that the ledger lacks',
+      file({ lines: line(3, '4000', '5.00', 'D') + line(4, '1300', '5.00', 'C') }),
+      undefined,
+      'onzeker: 1 rekening met een saldo waarvan de soort onbekend is',
+      0,
+      [],
+    ],
+    [
+      'a booking on an account typed neither "P" nor balance sheet, beside a line read as 0',
+      file({ lines: line(3, '1300', '5.00', 'C') + line(4, '1300', 'x', 'D') }).replace(
+        '<accTp>B</accTp>',
+        '<accTp>M</accTp>',
+      ),
+      'onzeker: 1 bedrag niet te lezen',
+      'onzeker: 1 bedrag niet te lezen, 1 rekening met een saldo waarvan de soort onbekend is',
+      0,
+      [['1300', 1]],
+    ],
   ])('%s', (_, text, totals, result, opening, accounts) => {
     const af = readXafXml(text);
     expect(lineTotalsDoubt(af)).toBe(totals);
-    expect(resultDoubt(af)).toBe(result);
+    expect(resultDoubt(af, buildViewModel(af).balances)).toBe(result);
     expect(unreadOpeningLines(af)).toBe(opening);
     // The trial balance marks the accounts whose lines hold an amount read as 0.
     expect(

@@ -2,7 +2,7 @@
 // and is not is worse than no total.
 import { formatNumber } from './labels';
 import type { Auditfile } from './model';
-import { isOverviewProfitAndLoss } from './viewModel';
+import { isOverviewProfitAndLoss, trialKind, type AccountBalance } from './viewModel';
 import { vatDoubtByCode, vatShiftText } from './vatSides';
 
 const count = (n: number, one: string, many: string) => `${formatNumber(n)} ${n === 1 ? one : many}`;
@@ -38,13 +38,22 @@ export function unreadOpeningLines(af: Auditfile, onlyProfitAndLoss = false): nu
   return unread.filter((l) => l.account !== undefined && isOverviewProfitAndLoss(accounts.get(l.account))).length;
 }
 
-/** Why the result is not sure: what makes the line totals unsure, or a profit-and-loss opening amount unread. */
-export function resultDoubt(af: Auditfile): string | undefined {
-  const lines = lineTotalsDoubt(af);
+/**
+ * Why the result is not sure: what makes the line totals unsure, a profit-and-loss opening amount unread,
+ * or an account with a closing balance that the result leaves out without knowing it is a balance sheet
+ * account (not in the ledger, or typed neither "P" nor as a balance sheet account).
+ */
+export function resultDoubt(af: Auditfile, balances: readonly AccountBalance[]): string | undefined {
   const opening = unreadOpeningLines(af, true);
-  if (!opening) return lines;
-  const text = `${count(opening, 'beginsaldo', 'beginsaldi')} niet te lezen`;
-  return lines ? `${lines}, ${text}` : `onzeker: ${text}`;
+  const unplaced = balances.filter(
+    (b) => b.closing !== 0 && !isOverviewProfitAndLoss(b.account) && trialKind(b.account) !== 'B',
+  ).length;
+  const parts = [
+    lineTotalsDoubt(af)?.slice('onzeker: '.length) ?? '',
+    opening ? `${count(opening, 'beginsaldo', 'beginsaldi')} niet te lezen` : '',
+    unplaced ? `${count(unplaced, 'rekening', 'rekeningen')} met een saldo waarvan de soort onbekend is` : '',
+  ].filter((p) => p);
+  return parts.length ? `onzeker: ${parts.join(', ')}` : undefined;
 }
 
 export interface VatCodeDoubt {

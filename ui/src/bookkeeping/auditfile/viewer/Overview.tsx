@@ -126,7 +126,7 @@ export function Overview({
             <Figure
               label={vm.result >= 0 ? 'Resultaat (winst)' : 'Resultaat (verlies)'}
               value={money(Math.abs(vm.result))}
-              doubt={resultDoubt(af)}
+              doubt={resultDoubt(af, vm.balances)}
               onClick={() => void copy(clipboardCents(vm.result!), 'Resultaat')}
             />
           ) : (
