@@ -300,7 +300,10 @@ bool read_entry(std::string_view value, std::string currency, BankEntry& entry, 
   if (rest.size() >= 5 && rest[0] == ' ' && (rest[1] == 'S' || rest[1] == 'F' || rest[1] == 'N') &&
       std::all_of(rest.begin() + 2, rest.begin() + 5, [](char c) { return is_capital(c) || is_digit(c); }))
     rest.remove_prefix(1);
-  if (!rest.empty() && (rest[0] == 'S' || rest[0] == 'F' || rest[0] == 'N') &&
+  // Penta and other banks on Solaris leave the type out and write only "NONREF" after the amount: that is
+  // no type "NONR" with a reference "EF".
+  const bool only_nonref = rest == "NONREF" || rest.starts_with("NONREF//");
+  if (!only_nonref && !rest.empty() && (rest[0] == 'S' || rest[0] == 'F' || rest[0] == 'N') &&
       count_code_points(rest.substr(0, 16)) >= 4) {
     const auto four = code_point_offset(rest, 4);
     entry.type_code = std::string(rest.substr(0, four));

@@ -27,6 +27,8 @@ describe('field 61', () => {
     ['240115RD10,00NTRFX', { amount: 10, reference: 'X' }],
     ['240115RC10,00NTRFX', { amount: -10, reference: 'X' }],
     ['991231D5,00NMSCNONREF//B', { bookingDate: '1999-12-31', amount: -5, reference: 'B', code: 'MSC' }],
+    // Penta (on Solaris) writes no type, only "NONREF": no type "NONR" and no reference "EF".
+    ['2009020902D20,00NONREF', { amount: -20, reference: undefined }],
     [
       '240115C1,NTRF1234567890123456',
       { amount: 1, paymentReference: '1234567890123456', reference: '1234567890123456' },

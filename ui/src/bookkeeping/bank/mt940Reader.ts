@@ -255,7 +255,10 @@ function readEntry(value: string, currency: string): { entry: Entry; pastEnd: bo
   // Commerzbank puts a blank between the amount and the transaction type ("D12,35 NRTIKREF+").
   if (/^ [SFN][A-Z0-9]{3}/.test(rest)) rest = rest.slice(1);
   const chars = Array.from(rest);
-  if ((rest[0] === 'S' || rest[0] === 'F' || rest[0] === 'N') && chars.length >= 4) {
+  // Penta and other banks on Solaris leave the type out and write only "NONREF" after the amount: that is
+  // no type "NONR" with a reference "EF".
+  const onlyNonref = rest === 'NONREF' || rest.startsWith('NONREF//');
+  if (!onlyNonref && (rest[0] === 'S' || rest[0] === 'F' || rest[0] === 'N') && chars.length >= 4) {
     entry.typeCode = chars.slice(0, 4).join('');
     rest = chars.slice(4).join('');
   }
