@@ -8,6 +8,7 @@ import { ublFields } from '../documents/ubl/ublFields';
 import { parseUbl } from '../documents/ubl/ublInvoice';
 import { ublXml, type UblOptions } from '../documents/ubl/__corpus__/makeUbl';
 import { vatBreakdown, type QuoteFn, type VatDocument, type VatPart } from './vatBreakdown';
+import { zeroSaleBox } from './vatCheckForm';
 import {
   periodLabel,
   quarterOf,
@@ -354,14 +355,16 @@ describe('the boxes an e-invoice of each VAT category goes to, as the Dutch retu
   });
 
   // A confirmed check keeps rates and amounts only; the box of its 0% still comes from the categories the
-  // e-invoice names, as before the check.
-  test.each<[string, UblOptions, Record<string, number>]>([
-    ['export (G)', zero('G'), { '3a': 100, '1e': 0 }],
-    ['intra-EU supply (K)', { ...zero('K'), customerVat: 'DE123456789' }, { '3b': 100, '1e': 0 }],
-    ['sale at 0% (Z)', zero('Z'), { '1e': 100, '3a': 0 }],
-    ['exempt sale (E)', zero('E'), { '1e': 0, '3a': 0 }],
-  ])('a sale checked and confirmed: %s', (_name, opts, boxes) => {
+  // e-invoice names, as before the check, and the check form names that box.
+  test.each<[string, UblOptions, Record<string, number>, string]>([
+    ['export (G)', zero('G'), { '3a': 100, '1e': 0 }, '3a'],
+    ['intra-EU supply (K)', { ...zero('K'), customerVat: 'DE123456789' }, { '3b': 100, '1e': 0 }, '3b'],
+    ['sale at 0% (Z)', zero('Z'), { '1e': 100, '3a': 0 }, '1e'],
+    ['exempt sale (E)', zero('E'), { '1e': 0, '3a': 0 }, 'geen rubriek (vrijgesteld)'],
+    ['sale out of scope (O)', zero('O'), { '1e': 0, '3a': 0 }, 'geen rubriek (vrijgesteld)'],
+  ])('a sale checked and confirmed: %s', (_name, opts, boxes, formBox) => {
     const fields = ublFields(parseUbl(ublXml({ issueDate: '2025-02-10', ...opts })));
+    expect(zeroSaleBox(fields)).toBe(formBox);
     const check: VatCheck = {
       app: 'Orvalde',
       versie: 1,

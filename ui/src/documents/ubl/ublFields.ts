@@ -17,6 +17,12 @@ export function ublFields(invoice: UblInvoice): DocumentFields {
     (s) => s.vat === 0 && !['E', 'O', 'AE', 'K'].includes(s.category ?? ''),
   );
   const exportOutsideEu = zeroRated.length > 0 && zeroRated.every((s) => s.category === 'G');
+  // Exempt in the same way, when every subtotal without VAT outside the reverse charge and the EU is exempt or
+  // out of scope (E, O): the totals count such a sale in no box, checked or not, and the check form says so.
+  const untaxed = invoice.vatSubtotals.filter(
+    (s) => (s.rate ?? 0) === 0 && !['AE', 'K', 'G'].includes(s.category ?? ''),
+  );
+  const vatExempt = untaxed.length > 0 && untaxed.every((s) => s.category === 'E' || s.category === 'O');
   const ibans = (invoice.payment.accounts ?? []).filter((a) => a.isIban).map((a) => a.iban);
   const fields: DocumentFields = {
     source: 'ubl',
@@ -45,6 +51,7 @@ export function ublFields(invoice: UblInvoice): DocumentFields {
     reverseCharge,
     intraCommunity: intraCommunity ? true : undefined,
     exportOutsideEu: exportOutsideEu ? true : undefined,
+    vatExempt: vatExempt ? true : undefined,
     invoiceLike: true,
     invoiceHeading: true,
     iban: invoice.payment.iban,
