@@ -21,7 +21,8 @@ describe('applyIxScale', () => {
 
 describe('normalizeIxtNumber', () => {
   test.each([
-    ['1.234.567', '.', '1234.567'],
+    ['1.234.567', '.', null],
+    ['1,234,567', ',', null],
     ['1.234.567', ',', '1234567'],
     ['1.234,5', ',', '1234.5'],
     ['1,234.5', ',', null],
@@ -52,7 +53,9 @@ describe('normalizeIxtNumber', () => {
 
 describe('applyIxtFormat', () => {
   test.each([
-    ['ixt:num-dot-decimal', '1.234.567', '1234.567'],
+    // Grouped by its own decimal separator: no reading is certain.
+    ['ixt:num-dot-decimal', '1.234.567', undefined],
+    ['ixt:numdotdecimal', '1.234.567,89', undefined],
     ['ixt:num-comma-decimal', '1.234.567', '1234567'],
     ['ixt:numcommadecimal', '1.234,5', '1234.5'],
     ['ixt:num-comma-decimal', '1,234.5', undefined],

@@ -33,8 +33,8 @@ function groupedInThousands(text: string): boolean {
 }
 
 /**
- * A displayed number with `decimal` as its decimal separator, as a plain decimal text. Only the last
- * occurrence of the separator counts. Separators stand between the digits of the whole part, which unless
+ * A displayed number with `decimal` as its decimal separator, as a plain decimal text. The separator stands
+ * at most once. Other marks stand between the digits of the whole part, which unless
  * `anyGrouping` (the Indian formats group by two) is grouped in thousands; the fraction is digits alone.
  */
 export function normalizeIxtNumber(text: string, decimal: '.' | ',', anyGrouping = false): string | null {
@@ -42,6 +42,9 @@ export function normalizeIxtNumber(text: string, decimal: '.' | ',', anyGrouping
   if (!/^[\d.,]+$/.test(s) || !/\d/.test(s)) return null;
   const written = text.trim();
   const point = written.lastIndexOf(decimal);
+  // "1.234.567" under a point-decimal format is grouped by points, which the format does not allow: it is
+  // neither 1234.567 nor, for certain, 1234567.
+  if (written.indexOf(decimal) !== point) return null;
   const whole = point < 0 ? written : written.slice(0, point);
   // One mark between groups of digits, the fraction's digits right after the separator: ".5" under a
   // comma-decimal format is no 5, nor "5777, 241" one number.

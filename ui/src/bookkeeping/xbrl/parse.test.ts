@@ -337,7 +337,7 @@ describe('an Inline XBRL report', () => {
       page(`
       <table><tr><td>Omzet</td><td>2024</td>
         <td><ix:nonFraction name="rj:Revenue" contextRef="c24" unitRef="EUR" format="ixt:num-comma-decimal" scale="3" decimals="-3">12,3</ix:nonFraction></td></tr>
-      <tr><td>Resultaat</td><td><ix:nonFraction name="rj:Result" contextRef="c24" unitRef="EUR" format="ixt:num-dot-decimal" sign="-">1.234.567</ix:nonFraction></td></tr>
+      <tr><td>Resultaat</td><td><ix:nonFraction name="rj:Result" contextRef="c24" unitRef="EUR" format="ixt:num-dot-decimal" sign="-">1,234.567</ix:nonFraction></td></tr>
       <tr><td>Nul</td><td><ix:nonFraction name="rj:Zero" contextRef="c24" unitRef="EUR" format="ixt:fixed-zero" sign="-">-</ix:nonFraction></td></tr>
       <tr><td>Geneste</td><td><ix:nonFraction name="rj:Outer" contextRef="i24" unitRef="EUR"><ix:nonFraction name="rj:Inner" contextRef="i24" unitRef="EUR">5</ix:nonFraction></ix:nonFraction></td></tr></table>
       <ix:nonNumeric name="rj:Policies" contextRef="c24" continuedAt="k1"><p>Grondslagen</p><ix:exclude>(niet)</ix:exclude><p>voor</p></ix:nonNumeric>
