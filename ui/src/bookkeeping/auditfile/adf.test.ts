@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { adfDate, adfNumber, readAdf } from './adf';
 import { lineAt, linesAt, transactionsAt } from './lineStore';
+import { relationBalances } from './lists';
 import { fixedWidth as record, RecordingLines } from './testLines';
 
 describe('ADF numbers and dates', () => {
@@ -151,5 +152,38 @@ describe('readAdf', () => {
     // The stored lines are the records the reader made.
     const recording = new RecordingLines();
     expect(linesAt(readAdf(text, recording).lines)).toStrictEqual(recording.plain);
+  });
+
+  it('keeps a number that stands for a debtor and for a creditor as two relations, each with its own balance', () => {
+    // Some packages number debtors and creditors apart: debtor 1001 Jansen and creditor 1001 Pietersen.
+    const jansen: [number, string][] = [
+      [346, '1001'],
+      [361, 'D'],
+      [382, 'Jansen'],
+    ];
+    const pietersen: [number, string][] = [
+      [346, '1001'],
+      [361, 'C'],
+      [382, 'Pietersen'],
+    ];
+    const shared = readAdf(
+      [
+        header,
+        mutation('VK', '1', '121,00', 'D', jansen),
+        mutation('VK', '1', '121,00', 'C'),
+        mutation('IK', '2', '60,50', 'C', pietersen),
+        mutation('IK', '2', '60,50', 'D'),
+      ].join('\r\n'),
+    );
+    expect(shared.relations.map((r) => [r.id, r.name])).toEqual([
+      ['1001-D', 'Jansen'],
+      ['1001-C', 'Pietersen'],
+    ]);
+    expect([...relationBalances(shared)].map(([id, b]) => [id, b.sum])).toEqual([
+      ['1001-D', 12100],
+      ['1001-C', -6050],
+    ]);
+    // A number of one kind keeps its number.
+    expect(af.relations.map((r) => r.id)).toEqual(['D100']);
   });
 });

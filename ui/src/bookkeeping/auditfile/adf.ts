@@ -132,6 +132,7 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
 
   const accounts = new Set<string>();
   const relations = new Set<string>();
+  const shared = sharedRelationCodes(lines);
   const journals = new Map<string, number>();
   let previousKey: string | null = null;
   const transactions = new AuditTransactionsBuilder();
@@ -153,10 +154,15 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
       };
       af.accounts.push(stripUndefined(account));
     }
-    if (m.debCredNummer && !relations.has(m.debCredNummer)) {
-      relations.add(m.debCredNummer);
+    // A number that stands for a debtor and for a creditor is two relations, each with its own balance.
+    const relationId =
+      m.debCredNummer && m.debCredSoort && shared.has(m.debCredNummer)
+        ? `${m.debCredNummer}-${kindOf(m.debCredSoort)}`
+        : m.debCredNummer;
+    if (relationId && !relations.has(relationId)) {
+      relations.add(relationId);
       const relation: AuditRelation = {
-        id: m.debCredNummer,
+        id: relationId,
         name: m.debCredNaam,
         type: m.debCredSoort,
         taxId: m.debCredFiscaalNummer,
@@ -211,7 +217,7 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
       description: m.omschrijving,
       docRef: m.boekstuknummer,
       effectiveDate: adfDate(m.mutatiedatum),
-      relation: m.debCredNummer,
+      relation: relationId,
     };
     if (m.btwCode) entry.vat = [{ id: m.btwCode }];
     if (m.valuta) entry.foreign = stripUndefined({ currency: m.valuta, rate: rate(m.koers) });
@@ -230,6 +236,28 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
   af.lines = store.done();
   af.transactions = transactions.done();
   return af;
+}
+
+const kindOf = (type: string | undefined) => type?.toUpperCase() ?? '';
+
+/**
+ * The relation numbers that the records give more than one kind (debtor "D", creditor "C"): some packages
+ * number their debtors and creditors apart, so one number can be a customer and a supplier.
+ */
+function sharedRelationCodes(lines: readonly string[]): Set<string> {
+  const [codeAt, codeLength] = MUTATION.debCredNummer;
+  const [kindAt, kindLength] = MUTATION.debCredSoort;
+  const kinds = new Map<string, string>();
+  const shared = new Set<string>();
+  for (let n = 1; n < lines.length; n++) {
+    const code = lines[n].substr(codeAt - 1, codeLength).trim();
+    const kind = kindOf(lines[n].substr(kindAt - 1, kindLength).trim());
+    if (code === '' || kind === '') continue;
+    const seen = kinds.get(code);
+    if (seen === undefined) kinds.set(code, kind);
+    else if (seen !== kind) shared.add(code);
+  }
+  return shared;
 }
 
 function rate(raw: string | undefined): number | undefined {
