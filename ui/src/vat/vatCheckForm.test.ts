@@ -192,6 +192,21 @@ describe('the box of a sale at 0% in the form', () => {
     ['export', { exportOutsideEu: true }, '3a'],
     ['exempt', { vatExempt: true }, 'geen rubriek (vrijgesteld)'],
     ['reverse charged, though the text names an exemption', { vatExempt: true, reverseCharge: true }, '1e'],
+    [
+      'reverse charged to a customer in another EU country',
+      { reverseCharge: true, vatNumber: 'NL123456789B01', customerVatNumber: 'BE0123456749' },
+      '3b',
+    ],
+    [
+      'reverse charged to a customer outside the EU',
+      { reverseCharge: true, vatNumber: 'NL123456789B01', customerVatNumber: 'NO999999999MVA' },
+      'geen rubriek (verlegd buiten de EU)',
+    ],
+    [
+      'reverse charged to a Dutch customer',
+      { reverseCharge: true, vatNumber: 'NL123456789B01', customerVatNumber: 'NL999999999B01' },
+      '1e',
+    ],
   ])('%s', (_name, extra, box) => {
     const d = recognised({ totalAmount: 1000, vatAmount: 0, amountExclVat: 1000, ...extra });
     expect(

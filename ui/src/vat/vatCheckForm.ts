@@ -6,6 +6,7 @@ import type { DocumentFields } from '../model/documentFields';
 import type { FileEntry } from '../model/fileEntry';
 import type { FolderSide } from '../model/folderMarkings';
 import { chargesForeignVat, percentText, vatParts, type VatBucket, type VatDocument } from './vatBreakdown';
+import { reverseChargeAbroad } from './vatParts';
 import type { VatCheck, VatCheckLine } from '../model/vatCheck';
 import { dutchRateKind, dutchRatesOn, type DutchRates } from '../model/dutchRates';
 
@@ -275,11 +276,18 @@ export function saveStatus(initial: FormState, current: CheckDraft, existing?: V
   return unchanged ? (existing?.status ?? 'bevestigd') : 'gewijzigd';
 }
 
-/** The box of a sale at 0%, as the totals count a checked document: within the EU 3b, export 3a, exempt none. */
+/**
+ * The box of a sale at 0%, as the totals count a checked document: within the EU 3b, export 3a, exempt none;
+ * reverse charged to a customer abroad 3b within the EU and none outside it, as the VAT numbers tell.
+ */
 export function zeroSaleBox(fields: DocumentFields | undefined): string {
   if (fields?.intraCommunity) return '3b';
   if (fields?.exportOutsideEu) return '3a';
-  return fields?.vatExempt && !fields.reverseCharge ? 'geen rubriek (vrijgesteld)' : '1e';
+  if (fields?.reverseCharge) {
+    const abroad = reverseChargeAbroad(fields);
+    return abroad === 'eu' ? '3b' : abroad === 'buiten-eu' ? 'geen rubriek (verlegd buiten de EU)' : '1e';
+  }
+  return fields?.vatExempt ? 'geen rubriek (vrijgesteld)' : '1e';
 }
 
 /** Where the amounts go in the return; VAT of a supplier abroad is never input VAT. */
