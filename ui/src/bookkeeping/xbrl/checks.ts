@@ -59,10 +59,39 @@ export function checkNilWithValue(doc: Pick<XbrlDocument, 'facts'>): XbrlIssue[]
   ];
 }
 
+/** A decimal text rounded to `decimals` places (half away from zero), in units of 10^-decimals. */
+function roundedTo(value: string, decimals: number): bigint | undefined {
+  const m = /^([+-]?)(\d*)(?:\.(\d*))?$/.exec(value.trim());
+  if (!m || !(m[2] || m[3])) return undefined;
+  const digits = (m[2] || '0') + (m[3] ?? '');
+  const point = (m[2] || '0').length;
+  const keep = point + decimals;
+  if (keep < 0) return 0n;
+  const kept = BigInt(digits.slice(0, keep).padEnd(keep, '0') || '0');
+  const up = keep < digits.length && digits[keep] >= '5' ? 1n : 0n;
+  return (m[1] === '-' ? -1n : 1n) * (kept + up);
+}
+
+const finiteDecimals = (f: XbrlFact) =>
+  f.decimals && /^-?\d+$/.test(f.decimals.trim()) ? Number(f.decimals) : undefined;
+
+/**
+ * Two numbers that agree once rounded to the coarser of their decimals say the same: "18829" millions and
+ * "18828.9" millions of one figure are one figure given at two accuracies.
+ */
+function sameNumber(a: XbrlFact, b: XbrlFact): boolean {
+  if (a.numeric === b.numeric) return true;
+  const da = finiteDecimals(a);
+  const db = finiteDecimals(b);
+  if (da === undefined || db === undefined) return false;
+  const ra = roundedTo(a.value, Math.min(da, db));
+  return ra !== undefined && ra === roundedTo(b.value, Math.min(da, db));
+}
+
 /** Two facts say the same: both nil (whatever text a nil fact holds), or the same value (as numbers when both are numeric). */
 export const sameFactValue = (a: XbrlFact, b: XbrlFact) =>
   a.nil === b.nil &&
-  (a.nil || (a.numeric !== undefined && b.numeric !== undefined ? a.numeric === b.numeric : a.value === b.value));
+  (a.nil || (a.numeric !== undefined && b.numeric !== undefined ? sameNumber(a, b) : a.value === b.value));
 
 const qnameKey = (q: QName) => `${q.namespace}#${q.local}`;
 

@@ -160,6 +160,22 @@ describe('an XBRL instance', () => {
       [],
     ],
     [
+      // One figure in millions and in hundred thousands, and a loss given to the euro and to the thousand.
+      'duplicates that agree at the coarser of their accuracies',
+      `<rj:A contextRef="c24" unitRef="EUR" decimals="-6">18829000000</rj:A>
+       <rj:A contextRef="c24" unitRef="EUR" decimals="-5">18828900000</rj:A>
+       <rj:B contextRef="c24" unitRef="EUR" decimals="0">-1250</rj:B><rj:B contextRef="c24" unitRef="EUR" decimals="-3">-1000</rj:B>`,
+      [],
+    ],
+    [
+      'duplicates that differ at the coarser of their accuracies, or without one',
+      `<rj:A contextRef="c24" unitRef="EUR" decimals="-6">18829000000</rj:A>
+       <rj:A contextRef="c24" unitRef="EUR" decimals="-5">18829600000</rj:A>
+       <rj:B contextRef="c24" unitRef="EUR" decimals="INF">1250</rj:B><rj:B contextRef="c24" unitRef="EUR" decimals="-3">1000</rj:B>
+       <rj:C contextRef="c24" unitRef="EUR" precision="2">1250</rj:C><rj:C contextRef="c24" unitRef="EUR" precision="2">1300</rj:C>`,
+      ['warning: 3 feiten komen meer dan eens voor met een andere waarde'],
+    ],
+    [
       'each differing later duplicate counts once; other languages and tuples are no duplicates',
       `<rj:A contextRef="c24" unitRef="EUR">1</rj:A><rj:A contextRef="c24" unitRef="EUR">2</rj:A>
        <rj:A contextRef="c24" unitRef="EUR" xsi:nil="true"/><rj:A contextRef="c24" unitRef="EUR">1</rj:A>
