@@ -118,11 +118,12 @@ describe('formatFactValue', () => {
       [
         ['http://www.kvk.nl/kvk-id', '12345678'],
         ['http://standards.iso.org/iso/17442', '724500ABC'],
-        ['http://www.belastingdienst.nl/omzetbelastingnummer', '1234'],
+        ['http://www.belastingdienst.nl/identificatie', '1234'],
+        ['http://www.belastingdienst.nl/omzetbelastingnummer', 'NL001234567B01'],
         ['http://www.sec.gov/CIK', '0001'],
         ['urn:eigen', 'X'],
       ].map(([scheme, identifier]) => entityText({ scheme, identifier })),
-    ).toEqual(['KvK 12345678', 'LEI 724500ABC', 'Fiscaal nummer 1234', 'CIK 0001', 'X']);
+    ).toEqual(['KvK 12345678', 'LEI 724500ABC', 'Fiscaal nummer 1234', 'Btw-nummer NL001234567B01', 'CIK 0001', 'X']);
   });
 });
 

@@ -135,11 +135,13 @@ export function entityText(entity: XbrlContext['entity']): string {
     ? 'KvK '
     : scheme.includes('lei') || scheme.includes('17442')
       ? 'LEI '
-      : scheme.includes('belastingdienst')
-        ? 'Fiscaal nummer '
-        : scheme.includes('sec.gov')
-          ? 'CIK '
-          : '';
+      : scheme.includes('omzetbelastingnummer')
+        ? 'Btw-nummer '
+        : scheme.includes('belastingdienst')
+          ? 'Fiscaal nummer '
+          : scheme.includes('sec.gov')
+            ? 'CIK '
+            : '';
   return `${prefix}${entity.identifier}`;
 }
 
