@@ -112,11 +112,23 @@ function readRounding(facts: LineFacts, last: number, roundingLine: boolean, tot
   }
   if (!totalLike) return;
   if (r.adjustment !== undefined && r.adjustment > 0) {
-    if (moved === cents(r.adjustment)) facts.roundedTotals.push(last);
+    if (moved === cents(r.adjustment) || movedFromParts(facts, last) === cents(r.adjustment))
+      facts.roundedTotals.push(last);
     else if (!paidInCashMatches(facts)) facts.unmatchedRounding = r.adjustment;
   }
   r.adjustment = undefined;
   r.before = last;
+}
+
+/**
+ * "Sub total (excluded GST) 234.00 / Total GST 14.04 / Rounding 0.01 / Total 248.05": without a total
+ * before the rounding, the net and VAT read above it are that total; -1 where they were not read.
+ */
+function movedFromParts(facts: LineFacts, last: number): number {
+  if (facts.rounding.before !== undefined) return -1;
+  const net = facts.exclTotals.at(-1);
+  const vat = facts.vatTotals.at(-1) ?? facts.vatAmounts.at(-1);
+  return net === undefined || vat === undefined ? -1 : Math.abs(cents(last) - cents(net) - cents(vat));
 }
 
 /**

@@ -655,6 +655,19 @@ describe('extractAmounts', () => {
       ['TOTAL (GST INCL)', '108.21', 'CASH', '110.00', 'ROUNDING ADJUSTMENTS', '0.01-', 'CHANGE DUE', '1.80'],
       108.2,
     ],
+    [
+      'no total before the rounding: the net and GST read above it',
+      [
+        '(EXCLUDED GST) SUB TOTAL : 234.00',
+        'DISCOUNT : 0.00',
+        'TOTAL GST : 14.04',
+        'ROUNDING : 0.01',
+        'TOTAL : 248.05',
+        'CASH : 248.05',
+        'CHANGE : 0.00',
+      ],
+      248.05,
+    ],
   ])('OCR cash rounding: %s', (_name, lines, total) => {
     const reading = read(lines, true);
     expect(reading.totalAmount).toBe(total);
