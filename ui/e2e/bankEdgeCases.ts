@@ -237,4 +237,11 @@ export const bankEdgeCases: Record<string, string | Buffer> = {
   'zonder-afschriften.xml': camt(''),
   'kapot.xml': '<Document><BkToCstmrStmt><Stmt></Document>',
   'gewone-tekst.txt': 'Boodschappenlijst: brood, kaas.',
+  // A Volksbank's file over FinTS: one line, "@@" for every line break, also inside field 86.
+  'apenstaartjes.sta': mt940(
+    ':61:200115DR10,00NMSCNONREF',
+    ':86:177?00Euro-Uberweisung?21IBA',
+    'N:DE02300209000106531065?32COMPANY',
+    'GMBH',
+  ).replaceAll('\r\n', '@@'),
 };

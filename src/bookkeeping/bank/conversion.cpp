@@ -84,18 +84,42 @@ std::string joined(const std::vector<std::string>& texts) {
 
 namespace {
 
+// Volksbanken (over FinTS) write the whole file on one line with "@@" for every line break. "@" is outside
+// the SWIFT character set, so in a file with a field 25 after it, "@@" is nothing else.
+bool has_line_marks(std::string_view text) { return text.find("@@:25:") != std::string_view::npos; }
+
+std::string with_line_breaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '@' && i + 1 < text.size() && text[i + 1] == '@') {
+      out += "\r\n";
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
 // What decode_statement_text would give back unchanged.
 bool is_plain_utf8(std::string_view bytes) {
-  return !bytes.starts_with("\xEF\xBB\xBF") && !bytes.starts_with("\xFF\xFE") && is_valid_utf8(bytes);
+  return !bytes.starts_with("\xEF\xBB\xBF") && !bytes.starts_with("\xFF\xFE") && is_valid_utf8(bytes) &&
+         !has_line_marks(bytes);
+}
+
+std::string decoded_text(std::string_view bytes) {
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return lossy_utf8(bytes.substr(3));
+  if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") return utf16le_to_utf8(bytes.substr(2));
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  return windows_1252(bytes);
 }
 
 }  // namespace
 
 std::string decode_statement_text(std::string_view bytes) {
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return lossy_utf8(bytes.substr(3));
-  if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") return utf16le_to_utf8(bytes.substr(2));
-  if (is_valid_utf8(bytes)) return std::string(bytes);
-  return windows_1252(bytes);
+  std::string text = decoded_text(bytes);
+  return has_line_marks(text) ? with_line_breaks(text) : text;
 }
 
 std::optional<BankFormat> detect_bank_format(std::string_view text) {

@@ -14,7 +14,8 @@ namespace od::bookkeeping::bank {
 // An MT942 interim report is recognised only to say what it is: it holds no statement to convert.
 enum class BankFormat { mt940, camt053, mt942 };
 
-// Bytes to text: UTF-8 with BOM, UTF-16LE with BOM, plain UTF-8, else windows-1252.
+// Bytes to text: UTF-8 with BOM, UTF-16LE with BOM, plain UTF-8, else windows-1252; "@@" written for each
+// line break becomes one.
 std::string decode_statement_text(std::string_view bytes);
 std::optional<BankFormat> detect_bank_format(std::string_view text);
 

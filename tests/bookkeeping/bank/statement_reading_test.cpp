@@ -48,6 +48,27 @@ TEST(StatementReading, StatementsAsTheConversionReadsThem) {
   EXPECT_FALSE(j.contains("truncated"));
 }
 
+// A Volksbank's file over FinTS: one line, "@@" for every line break, also inside field 86.
+TEST(StatementReading, AtSignsForLineBreaksAreLineBreaks) {
+  const std::string text =
+      "@@:20:STARTUMS@@:25:57090000/1076103000@@:28C:2/1@@:60F:C180226EUR191000,01@@"
+      ":61:1802260226DR30000,00NMSCNONREF@@:86:177?00HBCI-Euro-Uberweisung?20SVWZ+BIC:BYLADEM1001?21IBA@@"
+      "N:DE02300209000106531065?30BYLADEM1001?31DE023002090001065310@@65?32COMPANY GMBH@@"
+      ":62F:C180226EUR161000,01@@";
+  const Json j = read(text);
+  ASSERT_EQ(j["statements"].size(), 1u);
+  const auto& s = j["statements"][0];
+  EXPECT_EQ(s["account"]["id"], "57090000/1076103000");
+  EXPECT_EQ(s["closing"]["amount"], "16100001000");
+  ASSERT_EQ(s["entries"].size(), 1u);
+  EXPECT_EQ(s["entries"][0]["amount"], "3000000000");
+  EXPECT_FALSE(s["entries"][0]["credit"]);
+  EXPECT_EQ(s["entries"][0]["details"][0]["counterparty"]["iban"], "DE02300209000106531065");
+  EXPECT_EQ(s["entries"][0]["details"][0]["counterparty"]["name"], "COMPANY GMBH");
+  // The conversion reads it alike.
+  EXPECT_TRUE(convert_bank_statement(text, true, "2024-01-01T00:00:00Z", "20240101000000").ok());
+}
+
 TEST(StatementReading, TheHeadOfALargerFileGivesItsWholeStatements) {
   const std::string head = kTwoAccounts.substr(0, kTwoAccounts.find(":61:200230"));
   const Json j = read(head, 1u << 30);

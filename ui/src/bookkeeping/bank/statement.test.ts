@@ -36,6 +36,21 @@ test.each([
   [':20:A\n:25:B\n:62F:C', null],
 ])('format of %j', (text, format) => expect(detectBankFormat(text)).toBe(format));
 
+// A Volksbank's file over FinTS: one line, "@@" for every line break, also inside field 86.
+test('"@@" for every line break', () => {
+  const file = parseStatementText(
+    '@@:20:STARTUMS@@:25:57090000/1076103000@@:28C:2/1@@:60F:C180226EUR191000,01@@' +
+      ':61:1802260226DR30000,00NMSCNONREF@@:86:177?00HBCI-Euro-Uberweisung?20SVWZ+BIC:BYLADEM1001?21IBA@@' +
+      'N:DE02300209000106531065?30BYLADEM1001?31DE023002090001065310@@65?32COMPANY GMBH@@' +
+      ':62F:C180226EUR161000,01@@',
+  );
+  expect(file?.statements).toHaveLength(1);
+  expect(file!.statements[0].transactions).toMatchObject([
+    { amount: -30000, counterparty: 'COMPANY GMBH', counterIban: 'DE02300209000106531065' },
+  ]);
+  expect(file!.statements[0].check).toEqual({ state: 'klopt' });
+});
+
 describe("real banks' statements", () => {
   // Files whose balances agree with their lines: opening plus the lines gives the closing balance.
   test.each([

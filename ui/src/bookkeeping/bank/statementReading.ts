@@ -111,7 +111,10 @@ export function readingWarnings(t: ReadingTally): string[] {
 }
 
 /** The statements of a text, null when it is no MT940 or CAMT.053 statement; a StatementError when unreadable. */
-export function readStatementText(text: string): StatementReading | null {
+export function readStatementText(written: string): StatementReading | null {
+  // Volksbanken (over FinTS) write the whole file on one line with "@@" for every line break. "@" is outside
+  // the SWIFT character set, so in a file with a field 25 after it, "@@" is nothing else.
+  const text = written.includes('@@:25:') ? written.replaceAll('@@', '\r\n') : written;
   const format = detectBankFormat(text);
   if (format === null) return null;
   if (format === 'MT942') throw new StatementError('Dit is een MT942-tussentijds rapport, geen dagafschrift');
