@@ -186,4 +186,19 @@ describe('readAdf', () => {
     // A number of one kind keeps its number.
     expect(af.relations.map((r) => r.id)).toEqual(['D100']);
   });
+
+  it('reads a relation number of zeros without a name as no relation', () => {
+    const zeros = readAdf(
+      [
+        header,
+        mutation('MEM', '3', '10,00', 'D', [[346, '000000000000000']]),
+        mutation('MEM', '3', '10,00', 'C', [
+          [346, '0'],
+          [382, 'Kas'],
+        ]),
+      ].join('\r\n'),
+    );
+    expect(linesAt(zeros.lines).map((l) => l.relation)).toEqual([undefined, '0']);
+    expect(zeros.relations.map((r) => [r.id, r.name])).toEqual([['0', 'Kas']]);
+  });
 });

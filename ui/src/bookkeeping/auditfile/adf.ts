@@ -154,11 +154,11 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
       };
       af.accounts.push(stripUndefined(account));
     }
+    // Some packages fill the number of a line without a relation with zeros: that is no relation, unless a
+    // name stands beside it.
+    const number = m.debCredNummer && (m.debCredNaam || !ZEROS.test(m.debCredNummer)) ? m.debCredNummer : undefined;
     // A number that stands for a debtor and for a creditor is two relations, each with its own balance.
-    const relationId =
-      m.debCredNummer && m.debCredSoort && shared.has(m.debCredNummer)
-        ? `${m.debCredNummer}-${kindOf(m.debCredSoort)}`
-        : m.debCredNummer;
+    const relationId = number && m.debCredSoort && shared.has(number) ? `${number}-${kindOf(m.debCredSoort)}` : number;
     if (relationId && !relations.has(relationId)) {
       relations.add(relationId);
       const relation: AuditRelation = {
@@ -239,6 +239,7 @@ export function readAdf(text: string, store = new AuditLinesBuilder()): Auditfil
 }
 
 const kindOf = (type: string | undefined) => type?.toUpperCase() ?? '';
+const ZEROS = /^0+$/;
 
 /**
  * The relation numbers that the records give more than one kind (debtor "D", creditor "C"): some packages
@@ -252,7 +253,7 @@ function sharedRelationCodes(lines: readonly string[]): Set<string> {
   for (let n = 1; n < lines.length; n++) {
     const code = lines[n].substr(codeAt - 1, codeLength).trim();
     const kind = kindOf(lines[n].substr(kindAt - 1, kindLength).trim());
-    if (code === '' || kind === '') continue;
+    if (code === '' || kind === '' || ZEROS.test(code)) continue;
     const seen = kinds.get(code);
     if (seen === undefined) kinds.set(code, kind);
     else if (seen !== kind) shared.add(code);
