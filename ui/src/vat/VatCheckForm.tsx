@@ -13,6 +13,7 @@ import {
   changeLine,
   countsIn,
   initialForm,
+  purchaseBoxes,
   removeLine,
   saveStatus,
   setDate,
@@ -180,7 +181,13 @@ export function VatCheckForm({
             form={form}
             check={check}
             quote={quote}
-            counts={countsIn(form, side, doc.fields ? chargesForeignVat(doc.fields) : false, zeroSaleBox(doc.fields))}
+            counts={countsIn(
+              form,
+              side,
+              doc.fields ? chargesForeignVat(doc.fields) : false,
+              zeroSaleBox(doc.fields),
+              purchaseBoxes(doc.fields),
+            )}
             onTotal={(total) => edit(setTotal(form, total))}
           />
           {'problem' in result || saveError ? (

@@ -19,6 +19,7 @@ import {
   type CheckDraft,
   type FormState,
   zeroSaleBox,
+  purchaseBoxes,
 } from './vatCheckForm';
 
 const file = (name: string, extra: Partial<FileEntry> = {}): FileEntry => ({
@@ -212,6 +213,32 @@ describe('the box of a sale at 0% in the form', () => {
     expect(
       countsIn(initialForm(d), 'verkoop', false, zeroSaleBox(d.fields)).map((x) => x.replace(/\u00a0/g, ' ')),
     ).toEqual([`${box}: € 1.000,00`]);
+  });
+});
+
+// The same for a purchase: reverse charged by a supplier abroad is 4b or 4a, an acquisition within the EU 4b.
+describe('the box of a purchase at 0% or reverse charged in the form', () => {
+  const NL = 'NL999999999B01';
+  test.each<[string, Partial<DocumentFields>, string]>([
+    ['reverse charged by a Dutch supplier', { reverseCharge: true, vatNumber: 'NL123456789B01' }, '2a'],
+    [
+      'reverse charged by a German supplier',
+      { reverseCharge: true, vatNumber: 'DE123456789', customerVatNumber: NL },
+      '4b',
+    ],
+    [
+      'reverse charged by a Norwegian supplier',
+      { reverseCharge: true, vatNumber: 'NO999999999MVA', customerVatNumber: NL },
+      '4a',
+    ],
+    ['an acquisition within the EU', { intraCommunity: true, vatNumber: 'DE123456789', customerVatNumber: NL }, '4b'],
+    ['at 0% from a Dutch supplier', { vatNumber: 'NL123456789B01' }, 'geen btw'],
+  ])('%s', (_name, extra, box) => {
+    const d = recognised({ totalAmount: 1000, vatAmount: 0, amountExclVat: 1000, ...extra });
+    const text = box === 'geen btw' ? box : `${box} (btw zelf berekenen)`;
+    expect(
+      countsIn(initialForm(d), 'inkoop', false, '1e', purchaseBoxes(d.fields)).map((x) => x.replace(/\u00a0/g, ' ')),
+    ).toEqual([`${text}: € 1.000,00`]);
   });
 });
 

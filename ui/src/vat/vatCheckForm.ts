@@ -291,7 +291,26 @@ export function zeroSaleBox(fields: DocumentFields | undefined): string {
 }
 
 /** Where the amounts go in the return; VAT of a supplier abroad is never input VAT. */
-export function countsIn(state: FormState, side: FolderSide, foreignSupplier = false, zeroBox = '1e'): string[] {
+/**
+ * Where a purchase's reverse-charged and 0% amounts go, as the totals count a checked document: reverse
+ * charged by a supplier in another EU country, or acquired within the EU, 4b; from outside the EU 4a.
+ */
+export function purchaseBoxes(fields: DocumentFields | undefined): { verlegd: string; zero: string } {
+  const abroad = fields ? reverseChargeAbroad(fields) : undefined;
+  const box = fields?.intraCommunity || abroad === 'eu' ? '4b' : abroad === 'buiten-eu' ? '4a' : '2a';
+  return {
+    verlegd: `${box} (btw zelf berekenen)`,
+    zero: fields?.intraCommunity ? '4b (btw zelf berekenen)' : 'geen btw',
+  };
+}
+
+export function countsIn(
+  state: FormState,
+  side: FolderSide,
+  foreignSupplier = false,
+  zeroBox = '1e',
+  purchase = purchaseBoxes(undefined),
+): string[] {
   const targets = new Map<string, { base: number; vat: number }>();
   const rates = formRates(state);
   for (const line of state.lines) {
@@ -304,9 +323,9 @@ export function countsIn(state: FormState, side: FolderSide, foreignSupplier = f
       else if (line.rate === 'laag') target = '1b';
       else if (rate === 0) [target, noVat] = [zeroBox, true];
       else target = 'buiten de aangifte (ander tarief)';
-    } else if (line.rate === 'verlegd') [target, noVat] = ['2a (btw zelf berekenen)', true];
+    } else if (line.rate === 'verlegd') [target, noVat] = [purchase.verlegd, true];
     else if ((line.rate === 'hoog' || line.rate === 'laag') && !foreignSupplier) target = '5b voorbelasting';
-    else if (rate === 0) [target, noVat] = ['geen btw', true];
+    else if (rate === 0) [target, noVat] = [purchase.zero, true];
     else target = 'geen voorbelasting (buitenlandse btw)';
     const t = targets.get(target) ?? { base: 0, vat: 0 };
     t.base += parse(line.base) ?? 0;
