@@ -256,9 +256,11 @@ describe('the view model', () => {
       ['a9', true, 0, 0, 200, -200, 1],
     ]);
     expect(vm.result).toBe(5000);
-    expect(
-      buildViewModel(file('4.0', [], (af) => (af.accounts = [{ id: '1', type: 'winst' }]))).result,
-    ).toBeUndefined();
+    // A profit-and-loss account without bookings gives a result of nothing; without one there is none.
+    const result = (type: string) =>
+      buildViewModel(file('4.0', [], (af) => (af.accounts = [{ id: '1', type }]))).result;
+    expect(result('winst')).toBe(0);
+    expect(result('B')).toBeUndefined();
   });
 
   // CLAIR 2.00's "numberEntries" counts transactions in one package's files and lines in another's.

@@ -2,7 +2,7 @@
 // and is not is worse than no total.
 import { formatNumber } from './labels';
 import type { Auditfile } from './model';
-import { isOverviewProfitAndLoss, trialKind, type AccountBalance } from './viewModel';
+import { isProfitAndLoss, trialKind, type AccountBalance } from './viewModel';
 import { vatDoubtByCode, vatShiftText } from './vatSides';
 
 const count = (n: number, one: string, many: string) => `${formatNumber(n)} ${n === 1 ? one : many}`;
@@ -35,19 +35,17 @@ export function unreadOpeningLines(af: Auditfile, onlyProfitAndLoss = false): nu
   const unread = (af.opening?.lines ?? []).filter((l) => l.amount === undefined);
   if (!onlyProfitAndLoss || !unread.length) return unread.length;
   const accounts = new Map(af.accounts.map((a) => [a.id, a]));
-  return unread.filter((l) => l.account !== undefined && isOverviewProfitAndLoss(accounts.get(l.account))).length;
+  return unread.filter((l) => l.account !== undefined && isProfitAndLoss(accounts.get(l.account))).length;
 }
 
 /**
  * Why the result is not sure: what makes the line totals unsure, a profit-and-loss opening amount unread,
  * or an account with a closing balance that the result leaves out without knowing it is a balance sheet
- * account (not in the ledger, or typed neither "P" nor as a balance sheet account).
+ * account (not in the ledger, or typed as neither).
  */
 export function resultDoubt(af: Auditfile, balances: readonly AccountBalance[]): string | undefined {
   const opening = unreadOpeningLines(af, true);
-  const unplaced = balances.filter(
-    (b) => b.closing !== 0 && !isOverviewProfitAndLoss(b.account) && trialKind(b.account) !== 'B',
-  ).length;
+  const unplaced = balances.filter((b) => b.closing !== 0 && trialKind(b.account) === undefined).length;
   const parts = [
     lineTotalsDoubt(af)?.slice('onzeker: '.length) ?? '',
     opening ? `${count(opening, 'beginsaldo', 'beginsaldi')} niet te lezen` : '',

@@ -232,9 +232,10 @@ describe('the trial balance result', () => {
     const bytes = readFileSync(
       new URL('../../../../tests/bookkeeping/fixtures/auditfiles/banana_clair2_auditFile_2015.xml', import.meta.url),
     );
-    expect(trialResult(buildViewModel(readAuditfile(decodeAuditfileText(new Uint8Array(bytes)))!))).toEqual({
-      result: 9545,
-    });
+    const vm = buildViewModel(readAuditfile(decodeAuditfileText(new Uint8Array(bytes)))!);
+    expect(trialResult(vm)).toEqual({ result: 9545 });
+    // The overview gives the same result, not none.
+    expect(vm.result).toBe(9545);
   });
 
   const doubt = (codes: string) =>

@@ -3,13 +3,7 @@ import { foldText as foldAccents } from '../../model/format';
 import { formatCents } from './labels';
 import type { AuditAddress, Auditfile, AuditRelation, AuditSubledgerLine } from './model';
 import { countryName } from '../../documents/recognition/vatNumbers';
-import {
-  balanceCollator,
-  isTrialProfitAndLoss,
-  trialKind,
-  type AccountBalance,
-  type AuditViewModel,
-} from './viewModel';
+import { balanceCollator, isProfitAndLoss, trialKind, type AccountBalance, type AuditViewModel } from './viewModel';
 import type { MutationsFilter } from './viewer/filter';
 import { lineAccount, lineText, transactionText, type LineText } from './lineStore';
 import { textIndex, textsOf } from './textTable';
@@ -62,7 +56,7 @@ export function trialRows(
   words: readonly string[],
 ): AccountBalance[] {
   return vm.balances.filter((b, i) => {
-    if (choice !== 'all' && isTrialProfitAndLoss(b.account) !== (choice === 'pl')) return false;
+    if (choice !== 'all' && isProfitAndLoss(b.account) !== (choice === 'pl')) return false;
     return words.length === 0 || matchesWords(texts[i], words);
   });
 }

@@ -36,15 +36,12 @@ export interface AuditViewModel {
   relations: Map<string, AuditRelation>;
   sums: AuditSums;
   balances: AccountBalance[];
-  /** Minus the closing balance of the profit-and-loss accounts (type "P"); undefined without any. */
+  /** Minus the closing balance of the profit-and-loss accounts ("P", "Kosten", "Income"); undefined without any. */
   result: number | undefined;
 }
 
 /** Dutch order, digit runs by value, case and accents ignored. */
 export const balanceCollator = new Intl.Collator('nl', { numeric: true, sensitivity: 'base' });
-
-/** The overview's profit-and-loss account: its type is "P". */
-export const isOverviewProfitAndLoss = (a: AuditAccount | undefined) => a?.type?.toUpperCase() === 'P';
 
 /**
  * The trial balance's kind of account: by its type as the conversion reads it ("P", "Kosten", "Income",
@@ -57,7 +54,8 @@ export function trialKind(a: AuditAccount | undefined): 'B' | 'P' | undefined {
   return accountType(type) ?? (/winst|verlies|resultaat/i.test(type) ? 'P' : undefined);
 }
 
-export const isTrialProfitAndLoss = (a: AuditAccount | undefined): boolean => trialKind(a) === 'P';
+/** A profit-and-loss account, for the overview's result as for the trial balance's. */
+export const isProfitAndLoss = (a: AuditAccount | undefined): boolean => trialKind(a) === 'P';
 
 export function computeSums(af: Auditfile): AuditSums {
   let debit = 0;
@@ -114,7 +112,7 @@ export function buildViewModel(af: Auditfile): AuditViewModel {
   let result: number | undefined;
   for (const b of balances) {
     b.closing = b.opening + b.debit - b.credit;
-    if (isOverviewProfitAndLoss(b.account)) result = (result ?? 0) - b.closing;
+    if (isProfitAndLoss(b.account)) result = (result ?? 0) - b.closing;
   }
   return {
     auditfile: af,
