@@ -283,6 +283,18 @@ function endRateParts(facts: LineFacts): void {
   }
 }
 
+// "BTW OVER EUR", "", "9%: 31,98 2,88", "21%: 1,31 0,28": a blank line an OCR layer leaves under a
+// heading does not end the rows under it.
+function vatWordJustAbove(r: Reading, k: number): boolean {
+  let seen = 0;
+  for (let i = k - 1; i >= 0 && seen < 2; i--) {
+    if (r.lines[i].trim() === '') continue;
+    if (r.facts.vatWordAt[i]) return true;
+    seen++;
+  }
+  return false;
+}
+
 function readLine(r: Reading, line: string, k: number): void {
   const { facts } = r;
   const amounts = lineAmounts(line);
@@ -320,7 +332,7 @@ function readLine(r: Reading, line: string, k: number): void {
     EXCL_RE.test(line) && !incl && !NET_PAYABLE_RE.test(line) && !grossNetTotal(facts, line, totalWord, last);
   const subtotalWord = SUBTOTAL_RE.test(line);
   const total = totalWord && !subtotalWord;
-  const vatContext = vatWord || facts.vatWordAt[k - 1] === true || facts.vatWordAt[k - 2] === true || r.inTable;
+  const vatContext = vatWord || vatWordJustAbove(r, k) || r.inTable;
   const firstOccurrence = !r.seen.has(line);
   r.seen.add(line);
   if (total && facts.firstTotal < 0) facts.firstTotal = k;

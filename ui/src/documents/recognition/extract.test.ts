@@ -592,6 +592,29 @@ describe('extractDocumentFields', () => {
       'ocr',
       { totalAmount: 6.5 },
     ],
+    [
+      "a till's VAT rows under their heading and a blank line: each rate is read",
+      [
+        'ALBERT HEIJN',
+        'SUBTOTAAL: 36,45',
+        '74 KOOPZEGELS PREMIUM: 7,40',
+        'TOTAAL: 43,85',
+        'BTW OVER EUR',
+        '',
+        '9%: 31,98 2,88',
+        '21%: 1,31 0,28',
+        'TOTAAL: 33,29 3,16',
+      ],
+      'ocr',
+      {
+        vatAmount: 3.16,
+        amountExclVat: 33.29,
+        vatLines: [
+          { rate: 9, base: 31.98, vat: 2.88 },
+          { rate: 21, base: 1.31, vat: 0.28 },
+        ],
+      },
+    ],
   ])('%s', (_name, lines, source, expected) => {
     expect(extract(lines, source)).toMatchObject(expected);
   });
