@@ -237,6 +237,13 @@ export const bankEdgeCases: Record<string, string | Buffer> = {
   'zonder-afschriften.xml': camt(''),
   'kapot.xml': '<Document><BkToCstmrStmt><Stmt></Document>',
   'gewone-tekst.txt': 'Boodschappenlijst: brood, kaas.',
+  // Deutsche Bank cuts field 86 right after a sub-field's mark; the next line only looks like a field.
+  'open-subveld.sta': mt940(
+    ':61:200115C50,00 NTRFNONREF//2109025460313532',
+    ':86:166?00SEPA-GUTSCHRIFT?20SVWZ+VERTR?21',
+    ':KO:NR:401113172APRIL 2021?30DEUTDEDB237?31DE93230707000621787100',
+    '?32XXXXXXA MXXXXXX',
+  ),
   // A Volksbank's file over FinTS: one line, "@@" for every line break, also inside field 86.
   'apenstaartjes.sta': mt940(
     ':61:200115DR10,00NMSCNONREF',

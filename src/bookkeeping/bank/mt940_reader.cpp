@@ -99,7 +99,8 @@ class FieldReader {
         }
       }
 
-      if (const auto n = tag_length(line); n && !(open_ && wraps_in_description(pending_tag_, line, n))) {
+      if (const auto n = tag_length(line);
+          n && !(open_ && (wraps_in_description(pending_tag_, line, n) || continues_subfield(line, n)))) {
         const bool had = has_pending_;
         if (had) hand_out(tag, value);
         pending_tag_ = line.substr(1, n);
@@ -126,6 +127,18 @@ class FieldReader {
   std::string_view rest() const { return rest_; }
 
  private:
+  // A German field 86 cut right after a sub-field's mark ("…?21", then ":KO:NR:401113172APRIL 2021?30…" in
+  // Deutsche Bank's exports): the next line is that sub-field's text, though it looks like a bank's own
+  // field.
+  bool continues_subfield(std::string_view line, std::size_t n) const {
+    if (pending_tag_ != "86" || is_standard_tag(line.substr(1, n))) return false;
+    std::string_view last = buffered_ ? std::string_view(buffer_) : pending_value_;
+    if (const auto lf = last.rfind('\n'); lf != std::string_view::npos) last.remove_prefix(lf + 1);
+    last = trim_space(last);
+    return last.size() >= 3 && last[last.size() - 3] == '?' && is_digit(last[last.size() - 2]) &&
+           is_digit(last.back());
+  }
+
   // Whether the text after the current line starts a new message: a block, a field 20, or nothing more. The
   // answer holds up to the field that decided it, so a run of such lines is looked through once.
   bool message_follows() {

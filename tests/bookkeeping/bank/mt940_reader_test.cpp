@@ -737,6 +737,28 @@ TEST(Mt940Reader, FieldsOutsideTheStandardAreLeftOutAndCounted) {
   EXPECT_EQ(tally.non_standard_tags, (std::vector<std::string>{":NS:", ":12:", ":23:"}));
 }
 
+// Deutsche Bank cuts field 86 right after a sub-field's mark; the next line only looks like a bank's own
+// field.
+TEST(Mt940Reader, ALineAfterAnOpenSubFieldIsItsText) {
+  ConversionTally tally;
+  const auto r = parse_mt940(
+      ":20:DEUTDEMMXXX\n:25:DE19662800530622160900\n:28C:00111/1\n:60F:C210330EUR0,00\n"
+      ":61:2103310331C50,00 NTRFNONREF//2109025460313532\n"
+      ":86:166?00SEPA-GUTSCHRIFT?109075/611?20EREF+NOTPROVIDED SVWZ+VERTR?21\n"
+      ":KO:NR:401113172APRIL 2021?30DEUTDEDB237?31DE93230707000621787100\n?32XXXXXXA MXXXXXX\n"
+      ":62F:C210331EUR50,00\n-\n",
+      &tally);
+  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_EQ(r->front().entries.size(), 1u);
+  const auto& d = r->front().entries[0].details.at(0);
+  EXPECT_EQ(d.counterparty.iban, "DE93230707000621787100");
+  EXPECT_EQ(d.counterparty.bic, "DEUTDEDB237");
+  EXPECT_EQ(d.counterparty.name, "XXXXXXA MXXXXXX");
+  ASSERT_EQ(d.remittance_lines.size(), 1u);
+  EXPECT_NE(d.remittance_lines[0].find("401113172APRIL 2021"), std::string::npos) << d.remittance_lines[0];
+  EXPECT_EQ(tally.non_standard_fields, 0u);
+}
+
 TEST(Mt940Reader, InterimReportsBetweenStatementsAreSkipped) {
   ConversionTally tally;
   const std::string statement =

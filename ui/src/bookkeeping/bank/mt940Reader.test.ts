@@ -406,6 +406,18 @@ describe('field 86', () => {
     expect(s.entries[0].additionalInfo).toBe('Overforing med melding');
   });
 
+  test("a line after an open sub-field is its text, though it looks like a bank's own field", () => {
+    // Deutsche Bank cuts field 86 right after "?21"; ":KO:" was left out as a field, and the IBAN with it.
+    const tx = only(
+      ':61:2103310331C50,00 NTRFNONREF//2109025460313532',
+      ':86:166?00SEPA-GUTSCHRIFT?109075/611?20EREF+NOTPROVIDED SVWZ+VERTR?21',
+      ':KO:NR:401113172APRIL 2021?30DEUTDEDB237?31DE93230707000621787100',
+      '?32XXXXXXA MXXXXXX',
+    );
+    expect(tx).toMatchObject({ counterparty: 'XXXXXXA MXXXXXX', counterIban: 'DE93230707000621787100' });
+    expect(tx.description).toContain('401113172APRIL 2021');
+  });
+
   test('a hyphen wrapped onto a line of its own is text while the statement goes on; before the next, it ends the message', () => {
     // As ING wraps a mandate "MND-KL07": the rest of the description (mandate, creditor, counterparty,
     // remittance) was left out after the hyphen.

@@ -76,6 +76,15 @@ interface Field {
   value: string;
 }
 
+/**
+ * A German field 86 cut right after a sub-field's mark ("…?21", then ":KO:NR:401113172APRIL 2021?30…" in
+ * Deutsche Bank's exports): the next line is that sub-field's text, though it looks like a bank's own field.
+ */
+function continuesSubfield(open: Field, line: string, tagSize: number): boolean {
+  if (open.tag !== '86' || STANDARD_TAGS.has(line.slice(1, 1 + tagSize))) return false;
+  return /\?[0-9]{2}$/.test(trimSpace(open.value.slice(open.value.lastIndexOf('\n') + 1)));
+}
+
 function readFields(text: string): Field[] {
   const fields: Field[] = [];
   let open = false;
@@ -122,7 +131,7 @@ function readFields(text: string): Field[] {
     }
     const n = tagLength(line);
     const last = fields[fields.length - 1];
-    if (n && !(open && last && wrapsInDescription(last.tag, line, n))) {
+    if (n && !(open && last && (wrapsInDescription(last.tag, line, n) || continuesSubfield(last, line, n)))) {
       fields.push({ tag: line.slice(1, 1 + n), value: line.slice(n + 2) });
       open = true;
       return;
