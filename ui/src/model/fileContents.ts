@@ -71,11 +71,12 @@ export function decodeWindows1252(bytes: Uint8Array): string {
 }
 
 /**
- * UTF-16 LE after FF FE, else strict UTF-8, else Windows-1252. When the read was cut at the limit, a
- * character split by the cut does not turn a valid UTF-8 file into Windows-1252.
+ * UTF-16 LE after FF FE, UTF-16 BE after FE FF, else strict UTF-8, else Windows-1252. When the read was cut
+ * at the limit, a character split by the cut does not turn a valid UTF-8 file into Windows-1252.
  */
 export function decodeText(bytes: Uint8Array, cutAtLimit: boolean): string {
   if (bytes[0] === 0xff && bytes[1] === 0xfe) return new TextDecoder('utf-16le').decode(bytes.subarray(2));
+  if (bytes[0] === 0xfe && bytes[1] === 0xff) return new TextDecoder('utf-16be').decode(bytes.subarray(2));
   const utf8 = cutAtLimit ? bytes.subarray(0, bytes.length - cutUtf8Tail(bytes)) : bytes;
   try {
     return new TextDecoder('utf-8', { fatal: true, ignoreBOM: false }).decode(utf8);
