@@ -608,11 +608,16 @@ describe('extractDocumentFields', () => {
       'ocr',
       {
         vatAmount: 3.16,
-        amountExclVat: 33.29,
         vatLines: [
           { rate: 9, base: 31.98, vat: 2.88 },
           { rate: 21, base: 1.31, vat: 0.28 },
         ],
+        // The savings stamps are paid beside the goods, outside VAT: the amounts add up, and what is not
+        // VAT is the goods' 33,29 and the stamps' 7,40.
+        totalAmount: 43.85,
+        amountExclVat: 40.69,
+        levies: [{ name: 'KOOPZEGELS', amount: 7.4 }],
+        amountsConsistent: true,
       },
     ],
   ])('%s', (_name, lines, source, expected) => {

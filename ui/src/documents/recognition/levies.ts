@@ -1,5 +1,5 @@
 // Taxes and charges that are not VAT, in the languages of the invoices we read: insurance tax,
-// excise and energy tax, tourist tax, air passenger tax, municipal charges, deposits. A line that
+// excise and energy tax, tourist tax, air passenger tax, municipal charges, deposits, savings stamps. A line that
 // names one of them is never a VAT line, whatever tax word it also holds ("Versicherungsteuer"),
 // so its amount never becomes input VAT.
 import { findAmountMatches } from '../../model/amountSyntax';
@@ -49,6 +49,8 @@ const LEVY_WORDS = [
   String.raw`consigne`,
   String.raw`(?:bottle|can|container)\s+deposit`,
   String.raw`deposit\s+(?:fee|charge|refund|return)`,
+  // Savings stamps bought at the till: a voucher, paid beside the goods and outside VAT.
+  String.raw`koopzegels?`,
 ];
 
 const LEVY_RE = new RegExp(String.raw`\b(?:${LEVY_WORDS.join('|')})\b`, 'i');
