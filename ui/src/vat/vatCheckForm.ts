@@ -290,7 +290,6 @@ export function zeroSaleBox(fields: DocumentFields | undefined): string {
   return fields?.vatExempt ? 'geen rubriek (vrijgesteld)' : '1e';
 }
 
-/** Where the amounts go in the return; VAT of a supplier abroad is never input VAT. */
 /**
  * Where a purchase's reverse-charged and 0% amounts go, as the totals count a checked document: reverse
  * charged by a supplier in another EU country, or acquired within the EU, 4b; from outside the EU 4a.
@@ -304,6 +303,7 @@ export function purchaseBoxes(fields: DocumentFields | undefined): { verlegd: st
   };
 }
 
+/** Where the amounts go in the return; VAT of a supplier abroad is never input VAT. */
 export function countsIn(
   state: FormState,
   side: FolderSide,
