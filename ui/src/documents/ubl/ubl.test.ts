@@ -303,6 +303,15 @@ describe('UBL edge cases', () => {
     expect(ublFields(invoice).documentDate).toBe(day);
   });
 
+  // Such an invoice would count in no VAT period, not even among those without a date.
+  test.each(['05-03-2026', '2026-02-30', '2026-3-5', '20260305'])('an invoice date "%s" is no date', (written) => {
+    const invoice = edited({}, (x) => x.replace('<cbc:IssueDate>2026-03-05<', `<cbc:IssueDate>${written}<`));
+    expect(invoice.issueDate).toBeUndefined();
+    expect(invoice.doubts).toContain(
+      `Factuurdatum "${written}" is geen datum (JJJJ-MM-DD); niet zeker in welk btw-tijdvak de factuur valt`,
+    );
+  });
+
   // A Peppol access point's business document header around the invoice.
   const sbdh = (...docs: string[]) =>
     `<?xml version="1.0" encoding="UTF-8"?>

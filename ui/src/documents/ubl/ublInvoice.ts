@@ -1,6 +1,7 @@
 // A UBL 2.1 invoice or credit note read into one record. Paths go through direct children by local
 // name, so any namespace prefix (or none) reads the same, and a line's elements never stand in for
 // the document's own.
+import { parseDate } from '../../model/amountsAndDates';
 import { dutchRateKind, dutchRatesOn } from '../../model/dutchRates';
 import { normalizeIban } from '../../model/iban';
 
@@ -198,6 +199,22 @@ const ZONED_DATE_RE = /^(\d{4}-\d{2}-\d{2})(?:Z|[+-]\d{2}:\d{2})$/;
 
 function date(el: Element | undefined, path: string): string | undefined {
   return text(el, path)?.replace(ZONED_DATE_RE, '$1');
+}
+
+// An invoice date, with a time after it or not ("2024-01-15T10:30:00", kept as written).
+const ISSUE_DAY_RE = /^(\d{4}-\d{2}-\d{2})(?:T\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:Z|[+-]\d{2}:\d{2})?)?$/;
+
+/**
+ * The invoice date. Any other text ("15-01-2024", "2024-02-30") is no date: the invoice would fall in no
+ * VAT period, so it says so.
+ */
+function issueDate(root: Element, doubts: string[]): string | undefined {
+  const written = date(root, 'IssueDate');
+  if (written === undefined) return undefined;
+  const day = ISSUE_DAY_RE.exec(written)?.[1];
+  if (day !== undefined && parseDate(day) === day) return written;
+  doubts.push(`Factuurdatum "${written}" is geen datum (JJJJ-MM-DD); niet zeker in welk btw-tijdvak de factuur valt`);
+  return undefined;
 }
 
 // xsd:decimal: no exponent, no hexadecimal, no thousands separator, a point for the fraction.
@@ -656,6 +673,7 @@ export function parseUbl(xml: string): UblInvoice {
   const doubts: string[] = [];
   if (root !== doc.documentElement && isValidatorTestSet(doc.documentElement))
     doubts.push('Testgeval van een validator (testSet), geen ontvangen factuur');
+  const issued = issueDate(root, doubts);
   // Every UBL amount names its currency, so a document without a currency code still has one.
   const namedCurrency = currencyCode(text(root, 'DocumentCurrencyCode'));
   const amountCurrency = currencyCode(
@@ -747,9 +765,7 @@ export function parseUbl(xml: string): UblInvoice {
       exemptionReason: text(s, 'TaxCategory/TaxExemptionReason'),
     }),
   );
-  doubts.push(
-    ...categoryDoubts(children(chosen, 'TaxSubtotal'), vatSubtotals, currency, customization, date(root, 'IssueDate')),
-  );
+  doubts.push(...categoryDoubts(children(chosen, 'TaxSubtotal'), vatSubtotals, currency, customization, issued));
   // A tax the customer withholds (Spain's IRPF) is no VAT: it stands in a total of its own and is taken
   // off what is paid, where a profile does so.
   // Each withheld tax counts once, in the document's currency: a total restated in the tax currency is
@@ -838,7 +854,7 @@ export function parseUbl(xml: string): UblInvoice {
   // At another rate the VAT cannot pass for Dutch.
   const country = supplier.country?.toUpperCase();
   const representative = text(root, 'TaxRepresentativeParty/PartyTaxScheme/CompanyID');
-  const dutchRates = dutchRatesOn(date(root, 'IssueDate'));
+  const dutchRates = dutchRatesOn(issued);
   const atDutchRate = (s: UblVatSubtotal) =>
     s.vat !== 0 && s.rate !== undefined && dutchRateKind(s.rate, dutchRates) !== undefined;
   if (country && country !== 'NL' && !supplier.vatNumber && !representative && vatSubtotals.some(atDutchRate))
@@ -848,7 +864,7 @@ export function parseUbl(xml: string): UblInvoice {
     kind: creditKind ? 'creditnota' : 'factuur',
     customization,
     number: text(root, 'ID'),
-    issueDate: date(root, 'IssueDate'),
+    issueDate: issued,
     dueDate: date(root, 'DueDate') ?? date(root, 'PaymentMeans/PaymentDueDate'),
     typeCode,
     currency,
