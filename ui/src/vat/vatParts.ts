@@ -95,7 +95,10 @@ export function bucketOfAmounts(
  */
 export function chargesForeignVat(fields: DocumentFields): boolean {
   const id = fields.vatNumber?.trim().toUpperCase();
-  return !!id && !id.startsWith('NL') && fields.reverseCharge !== true && fields.intraCommunity !== true;
+  if (!id || id.startsWith('NL')) return false;
+  // An e-invoice's number is its supplier's own and each VAT line names its category: the VAT it charges beside a
+  // reverse-charged or intra-EU part is still its country's.
+  return fields.source === 'ubl' || (fields.reverseCharge !== true && fields.intraCommunity !== true);
 }
 
 const vatCountry = (id: string | undefined) => /^[A-Z]{2}/.exec(id?.trim().toUpperCase() ?? '')?.[0];

@@ -342,6 +342,21 @@ describe('the boxes an e-invoice of each VAT category goes to, as the Dutch retu
       { ...zero('K'), supplierSchemes: [['DE123456789', 'VAT']], customerVat: NL },
       { '4b': [100, null], '2a': [0, 0] },
     ],
+    // A Belgian supplier's goods within the EU beside catering at its own 21%: that VAT is Belgian, as it is
+    // on an invoice of catering alone.
+    ...(['K', 'AE'] as const).map((category): [string, FolderSide, UblOptions, Boxes] => [
+      `purchase from a Belgian supplier, partly ${category} and partly at Belgian 21%`,
+      'inkoop',
+      {
+        supplierSchemes: [['BE0123456749', 'VAT']],
+        customerVat: NL,
+        lines: [
+          { amount: 200, rate: 0, category },
+          { amount: 100, rate: 21, category: 'S' },
+        ],
+      },
+      { '5b': [undefined, 0], '4b': [200, null] },
+    ]),
   ])('%s', (_name, side, opts, boxes) => {
     const fields = ublFields(parseUbl(ublXml({ issueDate: '2025-02-10', ...opts })));
     const d = vatBreakdown(doc(side, []).file, { fields }, usd, '2025-06-15');

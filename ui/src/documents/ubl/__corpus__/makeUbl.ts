@@ -7,6 +7,8 @@ export interface UblLineOptions {
   quantity?: number;
   unit?: string;
   name?: string;
+  /** The line's VAT category, where it is not the document's. */
+  category?: string;
 }
 
 export interface UblOptions {
@@ -66,11 +68,20 @@ export function ublXml(o: UblOptions = {}): string {
   const lineTotal = lines.reduce((s, l) => s + l.amount, 0);
   const adjust = allowances.reduce((s, x) => s + (x.charge ? x.amount : -x.amount), 0);
   const excl = lineTotal + adjust;
-  const byRate = new Map<number, number>();
-  for (const l of lines) byRate.set(l.rate, (byRate.get(l.rate) ?? 0) + l.amount);
-  if (allowances.length) byRate.set(21, (byRate.get(21) ?? 0) + adjust);
-  const zero = category === 'AE' || category === 'K' || category === 'E';
-  const subtotals = [...byRate].map(([rate, base]) => ({ rate, base, vat: zero ? 0 : Math.round(base * rate) / 100 }));
+  // One subtotal per category and rate, in the order the lines name them.
+  const groups = new Map<string, { category: string; rate: number; base: number }>();
+  const group = (cat: string, rate: number, amount: number) => {
+    const g = groups.get(`${cat}|${rate}`) ?? { category: cat, rate, base: 0 };
+    g.base += amount;
+    groups.set(`${cat}|${rate}`, g);
+  };
+  for (const l of lines) group(l.category ?? category, l.rate, l.amount);
+  if (allowances.length) group(category, 21, adjust);
+  const zero = (cat: string) => cat === 'AE' || cat === 'K' || cat === 'E';
+  const subtotals = [...groups.values()].map((g) => ({
+    ...g,
+    vat: zero(g.category) ? 0 : Math.round(g.base * g.rate) / 100,
+  }));
   const vat = subtotals.reduce((s, x) => s + x.vat, 0);
   const incl = o.incl ?? excl + vat;
   const payable = o.payable === undefined ? incl - (o.prepaid ?? 0) : o.payable;
@@ -160,7 +171,7 @@ export function ublXml(o: UblOptions = {}): string {
             'TaxSubtotal',
             b('TaxableAmount', money(s.base), cid),
             b('TaxAmount', money(s.vat), cid),
-            a('TaxCategory', b('ID', category), b('Percent', s.rate), a('TaxScheme', b('ID', taxScheme))),
+            a('TaxCategory', b('ID', s.category), b('Percent', s.rate), a('TaxScheme', b('ID', taxScheme))),
           ),
         )
         .join(''),
@@ -187,7 +198,12 @@ export function ublXml(o: UblOptions = {}): string {
         a(
           'Item',
           b('Name', l.name ?? `Artikel ${i + 1}`),
-          a('ClassifiedTaxCategory', b('ID', category), b('Percent', l.rate), a('TaxScheme', b('ID', taxScheme))),
+          a(
+            'ClassifiedTaxCategory',
+            b('ID', l.category ?? category),
+            b('Percent', l.rate),
+            a('TaxScheme', b('ID', taxScheme)),
+          ),
         ),
         a('Price', b('PriceAmount', money(Math.abs(l.amount / (l.quantity ?? 1))), cid)),
       ),
