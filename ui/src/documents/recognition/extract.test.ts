@@ -295,6 +295,11 @@ describe('isCreditNote', () => {
       ['Folio', 'Total charges €412.50', 'Total payments -€412.50', 'Balance €0.00'],
       false,
     ],
+    [
+      "an invoice paid from the customer's credit balance is no credit note",
+      ['Invoice', 'Total €121.00', 'Applied balance -€121.00', 'Amount due €0.00'],
+      false,
+    ],
     ['a negative subtotal is not enough', ['Factuur', 'Subtotaal -10,00', 'Totaal 0,00'], false],
     [
       'a credit word late in a long line',

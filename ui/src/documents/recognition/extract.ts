@@ -76,9 +76,10 @@ const negativeTotal = (line: string): boolean =>
 const NEGATIVE_RE =
   /(?<![\p{L}\d.,])-(?:\s?(?:€|eur\b|\$|£)\s?)?\d|(?:€|eur\b|\$|£)\s?-\s?\d|\(\s?(?:€|eur\b|\$|£)?\s?\d[\d.,'\s]*[.,]\d{2}\s?\)|\d[.,]\d{2}\s?-(?![\p{L}\d])/iu;
 const CREDIT_ALONE_RE = /(?<![\p{L}])credit(?![\p{L}]|\s*card)/iu;
-// "Total payments -412.50" on a hotel's folio: money received is subtracted, the document stays an invoice.
+// "Total payments -412.50" on a hotel's folio, "Applied balance -€121.00" on an invoice paid from the
+// customer's credit: money received is subtracted, the document stays an invoice.
 const PAYMENT_RE =
-  /\b(?:payments?|paid|betaling(?:en)?|betaald|voldaan|zahlung(?:en)?|bezahlt|anzahlung|paiements?|r[ée]gl[ée]|acomptes?|wp[łl]at[ay]|zap[łl]acono)\b/iu;
+  /\b(?:payments?|paid|applied|betaling(?:en)?|betaald|voldaan|zahlung(?:en)?|bezahlt|anzahlung|paiements?|r[ée]gl[ée]|acomptes?|wp[łl]at[ay]|zap[łl]acono)\b/iu;
 
 /** The credit word a text starts with, unless a self-billed invoice calls itself "Gutschrift". */
 function creditWordAtStart(text: string, selfBilled: boolean): RegExpExecArray | null {
