@@ -64,6 +64,9 @@ const ADDRESS_RE =
 // "40219 Düsseldorf", "D-80331 München", "DE 99199 MUSTERHAUSEN", "00-925 Warszawa": a five-digit
 // postcode and its town.
 const POSTCODE_TOWN_RE = /^(?:[A-Z]{1,2}(?:\s?-\s?|\s))?(?:\d{5}|\d{2}-\d{3})\s+\p{Lu}[\p{Ll}\p{Lu}]/u;
+// The last line of an address: a country alone ("Netherlands" above the seller's VAT number).
+const COUNTRY_RE =
+  /^(?:the\s+)?(?:netherlands|nederland|holland|belgi(?:um|[eë]|que)|germany|deutschland|duitsland|allemagne|france|frankrijk|frankreich|ireland|ierland|irland|luxembourg|luxemburg|united\s+kingdom|great\s+britain|england|verenigd\s+koninkrijk|united\s+states(?:\s+of\s+america)?|usa|verenigde\s+staten|spain|spanje|espa[ñn]a|italy|itali[eë]|italia|austria|oostenrijk|[öo]sterreich|switzerland|zwitserland|schweiz|suisse|poland|polen|polska|denmark|denemarken|danmark|sweden|zweden|sverige|norway|noorwegen|norge|finland|portugal|canada|australia|singapore|malaysia)\.?$/i;
 const AMOUNT_LIKE_RE = /\d+[.,]\d{2}\b/;
 const NUMERIC_DATE_RE = /\d{1,2}[-/.]\d{1,2}[-/.]\d{2,4}/;
 
@@ -77,7 +80,7 @@ export function isPlausibleName(text: string): boolean {
   const t = text.trim();
   if (t.length < 3 || t.length > 60) return false;
   // "Währung: EUR": a currency code is no name.
-  if (isKnownCurrency(t)) return false;
+  if (isKnownCurrency(t) || COUNTRY_RE.test(t)) return false;
   if (letterShare(t) < 0.6) return false;
   // The slash of the legal form "S/B" is no sign of a path or a fraction.
   if (FORBIDDEN_RE.test(t.replace(SLASH_FORM_RE, ''))) return false;
