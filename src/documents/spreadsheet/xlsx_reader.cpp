@@ -59,9 +59,13 @@ class StylesHandler : public XmlHandler {
   NumberStyles styles;
 
   void start(std::string_view name, const char** a) override {
-    if (name == "numFmt") {
+    // Conditional and table formats (dxfs) carry numFmts whose ids need not match the table's (Excel
+    // writes a dxf's "dd/mm/yyyy" under id 19, a time): only <numFmts> defines what cells point at.
+    if (name == "numFmt" && in_num_fmts_) {
       const char* code = attribute(a, "formatCode");
       styles.add_format(to_u32(attribute(a, "numFmtId")), code != nullptr ? code : "");
+    } else if (name == "numFmts") {
+      in_num_fmts_ = true;
     } else if (name == "cellXfs") {
       in_cell_xfs_ = true;
     } else if (name == "xf" && in_cell_xfs_) {
@@ -70,10 +74,12 @@ class StylesHandler : public XmlHandler {
   }
   void end(std::string_view name) override {
     if (name == "cellXfs") in_cell_xfs_ = false;
+    else if (name == "numFmts") in_num_fmts_ = false;
   }
 
  private:
   bool in_cell_xfs_ = false;
+  bool in_num_fmts_ = false;
 };
 
 // Text of <si> or <is>: the <t> runs, leaving out phonetic runs.

@@ -52,6 +52,24 @@ TEST(XlsxReader, CellTypesReadBackOneByOne) {
   EXPECT_EQ(sheets[0]["totalColumns"], 9);
 }
 
+TEST(XlsxReader, FormatsOfConditionalFormatsDoNotRedefineTheCellsFormats) {
+  // The shape of Excel's styles part: a dxf for a conditional format or table style carries its own
+  // numFmt, with an id that means something else in the cells' table.
+  TempDir dir;
+  const std::string styles =
+      R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+      R"(<numFmts count="1"><numFmt numFmtId="164" formatCode="#,##0.00"/></numFmts>)"
+      R"(<cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/><xf numFmtId="19"/></cellXfs>)"
+      R"(<dxfs count="3"><dxf><numFmt numFmtId="164" formatCode="dd/mm/yyyy"/></dxf>)"
+      R"(<dxf><numFmt numFmtId="19" formatCode="dd/mm/yyyy"/></dxf>)"
+      R"(<dxf><numFmt numFmtId="14" formatCode="0.00%"/></dxf></dxfs></styleSheet>)";
+  const std::string cells = R"(<row r="1"><c r="A1" s="1"><v>31119</v></c><c r="B1" s="2"><v>41944.5</v></c>)"
+                            R"(<c r="C1" s="3"><v>0.5</v></c></row>)";
+  const std::string path = dir.file("voorwaardelijk.xlsx");
+  write_zip(path, xlsx_parts({{"Blad1", "", sheet_xml(cells)}}, "", styles));
+  EXPECT_EQ(read_json(path)[0]["rows"].dump(), R"([["1985-03-13",41944.5,0.5]])");
+}
+
 TEST(XlsxReader, WorkbookShapes) {
   TempDir dir;
   const std::string c5 = sheet_xml(R"(<row r="5"><c r="C5"><v>1</v></c><c r="D5"><v>2</v></c></row>)");
