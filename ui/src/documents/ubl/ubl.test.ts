@@ -517,6 +517,26 @@ describe('figures the reader cannot vouch for', () => {
       'Meer dan één btw-totaal in EUR; niet zeker welk geldt',
       { vatAmount: 21 },
     ],
+    // The schema allows one totals block; of two that differ, the first is no surer than the second.
+    [
+      'two totals blocks that differ',
+      edited({}, (x) =>
+        x.replace(
+          '</cac:LegalMonetaryTotal>',
+          '$&<cac:LegalMonetaryTotal><cbc:LineExtensionAmount currencyID="EUR">200.00</cbc:LineExtensionAmount>' +
+            '<cbc:TaxExclusiveAmount currencyID="EUR">200.00</cbc:TaxExclusiveAmount><cbc:TaxInclusiveAmount currencyID="EUR">242.00</cbc:TaxInclusiveAmount>' +
+            '<cbc:PayableAmount currencyID="EUR">242.00</cbc:PayableAmount></cac:LegalMonetaryTotal>',
+        ),
+      ),
+      'Meer dan één totaalblok (LegalMonetaryTotal) met andere bedragen; niet zeker welk geldt',
+      { totalAmount: 121 },
+    ],
+    [
+      'the same totals block twice',
+      edited({}, (x) => x.replace(/<cac:LegalMonetaryTotal>[\s\S]*?<\/cac:LegalMonetaryTotal>/, '$&$&')),
+      '',
+      { totalAmount: 121 },
+    ],
     [
       'VAT without a rate',
       edited({}, (x) => x.replace(/(<cac:TaxSubtotal>[\s\S]*?)<cbc:Percent>21<\/cbc:Percent>/, '$1')),

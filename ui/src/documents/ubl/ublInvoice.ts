@@ -709,6 +709,15 @@ export function parseUbl(xml: string): UblInvoice {
     Element | undefined;
   if (new Set(inCurrency.map((t) => num(t, 'TaxAmount'))).size > 1)
     doubts.push(`Meer dan één btw-totaal in ${currency}; niet zeker welk geldt`);
+  // The schema allows one totals block; the first of two that differ is no surer than the second.
+  const totalsBlock = (t: Element) => {
+    const amounts: string[] = [];
+    for (let c = t.firstElementChild; c; c = c.nextElementSibling)
+      amounts.push(`${c.localName}=${textOf(c) ?? ''} ${attr(c, 'currencyID') ?? ''}`);
+    return amounts.join('|');
+  };
+  if (new Set(children(root, 'LegalMonetaryTotal').map(totalsBlock)).size > 1)
+    doubts.push('Meer dan één totaalblok (LegalMonetaryTotal) met andere bedragen; niet zeker welk geldt');
   const taxCurrencyCode = currencyCode(text(root, 'TaxCurrencyCode'));
   // The VAT in the tax currency is the total whose amount is in that currency, never a converted guess.
   const inTaxCurrency =
