@@ -378,6 +378,25 @@ describe('the view model', () => {
     expect(checks(four).filter((c) => c.detail?.includes('afgerond'))).toEqual([]);
   });
 
+  // An exporter that keeps no opening subledger fills one with placeholders: "0" typed "String".
+  it('reads a nought whose side is no side as 0, without a word', () => {
+    const placeholder =
+      '<obLine><nr>String</nr><accID>0</accID><amnt>0</amnt><amntTp>C</amntTp></obLine><obSubledgers><obSubledger>' +
+      '<sbType>String</sbType><obSbLine><nr>String</nr><desc>String</desc><amnt>0</amnt><amntTp>String</amntTp>' +
+      '<custSupID>0</custSupID><invRef>String</invRef></obSbLine></obSubledger></obSubledgers>';
+    const af = xaf(
+      trLine('<amnt>5.00</amnt>') + trLine('<amnt>5.00</amnt>', 'C') + trLine('<amnt>0.00</amnt>', 'X'),
+      placeholder,
+    );
+    expect(af.unreadAmounts).toBeUndefined();
+    expect(af.subledgers[0].lines[0]).toMatchObject({ amount: 0 });
+    expect(af.subledgers[0].lines[0].unreadAmount).toBeUndefined();
+    expect(problems(af).filter((c) => c.level === 'error')).toEqual([]);
+    expect(balanceRefusal(af)).toBeUndefined();
+    // A side that is none still leaves any other amount unread.
+    expect(xaf(trLine('<amnt>0.01</amnt>', 'X')).unreadAmounts?.count).toBe(1);
+  });
+
   // The format writes cents; an amount past them is read rounded, which can make a balanced booking look a
   // cent out, or hide a real difference. Neither may look certain.
   const ROUNDED =

@@ -86,10 +86,12 @@ export function typedAmount(raw: string | undefined, type: string | undefined): 
 /**
  * An amount signed by its side, undefined when it cannot be read: a side written that is neither "D" nor
  * "C" ("Credit", "X") leaves which side unknown, where reading it as debit would look certain. Without a
- * side the amount counts as written.
+ * side the amount counts as written. Nought is nought on either side: an exporter that fills a part it
+ * does not keep with "0" and "String" moves no figure.
  */
 export function sidedAmount(raw: string | undefined, type: string | undefined): number | undefined {
-  return type === undefined || isSideType(type) ? typedAmount(raw, type) : undefined;
+  if (type === undefined || isSideType(type)) return typedAmount(raw, type);
+  return xmlAmount(raw) === 0 ? 0 : undefined;
 }
 
 /** What `sidedAmount` could not read, as written: the amount, and its side when that is none. */
