@@ -86,14 +86,21 @@ std::string ascii_upper(std::string_view text) {
   return out;
 }
 
+// Where a label starts a word: "KENMERK:" inside "BETALINGSKENMERK:" is the tail of another label.
+std::size_t find_label(std::string_view upper, std::string_view label, std::size_t from = 0) {
+  for (auto at = upper.find(label, from); at != std::string_view::npos; at = upper.find(label, at + 1))
+    if (at == 0 || upper[at - 1] < 'A' || upper[at - 1] > 'Z') return at;
+  return std::string_view::npos;
+}
+
 // Label form: ASCII upper-casing keeps every byte position, so positions found in the copy cut the original.
 std::optional<std::string_view> label_value(std::string_view text, std::string_view upper,
                                             std::string_view label) {
-  const auto at = upper.find(label);
+  const auto at = find_label(upper, label);
   if (at == std::string_view::npos) return std::nullopt;
   const auto start = at + label.size();
   auto end = upper.size();
-  for (auto other : kLabels) end = std::min(end, upper.find(other, start));
+  for (auto other : kLabels) end = std::min(end, find_label(upper, other, start));
   return text.substr(start, end - start);
 }
 

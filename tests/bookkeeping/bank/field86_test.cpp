@@ -115,8 +115,16 @@ TEST(Field86Reading, SlashCodedAndLabelForms) {
     d.counterparty.name = "J JANSEN";
     d.remittance_lines = {"huur mei"};
     d.creditor_reference = CreditorReference{"1234 5678", std::nullopt};
-    d.end_to_end_id = "1234 5678";
     cases.push_back({"NAAM: J JANSEN OMSCHRIJVING: huur mei BETALINGSKENMERK: 1234 5678", d});
+    // "KENMERK:" at the end of "BETALINGSKENMERK:" is no label of its own: the payment reference is no
+    // end-to-end reference, and one written after it is read.
+    TransactionDetails both;
+    both.counterparty.name = "J JANSEN";
+    both.remittance_lines = {"huur mei"};
+    both.creditor_reference = CreditorReference{"1234 5678", std::nullopt};
+    both.end_to_end_id = "E2E-7";
+    cases.push_back(
+        {"OMSCHRIJVING: huur mei BETALINGSKENMERK: 1234 5678 KENMERK: E2E-7 NAAM: J JANSEN", both});
   }
   {
     TransactionDetails d;

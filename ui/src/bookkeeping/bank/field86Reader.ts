@@ -125,13 +125,20 @@ export function lastSlashPart(text: string): string | undefined {
   return last;
 }
 
+/** Where a label starts a word: "KENMERK:" inside "BETALINGSKENMERK:" is the tail of another label. */
+function findLabel(upper: string, label: string, from = 0): number {
+  for (let at = upper.indexOf(label, from); at >= 0; at = upper.indexOf(label, at + 1))
+    if (at === 0 || upper[at - 1] < 'A' || upper[at - 1] > 'Z') return at;
+  return -1;
+}
+
 function labelValue(text: string, upper: string, label: string): string | undefined {
-  const at = upper.indexOf(label);
+  const at = findLabel(upper, label);
   if (at < 0) return undefined;
   const start = at + label.length;
   let end = upper.length;
   for (const other of LABELS) {
-    const found = upper.indexOf(other, start);
+    const found = findLabel(upper, other, start);
     if (found >= 0) end = Math.min(end, found);
   }
   return text.slice(start, end);

@@ -304,6 +304,17 @@ describe('field 86', () => {
   test('the label form keeps each value up to the next label', () => {
     const tx = only(':61:240101D1,NTRF', ':86:NAAM: X OMSCHRIJVING: Y BETALINGSKENMERK: 1234 5678 9012 3456');
     expect(tx).toMatchObject({ counterparty: 'X', description: 'Y', paymentReference: '1234 5678 9012 3456' });
+    // "KENMERK:" at the end of "BETALINGSKENMERK:" is no label of its own: the payment reference is no
+    // end-to-end reference, and one written after it is read.
+    expect(tx.reference).toBeUndefined();
+    expect(
+      only(':61:240101D1,NTRF', ':86:OMSCHRIJVING: Y BETALINGSKENMERK: 1234 KENMERK: E2E-7 NAAM: X'),
+    ).toMatchObject({
+      counterparty: 'X',
+      description: 'Y',
+      paymentReference: '1234',
+      reference: 'E2E-7',
+    });
     expect(only(':61:240101D1,NTRF', ':86:SEPA BETALING Fa 12').description).toBe('SEPA BETALING Fa 12');
     // Knab's label for the other account.
     expect(only(':61:240101C1,NTRF', ':86:REK: NL26ABNA0999999999/NAAM: BEDRIJF VOF')).toMatchObject({
