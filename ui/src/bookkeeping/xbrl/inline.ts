@@ -113,6 +113,12 @@ class InlineReader {
   private readonly footnoteElements: [string, Element][] = [];
   private readonly relationships: { from: string[]; to: string[] }[] = [];
   private readonly continuationErrors = new Set<string>();
+  /** Ids given to more than one continuation, footnote or tuple: the last one is read, which may not be the one meant. */
+  private readonly idsTwice = {
+    continuation: new Set<string>(),
+    footnote: new Set<string>(),
+    tuple: new Set<string>(),
+  };
   private readonly unknownFormats = new Set<string>();
   private readonly unread = new Unread();
   private readonly twiceNegative: string[] = [];
@@ -160,6 +166,7 @@ class InlineReader {
       const name = this.ix(el);
       if (name === 'continuation') {
         const id = attr(el, 'id');
+        if (id && this.continuations.has(id)) this.idsTwice.continuation.add(id);
         if (id) this.continuations.set(id, el);
       } else if (name === 'footnote') {
         const id = attr(el, 'id') ?? attr(el, 'footnoteID');
@@ -321,6 +328,7 @@ class InlineReader {
       if (name === 'tuple') {
         this.tupleIndex.set(el, index);
         const tupleId = attr(el, 'tupleID');
+        if (tupleId && this.tupleIds.has(tupleId)) this.idsTwice.tuple.add(tupleId);
         if (tupleId) this.tupleIds.set(tupleId, index);
         continue;
       }
@@ -335,7 +343,10 @@ class InlineReader {
 
   linkFootnotes(): void {
     const footnotes = new Map<string, string>();
-    for (const [id, el] of this.footnoteElements) footnotes.set(id, this.factText(el));
+    for (const [id, el] of this.footnoteElements) {
+      if (footnotes.has(id)) this.idsTwice.footnote.add(id);
+      footnotes.set(id, this.factText(el));
+    }
     const factsById = new Map<string, XbrlFact[]>();
     for (const f of this.doc.facts) if (f.id) factsById.set(f.id, [...(factsById.get(f.id) ?? []), f]);
     for (const { from, to } of this.relationships)
@@ -369,6 +380,17 @@ class InlineReader {
       });
     }
     for (const message of this.continuationErrors) doc.issues.push({ level: 'error', message });
+    const twice = [
+      ['Vervolg', this.idsTwice.continuation, 'de tekst van de feiten die daar verdergaan is onzeker'],
+      ['Voetnoot', this.idsTwice.footnote, 'welke voetnoot bij de feiten daarmee hoort is onzeker'],
+      ['Tuple', this.idsTwice.tuple, 'bij welk tuple de feiten daarmee horen is onzeker'],
+    ] as const;
+    for (const [what, ids, doubt] of twice)
+      if (ids.size)
+        doc.issues.push({
+          level: 'error',
+          message: `${what}-id komt meer dan eens voor: ${[...ids].slice(0, 5).join(', ')}; ${doubt}`,
+        });
     doc.issues.push(
       ...checkNilWithValue(doc),
       ...this.idIssues,

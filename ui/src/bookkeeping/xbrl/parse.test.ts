@@ -439,6 +439,25 @@ describe('an Inline XBRL report', () => {
     expect(messages(doc)).toEqual(['error: Vervolg (continuedAt) "weg" ontbreekt']);
   });
 
+  // As a converter's continuation chains run (pp-value-63-1 …); an id written twice leaves the reader choosing.
+  test('an id given to two continuations, footnotes or tuples is an error', async () => {
+    const doc = await inline(
+      page(`<ix:nonNumeric name="rj:Policy" contextRef="c24" continuedAt="pp-value-63-2-1">Leases </ix:nonNumeric>
+        <ix:continuation id="pp-value-63-2-1">in terms of which the Company assumes </ix:continuation>
+        <ix:continuation id="pp-value-63-2-1">the risks and rewards</ix:continuation>
+        <ix:nonFraction id="f1" name="rj:A" contextRef="c24" unitRef="EUR">1</ix:nonFraction>
+        <ix:footnote id="n1">Zie toelichting 3</ix:footnote><ix:footnote id="n1">Zie toelichting 4</ix:footnote>
+        <ix:relationship fromRefs="f1" toRefs="n1"/>
+        <ix:tuple name="rj:Director" tupleID="d1"/><ix:tuple name="rj:Director" tupleID="d1"/>
+        <ix:nonNumeric name="rj:Name" contextRef="c24" tupleRef="d1">J. Jansen</ix:nonNumeric>`),
+    );
+    expect(messages(doc)).toEqual([
+      'error: Vervolg-id komt meer dan eens voor: pp-value-63-2-1; de tekst van de feiten die daar verdergaan is onzeker',
+      'error: Voetnoot-id komt meer dan eens voor: n1; welke voetnoot bij de feiten daarmee hoort is onzeker',
+      'error: Tuple-id komt meer dan eens voor: d1; bij welk tuple de feiten daarmee horen is onzeker',
+    ]);
+  });
+
   test('a text its transformation cannot read keeps the text and says so, once per transformation', async () => {
     const doc = await inline(
       page(`
