@@ -101,7 +101,11 @@ export function chargesForeignVat(fields: DocumentFields): boolean {
   return fields.source === 'ubl' || (fields.reverseCharge !== true && fields.intraCommunity !== true);
 }
 
-const vatCountry = (id: string | undefined) => /^[A-Z]{2}/.exec(id?.trim().toUpperCase() ?? '')?.[0];
+// Greek VAT numbers start with EL, yet the country's own code GR is written before them too.
+const vatCountry = (id: string | undefined) => {
+  const country = /^[A-Z]{2}/.exec(id?.trim().toUpperCase() ?? '')?.[0];
+  return country === 'GR' ? 'EL' : country;
+};
 
 /**
  * Where VAT reverse-charged to the customer goes when a party is abroad, by the country of the VAT

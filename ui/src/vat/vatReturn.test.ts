@@ -330,6 +330,19 @@ describe('the boxes an e-invoice of each VAT category goes to, as the Dutch retu
       { ...zero('AE'), supplierSchemes: [['DE123456789', 'VAT']], customerVat: NL },
       { '2a': [0, 0], '4b': [100, null], '4a': [null, null] },
     ],
+    // Greek VAT numbers start with EL, yet the country's own code GR is written before them too.
+    ...['EL094259216', 'GR094259216'].map((greek): [string, FolderSide, UblOptions, Boxes] => [
+      `purchase reverse-charged by a Greek supplier, ${greek} (AE)`,
+      'inkoop',
+      { ...zero('AE'), supplierSchemes: [[greek, 'VAT']], customerVat: NL },
+      { '2a': [0, 0], '4b': [100, null], '4a': [null, null] },
+    ]),
+    [
+      'sale reverse-charged to a Greek customer whose number starts with GR (AE)',
+      'verkoop',
+      { ...zero('AE'), customerVat: 'GR094259216' },
+      { '1e': [0], '3b': [100] },
+    ],
     [
       'purchase reverse-charged by a Norwegian supplier (AE)',
       'inkoop',
