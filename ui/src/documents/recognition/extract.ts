@@ -2,7 +2,7 @@
 // to its `DocumentFields` record.
 
 import { VAT_WORD_RE, extractAmounts, findAmounts } from './amounts';
-import { groupLabelledThousands, labelsAnAmount, taxFigureLine } from './amountWords';
+import { DISCOUNT_RE, groupLabelledThousands, labelsAnAmount, taxFigureLine } from './amountWords';
 import { isSentence } from './nameText';
 import { groupBlankThousands } from '../../model/amountSyntax';
 import { findCounterparty, supplierDetailLines } from './counterparty';
@@ -81,6 +81,11 @@ const CREDIT_ALONE_RE = /(?<![\p{L}])credit(?![\p{L}]|\s*card)/iu;
 const PAYMENT_RE =
   /\b(?:payments?|paid|applied|betaling(?:en)?|betaald|voldaan|zahlung(?:en)?|bezahlt|anzahlung|paiements?|r[ée]gl[ée]|acomptes?|wp[łl]at[ay]|zap[łl]acono)\b/iu;
 
+// "Totaal korting -0,50", "Total discount -£10.00", "Totaal voordeel -1,49": a sum of discounts is taken
+// off, the document stays an invoice or a receipt.
+const SAVING_RE = /voordeel|\bsavings?\b|\byou saved\b|bespaar/i;
+const discountSum = (line: string): boolean => DISCOUNT_RE.test(line) || SAVING_RE.test(line);
+
 /** The credit word a text starts with, unless a self-billed invoice calls itself "Gutschrift". */
 function creditWordAtStart(text: string, selfBilled: boolean): RegExpExecArray | null {
   const m = CREDIT_AT_START_RE.exec(text);
@@ -115,6 +120,7 @@ export function isCreditNote(lines: readonly string[]): boolean {
       (TOTAL_WORDS_RE.test(l) &&
         !SUBTOTAL_START_RE.test(l) &&
         !PAYMENT_RE.test(l) &&
+        !discountSum(l) &&
         (NEGATIVE_RE.test(l) || CREDIT_ALONE_RE.test(l))),
   );
 }
