@@ -578,6 +578,30 @@ describe('the view model', () => {
     expect(af.transactions.count).toBe(0);
   });
 
+  // An app's own export: its bookings in a list element outside any journal, their sides in words.
+  it.each([
+    ['words', 'debit', 'credit', 'Geen van de bedragen is te lezen.'],
+    ['letters', 'D', 'C', 'Samen debet 121,00 en credit 121,00.'],
+  ])(
+    'counts the lines in a list the standard does not have, sides in %s, as standing outside a booking',
+    (_, d, c, sum) => {
+      const line = (account: string, type: string) =>
+        `<line><accID>${account}</accID><desc>Kasverkoop</desc><amnt>121.00</amnt><amntTp>${type}</amntTp></line>`;
+      const af = readAuditfile(
+        '<auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><company><companyName>Mijn Onderneming</companyName></company>' +
+          '<generalLedger><transactions><transaction><trID>3f2a9c1d</trID><trDt>2024-03-05</trDt>' +
+          `<lines>${line('1000', d)}${line('8000', c)}<line><note>geen regel</note></line></lines>` +
+          '</transaction></transactions></generalLedger></auditfile>',
+      )!;
+      const title = '2 regels staan buiten een boeking en tellen niet mee';
+      const detail = `${sum} Totalen, saldi en controles zijn zonder deze regels.`;
+      expect(problems(af).filter((p) => p.level === 'error')).toEqual([{ level: 'error', title, detail }]);
+      expect(balanceRefusal(af)).toBe(
+        `Niet omgezet: ${title}. ${detail} Herstel dit in het boekhoudpakket en maak de auditfile opnieuw aan.`,
+      );
+    },
+  );
+
   it.each([
     [-123456, {}, '−1.234,56', '-1234,56'],
     [5, { currency: 'EUR', sign: true }, '+€ 0,05', '0,05'],

@@ -120,6 +120,16 @@ export class LineCollector {
       };
   }
 
+  /** Whether the line has a field for its amount, with a text or without. */
+  hasAmountField(): boolean {
+    const f = this.fields;
+    for (let k = 0; k < f.count; k++) {
+      const name = f.names[k];
+      if (name === 'amnt' || name === 'debitAmount' || name === 'creditAmount') return true;
+    }
+    return false;
+  }
+
   /**
    * The amount of a line kept nowhere, debit positive, undefined when it cannot be read; and its credit
    * field as written.

@@ -111,6 +111,8 @@ class Frame {
   index = -1;
   /** A line that stands in no transaction. */
   outside = false;
+  /** A "line" in an element the standard does not have: a booking line only when it holds an amount. */
+  loose = false;
 }
 
 // ---- subtree helpers -----------------------------------------------------------------------------
@@ -786,6 +788,7 @@ function enterFrame(
         top.dropped = true;
         // A line wrapped in an element the standard does not have is still a line, and counts nowhere.
         if (name === 'trLine') startLine(f, line, true);
+        else if (name === 'line') startLine(f, line, true, true);
         else f.kind = IGNORED;
         return;
       case IGNORED:
@@ -807,10 +810,11 @@ function enterFrame(
   } else f.kind = FIELD;
 }
 
-function startLine(f: Frame, line: LineCollector, outside: boolean): void {
+function startLine(f: Frame, line: LineCollector, outside: boolean, loose = false): void {
   line.start();
   f.kind = LINE;
   f.outside = outside;
+  f.loose = loose;
 }
 
 /**
@@ -1008,7 +1012,7 @@ function xmlRead(
           closeLineField(frame, line);
           break;
         case LINE:
-          reader.placeLine(line, frame.outside);
+          if (!frame.loose || line.hasAmountField()) reader.placeLine(line, frame.outside);
           break;
       }
       // A record's subtree is the model's now; the frame lets go of it.
