@@ -288,6 +288,28 @@ describe('the facts table and the summary', () => {
     expect(reportSummary(doc).entityId).toBe('KvK 12345678');
   });
 
+  // As the Dutch tax taxonomy of 2007 tells a declaration from its correction: a scenario element, no dimension.
+  test('facts whose contexts differ only in other segment or scenario content get rows of their own, each naming it', () => {
+    const doc = emptyDocument('XBRL', {});
+    const scenario = (id: string, type: string): XbrlContext => ({
+      ...context(id, { kind: 'instant', end: '2007-01-31' }),
+      other: `scenarioType: ${type}`,
+    });
+    doc.contexts = { cur: scenario('cur', 'Current'), cor: scenario('cor', 'Correction') };
+    doc.units = { u: unit([iso('EUR')]) };
+    doc.facts = [
+      num('3', { concept: q('TotalSupplementaryContributionsDisabilityInsuranceFund'), contextRef: 'cur' }),
+      num('-1', { concept: q('TotalSupplementaryContributionsDisabilityInsuranceFund'), contextRef: 'cor' }),
+    ].map((f, index) => fact({ ...f, index }));
+    const table = buildTable(doc, { nt: {}, local: {} });
+    // Before, both stood in one row: 3 shown as the figure, -1 hidden behind it.
+    expect(table.hidden).toBe(0);
+    expect(table.rows.map((r) => [r.other, r.values['2007-01-31'].value, r.search.includes('correction')])).toEqual([
+      ['scenarioType: Current', '3', false],
+      ['scenarioType: Correction', '-1', true],
+    ]);
+  });
+
   test('the summary: name, identifier, the most frequent duration, the taxonomy and its NT version', () => {
     const doc = report();
     expect(reportSummary(doc)).toEqual({

@@ -30,6 +30,8 @@ export interface XbrlRow {
   dimensions: XbrlDimension[];
   /** Its dimensions without the ones every row with dimensions shares. */
   ownDimensions: XbrlDimension[];
+  /** What its context's segment and scenario hold besides dimensions ("scenarioType: Current"), if anything. */
+  other: string;
   /** Column key to the row's first fact in that column. */
   values: Record<string, XbrlFact>;
   facts: XbrlFact[];
@@ -77,6 +79,9 @@ export function buildTable(doc: XbrlDocument, labels: XbrlLabels): XbrlTable {
       fact.concept.namespace,
       fact.concept.local,
       dimensions.map(dimensionSortKey).sort().join('&'),
+      // Contexts told apart by other segment or scenario content (an old Dutch tax taxonomy's
+      // "scenarioType") are as different as by a dimension.
+      context?.other ?? '',
       fact.unitRef ?? '',
       fact.lang ?? '',
       fact.parent ?? '',
@@ -92,6 +97,7 @@ export function buildTable(doc: XbrlDocument, labels: XbrlLabels): XbrlTable {
         ...(entities.length && context ? { entity: entityText(context.entity) } : {}),
         dimensions,
         ownDimensions: dimensions,
+        other: context?.other ?? '',
         values: {},
         facts: [],
         text: fact.numeric === undefined && !fact.unitRef,
@@ -119,7 +125,13 @@ export function buildTable(doc: XbrlDocument, labels: XbrlLabels): XbrlTable {
   }
 
   for (const r of rows) {
-    const parts = [r.label, qnameText(r.concept), r.entity ?? '', ...r.dimensions.map((d) => dimensionText(d, labels))];
+    const parts = [
+      r.label,
+      qnameText(r.concept),
+      r.entity ?? '',
+      ...r.dimensions.map((d) => dimensionText(d, labels)),
+      r.other,
+    ];
     for (const f of r.facts)
       parts.push(f.value, f.displayed ?? '', f.rowLabel ?? '', formatFactValue(f, unitOf(doc, f)));
     r.search = foldText(parts.filter((p) => p !== '').join(' '));

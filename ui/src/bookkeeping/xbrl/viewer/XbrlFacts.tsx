@@ -204,11 +204,13 @@ function FactRow({
       >
         <div className={`min-w-0 ${row.inTuple ? 'pl-4' : ''}`} title={`${row.label}\n${qnameText(row.concept)}`}>
           <div className="truncate text-fg">{row.label}</div>
-          {row.entity || row.ownDimensions.length ? (
+          {row.entity || row.ownDimensions.length || row.other ? (
             <div className="truncate text-xs text-fg-subtle">
-              {[...(row.entity ? [row.entity] : []), ...row.ownDimensions.map((d) => dimensionText(d, labels))].join(
-                ' · ',
-              )}
+              {[
+                ...(row.entity ? [row.entity] : []),
+                ...row.ownDimensions.map((d) => dimensionText(d, labels)),
+                ...(row.other ? [row.other] : []),
+              ].join(' · ')}
             </div>
           ) : null}
         </div>
