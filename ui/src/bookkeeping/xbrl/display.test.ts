@@ -288,7 +288,7 @@ describe('the facts table and the summary', () => {
     expect(reportSummary(doc).entityId).toBe('KvK 12345678');
   });
 
-  // As the Dutch tax taxonomy of 2007 tells a declaration from its correction: a scenario element, no dimension.
+  // As the Dutch tax taxonomy of 2007 marks a context: a scenario element ("scenarioType"), no dimension.
   test('facts whose contexts differ only in other segment or scenario content get rows of their own, each naming it', () => {
     const doc = emptyDocument('XBRL', {});
     const scenario = (id: string, type: string): XbrlContext => ({
