@@ -24,10 +24,11 @@ consteval std::size_t code_index(std::string_view code) {
   throw "unknown code";
 }
 
-constexpr std::array<std::string_view, 11> kLabels = {
-    "IBAN:",          "BIC:",        "NAAM:",      "NAME:",           "OMSCHRIJVING:",
-    "KENMERK:",       "MACHTIGING:", "INCASSANT:", "BETALINGSKENM.:", "BETALINGSKENMERK:",
-    "ID BEGUNSTIGDE:"};
+// ABN AMRO's labels; the two "ID" labels only end the value before them.
+constexpr std::array<std::string_view, 12> kLabels = {
+    "IBAN:",           "BIC:",        "NAAM:",      "NAME:",           "OMSCHRIJVING:",
+    "KENMERK:",        "MACHTIGING:", "INCASSANT:", "BETALINGSKENM.:", "BETALINGSKENMERK:",
+    "ID BEGUNSTIGDE:", "ID DEBITEUR:"};
 
 constexpr std::size_t kMaxLines = 6;
 constexpr std::size_t kLineWidth = 65;

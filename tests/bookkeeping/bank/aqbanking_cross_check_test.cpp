@@ -56,6 +56,18 @@ const std::set<std::string> kReadByBoth = {
     "mt940/self-provided/wrapped_timestamp.sta",
     "mt940/triodos/triodos.sta",
     "mt940/triodos/triodos_sepa.sta",
+    "mt940/zilverline/abn_abnamro_structured.sta",
+    "mt940/zilverline/deutsche_bank.sta",
+    "mt940/zilverline/ing_failing.sta",
+    "mt940/zilverline/ing_structured.sta",
+    "mt940/zilverline/knab_date_and_accounting_date_different_year.sta",
+    "mt940/zilverline/knab_two_blocks.sta",
+    "mt940/zilverline/moneyou.sta",
+    "mt940/zilverline/rabo_14aug2014.sta",
+    "mt940/zilverline/sns_customer_reference.sta",
+    "mt940/zilverline/triodos_multiline_bug.sta",
+    "mt940/zilverline/two_accounts.sta",
+    "mt940/zilverline/van_lanschot.sta",
 };
 
 bool have_aqbanking() { return std::system("command -v aqbanking-cli >/dev/null 2>&1") == 0; }

@@ -127,6 +127,19 @@ TEST(Field86Reading, SlashCodedAndLabelForms) {
         {"OMSCHRIJVING: huur mei BETALINGSKENMERK: 1234 5678 KENMERK: E2E-7 NAAM: J JANSEN", both});
   }
   {
+    // ABN AMRO's acceptgiro payment: "ID DEBITEUR:" ends the payment reference before it.
+    TransactionDetails d;
+    d.counterparty = {"BELASTINGDIENST", "NL86INGB0002445588", std::nullopt, "INGBNL2A", std::nullopt};
+    d.creditor_reference = CreditorReference{"1234567890098876", std::nullopt};
+    d.remittance_lines = {
+        "SEPA ACCEPTGIROBETALING          IBAN: NL86INGB0002445588 BIC: INGBNL2A                    NAAM: "
+        "BELASTINGDIENST BETALINGSKENM.: 1234567890098876 ID DEBITEUR: 777777777"};
+    cases.push_back(
+        {"SEPA ACCEPTGIROBETALING          IBAN: NL86INGB0002445588\nBIC: INGBNL2A                    "
+         "NAAM: BELASTINGDIENST\nBETALINGSKENM.: 1234567890098876 ID DEBITEUR: 777777777",
+         d});
+  }
+  {
     TransactionDetails d;
     d.counterparty.iban = "NL91ABNA0417164300";
     d.counterparty.name = "Foo";

@@ -112,6 +112,11 @@ TEST(PublicStatements, DescriptionsOfDutchBanksAreKeptWhole) {
        {"RC AFREKENING BETALINGSVERKEER BETREFT REKENING 4715589",
         "Hr S Marechal ROSMALEN Hr S Marechal ROSMALEN"},
        {"BETALINGSVERKEERBETREFT"}},
+      // ABN AMRO's payment reference ends at the label after it; Knab's is no end-to-end reference.
+      {"mt940/zilverline/abn_abnamro_structured.sta", {"<Ref>1234567890098876</Ref>"}, {"777777777</Ref>"}},
+      {"mt940/zilverline/knab_two_blocks.sta",
+       {"BETALINGSKENMERK: 00111111111"},
+       {"<EndToEndId>00111111111"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -81,6 +81,18 @@ test
     'mt940/self-provided/wrapped_timestamp.sta',
     'mt940/triodos/triodos.sta',
     'mt940/triodos/triodos_sepa.sta',
+    'mt940/zilverline/abn_abnamro_structured.sta',
+    'mt940/zilverline/deutsche_bank.sta',
+    'mt940/zilverline/ing_failing.sta',
+    'mt940/zilverline/ing_structured.sta',
+    'mt940/zilverline/knab_date_and_accounting_date_different_year.sta',
+    'mt940/zilverline/knab_two_blocks.sta',
+    'mt940/zilverline/moneyou.sta',
+    'mt940/zilverline/rabo_14aug2014.sta',
+    'mt940/zilverline/sns_customer_reference.sta',
+    'mt940/zilverline/triodos_multiline_bug.sta',
+    'mt940/zilverline/two_accounts.sta',
+    'mt940/zilverline/van_lanschot.sta',
   ])('%s', (name) => {
   const peer = peerReading(name);
   expect(peer, 'AqBanking reads it').not.toBeNull();

@@ -46,6 +46,7 @@ const CODES = [
 ] as const;
 type Code = (typeof CODES)[number];
 
+// ABN AMRO's labels; the two "ID" labels only end the value before them.
 const LABELS = [
   'IBAN:',
   'BIC:',
@@ -58,6 +59,7 @@ const LABELS = [
   'BETALINGSKENM.:',
   'BETALINGSKENMERK:',
   'ID BEGUNSTIGDE:',
+  'ID DEBITEUR:',
 ];
 
 const LINE_WIDTH = 65;

@@ -316,6 +316,15 @@ describe('field 86', () => {
       reference: 'E2E-7',
     });
     expect(only(':61:240101D1,NTRF', ':86:SEPA BETALING Fa 12').description).toBe('SEPA BETALING Fa 12');
+    // ABN AMRO's acceptgiro payment: "ID DEBITEUR:" ends the payment reference before it.
+    const abn =
+      ':86:SEPA ACCEPTGIROBETALING          IBAN: NL86INGB0002445588\r\nBIC: INGBNL2A                    NAAM: ' +
+      'BELASTINGDIENST\r\nBETALINGSKENM.: 1234567890098876 ID DEBITEUR: 777777777';
+    expect(only(':61:240101D1,NTRF', abn)).toMatchObject({
+      counterparty: 'BELASTINGDIENST',
+      counterIban: 'NL86INGB0002445588',
+      paymentReference: '1234567890098876',
+    });
     // Knab's label for the other account.
     expect(only(':61:240101C1,NTRF', ':86:REK: NL26ABNA0999999999/NAAM: BEDRIJF VOF')).toMatchObject({
       counterparty: 'BEDRIJF VOF',
