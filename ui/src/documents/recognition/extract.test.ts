@@ -304,6 +304,8 @@ describe('isCreditNote', () => {
     ["a receipt's sum of discounts is no credit", ['Kassabon', 'Totaal korting -0,50', 'Totaal 3,99'], false],
     ["a receipt's sum of savings is no credit", ['KASSABON', 'Totaal voordeel -1,49', 'Totaal 8,64'], false],
     ["an invoice's discount total is no credit", ['Invoice', 'Total discount -£10.00', 'Total £108.00'], false],
+    ['deposits given back are no credit', ['KASSABON', 'Totaal statiegeld retour -3,90', 'Totaal 12,99'], false],
+    ['a cash rounding is no credit', ['Kassabon', 'Totaal afronding -0,04', 'Totaal 3,45'], false],
     [
       'a credit word late in a long line',
       [...Array(16).fill('regel'), 'wij sturen u een creditnota als dat nodig is'],

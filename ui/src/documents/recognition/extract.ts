@@ -15,6 +15,7 @@ import { joinLabelRuns, joinOcrLines } from './ocrJoin';
 import { fixOcrText } from './ocrText';
 import { partyBlocks } from './parties';
 import { type DocumentFields, type VatLine, statementRecord } from '../../model/documentFields';
+import { isLevyLine } from './levies';
 import { isBankStatement } from './statement';
 import { VAT_STANDARD_RATES, assignVatNumbers, findVatNumbers } from './vatNumbers';
 
@@ -82,9 +83,9 @@ const PAYMENT_RE =
   /\b(?:payments?|paid|applied|betaling(?:en)?|betaald|voldaan|zahlung(?:en)?|bezahlt|anzahlung|paiements?|r[ée]gl[ée]|acomptes?|wp[łl]at[ay]|zap[łl]acono)\b/iu;
 
 // "Totaal korting -0,50", "Total discount -£10.00", "Totaal voordeel -1,49": a sum of discounts is taken
-// off, the document stays an invoice or a receipt.
-const SAVING_RE = /voordeel|\bsavings?\b|\byou saved\b|bespaar/i;
-const discountSum = (line: string): boolean => DISCOUNT_RE.test(line) || SAVING_RE.test(line);
+// off, and so are deposits given back and a cash rounding; the document stays an invoice or a receipt.
+const SAVING_RE = /voordeel|\bsavings?\b|\byou saved\b|bespaar|afronding|\brounding\b|rundung|arrondi/i;
+const discountSum = (line: string): boolean => DISCOUNT_RE.test(line) || SAVING_RE.test(line) || isLevyLine(line);
 
 /** The credit word a text starts with, unless a self-billed invoice calls itself "Gutschrift". */
 function creditWordAtStart(text: string, selfBilled: boolean): RegExpExecArray | null {
