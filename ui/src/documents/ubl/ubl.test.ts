@@ -543,6 +543,27 @@ describe('figures the reader cannot vouch for', () => {
       'Geen btw-tarief bij btw van 21 EUR',
       { vatAmount: 21 },
     ],
+    // The exemption codes of reverse charge, supplies within the EU, export and out of scope each name a
+    // category of their own; written beside another, the file says two things of one subtotal.
+    ...(
+      [
+        ['E', 'VATEX-EU-IC', 'Btw-categorie E met vrijstellingscode VATEX-EU-IC, die bij categorie K hoort'],
+        ['Z', 'VATEX-EU-G', 'Btw-categorie Z met vrijstellingscode VATEX-EU-G, die bij categorie G hoort'],
+        ['E', 'vatex-eu-ae', 'Btw-categorie E met vrijstellingscode vatex-eu-ae, die bij categorie AE hoort'],
+        ['K', 'VATEX-EU-IC', ''],
+        ['E', 'VATEX-EU-132-1I', ''],
+      ] as const
+    ).map(([category, code, doubt]): [string, UblInvoice, string, Partial<ReturnType<typeof ublFields>>] => [
+      `category ${category} with exemption code ${code}`,
+      edited({ category, lines: [{ amount: 100, rate: 0 }] }, (x) =>
+        x.replace(
+          /(<cac:TaxSubtotal>[\s\S]*?<cbc:Percent>0<\/cbc:Percent>)/,
+          `$1<cbc:TaxExemptionReasonCode>${code}</cbc:TaxExemptionReasonCode>`,
+        ),
+      ),
+      doubt && `${doubt}; niet zeker in welke rubriek die hoort`,
+      { totalAmount: 100, vatAmount: 0 },
+    ]),
     // Singapore's GST at 9% is no Dutch VAT at the low rate, though its rate is the same.
     [
       'GST of Singapore (PINT SG): another tax than VAT',

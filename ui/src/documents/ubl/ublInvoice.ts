@@ -385,10 +385,19 @@ function taxScheme(category: Element | undefined, customization: string | undefi
   return { label: name ?? id, vat };
 }
 
+// The exemption codes (VATEX) of reverse charge, a supply within the EU, export and out of scope each belong to a
+// category of their own; beside another category a subtotal says two things of where it goes.
+const CODE_CATEGORIES: Record<string, string> = {
+  'VATEX-EU-AE': 'AE',
+  'VATEX-EU-IC': 'K',
+  'VATEX-EU-G': 'G',
+  'VATEX-EU-O': 'O',
+};
+
 /**
  * The subtotals whose box of the return cannot be told from the file: another tax than VAT (GST,
- * sales tax), a category the reader does not know, a rate missing where VAT is due, or VAT on a
- * category that carries none.
+ * sales tax), a category the reader does not know, a rate missing where VAT is due, VAT on a
+ * category that carries none, or an exemption code of another category.
  */
 function categoryDoubts(
   elements: Element[],
@@ -401,6 +410,8 @@ function categoryDoubts(
   subtotals.forEach((s, i) => {
     const scheme = taxScheme(at(elements[i], 'TaxCategory'), customization);
     const lowerRate = s.category === 'AA' ? lowerRateDoubt(s.rate, issueDate) : undefined;
+    const code = text(elements[i], 'TaxCategory/TaxExemptionReasonCode');
+    const codeCategory = code === undefined ? undefined : CODE_CATEGORIES[code.toUpperCase()];
     if (!scheme.vat) out.add(`Belasting "${scheme.label}" is niet als btw te herkennen`);
     else if (lowerRate) out.add(lowerRate);
     else if (s.category !== undefined && s.category !== 'AA' && !KNOWN_CATEGORIES.has(s.category))
@@ -408,6 +419,10 @@ function categoryDoubts(
     else if (s.category !== undefined && NIL_CATEGORIES.has(s.category) && s.vat !== 0)
       out.add(`Btw van ${amountText(s.vat, currency)} bij categorie ${s.category}, die geen btw heeft`);
     else if (s.category === 'S' && s.rate === 0) out.add('Categorie S (btw-plichtig) met een tarief van 0%');
+    else if (codeCategory !== undefined && s.category !== undefined && codeCategory !== s.category)
+      out.add(
+        `Btw-categorie ${s.category} met vrijstellingscode ${code}, die bij categorie ${codeCategory} hoort; niet zeker in welke rubriek die hoort`,
+      );
     if (s.rate === undefined && s.vat !== 0) out.add(`Geen btw-tarief bij btw van ${amountText(s.vat, currency)}`);
     else if (s.rate === undefined && s.category === 'S') out.add('Geen btw-tarief bij categorie S (btw-plichtig)');
   });
