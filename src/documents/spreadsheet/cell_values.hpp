@@ -35,6 +35,8 @@ std::string date_text(double serial, bool date1904);
 
 DisplayCell number_cell(double value, NumberKind kind, bool date1904);
 DisplayCell integer_cell(std::int64_t value, NumberKind kind, bool date1904);
+// Shown for a formula whose result the writer left for Excel to compute: no figure is known.
+inline constexpr std::string_view kUncalculatedFormula = "formule niet berekend";
 inline DisplayCell bool_cell(bool value) { return std::string(value ? "WAAR" : "ONWAAR"); }
 // Error texts as the workbook stores them (OOXML, ODS); "#GETTING_DATA" reads "#DATA!".
 DisplayCell error_text_cell(std::string text);

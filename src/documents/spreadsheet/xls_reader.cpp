@@ -246,7 +246,11 @@ class SheetReader {
           }
         } else {
           SegmentReader value({std::string_view(reinterpret_cast<const char*>(v), 8)});
-          number(row, col, xf, value.f64());
+          const double result = value.f64();
+          // "Calculate on open" (a bit Excel leaves clear) with a 0: the writer (Spreadsheet::
+          // WriteExcel and its heirs) did not compute the formula and left 0 in its place.
+          if (result == 0 && (r.u16() & 0x0002) != 0) cells_.add(row, col, std::string(kUncalculatedFormula));
+          else number(row, col, xf, result);
         }
         break;
       }

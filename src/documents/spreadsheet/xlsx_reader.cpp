@@ -39,6 +39,7 @@ class WorkbookHandler : public XmlHandler {
  public:
   std::vector<SheetEntry> sheets;
   bool date1904 = false;
+  bool recalc_on_load = false;  // the writer left the formulas' results for the next program to compute
 
   void start(std::string_view name, const char** a) override {
     if (name == "sheet") {
@@ -49,6 +50,8 @@ class WorkbookHandler : public XmlHandler {
                         state != nullptr && std::strcmp(state, "visible") != 0, id != nullptr ? id : ""});
     } else if (name == "workbookPr") {
       date1904 = is_true(attribute(a, "date1904"));
+    } else if (name == "calcPr") {
+      recalc_on_load = is_true(attribute(a, "fullCalcOnLoad"));
     }
   }
   void end(std::string_view) override {}
@@ -217,13 +220,20 @@ CellType cell_type(const char* t) {
 
 class SheetHandler : public XmlHandler {
  public:
-  SheetHandler(SheetCells& cells, const SharedStrings& strings, const NumberStyles& styles, bool date1904)
-      : cells_(cells), strings_(strings), styles_(styles), date1904_(date1904) {}
+  SheetHandler(SheetCells& cells, const SharedStrings& strings, const NumberStyles& styles, bool date1904,
+               bool recalc_on_load)
+      : cells_(cells),
+        strings_(strings),
+        styles_(styles),
+        date1904_(date1904),
+        recalc_on_load_(recalc_on_load) {}
 
   void start(std::string_view name, const char** a) override {
     if (in_cell_) {
       if (name == "v") {
         in_value_ = true;
+      } else if (name == "f") {
+        has_formula_ = true;
       } else if (name == "is") {
         in_inline_ = true;
         has_inline_ = true;
@@ -277,6 +287,7 @@ class SheetHandler : public XmlHandler {
     in_cell_ = true;
     value_.clear();
     has_inline_ = false;
+    has_formula_ = false;
     const char* ref = attribute(a, "r");
     if (ref != nullptr) {
       if (!parse_reference(ref, cell_row_, cell_col_)) fail_unreadable("ongeldige celverwijzing");
@@ -294,6 +305,10 @@ class SheetHandler : public XmlHandler {
     in_value_ = false;
     in_inline_ = false;
     const std::uint64_t r = cell_row_, c = cell_col_;
+    if (has_formula_ && recalc_on_load_ && placeholder_result()) {
+      cells_.add(r, c, std::string(kUncalculatedFormula));
+      return;
+    }
     switch (type_) {
       case CellType::InlineString:
         if (has_inline_) cells_.add(r, c, inline_.take());
@@ -333,15 +348,26 @@ class SheetHandler : public XmlHandler {
     });
   }
 
+  // A writer that asks for recalculation on load stores nothing or 0 for a formula it did not compute
+  // (XlsxWriter, openpyxl): that 0 is no result, and a total shown as 0 would look certain.
+  bool placeholder_result() const {
+    if (value_.empty()) return true;
+    if (type_ != CellType::Number) return false;
+    double number = 1;
+    const auto parsed = std::from_chars(value_.data(), value_.data() + value_.size(), number);
+    return parsed.ec == std::errc{} && parsed.ptr == value_.data() + value_.size() && number == 0;
+  }
+
   SheetCells& cells_;
   const SharedStrings& strings_;
   const NumberStyles& styles_;
   bool date1904_;
+  bool recalc_on_load_;
 
   bool in_data_ = false;
   bool started_ = false;
   std::uint64_t row_ = 0, next_col_ = 0;
-  bool in_cell_ = false, in_value_ = false, in_inline_ = false, has_inline_ = false;
+  bool in_cell_ = false, in_value_ = false, in_inline_ = false, has_inline_ = false, has_formula_ = false;
   std::uint64_t cell_row_ = 0, cell_col_ = 0;
   CellType type_ = CellType::Number;
   std::uint32_t style_ = 0;
@@ -387,7 +413,7 @@ WorkbookSheets read_xlsx(const std::string& path) {
       for (const auto& rel : rels)
         if (rel.id == entry.rel_id) target = &rel;
       if (target == nullptr) fail_unreadable("werkblad zonder onderdeel");
-      SheetHandler handler(cells, strings, styles.styles, book.date1904);
+      SheetHandler handler(cells, strings, styles.styles, book.date1904, book.recalc_on_load);
       parse_xml_part(package, target->target, kSheetPartCap, handler, Namespaces::Off);
     });
   }

@@ -131,6 +131,14 @@ TEST(XlsReader, RecordsReadBackCellByCell) {
 
 TEST(XlsReader, WorkbookLevelCases) {
   const std::string one_date_sheet = bof(0x0010) + cell(0x027E, 0, 0, 1, rk_int(0)) + eof();
+  // FORMULA records as Spreadsheet::WriteExcel writes them: "calculate on open" (0x0002) and 0 for a
+  // formula it did not compute; a result it was given, or Excel's own volatile flag (0x0001), reads as is.
+  auto formula_with = [](std::uint16_t col, double result, std::uint16_t flags) {
+    return cell(0x0006, 0, col, 0, Bytes().f64(result).u16(flags).u32(0).u16(0).data);
+  };
+  const std::string written_formulas = bof(0x0010) + formula_with(0, 0, 0x0003) +
+                                       formula_with(1, 12, 0x0003) + formula_with(2, 0, 0x0001) +
+                                       formula_with(3, 0, 0x0000) + eof();
   struct Case {
     const char* what;
     std::string file;
@@ -141,6 +149,9 @@ TEST(XlsReader, WorkbookLevelCases) {
        compound_file({{"Workbook", workbook_stream(biff(0x0022, Bytes().u16(1).data) + xf(0) + xf(14),
                                                    {{"Mac", 0, 0, one_date_sheet}})}}),
        R"([{"name":"Mac","hidden":false,"rows":[["1904-01-01"]],"totalRows":1,"totalColumns":1}])"},
+      {"formulas left for Excel to compute",
+       compound_file({{"Workbook", workbook_stream(xf(0), {{"Kas", 0, 0, written_formulas}})}}),
+       R"([{"name":"Kas","hidden":false,"rows":[["formule niet berekend",12.0,0.0,0.0]],"totalRows":1,"totalColumns":4}])"},
       {"password", compound_file({{"Workbook", bof(0x0005) + biff(0x002F, std::string(54, '\0')) + eof()}}),
        "Dit bestand is beveiligd met een wachtwoord"},
       {"sheet offset outside the stream",

@@ -70,6 +70,35 @@ TEST(XlsxReader, FormatsOfConditionalFormatsDoNotRedefineTheCellsFormats) {
   EXPECT_EQ(read_json(path)[0]["rows"].dump(), R"([["1985-03-13",41944.5,0.5]])");
 }
 
+TEST(XlsxReader, FormulasTheWriterLeftForExcelToComputeAreNoFigures) {
+  // XlsxWriter stores 0 for a formula it did not compute, openpyxl an empty value; both ask Excel to
+  // recalculate on load. A result the writer was given, a constant 0 and a workbook without the
+  // request read as stored.
+  const std::string cells =
+      R"(<row r="1"><c r="A1"><f>SUM(C2:C3)</f><v>0</v></c><c r="B1"><f>C4*0.21</f><v>372.855</v></c>)"
+      R"(<c r="C1"><f t="shared" ref="C1:C2" si="0">A1*2</f><v>0</v></c><c r="D1"><f>A1</f><v></v></c>)"
+      R"(<c r="E1" t="str"><f>B1&amp;""</f><v></v></c><c r="F1"><v>0</v></c></row>)";
+  struct Case {
+    const char* what;
+    std::string calc;  // inserted into the workbook part
+    const char* row;
+  };
+  const Case cases[] = {
+      {"recalculation asked", R"(<calcPr calcId="124519" fullCalcOnLoad="1"/>)",
+       R"(["formule niet berekend",372.855,"formule niet berekend","formule niet berekend","formule niet berekend",0.0])"},
+      {"no recalculation asked", R"(<calcPr calcId="191029"/>)", R"([0.0,372.855,0.0,null,"",0.0])"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    Parts parts = xlsx_parts({{"Blad1", "", sheet_xml(cells)}});
+    for (auto& [name, content] : parts)
+      if (name == "xl/workbook.xml") content.replace(content.find("</workbook>"), 0, c.calc);
+    const std::string path = dir.file("formules.xlsx");
+    write_zip(path, parts);
+    EXPECT_EQ(read_json(path)[0]["rows"][0].dump(), c.row) << c.what;
+  }
+}
+
 TEST(XlsxReader, WorkbookShapes) {
   TempDir dir;
   const std::string c5 = sheet_xml(R"(<row r="5"><c r="C5"><v>1</v></c><c r="D5"><v>2</v></c></row>)");
