@@ -304,6 +304,16 @@ describe('isCreditNote', () => {
     ["a receipt's sum of discounts is no credit", ['Kassabon', 'Totaal korting -0,50', 'Totaal 3,99'], false],
     ["a receipt's sum of savings is no credit", ['KASSABON', 'Totaal voordeel -1,49', 'Totaal 8,64'], false],
     ["an invoice's discount total is no credit", ['Invoice', 'Total discount -£10.00', 'Total £108.00'], false],
+    [
+      'an earlier credit note taken off an invoice makes no credit note',
+      ['Invoice', 'Consulting 1 £500.00', 'Less credit note CN-12 -£100.00', 'Total £480.00'],
+      false,
+    ],
+    [
+      'a credit note deducted on a Dutch invoice',
+      ['Factuur 2026-140', 'Af: creditnota 2026-12 -100,00', 'Totaal 21,00'],
+      false,
+    ],
     ['deposits given back are no credit', ['KASSABON', 'Totaal statiegeld retour -3,90', 'Totaal 12,99'], false],
     ['a cash rounding is no credit', ['Kassabon', 'Totaal afronding -0,04', 'Totaal 3,45'], false],
     [

@@ -103,10 +103,14 @@ export function isCreditNote(lines: readonly string[]): boolean {
   const firstLines = kept.slice(0, 15);
   // A heading may share its line with other columns: each cell counts as a line of its own.
   const headCells = firstLines.flatMap((l) => [l, ...cellsOf(l).map((c) => c.text)]);
+  // "Less credit note CN-12 -£100.00", "Af: creditnota 2026-12 -100,00": an earlier credit note taken off an
+  // invoice is no heading.
   const creditHeading = (l: string): boolean => {
     if (creditWordAtStart(l, selfBilled)) return true;
     const m = CREDIT_WORD_RE.exec(l);
-    return m !== null && !(selfBilled && GUTSCHRIFT_RE.test(m[0])) && l.split(/\s+/).length <= 5;
+    return (
+      m !== null && !(selfBilled && GUTSCHRIFT_RE.test(m[0])) && l.split(/\s+/).length <= 5 && !NEGATIVE_RE.test(l)
+    );
   };
   if (headCells.some(creditHeading)) return true;
   for (const line of kept) {
