@@ -1022,6 +1022,20 @@ describe('figures the reader cannot vouch for', () => {
       '',
       { vatAmount: 21 },
     ],
+    // A tax representative abroad vouches for its own country's VAT, not for Dutch VAT.
+    [
+      'a supplier outside the EU without a VAT number, with a Belgian tax representative',
+      edited({ supplierSchemes: [] }, (x) =>
+        x
+          .replace('>NL</cbc:IdentificationCode>', '>US</cbc:IdentificationCode>')
+          .replace(
+            '<cac:AccountingCustomerParty>',
+            '<cac:TaxRepresentativeParty><cac:PartyTaxScheme><cbc:CompanyID>BE0888888884</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:PartyTaxScheme></cac:TaxRepresentativeParty>$&',
+          ),
+      ),
+      'Leverancier in US zonder btw-nummer rekent btw; niet zeker van welk land die btw is',
+      { vatAmount: 21 },
+    ],
     ['a Dutch supplier without a VAT number', read({ supplierSchemes: [] }), '', { vatAmount: 21 }],
     [
       'a credit note without VAT, paid before: its nils are 0, never -0',

@@ -873,15 +873,17 @@ export function parseUbl(xml: string): UblInvoice {
   if (Math.abs(bases - (exclVat ?? bases)) <= 0.02 && otherTaxAmount === 0)
     doubts.push(...rateBaseDoubts(lines, children(root, 'AllowanceCharge'), vatSubtotals, currency));
   const supplier = party(at(root, 'AccountingSupplierParty'));
-  // VAT is told Dutch or foreign by the supplier's VAT number (or its tax representative's); a supplier
-  // abroad without one (EN 16931 BR-S-02 asks for it) may charge its own country's VAT at a Dutch rate.
-  // At another rate the VAT cannot pass for Dutch.
+  // VAT is told Dutch or foreign by the supplier's VAT number (or its Dutch tax representative's); a supplier
+  // abroad without one (EN 16931 BR-S-02 asks for it) may charge its own country's VAT at a Dutch rate, and so
+  // may one whose representative is abroad. At another rate the VAT cannot pass for Dutch.
   const country = supplier.country?.toUpperCase();
-  const representative = text(root, 'TaxRepresentativeParty/PartyTaxScheme/CompanyID');
+  const dutchRepresentative = text(root, 'TaxRepresentativeParty/PartyTaxScheme/CompanyID')
+    ?.toUpperCase()
+    .startsWith('NL');
   const dutchRates = dutchRatesOn(issued);
   const atDutchRate = (s: UblVatSubtotal) =>
     s.vat !== 0 && s.rate !== undefined && dutchRateKind(s.rate, dutchRates) !== undefined;
-  if (country && country !== 'NL' && !supplier.vatNumber && !representative && vatSubtotals.some(atDutchRate))
+  if (country && country !== 'NL' && !supplier.vatNumber && !dutchRepresentative && vatSubtotals.some(atDutchRate))
     doubts.push(`Leverancier in ${country} zonder btw-nummer rekent btw; niet zeker van welk land die btw is`);
   const delivery = at(root, 'Delivery');
   return defined({
