@@ -303,10 +303,17 @@ std::vector<std::string> remittance_chunks(const std::vector<std::string>& lines
     const std::string clean = controls_to_space(line);
     std::string_view rest = clean;
     while (!rest.empty()) {
-      const auto len = code_point_offset(rest, 140);
+      auto len = code_point_offset(rest, 140);
+      // A line is cut at its last blank rather than inside a word ("1234567890098876" into "12345678900" and
+      // "98876"): read back and joined by a blank, the words are as they were. One word longer than a line
+      // is cut where the line ends.
+      std::size_t skip = 0;
+      if (len < rest.size() && rest[len] != ' ' && rest[len - 1] != ' ')
+        if (const auto blank = rest.substr(0, len).rfind(' '); blank != std::string_view::npos && blank > 0)
+          len = blank, skip = 1;
       const std::string_view piece = rest.substr(0, len);
       if (!trim_space(piece).empty()) chunks.emplace_back(piece);
-      rest.remove_prefix(len);
+      rest.remove_prefix(len + skip);
     }
   }
   return chunks;

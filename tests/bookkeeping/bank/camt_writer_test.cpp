@@ -291,6 +291,10 @@ TEST(CamtWriter, TextRules) {
   EXPECT_EQ(truncate_chars("ab   cd", 4), "ab");
   EXPECT_EQ(remittance_chunks({"  ", std::string(140, 'a') + "   "}), V{std::string(140, 'a')});
   EXPECT_EQ(remittance_chunks({" a\nb "}), V{"a b"});
+  // A long line is cut at a blank, not inside a word; a word longer than a line where the line ends.
+  EXPECT_EQ(remittance_chunks({std::string(120, 'a') + " BETALINGSKENM.: 1234567890098876 ID"}),
+            (V{std::string(120, 'a') + " BETALINGSKENM.:", "1234567890098876 ID"}));
+  EXPECT_EQ(remittance_chunks({std::string(150, 'a')}), (V{std::string(140, 'a'), std::string(10, 'a')}));
 }
 
 }  // namespace

@@ -112,8 +112,11 @@ TEST(PublicStatements, DescriptionsOfDutchBanksAreKeptWhole) {
        {"RC AFREKENING BETALINGSVERKEER BETREFT REKENING 4715589",
         "Hr S Marechal ROSMALEN Hr S Marechal ROSMALEN"},
        {"BETALINGSVERKEERBETREFT"}},
-      // ABN AMRO's payment reference ends at the label after it; Knab's is no end-to-end reference.
-      {"mt940/zilverline/abn_abnamro_structured.sta", {"<Ref>1234567890098876</Ref>"}, {"777777777</Ref>"}},
+      // ABN AMRO's payment reference ends at the label after it, and its long description is cut into lines
+      // between words, not inside the reference. Knab's payment reference is no end-to-end reference.
+      {"mt940/zilverline/abn_abnamro_structured.sta",
+       {"<Ref>1234567890098876</Ref>", "<Ustrd>1234567890098876 ID DEBITEUR: 777777777</Ustrd>"},
+       {"777777777</Ref>", "<Ustrd>98876"}},
       {"mt940/zilverline/knab_two_blocks.sta",
        {"BETALINGSKENMERK: 00111111111"},
        {"<EndToEndId>00111111111"}},
