@@ -399,6 +399,20 @@ describe('extractDocumentFields', () => {
       { vatAmount: 0, reverseCharge: true, intraCommunity: true, customerVatNumber: 'DE136695976' },
     ],
     [
+      "a Belgian supplier's reverse charge to a Dutch customer is a service from within the EU",
+      [
+        'FACTUUR',
+        'BTW BE 0456.789.123',
+        'Klant: Jansen Advies B.V.',
+        'BTW NL001234567B01',
+        'Maatstaf van heffing 2.400,00',
+        'Totaal 2.400,00',
+        'Verlegging van heffing - art. 196 Richtlijn 2006/112/EG',
+      ],
+      'pdf-tekst',
+      { totalAmount: 2400, vatAmount: 0, reverseCharge: true, intraCommunity: true, vatNumber: 'BE0456789123' },
+    ],
+    [
       'a rate printed as an amount is no fallback total',
       ['Kassabon', 'Btw 21,00', '12,10'],
       'pdf-tekst',

@@ -209,8 +209,9 @@ export function notInvoiceKind(lines: readonly string[], text: string, invoiceLi
   return undefined;
 }
 
+// Belgian invoices say "Verlegging van heffing" or name the co-contractor who owes the VAT.
 const REVERSE_CHARGE_RE =
-  /btw\s+verlegd|verlegde\s+btw|\bverlegd\b|reverse[-\s]charge|vat\s+reverse|steuerschuldnerschaft|autoliquidation/i;
+  /btw\s+verlegd|verlegde\s+btw|\bverlegd\b|verlegging\s+van\s+(?:de\s+)?heffing|\bmedecontractant\b|\bcocontractant\b|reverse[-\s]charge|vat\s+reverse|steuerschuldnerschaft|autoliquidation/i;
 const INTRA_COMMUNITY_RE =
   /intracommunaut|intra[-\s]?communit|\bintracom\b|\b262\s+ter\b|innergemeinschaftlich|intracomunitari|art(?:ikel|\.)?\s*138\b|\bICL\b|\bICP\b|levering(?:en)?\s+binnen\s+de\s+EU/i;
 // Goods leaving the EU, said beside the VAT ("TVA 0% export", "Uitvoer, btw 0%", "steuerfreie
