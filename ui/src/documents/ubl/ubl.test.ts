@@ -637,6 +637,18 @@ describe('figures the reader cannot vouch for', () => {
       'Geen btw-tarief bij categorie S (btw-plichtig)',
       { vatAmount: 0 },
     ],
+    // UBL-OHNL, the Dutch government's UBL 2.0 (Logius' sample of its basic invoice): the scheme named BTW
+    // only, no category.
+    [
+      'a Dutch government invoice (UBL-OHNL): a scheme named BTW only, no category',
+      edited({}, (x) =>
+        x
+          .replace(/<cac:TaxScheme><cbc:ID>VAT<\/cbc:ID>/g, '<cac:TaxScheme><cbc:Name>BTW</cbc:Name>')
+          .replace(/<cbc:ID>S<\/cbc:ID>/g, ''),
+      ),
+      '',
+      { vatAmount: 21, vatLines: [{ rate: 21, base: 100, vat: 21 }] },
+    ],
     // UBL-TR: the rate on the subtotal, the scheme named only (KDV, code 0015), no category.
     [
       'a Turkish e-Fatura: the rate on the subtotal, a scheme named only',

@@ -375,7 +375,8 @@ function taxScheme(category: Element | undefined, customization: string | undefi
   const id = text(scheme, 'ID');
   // UBL-TR names its scheme only (KDV, with a code of its own), without an ID.
   const name = text(scheme, 'Name');
-  const isVat = (v: string | undefined) => v?.toUpperCase() === 'VAT';
+  // The Dutch government's UBL-OHNL names its scheme in Dutch only: BTW is VAT.
+  const isVat = (v: string | undefined) => v?.toUpperCase() === 'VAT' || v?.toUpperCase() === 'BTW';
   const vat =
     (id === undefined && name === undefined) ||
     isVat(id) ||
