@@ -107,6 +107,7 @@ describe('findVatNumbers', () => {
     ['a Danish number after CVR', ['CVR/VAT: DK 13 58 56 28'], ['DK13585628']],
     ['a Finnish number after ALV', ['ALV-rek. FI01120389'], ['FI01120389']],
     ['a Danish number without a VAT word is not taken', ['København DK13585628'], []],
+    ["a Belgian company's number is its VAT number", ['Ondernemingsnummer: BE 0403.019.261'], ['BE0403019261']],
     // The United Kingdom's numbers in their printed groups, with or without the country code.
     ['a UK number in groups', ['VAT Reg. No. GB 123 4567 27'], ['GB123456727']],
     ['a UK number without its country code', ['VAT Registration No: 123 4567 27'], ['GB123456727']],

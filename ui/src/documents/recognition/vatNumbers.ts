@@ -81,8 +81,9 @@ const SHAPES: Readonly<Record<string, RegExp>> = {
 const PREFIX_RE = new RegExp(`\\b(${Object.keys(SHAPES).join('|')})(?=[ .:-]?[A-Z0-9])`, 'g');
 // Any case, also inside words. "dič" is the Czech label written with its accent, "NIP" the Polish one,
 // "SE-nr." and "CVR" the Danish ones, "ALV" the Finnish one.
+// A Belgian company's number is its VAT number ("Ondernemingsnummer: BE 0403.019.261").
 const VAT_CONTEXT_RE =
-  /btw|b\.t\.w|vat|ust|mwst|umsatzsteuer|tva|iva|moms|mva|p\.\s?iva|nif|cif|dic|dič|ičo|tax\s*id|\buid\b|\bnip\b|\bse-?nr\b|\bcvr\b|\balv\b/i;
+  /btw|b\.t\.w|ondernemingsn(?:umme)?r|n[°o]\s?d['’]entreprise|vat|ust|mwst|umsatzsteuer|tva|iva|moms|mva|p\.\s?iva|nif|cif|dic|dič|ičo|tax\s*id|\buid\b|\bnip\b|\bse-?nr\b|\bcvr\b|\balv\b/i;
 const NUMBER_CHAR_RE = /[0-9A-Z+*]/;
 const ALNUM_RE = /[A-Za-z0-9]/;
 
