@@ -309,6 +309,22 @@ describe('findCounterparty on the shapes of real invoices', () => {
       'Acme Cloud B.V.',
     ],
     [
+      "a Belgian postcode and town above the VAT number is no name (a Belgian caterer's invoice)",
+      [
+        'Bakkerij & Traiteur Peeters',
+        'Lange Nieuwstraat 18',
+        '2000 Antwerpen',
+        'BTW BE 0403.019.261',
+        'FACTUUR',
+        'Factuurnummer 26-00117',
+        'Datum 05/03/2026',
+        'Klant: Hotel Rubens NV',
+        'Groenplaats 4, 2000 Antwerpen',
+        'BTW BE 0417.497.106',
+      ],
+      'Bakkerij & Traiteur Peeters',
+    ],
+    [
       "an online shop's order number under the heading (REWE's bill)",
       ['Rechnung OL20064800054179', 'Bestellnummer: B-SQL-2ZV-SYB', 'Summe: 92,65 €'],
       undefined,

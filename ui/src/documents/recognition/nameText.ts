@@ -64,6 +64,8 @@ const ADDRESS_RE =
 // "40219 Düsseldorf", "D-80331 München", "DE 99199 MUSTERHAUSEN", "00-925 Warszawa": a five-digit
 // postcode and its town.
 const POSTCODE_TOWN_RE = /^(?:[A-Z]{1,2}(?:\s?-\s?|\s))?(?:\d{5}|\d{2}-\d{3})\s+\p{Lu}[\p{Ll}\p{Lu}]/u;
+// "2000 Antwerpen", "B-1000 Brussel", "8001 Zürich": a four-digit postcode and a town of one or two words.
+const SHORT_POSTCODE_TOWN_RE = /^(?:[A-Z]{1,2}(?:\s?-\s?|\s))?\d{4}\s+\p{Lu}[\p{L}'-]+(?:[\s-]\p{L}[\p{L}'-]*)?$/u;
 // The last line of an address: a country alone ("Netherlands" above the seller's VAT number).
 const COUNTRY_RE =
   /^(?:the\s+)?(?:netherlands|nederland|holland|belgi(?:um|[eë]|que)|germany|deutschland|duitsland|allemagne|france|frankrijk|frankreich|ireland|ierland|irland|luxembourg|luxemburg|united\s+kingdom|great\s+britain|england|verenigd\s+koninkrijk|united\s+states(?:\s+of\s+america)?|usa|verenigde\s+staten|spain|spanje|espa[ñn]a|italy|itali[eë]|italia|austria|oostenrijk|[öo]sterreich|switzerland|zwitserland|schweiz|suisse|poland|polen|polska|denmark|denemarken|danmark|sweden|zweden|sverige|norway|noorwegen|norge|finland|portugal|canada|australia|singapore|malaysia)\.?$/i;
@@ -90,6 +92,7 @@ export function isPlausibleName(text: string): boolean {
     !DOCUMENT_WORD_RE.test(t) &&
     !ADDRESS_RE.test(t) &&
     !POSTCODE_TOWN_RE.test(t) &&
+    !SHORT_POSTCODE_TOWN_RE.test(t) &&
     !AMOUNT_LIKE_RE.test(t) &&
     !NUMERIC_DATE_RE.test(t)
   );
