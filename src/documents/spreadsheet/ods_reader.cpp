@@ -125,6 +125,7 @@ class ContentHandler : public XmlHandler {
     col_repeat_ = repeat_count(attribute(a, "number-columns-repeated"));
     value_.clear();
     has_value_ = false;
+    has_formula_ = attribute(a, "formula") != nullptr;
     kind_ = Kind::none;
     const char* type = attribute(a, "value-type", "urn:oasis:names:tc:opendocument:xmlns:office:1.0");
     const char* calc_type = attribute(a, "value-type", kCalcextNs);
@@ -198,6 +199,11 @@ class ContentHandler : public XmlHandler {
     const std::uint64_t col = col_;
     col_ += col_repeat_;  // covered cells and empty cells take their columns too
     DisplayCell cell;
+    // A formula without a result: the writer (odfpy and the like) left it for the next program to compute.
+    if (has_formula_ && !has_value_ && kind_ != Kind::text && kind_ != Kind::error) {
+      runs_.push_back({col, col_repeat_, std::string(kUncalculatedFormula)});
+      return;
+    }
     switch (kind_) {
       case Kind::none:
         return;
@@ -242,7 +248,7 @@ class ContentHandler : public XmlHandler {
   int cell_depth_ = 0, paragraph_depth_ = 0, annotation_depth_ = 0, paragraphs_ = 0;
   Kind kind_ = Kind::none;
   std::string value_, text_;
-  bool has_value_ = false;
+  bool has_value_ = false, has_formula_ = false;
 };
 
 class ManifestHandler : public XmlHandler {

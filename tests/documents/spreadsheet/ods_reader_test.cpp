@@ -56,6 +56,23 @@ TEST(OdsReader, CellTypesAndText) {
   EXPECT_EQ(sheets[0]["totalColumns"], 7);
 }
 
+TEST(OdsReader, AFormulaWithoutAResultIsNoFigure) {
+  // odfpy writes a formula without computing it: no value at all, or no value type either.
+  TempDir dir;
+  const std::string table =
+      R"(<table:table table:name="Kas"><table:table-row>)"
+      R"x(<table:table-cell table:formula="of:=SUM([.B2:.B4])" office:value-type="float"/>)x"
+      R"(<table:table-cell table:formula="of:=[.B2]*2"/>)"
+      R"(<table:table-cell table:formula="of:=[.B2]*0" office:value-type="float" office:value="0"/>)"
+      R"(<table:table-cell table:formula="of:=&quot;&quot;" office:value-type="string" office:string-value=""/>)"
+      R"(<table:table-cell/><table:table-cell office:value-type="float"/>)"
+      R"(</table:table-row></table:table>)";
+  const std::string path = dir.file("formules.ods");
+  write_zip(path, ods_parts(content_xml("", table)));
+  EXPECT_EQ(read_json(path)[0]["rows"][0].dump(),
+            R"(["formule niet berekend","formule niet berekend",0.0,""])");
+}
+
 TEST(OdsReader, RepeatsAreNeverExpanded) {
   TempDir dir;
   const std::string styles =
