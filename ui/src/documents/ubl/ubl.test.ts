@@ -242,6 +242,20 @@ describe('UBL edge cases', () => {
     expect(read({ supplierSchemes }).supplier.vatNumber).toBe(vatNumber);
   });
 
+  // UBL-OHNL, the Dutch government's UBL 2.0, names the VAT number among the party's identifications.
+  test.each([
+    ['BTW', 'BE0123456749'],
+    ['KvK', undefined],
+  ])('an identification of the scheme named %s as the VAT number', (scheme, vatNumber) => {
+    const invoice = edited({ supplierSchemes: [] }, (x) =>
+      x.replace(
+        '<cac:Party>',
+        `$&<cac:PartyIdentification><cbc:ID schemeAgencyName="${scheme}" schemeAgencyID="NL">BE0123456749</cbc:ID></cac:PartyIdentification>`,
+      ),
+    );
+    expect(invoice.supplier.vatNumber).toBe(vatNumber);
+  });
+
   test('empty and non-numeric amounts are absent, not zero', () => {
     const invoice = read({
       rawTotals:

@@ -258,12 +258,16 @@ function party(el: Element | undefined): UblParty {
   const vat =
     schemes.find((s) => text(s, 'TaxScheme/ID')?.toUpperCase() === 'VAT') ??
     schemes.find((s) => VAT_NUMBER_SHAPE_RE.test(text(s, 'CompanyID') ?? ''));
+  // UBL-OHNL, the Dutch government's UBL 2.0, names the VAT number among the party's identifications.
+  const identified = children(p, 'PartyIdentification')
+    .map((i) => at(i, 'ID'))
+    .find((id) => ['BTW', 'VAT'].includes(attr(id, 'schemeAgencyName')?.toUpperCase() ?? ''));
   const address = at(p, 'PostalAddress');
   const company = at(p, 'PartyLegalEntity/CompanyID');
   return defined({
     name,
     legalName: registration !== undefined && registration !== name ? registration : undefined,
-    vatNumber: text(vat, 'CompanyID'),
+    vatNumber: text(vat, 'CompanyID') ?? textOf(identified),
     companyId: textOf(company),
     companyIdScheme: attr(company, 'schemeID'),
     street: text(address, 'StreetName'),
