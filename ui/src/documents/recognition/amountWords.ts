@@ -92,12 +92,12 @@ export const INCL_RE = new RegExp(
   String.raw`\bincl\w*[\s.,:;|]*(?:of\s+)?(?:[il1|]\s+)?(?:\d{1,2}(?:[.,]\d+)?\s?%\s*)?(btw|b\.t\.w|vat|moms|mwst|tax|gst)|including\s+(?:\d{1,2}\s?%\s*)?(vat|tax|gst)|inkl(?:\.|usive)?\s*(?:\d{1,2}(?:[.,]\d+)?\s?%\s*)?(?:gesetzl\w*\.?\s*)?(moms|mwst|ust|${GERMAN_TAX})|\bbruto\b|\bbrutto|\bttc\b|toutes\s+taxes\s+comprises|\btax\s+incl|\(\s*(?:btw|vat|gst|tax)\s+incl\w*\.?\s*\)`,
   'i',
 );
-// "incl. btw 21%: € 2,10" states the VAT included, not a total. The "\.?" lets
+// "incl. btw 21%: € 2,10", "Inclusief 21% btw € 0,78" state the VAT included, not a total. The "\.?" lets
 // that abbreviation match at all.
 const RATE = String.raw`\d{1,2}(?:[.,]\d+)?\s?%`;
 // Written without runs of adjacent optional blanks, which backtrack badly on long blank runs.
 export const INCL_RATE_AMOUNT_RE = new RegExp(
-  String.raw`\b(incl\w*\.?|includes?)\s+(of\s+)?(btw|vat|tax)\s*(?:(?:op|of|van|at|à)\s*(?:${RATE}\s*)?|${RATE}\s*)(?::\s*)?(?:€\s*)?\d`,
+  String.raw`\b(incl\w*\.?|includes?)\s+(of\s+)?(?:(btw|vat|tax)\s*(?:(?:op|of|van|at|à)\s*(?:${RATE}\s*)?|${RATE}\s*)|${RATE}\s*(?:btw|vat|tax)\b\s*)(?::\s*)?(?:€\s*)?\d`,
   'i',
 );
 // "Total includes 6% GST 0.48", "Total Included GST @ 6% : 3.96": the verb with a rate states the VAT

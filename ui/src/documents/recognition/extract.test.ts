@@ -413,6 +413,12 @@ describe('extractDocumentFields', () => {
       { totalAmount: 2400, vatAmount: 0, reverseCharge: true, intraCommunity: true, vatNumber: 'BE0456789123' },
     ],
     [
+      "a parking receipt's VAT included, its rate before the VAT word, is no total",
+      ['Q-Park Nederland', 'Parkeerbewijs', 'Datum 12-03-2026', 'Te betalen € 4,50', 'Inclusief 21% btw € 0,78'],
+      'pdf-tekst',
+      { totalAmount: 4.5, vatAmount: 0.78, amountExclVat: 3.72, amountsConsistent: true },
+    ],
+    [
       'a rate printed as an amount is no fallback total',
       ['Kassabon', 'Btw 21,00', '12,10'],
       'pdf-tekst',
