@@ -1048,6 +1048,20 @@ describe('figures the reader cannot vouch for', () => {
       '',
       { vatAmount: 21 },
     ],
+    // UBL-OHNL gives the party's address as that of its registration only.
+    [
+      'a supplier abroad without a VAT number, its address only that of its registration (UBL-OHNL)',
+      edited({ supplierSchemes: [] }, (x) =>
+        x
+          .replace(/<cac:PostalAddress>[\s\S]*?<\/cac:PostalAddress>/, '')
+          .replace(
+            '</cac:PartyLegalEntity>',
+            '<cac:RegistrationAddress><cbc:CityName>Antwerpen</cbc:CityName><cac:Country><cbc:IdentificationCode>BE</cbc:IdentificationCode></cac:Country></cac:RegistrationAddress>$&',
+          ),
+      ),
+      'Leverancier in BE zonder btw-nummer rekent btw; niet zeker van welk land die btw is',
+      { vatAmount: 21 },
+    ],
     // A tax representative abroad vouches for its own country's VAT, not for Dutch VAT.
     [
       'a supplier outside the EU without a VAT number, with a Belgian tax representative',

@@ -262,7 +262,8 @@ function party(el: Element | undefined): UblParty {
   const identified = children(p, 'PartyIdentification')
     .map((i) => at(i, 'ID'))
     .find((id) => ['BTW', 'VAT'].includes(attr(id, 'schemeAgencyName')?.toUpperCase() ?? ''));
-  const address = at(p, 'PostalAddress');
+  // UBL-OHNL gives the address of the party's registration only.
+  const address = at(p, 'PostalAddress') ?? at(p, 'PartyLegalEntity/RegistrationAddress');
   const company = at(p, 'PartyLegalEntity/CompanyID');
   return defined({
     name,
