@@ -330,17 +330,18 @@ function consistency(ctx: Context, c: Choice): boolean | undefined {
   if (c.unrounded !== undefined && amountsMatch(s, c.unrounded)) return true;
   // So when the rounded total was the largest read: the total before rounding is not taken back.
   if (f.roundedTotals.some((t) => amountsMatch(t, total)) && Math.abs(cents(s) - cents(total)) <= 5) return true;
-  if (readTotal !== undefined) {
-    c.total = readTotal;
-    return true;
-  }
   // "BTW 9% 3,38 0,30 / Statiegeld retour -0,25 / Totaal 3,43": the VAT summary leaves out the deposit,
-  // which is outside VAT; the net is the total less the VAT, deposit and all.
+  // which is outside VAT; the net is the total less the VAT, deposit and all. So when the summary prints
+  // its own total row ("Totaal 6,83 0,79 7,62" under "Totaal 7,87"): what was paid holds the deposit.
   const levies = roundCents(sum(f.levies.map((l) => l.amount)));
   const withLevies = read.find((x) => levies !== 0 && amountsMatch(x, roundCents(s + levies)));
   if (withLevies !== undefined) {
     c.total = withLevies;
     c.excl = roundCents(withLevies - vat);
+    return true;
+  }
+  if (readTotal !== undefined) {
+    c.total = readTotal;
     return true;
   }
   const gross = c.unrounded ?? total;

@@ -660,6 +660,28 @@ describe('extractDocumentFields', () => {
         amountsConsistent: true,
       },
     ],
+    [
+      "a till's VAT summary with its own total row that leaves out the deposit: what was paid is the total",
+      [
+        'KASSABON',
+        'COCA COLA 1,5L 2,19',
+        'STATIEGELD 0,25',
+        'Totaal 7,87',
+        'Betaald met PIN 7,87',
+        'BTW% Excl. BTW Incl.',
+        '9% 5,35 0,48 5,83',
+        '21% 1,48 0,31 1,79',
+        'Totaal 6,83 0,79 7,62',
+      ],
+      'pdf-tekst',
+      {
+        totalAmount: 7.87,
+        vatAmount: 0.79,
+        amountExclVat: 7.08,
+        levies: [{ name: 'STATIEGELD', amount: 0.25 }],
+        amountsConsistent: true,
+      },
+    ],
   ])('%s', (_name, lines, source, expected) => {
     expect(extract(lines, source)).toMatchObject(expected);
   });
