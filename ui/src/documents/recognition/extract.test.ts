@@ -315,6 +315,11 @@ describe('isCreditNote', () => {
       false,
     ],
     ['deposits given back are no credit', ['KASSABON', 'Totaal statiegeld retour -3,90', 'Totaal 12,99'], false],
+    [
+      'a balance left from an earlier bill is no credit',
+      ['Invoice', 'Balance brought forward -£10.00', 'Total this invoice £30.00', 'Amount to pay £20.00'],
+      false,
+    ],
     ['a cash rounding is no credit', ['Kassabon', 'Totaal afronding -0,04', 'Totaal 3,45'], false],
     [
       'a credit word late in a long line',

@@ -85,7 +85,10 @@ const PAYMENT_RE =
 // "Totaal korting -0,50", "Total discount -£10.00", "Totaal voordeel -1,49": a sum of discounts is taken
 // off, and so are deposits given back and a cash rounding; the document stays an invoice or a receipt.
 const SAVING_RE = /voordeel|\bsavings?\b|\byou saved\b|bespaar|afronding|\brounding\b|rundung|arrondi/i;
-const discountSum = (line: string): boolean => DISCOUNT_RE.test(line) || SAVING_RE.test(line) || isLevyLine(line);
+// "Balance brought forward -£10.00": what an earlier bill left over is no part of this one.
+const EARLIER_BALANCE_RE = /brought\s+forward|carried\s+forward|previous\s+balance|opening\s+balance|vorig\s+saldo/i;
+const discountSum = (line: string): boolean =>
+  DISCOUNT_RE.test(line) || SAVING_RE.test(line) || isLevyLine(line) || EARLIER_BALANCE_RE.test(line);
 
 /** The credit word a text starts with, unless a self-billed invoice calls itself "Gutschrift". */
 function creditWordAtStart(text: string, selfBilled: boolean): RegExpExecArray | null {
