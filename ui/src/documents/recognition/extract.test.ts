@@ -345,6 +345,16 @@ describe('notInvoiceKind', () => {
     ['Offerte before the invoice word', ['Offerte', 'Factuur volgt'], true, 'Offerte'],
     ['a tax assessment', ['Aanslag inkomstenbelasting'], false, 'Aanslag of beschikking'],
     ['a packing slip', ['Pakbon'], false, 'Pakbon of verzendlabel'],
+    ['a pro forma invoice', ['Meubelmakerij B.V.', 'PROFORMA FACTUUR', 'Totaal € 1.815,00'], true, 'Pro-formafactuur'],
+    ['a pro forma invoice in English', ['PRO FORMA INVOICE', 'Total £1,200.00'], true, 'Pro-formafactuur'],
+    ['an invoice that names its pro forma', ['Factuur 2026-20', 'Betreft proforma PF-12'], true, undefined],
+    [
+      'an order confirmation',
+      ['Coolblue B.V.', 'Orderbevestiging', 'Totaal incl. btw € 599,00'],
+      false,
+      'Orderbevestiging',
+    ],
+    ['an invoice that names its order confirmation', ['Factuur', 'Orderbevestiging nr. 12'], true, undefined],
     ['nothing special', ['Brief'], false, undefined],
   ])('%s', (_name, lines, invoiceLike, expected) => {
     expect(notInvoiceKind(lines, lines.join('\n'), invoiceLike)).toBe(expected);

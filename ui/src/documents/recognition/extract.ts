@@ -196,15 +196,27 @@ const NOT_INVOICE_KINDS: readonly [RegExp, string][] = [
   ],
   [
     kind(
+      String.raw`orderbevestiging|bestelbevestiging|order\s+confirmation|auftragsbest[äa]tigung|bestellbest[äa]tigung|confirmation\s+de\s+commande`,
+    ),
+    'Orderbevestiging',
+  ],
+  [
+    kind(
       String.raw`rekeningafschrift|mutatieoverzicht|rekeningoverzicht|transactieoverzicht|account statement|bij- en afschrijvingen|rekeninghouder`,
     ),
     'Rekeningoverzicht',
   ],
 ];
 
+// "PROFORMA FACTUUR", "Pro forma invoice", "Proforma-Rechnung", "Facture pro forma": a request to pay before
+// the invoice, on which no VAT may be deducted.
+const PRO_FORMA_RE =
+  /pro[\s-]?forma[\s-]*(?:factuur|invoice|rechnung|facture|faktura)|(?:factuur|invoice|rechnung|facture|faktura)[\s-]+pro[\s-]?forma|^\s*pro[\s-]?forma\s*$/i;
+
 export function notInvoiceKind(lines: readonly string[], text: string, invoiceLike: boolean): string | undefined {
   if (!invoiceLike) return NOT_INVOICE_KINDS.find(([re]) => re.test(text))?.[1];
   for (const line of lines) {
+    if (PRO_FORMA_RE.test(line)) return 'Pro-formafactuur';
     if (INVOICE_WORD_RE.test(line)) return undefined;
     const kind = NOT_INVOICE_KINDS.find(([re]) => re.test(line));
     if (kind) return kind[1];
