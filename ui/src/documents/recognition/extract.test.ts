@@ -1044,6 +1044,8 @@ describe('an exemption named on the document', () => {
     ['by its article', 'Vrijgesteld op grond van artikel 11 lid 1 onderdeel g', true],
     ['in German', 'Steuerfreie Leistung', true],
     ['of something else', 'Wij zijn vrijgesteld van aansprakelijkheid voor vertraging', false],
+    ['under the small businesses scheme', 'Btw: niet van toepassing (kleineondernemersregeling, KOR)', true],
+    ['by the scheme alone', 'Omzetbelasting niet berekend op grond van de KOR (art. 25 Wet OB)', true],
   ])('%s', (_name, line, exempt) => {
     const fields = extract(['Factuur', 'Cursus 150,00', line, 'Totaal 150,00']);
     expect(fields?.vatExempt === true).toBe(exempt);

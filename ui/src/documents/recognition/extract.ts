@@ -241,8 +241,9 @@ const saysExport = (lines: readonly string[]): boolean =>
   lines.some((l) => OUTSIDE_EU_RE.test(l) || (EXPORT_WORD_RE.test(l) && EXPORT_VAT_RE.test(l)));
 
 // Exempt supplies (medical care, education, the small businesses scheme) are turnover of no box at all,
-// unlike a 0% rate.
-const EXEMPT_RE = /vrijgesteld|vrijstelling|\bexempt(?:ed|ion)?\b|steuerfrei|steuerbefreit|exon[ée]r/iu;
+// unlike a 0% rate. A supplier under the small businesses scheme may only name it ("KOR").
+const EXEMPT_RE =
+  /vrijgesteld|vrijstelling|\bexempt(?:ed|ion)?\b|steuerfrei|steuerbefreit|exon[ée]r|kleine\s?ondernemersregeling|\bkor\b/iu;
 const POSITIVE_RATE_RE = /(?<![\d.,])(?!0+(?:[.,]0+)?\s?%)\d{1,2}(?:[.,]\d+)?\s?%/u;
 
 // "Vrijgesteld" alone may be of anything ("vrijgesteld van aansprakelijkheid"); beside the VAT, a tax
