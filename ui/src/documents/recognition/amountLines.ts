@@ -349,6 +349,13 @@ function readLine(r: Reading, line: string, k: number): void {
     facts.exclTotals.push(amounts[amounts.length - 3]);
     facts.vatTotals.push(amounts[amounts.length - 2]);
   }
+  // "Totaal 5,86 0,74" under the rows "A 6% 3,22 0,19" and "C 21% 2,64 0,55": the net and VAT of all rates,
+  // no total to pay.
+  const pairsSum = total && !pair && !incl && !excl && sumOfPairs(facts.pairs, amounts);
+  if (pairsSum) {
+    facts.exclTotals.push(amounts[0]);
+    facts.vatTotals.push(amounts[1]);
+  }
 
   const basePhrase = amounts.length === 1 && BASE_PHRASE_RE.test(line);
   const ocrRateLine = r.ocr && vatContext && OCR_RATE_START_RE.test(line);
@@ -371,7 +378,7 @@ function readLine(r: Reading, line: string, k: number): void {
   else if (facts.serviceChargeAt[k] && facts.firstTotal < 0 && last > 0) facts.subtotals = [];
   if (incl && !payable) facts.inclAmounts.push(last);
   if (payable) facts.payables.push(last);
-  else if (total && !excl && !incl && !vatLine && !pair) facts.totals.push(last);
+  else if (total && !excl && !incl && !vatLine && !pair && !pairsSum) facts.totals.push(last);
   const levy = facts.levyAt[k];
   if (levy !== undefined && !incl && !total && !payable && !subtotalWord && !excl) {
     addLevy(facts.levies, levy, signedLevy(line, last));
@@ -392,6 +399,14 @@ const GROSS_ITEM_PRICE_RE = /\bbrutto-?(?:einzel|stück|stueck)?preis\b/i;
 const SUM_ROW_REACH = 6;
 // The VAT of all rates together is more than none and less than the highest rate of the net.
 const MAX_VAT_SHARE = 0.3;
+
+/** Two amounts that are the bases and the VAT of the pairs of two rates or more read above, to the cent. */
+function sumOfPairs(pairs: readonly VatLine[], amounts: readonly number[]): boolean {
+  if (amounts.length !== 2 || pairs.length < 2) return false;
+  const base = roundCents(pairs.reduce((sum, p) => sum + p.base, 0));
+  const vat = roundCents(pairs.reduce((sum, p) => sum + p.vat, 0));
+  return vat > 0 && amountsMatch(base, amounts[0]) && amountsMatch(vat, amounts[1]);
+}
 
 /** The last three amounts are a net, a VAT and their sum, to the cent. */
 function sumRow(amounts: readonly number[]): boolean {

@@ -697,6 +697,21 @@ describe('extractDocumentFields', () => {
         amountsConsistent: true,
       },
     ],
+    [
+      "a Belgian till's VAT summary whose total row holds only the net and VAT of its two rates",
+      [
+        'COLRUYT',
+        'Leeggoed 0,20',
+        'Te betalen 6,80',
+        'Bancontact 6,80',
+        'BTW Maatstaf BTW',
+        'A 6% 3,22 0,19',
+        'C 21% 2,64 0,55',
+        'Totaal 5,86 0,74',
+      ],
+      'pdf-tekst',
+      { totalAmount: 6.8, vatAmount: 0.74, amountExclVat: 6.06, amountsConsistent: true },
+    ],
   ])('%s', (_name, lines, source, expected) => {
     expect(extract(lines, source)).toMatchObject(expected);
   });
