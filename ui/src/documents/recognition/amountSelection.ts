@@ -260,11 +260,15 @@ function dropImpossibleExcl(ctx: Context, c: Choice): void {
   }
 }
 
+// "Premie Assurantiebelasting Totaal" over "Totaal 60,10 12,62 72,72": a document that names a levy and no VAT
+// prints the levy's amount where a VAT share would stand, and insurance tax is 21% as VAT is.
+const levyWithoutVat = (f: LineFacts): boolean => f.levyAt.some((l) => l !== undefined) && !f.vatWordAt.some(Boolean);
+
 /** VAT and net worked out from a known total: by a rate whose share is printed, or by the difference. */
 function fromTotal(ctx: Context, c: Choice): void {
   const t = c.total;
   if (t === undefined) return;
-  if (c.vat === undefined && c.excl === undefined) {
+  if (c.vat === undefined && c.excl === undefined && !levyWithoutVat(ctx.facts)) {
     for (const r of ctx.candidateRates) {
       const v = vatInsideGross(t, r);
       const n = netInsideGross(t, r);

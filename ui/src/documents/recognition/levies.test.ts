@@ -8,6 +8,8 @@ describe('levies are never VAT', () => {
   test.each([
     ['Versicherungsteuer 19 % 9,50 €', 'Versicherungsteuer'],
     ['Assurantiebelasting 21% € 21,00', 'Assurantiebelasting'],
+    ['Ass. belasting 21% 86,63', 'Ass. belasting'],
+    ['Assurantiebel. 8,84', 'Assurantiebel'],
     ['Toeristenbelasting 2 x 2,50', 'Toeristenbelasting'],
     ['City tax 4,00', 'City tax'],
     ['Taxe de séjour 3,30', 'Taxe de séjour'],
@@ -28,6 +30,11 @@ describe('levies are never VAT', () => {
       'a Dutch insurance letter: assurantiebelasting at the VAT rate is still no VAT',
       ['Polis 12345', 'Premie 100,00', 'Assurantiebelasting 21% 21,00', 'Totaal te betalen 121,00'],
       { total: 121, levies: [['Assurantiebelasting', 21]] },
+    ],
+    [
+      "a premium note's short form of the insurance tax",
+      ['Nota', 'Notadatum 15-02-2025', 'Premie 412,50', 'Ass. belasting 21% 86,63', 'Te betalen 499,13'],
+      { levies: [['Ass. belasting', 86.63]] },
     ],
     [
       'a German insurance letter',
@@ -57,6 +64,22 @@ describe('levies are never VAT', () => {
     expect(f.vatLines?.every((l) => !expected.levies.some(([, a]) => l.vat === a)) ?? true).toBe(true);
     if (expected.total !== undefined) expect(f.totalAmount).toBe(expected.total);
     expect(f.levies?.map((l) => [l.name, l.amount])).toEqual(expected.levies);
+  });
+
+  test('a premium note printing its insurance tax in a column has no VAT in its row of sums', () => {
+    const f = extractDocumentFields(
+      [
+        'PREMIEFACTUUR',
+        'Factuurnummer 55123321',
+        'Verzekering Periode Premie Assurantiebelasting Totaal',
+        'Inventaris 01-03-2025 - 31-03-2025 42,10 8,84 50,94',
+        'Rechtsbijstand 01-03-2025 - 31-03-2025 18,00 3,78 21,78',
+        'Totaal 60,10 12,62 72,72',
+      ].join('\n'),
+      'pdf-tekst',
+      TODAY,
+    )!;
+    expect([f.totalAmount, f.vatAmount, f.amountExclVat]).toEqual([72.72, undefined, undefined]);
   });
 
   test('a credit note turns its levy negative with its other amounts', () => {

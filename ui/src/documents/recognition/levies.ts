@@ -10,6 +10,8 @@ const LEVY_WORDS = [
   String.raw`versicherung?s?steuer\w*`,
   String.raw`feuerschutzsteuer`,
   String.raw`assurantiebelasting`,
+  // "Ass. belasting 21%", "Assurantiebel.": the premium note's short forms.
+  String.raw`ass(?:urantie)?\.?\s?bel(?:asting)?`,
   String.raw`insurance\s+(?:premium\s+)?tax`,
   String.raw`taxe\s+(?:sur\s+les\s+)?(?:conventions\s+d['’]assurances?|assurances?)`,
   String.raw`premium\s+tax`,
