@@ -91,7 +91,8 @@ const endDate = (el: Element | undefined) => endDay(collapse(el?.textContent));
 
 function periodOf(context: Element): XbrlPeriod {
   const period = childrenNamed(context, 'period')[0];
-  if (!period) return { kind: 'forever' };
+  // A context without a period (a ledger's XBRL GL trial balance has one) names no period at all, no "forever".
+  if (!period) return { kind: 'duration', start: '', end: '' };
   const instant = childrenNamed(period, 'instant')[0];
   if (instant) return { kind: 'instant', end: endDate(instant) };
   if (childrenNamed(period, 'forever')[0]) return { kind: 'forever' };

@@ -145,6 +145,13 @@ describe('an XBRL instance', () => {
       ['error: Eenheid ontbreekt: USD, GBP'],
     ],
     [
+      // As a government ledger's XBRL GL trial balance writes one: an entity and no period.
+      'a context without a period has no readable period',
+      `<xbrli:context id="C1"><xbrli:entity><xbrli:identifier scheme="http://siconfi.tesouro.gov.br">2916807EX</xbrli:identifier></xbrli:entity></xbrli:context>
+       <rj:Entry><rj:AccountMainID contextRef="C1">111111900</rj:AccountMainID><rj:Amount contextRef="C1" unitRef="EUR">1000.00</rj:Amount></rj:Entry>`,
+      ['error: Context zonder leesbare periode: C1'],
+    ],
+    [
       'at most five references in the message',
       ['c1', 'c2', 'c3', 'c4', 'c5', 'c6'].map((c) => `<rj:A contextRef="${c}">x</rj:A>`).join(''),
       ['error: Context ontbreekt: c1, c2, c3, c4, c5'],
