@@ -475,6 +475,10 @@ const withheld = (payable: string, total = '121.00') =>
       .replace('<cbc:TaxInclusiveAmount currencyID="EUR">121.00', `<cbc:TaxInclusiveAmount currencyID="EUR">${total}`),
   );
 
+// Norway's EHF 2.0, a profile of CEN BII2, as its example invoice names it.
+const EHF_2 =
+  'urn:www.cenbii.eu:transaction:biitrns010:ver2.0:extended:urn:www.peppol.eu:bis:peppol5a:ver2.0:extended:urn:www.difi.no:ehf:faktura:ver2.0';
+
 describe('figures the reader cannot vouch for', () => {
   test.each<[string, UblInvoice, string, Partial<ReturnType<typeof ublFields>>]>([
     [
@@ -1119,7 +1123,8 @@ describe('figures the reader cannot vouch for', () => {
     expect(invoice.lines[0].amount).toBeUndefined();
   });
 
-  // OIOUBL rounds the total with VAT itself and asks that total: 90,90 + 25% 22,73 = 113,63, rounded 113,62.
+  // OIOUBL rounds the total with VAT itself and asks that total: 90,90 + 25% 22,73 = 113,63, rounded 113,62. So do
+  // the profiles of CEN BII2 (EHF 2.0's example invoice: 1.436,50 + 365,28 + 0,22 = 1.802,00, less 1.000 prepaid).
   test.each([
     [
       'OIOUBL, rounding in the total',
@@ -1140,6 +1145,18 @@ describe('figures the reader cannot vouch for', () => {
       false,
     ],
     ['OIOUBL, a payable that fits neither', 'OIOUBL-2.02', '22.73', '113.62', '113.00', { inclVat: 113.62 }, true],
+    ['EHF 2.0, rounding in the total', EHF_2, '90.90', '113.62', '113.62', { exclVat: 90.9, inclVat: 113.63 }, false],
+    ['EHF 2.0, rounding in the payable only', EHF_2, '90.90', '113.63', '113.62', { inclVat: 113.63 }, false],
+    ['EHF 2.0, a payable that fits neither', EHF_2, '90.90', '113.62', '113.00', { inclVat: 113.62 }, true],
+    [
+      'SI-UBL 1.2, rounding in the total',
+      'urn:www.cenbii.eu:transaction:biitrns010:ver2.0:extended:urn:www.peppol.eu:bis:peppol4a:ver2.0:extended:urn:www.simplerinvoicing.org:si:si-ubl:ver1.2',
+      '90.90',
+      '113.62',
+      '113.62',
+      { exclVat: 90.9, inclVat: 113.63 },
+      false,
+    ],
     [
       'another profile, rounding in the total',
       undefined,

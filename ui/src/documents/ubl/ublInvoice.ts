@@ -565,16 +565,20 @@ function amountExclVat(
   return same(written, vat + otherTax) && !same(written, incl - vat) ? cents(incl - vat) : written;
 }
 
+// The profiles that put the rounding into TaxInclusiveAmount: OIOUBL 2, and those built on CEN BII2 (Peppol BIS
+// 4A/5A 2.0, EHF 2.0, SI-UBL 1.x), whose invoices, credit notes and corrections ask the total with VAT to hold it.
+const ROUNDING_IN_TOTAL_RE = /^(OIOUBL-2|urn:www\.cenbii\.eu:transaction:biitrns01[045]:ver2\.0)/i;
+
 /**
- * The total with VAT before the rounding. OIOUBL 2 puts the rounding into TaxInclusiveAmount as well,
- * and asks that total less the prepaid amount: taken as written, the rounding would stand in the
+ * The total with VAT before the rounding. These profiles put the rounding into TaxInclusiveAmount as well,
+ * and ask that total less the prepaid amount: taken as written, the rounding would stand in the
  * amount without VAT. Only where the file's amount to pay shows that reading.
  */
 function inclVatBeforeRounding(monetary: Element | undefined, customization: string | undefined) {
   const written = num(monetary, 'TaxInclusiveAmount');
   const rounding = num(monetary, 'PayableRoundingAmount');
   const payable = num(monetary, 'PayableAmount');
-  if (!/^OIOUBL-2/i.test(customization ?? '') || !rounding || written === undefined || payable === undefined)
+  if (!ROUNDING_IN_TOTAL_RE.test(customization ?? '') || !rounding || written === undefined || payable === undefined)
     return written;
   const paid = written - (num(monetary, 'PrepaidAmount') ?? 0);
   const same = (a: number, b: number) => Math.abs(a - b) < 0.005;
