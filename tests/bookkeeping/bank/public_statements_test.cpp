@@ -44,6 +44,11 @@ const std::map<std::string, std::string> kRefused = {
     // A statement cut off before its closing balance.
     {"mt940/self-provided/gv_codes.sta", "Afschrift STARTUMS (nummer 0) mist een eindsaldo (:62F:)"},
     {"mt940/self-provided/mt942.sta", "Dit is een MT942-tussentijds rapport, geen dagafschrift"},
+    // A German interim report over FinTS, "@@" for every line break.
+    {"mt940/my-flow/pending.sta", "Dit is een MT942-tussentijds rapport, geen dagafschrift"},
+    // An Oldenburgische Landesbank export with a field 65F where its closing balance should be.
+    {"mt940/jejik/K4262927_20200905-080000-952.sta",
+     "Afschrift STARTUMS TA (nummer 172/1) mist een eindsaldo (:62F:)"},
 };
 
 Result<ConvertedStatement> convert(std::string_view bytes, bool to_camt) {
