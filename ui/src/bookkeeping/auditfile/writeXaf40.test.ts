@@ -403,6 +403,38 @@ describe('writeXaf40', () => {
     expect(notes.some((n) => n.includes('negatief'))).toBe((vat.percentage ?? 0) < 0);
   });
 
+  // Exporters that serialise their dates as date-times write a time or a zone beside the day.
+  it.each([
+    { written: '2023-05-04T00:00:00', day: '2023-05-04' },
+    { written: '2023-05-04T00:00:00.000+02:00', day: '2023-05-04' },
+    { written: '2023-05-04+02:00', day: '2023-05-04' },
+    { written: '2023-05-04 14:30:00', day: '2023-05-04' },
+    // Local midnight written in UTC: the day is not sure, so the year's first day stands, with the note.
+    { written: '2023-05-03T22:00:00Z', day: '2023-01-01' },
+  ])('a date written as $written is written as $day', ({ written, day }) => {
+    const file = `<?xml version="1.0" encoding="UTF-8"?>
+<auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><header><fiscalYear>2023</fiscalYear>
+<startDate>2023-01-01T00:00:00</startDate><endDate>2023-12-31T00:00:00</endDate>
+<curCode>EUR</curCode><dateCreated>2024-01-15</dateCreated></header>
+<company><companyIdent>1</companyIdent><companyName>Test BV</companyName><taxRegistrationCountry>NL</taxRegistrationCountry>
+<taxRegIdent>NL001234567B01</taxRegIdent>
+<generalLedger><ledgerAccount><accID>1000</accID><accDesc>Kas</accDesc><accTp>B</accTp></ledgerAccount>
+<ledgerAccount><accID>8000</accID><accDesc>Omzet</accDesc><accTp>P</accTp></ledgerAccount></generalLedger>
+<periods><period><periodNumber>5</periodNumber><startDatePeriod>2023-05-01</startDatePeriod><endDatePeriod>2023-05-31</endDatePeriod></period></periods>
+<transactions><linesCount>2</linesCount><totalDebit>12.34</totalDebit><totalCredit>12.34</totalCredit>
+<journal><jrnID>M</jrnID><desc>Memoriaal</desc><transaction><nr>1</nr><periodNumber>5</periodNumber><trDt>${written}</trDt>
+<trLine><nr>1</nr><accID>1000</accID><docRef>B1</docRef><effDate>${written}</effDate><amnt>12.34</amnt><amntTp>D</amntTp></trLine>
+<trLine><nr>2</nr><accID>8000</accID><docRef>B1</docRef><effDate>${written}</effDate><amnt>12.34</amnt><amntTp>C</amntTp></trLine>
+</transaction></journal></transactions></company></auditfile>`;
+    const { xml, notes } = text(readAuditfile(file)!);
+    expect(xmllint(xml)).toBe('');
+    expect([...between(xml, 'startDate'), ...between(xml, 'endDate')]).toEqual(['2023-01-01', '2023-12-31']);
+    expect([...between(xml, 'trDt'), ...between(xml, 'effDate')]).toEqual([day, day, day]);
+    expect(notes.filter((n) => /boekdatum|ontbraken/.test(n))).toEqual(
+      day === '2023-05-04' ? [] : [expect.stringContaining('1 boeking had geen boekdatum')],
+    );
+  });
+
   it.each([
     'analyticslib_ExactOnline_V32_2016.xaf',
     'analyticslib_Multivers_V32_2017.xaf',

@@ -11,8 +11,20 @@ import { accountKind } from './accountKinds';
 export const XAF40_NAMESPACE =
   'http://www.odb.belastingdienst.nl/Belastingdienst/BCPP/1.1/structures/XmlauditfileXAF_4.0';
 
-const ISO_DATE = /^\d{4}-\d{2}-\d{2}$/;
-const isIso = (d: string | undefined): d is string => d !== undefined && ISO_DATE.test(d);
+const DATE_AS_WRITTEN = /^(\d{4}-\d{2}-\d{2})(?:[T ](\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?))?(Z|[+-]\d{2}:\d{2})?$/;
+const MIDNIGHT = /^00:00(?::00(?:\.0+)?)?$/;
+
+/**
+ * The day of a date, also where the exporter wrote a time or a zone beside it ("2023-05-04T00:00:00",
+ * "2023-05-04+02:00"), as the viewer shows it: 4.0 holds the day alone. A time of day in a zone is no
+ * day for sure (local midnight written in UTC is the evening before), so it gives none.
+ */
+function isoDay(d: string | undefined): string | undefined {
+  const m = DATE_AS_WRITTEN.exec(d?.trim() ?? '');
+  if (!m) return undefined;
+  const [, day, time, zone] = m;
+  return time && zone && !MIDNIGHT.test(time) ? undefined : day;
+}
 
 /** "{n} {one}" or "{n} {many}", the number with Dutch thousands points. */
 const count = (n: number, one: string, many: string) => `${formatNumber(n)} ${n === 1 ? one : many}`;
@@ -234,7 +246,7 @@ class Xaf40Writer {
     let firstIso: string | undefined;
     for (let i = 0; i < this.af.transactions.count && firstIso === undefined; i++) {
       const date = transactionText(this.af.transactions, 'date', i);
-      if (isIso(date)) firstIso = date;
+      firstIso = isoDay(date);
     }
     const given = h.fiscalYear?.trim() ?? '';
     let fiscalYear: string;
@@ -252,8 +264,8 @@ class Xaf40Writer {
             : `Het boekjaar ontbrak; ${fiscalYear} aangenomen.`,
         );
     }
-    let startDate = isIso(h.startDate) ? h.startDate : undefined;
-    let endDate = isIso(h.endDate) ? h.endDate : undefined;
+    let startDate = isoDay(h.startDate);
+    let endDate = isoDay(h.endDate);
     if (!startDate || !endDate) {
       const endYear = /^\d{4}-\d{4}$/.test(fiscalYear) ? fiscalYear.slice(5, 9) : fiscalYear.slice(0, 4);
       startDate ??= `${fiscalYear.slice(0, 4)}-01-01`;
@@ -265,7 +277,7 @@ class Xaf40Writer {
       currency = 'EUR';
       this.notes.push('De valuta van de administratie ontbrak; EUR aangenomen.');
     }
-    const dateCreated = isIso(h.dateCreated) ? h.dateCreated : this.options.today;
+    const dateCreated = isoDay(h.dateCreated) ?? this.options.today;
     return { fiscalYear, startDate, endDate, currency, dateCreated };
   }
 
@@ -524,7 +536,7 @@ class Xaf40Writer {
   // 14: periods with a number and both dates.
   periods(): void {
     const all = this.af.periods;
-    const periods = all.filter((p) => /^\d{1,3}$/.test(p.number.trim()) && isIso(p.startDate) && isIso(p.endDate));
+    const periods = all.filter((p) => /^\d{1,3}$/.test(p.number.trim()) && isoDay(p.startDate) && isoDay(p.endDate));
     if (periods.length < all.length)
       this.notes.push(
         `${count(all.length - periods.length, 'periode zonder', 'perioden zonder')} geldig nummer of begin- en einddatum is weggelaten.`,
@@ -534,8 +546,8 @@ class Xaf40Writer {
     for (const p of periods) {
       this.out.add('<period>');
       this.el('periodNumber', String(Number(p.number.trim())));
-      this.el('startDatePeriod', p.startDate!);
-      this.el('endDatePeriod', p.endDate!);
+      this.el('startDatePeriod', isoDay(p.startDate)!);
+      this.el('endDatePeriod', isoDay(p.endDate)!);
       this.out.add('</period>');
     }
     this.out.add('</periods>');
@@ -593,8 +605,9 @@ class Xaf40Writer {
     const tx = transactionAt(this.af.transactions, ti);
     const position = String(ti + 1);
     const lines = linesAt(this.af.lines, tx.firstLine, tx.firstLine + tx.lineCount);
-    if (!isIso(tx.date)) this.noDate++;
-    const date = isIso(tx.date) ? tx.date : (lines.find((l) => isIso(l.effectiveDate))?.effectiveDate ?? startDate);
+    const day = isoDay(tx.date);
+    if (!day) this.noDate++;
+    const date = day ?? lines.map((l) => isoDay(l.effectiveDate)).find((d) => d) ?? startDate;
     let period = tx.period?.trim() ?? '';
     if (!/^\d{1,3}$/.test(period)) {
       period = this.periodOf(date, startDate);
@@ -616,14 +629,10 @@ class Xaf40Writer {
    * month of the year, since a year need not start in January.
    */
   private periodOf(date: string, startDate: string): string {
-    const own = this.af.periods.find(
-      (p) =>
-        /^\d{1,3}$/.test(p.number.trim()) &&
-        isIso(p.startDate) &&
-        isIso(p.endDate) &&
-        p.startDate <= date &&
-        date <= p.endDate,
-    );
+    const own = this.af.periods.find((p) => {
+      const [start, end] = [isoDay(p.startDate), isoDay(p.endDate)];
+      return /^\d{1,3}$/.test(p.number.trim()) && !!start && !!end && start <= date && date <= end;
+    });
     if (own) return String(Number(own.number.trim()));
     const months = (iso: string) => Number(iso.slice(0, 4)) * 12 + Number(iso.slice(5, 7)) - 1;
     const n = months(date) - months(startDate) + 1;
@@ -648,9 +657,10 @@ class Xaf40Writer {
     const ownDocRef = l.docRef?.trim();
     if (!ownDocRef) this.noDocRef++;
     this.el('docRef', this.limit(ownDocRef || txNr.trim(), 255, 'docRef') || position);
-    this.el('effDate', isIso(l.effectiveDate) ? l.effectiveDate : txDate);
+    this.el('effDate', isoDay(l.effectiveDate) ?? txDate);
     const mapped = this.mappedExtras(l);
-    if (isIso(mapped.settDate)) this.el('settDate', mapped.settDate);
+    const settDate = isoDay(mapped.settDate);
+    if (settDate) this.el('settDate', settDate);
     this.opt('desc', l.description?.trim());
     this.amount(l.amount, 'amnt', 'amntTp');
     this.opt('custSupID', this.limit(l.relation, 35, 'custSupID'));
