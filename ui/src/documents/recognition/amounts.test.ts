@@ -725,6 +725,28 @@ describe('extractAmounts', () => {
     expect([reading.totalAmount, reading.vatAmount]).toEqual([total, vat]);
   });
 
+  // A text layer gives a row of sum boxes as one line; each label keeps its own amount.
+  it.each<[string, string[], { total?: number; vat?: number; net?: number }]>([
+    [
+      'a French row of sums ending in a deposit of nothing',
+      [
+        'Taux TVA Base H.T. Montant T.V.A.',
+        'Total H.T. 18796.49 Total TVA 3759.30 Total T.T.C. 22555.79 Acompte 0.00',
+        'Mode de Règlement Echéance Montant',
+      ],
+      { total: 22555.79, vat: 3759.3, net: 18796.49 },
+    ],
+    ['net, VAT and gross in words', ['Netto 100,00 € MwSt 19,00 € Brutto 119,00 €'], { total: 119, vat: 19, net: 100 }],
+    [
+      'a discount box between them',
+      ['Total HT 100,00 Remise 0,00 Total TVA 20,00 Total TTC 120,00'],
+      { total: 120, vat: 20, net: 100 },
+    ],
+  ])('text layer: %s on one line', (_name, lines, { total, vat, net }) => {
+    const reading = read(lines, false);
+    expect([reading.totalAmount, reading.vatAmount, reading.amountExclVat]).toEqual([total, vat, net]);
+  });
+
   // A whole amount after a currency mark, but not one whose cents OCR parted from it ("28.74" is no 28).
   it.each<[string, number | undefined]>([
     ['AMOUNT $28', 28],
