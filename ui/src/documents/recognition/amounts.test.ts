@@ -738,6 +738,11 @@ describe('extractAmounts', () => {
     ],
     ['net, VAT and gross in words', ['Netto 100,00 € MwSt 19,00 € Brutto 119,00 €'], { total: 119, vat: 19, net: 100 }],
     [
+      'a paid balance of nothing at the end',
+      ['Net 100.00 VAT 20.00 Gross 120.00 Paid 120.00 Balance 0.00'],
+      { total: 120, vat: 20, net: 100 },
+    ],
+    [
       'a discount box between them',
       ['Total HT 100,00 Remise 0,00 Total TVA 20,00 Total TTC 120,00'],
       { total: 120, vat: 20, net: 100 },

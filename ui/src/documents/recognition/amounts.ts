@@ -37,6 +37,7 @@ function taxThenBalance(line: string): string[] {
 // in the label) is read as a line of its own, as the same sums printed as a column are.
 const SUM_LABEL_RE = /^[\p{L}\s.,:;()/'’&+-]*(?:\d{1,2}(?:[.,]\d+)?\s?%[\p{L}\s.,:;()/'’&+-]*)?(?:€|eur\b)?\s*$/iu;
 const MARK_AFTER_RE = /^\s?(?:€|eur\b)/i;
+const GROSS_OR_BALANCE_RE = /\b(?:gross|balance)\b/i;
 
 function sumsRow(line: string): string[] {
   const matches = findAmountMatches(line);
@@ -52,7 +53,9 @@ function sumsRow(line: string): string[] {
   }
   if (line.slice(from).trim() !== '') return [line];
   const vat = parts.some((p) => VAT_WORD_RE.test(p) && !VAT_NUMBER_LABEL_RE.test(p));
-  const total = parts.some((p) => isTotalLabel(p) || INCL_RE.test(p) || PAYABLE_RE.test(p));
+  const total = parts.some(
+    (p) => isTotalLabel(p) || INCL_RE.test(p) || PAYABLE_RE.test(p) || GROSS_OR_BALANCE_RE.test(p),
+  );
   return vat && total ? parts : [line];
 }
 
