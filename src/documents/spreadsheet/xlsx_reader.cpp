@@ -234,6 +234,7 @@ class SheetHandler : public XmlHandler {
         in_value_ = true;
       } else if (name == "f") {
         has_formula_ = true;
+        note_array_formula(a);
       } else if (name == "is") {
         in_inline_ = true;
         has_inline_ = true;
@@ -249,6 +250,7 @@ class SheetHandler : public XmlHandler {
     } else if (name == "c") {
       start_cell(a);
     } else if (name == "row") {
+      if (!array_ranges_.empty()) drop_passed_array_ranges();
       const char* r = attribute(a, "r");
       std::uint64_t n = 0;
       if (r != nullptr) {
@@ -305,7 +307,7 @@ class SheetHandler : public XmlHandler {
     in_value_ = false;
     in_inline_ = false;
     const std::uint64_t r = cell_row_, c = cell_col_;
-    if (has_formula_ && recalc_on_load_ && placeholder_result()) {
+    if (recalc_on_load_ && (has_formula_ || in_array_range(r, c)) && placeholder_result()) {
       cells_.add(r, c, std::string(kUncalculatedFormula));
       return;
     }
@@ -348,6 +350,39 @@ class SheetHandler : public XmlHandler {
     });
   }
 
+  // The other cells of an array formula carry no formula of their own; XlsxWriter stores 0 in them.
+  struct CellRange {
+    std::uint64_t first_row, first_col, last_row, last_col;
+  };
+
+  void note_array_formula(const char** a) {
+    if (!recalc_on_load_) return;
+    const char* t = attribute(a, "t");
+    const char* ref = attribute(a, "ref");
+    if (t == nullptr || ref == nullptr || std::strcmp(t, "array") != 0) return;
+    const char* colon = std::strchr(ref, ':');
+    if (colon == nullptr) return;  // one cell: the formula's own
+    CellRange range{};
+    const std::string first(ref, colon);
+    if (!parse_reference(first.c_str(), range.first_row, range.first_col) ||
+        !parse_reference(colon + 1, range.last_row, range.last_col))
+      return;
+    array_ranges_.push_back(range);
+  }
+
+  bool in_array_range(std::uint64_t row, std::uint64_t col) const {
+    for (const CellRange& range : array_ranges_)
+      if (row >= range.first_row && row <= range.last_row && col >= range.first_col && col <= range.last_col)
+        return true;
+    return false;
+  }
+
+  // Rows arrive in order, so ranges above the next row are done with.
+  void drop_passed_array_ranges() {
+    const std::uint64_t next = started_ ? row_ + 1 : 0;
+    std::erase_if(array_ranges_, [&](const CellRange& range) { return range.last_row < next; });
+  }
+
   // A writer that asks for recalculation on load stores nothing or 0 for a formula it did not compute
   // (XlsxWriter, openpyxl): that 0 is no result, and a total shown as 0 would look certain.
   bool placeholder_result() const {
@@ -373,6 +408,7 @@ class SheetHandler : public XmlHandler {
   std::uint32_t style_ = 0;
   std::string value_;
   RichTextCollector inline_;
+  std::vector<CellRange> array_ranges_;
 };
 
 }  // namespace

@@ -84,6 +84,16 @@ TEST(XlsxReader, DateIdsOfChineseJapaneseAndKoreanExcelShowDates) {
             R"([["2024-03-05","2024-03-05","2024-03-05","2024-03-05T12:00",0.75,45356.0]])");
 }
 
+// A one-sheet workbook of `cells` whose workbook part ends with `calc`, its calculation properties.
+std::string with_calc(const TempDir& dir, const std::string& cells, const std::string& calc) {
+  Parts parts = xlsx_parts({{"Blad1", "", sheet_xml(cells)}});
+  for (auto& [name, content] : parts)
+    if (name == "xl/workbook.xml") content.replace(content.find("</workbook>"), 0, calc);
+  const std::string path = dir.file("formules.xlsx");
+  write_zip(path, parts);
+  return path;
+}
+
 TEST(XlsxReader, FormulasTheWriterLeftForExcelToComputeAreNoFigures) {
   // XlsxWriter stores 0 for a formula it did not compute, openpyxl an empty value; both ask Excel to
   // recalculate on load. A result the writer was given, a constant 0 and a workbook without the
@@ -103,14 +113,34 @@ TEST(XlsxReader, FormulasTheWriterLeftForExcelToComputeAreNoFigures) {
       {"no recalculation asked", R"(<calcPr calcId="191029"/>)", R"([0.0,372.855,0.0,null,"",0.0])"},
   };
   TempDir dir;
-  for (const auto& c : cases) {
-    Parts parts = xlsx_parts({{"Blad1", "", sheet_xml(cells)}});
-    for (auto& [name, content] : parts)
-      if (name == "xl/workbook.xml") content.replace(content.find("</workbook>"), 0, c.calc);
-    const std::string path = dir.file("formules.xlsx");
-    write_zip(path, parts);
-    EXPECT_EQ(read_json(path)[0]["rows"][0].dump(), c.row) << c.what;
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(read_json(with_calc(dir, cells, c.calc))[0]["rows"][0].dump(), c.row) << c.what;
+}
+
+TEST(XlsxReader, TheOtherCellsOfAnUncomputedArrayFormulaAreNoFigures) {
+  // XlsxWriter writes an array formula's result into its first cell only and 0 into the rest of its range,
+  // without a formula of their own. A 0 beside the range and a range of a workbook Excel computed read as
+  // stored.
+  const std::string cells =
+      R"(<row r="1"><c r="B1"><f t="array" ref="B1:C3">ROW(1:3)*2</f><v>2</v></c><c r="C1"><v>0</v></c></row>)"
+      R"(<row r="2"><c r="A2"><v>0</v></c><c r="B2"><v>0</v></c><c r="C2"><v>0</v></c><c r="D2"><v>0</v></c></row>)"
+      R"(<row r="3"><c r="B3"><v>0</v></c><c r="C3"><v>6</v></c></row><row r="4"><c r="B4"><v>0</v></c></row>)";
+  struct Case {
+    const char* what;
+    std::string calc;
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"recalculation asked", R"(<calcPr calcId="124519" fullCalcOnLoad="1"/>)",
+       R"([[null,2.0,"formule niet berekend",null],)"
+       R"([0.0,"formule niet berekend","formule niet berekend",0.0],)"
+       R"([null,"formule niet berekend",6.0,null],[null,0.0,null,null]])"},
+      {"computed by Excel", R"(<calcPr calcId="191029"/>)",
+       "[[null,2.0,0.0,null],[0.0,0.0,0.0,0.0],[null,0.0,6.0,null],[null,0.0,null,null]]"},
+  };
+  TempDir dir;
+  for (const auto& c : cases)
+    EXPECT_EQ(read_json(with_calc(dir, cells, c.calc))[0]["rows"].dump(), c.rows) << c.what;
 }
 
 TEST(XlsxReader, WorkbookShapes) {
