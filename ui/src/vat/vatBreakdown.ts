@@ -213,7 +213,7 @@ function checkBreakdown(
       doc.issues.push({
         key: 'foreign-rate',
         text: oneStopShop(fields)
-          ? `Btw via de EU-éénloketregeling (${percentText(p.rate ?? 0)}): geen Nederlandse voorbelasting`
+          ? `Btw via de ${oneStopShopNumber(fields)!.imports ? 'invoerregeling (IOSS)' : 'EU-éénloketregeling'} (${percentText(p.rate ?? 0)}): geen Nederlandse voorbelasting`
           : `Ander tarief (${percentText(p.rate ?? 0)}): geen Nederlandse btw`,
       });
   }
@@ -479,8 +479,15 @@ function documentBreakdown(
 }
 
 /** The supplier's VAT number is one of the EU's one-stop shop for a supplier from outside the EU ("EU372…"). */
-const oneStopShop = (fields: DocumentFields): boolean =>
-  /^EU\d{9}$/.test(fields.vatNumber?.replace(/\s/g, '').toUpperCase() ?? '');
+const oneStopShop = (fields: DocumentFields): boolean => oneStopShopNumber(fields) !== undefined;
+
+/** The supplier's one-stop-shop number: of the EU's (a service from outside the EU) or of its import scheme (IOSS). */
+function oneStopShopNumber(fields: DocumentFields): { id: string; imports: boolean } | undefined {
+  const id = fields.vatNumber?.replace(/\s/g, '').toUpperCase() ?? '';
+  if (/^EU\d{9}$/.test(id)) return { id, imports: false };
+  if (/^IM\d{10}$/.test(id)) return { id, imports: true };
+  return undefined;
+}
 
 /**
  * Why the box of a document's 0% cannot be told from its text: it names both a supply within the EU and
@@ -490,7 +497,11 @@ function rubricUnsure(fields: DocumentFields, parts: readonly VatPart[]): string
   if (fields.source === 'ubl' || fields.source === 'demo') return undefined;
   // The one-stop shop is for sales to consumers: a business charged Dutch VAT through it cannot deduct that VAT,
   // and may owe the VAT of a service from outside the EU itself.
-  if (oneStopShop(fields) && parts.some((p) => p.bucket === 'ander'))
+  const shop = oneStopShopNumber(fields);
+  // Goods bought through the import scheme carry the VAT of their import, paid by the seller for a consumer.
+  if (shop?.imports && parts.some((p) => p.bucket === 'ander'))
+    return `Btw via de invoerregeling (IOSS, ${shop.id}): de verkoper draagt de btw bij invoer af voor consumenten; geen voorbelasting`;
+  if (shop && parts.some((p) => p.bucket === 'ander'))
     return `Btw via de EU-éénloketregeling (${fields.vatNumber!.trim()}): geen Nederlandse voorbelasting; niet zeker of dit als dienst van buiten de EU in rubriek 4a hoort`;
   if (fields.exportOutsideEu && fields.intraCommunity && parts.some((p) => p.bucket === 'eu'))
     return 'Het document noemt zowel een levering binnen de EU als uitvoer buiten de EU: niet zeker of de 0% in rubriek 3b of 3a hoort';

@@ -729,6 +729,48 @@ describe('the boxes an invoice read from its text goes to at 0%', () => {
   });
 });
 
+// Goods from outside the EU bought through the import one-stop shop: the seller pays the VAT of the import.
+describe('VAT collected through the import one-stop shop (IOSS) is no input VAT', () => {
+  test.each<[string, string[]]>([
+    [
+      'a marketplace order with its IOSS VAT number',
+      [
+        'AliExpress',
+        'Alibaba.com Singapore E-Commerce Private Limited',
+        'IOSS VAT number: IM5280000116',
+        'Commercial Invoice',
+        'Order number: 8174123412341234',
+        'Order date: Mar 5, 2025',
+        'USB-C hub x 1 € 24,79',
+        'VAT (21%) € 5,21',
+        'Order total € 30,00',
+      ],
+    ],
+    [
+      'an order that names the scheme under its total',
+      [
+        'Whaleco Technology Limited',
+        'Invoice',
+        'Order ID: PO-211-12345678901234',
+        'Order time: Mar 7, 2025',
+        'Item subtotal €24.79',
+        'VAT €5.21',
+        'Order total €30.00',
+        'VAT collected under the Import One-Stop Shop (IOSS) IM5280000116',
+      ],
+    ],
+  ])('%s', (_name, lines) => {
+    const fields = extractDocumentFields(lines.join('\n'), 'pdf-tekst', new Date(2025, 5, 15))!;
+    const d = vatBreakdown(doc('inkoop', []).file, { fields }, () => null, '2025-06-15');
+    expect(line(totals([{ ...d, side: 'inkoop' }]), '5b').btw).toBe(0);
+    expect(d.parts).toEqual([{ bucket: 'ander', rate: 21, base: 24.79, vat: 5.21 }]);
+    expect(d.issues.map((i) => i.text)).toEqual([
+      'Btw via de invoerregeling (IOSS, IM5280000116): de verkoper draagt de btw bij invoer af voor consumenten; geen voorbelasting',
+    ]);
+    expect(d.confidence).toBeLessThanOrEqual(50);
+  });
+});
+
 // A rate typed under "Anders" that is a Dutch rate of the document's date counts as that rate: the form's
 // "telt mee in" names the box the totals count it in, and a rate of no Dutch period then stays outside in both.
 describe('a rate typed as another rate in the check form', () => {

@@ -67,6 +67,7 @@ describe('vatNumberStatus', () => {
     ['LV30003521600', 'onbekend'],
     ['XIGD123', 'onbekend'],
     ['EU372041333', 'onbekend'],
+    ['IM5280000116', 'onbekend'],
     ['NL123456789B01', 'ongeldig'],
     ['NL12345678', 'ongeldig'],
     ['DE12345678', 'ongeldig'],
@@ -117,6 +118,9 @@ describe('findVatNumbers', () => {
     // A supplier from outside the EU in the one-stop shop prints its EU number.
     ['an EU one-stop-shop number with a VAT word', ['EU OSS VAT EU372041333'], ['EU372041333']],
     ['an EU number needs a VAT word', ['Order EU372041333'], []],
+    // A seller of imported goods prints its number of the import one-stop shop.
+    ['an IOSS number', ['IOSS: IM5280000116'], ['IM5280000116']],
+    ['an IOSS number needs its word', ['Order IM5280000116'], []],
     // The Polish NIP is the VAT number without "PL".
     ['a NIP with hyphens', ['NIP: 779-240-36-50'], ['PL7792403650']],
     ['a NIP in the other grouping', ['NIP 525-22-48-481'], ['PL5252248481']],

@@ -78,6 +78,8 @@ const SHAPES: Readonly<Record<string, RegExp>> = {
   GB: /^(?:\d{9}|\d{12}|(?:GD|HA)\d{3})$/,
   // A supplier from outside the EU registered for the EU's one-stop shop (Non-Union scheme).
   EU: /^\d{9}$/,
+  // A seller of goods imported from outside the EU registered for its import one-stop shop (IOSS).
+  IM: /^\d{10}$/,
 };
 
 const PREFIX_RE = new RegExp(`\\b(${Object.keys(SHAPES).join('|')})(?=[ .:-]?[A-Z0-9l|])`, 'g');
@@ -85,7 +87,7 @@ const PREFIX_RE = new RegExp(`\\b(${Object.keys(SHAPES).join('|')})(?=[ .:-]?[A-
 // "SE-nr." and "CVR" the Danish ones, "ALV" the Finnish one.
 // A Belgian company's number is its VAT number ("Ondernemingsnummer: BE 0403.019.261").
 const VAT_CONTEXT_RE =
-  /btw|b\.t\.w|ondernemingsn(?:umme)?r|n[°o]\s?d['’]entreprise|vat|ust|mwst|umsatzsteuer|tva|iva|moms|mva|p\.\s?iva|nif|cif|dic|dič|ičo|tax\s*id|\buid\b|\bnip\b|\bse-?nr\b|\bcvr\b|\balv\b/i;
+  /btw|b\.t\.w|ondernemingsn(?:umme)?r|n[°o]\s?d['’]entreprise|vat|ust|mwst|umsatzsteuer|tva|iva|moms|mva|p\.\s?iva|nif|cif|dic|dič|ičo|tax\s*id|\buid\b|\bnip\b|\bse-?nr\b|\bcvr\b|\balv\b|\bioss\b/i;
 const NUMBER_CHAR_RE = /[0-9A-Z+*]/;
 const ALNUM_RE = /[A-Za-z0-9]/;
 
@@ -422,6 +424,7 @@ const CHECKS: Readonly<Record<string, Check>> = {
   XI: (n) => ukCheck(n),
   GB: (n) => ukCheck(n),
   EU: () => undefined,
+  IM: () => undefined,
 };
 
 export function vatNumberStatus(id: string): VatNumberStatus {
