@@ -1088,6 +1088,55 @@ describe('a final invoice after advance invoices', () => {
   });
 });
 
+// A courier's or customs agent's invoice for an import: the import's VAT is of goods whose value it does not print.
+describe("the VAT of an import on a courier's invoice", () => {
+  const courier = (...rows: string[]) => ['DHL Express (Netherlands) B.V.', 'FACTUUR 12-03-2025', ...rows];
+  it.each<[string, string[], string | undefined]>([
+    [
+      'paid for the customer, beside the fee and its VAT',
+      courier(
+        'Douanewaarde € 215,70',
+        'Invoerrechten € 8,20',
+        'Btw bij invoer 21% € 47,02',
+        'Toeslag voorschieten rechten en belastingen € 11,50',
+        'Btw over toeslag 21% € 2,42',
+        'Totaal te betalen € 69,14',
+      ),
+      'Btw bij invoer',
+    ],
+    [
+      'in English with the Dutch word beside it',
+      courier('Brokerage fee 12,00', 'VAT on brokerage fee 21% 2,52', 'Import VAT (invoerbtw) 63,00', 'Total 77,52'),
+      'Import VAT',
+    ],
+    [
+      'reverse charged under a licence',
+      courier(
+        'Invoer-btw € 973,35 verlegd (artikel 23 Wet OB)',
+        'Inklaringskosten € 25,00',
+        'Btw 21% € 5,25',
+        'Totaal € 30,25',
+      ),
+      'Invoer-btw',
+    ],
+    [
+      'named without an amount',
+      courier(
+        'Inklaringskosten € 25,00',
+        'Btw 21% € 5,25',
+        'Totaal € 30,25',
+        'Invoerbtw en invoerrechten apart gefactureerd',
+      ),
+      undefined,
+    ],
+  ])('%s', (_name, lines, named) => {
+    const text =
+      named &&
+      `Btw bij invoer op de factuur ("${named}"): niet zeker welk deel voorbelasting is (5b) en of de invoer naar u is verlegd (rubriek 4a)`;
+    expect(extract(lines)?.doubt).toBe(text);
+  });
+});
+
 describe('an exemption named on the document', () => {
   it.each<[string, string, boolean]>([
     ['of the VAT', 'Vrijgesteld van btw (art. 11 Wet OB)', true],

@@ -291,6 +291,21 @@ function earlierInvoiceNamed(lines: readonly string[], body: string): string | u
   return undefined;
 }
 
+// The VAT of an import a courier or customs agent paid for the customer ("Btw bij invoer 21% € 47,02", "Import VAT
+// (invoerbtw) 63,00", "Invoer-btw € 973,35 verlegd (artikel 23)"): a tax on goods whose value is not on the invoice,
+// deductible or reverse charged to the return's 4a, beside the agent's own fee with its own VAT.
+const IMPORT_VAT_RE =
+  /btw\s+bij\s+(?:de\s+)?invoer|invoer-?\s?btw|\bimport\s?(?:vat|btw)\b|\bvat\s+on\s+imports?\b|einfuhrumsatzsteuer|\beust\b/i;
+
+/** The words naming an import's VAT on a line with an amount, as written, or nothing. */
+function importVatNamed(lines: readonly string[]): string | undefined {
+  for (const line of lines) {
+    const m = IMPORT_VAT_RE.exec(line);
+    if (m && findAmounts(line).length > 0) return m[0].replace(/\s+/g, ' ');
+  }
+  return undefined;
+}
+
 // A rate printed as an amount ("21,00") on a VAT line is no total.
 const RATE_LIKE = new Set([5, 6, 7, 9, 10, 12, 13, 19, 20, 21, 22, 23, 24, 25]);
 
@@ -427,6 +442,9 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
       'Correctiefactuur met positieve bedragen: niet zeker of dit een creditnota is of een aanvullende factuur';
   if (fields.doubt === undefined && earlier !== undefined && vat !== undefined && vat !== 0)
     fields.doubt = `Eindfactuur die een eerdere factuur noemt ("${earlier}"); niet zeker of de btw daarvan al eerder meetelt`;
+  const importVat = importVatNamed(lines);
+  if (fields.doubt === undefined && importVat !== undefined)
+    fields.doubt = `Btw bij invoer op de factuur ("${importVat}"): niet zeker welk deel voorbelasting is (5b) en of de invoer naar u is verlegd (rubriek 4a)`;
   fields.totalGuessed = reading.totalAmount === undefined && fallbackTotal !== undefined;
   fields.reverseCharge = reverseCharge;
   if (intraCommunity) fields.intraCommunity = true;
