@@ -591,6 +591,29 @@ describe('figures the reader cannot vouch for', () => {
       doubt && `${doubt}; niet zeker in welke rubriek die hoort`,
       { totalAmount: 100, vatAmount: 0 },
     ]),
+    // A converter writes a German supplier's service to a business abroad as out of scope with a reason that names
+    // the reverse charge (GOBL's Peppol sample); out of scope counts in no box, a reverse charge in 2a, 4a or 4b.
+    ...(
+      [
+        ['O', 'Reverse Charge / Umkehr der Steuerschuld.', true],
+        ['E', 'BTW verlegd', true],
+        ['Z', 'Autoliquidation', true],
+        ['E', 'Exempt from tax', false],
+        ['O', 'Not subject to VAT', false],
+      ] as const
+    ).map(([category, reason, doubted]): [string, UblInvoice, string, Partial<ReturnType<typeof ublFields>>] => [
+      `category ${category} with exemption reason "${reason}"`,
+      edited({ category, lines: [{ amount: 59.64, rate: 0 }] }, (x) =>
+        x.replace(
+          /(<cac:TaxSubtotal>[\s\S]*?<cbc:Percent>0<\/cbc:Percent>)/,
+          `$1<cbc:TaxExemptionReason>${reason}</cbc:TaxExemptionReason>`,
+        ),
+      ),
+      doubted
+        ? `Btw-categorie ${category} met vrijstellingsreden "${reason}", die verlegde btw noemt; niet zeker in welke rubriek die hoort`
+        : '',
+      { totalAmount: 59.64, vatAmount: 0, reverseCharge: false },
+    ]),
     // Singapore's GST at 9% is no Dutch VAT at the low rate, though its rate is the same.
     [
       'GST of Singapore (PINT SG): another tax than VAT',

@@ -414,10 +414,18 @@ const CODE_CATEGORIES: Record<string, string> = {
 // on the margin is due yet not on the invoice, so the sale is no exempt turnover.
 const MARGIN_CODES = new Set(['VATEX-EU-D', 'VATEX-EU-F', 'VATEX-EU-I', 'VATEX-EU-J']);
 
+// Exempt, out of scope and 0% say the supply is in no box or in 1e; a reason that names a reverse charge (a converter
+// writes a German SaaS supplier's service to a business abroad as O, "Reverse Charge / Umkehr der Steuerschuld") puts
+// it in 2a, 4a or 4b bought, 1e or 3b sold.
+const UNTAXED_CATEGORIES = new Set(['E', 'O', 'Z']);
+const REVERSE_CHARGE_WORDS_RE =
+  /reverse[\s-]*charge|verlegd|verlegging|steuerschuld|autoliquidation|inversione contabile|omvänd skattskyldighet|sujeto pasivo/i;
+
 /**
  * The subtotals whose box of the return cannot be told from the file: another tax than VAT (GST,
  * sales tax), a category the reader does not know, a rate missing where VAT is due, VAT on a
- * category that carries none, or an exemption code of another category.
+ * category that carries none, an exemption code of another category, or an exemption reason that names a reverse
+ * charge beside a category without one.
  */
 function categoryDoubts(
   elements: Element[],
@@ -447,6 +455,10 @@ function categoryDoubts(
     else if (code !== undefined && MARGIN_CODES.has(code.toUpperCase()))
       out.add(
         `Btw-categorie ${s.category ?? '?'} met vrijstellingscode ${code}, de margeregeling: de btw over de winstmarge staat niet op de factuur; niet zeker in welke rubriek die hoort`,
+      );
+    else if (UNTAXED_CATEGORIES.has(s.category ?? '') && REVERSE_CHARGE_WORDS_RE.test(s.exemptionReason ?? ''))
+      out.add(
+        `Btw-categorie ${s.category} met vrijstellingsreden "${s.exemptionReason}", die verlegde btw noemt; niet zeker in welke rubriek die hoort`,
       );
     if (s.rate === undefined && s.vat !== 0) out.add(`Geen btw-tarief bij btw van ${amountText(s.vat, currency)}`);
     else if (s.rate === undefined && s.category === 'S') out.add('Geen btw-tarief bij categorie S (btw-plichtig)');
