@@ -103,6 +103,11 @@ describe('applyIxtFormat', () => {
     // As the Danish business registry tags its reports' periods.
     ['ixt:date-day-monthname-year-da', '1. OKTOBER 2024', '2024-10-01'],
     ['ixt:date-day-monthname-year-da', '31. maj 2025', '2025-05-31'],
+    // Finnish, as Finnish annual reports write dates: "marraskuuta" is November, not March.
+    ['ixt:date-day-monthname-year-fi', '30. marraskuuta 2023', '2023-11-30'],
+    ['ixt:date-day-monthname-year-fi', '31. maaliskuuta 2023', '2023-03-31'],
+    ['ixt:date-day-monthname-year-fi', '31. joulukuuta 2023', '2023-12-31'],
+    ['ixt:date-monthname-year-fi', 'marrask. 2023', '2023-11'],
     ['ixt:date-monthname-day-year-en', 'Sept. 5, 2024', '2024-09-05'],
     // Ordinal days, as reports write them.
     ['ixt:date-day-monthname-year-en', '10th September 2018', '2018-09-10'],

@@ -110,10 +110,20 @@ const MONTH_BY_PREFIX = new Map<string, number>();
   for (const [prefix, month] of seen) if (month !== null) MONTH_BY_PREFIX.set(prefix, month);
 }
 
-function monthOf(token: string): number | null {
+/**
+ * Finnish months by the first three letters the registry reads them by. Finnish is no language of the table
+ * above, and its "mar" is marraskuu, November: "30. marraskuuta" was read as 30 March.
+ */
+const FINNISH_MONTHS = ['tam', 'hel', 'maa', 'huh', 'tou', 'kes', 'hei', 'elo', 'syy', 'lok', 'mar', 'jou'];
+
+function monthOf(token: string, finnish: boolean): number | null {
   if (/^\d{1,2}$/.test(token)) return Number(token);
   if (/^\d/.test(token)) return null;
   const name = token.toLowerCase();
+  if (finnish) {
+    const at = FINNISH_MONTHS.indexOf(name.slice(0, 3));
+    return at < 0 ? null : at + 1;
+  }
   return MONTH_BY_NAME.get(name) ?? MONTH_BY_PREFIX.get(name.slice(0, 3)) ?? null;
 }
 
@@ -191,7 +201,7 @@ export function ixtDate(formatName: string, text: string): string | null {
   const parts = order.match(/day|month|year/g)!;
   if (tokens.length < parts.length) return null;
   const at = (part: string) => tokens[parts.indexOf(part)];
-  const month = monthOf(at('month'));
+  const month = monthOf(at('month'), /-fi$/i.test(formatName));
   if (month === null || month < 1 || month > 12) return null;
   let day = 0;
   if (parts.includes('day')) {
