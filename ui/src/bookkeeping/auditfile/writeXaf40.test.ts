@@ -409,8 +409,8 @@ describe('writeXaf40', () => {
     { written: '2023-05-04T00:00:00.000+02:00', day: '2023-05-04' },
     { written: '2023-05-04+02:00', day: '2023-05-04' },
     { written: '2023-05-04 14:30:00', day: '2023-05-04' },
-    // Local midnight written in UTC: the day is not sure, so the year's first day stands, with the note.
-    { written: '2023-05-03T22:00:00Z', day: '2023-01-01' },
+    // Local midnight written in UTC: the day as written, and a note that it is not sure.
+    { written: '2023-05-03T22:00:00.000Z', day: '2023-05-03' },
   ])('a date written as $written is written as $day', ({ written, day }) => {
     const file = `<?xml version="1.0" encoding="UTF-8"?>
 <auditfile xmlns="http://www.auditfiles.nl/XAF/3.2"><header><fiscalYear>2023</fiscalYear>
@@ -430,8 +430,10 @@ describe('writeXaf40', () => {
     expect(xmllint(xml)).toBe('');
     expect([...between(xml, 'startDate'), ...between(xml, 'endDate')]).toEqual(['2023-01-01', '2023-12-31']);
     expect([...between(xml, 'trDt'), ...between(xml, 'effDate')]).toEqual([day, day, day]);
-    expect(notes.filter((n) => /boekdatum|ontbraken/.test(n))).toEqual(
-      day === '2023-05-04' ? [] : [expect.stringContaining('1 boeking had geen boekdatum')],
+    expect(notes.filter((n) => /boekdatum|ontbraken|tijdzone/.test(n))).toEqual(
+      day === '2023-05-04'
+        ? []
+        : [`1 datum stond met een tijd in een tijdzone ("${written}"); de dag zoals die er staat is overgenomen, maar in Nederlandse tijd kan het een andere dag zijn.`],
     );
   });
 

@@ -16,15 +16,17 @@ const MIDNIGHT = /^00:00(?::00(?:\.0+)?)?$/;
 
 /**
  * The day of a date, also where the exporter wrote a time or a zone beside it ("2023-05-04T00:00:00",
- * "2023-05-04+02:00"), as the viewer shows it: 4.0 holds the day alone. A time of day in a zone is no
- * day for sure (local midnight written in UTC is the evening before), so it gives none.
+ * "2023-05-04+02:00"), as the viewer shows it: 4.0 holds the day alone. A time of day in a zone does not
+ * make the day sure (local midnight written in UTC is the evening before): `sure` is false then.
  */
-function isoDay(d: string | undefined): string | undefined {
+function writtenDay(d: string | undefined): { day: string; sure: boolean } | undefined {
   const m = DATE_AS_WRITTEN.exec(d?.trim() ?? '');
   if (!m) return undefined;
   const [, day, time, zone] = m;
-  return time && zone && !MIDNIGHT.test(time) ? undefined : day;
+  return { day, sure: !(time && zone && !MIDNIGHT.test(time)) };
 }
+
+const isoDay = (d: string | undefined) => writtenDay(d)?.day;
 
 /** "{n} {one}" or "{n} {many}", the number with Dutch thousands points. */
 const count = (n: number, one: string, many: string) => `${formatNumber(n)} ${n === 1 ? one : many}`;
@@ -205,6 +207,8 @@ class Xaf40Writer {
   private readonly dropped = new Map<string, number>();
   private droppedPostal = 0;
   private noDate = 0;
+  /** Dates written with a time of day in a zone, whose day is not sure. */
+  private readonly zonedDates = new Set<string>();
   private noPeriod = 0;
   private noDocRef = 0;
   private badVat = 0;
@@ -240,6 +244,13 @@ class Xaf40Writer {
     this.el(typeName, tp);
   }
 
+  /** The day of a date that is written, noting one whose day is not sure. */
+  private dayOf(d: string | undefined): string | undefined {
+    const w = writtenDay(d);
+    if (w && !w.sure) this.zonedDates.add(d!.trim());
+    return w?.day;
+  }
+
   // 1-5: the year, its dates, the currency, the date of creation.
   yearAndDates(): YearAndDates {
     const h = this.af.header;
@@ -264,8 +275,8 @@ class Xaf40Writer {
             : `Het boekjaar ontbrak; ${fiscalYear} aangenomen.`,
         );
     }
-    let startDate = isoDay(h.startDate);
-    let endDate = isoDay(h.endDate);
+    let startDate = this.dayOf(h.startDate);
+    let endDate = this.dayOf(h.endDate);
     if (!startDate || !endDate) {
       const endYear = /^\d{4}-\d{4}$/.test(fiscalYear) ? fiscalYear.slice(5, 9) : fiscalYear.slice(0, 4);
       startDate ??= `${fiscalYear.slice(0, 4)}-01-01`;
@@ -277,7 +288,7 @@ class Xaf40Writer {
       currency = 'EUR';
       this.notes.push('De valuta van de administratie ontbrak; EUR aangenomen.');
     }
-    const dateCreated = isoDay(h.dateCreated) ?? this.options.today;
+    const dateCreated = this.dayOf(h.dateCreated) ?? this.options.today;
     return { fiscalYear, startDate, endDate, currency, dateCreated };
   }
 
@@ -546,8 +557,8 @@ class Xaf40Writer {
     for (const p of periods) {
       this.out.add('<period>');
       this.el('periodNumber', String(Number(p.number.trim())));
-      this.el('startDatePeriod', isoDay(p.startDate)!);
-      this.el('endDatePeriod', isoDay(p.endDate)!);
+      this.el('startDatePeriod', this.dayOf(p.startDate)!);
+      this.el('endDatePeriod', this.dayOf(p.endDate)!);
       this.out.add('</period>');
     }
     this.out.add('</periods>');
@@ -605,7 +616,7 @@ class Xaf40Writer {
     const tx = transactionAt(this.af.transactions, ti);
     const position = String(ti + 1);
     const lines = linesAt(this.af.lines, tx.firstLine, tx.firstLine + tx.lineCount);
-    const day = isoDay(tx.date);
+    const day = this.dayOf(tx.date);
     if (!day) this.noDate++;
     const date = day ?? lines.map((l) => isoDay(l.effectiveDate)).find((d) => d) ?? startDate;
     let period = tx.period?.trim() ?? '';
@@ -657,9 +668,9 @@ class Xaf40Writer {
     const ownDocRef = l.docRef?.trim();
     if (!ownDocRef) this.noDocRef++;
     this.el('docRef', this.limit(ownDocRef || txNr.trim(), 255, 'docRef') || position);
-    this.el('effDate', isoDay(l.effectiveDate) ?? txDate);
+    this.el('effDate', this.dayOf(l.effectiveDate) ?? txDate);
     const mapped = this.mappedExtras(l);
-    const settDate = isoDay(mapped.settDate);
+    const settDate = this.dayOf(mapped.settDate);
     if (settDate) this.el('settDate', settDate);
     this.opt('desc', l.description?.trim());
     this.amount(l.amount, 'amnt', 'amntTp');
@@ -712,6 +723,12 @@ class Xaf40Writer {
       notes.push(
         `${count(this.noDate, 'boeking had', 'boekingen hadden')} geen boekdatum; de datum van de eerste regel of het begin van het boekjaar is gebruikt.`,
       );
+    if (this.zonedDates.size) {
+      const n = this.zonedDates.size;
+      notes.push(
+        `${count(n, 'datum stond', 'datums stonden')} met een tijd in een tijdzone ("${[...this.zonedDates][0]}"${n > 1 ? ', …' : ''}); de dag zoals die er staat is overgenomen, maar in Nederlandse tijd kan het een andere dag zijn.`,
+      );
+    }
     if (this.noPeriod)
       notes.push(
         `${count(this.noPeriod, 'boeking had', 'boekingen hadden')} geen geldig periodenummer; de periode is afgeleid uit de boekdatum (de perioden van het bestand, anders de maand geteld vanaf het begin van het boekjaar).`,
