@@ -433,7 +433,9 @@ describe('writeXaf40', () => {
     expect(notes.filter((n) => /boekdatum|ontbraken|tijdzone/.test(n))).toEqual(
       day === '2023-05-04'
         ? []
-        : [`1 datum stond met een tijd in een tijdzone ("${written}"); de dag zoals die er staat is overgenomen, maar in Nederlandse tijd kan het een andere dag zijn.`],
+        : [
+            `1 datum stond met een tijd in een tijdzone ("${written}"); de dag zoals die er staat is overgenomen, maar in Nederlandse tijd kan het een andere dag zijn.`,
+          ],
     );
   });
 
