@@ -20,6 +20,7 @@ import {
   OCR_RATE_START_RE,
   PAYABLE_RE,
   PAYMENT_RE,
+  RATE_SET,
   SERVICE_CHARGE_RE,
   RATE_FIRST_RE,
   SUBTOTAL_RE,
@@ -35,7 +36,7 @@ import {
 } from './amountWords';
 import type { Levy, VatLine } from '../../model/documentFields';
 import { addLevy, levyName, printedNegative, signedLevy } from './levies';
-import { amountsMatch, findAmounts, roundCents } from '../../model/amountSyntax';
+import { amountsMatch, findAmounts, roundCents, vatInsideGross } from '../../model/amountSyntax';
 
 /** What the lines say, in reading order. */
 export interface LineFacts {
@@ -297,6 +298,15 @@ function vatWordJustAbove(r: Reading, k: number): boolean {
   return false;
 }
 
+// "Totaal € 12,10" over "Inclusief btw € 2,10": a figure under the total that is the VAT inside it at one of
+// the rates states the VAT included, not a total.
+function includedVatUnderTotal(facts: LineFacts, totalWord: boolean, amounts: readonly number[]): boolean {
+  const total = facts.totals[facts.totals.length - 1];
+  if (totalWord || amounts.length !== 1 || total === undefined) return false;
+  const vat = amounts[0];
+  return vat > 0 && vat < total && [...RATE_SET].some((r) => r > 0 && withinCent(vatInsideGross(total, r), vat));
+}
+
 function readLine(r: Reading, line: string, k: number): void {
   const { facts } = r;
   const amounts = lineAmounts(line);
@@ -324,6 +334,7 @@ function readLine(r: Reading, line: string, k: number): void {
   const totalWord = isTotalLabel(line) || (amounts.length === 1 && GROSS_LINE_RE.test(line));
   const incl =
     INCL_RE.test(line) &&
+    !includedVatUnderTotal(facts, totalWord, amounts) &&
     !INCLUDES_RATE_RE.test(line) &&
     (!INCL_RATE_AMOUNT_RE.test(line) || totalWord) &&
     (!INKL_RATE_AMOUNT_RE.test(line) || totalWord || AMOUNT_NOUN_RE.test(line)) &&

@@ -752,6 +752,24 @@ describe('extractAmounts', () => {
     expect([reading.totalAmount, reading.vatAmount, reading.amountExclVat]).toEqual([total, vat, net]);
   });
 
+  // The VAT a total includes, printed under it without a rate: no total of its own.
+  it.each<[string, string[], { total?: number; vat?: number; net?: number }]>([
+    ['"Inclusief btw" under the total', ['Totaal € 12,10', 'Inclusief btw € 2,10'], { total: 12.1, vat: 2.1, net: 10 }],
+    [
+      '"Incl. btw" under a subtotal and the total',
+      ['Subtotaal € 10,00', 'Totaal € 12,10', 'Incl. btw € 2,10'],
+      { total: 12.1, vat: 2.1, net: 10 },
+    ],
+    [
+      'a total with VAT under a net total stays the total',
+      ['Total 100,00', 'Incl. btw 121,00'],
+      { total: 121, vat: 21, net: 100 },
+    ],
+  ])('text layer: %s', (_name, lines, { total, vat, net }) => {
+    const reading = read(lines, false);
+    expect([reading.totalAmount, reading.vatAmount, reading.amountExclVat]).toEqual([total, vat, net]);
+  });
+
   // A whole amount after a currency mark, but not one whose cents OCR parted from it ("28.74" is no 28).
   it.each<[string, number | undefined]>([
     ['AMOUNT $28', 28],
