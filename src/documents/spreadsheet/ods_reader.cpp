@@ -215,9 +215,18 @@ class ContentHandler : public XmlHandler {
       case Kind::none:
         return;
       case Kind::number: {
+        const char* begin = value_.data();
+        const char* end = begin + value_.size();
+        while (begin < end && (*begin == ' ' || *begin == '+')) ++begin;
+        while (end > begin && end[-1] == ' ') --end;
         double number = 0;
-        const auto parsed = std::from_chars(value_.data(), value_.data() + value_.size(), number);
-        if (parsed.ec != std::errc{}) return;
+        const auto parsed = std::from_chars(begin, end, number);
+        // A value that is no plain number ("1.234,56", "21%") would read as its first digits only, off by a
+        // factor of a thousand or a hundred: the text the writer shows is all that is certain.
+        if (parsed.ec != std::errc{} || parsed.ptr != end) {
+          cell = text_.empty() ? value_ : text_;
+          break;
+        }
         cell = number_cell(number, NumberKind::plain, false);
         break;
       }

@@ -93,6 +93,35 @@ TEST(OdsReader, ATypedCellWithoutItsValueShowsItsText) {
             R"(["7152","01/09/2026","4.131,79","0,90%","R$ 12,50","VERDADEIRO",111.0])");
 }
 
+TEST(OdsReader, AValueThatIsNoPlainNumberShowsTheText) {
+  // A number written localised into the value itself reads as its first digits in LibreOffice (1.234 for
+  // "1.234,56", 21 for "21%"); the text the writer shows is what is certain. Spaces around a number and a
+  // plus sign still read as the number.
+  struct Case {
+    const char* cell;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {R"(office:value-type="currency" office:currency="EUR" office:value="1.234,56"><text:p>€ 1.234,56</text:p>)",
+       R"("€ 1.234,56")"},
+      {R"(office:value-type="float" office:value="1,5"><text:p>1,5</text:p>)", R"("1,5")"},
+      {R"(office:value-type="percentage" office:value="21%"><text:p>21%</text:p>)", R"("21%")"},
+      {R"(office:value-type="float" office:value="12abc">)", R"("12abc")"},
+      {R"(office:value-type="float" office:value=" 12.5 "><text:p>12,5</text:p>)", "12.5"},
+      {R"(office:value-type="float" office:value="+3"><text:p>3</text:p>)", "3.0"},
+      {R"(office:value-type="float" office:value="-1250.5"><text:p>-1.250,50</text:p>)", "-1250.5"},
+  };
+  TempDir dir;
+  const std::string path = dir.file("export.ods");
+  for (const auto& c : cases) {
+    const std::string table =
+        std::string(R"(<table:table table:name="Export"><table:table-row><table:table-cell )") + c.cell +
+        "</table:table-cell></table:table-row></table:table>";
+    write_zip(path, ods_parts(content_xml("", table)));
+    EXPECT_EQ(read_json(path)[0]["rows"][0][0].dump(), c.shown) << c.cell;
+  }
+}
+
 TEST(OdsReader, RepeatsAreNeverExpanded) {
   TempDir dir;
   const std::string styles =
