@@ -356,6 +356,41 @@ describe('writeXaf40', () => {
   });
 
   it.each([
+    ['a subledger of customers only', 'CU', ['R1', 'R3'], 'crediteuren'],
+    ['a subledger of suppliers only', 'SU', ['R2', 'R3'], 'debiteuren'],
+    ['one subledger of both', 'CS', ['R1', 'R2', 'R3', 'R4'], undefined],
+  ])('relation balances from %s are written only for the relations it covers', (_, type, written, missing) => {
+    const { xml, notes } = text(
+      source((af) => {
+        editLines(af, (lines) => (lines[0].nr = '1'));
+        af.relations = [
+          { id: 'R1', type: 'C', addresses: [], bankAccounts: [] },
+          { id: 'R2', type: 'S', addresses: [], bankAccounts: [] },
+          { id: 'R3', addresses: [], bankAccounts: [] },
+          { id: 'R4', type: 'B', addresses: [], bankAccounts: [] },
+        ];
+        af.subledgers = [
+          {
+            type,
+            opening: false,
+            lines: [{ journal: 'M', transaction: '1', transactionLine: '1', relation: 'R3', amount: 1234 }],
+          },
+        ];
+      }),
+    );
+    expect(xmllint(xml)).toBe('');
+    const withBalance = [...xml.matchAll(/<custSupID>(\w+)<\/custSupID>(?:(?!<\/customerSupplier>).)*<opBalDesc>/gs)];
+    expect(withBalance.map((m) => m[1])).toEqual(written);
+    expect(notes.filter((n) => n.includes('is het begin- en eindsaldo weggelaten'))).toEqual(
+      missing
+        ? [
+            `Van ${4 - written.length} relaties is het begin- en eindsaldo weggelaten: de auditfile heeft geen subadministratie van ${missing}.`,
+          ]
+        : [],
+    );
+  });
+
+  it.each([
     ['the month, in a year that starts in January', ['2023-01-01', '2023-12-31'], [], '8'],
     ['counted from the first month of a year that starts in July', ['2023-07-01', '2024-06-30'], [], '2'],
     [

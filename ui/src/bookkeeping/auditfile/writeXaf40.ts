@@ -366,7 +366,12 @@ class Xaf40Writer {
     const movement = new Map<string, number>();
     let any = false;
     let openingSplit = false;
+    // Which relations the subledgers cover: "CU" customers, "SU" suppliers, any other type both.
+    const kinds = new Set<string>();
     for (const s of this.af.subledgers) {
+      const type = s.type.trim().toUpperCase();
+      if (type !== 'SU') kinds.add('C');
+      if (type !== 'CU') kinds.add('S');
       if (s.lines.length) any = true;
       if (s.opening && s.lines.length) openingSplit = true;
       for (const l of s.lines) {
@@ -382,7 +387,7 @@ class Xaf40Writer {
       );
       any = false;
     }
-    return { opening, movement, any };
+    return { opening, movement, any, kinds };
   }
 
   /**
@@ -420,12 +425,18 @@ class Xaf40Writer {
     const sums = this.subledgerSums();
     let losing = 0;
     let untyped = 0;
+    let uncovered = 0;
     this.out.add('<customersSuppliers>');
     for (const r of af.relations) {
-      const opening = r.openingBalance ?? (sums.any ? (sums.opening.get(r.id) ?? 0) : undefined);
-      const closing =
-        r.closingBalance ?? (sums.any ? (sums.opening.get(r.id) ?? 0) + (sums.movement.get(r.id) ?? 0) : undefined);
       const type = relationType(r.type);
+      // A supplier in a file whose only subledger is of customers (or the other way) has no balance there;
+      // 0,00 would be a figure the file never gave.
+      const covered = type === undefined || [...(type === 'B' ? 'CS' : type)].every((k) => sums.kinds.has(k));
+      const fromSums = sums.any && covered;
+      if (sums.any && !covered && (r.openingBalance === undefined || r.closingBalance === undefined)) uncovered++;
+      const opening = r.openingBalance ?? (fromSums ? (sums.opening.get(r.id) ?? 0) : undefined);
+      const closing =
+        r.closingBalance ?? (fromSums ? (sums.opening.get(r.id) ?? 0) + (sums.movement.get(r.id) ?? 0) : undefined);
       if (type === undefined && r.type?.trim()) untyped++;
       if (losesRelationData(r)) losing++;
       this.out.add('<customerSupplier>');
@@ -453,6 +464,10 @@ class Xaf40Writer {
     if (sums.any && !af.relations.some((r) => r.openingBalance !== undefined))
       this.notes.push(
         'Het begin- en eindsaldo per relatie is berekend uit de subadministratie (debiteuren en crediteuren).',
+      );
+    if (uncovered)
+      this.notes.push(
+        `Van ${count(uncovered, 'relatie', 'relaties')} is het begin- en eindsaldo weggelaten: de auditfile heeft geen subadministratie van ${sums.kinds.has('C') ? 'crediteuren' : 'debiteuren'}.`,
       );
   }
 
