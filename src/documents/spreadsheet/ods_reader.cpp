@@ -224,6 +224,7 @@ class ContentHandler : public XmlHandler {
         // A value that is no plain number ("1.234,56", "21%") would read as its first digits only, off by a
         // factor of a thousand or a hundred: the text the writer shows is all that is certain.
         if (parsed.ec != std::errc{} || parsed.ptr != end) {
+          if (text_.empty() && value_.empty()) return;
           cell = text_.empty() ? value_ : text_;
           break;
         }

@@ -120,6 +120,15 @@ TEST(OdsReader, AValueThatIsNoPlainNumberShowsTheText) {
     write_zip(path, ods_parts(content_xml("", table)));
     EXPECT_EQ(read_json(path)[0]["rows"][0][0].dump(), c.shown) << c.cell;
   }
+  // An empty value without text is no cell.
+  write_zip(
+      path,
+      ods_parts(content_xml(
+          "",
+          R"(<table:table table:name="Export"><table:table-row>)"
+          R"(<table:table-cell office:value-type="float" office:value=""/>)"
+          R"(<table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>)")));
+  EXPECT_EQ(read_json(path)[0]["rows"][0].dump(), "[null,1.0]");
 }
 
 TEST(OdsReader, RepeatsAreNeverExpanded) {
