@@ -6,14 +6,13 @@ import { ChevronLeft, SkipForward } from 'lucide-react';
 import { PreviewFrame } from '../documents/preview/PreviewFrame';
 import { currencyCodes } from '../model/documentFields';
 import type { FolderSide } from '../model/folderMarkings';
-import { chargesForeignVat, type QuoteFn, type VatDocument } from './vatBreakdown';
+import type { QuoteFn, VatDocument } from './vatBreakdown';
 import type { VatCheck } from '../model/vatCheck';
 import {
   addLine,
   changeLine,
-  countsIn,
+  formCountsIn,
   initialForm,
-  purchaseBoxes,
   removeLine,
   saveStatus,
   setDate,
@@ -21,7 +20,6 @@ import {
   storageNote,
   validateForm,
   withAutomaticTotal,
-  zeroSaleBox,
   type FormState,
   type LineChange,
 } from './vatCheckForm';
@@ -181,14 +179,7 @@ export function VatCheckForm({
             form={form}
             check={check}
             quote={quote}
-            counts={countsIn(
-              form,
-              side,
-              doc.fields ? chargesForeignVat(doc.fields) : false,
-              zeroSaleBox(doc.fields),
-              purchaseBoxes(doc.fields),
-              doc.fields?.supplyDate,
-            )}
+            counts={formCountsIn(form, side, doc.fields)}
             onTotal={(total) => edit(setTotal(form, total))}
           />
           {'problem' in result || saveError ? (

@@ -280,13 +280,17 @@ export function saveStatus(initial: FormState, current: CheckDraft, existing?: V
  * The box of a sale at 0%, as the totals count a checked document: within the EU 3b, export 3a, exempt none;
  * reverse charged to a customer abroad 3b within the EU and none outside it, as the VAT numbers tell.
  */
-export function zeroSaleBox(fields: DocumentFields | undefined): string {
+export function zeroSaleBox(
+  fields: DocumentFields | undefined,
+  reverseCharge: boolean = fields?.reverseCharge === true,
+): string {
   if (fields?.intraCommunity) return '3b';
-  if (fields?.exportOutsideEu) return '3a';
-  if (fields?.reverseCharge) {
-    const abroad = reverseChargeAbroad(fields);
+  // The totals take a reverse-charged part before export or exemption.
+  if (reverseCharge) {
+    const abroad = fields ? reverseChargeAbroad(fields) : undefined;
     return abroad === 'eu' ? '3b' : abroad === 'buiten-eu' ? 'geen rubriek (verlegd buiten de EU)' : '1e';
   }
+  if (fields?.exportOutsideEu) return '3a';
   return fields?.vatExempt ? 'geen rubriek (vrijgesteld)' : '1e';
 }
 
@@ -304,6 +308,24 @@ export function purchaseBoxes(fields: DocumentFields | undefined): { verlegd: st
 }
 
 /**
+ * Where the form's amounts go once saved: the check is reverse charged when a line is Verlegd, whatever the
+ * document said, and the totals then count its 0% and judge the supplier's VAT by that.
+ */
+export function formCountsIn(state: FormState, side: FolderSide, fields: DocumentFields | undefined): string[] {
+  const verlegd = state.lines.some((l) => l.rate === 'verlegd');
+  const checked = fields ? { ...fields, reverseCharge: verlegd } : undefined;
+  return countsIn(
+    state,
+    side,
+    checked ? chargesForeignVat(checked) : false,
+    zeroSaleBox(fields, verlegd),
+    purchaseBoxes(fields),
+    fields?.supplyDate,
+    verlegd,
+  );
+}
+
+/**
  * Where the amounts go in the return, as the totals count the check: VAT of a supplier abroad is never Dutch VAT.
  * Another rate that is Dutch on the form's date, or on the day of the supply the document states, is that rate.
  */
@@ -314,6 +336,7 @@ export function countsIn(
   zeroBox = '1e',
   purchase = purchaseBoxes(undefined),
   supplyDate?: string,
+  reverseCharged = false,
 ): string[] {
   const targets = new Map<string, { base: number; vat: number }>();
   const rates = formRates(state);
@@ -329,7 +352,7 @@ export function countsIn(
       else if (choice === 'laag' && !foreignSupplier) target = '1b';
       else if (rate === 0) [target, noVat] = [zeroBox, true];
       else target = 'buiten de aangifte (ander tarief)';
-    } else if (line.rate === 'verlegd') [target, noVat] = [purchase.verlegd, true];
+    } else if (line.rate === 'verlegd' || (rate === 0 && reverseCharged)) [target, noVat] = [purchase.verlegd, true];
     else if ((choice === 'hoog' || choice === 'laag') && !foreignSupplier) target = '5b voorbelasting';
     else if (rate === 0) [target, noVat] = [purchase.zero, true];
     else target = 'geen voorbelasting (buitenlandse btw)';

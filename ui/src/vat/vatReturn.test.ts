@@ -8,7 +8,17 @@ import { ublFields } from '../documents/ubl/ublFields';
 import { parseUbl } from '../documents/ubl/ublInvoice';
 import { ublXml, type UblOptions } from '../documents/ubl/__corpus__/makeUbl';
 import { chargesForeignVat, vatBreakdown, type QuoteFn, type VatDocument, type VatPart } from './vatBreakdown';
-import { countsIn, initialForm, purchaseBoxes, validateForm, zeroSaleBox, type FormState } from './vatCheckForm';
+import {
+  changeLine,
+  countsIn,
+  formCountsIn,
+  initialForm,
+  purchaseBoxes,
+  validateForm,
+  zeroSaleBox,
+  type FormState,
+  type RateChoice,
+} from './vatCheckForm';
 import {
   periodLabel,
   quarterOf,
@@ -458,6 +468,46 @@ describe('the boxes an e-invoice of each VAT category goes to, as the Dutch retu
     const d = vatBreakdown(doc('verkoop', []).file, { fields }, usd, '2025-06-15', check);
     const t = totals([{ ...d, side: 'verkoop' }]);
     for (const [code, omzet] of Object.entries(boxes)) expect([code, line(t, code).omzet]).toEqual([code, omzet]);
+  });
+
+  // Choosing Verlegd or 0% in the check form decides the box of the 0% once saved, whatever the document said:
+  // the form's "telt mee in" names the box the totals then count it in.
+  test.each<[string, FolderSide, UblOptions, RateChoice, string[], string, number]>([
+    [
+      'a sale reverse-charged to a Belgian customer, checked as 0%',
+      'verkoop',
+      { ...zero('AE'), customerVat: 'BE0123456749' },
+      '0',
+      ['1e: € 100,00'],
+      '1e',
+      100,
+    ],
+    ['an exempt sale, checked as Verlegd', 'verkoop', zero('E'), 'verlegd', ['1e: € 100,00'], '1e', 100],
+    ['an export, checked as Verlegd', 'verkoop', zero('G'), 'verlegd', ['1e: € 100,00'], '1e', 100],
+    [
+      'a purchase at 0% and exempt, the first line checked as Verlegd',
+      'inkoop',
+      {
+        lines: [
+          { amount: 100, rate: 0, category: 'Z' },
+          { amount: 50, rate: 0, category: 'E' },
+        ],
+      },
+      'verlegd',
+      ['2a (btw zelf berekenen): € 150,00'],
+      '2a',
+      150,
+    ],
+  ])('%s', (_name, side, opts, choice, form, box, omzet) => {
+    const fields = ublFields(parseUbl(ublXml({ issueDate: '2025-02-10', ...opts })));
+    const read = vatBreakdown(doc(side, []).file, { fields }, usd, '2025-06-15');
+    const state = changeLine(initialForm(read), 1, { rate: choice });
+    expect(formCountsIn(state, side, read.fields).map(plain)).toEqual(form);
+    const draft = validateForm(state);
+    if (!('check' in draft)) throw new Error(draft.problem);
+    const check: VatCheck = { ...draft.check, status: 'gewijzigd', gecontroleerd: '2025-06-15T10:00:00' };
+    const d = vatBreakdown(doc(side, []).file, { fields }, usd, '2025-06-15', check);
+    expect(line(totals([{ ...d, side }]), box).omzet).toBe(omzet);
   });
 
   // Checked by hand, a rate of the day of the supply stays that day's rate, in the totals as in the form; a rate
