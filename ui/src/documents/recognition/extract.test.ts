@@ -328,6 +328,12 @@ describe('isCreditNote', () => {
     ],
     ['a part paid back on a Dutch receipt', ['Kassabon', 'Totaal € 121,00', 'Totaal terugbetaald -€ 21,00'], false],
     [
+      'a refund receipt that prints what it paid back without a minus',
+      ['Receipt for refund', 'Subtotal €100.00', 'VAT (21%) €21.00', 'Total refunded €121.00'],
+      true,
+    ],
+    ['an amount refunded alone', ['Refund', 'Amount refunded €12.10', 'Refunded to Visa •••• 4242'], true],
+    [
       'a return slip that only pays back is a credit',
       ['Retourbon', 'Koffie -3,50', 'Totaal terugbetaald -€ 3,50'],
       true,

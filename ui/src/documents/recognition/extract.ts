@@ -95,6 +95,8 @@ const discountSum = (line: string): boolean =>
 const REFUNDED_RE =
   /\brefund(?:ed|s)?\b|\bterugbetaa?l\p{L}*|\bterugstorting|\berstattet\b|\br[üu]ckerstattung|\brembours[ée]e?s?\b|\bremboursement/iu;
 
+const AMOUNT_LABEL_RE = /^\W*(?:amount|bedrag|betrag|montant)\b/i;
+
 /** The credit word a text starts with, unless a self-billed invoice calls itself "Gutschrift". */
 function creditWordAtStart(text: string, selfBilled: boolean): RegExpExecArray | null {
   const m = CREDIT_AT_START_RE.exec(text);
@@ -131,6 +133,12 @@ export function isCreditNote(lines: readonly string[]): boolean {
   const paidPositive = kept.some(
     (l) => (totalLine(l) || PAYMENT_RE.test(l)) && !REFUNDED_RE.test(l) && findAmounts(l).some((a) => a > 0),
   );
+  // "Receipt for refund", "Total refunded €121.00": a slip that prints only what it paid back, without a
+  // minus, credits all of it.
+  const refundedOnly = kept.some(
+    (l) => (totalLine(l) || AMOUNT_LABEL_RE.test(l)) && REFUNDED_RE.test(l) && findAmounts(l).some((a) => a > 0),
+  );
+  if (refundedOnly && !paidPositive) return true;
   return kept.some(
     (l) =>
       negativeTotal(l) ||
