@@ -519,6 +519,36 @@ describe('figures the reader cannot vouch for', () => {
       '',
       { currency: 'USD', vatLines: [] },
     ],
+    // A Peppol app's reverse-charged consulting invoice: the lines say AE, the VAT total has no breakdown.
+    [
+      'a reverse charge named by the lines only, with a VAT total without breakdown',
+      edited({ category: 'AE', lines: [{ amount: 100, rate: 0 }] }, (x) =>
+        x.replace(/<cac:TaxSubtotal>[\s\S]*?<\/cac:TaxSubtotal>/g, ''),
+      ),
+      'Geen btw-uitsplitsing per categorie, terwijl de regels btw-categorie AE noemen; niet zeker in welke rubriek die hoort',
+      { vatAmount: 0, vatLines: [], reverseCharge: false },
+    ],
+    [
+      'a supply within the EU and an exempt line, without any VAT total',
+      edited(
+        {
+          category: 'K',
+          lines: [
+            { amount: 100, rate: 0 },
+            { amount: 50, rate: 0, category: 'E' },
+          ],
+        },
+        (x) => x.replace(/<cac:TaxTotal>[\s\S]*?<\/cac:TaxTotal>/g, ''),
+      ),
+      'Geen btw-uitsplitsing per categorie, terwijl de regels btw-categorie K, E noemen; niet zeker in welke rubriek die hoort',
+      { vatLines: [] },
+    ],
+    [
+      'standard-rated lines with a VAT total without breakdown: the amounts tell the rate',
+      edited({}, (x) => x.replace(/<cac:TaxSubtotal>[\s\S]*?<\/cac:TaxSubtotal>/g, '')),
+      '',
+      { vatAmount: 21, vatLines: [] },
+    ],
     [
       'the VAT total written twice, bare and with its breakdown',
       edited({}, (x) =>

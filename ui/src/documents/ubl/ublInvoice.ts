@@ -378,6 +378,8 @@ function lowerRateDoubt(
 
 // Categories that carry no VAT by their rule (EN 16931 BR-Z/E/AE/IC/G/O-09 and -05).
 const NIL_CATEGORIES = new Set(['Z', 'E', 'AE', 'K', 'G', 'O']);
+// Of those, the ones whose box of the return the rate does not tell: all but 0% (Z).
+const PLACING_CATEGORIES = new Set(['E', 'AE', 'K', 'G', 'O']);
 
 const amountText = (v: number, currency: string) => `${String(v).replace('.', ',')} ${currency}`;
 
@@ -920,6 +922,18 @@ export function parseUbl(xml: string): UblInvoice {
     }),
   );
   doubts.push(...sumDoubts(monetary, lines, allowanceCharges, exclVat, otherTaxAmount));
+  // Without a VAT breakdown the amounts alone place the document, and a reverse charge, a supply within the EU,
+  // export or exemption that only the lines name would pass for 0% VAT.
+  if (vatSubtotals.length === 0) {
+    const named = [
+      ...lines.map((l) => l.vatCategory),
+      ...children(root, 'AllowanceCharge').map((a) => categoryCode(text(a, 'TaxCategory/ID'))),
+    ].filter((c): c is string => c !== undefined && PLACING_CATEGORIES.has(c));
+    if (named.length)
+      doubts.push(
+        `Geen btw-uitsplitsing per categorie, terwijl de regels btw-categorie ${[...new Set(named)].join(', ')} noemen; niet zeker in welke rubriek die hoort`,
+      );
+  }
   // Each amount without VAT falls in one VAT subtotal; a part in none would count as untaxed turnover. Another
   // tax beside the VAT may stand in that amount or in the base, and is in doubt already.
   const bases = vatSubtotals.reduce((sum, s) => sum + s.base, 0);
