@@ -127,13 +127,34 @@ describe('vatCheckToFields', () => {
     expect(fields.invoiceNumber).toBeUndefined();
   });
 
+  // A credit note's VAT is negative: VAT on it still contradicts the document.
+  const credited = {
+    regels: check.regels.map((l) => ({ ...l, grondslag: -l.grondslag, btw: -l.btw })),
+    totaal: -33.91,
+  };
   test.each([
-    ['reverse charge on the document', { reverseCharge: true }, {}, 'btw verlegd', 'Verlegd'],
-    ['intra-community supply', { intraCommunity: true as const }, {}, 'intracommunautair', '0%'],
-  ])('conflict: %s', (_name, said, change, kind, choice) => {
+    ['reverse charge on the document', { reverseCharge: true }, {}, 'btw verlegd', 'Verlegd', '€ 3,90'],
+    ['intra-community supply', { intraCommunity: true as const }, {}, 'intracommunautair', '0%', '€ 3,90'],
+    [
+      'credited intra-community supply',
+      { intraCommunity: true as const, credit: true as const },
+      credited,
+      'intracommunautair',
+      '0%',
+      '€ -3,90',
+    ],
+    [
+      'credited reverse charge',
+      { reverseCharge: true, credit: true as const },
+      credited,
+      'btw verlegd',
+      'Verlegd',
+      '€ -3,90',
+    ],
+  ])('conflict: %s', (_name, said, change, kind, choice, vat) => {
     const fields = vatCheckToFields({ ...check, ...change }, { ...recognised, ...said });
     expect(fields.checkConflict?.replace(/\u00a0/g, ' ')).toBe(
-      `Op het document staat ${kind}, maar de controle heeft € 3,90 btw. Controleer opnieuw en kies ${choice}.`,
+      `Op het document staat ${kind}, maar de controle heeft ${vat} btw. Controleer opnieuw en kies ${choice}.`,
     );
   });
 

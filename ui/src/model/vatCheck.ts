@@ -124,7 +124,7 @@ export function vatCheckToFields(check: VatCheck, recognised?: DocumentFields | 
     : recognised?.intraCommunity
       ? { kind: 'intracommunautair', choice: '0%' }
       : null;
-  if (said && check.verlegd !== true && vat >= 0.005) {
+  if (said && check.verlegd !== true && Math.abs(vat) >= 0.005) {
     fields.checkConflict =
       `Op het document staat ${said.kind}, maar de controle heeft ${currencyText(vat, check.valuta)} btw. ` +
       `Controleer opnieuw en kies ${said.choice}.`;
