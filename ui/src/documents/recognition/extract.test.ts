@@ -372,6 +372,27 @@ describe('notInvoiceKind', () => {
       'Orderbevestiging',
     ],
     ['an invoice that names its order confirmation', ['Factuur', 'Orderbevestiging nr. 12'], true, undefined],
+    ['a quote called "prijsopgave"', ['Installatiebedrijf Klein', 'Prijsopgave', 'Btw 21% 514,50'], false, 'Offerte'],
+    [
+      "a webshop's confirmation of an order",
+      ['Coolblue B.V.', 'Bevestiging van je bestelling', 'Waarvan btw 21% 173,38'],
+      false,
+      'Orderbevestiging',
+    ],
+    [
+      'a reminder that repeats the invoice',
+      ['Kantoorcentrum Midden B.V.', '1e HERINNERING', 'Factuurnummer 2025-0311', 'Btw 21% € 147,00'],
+      true,
+      'Herinnering of aanmaning',
+    ],
+    [
+      'a dunning letter',
+      ['AANMANING', 'Factuur 2025-0301 d.d. 01-03-2025', 'Totaal 1.210,00'],
+      true,
+      'Herinnering of aanmaning',
+    ],
+    ['a payment reminder', ['Betalingsherinnering', 'Totaal openstaand € 846,95'], false, 'Herinnering of aanmaning'],
+    ['an invoice that charges for a reminder', ['Factuur', 'Herinneringskosten 15,00'], true, undefined],
     ['nothing special', ['Brief'], false, undefined],
   ])('%s', (_name, lines, invoiceLike, expected) => {
     expect(notInvoiceKind(lines, lines.join('\n'), invoiceLike)).toBe(expected);

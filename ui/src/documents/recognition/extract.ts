@@ -199,7 +199,7 @@ const HEADING_RE =
 const REFERENCE = String.raw`(?!\p{L}*[-\s.]{0,2}(?:nr|nummer|no|number|n°|datum|date|#)(?![\p{L}]))`;
 const kind = (source: string): RegExp => new RegExp(`(?:${source})${REFERENCE}`, 'iu');
 const NOT_INVOICE_KINDS: readonly [RegExp, string][] = [
-  [kind(String.raw`\bofferte|\bquotation\b|\bangebot\b|\bdevis\b`), 'Offerte'],
+  [kind(String.raw`\bofferte|\bprijsopga(?:ve|af)|\bquotation\b|\bangebot\b|\bdevis\b`), 'Offerte'],
   [kind(String.raw`\baanslag\b|\bbeschikking\b|\bbelastingrente\b`), 'Aanslag of beschikking'],
   [
     kind(
@@ -213,9 +213,16 @@ const NOT_INVOICE_KINDS: readonly [RegExp, string][] = [
   ],
   [
     kind(
-      String.raw`orderbevestiging|bestelbevestiging|order\s+confirmation|auftragsbest[äa]tigung|bestellbest[äa]tigung|confirmation\s+de\s+commande`,
+      String.raw`orderbevestiging|bestelbevestiging|bevestiging\s+van\s+(?:je|uw)\s+(?:bestelling|order)|order\s+confirmation|auftragsbest[äa]tigung|bestellbest[äa]tigung|confirmation\s+de\s+commande`,
     ),
     'Orderbevestiging',
+  ],
+  // A reminder repeats an invoice's figures, often its VAT: booked beside the invoice that VAT counts twice.
+  [
+    kind(
+      String.raw`\b(?:betalings)?herinnering\b|\baanmaning\b|\bsommatie\b|\bpayment\s+reminder\b|\bzahlungserinnerung\b|\bmahnung\b`,
+    ),
+    'Herinnering of aanmaning',
   ],
   [
     kind(
