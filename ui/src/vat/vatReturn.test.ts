@@ -821,6 +821,33 @@ describe('VAT collected through the import one-stop shop (IOSS) is no input VAT'
   });
 });
 
+// The VAT on the margin of a second-hand car is owed, yet not printed: its 0% is no untaxed turnover.
+describe('a sale under the margin scheme', () => {
+  test.each<[string, string, string]>([
+    ['with a 0% line', 'Margeregeling art. 28b Wet OB: btw niet aftrekbaar', 'Margeregeling'],
+    [
+      'by the words the law asks for',
+      'Bijzondere regeling - gebruikte goederen',
+      'Bijzondere regeling - gebruikte goederen',
+    ],
+  ])('%s counts in no box until checked', (_name, words, named) => {
+    const lines = [
+      'Autobedrijf Van Dijk',
+      'FACTUUR 2025-118, 14-03-2025',
+      'Volkswagen Golf 1.4 TSI, kenteken 12-ABC-3 € 14.950,00',
+      'Btw 0% € 0,00',
+      'Totaal € 14.950,00',
+      words,
+    ];
+    const fields = extractDocumentFields(lines.join('\n'), 'pdf-tekst', new Date(2025, 5, 15))!;
+    const d = vatBreakdown(doc('verkoop', []).file, { fields }, () => null, '2025-06-15');
+    expect(line(totals([{ ...d, side: 'verkoop' }]), '1e').omzet).toBe(0);
+    expect(d.unverified).toBe(
+      `De margeregeling ("${named}"): de btw over de winstmarge staat niet op de factuur; niet zeker in welke rubriek die hoort`,
+    );
+  });
+});
+
 // A rate typed under "Anders" that is a Dutch rate of the document's date counts as that rate: the form's
 // "telt mee in" names the box the totals count it in, and a rate of no Dutch period then stays outside in both.
 describe('a rate typed as another rate in the check form', () => {

@@ -321,6 +321,11 @@ function importVatNamed(lines: readonly string[]): string | undefined {
   return undefined;
 }
 
+// A margin scheme (second-hand goods, works of art, antiques, travel agents): the VAT on the margin is due, yet not
+// on the invoice, so its 0% or missing VAT is no untaxed turnover (1e) and no amount without VAT.
+const MARGIN_SCHEME_RE =
+  /\b(?:winst)?margeregeling\b|bijzondere\s+regeling\s*[-–—:]?\s*(?:gebruikte\s+goederen|kunstvoorwerpen|voorwerpen\s+voor\s+verzamelingen|antiquiteiten|reisbureaus)|differenzbesteuerung|\bmargin\s+scheme\b|r[ée]gime\s+(?:particulier\s+)?de\s+la\s+marge/iu;
+
 // A rate printed as an amount ("21,00") on a VAT line is no total.
 const RATE_LIKE = new Set([5, 6, 7, 9, 10, 12, 13, 19, 20, 21, 22, 23, 24, 25]);
 
@@ -457,6 +462,9 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
       'Correctiefactuur met positieve bedragen: niet zeker of dit een creditnota is of een aanvullende factuur';
   if (fields.doubt === undefined && earlier !== undefined && vat !== undefined && vat !== 0)
     fields.doubt = `Eindfactuur die een eerdere factuur noemt ("${earlier}"); niet zeker of de btw daarvan al eerder meetelt`;
+  const margin = MARGIN_SCHEME_RE.exec(body)?.[0].replace(/\s+/g, ' ');
+  if (fields.doubt === undefined && margin !== undefined)
+    fields.doubt = `De margeregeling ("${margin}"): de btw over de winstmarge staat niet op de factuur; niet zeker in welke rubriek die hoort`;
   const importVat = importVatNamed(lines);
   if (fields.doubt === undefined && importVat !== undefined)
     fields.doubt = `Btw bij invoer op de factuur ("${importVat}"): niet zeker welk deel voorbelasting is (5b) en of de invoer naar u is verlegd (rubriek 4a)`;
