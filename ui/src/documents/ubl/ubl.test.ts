@@ -543,6 +543,15 @@ describe('figures the reader cannot vouch for', () => {
       'Geen btw-uitsplitsing per categorie, terwijl de regels btw-categorie K, E noemen; niet zeker in welke rubriek die hoort',
       { vatLines: [] },
     ],
+    // Odoo writes a subtotal without its tax category for some taxes.
+    [
+      'a reverse charge named by the lines only, beside a subtotal without category',
+      edited({ category: 'AE', lines: [{ amount: 100, rate: 0 }] }, (x) =>
+        x.replace(/(<cac:TaxSubtotal>[\s\S]*?)<cac:TaxCategory>[\s\S]*?<\/cac:TaxCategory>/, '$1'),
+      ),
+      'Geen btw-uitsplitsing per categorie, terwijl de regels btw-categorie AE noemen; niet zeker in welke rubriek die hoort',
+      { vatLines: [{ rate: 0, base: 100, vat: 0 }], reverseCharge: false },
+    ],
     [
       'standard-rated lines with a VAT total without breakdown: the amounts tell the rate',
       edited({}, (x) => x.replace(/<cac:TaxSubtotal>[\s\S]*?<\/cac:TaxSubtotal>/g, '')),

@@ -922,9 +922,9 @@ export function parseUbl(xml: string): UblInvoice {
     }),
   );
   doubts.push(...sumDoubts(monetary, lines, allowanceCharges, exclVat, otherTaxAmount));
-  // Without a VAT breakdown the amounts alone place the document, and a reverse charge, a supply within the EU,
-  // export or exemption that only the lines name would pass for 0% VAT.
-  if (vatSubtotals.length === 0) {
+  // Without a VAT breakdown that names its categories the amounts alone place the document, and a reverse charge, a
+  // supply within the EU, export or exemption that only the lines name would pass for 0% VAT.
+  if (vatSubtotals.every((s) => s.category === undefined)) {
     const named = [
       ...lines.map((l) => l.vatCategory),
       ...children(root, 'AllowanceCharge').map((a) => categoryCode(text(a, 'TaxCategory/ID'))),
