@@ -4,6 +4,7 @@ import type { FileEntry } from '../model/fileEntry';
 import type { FolderSide } from '../model/folderMarkings';
 import type { VatCheck } from '../model/vatCheck';
 import { extractDocumentFields } from '../documents/recognition/extract';
+import type { FieldsReading } from '../documents/pipeline/fieldsPipeline';
 import { ublFields } from '../documents/ubl/ublFields';
 import { parseUbl } from '../documents/ubl/ublInvoice';
 import { ublXml, type UblOptions } from '../documents/ubl/__corpus__/makeUbl';
@@ -231,6 +232,42 @@ describe('the return of a quarter', () => {
     expect(t.warnings.map(plain)).toEqual([
       `2 documenten in GBP, USD zonder wisselkoers van de dag tellen niet mee: ${t.included[1].file.name}, ${t.included[2].file.name}.${end}`,
     ]);
+  });
+
+  // An invoice whose amounts were not read counts as nothing in its quarter: the return names it.
+  test.each<[string, FieldsReading, string, string[]]>([
+    [
+      'an invoice without amounts',
+      {
+        fields: extractDocumentFields(
+          ['FACTUUR', 'Factuurnummer: 2025-7', 'Factuurdatum: 05-02-2025', 'Werkzaamheden januari'].join('\n'),
+          'pdf-tekst',
+          new Date(2025, 5, 15),
+        )!,
+      },
+      '2025-Q1',
+      ['1 document zonder gelezen bedragen telt niet mee: '],
+    ],
+    [
+      'a PDF that cannot be read',
+      { fields: null, error: 'beschadigd' },
+      'alle',
+      ['1 document zonder gelezen bedragen telt niet mee: '],
+    ],
+    ['a scan without text', { fields: null }, 'alle', ['1 document zonder gelezen bedragen telt niet mee: ']],
+    [
+      'a scan without text, in a quarter',
+      { fields: null },
+      '2025-Q1',
+      ['1 document zonder datum valt buiten deze periode.'],
+    ],
+  ])('%s', (_name, reading, period, warnings) => {
+    const d = vatBreakdown(doc('inkoop', []).file, reading, () => null, '2025-06-15');
+    expect(d.includeByDefault).toBe(true);
+    const t = totals([sale(), { ...d, side: 'inkoop' }], period);
+    expect(line(t, '1a').btw).toBe(210);
+    const named = warnings.map((w) => (w.endsWith(': ') ? `${w}${d.file.name}.` : w));
+    expect(t.warnings).toEqual(named);
   });
 
   test('confidence is weighted by amount; a document without a total weighs as the median', () => {

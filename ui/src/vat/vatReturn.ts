@@ -275,6 +275,18 @@ function noRateWarning(docs: readonly VatDocument[]): string[] {
   ];
 }
 
+/** Documents read without any amount count as nothing: the return names them, as it names those without a rate. */
+function noAmountsWarning(docs: readonly VatDocument[]): string[] {
+  const empty = docs.filter(
+    (d) => d.parts.length === 0 && d.issues.some((i) => ['unreadable', 'no-text', 'no-amounts'].includes(i.key)),
+  );
+  if (empty.length === 0) return [];
+  const [noun, verb] = empty.length === 1 ? ['document', 'telt'] : ['documenten', 'tellen'];
+  const names = empty.slice(0, 5).map((d) => d.file.name);
+  if (empty.length > 5) names.push(`en ${empty.length - 5} meer`);
+  return [`${empty.length} ${noun} zonder gelezen bedragen ${verb} niet mee: ${names.join(', ')}.`];
+}
+
 function weightedConfidence(docs: readonly VatDocument[]): number | null {
   if (docs.length === 0) return null;
   const amounts = docs
@@ -326,6 +338,7 @@ export function vatReturnTotals(
     warnings: [
       ...unverifiedWarning(unverified),
       ...noRateWarning(countedDocs),
+      ...noAmountsWarning(countedDocs),
       ...warnings(S, P, undated, quarter),
       ...reverseChargeWithoutCustomerWarning(countedDocs.filter((d) => side(d) === 'verkoop')),
     ],
