@@ -628,6 +628,24 @@ describe('duplicates', () => {
     expect(docs[1].issues[0].text).toBe('Dubbel: zelfde factuurnummer en bedrag als a.pdf');
   });
 
+  // Suppliers number their invoices alike: the same number and amount from two suppliers on other days is no
+  // duplicate. One invoice read twice (its PDF and its e-invoice) has one date, whatever VAT number was read.
+  test.each<[string, string, string, string, boolean]>([
+    ['two suppliers', 'NL820098395B01', 'NL004495445B01', '2025-03-01', false],
+    ['two suppliers, one number written with spaces', 'NL820098395B01', 'nl 0044.95.445 b01', '2025-03-01', false],
+    ['two suppliers on the same day', 'NL820098395B01', 'NL004495445B01', '2025-02-10', true],
+    ['one supplier', 'NL820098395B01', 'NL820098395B01', '2025-03-01', true],
+    ['a number that fails its check', 'NL820098395B01', 'NL123456789B01', '2025-03-01', true],
+  ])('the same invoice number and amount from %s', (_, a, b, date, duplicate) => {
+    const docs = [
+      doc('a.pdf', { invoiceNumber: '2025-001', vatNumber: a, documentDate: '2025-02-10' }),
+      doc('b.pdf', { invoiceNumber: '2025-001', vatNumber: b, documentDate: date }),
+    ];
+    markDuplicates(docs);
+    expect(docs[0].includeByDefault).toBe(true);
+    expect(docs[1].includeByDefault).toBe(!duplicate);
+  });
+
   test.each<[string, string | undefined, string | undefined, boolean]>([
     ['two different invoice numbers', 'F-1', 'F-2', false],
     ['one without a number', 'F-1', undefined, true],

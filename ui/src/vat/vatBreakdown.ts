@@ -11,6 +11,7 @@ import type { FieldsReading } from '../documents/pipeline/fieldsPipeline';
 import { vatCheckToFields, type VatCheck } from '../model/vatCheck';
 import { sideHintOf, type FolderSide } from '../model/folderMarkings';
 import { dutchRatesOn } from '../model/dutchRates';
+import { vatNumberStatus } from '../documents/recognition/vatNumbers';
 import {
   bucketOfLine,
   chargesForeignVat,
@@ -538,6 +539,17 @@ function withEuroVat(parts: VatPart[], vatInEuro: number): VatPart[] | null {
   });
 }
 
+/**
+ * Two dates and two VAT numbers that pass their check: invoices of two suppliers that happen to share a number
+ * and amount ("2025-001" of € 121,00), or a sale and a purchase. One invoice as PDF and e-invoice has one date.
+ */
+function twoSuppliers(a: VatDocument, b: VatDocument): boolean {
+  if (!a.date || !b.date || a.date === b.date) return false;
+  const id = (d: VatDocument) => d.fields?.vatNumber?.replace(/[\s.]/g, '').toUpperCase() ?? '';
+  const [x, y] = [id(a), id(b)];
+  return x !== '' && y !== '' && x !== y && vatNumberStatus(x) === 'geldig' && vatNumberStatus(y) === 'geldig';
+}
+
 const copySuffix = / \(\d+\)(?=(\.[^.]*)?$)/;
 
 /** Marks later copies and repeated invoices as not counted, and flags equal date and amount. */
@@ -553,16 +565,17 @@ export function markDuplicates(docs: VatDocument[]): void {
     const number = d.fields?.invoiceNumber?.toLowerCase();
     const numberKey = number ? `${number}|${amount}` : undefined;
     const copyKey = `${d.file.name.replace(copySuffix, '').toLowerCase()}|${amount}|${d.date ?? ''}|${number ?? ''}`;
-    const earlier = (numberKey && byNumber.get(numberKey)) || byCopy.get(copyKey);
+    const sameNumber = numberKey ? byNumber.get(numberKey) : undefined;
+    const copyOf = byCopy.get(copyKey);
+    const earlier = [sameNumber, copyOf].find((e) => e !== undefined && !twoSuppliers(e, d));
     if (earlier) {
-      const reason =
-        numberKey && byNumber.has(numberKey) ? 'zelfde factuurnummer en bedrag' : 'kopie met hetzelfde bedrag';
+      const reason = earlier === sameNumber ? 'zelfde factuurnummer en bedrag' : 'kopie met hetzelfde bedrag';
       d.includeByDefault = false;
       d.issues.unshift({ key: 'duplicate', text: `Dubbel: ${reason} als ${earlier.file.name}` });
       continue;
     }
-    if (numberKey) byNumber.set(numberKey, d);
-    byCopy.set(copyKey, d);
+    if (numberKey && !sameNumber) byNumber.set(numberKey, d);
+    if (!copyOf) byCopy.set(copyKey, d);
     if (!d.date) continue;
     const sameKey = `${d.date}|${amount}|${d.vat.toFixed(2)}`;
     const first = bySameAmount.get(sameKey);
