@@ -19,6 +19,8 @@ describe('levies are never VAT', () => {
     ['Leergutpfand 3,10', 'Leergutpfand'],
     ['Insurance premium tax 12% 18,00', 'Insurance premium tax'],
     ['Btw 21% 21,00', undefined],
+    ['Logies 2 nachten excl. toeristenbelasting € 218,00', undefined],
+    ['Premie exclusief assurantiebelasting € 250,00', undefined],
     ['Umsatzsteuer 19 % 19,00', undefined],
     ['Deposit paid 50,00', undefined],
   ])('%s names %s', (line, name) => {
@@ -45,6 +47,18 @@ describe('levies are never VAT', () => {
       'a hotel bill: the VAT stays, the tourist tax is a levy',
       ['Hotel De Haven', 'Factuur 881', 'Logies 100,00', 'Btw 9% 9,00', 'Toeristenbelasting 3,50', 'Totaal 112,50'],
       { vat: 9, total: 112.5, levies: [['Toeristenbelasting', 3.5]] },
+    ],
+    [
+      'a hotel bill whose room is priced without the tourist tax',
+      [
+        'Hotel De Wereld B.V.',
+        'Factuur 55013',
+        'Logies 2 nachten exclusief toeristenbelasting € 218,00',
+        'Toeristenbelasting € 15,26',
+        'Totaal € 233,26',
+        'Waarvan btw 9% € 18,00',
+      ],
+      { vat: 18, total: 233.26, levies: [['Toeristenbelasting', 15.26]] },
     ],
     [
       'an energy bill: energy tax apart from the VAT over it',

@@ -57,10 +57,15 @@ const LEVY_WORDS = [
 
 const LEVY_RE = new RegExp(String.raw`\b(?:${LEVY_WORDS.join('|')})\b`, 'i');
 
+// "Logies excl. toeristenbelasting € 218,00", "Premie excl. assurantiebelasting": the amount is what is charged
+// without the levy.
+const WITHOUT_BEFORE_RE = /(?:\bexcl(?:\.|usief|uding)?|\bexkl(?:\.|usive)?|\bzonder|\bohne|\bhors)\s*$/i;
+
 /** The levy a line names, as written, or nothing. */
 export function levyName(line: string): string | undefined {
   const m = LEVY_RE.exec(line);
-  return m ? m[0].replace(/\s+/g, ' ') : undefined;
+  if (!m || WITHOUT_BEFORE_RE.test(line.slice(0, m.index))) return undefined;
+  return m[0].replace(/\s+/g, ' ');
 }
 
 export function isLevyLine(line: string): boolean {
