@@ -483,7 +483,7 @@ function documentBreakdown(
 const oneStopShop = (fields: DocumentFields): boolean => oneStopShopNumber(fields) !== undefined;
 
 /** The supplier's one-stop-shop number: of the EU's (a service from outside the EU) or of its import scheme (IOSS). */
-function oneStopShopNumber(fields: DocumentFields): { id: string; imports: boolean } | undefined {
+export function oneStopShopNumber(fields: DocumentFields): { id: string; imports: boolean } | undefined {
   const id = fields.vatNumber?.replace(/\s/g, '').toUpperCase() ?? '';
   if (/^EU\d{9}$/.test(id)) return { id, imports: false };
   if (/^IM\d{10}$/.test(id)) return { id, imports: true };

@@ -858,6 +858,51 @@ describe('VAT collected through the import one-stop shop (IOSS) is no input VAT'
   });
 });
 
+// Purchase VAT that is no input VAT is said for what it is, each kind with its own amount: VAT of a supplier
+// abroad is reclaimed there; VAT through a one-stop shop nowhere; a rate of no Dutch period is just that.
+describe('the return says why purchase VAT outside 5b is no input VAT', () => {
+  const invoice = (supplier: string[], date: string, ...amounts: string[]) =>
+    [...supplier, 'Invoice', 'Invoice number: 2025-77', `Invoice date: ${date}`, ...amounts].join('\n');
+  const texts = {
+    german: invoice(['Müller GmbH', 'Hauptstraße 1, 10115 Berlin', 'USt-IdNr.: DE136695976'], '10-02-2025').concat(
+      '\nSubtotal € 100,00\nMwSt 19% € 19,00\nTotal € 119,00',
+    ),
+    oss: invoice(
+      ['OpenAI, LLC', 'San Francisco, California 94104-5401', 'EU OSS VAT EU372041333'],
+      '01-05-2025',
+    ).concat('\nSubtotal €20.00\nVAT - Netherlands (21% on €20.00) €4.20\nTotal €24.20'),
+    ioss: invoice(['AliExpress', 'IOSS VAT number: IM5280000116'], '05-03-2025').concat(
+      '\nItem subtotal € 24,79\nVAT (21%) € 5,21\nOrder total € 30,00',
+    ),
+    dutch2019: invoice(['Boekhandel De Vries B.V.', 'Btw-nummer: NL820098395B01'], '15-01-2019').concat(
+      '\nSubtotaal € 100,00\nBtw 6% € 6,00\nTotaal € 106,00',
+    ),
+  };
+  const SAID = {
+    german: '€ 19,00 buitenlandse btw op inkopen is geen voorbelasting; die vraag je terug in het land zelf.',
+    oss: '€ 4,20 btw via de EU-éénloketregeling is geen voorbelasting en ook niet terug te vragen in een ander land.',
+    ioss: '€ 5,21 btw via de invoerregeling (IOSS) is geen voorbelasting en ook niet terug te vragen in een ander land.',
+    dutch2019:
+      '€ 6,00 btw op inkopen zonder herkend Nederlands tarief van de documentdatum is niet meegeteld als voorbelasting; controleer het tarief op het document.',
+  };
+  type Kind = keyof typeof texts;
+  test.each<[string, Kind[]]>([
+    ['a German supplier', ['german']],
+    ['the EU one-stop shop', ['oss']],
+    ['the import one-stop shop', ['ioss']],
+    ["a Dutch supplier's 6% in 2019", ['dutch2019']],
+    ['all four, each with its own amount', ['german', 'oss', 'ioss', 'dutch2019']],
+  ])('%s', (_name, kinds) => {
+    const docs = kinds.map((k) => {
+      const fields = extractDocumentFields(texts[k], 'pdf-tekst', new Date(2025, 5, 15))!;
+      return { ...vatBreakdown(doc('inkoop', []).file, { fields }, () => null, '2025-06-15'), side: 'inkoop' as const };
+    });
+    const t = totals(docs);
+    expect(line(t, '5b').btw).toBe(0);
+    expect(t.warnings.map(plain)).toEqual(kinds.map((k) => SAID[k]));
+  });
+});
+
 // The VAT on the margin of a second-hand car is owed, yet not printed: its 0% is no untaxed turnover.
 describe('a sale under the margin scheme', () => {
   test.each<[string, string, string]>([

@@ -4,7 +4,13 @@
 import { roundCents } from '../model/amountSyntax';
 import type { FolderSide } from '../model/folderMarkings';
 import { formatDate, formatMoney } from '../model/format';
-import { type VatBucket, type VatDocument, type VatIssueKey } from './vatBreakdown';
+import {
+  chargesForeignVat,
+  oneStopShopNumber,
+  type VatBucket,
+  type VatDocument,
+  type VatIssueKey,
+} from './vatBreakdown';
 
 /** "alle", "zonder-datum" or a quarter "YYYY-Qn". */
 export type VatPeriod = string;
@@ -195,7 +201,50 @@ function counted(n: number, one: string, many: string): string {
   return `${n} ${n === 1 ? one : many}`;
 }
 
-function warnings(S: SideTotals, P: SideTotals, undatedOutside: number, quarter: boolean): string[] {
+type OtherVat = 'buitenland' | 'eenloket' | 'invoer' | 'tarief';
+
+function otherVatKind(d: VatDocument): OtherVat {
+  const shop = d.fields ? oneStopShopNumber(d.fields) : undefined;
+  if (shop) return shop.imports ? 'invoer' : 'eenloket';
+  // Without the document's fields nothing says otherwise than the class's name: VAT of abroad.
+  return !d.fields || chargesForeignVat(d.fields) ? 'buitenland' : 'tarief';
+}
+
+/**
+ * Why purchase VAT of another rate is no input VAT, each kind with its own amount: VAT of a supplier abroad is
+ * reclaimed in its country, VAT through a one-stop shop nowhere, and a rate that is not Dutch on the document's
+ * date, from a supplier not known to be abroad, is only that.
+ */
+function otherPurchaseVatWarnings(purchases: readonly VatDocument[]): string[] {
+  const sums = new Map<OtherVat, number>();
+  for (const d of purchases) {
+    const parts = d.parts.filter((p) => p.bucket === 'ander');
+    if (parts.length === 0) continue;
+    const kind = otherVatKind(d);
+    sums.set(kind, roundCents((sums.get(kind) ?? 0) + parts.reduce((s, p) => s + p.vat, 0)));
+  }
+  const said: Record<OtherVat, (vat: string) => string> = {
+    buitenland: (vat) =>
+      `${vat} buitenlandse btw op inkopen is geen voorbelasting; die vraag je terug in het land zelf.`,
+    eenloket: (vat) =>
+      `${vat} btw via de EU-éénloketregeling is geen voorbelasting en ook niet terug te vragen in een ander land.`,
+    invoer: (vat) =>
+      `${vat} btw via de invoerregeling (IOSS) is geen voorbelasting en ook niet terug te vragen in een ander land.`,
+    tarief: (vat) =>
+      `${vat} btw op inkopen zonder herkend Nederlands tarief van de documentdatum is niet meegeteld als voorbelasting; controleer het tarief op het document.`,
+  };
+  return (['buitenland', 'eenloket', 'invoer', 'tarief'] as const)
+    .filter((k) => sums.has(k))
+    .map((k) => said[k](formatMoney(sums.get(k)!)));
+}
+
+function warnings(
+  S: SideTotals,
+  P: SideTotals,
+  otherPurchaseVat: string[],
+  undatedOutside: number,
+  quarter: boolean,
+): string[] {
   const out: string[] = [];
   const s = S.buckets;
   const p = P.buckets;
@@ -207,10 +256,7 @@ function warnings(S: SideTotals, P: SideTotals, undatedOutside: number, quarter:
     out.push(
       `Verkoop met een buitenlands of afwijkend tarief (${formatMoney(s.ander.vat)} btw) is niet meegeteld in 5a.`,
     );
-  if (p.ander)
-    out.push(
-      `${formatMoney(p.ander.vat)} buitenlandse btw op inkopen is geen voorbelasting; die vraag je terug in het land zelf.`,
-    );
+  out.push(...otherPurchaseVat);
   if (p.verlegd)
     out.push(
       `Inkoop met verlegde btw (${formatMoney(p.verlegd.base)}): bereken de btw zelf voor 2a (of 4a/4b bij buitenland); dezelfde btw is aftrekbaar in 5b.`,
@@ -339,7 +385,7 @@ export function vatReturnTotals(
       ...unverifiedWarning(unverified),
       ...noRateWarning(countedDocs),
       ...noAmountsWarning(countedDocs),
-      ...warnings(S, P, undated, quarter),
+      ...warnings(S, P, otherPurchaseVatWarnings(countedDocs.filter((d) => side(d) === 'inkoop')), undated, quarter),
       ...reverseChargeWithoutCustomerWarning(countedDocs.filter((d) => side(d) === 'verkoop')),
     ],
   };
