@@ -82,12 +82,30 @@ std::optional<std::string> amount_currency(const pugi::xml_node& element) {
   return std::string(attr.value());
 }
 
+namespace {
+
+// An amount as XML Schema writes a decimal: with a plus sign, without digits before the point (".5") or
+// after it ("5."). No minus: a CAMT amount carries its direction apart.
+std::optional<Amount> parse_camt_amount(std::string_view text) {
+  text = trim_space(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  if (text.front() == '.') {
+    if (text.size() < 2 || !is_ascii_digits(text.substr(1, 1))) return std::nullopt;
+    return parse_decimal_amount("0" + std::string(text), '.');
+  }
+  if (!is_ascii_digits(text.substr(0, 1))) return std::nullopt;
+  return parse_decimal_amount(text, '.');
+}
+
+}  // namespace
+
 std::optional<std::pair<Amount, std::string>> read_camt_amount(const pugi::xml_node& element) {
   const auto amt = child_element(element, "Amt");
   if (!amt) return std::nullopt;
   const auto text = element_text(amt);
   if (!text) return std::nullopt;
-  const auto amount = parse_decimal_amount(*text, '.');
+  const auto amount = parse_camt_amount(*text);
   const auto currency = amount_currency(amt);
   if (!amount || !currency) return std::nullopt;
   return std::pair{*amount, *currency};
@@ -363,7 +381,7 @@ std::vector<BankStatement> read_camt_statement(const pugi::xml_node& stmt, Conve
     if (!code) continue;
     const auto amt = child_element(bal, "Amt");
     const auto text = amt ? element_text(amt) : std::nullopt;
-    const auto amount = text ? parse_decimal_amount(*text, '.') : std::nullopt;
+    const auto amount = text ? parse_camt_amount(*text) : std::nullopt;
     if (!amount) continue;
     StatementBalance b;
     b.currency = amount_currency(amt).value_or(statement_currency);

@@ -251,6 +251,19 @@ describe('CAMT.053', () => {
     ],
     ['<CdtDbtInd>DBIT</CdtDbtInd>', '801.55', -801.55, []],
     ['', '0', 0, []],
+    // Every way XML Schema writes a decimal reads as that number; what is no decimal reads as none.
+    ['<CdtDbtInd>CRDT</CdtDbtInd>', '+200.50', 200.5, []],
+    ['<CdtDbtInd>DBIT</CdtDbtInd>', '+200.50', -200.5, []],
+    ['<CdtDbtInd>CRDT</CdtDbtInd>', '007.10', 7.1, []],
+    ['<CdtDbtInd>CRDT</CdtDbtInd>', '200.', 200, []],
+    ['<CdtDbtInd>CRDT</CdtDbtInd>', '.5', 0.5, []],
+    ['<CdtDbtInd>CRDT</CdtDbtInd>', '+.5', 0.5, []],
+    ['<CdtDbtInd>CRDT</CdtDbtInd>', '+', undefined, []],
+    ['<CdtDbtInd>CRDT</CdtDbtInd>', '.', undefined, []],
+    ['<CdtDbtInd>CRDT</CdtDbtInd>', '++1.00', undefined, []],
+    ['<CdtDbtInd>CRDT</CdtDbtInd>', '+-1.00', undefined, []],
+    ['<CdtDbtInd>CRDT</CdtDbtInd>', '+ 1.00', undefined, []],
+    ['<CdtDbtInd>CRDT</CdtDbtInd>', '1.2.3', undefined, []],
   ])('a balance with %j: read as %s, with warnings %j', (indicator, amount, closing, warnings) => {
     const file = parseCamt053Text(
       camt(
@@ -258,6 +271,16 @@ describe('CAMT.053', () => {
       ),
     );
     expect(file.statements[0].closing?.amount).toBe(closing);
+    expect(file.warnings).toEqual(warnings);
+  });
+
+  test.each([
+    ['+10.00', [10], []],
+    ['.5', [0.5], []],
+    ['-10.00', [], ['1 boeking zonder leesbaar bedrag overgeslagen']],
+  ])('an entry of %s is read as %j', (amount, amounts, warnings) => {
+    const file = parseCamt053Text(camt(entry('CRDT', 'false').replace('10.00', amount)));
+    expect(file.statements[0].transactions.map((t) => t.amount)).toEqual(amounts);
     expect(file.warnings).toEqual(warnings);
   });
 

@@ -69,11 +69,22 @@ const childText = (el: Element | null | undefined, ...path: string[]) => element
 const childTextOr = (el: Element | null | undefined, first: string[], second: string[]) =>
   childText(el, ...first) ?? childText(el, ...second);
 
+/**
+ * An amount as XML Schema writes a decimal: with a plus sign, without digits before the point (".5") or after
+ * it ("5."). No minus: a CAMT amount carries its direction apart.
+ */
+function parseCamtAmount(text: string): string | undefined {
+  let t = trimSpace(text);
+  if (t.startsWith('+')) t = t.slice(1);
+  if (t.startsWith('.')) return /^\.[0-9]/.test(t) ? parseDecimalAmount(`0${t}`, '.') : undefined;
+  return /^[0-9]/.test(t) ? parseDecimalAmount(t, '.') : undefined;
+}
+
 function readAmount(el: Element | null): { amount: string; currency: string } | undefined {
   const amt = childElement(el, 'Amt');
   const text = elementText(amt);
   if (text === undefined) return undefined;
-  const amount = parseDecimalAmount(text, '.');
+  const amount = parseCamtAmount(text);
   const currency = amt!.getAttribute('Ccy');
   if (amount === undefined || currency === null) return undefined;
   return { amount, currency };
@@ -314,7 +325,7 @@ function readStatement(stmt: Element, tally: ReadingTally): Statement[] {
     if (code === undefined) continue;
     const amt = childElement(el, 'Amt');
     const text = elementText(amt);
-    const amount = text === undefined ? undefined : parseDecimalAmount(text, '.');
+    const amount = text === undefined ? undefined : parseCamtAmount(text);
     if (amount === undefined) continue;
     const date = readDate(el, 'Dt');
     if (date === undefined) continue;
