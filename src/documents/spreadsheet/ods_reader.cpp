@@ -213,7 +213,11 @@ class ContentHandler : public XmlHandler {
     }
     switch (kind_) {
       case Kind::none:
-        return;
+        // No value type: LibreOffice reads the paragraphs as text (odfpy's TableCell(), files written by
+        // hand or by XSLT); digits stay text, as they were never typed as a number.
+        if (text_.empty()) return;
+        cell = text_;
+        break;
       case Kind::number: {
         const char* begin = value_.data();
         const char* end = begin + value_.size();

@@ -51,8 +51,9 @@ TEST(OdsReader, CellTypesAndText) {
   ASSERT_TRUE(sheets.is_array()) << sheets;
   EXPECT_EQ(sheets[0]["rows"][0].dump(),
             R"([3.0,0.25,"2024-03-05T14:30:15","PT14H30M15S","WAAR","ONWAAR","#DIV/0!"])");
-  EXPECT_EQ(sheets[0]["rows"][1].dump(),
-            "[\"een   twee\\tdrie\\ntweede regel\\neind\",\"uit attribuut\",null,null,null,null,null]");
+  EXPECT_EQ(
+      sheets[0]["rows"][1].dump(),
+      "[\"een   twee\\tdrie\\ntweede regel\\neind\",\"uit attribuut\",\"zonder type\",null,null,null,null]");
   EXPECT_EQ(sheets[0]["totalColumns"], 7);
 }
 
@@ -71,6 +72,39 @@ TEST(OdsReader, AFormulaWithoutAResultIsNoFigure) {
   write_zip(path, ods_parts(content_xml("", table)));
   EXPECT_EQ(read_json(path)[0]["rows"][0].dump(),
             R"(["formule niet berekend","formule niet berekend",0.0,""])");
+}
+
+TEST(OdsReader, ACellWithoutValueTypeShowsItsTextAsText) {
+  // odfpy's TableCell() and files made by hand or by XSLT (an auditfile turned into a workbook) write
+  // cells with only a paragraph. LibreOffice reads them as text, digits and all: "0132" keeps its zero
+  // and "1234.56" stays text. A formula, a note or an empty paragraph adds nothing.
+  struct Case {
+    const char* cell;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {R"(<table:table-cell table:style-name="ce1"><text:p>Omschrijving</text:p></table:table-cell>)",
+       R"("Omschrijving")"},
+      {R"(<table:table-cell><text:p>1234.56</text:p></table:table-cell>)", R"("1234.56")"},
+      {R"(<table:table-cell><text:p>0132</text:p></table:table-cell>)", R"("0132")"},
+      {R"(<table:table-cell><text:p>a</text:p><text:p>b<text:s/> </text:p></table:table-cell>)",
+       R"("a\nb  ")"},
+      {R"(<table:covered-table-cell><text:p>onder</text:p></table:covered-table-cell>)", R"("onder")"},
+      {R"(<table:table-cell table:formula="of:=1+1"><text:p>2</text:p></table:table-cell>)",
+       R"("formule niet berekend")"},
+      {R"(<table:table-cell><office:annotation><text:p>notitie</text:p></office:annotation></table:table-cell>)",
+       "null"},
+      {R"(<table:table-cell><text:p/></table:table-cell>)", "null"},
+  };
+  TempDir dir;
+  const std::string path = dir.file("zonder-type.ods");
+  for (const auto& c : cases) {
+    const std::string table = std::string(R"(<table:table table:name="trLine"><table:table-row>)") + c.cell +
+                              R"(<table:table-cell office:value-type="float" office:value="1"/>)"
+                              "</table:table-row></table:table>";
+    write_zip(path, ods_parts(content_xml("", table)));
+    EXPECT_EQ(read_json(path)[0]["rows"][0][0].dump(), c.shown) << c.cell;
+  }
 }
 
 TEST(OdsReader, ATypedCellWithoutItsValueShowsItsText) {
