@@ -393,6 +393,43 @@ describe('notInvoiceKind', () => {
     ],
     ['a payment reminder', ['Betalingsherinnering', 'Totaal openstaand € 846,95'], false, 'Herinnering of aanmaning'],
     ['an invoice that charges for a reminder', ['Factuur', 'Herinneringskosten 15,00'], true, undefined],
+    // A reminder may name the invoice it reminds of on its heading's own line.
+    [
+      'a reminder headed with the invoice it reminds of',
+      ['Kantoorcentrum Midden B.V.', 'Herinnering factuur 2025-031', 'Btw 21% € 147,00', 'Totaal € 847,00'],
+      true,
+      'Herinnering of aanmaning',
+    ],
+    [
+      'a payment reminder headed with its invoice',
+      ['Betalingsherinnering factuur 2025-031', 'Btw 21% € 147,00', 'Totaal openstaand € 847,00'],
+      true,
+      'Herinnering of aanmaning',
+    ],
+    [
+      'a second reminder headed with its invoice',
+      ['Kantoorcentrum Midden B.V.', '2e herinnering: factuur 2025-031', 'Totaal € 847,00'],
+      true,
+      'Herinnering of aanmaning',
+    ],
+    [
+      'a German dunning letter headed with its invoice',
+      ['1. Mahnung zur Rechnung Nr. 2025-117'],
+      true,
+      'Herinnering of aanmaning',
+    ],
+    [
+      'an invoice that names what a late payment costs',
+      ['Factuur 2025-031', 'Totaal € 847,00', 'Bij betaling na herinnering rekenen wij € 15,00 herinneringskosten.'],
+      true,
+      undefined,
+    ],
+    [
+      'an invoice whose first line speaks of a reminder',
+      ['Na herinnering volgt een factuur voor incassokosten', 'Factuur 2025-031', 'Totaal € 847,00'],
+      true,
+      undefined,
+    ],
     ['nothing special', ['Brief'], false, undefined],
   ])('%s', (_name, lines, invoiceLike, expected) => {
     expect(notInvoiceKind(lines, lines.join('\n'), invoiceLike)).toBe(expected);

@@ -237,10 +237,16 @@ const NOT_INVOICE_KINDS: readonly [RegExp, string][] = [
 const PRO_FORMA_RE =
   /pro[\s-]?forma[\s-]*(?:factuur|invoice|rechnung|facture|faktura)|(?:factuur|invoice|rechnung|facture|faktura)[\s-]+pro[\s-]?forma|^\s*pro[\s-]?forma\s*$/i;
 
+// "Herinnering factuur 2025-031", "2e herinnering: factuur …", "1. Mahnung zur Rechnung …": a reminder's heading
+// names the invoice it reminds of on its own line. Only at the line's start: "na herinnering" is an invoice's term.
+const REMINDER_HEADING_RE =
+  /^[^\p{L}\d]*(?:(?:\d{1,2}\s?(?:e|de|ste|\.)|eerste|tweede|derde|laatste|erste|zweite|dritte|letzte)\s*)?(?:(?:betalings)?herinnering|aanmaning|sommatie|payment\s+reminder|zahlungserinnerung|mahnung)\b[^\p{L}\d]*(?:[\p{L}.]+\s+){0,3}?(?:factuur|invoice|rechnung|facture)/iu;
+
 export function notInvoiceKind(lines: readonly string[], text: string, invoiceLike: boolean): string | undefined {
   if (!invoiceLike) return NOT_INVOICE_KINDS.find(([re]) => re.test(text))?.[1];
   for (const line of lines) {
     if (PRO_FORMA_RE.test(line)) return 'Pro-formafactuur';
+    if (REMINDER_HEADING_RE.test(line)) return 'Herinnering of aanmaning';
     if (INVOICE_WORD_RE.test(line)) return undefined;
     const kind = NOT_INVOICE_KINDS.find(([re]) => re.test(line));
     if (kind) return kind[1];
