@@ -73,6 +73,8 @@ export interface DocumentFields {
   iban?: string;
   vatNumber?: string;
   customerVatNumber?: string;
+  /** The supplier's country where its VAT number names none (an e-invoice's addresses tell it). */
+  supplierCountry?: string;
   /** The VAT number of the supplier's tax representative, where the document names one. */
   taxRepresentativeVatNumber?: string;
   candidates?: FieldCandidates;

@@ -127,12 +127,12 @@ const vatCountry = (id: string | undefined) => {
 
 /**
  * Where VAT reverse-charged to the customer goes when a party is abroad, by the country of the VAT
- * numbers: a supplier abroad (the return's 4b from the EU, 4a from outside it), or a Dutch supplier's
- * customer abroad (3b within the EU, no box outside it). Undefined for the domestic reverse charge, and
- * when the supplier's number is missing.
+ * numbers (the supplier's address where its number names none): a supplier abroad (the return's 4b from
+ * the EU, 4a from outside it), or a Dutch supplier's customer abroad (3b within the EU, no box outside it).
+ * Undefined for the domestic reverse charge, and when the supplier's country is unknown.
  */
 export function reverseChargeAbroad(fields: DocumentFields): 'eu' | 'buiten-eu' | undefined {
-  const supplier = vatCountry(fields.vatNumber);
+  const supplier = vatCountry(fields.vatNumber) ?? vatCountry(fields.supplierCountry);
   const customer = vatCountry(fields.customerVatNumber);
   const abroad = supplier !== 'NL' ? supplier : customer !== 'NL' ? customer : undefined;
   if (abroad === undefined) return undefined;

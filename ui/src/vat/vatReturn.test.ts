@@ -448,6 +448,38 @@ describe('the boxes an e-invoice of each VAT category goes to, as the Dutch retu
       { ...zero('AE'), supplierSchemes: [['NO999999999MVA', 'VAT']], customerVat: NL },
       { '2a': [0, 0], '4a': [100, null], '4b': [null, null] },
     ],
+    // A VAT number without a country code (a UAE TRN, an Australian ABN), or none: the supplier's addresses tell.
+    ...(
+      [
+        [
+          'a UAE supplier, its TRN without a country code',
+          [['100234567800003', 'VAT']],
+          { supplierCountry: 'AE' },
+          '4a',
+        ],
+        [
+          'an Australian supplier, its ABN without a country code',
+          [['51824753556', 'VAT']],
+          { supplierCountry: 'AU' },
+          '4a',
+        ],
+        ['a German supplier without a VAT number', [], { supplierCountry: 'DE' }, '4b'],
+        [
+          'a Belgian supplier, its number bare and its country in its tax registration only',
+          [['0403019261', 'VAT']],
+          { supplierCountry: null, supplierTaxSchemeCountry: 'BE' },
+          '4b',
+        ],
+        ['a Dutch supplier without a VAT number', [], {}, '2a'],
+      ] as const
+    ).map(([name, schemes, where, box]): [string, FolderSide, UblOptions, Boxes] => [
+      `purchase reverse-charged by ${name} (AE)`,
+      'inkoop',
+      { ...zero('AE'), supplierSchemes: schemes.map(([id, s]) => [id, s]), customerVat: NL, ...where },
+      Object.fromEntries(
+        ['2a', '4a', '4b'].map((c) => [c, c === box ? [100, null] : c === '2a' ? [0, 0] : [null, null]]),
+      ),
+    ]),
     [
       'intra-EU acquisition (K)',
       'inkoop',

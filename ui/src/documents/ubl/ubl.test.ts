@@ -1152,6 +1152,38 @@ describe('figures the reader cannot vouch for', () => {
       { vatAmount: 21 },
     ],
     ['a Dutch supplier without a VAT number', read({ supplierSchemes: [] }), '', { vatAmount: 21 }],
+    // A reverse charge is of 2a, 4a or 4b by the supplier's country: by its VAT number's code, else by its addresses.
+    ...(
+      [
+        [
+          'a TRN without a country code, and no country',
+          [['100234567800003', 'VAT']],
+          {},
+          'btw-nummer 100234567800003 zonder landcode; geen land in het adres',
+        ],
+        ['no VAT number and no country', [], {}, 'geen btw-nummer; geen land in het adres'],
+        [
+          'a TRN without a country code, and addresses of two countries',
+          [['100234567800003', 'VAT']],
+          { supplierCountry: 'AE', supplierTaxSchemeCountry: 'NL' },
+          'btw-nummer 100234567800003 zonder landcode; adressen in AE en NL',
+        ],
+        ['a Dutch VAT number without NL, and no country', [['820098395B01', 'VAT']], {}, undefined],
+      ] as const
+    ).map(([name, schemes, where, said]): [string, UblInvoice, string, Partial<ReturnType<typeof ublFields>>] => [
+      `a reverse charge by a supplier with ${name}`,
+      read({
+        category: 'AE',
+        lines: [{ amount: 100, rate: 0 }],
+        supplierSchemes: schemes.map(([id, s]) => [id, s]),
+        supplierCountry: null,
+        ...where,
+      }),
+      said === undefined
+        ? ''
+        : `Btw verlegd door een leverancier van wie het land niet vaststaat (${said}): niet zeker of dit binnenland is (rubriek 2a) of uit het buitenland (4a of 4b)`,
+      { reverseCharge: true, vatAmount: 0 },
+    ]),
     [
       'a credit note without VAT, paid before: its nils are 0, never -0',
       read({ credit: true, category: 'E', lines: [{ amount: 100, rate: 0 }], prepaid: 100 }),

@@ -60,6 +60,7 @@ export function ublFields(invoice: UblInvoice): DocumentFields {
     // IBAN is named in the payment sentence only.
     candidates: ibans.length > 1 ? { ibans, amounts: [], dates: [] } : undefined,
     vatNumber: invoice.supplier.vatNumber,
+    supplierCountry: invoice.supplierCountry,
     taxRepresentativeVatNumber: invoice.taxRepresentativeVatNumber,
     customerVatNumber: reverseCharge || intraCommunity ? invoice.customer.vatNumber : undefined,
     doubt: invoice.doubts?.join('; '),

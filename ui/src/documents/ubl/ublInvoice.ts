@@ -4,6 +4,7 @@
 import { parseDate } from '../../model/amountsAndDates';
 import { dutchRateKind, dutchRatesOn } from '../../model/dutchRates';
 import { normalizeIban } from '../../model/iban';
+import { vatNumberStatus } from '../recognition/vatNumbers';
 
 export interface UblParty {
   name?: string;
@@ -128,6 +129,11 @@ export interface UblInvoice {
   period?: UblPeriod;
   supplier: UblParty;
   customer: UblParty;
+  /**
+   * The supplier's country as its addresses name it, where its VAT number names none (a UAE TRN, an Australian
+   * ABN) or it has none: the box of a reverse charge follows it.
+   */
+  supplierCountry?: string;
   /** The VAT number of the supplier's tax representative, who accounts for the VAT in its stead. */
   taxRepresentativeVatNumber?: string;
   delivery?: { date?: string; place?: string };
@@ -704,6 +710,40 @@ function supplyDate(root: Element): string | undefined {
   ].find((d) => d !== undefined && ISO_DAY_RE.test(d) && parseDate(d) === d);
 }
 
+/** A Dutch VAT number written without NL ("820098395B01") whose check holds. */
+function isBareDutchVatNumber(id: string): boolean {
+  const compact = id.replace(/[\s.]/g, '').toUpperCase();
+  return /^\d{9}B\d{2}$/.test(compact) && vatNumberStatus(`NL${compact}`) === 'geldig';
+}
+
+/**
+ * The supplier's country where its VAT number names none: the one country its postal, legal and tax registration
+ * addresses name. Without one, or with several, why the country is not sure.
+ */
+function countryOfSupplier(
+  party: Element | undefined,
+  vatNumber: string | undefined,
+): { country?: string; doubt?: string } {
+  const id = vatNumber?.trim() ?? '';
+  if (/^[A-Z]{2}/.test(id.toUpperCase()) || isBareDutchVatNumber(id)) return {};
+  const addresses = [
+    at(party, 'PostalAddress'),
+    at(party, 'PartyLegalEntity/RegistrationAddress'),
+    ...children(party, 'PartyTaxScheme').map((s) => at(s, 'RegistrationAddress')),
+  ];
+  const countries = [
+    ...new Set(
+      addresses.map((a) => text(a, 'Country/IdentificationCode')?.toUpperCase()).filter((c) => c !== undefined),
+    ),
+  ];
+  if (countries.length === 1) return { country: countries[0] };
+  const said = [
+    id ? `btw-nummer ${id} zonder landcode` : 'geen btw-nummer',
+    countries.length ? `adressen in ${countries.join(' en ')}` : 'geen land in het adres',
+  ];
+  return { doubt: said.join('; ') };
+}
+
 const isDocument = (el: Element) => el.localName === 'Invoice' || el.localName === 'CreditNote';
 
 /**
@@ -956,6 +996,11 @@ export function parseUbl(xml: string): UblInvoice {
     s.vat !== 0 && s.rate !== undefined && dutchRates.some((r) => dutchRateKind(s.rate!, r) !== undefined);
   if (country && country !== 'NL' && !supplier.vatNumber && !dutchRepresentative && vatSubtotals.some(atDutchRate))
     doubts.push(`Leverancier in ${country} zonder btw-nummer rekent btw; niet zeker van welk land die btw is`);
+  const supplierCountry = countryOfSupplier(at(root, 'AccountingSupplierParty/Party'), supplier.vatNumber);
+  if (supplierCountry.doubt && vatSubtotals.some((s) => s.category === 'AE'))
+    doubts.push(
+      `Btw verlegd door een leverancier van wie het land niet vaststaat (${supplierCountry.doubt}): niet zeker of dit binnenland is (rubriek 2a) of uit het buitenland (4a of 4b)`,
+    );
   const delivery = at(root, 'Delivery');
   return defined({
     kind: creditKind ? 'creditnota' : 'factuur',
@@ -978,6 +1023,7 @@ export function parseUbl(xml: string): UblInvoice {
     period: period(at(root, 'InvoicePeriod')),
     supplier,
     customer: party(at(root, 'AccountingCustomerParty')),
+    supplierCountry: supplierCountry.country,
     taxRepresentativeVatNumber: representative,
     delivery: delivery
       ? defined({

@@ -29,6 +29,10 @@ export interface UblOptions {
   /** Null leaves PartyName out. */
   supplierTradingName?: string | null;
   supplierSchemes?: [string, string][];
+  /** The country of the supplier's postal address, NL unless given; null leaves it out. */
+  supplierCountry?: string | null;
+  /** The country of the address in each of the supplier's PartyTaxScheme. */
+  supplierTaxSchemeCountry?: string;
   customerVat?: string;
   category?: string;
   /** The tax scheme of every tax category; VAT unless given. */
@@ -96,7 +100,13 @@ export function ublXml(o: UblOptions = {}): string {
   const rootTag = style === 'default' ? root : `ubl:${root}`;
   const taxTotal = (currency: string, amount: number, subs: string) =>
     a('TaxTotal', b('TaxAmount', money(amount), ` currencyID="${currency}"`), subs);
-  const party = (name: string, trading: string | null, schemes: [string, string][], country: string) =>
+  const party = (
+    name: string,
+    trading: string | null,
+    schemes: [string, string][],
+    country: string | null,
+    schemeCountry?: string,
+  ) =>
     a(
       'Party',
       trading === null ? '' : a('PartyName', b('Name', trading)),
@@ -105,9 +115,16 @@ export function ublXml(o: UblOptions = {}): string {
         b('StreetName', 'Hoofdstraat 1'),
         b('CityName', 'Utrecht'),
         b('PostalZone', '3511 AA'),
-        a('Country', b('IdentificationCode', country)),
+        country === null ? '' : a('Country', b('IdentificationCode', country)),
       ),
-      ...schemes.map(([id, scheme]) => a('PartyTaxScheme', b('CompanyID', id), a('TaxScheme', b('ID', scheme)))),
+      ...schemes.map(([id, scheme]) =>
+        a(
+          'PartyTaxScheme',
+          b('CompanyID', id),
+          schemeCountry ? a('RegistrationAddress', a('Country', b('IdentificationCode', schemeCountry))) : '',
+          a('TaxScheme', b('ID', scheme)),
+        ),
+      ),
       a('PartyLegalEntity', b('RegistrationName', name), b('CompanyID', '12345678', ' schemeID="0106"')),
     );
   const body = [
@@ -151,7 +168,8 @@ export function ublXml(o: UblOptions = {}): string {
         o.supplierName ?? 'Leverancier B.V.',
         o.supplierTradingName === undefined ? 'Handelsnaam' : o.supplierTradingName,
         o.supplierSchemes ?? [['NL123456789B01', 'VAT']],
-        'NL',
+        o.supplierCountry === undefined ? 'NL' : o.supplierCountry,
+        o.supplierTaxSchemeCountry,
       ),
     ),
     a('AccountingCustomerParty', party('Klant B.V.', 'Klant', [[o.customerVat ?? 'NL999999999B01', 'VAT']], 'NL')),
