@@ -313,6 +313,52 @@ describe('the breakdown of a recognised document', () => {
     expect(keys(d)).toEqual(issueKeys);
   });
 
+  // Beside VAT kept out for its rate, the words say what is known: VAT of a supplier abroad, a rate that is no
+  // Dutch rate on the document's date, or a rate that cannot be told where an exempt part shares the net.
+  test.each<[string, Partial<DocumentFields> | string[], string, number]>([
+    [
+      "a Dutch supplier's 6% in 2019",
+      { documentDate: '2019-03-01', vatNumber: 'NL820098395B01', amountExclVat: 100, vatAmount: 6, totalAmount: 106 },
+      'Ander tarief (6%): geen Nederlands tarief op de documentdatum',
+      95,
+    ],
+    [
+      'a German supplier at 19%',
+      { vatNumber: 'DE136695976', amountExclVat: 100, vatAmount: 19, totalAmount: 119 },
+      'Ander tarief (19%): geen Nederlandse btw',
+      95,
+    ],
+    [
+      'exempt rent beside one taxed line, the VAT not split by rate',
+      [
+        'Vastgoed Beheer B.V.',
+        'Btw-nummer: NL820098395B01',
+        'FACTUUR',
+        'Factuurnummer: 2025-031',
+        'Factuurdatum: 01-03-2025',
+        'Huur bedrijfsruimte maart 2025 (vrijgesteld van btw) € 1.000,00',
+        'Servicekosten € 100,00',
+        'Subtotaal € 1.100,00',
+        'Btw 21% € 21,00',
+        'Totaal € 1.121,00',
+      ],
+      'Tarief niet te bepalen: een deel is vrijgesteld en de btw staat niet per tarief; niet meegeteld in de btw',
+      50,
+    ],
+  ])('VAT kept out for its rate: %s', (_name, f, text, confidence) => {
+    const d = Array.isArray(f)
+      ? vatBreakdown(
+          pdf('a.pdf'),
+          { fields: extractDocumentFields(f.join('\n'), 'pdf-tekst', new Date(2025, 5, 15))! },
+          noQuote,
+          TODAY,
+        )
+      : read(f);
+    expect(d.parts.map((p) => p.bucket)).toEqual(['ander']);
+    expect(d.issues.filter((i) => i.key === 'foreign-rate').map((i) => i.text)).toEqual([text]);
+    expect(d.confidence).toBe(confidence);
+  });
+
   test('figures that cannot be right: "controleren" first, the deduction of amounts that do not add up', () => {
     const d = read({
       amountExclVat: -68.2,

@@ -215,7 +215,7 @@ function checkBreakdown(
         key: 'foreign-rate',
         text: oneStopShop(fields)
           ? `Btw via de ${oneStopShopNumber(fields)!.imports ? 'invoerregeling (IOSS)' : 'EU-éénloketregeling'} (${percentText(p.rate ?? 0)}): geen Nederlandse voorbelasting`
-          : `Ander tarief (${percentText(p.rate ?? 0)}): geen Nederlandse btw`,
+          : `Ander tarief (${percentText(p.rate ?? 0)}): ${notDutchText(fields)}`,
       });
   }
   doc.base = sumRounded(doc.parts, (p) => p.base);
@@ -446,7 +446,14 @@ function documentBreakdown(
       const mix = `${percentText(high)} en ${percentText(low)}`;
       add('mixed', `${mix} door elkaar zonder specificatie (gemiddeld ${percentText(p.rate ?? 0)})`, 15);
     } else if (p.bucket === 'ander' && !oneStopShop(fields)) {
-      add('foreign-rate', `Ander tarief${rateInBrackets(p.rate)}: geen Nederlandse btw`, 5);
+      if (rateUntold(fields, p, today)) {
+        add(
+          'foreign-rate',
+          'Tarief niet te bepalen: een deel is vrijgesteld en de btw staat niet per tarief; niet meegeteld in de btw',
+          5,
+        );
+        cap = Math.min(cap, 50);
+      } else add('foreign-rate', `Ander tarief${rateInBrackets(p.rate)}: ${notDutchText(fields)}`, 5);
     }
   }
   const crossBorder =
@@ -477,6 +484,22 @@ function documentBreakdown(
   }
   doc.confidence = Math.max(0, Math.min(score, cap));
   return doc;
+}
+
+/** Why VAT of another rate is not counted: a supplier abroad charges its country's VAT, else the rate is not Dutch. */
+function notDutchText(fields: DocumentFields): string {
+  if (chargesForeignVat(fields)) return 'geen Nederlandse btw';
+  return `geen Nederlands tarief ${fields.documentDate ? 'op de documentdatum' : 'van vandaag'}`;
+}
+
+/**
+ * A rate worked out over a net that the document partly calls exempt, no line giving it: the taxed part and its
+ * rate cannot be told apart (1.000 exempt rent beside 100 at 21% reads as 1,9%).
+ */
+function rateUntold(fields: DocumentFields, part: VatPart, today: string): boolean {
+  if (!fields.vatExempt || part.rate === undefined || part.rate <= 0) return false;
+  if ((fields.vatLines ?? []).some((l) => l.rate === part.rate)) return false;
+  return part.rate < dutchRatesOn(fields.documentDate, today).high;
 }
 
 /** The supplier's VAT number is one of the EU's one-stop shop for a supplier from outside the EU ("EU372…"). */
