@@ -307,13 +307,15 @@ class SheetHandler : public XmlHandler {
     in_value_ = false;
     in_inline_ = false;
     const std::uint64_t r = cell_row_, c = cell_col_;
+    // An <is> is this cell's alone, whatever its type: taken here so that it never runs on into the next.
+    std::string inline_text = has_inline_ ? inline_.take() : std::string();
     if (recalc_on_load_ && (has_formula_ || in_array_range(r, c)) && placeholder_result()) {
       cells_.add(r, c, std::string(kUncalculatedFormula));
       return;
     }
     switch (type_) {
       case CellType::InlineString:
-        if (has_inline_) cells_.add(r, c, inline_.take());
+        if (has_inline_) cells_.add(r, c, std::move(inline_text));
         return;
       case CellType::Shared: {
         if (value_.empty()) return;

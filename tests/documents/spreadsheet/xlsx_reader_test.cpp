@@ -52,6 +52,19 @@ TEST(XlsxReader, CellTypesReadBackOneByOne) {
   EXPECT_EQ(sheets[0]["totalColumns"], 9);
 }
 
+TEST(XlsxReader, InlineTextBelongsToItsOwnCell) {
+  // An <is> under a cell whose type is not inlineStr shows nothing (as in LibreOffice); its text must not
+  // run on into the next inline cell.
+  TempDir dir;
+  const std::string cells =
+      R"(<row r="1"><c r="A1" t="inlineStr"><is><t>inline</t></is></c><c r="B1"><is><t>zonder type</t></is></c>)"
+      R"(<c r="C1" t="n"><is><t>getal</t></is></c><c r="D1" t="inlineStr"><v>in v</v></c>)"
+      R"(<c r="E1" t="inlineStr"><is><r><t>ri</t></r><r><t>ch</t></r></is></c><c r="F1"><v>12</v></c></row>)";
+  const std::string path = dir.file("inline.xlsx");
+  write_zip(path, xlsx_parts({{"Blad1", "", sheet_xml(cells)}}, "", styles_xml({0})));
+  EXPECT_EQ(read_json(path)[0]["rows"].dump(), R"([["inline",null,null,null,"rich",12.0]])");
+}
+
 TEST(XlsxReader, FormatsOfConditionalFormatsDoNotRedefineTheCellsFormats) {
   // The shape of Excel's styles part: a dxf for a conditional format or table style carries its own
   // numFmt, with an id that means something else in the cells' table.
