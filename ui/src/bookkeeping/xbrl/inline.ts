@@ -25,6 +25,7 @@ import {
   type XbrlIssue,
   type XbrlUnit,
 } from './model';
+import { END_ATTRIBUTE, END_ELEMENT, markTextElements, OPEN_ATTRIBUTE } from './textMarks';
 
 export const FACT_ATTRIBUTE = 'data-od-fact';
 export const REPORT_CSP = "default-src 'none'; style-src 'unsafe-inline'; img-src data:; font-src data:";
@@ -43,15 +44,16 @@ const FACT_ELEMENTS = new Set(['nonfraction', 'nonnumeric', 'fraction', 'tuple']
 const SELF_CLOSED_PREFIXED =
   /<([A-Za-z_][\w.-]*:[A-Za-z_][\w.-]*)((?:\s+[^\s"'<>/=]+(?:\s*=\s*(?:"[^"]*"|'[^']*'|[^\s"'<>]+))?)*)\s*\/>/g;
 
-function parsePage(text: string): { page: Document; html: boolean } {
+function parsePage(text: string): { page: Document; html: boolean; written: Map<string, string> } {
   if (!hasInternalSubset(text)) {
     const page = new DOMParser().parseFromString(text, 'application/xhtml+xml');
-    if (!hasParseError(page)) return { page, html: false };
+    if (!hasParseError(page)) return { page, html: false, written: new Map() };
   }
   // HTML knows no self-closed elements of its own: "<ix:nonFraction xsi:nil="true"/>" would run on over
   // the text after it, which then passes for the fact's. They end where they start, as the file means.
   const closed = text.replace(SELF_CLOSED_PREFIXED, '<$1$2></$1>');
-  return { page: new DOMParser().parseFromString(closed, 'text/html'), html: true };
+  const { marked, written } = markTextElements(closed);
+  return { page: new DOMParser().parseFromString(marked, 'text/html'), html: true, written };
 }
 
 /** The cell label of the table row a fact stands in: the first cell before its own that holds a letter. */
@@ -129,9 +131,15 @@ class InlineReader {
   private readonly footnoteRefs: [XbrlFact, string[]][] = [];
   private idIssues: XbrlIssue[] = [];
 
+  /** The end marks of text elements read as HTML, by the number of their start tag. */
+  private readonly ends = new Map<string, Element>();
+  /** Text elements whose end tag is not in the page: what the HTML parser gave them may not be theirs. */
+  private readonly unended = new Set<string>();
+
   constructor(
     private readonly page: Document,
     private readonly html: boolean,
+    private readonly written: Map<string, string> = new Map(),
   ) {
     const { table, declared } = collectNamespaces(page);
     this.ixPrefixes = new Set(
@@ -142,6 +150,22 @@ class InlineReader {
     this.doc = emptyDocument('iXBRL', table);
     this.doc.inlineVersion = declared.has(NS.ix10) ? '1.0' : '1.1';
     this.all = [...page.getElementsByTagName('*')];
+    for (const end of page.getElementsByTagName(END_ELEMENT)) this.ends.set(attr(end, END_ATTRIBUTE) ?? '', end);
+  }
+
+  /** What a text element holds: as parsed, or as written where the HTML parser moved its content out. */
+  private textOf(el: Element): Node {
+    const key = attr(el, OPEN_ATTRIBUTE);
+    const end = key === undefined ? undefined : this.ends.get(key);
+    if (key === undefined || (end && el.contains(end))) return el;
+    const written = this.written.get(key);
+    if (written === undefined) {
+      this.unended.add(attr(el, 'name') ?? attr(el, 'id') ?? attr(el, 'footnoteID') ?? localOf(el));
+      return el;
+    }
+    const holder = this.page.createElement('template');
+    holder.innerHTML = written;
+    return holder.content;
   }
 
   /** The Inline XBRL local name of an element (lower-cased), or null for any other element. */
@@ -218,7 +242,7 @@ class InlineReader {
    */
   factText(el: Element, index?: number): string {
     const parts: string[] = [];
-    this.walkText(el, parts);
+    this.walkText(this.textOf(el), parts);
     const visited = new Set<string>();
     for (let next = attr(el, 'continuedAt'); next;) {
       if (visited.has(next)) break;
@@ -229,7 +253,7 @@ class InlineReader {
         break;
       }
       if (index !== undefined) c.setAttribute(FACT_ATTRIBUTE, String(index));
-      this.walkText(c, parts);
+      this.walkText(this.textOf(c), parts);
       next = attr(c, 'continuedAt');
     }
     return collapse(parts.join(''));
@@ -397,6 +421,11 @@ class InlineReader {
       });
     }
     for (const message of this.continuationErrors) doc.issues.push({ level: 'error', message });
+    if (this.unended.size)
+      doc.issues.push({
+        level: 'error',
+        message: `Tekst zonder eindtag: ${[...this.unended].slice(0, 5).join(', ')}; waar die tekst ophoudt is onzeker`,
+      });
     const twice = [
       ['Vervolg', this.idsTwice.continuation, 'de tekst van de feiten die daar verdergaan is onzeker'],
       ['Voetnoot', this.idsTwice.footnote, 'welke voetnoot bij de feiten daarmee hoort is onzeker'],
@@ -414,6 +443,8 @@ class InlineReader {
       ...checkFactReferences(doc),
       ...checkDuplicateFacts(doc),
     );
+    for (const end of [...this.ends.values()]) end.remove();
+    for (const el of this.page.querySelectorAll(`[${OPEN_ATTRIBUTE}]`)) el.removeAttribute(OPEN_ATTRIBUTE);
     doc.html = makeSafe(this.page, this.html);
     doc.htmlType = this.html ? 'text/html' : 'application/xhtml+xml';
     return doc;
@@ -425,8 +456,8 @@ export const CUT_OFF =
 
 /** Reads an Inline XBRL report. Never fails on content: what cannot be placed becomes an issue. */
 export function parseInlineXbrl(text: string): XbrlDocument {
-  const { page, html } = parsePage(text);
-  const reader = new InlineReader(page, html);
+  const { page, html, written } = parsePage(text);
+  const reader = new InlineReader(page, html, written);
   reader.readResources();
   reader.readFacts();
   reader.linkFootnotes();

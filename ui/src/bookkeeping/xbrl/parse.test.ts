@@ -583,6 +583,47 @@ describe('an Inline XBRL report', () => {
     expect(doc.html!.startsWith('<!DOCTYPE html><html')).toBe(true);
   });
 
+  // Read as HTML, a <p> (or <div>, or a table row) inside a text fact that stands in a <p> closes that <p>
+  // and the fact with it: its text came out empty, or cut at the first block, without a word.
+  test.each([
+    [
+      'a <p> around the fact',
+      '<p><ix:nonNumeric name="rj:Note" contextRef="c24" escape="true"><p>Eerste alinea.</p><p>Tweede <ix:exclude>(weg)</ix:exclude>alinea.</p></ix:nonNumeric></p>',
+      'Eerste alinea. Tweede alinea.',
+    ],
+    [
+      'text before the block',
+      '<p><span><ix:nonNumeric name="rj:Note" contextRef="c24" escape="true">Inleiding<div>en <b>meer</b></div></ix:nonNumeric></span></p>',
+      'Inleiding en meer',
+    ],
+    [
+      'a nested fact',
+      '<p><ix:nonNumeric name="rj:Note" contextRef="c24" escape="true"><p>Stand <ix:nonNumeric name="rj:Inner" contextRef="c24">1 januari</ix:nonNumeric></p></ix:nonNumeric></p>',
+      'Stand 1 januari',
+    ],
+    [
+      'a continuation in a <p>',
+      '<ix:nonNumeric name="rj:Note" contextRef="c24" continuedAt="k1">Begin</ix:nonNumeric><p><ix:continuation id="k1"><p> en vervolg.</p></ix:continuation></p>',
+      'Begin en vervolg.',
+    ],
+  ])('read as HTML, a text fact keeps its text with %s', async (_, body, text) => {
+    const doc = await inline(page(`<br>${body}<p>Daarna</p>`));
+    expect(doc.htmlType).toBe('text/html');
+    expect(doc.facts[1]).toMatchObject({ concept: { local: 'Note' }, value: text });
+    expect(messages(doc)).toEqual([]);
+    expect(doc.html).not.toMatch(/od-end|data-od-open/);
+  });
+
+  // Where its end tag is missing, HTML ends the fact somewhere: where the text stops cannot be told.
+  test('read as HTML, a text fact without its end tag is said to be uncertain', async () => {
+    const doc = await inline(
+      page(`<br><p><ix:nonNumeric name="rj:Open" contextRef="c24">Zonder einde</p><p>Daarna</p>
+        <ix:nonNumeric name="rj:Closed" contextRef="c24"><p>Wel</p></ix:nonNumeric>`),
+    );
+    expect(doc.facts.map((f) => f.value)).toEqual(['verborgen', 'Zonder einde', 'Wel']);
+    expect(messages(doc)).toEqual(['error: Tekst zonder eindtag: rj:Open; waar die tekst ophoudt is onzeker']);
+  });
+
   test('a page cut off before its end reads up to the cut and says facts may be missing', async () => {
     const whole = page(
       `<p><ix:nonFraction name="rj:Equity" contextRef="i24" unitRef="EUR" decimals="0">125000</ix:nonFraction></p>
