@@ -355,7 +355,9 @@ export function countsIn(
     } else if (line.rate === 'verlegd' || (rate === 0 && reverseCharged)) [target, noVat] = [purchase.verlegd, true];
     else if ((choice === 'hoog' || choice === 'laag') && !foreignSupplier) target = '5b voorbelasting';
     else if (rate === 0) [target, noVat] = [purchase.zero, true];
-    else target = 'geen voorbelasting (buitenlandse btw)';
+    else if (foreignSupplier) target = 'geen voorbelasting (buitenlandse btw)';
+    // From a supplier not known to be abroad, all that is known is that the rate was not Dutch on that day.
+    else target = `geen voorbelasting (geen Nederlands tarief ${state.date ? 'op de documentdatum' : 'van vandaag'})`;
     const t = targets.get(target) ?? { base: 0, vat: 0 };
     t.base += parse(line.base) ?? 0;
     if (!noVat) t.vat += parse(line.vat) ?? 0;

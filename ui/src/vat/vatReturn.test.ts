@@ -596,7 +596,7 @@ describe('the boxes an e-invoice of each VAT category goes to, as the Dutch retu
       'inkoop',
       '2019-01-05',
       { '5b': [undefined, 0] },
-      'geen voorbelasting (buitenlandse btw): € 100,00, btw € 6,00',
+      'geen voorbelasting (geen Nederlands tarief op de documentdatum): € 100,00, btw € 6,00',
     ],
   ])('a %s (%s) invoiced in January 2019 and delivered %s, checked and confirmed', (_n, side, day, boxes, form) => {
     const opts: UblOptions = { issueDate: '2019-01-15', supply: { delivery: day }, lines: [{ amount: 100, rate: 6 }] };
@@ -966,7 +966,11 @@ describe('a sale under the margin scheme', () => {
 // "telt mee in" names the box the totals count it in, and a rate of no Dutch period then stays outside in both.
 describe('a rate typed as another rate in the check form', () => {
   const none: QuoteFn = () => null;
-  const OUT = { verkoop: 'buiten de aangifte (ander tarief)', inkoop: 'geen voorbelasting (buitenlandse btw)' };
+  const OUT = {
+    verkoop: 'buiten de aangifte (ander tarief)',
+    inkoop: 'geen voorbelasting (geen Nederlands tarief op de documentdatum)',
+    abroad: 'geen voorbelasting (buitenlandse btw)',
+  };
   test.each<[string, string, FolderSide, string, string?]>([
     ['2019-03-01', '9', 'verkoop', '1b'],
     ['2019-03-01', '9', 'inkoop', '5b voorbelasting'],
@@ -983,7 +987,7 @@ describe('a rate typed as another rate in the check form', () => {
     ['2011-03-01', '21', 'verkoop', OUT.verkoop],
     // VAT charged under a foreign VAT number is that country's, at any rate.
     ['2019-03-01', '21', 'verkoop', OUT.verkoop, 'BE0123456749'],
-    ['2019-03-01', '9', 'inkoop', OUT.inkoop, 'BE0123456749'],
+    ['2019-03-01', '9', 'inkoop', OUT.abroad, 'BE0123456749'],
   ])('dated %s, %s typed as another rate on a %s counts in %s', (date, typed, side, target, vatNumber) => {
     const vat = Number(typed);
     const state: FormState = {
