@@ -83,7 +83,7 @@ class ContentHandler : public XmlHandler {
   }
 
   void text(std::string_view chunk) override {
-    if (in_cell_ && paragraph_depth_ > 0 && annotation_depth_ == 0) append(chunk);
+    if (in_cell_ && paragraph_depth_ > 0 && ignored_depth_ == 0) append(chunk);
   }
 
  private:
@@ -119,7 +119,7 @@ class ContentHandler : public XmlHandler {
     in_cell_ = true;
     cell_depth_ = 0;
     paragraph_depth_ = 0;
-    annotation_depth_ = 0;
+    ignored_depth_ = 0;
     paragraphs_ = 0;
     text_.clear();
     col_repeat_ = repeat_count(attribute(a, "number-columns-repeated"));
@@ -160,13 +160,19 @@ class ContentHandler : public XmlHandler {
 
   void cell_child_start(std::string_view name, const char** a) {
     ++cell_depth_;
-    if (name == "annotation") {
-      ++annotation_depth_;
+    if (ignored_depth_ > 0) {
+      ++ignored_depth_;
       return;
     }
-    if (annotation_depth_ > 0) return;
-    if (name == "p" || name == "h") {
-      if (paragraph_depth_ == 0 && paragraphs_++ > 0) append("\n");
+    // Only the cell's own paragraphs are its text, as LibreOffice reads it: a note's, a shape's or text
+    // box's anchored to the cell, a list's or a footnote's are not.
+    const bool paragraph = name == "p" || name == "h";
+    if (name == "annotation" || (paragraph && cell_depth_ != 1)) {
+      ignored_depth_ = 1;
+      return;
+    }
+    if (paragraph) {
+      if (paragraphs_++ > 0) append("\n");
       ++paragraph_depth_;
     } else if (paragraph_depth_ > 0) {
       if (name == "s") {
@@ -182,11 +188,8 @@ class ContentHandler : public XmlHandler {
 
   void cell_child_end(std::string_view name) {
     if (cell_depth_ > 0) --cell_depth_;
-    if (name == "annotation") {
-      if (annotation_depth_ > 0) --annotation_depth_;
-    } else if ((name == "p" || name == "h") && annotation_depth_ == 0 && paragraph_depth_ > 0) {
-      --paragraph_depth_;
-    }
+    if (ignored_depth_ > 0) --ignored_depth_;
+    else if ((name == "p" || name == "h") && paragraph_depth_ > 0) --paragraph_depth_;
   }
 
   void append(std::string_view chunk) {
@@ -263,7 +266,7 @@ class ContentHandler : public XmlHandler {
   std::uint64_t row_ = 0, row_repeat_ = 1, col_ = 0, col_repeat_ = 1;
   std::vector<Run> runs_;
   bool in_cell_ = false;
-  int cell_depth_ = 0, paragraph_depth_ = 0, annotation_depth_ = 0, paragraphs_ = 0;
+  int cell_depth_ = 0, paragraph_depth_ = 0, ignored_depth_ = 0, paragraphs_ = 0;
   Kind kind_ = Kind::none;
   std::string value_, text_;
   bool has_value_ = false, has_formula_ = false;

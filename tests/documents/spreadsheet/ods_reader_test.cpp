@@ -15,6 +15,7 @@ std::string content_xml(const std::string& styles, const std::string& tables) {
          R"( xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0")"
          R"( xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0")"
          R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0")"
+         R"( xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0")"
          R"( xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0">)"
          R"(<office:automatic-styles>)" +
          styles + R"(</office:automatic-styles><office:body><office:spreadsheet>)" + tables +
@@ -100,6 +101,36 @@ TEST(OdsReader, ACellWithoutValueTypeShowsItsTextAsText) {
   const std::string path = dir.file("zonder-type.ods");
   for (const auto& c : cases) {
     const std::string table = std::string(R"(<table:table table:name="trLine"><table:table-row>)") + c.cell +
+                              R"(<table:table-cell office:value-type="float" office:value="1"/>)"
+                              "</table:table-row></table:table>";
+    write_zip(path, ods_parts(content_xml("", table)));
+    EXPECT_EQ(read_json(path)[0]["rows"][0][0].dump(), c.shown) << c.cell;
+  }
+}
+
+TEST(OdsReader, OnlyTheCellsOwnParagraphsAreItsText) {
+  // LibreOffice anchors shapes and text boxes to a cell by writing them inside it; their paragraphs, a list's
+  // and a footnote's are not the cell's text, typed or not.
+  struct Case {
+    const char* cell;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {R"(<table:table-cell><draw:custom-shape draw:name="Pijl"><text:p>zie hier</text:p></draw:custom-shape></table:table-cell>)",
+       "null"},
+      {R"(<table:table-cell office:value-type="string"><text:p>cel</text:p><draw:frame><draw:text-box><text:p>kader</text:p></draw:text-box></draw:frame></table:table-cell>)",
+       R"("cel")"},
+      {R"(<table:table-cell><draw:frame><draw:image><text:p/></draw:image></draw:frame></table:table-cell>)",
+       "null"},
+      {R"(<table:table-cell office:value-type="string"><text:p>a</text:p><text:list><text:list-item><text:p>b</text:p></text:list-item></text:list><text:p>c</text:p></table:table-cell>)",
+       R"("a\nc")"},
+      {R"(<table:table-cell office:value-type="string"><text:p>in<text:note><text:note-body><text:p>voet</text:p></text:note-body></text:note>p</text:p></table:table-cell>)",
+       R"("inp")"},
+  };
+  TempDir dir;
+  const std::string path = dir.file("vormen.ods");
+  for (const auto& c : cases) {
+    const std::string table = std::string(R"(<table:table table:name="Blad1"><table:table-row>)") + c.cell +
                               R"(<table:table-cell office:value-type="float" office:value="1"/>)"
                               "</table:table-row></table:table>";
     write_zip(path, ods_parts(content_xml("", table)));
