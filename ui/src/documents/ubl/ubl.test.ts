@@ -970,6 +970,24 @@ describe('figures the reader cannot vouch for', () => {
       'Eindfactuur na facturen AR-1, AR-2, met 100 EUR al vooruitbetaald; niet zeker of de btw daarvan al eerder meetelt',
       { totalAmount: 121, vatAmount: 21, payableAmount: 21 },
     ],
+    // A final construction invoice (877, or 876 for a part) follows partial invoices even where it names none; an
+    // ordinary invoice paid in advance (an order paid at checkout) had no invoice before it.
+    ...(
+      [
+        ['877', 'Eindfactuur (documentsoort 877)'],
+        ['876', 'Eindfactuur (documentsoort 876)'],
+        ['380', undefined],
+      ] as const
+    ).map(([code, said]): [string, UblInvoice, string, Partial<ReturnType<typeof ublFields>>] => [
+      `a ${code} with 100 prepaid that names no earlier invoice`,
+      edited({ prepaid: 100, payable: 21 }, (x) =>
+        x.replace('<cbc:InvoiceTypeCode>380', `<cbc:InvoiceTypeCode>${code}`),
+      ),
+      said === undefined
+        ? ''
+        : `${said} met 100 EUR al vooruitbetaald, zonder de eerdere facturen te noemen; niet zeker of de btw daarvan al eerder meetelt`,
+      { totalAmount: 121, vatAmount: 21, payableAmount: 21 },
+    ]),
     // MyInvois (Malaysia) writes every document as an Invoice with a code of its own list: 02 credits.
     [
       'an Invoice whose type code is of no known list',

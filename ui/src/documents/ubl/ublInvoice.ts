@@ -867,12 +867,19 @@ export function parseUbl(xml: string): UblInvoice {
     );
   }
   // A final invoice names the prepayment or partial invoices before it and takes what they asked off as
-  // paid, yet its VAT covers the whole supply: with those invoices booked, their VAT counts twice.
+  // paid, yet its VAT covers the whole supply: with those invoices booked, their VAT counts twice. A final
+  // construction invoice (UNTDID 1001: 877, 876 for a part) follows partial invoices by its code, named or not; an
+  // ordinary invoice paid in advance (an order paid at checkout) may have had no invoice before it.
   const prepaid = num(monetary, 'PrepaidAmount');
-  if (!creditKind && prepaid !== undefined && prepaid > 0 && named)
+  const finalConstruction = typeCode === '876' || typeCode === '877';
+  if (!creditKind && prepaid !== undefined && prepaid > 0 && (named || finalConstruction)) {
+    const paid = `${amountText(prepaid, currency)} al vooruitbetaald`;
     doubts.push(
-      `Eindfactuur na ${named}, met ${amountText(prepaid, currency)} al vooruitbetaald; niet zeker of de btw daarvan al eerder meetelt`,
+      named
+        ? `Eindfactuur na ${named}, met ${paid}; niet zeker of de btw daarvan al eerder meetelt`
+        : `Eindfactuur (documentsoort ${typeCode}) met ${paid}, zonder de eerdere facturen te noemen; niet zeker of de btw daarvan al eerder meetelt`,
     );
+  }
   const payableAmount = num(monetary, 'PayableAmount') ?? num(monetary, 'TaxInclusiveAmount');
   if (creditKind && payableAmount !== undefined && payableAmount < 0)
     doubts.push('Creditnota met negatieve bedragen: niet zeker of het een tegoed of een vordering is');
