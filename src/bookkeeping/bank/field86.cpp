@@ -365,6 +365,18 @@ constexpr std::array<std::string_view, 12> kPurposeKeys = {"EREF+", "KREF+", "MR
                                                            "DEBT+", "SVWZ+", "ABWA+", "ABWE+",
                                                            "COAM+", "OAMT+", "BREF+", "RREF+"};
 
+// An identifier's text (EREF+, KREF+, MREF+, …) runs on into the next sub-field only when its own was full;
+// after a shorter one the bank ended it, and what follows without a key is free text ("MTLG:…"), not part of
+// the identifier. A name (ABWA+, ABWE+) and the purpose (SVWZ+) run on either way.
+bool identifier_ended(std::string_view key, std::string_view text, std::string_view last_sub_field) {
+  if (key.empty() || key == "SVWZ+" || key == "ABWA+" || key == "ABWE+") return false;
+  if (count_code_points(last_sub_field) >= 27) return false;
+  // Keys run on in one text ("… SVWZ+…"): the text no longer belongs to its first key.
+  for (std::string_view k : kPurposeKeys)
+    if (text.find(" " + std::string(k)) != std::string_view::npos) return false;
+  return true;
+}
+
 // The German form: posting text ?00, purpose ?20-?29 and ?60-?63, the other party's BIC ?30, account ?31 and
 // name ?32-?33. A sub-field holds at most 27 characters, so a full one runs on into the next without a blank.
 // The purpose carries SEPA keys ("EREF+", "SVWZ+") at the start of a sub-field; each key's text runs to the
@@ -393,7 +405,8 @@ void read_question_mark_form(TransactionDetails& d, std::string_view text) {
       std::string_view key;
       for (std::string_view k : kPurposeKeys)
         if (trim_space(value).starts_with(k)) key = k;
-      if (!key.empty() || purpose.empty()) {
+      if (!key.empty() || purpose.empty() ||
+          identifier_ended(purpose.back().key, purpose.back().text, last_purpose)) {
         const auto rest = key.empty() ? value : trim_space(value).substr(key.size());
         purpose.push_back({key, std::string(rest)});
       } else {

@@ -295,6 +295,32 @@ TEST(Field86Reading, GermanSubFields) {
          d});
   }
   {
+    // An identifier ends with its sub-field when that was not full: the free text after it is the purpose,
+    // as the bank wrote it (Commerzbank's "MTLG:"), whether after a customer or an end-to-end reference.
+    TransactionDetails d;
+    d.transaction_type = "SEPA-UEBERW";
+    d.remittance_lines = {"MTLG:SEPA-Ueberweisungsauftrag Datei mit 0000001 Zahlungen"};
+    cases.push_back(
+        {"191?00SEPA-UEBERW?100399?20KREF+TFNr 01022 MSGID CTSc-?2101 EBB?22MTLG:SEPA-Ueberwei"
+         "sungsauft?23rag Datei mit 0000001 Zahlu?24ngen",
+         d});
+    const std::pair<std::string, std::string> returns[] = {
+        {"159?00RETOURE?100399?20EREF+EndToEndId TFNR 06 004?21 00002?22KREF+EndToEndId TFNR 06 004?23 "
+         "00002?24MTLG:Grund nicht spezifizie?25rt Reject aus SEPA-Ueberwei?26sungsauftrag?34914",
+         "EndToEndId TFNR 06 004 00002"},
+        {"159?00RETOURE?100399?20EREF+TFNR 40001 00005?21MTLG:Grund nicht spezifizie?22rt Reject aus SEPA-"
+         "Ueberwei?23sungsauftrag?34914",
+         "TFNR 40001 00005"},
+    };
+    for (const auto& [text, end_to_end] : returns) {
+      TransactionDetails r;
+      r.transaction_type = "RETOURE";
+      r.end_to_end_id = end_to_end;
+      r.remittance_lines = {"MTLG:Grund nicht spezifiziert Reject aus SEPA-Ueberweisungsauftrag"};
+      cases.push_back({text, r});
+    }
+  }
+  {
     // A bank code and an account number that is no IBAN; no end-to-end reference.
     TransactionDetails d;
     d.transaction_type = "DAUERAUFTRAG";

@@ -358,6 +358,16 @@ function appendSubField(to: string, piece: string, before: string): string {
   return kept === '' ? trimSpace(piece) : `${kept} ${trimSpace(piece)}`;
 }
 
+// An identifier's text (EREF+, KREF+, MREF+, …) runs on into the next sub-field only when its own was full; after
+// a shorter one the bank ended it, and what follows without a key is free text ("MTLG:…"), not part of the
+// identifier. A name (ABWA+, ABWE+) and the purpose (SVWZ+) run on either way.
+function identifierEnded(key: string, text: string, lastSubField: string): boolean {
+  if (key === '' || key === 'SVWZ+' || key === 'ABWA+' || key === 'ABWE+') return false;
+  if (codePoints(lastSubField) >= SUB_FIELD_WIDTH) return false;
+  // Keys run on in one text ("… SVWZ+…"): the text no longer belongs to its first key.
+  return !PURPOSE_KEYS.some((k) => text.includes(` ${k}`));
+}
+
 // The German form: posting text ?00, purpose ?20-?29 and ?60-?63, the other party's BIC ?30, account ?31 and
 // name ?32-?33. A sub-field holds at most 27 characters, so a full one runs on into the next without a blank.
 // The purpose carries SEPA keys ("EREF+", "SVWZ+") at the start of a sub-field; each key's text runs to the
@@ -384,10 +394,10 @@ function readQuestionMarkForm(d: TransactionDetails, text: string): void {
     } else if ((code >= 20 && code <= 29) || (code >= 60 && code <= 63)) {
       let key = '';
       for (const k of PURPOSE_KEYS) if (trimSpace(value).startsWith(k)) key = k;
-      if (key !== '' || purpose.length === 0) {
+      const last = purpose[purpose.length - 1];
+      if (key !== '' || last === undefined || identifierEnded(last.key, last.text, lastPurpose)) {
         purpose.push({ key, text: key === '' ? value : trimSpace(value).slice(key.length) });
       } else {
-        const last = purpose[purpose.length - 1];
         last.text = appendSubField(last.text, value, lastPurpose);
       }
       lastPurpose = value;

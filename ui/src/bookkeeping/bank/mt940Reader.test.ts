@@ -224,6 +224,26 @@ describe('field 86', () => {
       },
     ],
     [
+      // An identifier ends with its sub-field when that was not full: the free text after it is the purpose, as
+      // the bank wrote it (Commerzbank's "MTLG:"), whether after a customer or an end-to-end reference.
+      '191?00SEPA-UEBERW?100399?20KREF+TFNr 01022 MSGID CTSc-?2101 EBB?22MTLG:SEPA-Ueberweisungsauft?23rag Datei mit 0000001 Zahlu?24ngen',
+      { description: 'MTLG:SEPA-Ueberweisungsauftrag Datei mit 0000001 Zahlungen', code: 'SEPA-UEBERW' },
+    ],
+    [
+      '159?00RETOURE?100399?20EREF+EndToEndId TFNR 06 004?21 00002?22KREF+EndToEndId TFNR 06 004?23 00002?24MTLG:Grund nicht spezifizie?25rt Reject aus SEPA-Ueberwei?26sungsauftrag?34914',
+      {
+        description: 'MTLG:Grund nicht spezifiziert Reject aus SEPA-Ueberweisungsauftrag',
+        reference: 'EndToEndId TFNR 06 004 00002',
+      },
+    ],
+    [
+      '159?00RETOURE?100399?20EREF+TFNR 40001 00005?21MTLG:Grund nicht spezifizie?22rt Reject aus SEPA-Ueberwei?23sungsauftrag?34914',
+      {
+        description: 'MTLG:Grund nicht spezifiziert Reject aus SEPA-Ueberweisungsauftrag',
+        reference: 'TFNR 40001 00005',
+      },
+    ],
+    [
       '008?00DAUERAUFTRAG?20EREF+NOTPROVIDED?21SVWZ+Miete Dezember?3010020030?31234567?32MUELLER?34339',
       { counterparty: 'MUELLER', counterIban: '234567', description: 'Miete Dezember', code: 'DAUERAUFTRAG' },
     ],
