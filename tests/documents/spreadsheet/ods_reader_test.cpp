@@ -28,6 +28,16 @@ Parts ods_parts(const std::string& content, const std::string& manifest = {}) {
   return parts;
 }
 
+// The first cell of a one-row sheet, as the preview shows it; a number follows so that an empty cell keeps
+// its place.
+std::string first_cell_shown(const std::string& path, const std::string& cell) {
+  const std::string table = R"(<table:table table:name="Blad1"><table:table-row>)" + cell +
+                            R"(<table:table-cell office:value-type="float" office:value="1"/>)"
+                            "</table:table-row></table:table>";
+  write_zip(path, ods_parts(content_xml("", table)));
+  return read_json(path)[0]["rows"][0][0].dump();
+}
+
 TEST(OdsReader, CellTypesAndText) {
   TempDir dir;
   const std::string table =
@@ -98,14 +108,8 @@ TEST(OdsReader, ACellWithoutValueTypeShowsItsTextAsText) {
       {R"(<table:table-cell><text:p/></table:table-cell>)", "null"},
   };
   TempDir dir;
-  const std::string path = dir.file("zonder-type.ods");
-  for (const auto& c : cases) {
-    const std::string table = std::string(R"(<table:table table:name="trLine"><table:table-row>)") + c.cell +
-                              R"(<table:table-cell office:value-type="float" office:value="1"/>)"
-                              "</table:table-row></table:table>";
-    write_zip(path, ods_parts(content_xml("", table)));
-    EXPECT_EQ(read_json(path)[0]["rows"][0][0].dump(), c.shown) << c.cell;
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(first_cell_shown(dir.file("zonder-type.ods"), c.cell), c.shown) << c.cell;
 }
 
 TEST(OdsReader, OnlyTheCellsOwnParagraphsAreItsText) {
@@ -128,14 +132,7 @@ TEST(OdsReader, OnlyTheCellsOwnParagraphsAreItsText) {
        R"("inp")"},
   };
   TempDir dir;
-  const std::string path = dir.file("vormen.ods");
-  for (const auto& c : cases) {
-    const std::string table = std::string(R"(<table:table table:name="Blad1"><table:table-row>)") + c.cell +
-                              R"(<table:table-cell office:value-type="float" office:value="1"/>)"
-                              "</table:table-row></table:table>";
-    write_zip(path, ods_parts(content_xml("", table)));
-    EXPECT_EQ(read_json(path)[0]["rows"][0][0].dump(), c.shown) << c.cell;
-  }
+  for (const auto& c : cases) EXPECT_EQ(first_cell_shown(dir.file("vormen.ods"), c.cell), c.shown) << c.cell;
 }
 
 TEST(OdsReader, ATypedCellWithoutItsValueShowsItsText) {
