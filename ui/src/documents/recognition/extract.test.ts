@@ -1114,6 +1114,74 @@ describe('extractDocumentFields', () => {
 });
 
 // A final invoice carries the VAT of the whole supply; the advance invoices it names carried theirs already.
+// A German cancellation ("Storno") may print its amounts positive or negative: a heading that says it cancels an
+// invoice settles the sign; a bare "Storno" does not.
+describe('a German cancellation', () => {
+  const STORNO_AMOUNTS = ['Nettobetrag 100,00 €', 'Umsatzsteuer 19% 19,00 €', 'Gesamtbetrag 119,00 €'];
+  it.each<[string, string[], number, number, RegExp | undefined]>([
+    [
+      'headed "Storno-Rechnung", printed positive',
+      [
+        'Muster Software GmbH',
+        'Hauptstraße 12, 10115 Berlin',
+        'STORNO-RECHNUNG',
+        'Storno-Rechnungsnummer: SR-2025-004',
+        'zur Rechnung Nr. RE-2025-117 vom 03.03.2025',
+        ...STORNO_AMOUNTS,
+      ],
+      -119,
+      -19,
+      undefined,
+    ],
+    [
+      'headed "Storno der Rechnung Nr.", printed positive',
+      ['Muster Software GmbH', 'Storno der Rechnung Nr. RE-2025-117', 'Datum: 10.03.2025', ...STORNO_AMOUNTS],
+      -119,
+      -19,
+      undefined,
+    ],
+    [
+      'headed "Stornierung der Rechnung", printed negative',
+      [
+        'Muster Software GmbH',
+        'Stornierung der Rechnung RE-2025-117',
+        'Nettobetrag -100,00 €',
+        'Umsatzsteuer 19% -19,00 €',
+        'Gesamtbetrag -119,00 €',
+      ],
+      -119,
+      -19,
+      undefined,
+    ],
+    [
+      'marked "Storno" without saying what it cancels, printed positive',
+      ['Muster Software GmbH', 'Rechnung Nr. RE-2025-120', 'STORNO', ...STORNO_AMOUNTS],
+      119,
+      19,
+      /^Mogelijk een storno/,
+    ],
+    [
+      "a hotel's invoice that charges a cancellation fee",
+      [
+        'Hotel am See GmbH',
+        'Rechnung Nr. 88412',
+        'Stornogebühr gemäß AGB 74,77 €',
+        'Kostenlose Stornierung bis 24 Stunden vor Anreise',
+        'MwSt 7% 5,23 €',
+        'Gesamtbetrag 80,00 €',
+      ],
+      80,
+      5.23,
+      undefined,
+    ],
+  ])('%s', (_name, lines, total, vat, doubt) => {
+    const fields = extract(lines);
+    expect([fields?.totalAmount, fields?.vatAmount, fields?.credit === true]).toEqual([total, vat, total < 0]);
+    if (doubt) expect(fields?.doubt).toMatch(doubt);
+    else expect(fields?.doubt).toBeUndefined();
+  });
+});
+
 describe('a final invoice after advance invoices', () => {
   const invoice = (...words: string[]) => [
     'Aannemer Bouwman B.V.',

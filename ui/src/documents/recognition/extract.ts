@@ -52,7 +52,7 @@ export function chooseIban(lines: readonly string[], byLine = ibansByLine(lines)
 }
 
 // "Rechnungs-Korrektur": the hyphen of a heading set in capitals.
-const CREDIT_WORD = String.raw`credit\s?-?\s?(?:nota|factuur|note|memo|invoice)|creditering|gutschrift|rechnungs-?\s?korrektur|korrekturrechnung|stornorechnung|\bavoir\b|facture\s+d['’]avoir|nota\s+(?:de\s+)?cr[ée]dito|nota\s+di\s+credito|factura\s+rectificativa|kredit(?:nota|faktura)`;
+const CREDIT_WORD = String.raw`credit\s?-?\s?(?:nota|factuur|note|memo|invoice)|creditering|gutschrift|rechnungs-?\s?korrektur|korrekturrechnung|storno-?\s?rechnung|rechnungsstorno|(?:storno|stornierung)\s+(?:der|zur|zu(?:\s+der)?)\s+rechnung|\bavoir\b|facture\s+d['’]avoir|nota\s+(?:de\s+)?cr[ée]dito|nota\s+di\s+credito|factura\s+rectificativa|kredit(?:nota|faktura)`;
 const CREDIT_WORD_RE = new RegExp(CREDIT_WORD, 'i');
 const CREDIT_AT_START_RE = new RegExp(`^(?:${CREDIT_WORD})`, 'i');
 // A self-billed invoice is called "Gutschrift" in German: the buyer writes it, the amounts stay positive.
@@ -168,6 +168,19 @@ function gutschriftOnly(lines: readonly string[]): boolean {
 
 // A corrective invoice corrects either way: one printed with positive amounts may as well charge more.
 const CORRECTIVE_RE = /rechnungs-?\s?korrektur|korrekturrechnung|factura\s+rectificativa/giu;
+
+// "STORNO" alone near the top, or "Rechnung (Storno)": a cancellation, or a voided line of a till receipt. The
+// fees of a cancelled booking ("Stornogebühr", "kostenlose Stornierung bis ...") say nothing of the document.
+const STORNO_MARK_RE = /\bstorn(?:o|ierung|iert)\b/iu;
+
+/** A document marked as a cancellation near its top that prints no negative amount: the sign is not known. */
+function stornoMarkOnly(lines: readonly string[]): string | undefined {
+  const kept = lines.map((l) => l.trim()).filter((l) => l !== '');
+  if (kept.some((l) => findAmounts(l).some((a) => a < 0))) return undefined;
+  return kept
+    .slice(0, 12)
+    .find((l) => STORNO_MARK_RE.test(l) && l.split(/\s+/).length <= 4 && findAmounts(l).length === 0);
+}
 
 /** A credit note whose only cue is a corrective title over a total printed positive: the sign is not known. */
 function correctiveOnly(lines: readonly string[], total: number): boolean {
@@ -466,6 +479,9 @@ export function extractDocumentFields(text: string, source: TextSource, today: D
   if (fields.doubt === undefined && credit && total !== undefined && correctiveOnly(lines, total))
     fields.doubt =
       'Correctiefactuur met positieve bedragen: niet zeker of dit een creditnota is of een aanvullende factuur';
+  const storno = credit || total === undefined ? undefined : stornoMarkOnly(lines);
+  if (fields.doubt === undefined && storno !== undefined)
+    fields.doubt = `Mogelijk een storno van een factuur ("${storno}") met positieve bedragen: niet zeker of de bedragen negatief horen`;
   if (fields.doubt === undefined && earlier !== undefined && vat !== undefined && vat !== 0)
     fields.doubt = `Eindfactuur die een eerdere factuur noemt ("${earlier}"); niet zeker of de btw daarvan al eerder meetelt`;
   const margin = MARGIN_SCHEME_RE.exec(body)?.[0].replace(/\s+/g, ' ');
