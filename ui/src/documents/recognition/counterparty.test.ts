@@ -32,6 +32,21 @@ describe('findCounterparty', () => {
     ['a postcode line is never chosen', ['1234 AB Utrecht', 'Factuur'], undefined],
     ["a heading with 'naam' is skipped", ['Naam Onbekend', 'Totaal 1,00'], undefined],
     ['a heading of more than four words is skipped', ['Wij danken u voor uw bezoek', 'Totaal 1,00'], undefined],
+    // A text layer whose logo is a picture starts with a section heading: no supplier's name.
+    [
+      'a German section heading over the contract period',
+      ['Vertragslaufzeit', '01.01.2025 - 31.12.2025', 'Rechnung Nr. 2025-117', 'Gesamtbetrag 119,00 €'],
+      undefined,
+    ],
+    [
+      'a section heading over the period of service',
+      ['Leistungszeitraum', '01.03.2025 - 31.03.2025', 'Rechnung Nr. 2025-117', 'Gesamtbetrag 119,00 €'],
+      undefined,
+    ],
+    ['a heading over the invoice details', ['Rechnungsdetails', 'Rechnungsnummer 123', 'Betrag 119,00'], undefined],
+    ['a Dutch heading over the specification', ['Specificatie', 'Factuur 2025-1', 'Totaal € 12,10'], undefined],
+    ['a Dutch heading over the order', ['Uw bestelling', 'Factuur 2025-1', 'Totaal € 12,10'], undefined],
+    ['a German heading over the order', ['Ihre Bestellung', 'Rechnung 2025-1', 'Summe 12,10'], undefined],
     ["a lead-in 'by' is cut off", ['Delivered by Snel Koeriers Ltd', 'Totaal 1,00'], 'Snel Koeriers Ltd'],
     ['a legal form needs more than itself', ['B.V.', 'Totaal 1,00'], undefined],
     [

@@ -59,6 +59,9 @@ const FORBIDDEN_RE = /[$/\\=#%<>{}~^@©]|&(?<!\s&(?=\s))(?<!\p{L}&(?=\p{L}))/u;
 // Words of the document and of its field labels; a name holds none of them.
 export const DOCUMENT_WORD_RE =
   /\b(factuur|invoice|rechnung|facture|faktura|kassabon|klantenbon|bon|ticket|receipt|paragon|quittung|kvitto|kopie|copy|date|btw|vat|totaal|total|welkom|bedankt|tel|telefoon|fax|kvk|iban|pagina|page|seite|omschrijving|transactie|terminal|order|bestelling|betaalbewijs|creditnota|goedgekeurd|akkoord|account|subscription|abonnement|boekingsnummer|contactloze?|nummer|number|numer|ihre|your|uw|artikel|name|naam|nom|nazwa|anschrift|adresse|address|ansprechpartner|abteilung|bemerkung|betreff|referenz|reference|kunde|kunden|customer|klant|client)\b|datum|gegevens|betal|reserver/i;
+// A section's heading standing alone on its line ("Vertragslaufzeit", "Specificatie"): above a table, not a name.
+const SECTION_HEADING_RE =
+  /^(?:vertragslaufzeit|leistungszeitraum|(?:rechnungs|factuur)details|specificaties?|ihre\s+bestellung|uw\s+bestelling)\s*:?$/i;
 const ADDRESS_RE =
   /\b\d{4}\s?[A-Z]{2,3}\b|\b\d{1,4}[a-z]?\s*$|straat|weg\b|laan\b|plein\b|kade\b|singel\b|dijk\b|gracht\b|postbus|street|road|avenue/i;
 // "40219 Düsseldorf", "D-80331 München", "DE 99199 MUSTERHAUSEN", "00-925 Warszawa": a five-digit
@@ -90,6 +93,7 @@ export function isPlausibleName(text: string): boolean {
   if (!hasWord) return false;
   return (
     !DOCUMENT_WORD_RE.test(t) &&
+    !SECTION_HEADING_RE.test(t) &&
     !ADDRESS_RE.test(t) &&
     !POSTCODE_TOWN_RE.test(t) &&
     !SHORT_POSTCODE_TOWN_RE.test(t) &&
