@@ -44,7 +44,7 @@ describe('findCounterparty', () => {
       undefined,
     ],
     ['a heading over the invoice details', ['Rechnungsdetails', 'Rechnungsnummer 123', 'Betrag 119,00'], undefined],
-    ['a Dutch heading over the specification', ['Specificatie', 'Factuur 2025-1', 'Totaal € 12,10'], undefined],
+    ['a Dutch heading over the list of charges', ['Specificatie', 'Factuur 2025-1', 'Totaal € 12,10'], undefined],
     ['a Dutch heading over the order', ['Uw bestelling', 'Factuur 2025-1', 'Totaal € 12,10'], undefined],
     ['a German heading over the order', ['Ihre Bestellung', 'Rechnung 2025-1', 'Summe 12,10'], undefined],
     ["a lead-in 'by' is cut off", ['Delivered by Snel Koeriers Ltd', 'Totaal 1,00'], 'Snel Koeriers Ltd'],
