@@ -624,6 +624,16 @@ describe('an Inline XBRL report', () => {
     expect(messages(doc)).toEqual(['error: Tekst zonder eindtag: rj:Open; waar die tekst ophoudt is onzeker']);
   });
 
+  // An unclosed comment hides the rest of the page from an HTML parser, facts and all, and a page with many
+  // of them is read in one pass.
+  test('read as HTML, a fact after an unclosed comment is no fact, as the browser reads it', async () => {
+    const doc = await inline(
+      page(`<br><p><ix:nonNumeric name="rj:Before" contextRef="c24">Ervoor</ix:nonNumeric></p>${'<!-- open '.repeat(3)}
+        <p><ix:nonNumeric name="rj:After" contextRef="c24">Erna</ix:nonNumeric></p>`),
+    );
+    expect(doc.facts.map((f) => f.value)).toEqual(['verborgen', 'Ervoor']);
+  });
+
   test('a page cut off before its end reads up to the cut and says facts may be missing', async () => {
     const whole = page(
       `<p><ix:nonFraction name="rj:Equity" contextRef="i24" unitRef="EUR" decimals="0">125000</ix:nonFraction></p>

@@ -3,10 +3,12 @@
 
 /**
  * The start and end tags of text elements (a text fact, continuation or footnote), and what holds tags an
- * HTML parser does not read as elements: comments and raw text.
+ * HTML parser does not read as elements: comments and raw text. An unclosed comment or raw-text element runs
+ * to the end, as an HTML parser reads it; looking for its end again at every such start would take time that
+ * grows with the square of a hostile page's size.
  */
 const TEXT_ELEMENT_TAGS =
-  /<!--[\s\S]*?-->|<(script|style|textarea|title|xmp|iframe|noembed|noframes)\b[^>]*>[\s\S]*?<\/\1\s*>|<(\/?)([A-Za-z_][\w.-]*:(?:nonnumeric|continuation|footnote))((?:\s+[^\s"'<>/=]+(?:\s*=\s*(?:"[^"]*"|'[^']*'|[^\s"'<>]+))?)*)\s*>/gi;
+  /<!--(?:[\s\S]*?-->|[\s\S]*$)|<(script|style|textarea|title|xmp|iframe|noembed|noframes)\b[^<>]*>(?:[\s\S]*?<\/\1\s*>|[\s\S]*$)|<(\/?)([A-Za-z_][\w.-]*:(?:nonnumeric|continuation|footnote))((?:\s+[^\s"'<>/=]+(?:\s*=\s*(?:"[^"]*"|'[^']*'|[^\s"'<>]+))?)*)\s*>/gi;
 export const OPEN_ATTRIBUTE = 'data-od-open';
 export const END_ELEMENT = 'od-end';
 export const END_ATTRIBUTE = 'data-od-end';
